@@ -258,7 +258,7 @@ endfunction()
 function(gav_test_compile_options target)
     set_property(GLOBAL APPEND PROPERTY GAV_TEST_PROGRAMS ${target})
     target_compile_options(${target} PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
-    # Test sources are compiled eight to a unit: each one repeats the same heavy headers.
+    # Test sources are compiled GAV_TEST_UNITY_BATCH to a unit: each one repeats the same heavy headers.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAV_TEST_UNITY_BATCH})
     # The standard headers, GoogleTest and GoogleMock are parsed once, into a header every test
     # program shares.

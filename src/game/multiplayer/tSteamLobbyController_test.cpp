@@ -186,6 +186,7 @@ struct tLobbyScope
     tLobbyScope()
     {
         Steam::Test::fReset();
+        Steam::Test::fResetUser();
         settings.mCore = scope.core;
         settings.mSteamUser = &fNoSteamUser;
         settings.mClientVersion = 7;
@@ -200,6 +201,7 @@ struct tLobbyScope
     {
         network.reset();
         Steam::Test::fReset();
+        Steam::Test::fResetUser();
     }
     tSteamLobbyController& fController() { return *network->fSessionController(); }
     nimbral::Testing::GlobalEngineScope scope;

@@ -21,13 +21,13 @@ using Testing::fLevelKey;
 
 // Three heroes, the second available only from 2099; each hero's own campaign is the fixture's
 // UsaCampaign (Campaign01 opens it, Campaign02 needs Campaign01).
-constexpr const char* cHeroes = "[table Heros]\n"
+constexpr const char* cPlayerUIHeroes = "[table Heros]\n"
                                 "row | CampaignKey:s | UnlockedByDefault:b | AvailableStart:dt | AvailableEnd:dt\n"
                                 "Able | UsaCampaign | true | 2000-01-01 | 2200-01-01\n"
                                 "Baker | UsaCampaign | true | 2099-01-01 | 2200-01-01\n"
                                 "Charlie | UsaCampaign | true | 2000-01-01 | 2200-01-01\n";
 
-struct tFakeOwner final : tPlayerUIDataOwner
+struct tFakeUIDataOwner final : tPlayerUIDataOwner
 {
     tStringPtr fSelectedHeroKey() override { return mSelected; }
     void fSelectHero(const tStringPtr& key) override
@@ -59,7 +59,7 @@ protected:
     {
         Testing::tLevelFixtures::SetUp();
         tCampaignProgress::fSetLevelTablesFile(mLevels);
-        fWriteTable("DataTables/Heros.tabb", cHeroes);
+        fWriteTable("DataTables/Heros.tabb", cPlayerUIHeroes);
         mHeroTable = fLoaded("DataTables/Heros.tab");
         ASSERT_NE(tHeroTable::fLoadGlobal(mHeroTable, 0), nullptr);
         tLevelUIData::fExportFuiInterface();
@@ -114,7 +114,7 @@ protected:
 // one entry per listed hero, entry i built from hero i's progress.
 TEST_F(PlayerUIData, TheHeroesListedAreThoseAvailableNow)
 {
-    tFakeOwner owner;
+    tFakeUIDataOwner owner;
     owner.mSelected = tStringPtr("Charlie");
     tPlayerUIData data(&owner);
     fRebuild(data, mRecords);
@@ -170,7 +170,7 @@ TEST_F(PlayerUIData, ACampaignLevelIsLockedUnlessAHeroHasItOpen)
 // without a player nothing happens and the answers are empty.
 TEST_F(PlayerUIData, ChoosingAHeroCountsSavesAndSendsOnce)
 {
-    tFakeOwner owner;
+    tFakeUIDataOwner owner;
     tPlayerUIData data(&owner);
     fRebuild(data, mRecords);
     fAsk(data, "currentHeroKey", tDataStoreResult::cString, {"Charlie"});

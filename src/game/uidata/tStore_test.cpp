@@ -31,7 +31,7 @@ using Ekr::tStringPtr;
 constexpr Ekr::s64 cJune = 1906502400;
 constexpr Ekr::s64 cAugust = 1911772800;
 
-tStringPtr fKey(const char* text)
+tStringPtr fStoreKey(const char* text)
 {
     return tStringPtr(text);
 }
@@ -42,7 +42,7 @@ class tFakeCustomer : public tStoreCustomer
 public:
     tFakeCustomer()
     {
-        mHeroes[fKey("USA")] = {tHeroRecordPtr(new tHeroRecord), true};
+        mHeroes[fStoreKey("USA")] = {tHeroRecordPtr(new tHeroRecord), true};
         mTables = {{"Vehicles", 3}, {"Turrets", 4}, {"Perks", 12}};
         mRows = {"Jeep", "Tank", "Gun", "Fast"};
     }
@@ -67,7 +67,7 @@ public:
                                   std::vector<tStoreReward>& rewards) override
     {
         fLog("generate " + std::string(hero.fView()) + " " + std::string(boxSize.fView()));
-        rewards.push_back({5, fKey("Random")});
+        rewards.push_back({5, fStoreKey("Random")});
     }
     void fShowUnlockedReward(const tStringPtr&, const tStoreReward& reward) override
     {
@@ -180,7 +180,7 @@ protected:
 
     tStoreOffer& fOffer(const char* name)
     {
-        tStoreOffer* const offer = mStore->fFindStoreOffer(fKey(name));
+        tStoreOffer* const offer = mStore->fFindStoreOffer(fStoreKey(name));
         EXPECT_NE(offer, nullptr) << name;
         return *offer;
     }
@@ -241,27 +241,27 @@ TEST_F(Store, CollectionsLookupsNewMarksAndUpsell)
 {
     const tStoreOfferCollection* const main = mStore->fOfferCollection(0);
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->fHasSectionTag(fKey("a")));
-    EXPECT_TRUE(main->fHasSectionTag(fKey("b")));
-    EXPECT_FALSE(main->fHasSectionTag(fKey("a;b")));
+    EXPECT_TRUE(main->fHasSectionTag(fStoreKey("a")));
+    EXPECT_TRUE(main->fHasSectionTag(fStoreKey("b")));
+    EXPECT_FALSE(main->fHasSectionTag(fStoreKey("a;b")));
     EXPECT_EQ(main->fOfferCount(), 5);
     EXPECT_EQ(main->fOffer(5), nullptr);
     EXPECT_EQ(mStore->fOfferCollection(2), nullptr);
-    EXPECT_EQ(mStore->fOfferCollectionByKey(fKey("Heroes")), mStore->fOfferCollection(1));
-    EXPECT_EQ(mStore->fFindStoreOffer(fKey("Orphan")), nullptr) << "its collection is no row";
+    EXPECT_EQ(mStore->fOfferCollectionByKey(fStoreKey("Heroes")), mStore->fOfferCollection(1));
+    EXPECT_EQ(mStore->fFindStoreOffer(fStoreKey("Orphan")), nullptr) << "its collection is no row";
 
-    EXPECT_TRUE(mStore->fIsOfferNew(fKey("Box1")));
-    EXPECT_FALSE(mStore->fIsOfferNew(fKey("Unknown")));
-    EXPECT_FALSE(mStore->fIsOfferNew(fKey("Pack1")));
-    mStore->fClearOfferIsNew(fKey("Box1"));
-    mStore->fClearOfferIsNew(fKey("Box1"));
-    EXPECT_FALSE(mStore->fIsOfferNew(fKey("Box1")));
+    EXPECT_TRUE(mStore->fIsOfferNew(fStoreKey("Box1")));
+    EXPECT_FALSE(mStore->fIsOfferNew(fStoreKey("Unknown")));
+    EXPECT_FALSE(mStore->fIsOfferNew(fStoreKey("Pack1")));
+    mStore->fClearOfferIsNew(fStoreKey("Box1"));
+    mStore->fClearOfferIsNew(fStoreKey("Box1"));
+    EXPECT_FALSE(mStore->fIsOfferNew(fStoreKey("Box1")));
     EXPECT_EQ(mPlayer.mCleared.size(), 1u);
 
     // Box1's upsells: an unknown name, an offer without price and one not yet due are passed.
-    EXPECT_EQ(mStore->fFindUpsellForStoreOffer(fKey("Box1")), &fOffer("Pack2"));
-    EXPECT_EQ(mStore->fFindUpsellForStoreOffer(fKey("Pack2")), nullptr);
-    EXPECT_EQ(mStore->fFindUpsellForStoreOffer(fKey("Unknown")), nullptr);
+    EXPECT_EQ(mStore->fFindUpsellForStoreOffer(fStoreKey("Box1")), &fOffer("Pack2"));
+    EXPECT_EQ(mStore->fFindUpsellForStoreOffer(fStoreKey("Pack2")), nullptr);
+    EXPECT_EQ(mStore->fFindUpsellForStoreOffer(fStoreKey("Unknown")), nullptr);
 }
 
 // A 401 on the first or second sending is sent again and changes nothing.
@@ -305,7 +305,7 @@ TEST_F(Store, BlindBoxesTokenPacksAndHeroUnlocks)
     // A box for a hero the profile does not know grants nothing, not even its fixed rewards.
     mPlayer.mLog.clear();
     tBlindBoxProduct ghost;
-    ghost.fSetRow(fKey("Box_Ghost"), mTables.mBlindBoxes);
+    ghost.fSetRow(fStoreKey("Box_Ghost"), mTables.mBlindBoxes);
     ghost.fGrant(mPlayer, true);
     EXPECT_TRUE(mPlayer.mLog.empty());
 
@@ -337,7 +337,7 @@ TEST_F(Store, BlindBoxesTokenPacksAndHeroUnlocks)
 TEST_F(Store, TokenPurchasesEndOnce)
 {
     mPlayer.mTokens = 99;
-    EXPECT_FALSE(mStore->fPurchase(fKey("Box1")));
+    EXPECT_FALSE(mStore->fPurchase(fStoreKey("Box1")));
     ASSERT_NE(mStore->fCurrentPurchase(), nullptr);
     EXPECT_EQ(mStore->fCurrentPurchase()->fState(), tStorePurchase::cFailed);
     EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"open Box1 Vector_Purchase Location_Store []", "drop"}));
@@ -345,7 +345,7 @@ TEST_F(Store, TokenPurchasesEndOnce)
 
     mPlayer.mLog.clear();
     mPlayer.mTokens = 100;
-    EXPECT_TRUE(mStore->fPurchase(fKey("Box1")));
+    EXPECT_TRUE(mStore->fPurchase(fStoreKey("Box1")));
     EXPECT_EQ(mPlayer.mTokens, 0u);
     tStorePurchase& purchase = *mStore->fCurrentPurchase();
     EXPECT_TRUE(purchase.fIsSuccessful());
@@ -362,8 +362,8 @@ TEST_F(Store, TokenPurchasesEndOnce)
 
     // Refused before a purchase is made: an offer nobody sells, one without a price.
     mStore->fClearCurrentPurchase();
-    EXPECT_FALSE(mStore->fPurchase(fKey("NoPrice")));
-    EXPECT_FALSE(mStore->fPurchase(fKey("Unknown")));
+    EXPECT_FALSE(mStore->fPurchase(fStoreKey("NoPrice")));
+    EXPECT_FALSE(mStore->fPurchase(fStoreKey("Unknown")));
     EXPECT_EQ(mStore->fCurrentPurchase(), nullptr);
 }
 
@@ -372,7 +372,7 @@ TEST_F(Store, TokenPurchasesEndOnce)
 TEST_F(Store, RealMoneyOffersAndCompletedTransactions)
 {
     mPlayer.mTokens = 1000;
-    EXPECT_FALSE(mStore->fPurchase(fKey("Steam1")));
+    EXPECT_FALSE(mStore->fPurchase(fStoreKey("Steam1")));
     EXPECT_EQ(mPlayer.mTokens, 1000u);
     ASSERT_NE(mStore->fCurrentPurchase(), nullptr);
     EXPECT_EQ(mStore->fCurrentPurchase()->fState(), tStorePurchase::cFailed);
@@ -447,17 +447,17 @@ protected:
 
 TEST_F(StorePrices, KnownPricesFailedPurchasesAndCompletedTransactions)
 {
-    tStoreOffer& steam = *mStore->fFindStoreOffer(fKey("Steam1"));
+    tStoreOffer& steam = *mStore->fFindStoreOffer(fStoreKey("Steam1"));
     ASSERT_TRUE(steam.fHasExternalOffer());
     EXPECT_EQ(std::u16string(steam.fDisplayPrice().fView()), u"4,99 EUR");
     EXPECT_EQ(std::u16string(steam.fListPrice().fView()), u"5,99 EUR");
-    EXPECT_FALSE(mStore->fFindStoreOffer(fKey("Steam2"))->fIsAvailable()) << "not found, no price";
+    EXPECT_FALSE(mStore->fFindStoreOffer(fStoreKey("Steam2"))->fIsAvailable()) << "not found, no price";
 
     // A platform transaction that is not created: the purchase fails and its wallet transaction
     // is sent marked failed.
     mPlayer.mTokens = 1000;
     mPlayer.mPlatformStatus = 500;
-    EXPECT_TRUE(mStore->fPurchase(fKey("Steam1")));
+    EXPECT_TRUE(mStore->fPurchase(fStoreKey("Steam1")));
     EXPECT_EQ(mStore->fCurrentPurchase()->fState(), tStorePurchase::cFailed);
     EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"open Steam1 Vector_Purchase Location_Store [EUR]",
                                                       "platform transaction", "close failed"}));
@@ -466,7 +466,7 @@ TEST_F(StorePrices, KnownPricesFailedPurchasesAndCompletedTransactions)
     // Another real-money transaction pending: failed at once, the wallet transaction dropped.
     mPlayer.mLog.clear();
     mPlayer.mPending = true;
-    EXPECT_FALSE(mStore->fPurchase(fKey("Steam1")));
+    EXPECT_FALSE(mStore->fPurchase(fStoreKey("Steam1")));
     EXPECT_EQ(mStore->fCurrentPurchase()->fState(), tStorePurchase::cFailed);
     EXPECT_EQ(mPlayer.mLog, (std::vector<std::string>{"open Steam1 Vector_Purchase Location_Store [EUR]", "drop"}));
 

@@ -12,7 +12,7 @@ namespace Gav
 {
 namespace UnlockRegistryTest
 {
-Ekr::tStringPtr fKey(const char* text)
+Ekr::tStringPtr fUnlockKey(const char* text)
 {
     return Ekr::tStringPtr(text);
 }
@@ -22,8 +22,8 @@ Ekr::tStringPtr fKey(const char* text)
 TEST(UnlockRegistry, ItemsStartLockedAndTurnNewWhenUnlocked)
 {
     tUnlockRegistry registry;
-    const Ekr::tStringPtr group = fKey("p0");
-    const Ekr::tStringPtr a = fKey("a");
+    const Ekr::tStringPtr group = fUnlockKey("p0");
+    const Ekr::tStringPtr a = fUnlockKey("a");
     EXPECT_TRUE(registry.fIsLocked(group, a));
     EXPECT_FALSE(registry.fIsNew(group, a));
     registry.fClearNew(group, a);
@@ -37,7 +37,7 @@ TEST(UnlockRegistry, ItemsStartLockedAndTurnNewWhenUnlocked)
     EXPECT_FALSE(registry.fIsLocked(group, a));
     EXPECT_FALSE(registry.fIsNew(group, a));
 
-    const Ekr::tStringPtr b = fKey("b");
+    const Ekr::tStringPtr b = fUnlockKey("b");
     registry.fSetNew(group, b, true);
     EXPECT_TRUE(registry.fIsLocked(group, b));
     EXPECT_TRUE(registry.fIsNew(group, b));
@@ -55,25 +55,25 @@ TEST(UnlockRegistry, ItemsStartLockedAndTurnNewWhenUnlocked)
 TEST(UnlockRegistry, SwitchesAnswerWithoutTouchingTheFlags)
 {
     tUnlockRegistry registry;
-    registry.fSet(fKey("p0"), fKey("a"), true, false);
+    registry.fSet(fUnlockKey("p0"), fUnlockKey("a"), true, false);
     {
         const Ekr::tScopedDevVar all("Unlocks_AllUnlocked", "true");
-        EXPECT_FALSE(registry.fIsLocked(fKey("p0"), fKey("a")));
-        EXPECT_FALSE(registry.fIsLocked(fKey("nogroup"), fKey("x")));
+        EXPECT_FALSE(registry.fIsLocked(fUnlockKey("p0"), fUnlockKey("a")));
+        EXPECT_FALSE(registry.fIsLocked(fUnlockKey("nogroup"), fUnlockKey("x")));
     }
     {
         const Ekr::tScopedDevVar all("Unlocks_AllNew", "true");
-        EXPECT_TRUE(registry.fIsNew(fKey("p0"), fKey("a")));
+        EXPECT_TRUE(registry.fIsNew(fUnlockKey("p0"), fUnlockKey("a")));
     }
-    EXPECT_TRUE(registry.fIsLocked(fKey("p0"), fKey("a")));
-    EXPECT_EQ(registry.fFind(fKey("p0"), fKey("a"))->mFlags, tUnlockedItem::cLocked);
+    EXPECT_TRUE(registry.fIsLocked(fUnlockKey("p0"), fUnlockKey("a")));
+    EXPECT_EQ(registry.fFind(fUnlockKey("p0"), fUnlockKey("a"))->mFlags, tUnlockedItem::cLocked);
 }
 
 TEST(UnlockRegistry, TheDumpListsEachGroupsItemsInKeyOrder)
 {
     tUnlockRegistry registry;
-    registry.fSet(fKey("G"), fKey("b"), false, false);
-    registry.fSet(fKey("G"), fKey("a"), true, true);
+    registry.fSet(fUnlockKey("G"), fUnlockKey("b"), false, false);
+    registry.fSet(fUnlockKey("G"), fUnlockKey("a"), true, true);
     EXPECT_EQ(registry.fDumpText(), "Unlocked Group: G:\n"
                                     "Unlocked Item: a{ isLocked: true, isNew: true }"
                                     "Unlocked Item: b{ isLocked: false, isNew: false }");
@@ -93,7 +93,7 @@ third
     ASSERT_TRUE(file.fOk()) << file.fError();
     std::vector<std::string> seen;
     fCollectUpgradeResources(
-        file.fFile().fFindTable(fKey("Upgrades")),
+        file.fFile().fFindTable(fUnlockKey("Upgrades")),
         [&seen](const Ekr::tFilePathPtr& path) { seen.emplace_back(path.fView()); },
         [&seen](const Ekr::tStringPtr& effect, const std::function<void(const Ekr::tFilePathPtr&)>& add)
         {

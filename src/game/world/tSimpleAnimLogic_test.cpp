@@ -11,7 +11,7 @@ namespace
 {
 using Ekr::tLogic;
 
-bool fIn(const tLogic& logic, Ekr::u32 list)
+bool fInRunList(const tLogic& logic, Ekr::u32 list)
 {
     return logic.fRunListSlot(list) != tLogic::cNotInList;
 }
@@ -24,20 +24,20 @@ TEST(SimpleAnimLogic, RunsItsAnimationOnlyWhileSpawnedAndNotPaused)
     const Ekr::tRefCounterPtr<tLogic> held(logic);
     EXPECT_EQ(logic->fAnimatable()->fOwnerLogic(), logic);
     entity->fAcquireLogic(logic);
-    EXPECT_FALSE(fIn(*logic, Ekr::cRunListAnimateMT)) << "not before the spawn";
+    EXPECT_FALSE(fInRunList(*logic, Ekr::cRunListAnimateMT)) << "not before the spawn";
     entity->fAttachAndSpawn(&scene->fRootEntity());
-    EXPECT_TRUE(fIn(*logic, Ekr::cRunListAnimateMT));
-    EXPECT_TRUE(fIn(*logic, Ekr::cRunListMoveST));
+    EXPECT_TRUE(fInRunList(*logic, Ekr::cRunListAnimateMT));
+    EXPECT_TRUE(fInRunList(*logic, Ekr::cRunListMoveST));
     logic->fOnPause(1);
-    EXPECT_FALSE(fIn(*logic, Ekr::cRunListAnimateMT));
-    EXPECT_FALSE(fIn(*logic, Ekr::cRunListMoveST));
+    EXPECT_FALSE(fInRunList(*logic, Ekr::cRunListAnimateMT));
+    EXPECT_FALSE(fInRunList(*logic, Ekr::cRunListMoveST));
     logic->fOnPause(0);
-    EXPECT_TRUE(fIn(*logic, Ekr::cRunListMoveST));
+    EXPECT_TRUE(fInRunList(*logic, Ekr::cRunListMoveST));
     EXPECT_EQ(fLogicCast<tSimpleAnimLogic>(entity->fLogic()), logic);
     entity->fDeleteImmediate();
     for (Ekr::u32 list = 0; list < Ekr::cRunListCount; ++list)
     {
-        EXPECT_FALSE(fIn(*logic, list)) << list;
+        EXPECT_FALSE(fInRunList(*logic, list)) << list;
     }
 }
 } // namespace

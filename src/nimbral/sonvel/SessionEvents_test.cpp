@@ -24,7 +24,7 @@ class SessionEventsTest : public Vorn::Testing::LeakChecked
 {
 };
 
-namespace out = session::outEvent;
+namespace sessionOut = session::outEvent;
 
 CopyableContainer<DefaultPlayer> MakePlayer(U8 guid, const char* name)
 {
@@ -61,11 +61,11 @@ U8 GuidOf(const DataContainer* player)
 // so it reads the same after the notice it was made from is gone.
 TEST_F(SessionEventsTest, NoticeCopiesHoldTheirOwnContainers)
 {
-    Copy<out::JoinRequest>* join = nullptr;
-    Copy<out::JoinRequestMissingPlayers>* missing = nullptr;
-    Copy<out::HostElected>* elected = nullptr;
+    Copy<sessionOut::JoinRequest>* join = nullptr;
+    Copy<sessionOut::JoinRequestMissingPlayers>* missing = nullptr;
+    Copy<sessionOut::HostElected>* elected = nullptr;
     {
-        out::JoinRequest source;
+        sessionOut::JoinRequest source;
         source.sessionRefId = 3;
         source.joinAttachment.Set(MakePlayer(9, "attached"));
         source.sessionId.PushBack(0x5A);
@@ -77,29 +77,29 @@ TEST_F(SessionEventsTest, NoticeCopiesHoldTheirOwnContainers)
         }
         source.requester = MakePeer(7);
         source.requestId = 4;
-        join = new Copy<out::JoinRequest>(source);
+        join = new Copy<sessionOut::JoinRequest>(source);
         ASSERT_EQ(join->event->players.Count(), 2u);
         EXPECT_NE(join->event->players[0].Get(), source.players[0].Get());
         EXPECT_NE(join->event->joinAttachment.Get(), source.joinAttachment.Get());
 
-        out::JoinRequestMissingPlayers left;
+        sessionOut::JoinRequestMissingPlayers left;
         OwnedDataContainer player;
         player.Set(MakePlayer(5, "late"));
         left.players.PushBack(player);
-        missing = new Copy<out::JoinRequestMissingPlayers>(left);
+        missing = new Copy<sessionOut::JoinRequestMissingPlayers>(left);
         EXPECT_NE(missing->event->players[0].Get(), left.players[0].Get());
 
-        out::HostElected host;
+        sessionOut::HostElected host;
         host.hostPeerId = 2;
         host.previousHostPeerId = 0;
         host.hostPeerDescriptor = MakePeer(2);
         SessionDescriptor next;
         next.maxHostCandidates.Set(6);
         host.descriptor.Set(next);
-        elected = new Copy<out::HostElected>(host);
+        elected = new Copy<sessionOut::HostElected>(host);
         EXPECT_NE(elected->event->descriptor.Get(), host.descriptor.Get());
     }
-    const out::JoinRequest& j = *join->event;
+    const sessionOut::JoinRequest& j = *join->event;
     EXPECT_EQ(j.sessionRefId, 3);
     EXPECT_EQ(GuidOf(j.joinAttachment.Get()), 9);
     EXPECT_EQ(GuidOf(j.players[0].Get()), 1);
@@ -188,7 +188,7 @@ TEST_F(SessionEventsTest, RequestCopiesHoldTheirOwnContainers)
 // reason, its GUID and the session's summary.
 TEST_F(SessionEventsTest, APeerGoneCopyKeepsItsWholeRecord)
 {
-    out::PeerGone gone;
+    sessionOut::PeerGone gone;
     gone.sessionRefId = 1;
     gone.peerId = 2;
     gone.peerDescriptor = MakePeer(0x22);
@@ -202,9 +202,9 @@ TEST_F(SessionEventsTest, APeerGoneCopyKeepsItsWholeRecord)
     gone.info.SetDescriptorFlag(1);
     gone.info.sessionId.PushBack(0x5A);
     gone.info.secondId.PushBack(0x5B);
-    Copy<out::PeerGone> copy(gone);
+    Copy<sessionOut::PeerGone> copy(gone);
     gone.info.Reset();
-    const out::PeerGone& c = *copy.event;
+    const sessionOut::PeerGone& c = *copy.event;
     EXPECT_EQ(c.sessionRefId, 1);
     EXPECT_EQ(c.peerId, 2);
     EXPECT_TRUE(c.peerDescriptor.IsSamePeer(MakePeer(0x22)));

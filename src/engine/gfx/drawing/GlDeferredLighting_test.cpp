@@ -27,7 +27,7 @@ namespace
 namespace D3d = Platform::D3d11;
 
 // Left: a red-brown surface facing up; right: a green surface facing +X.
-const u8 cDiffuse[2][4] = {{200, 160, 80, 255}, {40, 240, 120, 255}};
+const u8 cDiffuseTexels[2][4] = {{200, 160, 80, 255}, {40, 240, 120, 255}};
 const u8 cNormals[2][4] = {{128, 255, 128, 255}, {255, 128, 128, 255}};
 
 class GlDeferredLighting : public tGlFrameTest
@@ -43,7 +43,7 @@ protected:
         mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("deferredshading.mtlml"));
         ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
         ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
-        fLoadTexture(mDiffuse, cDiffuse);
+        fLoadTexture(mDiffuse, cDiffuseTexels);
         fLoadTexture(mNormals, cNormals);
         mMaterial = new tDeferredShadingMaterial();
         mMaterial->fSetMaterialFile(&mFile->fFile());
@@ -98,8 +98,8 @@ protected:
         {
             sum = sum + light->fShare(n);
         }
-        return {std::min(255.0f, cDiffuse[texel][0] * sum.x), std::min(255.0f, cDiffuse[texel][1] * sum.y),
-                std::min(255.0f, cDiffuse[texel][2] * sum.z), 255.0f};
+        return {std::min(255.0f, cDiffuseTexels[texel][0] * sum.x), std::min(255.0f, cDiffuseTexels[texel][1] * sum.y),
+                std::min(255.0f, cDiffuseTexels[texel][2] * sum.z), 255.0f};
     }
 
     std::unique_ptr<tPlacedMaterialFile> mFile;
