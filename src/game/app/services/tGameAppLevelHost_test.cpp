@@ -5,6 +5,8 @@
 #include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/uidata/tScopedMessageTable_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
@@ -371,26 +373,34 @@ TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer
     EXPECT_EQ(recorded.back(), (tLevelProfile::tLevelRecord{300, -1}));
 }
 
-// The level's goal-box refreshes reach the in-game HUDs: a player's own (the call names the
-// player) or every local player's (-1), with the goal box's team; an argument that is no team
-// reaches none. Each call is still recorded.
-TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
+// The level's HUD calls reach the in-game HUDs: a player's own (the call names the player) or
+// every local player's (-1), as the HUD operation of the call's path with the call's argument:
+// the goal box's refreshes with its team, the timer (shown, then set to its seconds), on-screen
+// messages by their ON_SCREEN_MESSAGE value string, the banners of rounds, waves and turns. An
+// argument that is not of the operation's kind, or a path the HUD has no operation for, reaches
+// none. Each call is still recorded.
+TEST_F(tGameAppLevelHost, TheLevelsHudCallsReachThePlayersInGameHuds)
 {
+    const Testing::tScopedMessageTable messages;
+    ASSERT_TRUE(messages.fOk()) << messages.fError();
     mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
     for (Ekr::u32 i = 0; i < 2; ++i)
     {
         mApp.fPlayer(i)->fOnLevelReady();
         ASSERT_NE(mApp.fPlayer(i)->fInGameMenu(), nullptr) << i;
     }
-    using tMenuCall = tInGameMenu::tCall;
+    using tMenuCalls = std::vector<tInGameMenu::tCall>;
     const std::string own = "tInGameRoot.fRefreshToyBoxHealthUI";
     const std::string enemy = "tInGameRoot.fRefreshEnemyToyBoxHealthUI";
+    const std::string show = "tInGameRoot.fTimer_Show";
+    const std::string set = "tInGameRoot.fTimer_Set";
+    const std::string message = "tInGameRoot.fShowOnScreenMessage";
     struct tCase
     {
         Ekr::s32 mPlayer;
         std::string mPath;
         std::string mArgument;
-        std::vector<tMenuCall> mFirst, mSecond;
+        tMenuCalls mFirst, mSecond;
     };
     const tCase cases[] = {
         {0, own, "1", {{own, "1"}}, {}},
@@ -400,6 +410,42 @@ TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
         {0, own, "1x", {}, {}},
         {0, own, "-1", {}, {}},
         {5, own, "0", {}, {}},
+        {0, show, "90", {{show, ""}, {set, "90"}}, {}},
+        {1, show, "0", {}, {{show, ""}, {set, "0"}}},
+        {0, show, "-3", {}, {}},
+        {0, show, "ninety", {}, {}},
+        {0, set, "12", {{set, "12"}}, {}},
+        {-1, "tInGameRoot.fTimer_Hide", "", {{"tInGameRoot.fTimer_Hide", ""}}, {{"tInGameRoot.fTimer_Hide", ""}}},
+        // MATCH_BEGINS is ON_SCREEN_MESSAGE 1; its row shows as the message.
+        {0, message, "MATCH_BEGINS", {{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}, {}},
+        {-1,
+         message,
+         "HERO_RESPAWN",
+         {{"tInGameRoot.fShowMessage", "HERO_RESPAWN"}},
+         {{"tInGameRoot.fShowMessage", "HERO_RESPAWN"}}},
+        {0, message, "Wave_Incoming", {}, {}},
+        {0, message, "", {}, {}},
+        {1, "tInGameRoot.fWaveClearIn", "", {}, {{"tInGameRoot.fWaveClearIn", ""}}},
+        {1, "tInGameRoot.fWaveClearOut", "", {}, {{"tInGameRoot.fWaveClearOut", ""}}},
+        {-1,
+         "tInGameRoot.fAttackRoundIn",
+         "",
+         {{"tInGameRoot.fAttackRoundIn", ""}},
+         {{"tInGameRoot.fAttackRoundIn", ""}}},
+        {0, "tInGameRoot.fDefendRoundOut", "", {{"tInGameRoot.fDefendRoundOut", ""}}, {}},
+        {0, "tInGameRoot.fPrepareDefensesIn", "", {{"tInGameRoot.fPrepareDefensesIn", ""}}, {}},
+        {0, "tInGameRoot.fTurnCountdownStarted", "", {{"tInGameRoot.fTurnCountdownStarted", ""}}, {}},
+        {0, "tInGameRoot.fWaveSelectionIn", "3", {{"tInGameRoot.fWaveSelectionIn", "3"}}, {}},
+        {0,
+         "tInGameRoot.fWaveSelectionAddUnit",
+         "gui/icons/tank.png",
+         {{"tInGameRoot.fWaveSelectionAddUnit", "gui/icons/tank.png"}},
+         {}},
+        {0, "tInGameRoot.fSetIsVisibleLeaderboard", "false", {{"tInGameRoot.fSetIsVisibleLeaderboard", "false"}}, {}},
+        {0, "tInGameRoot.fSetIsVisibleLeaderboard", "0", {}, {}},
+        {1, "tInGameRoot.fChargeUpdate", "0.500000", {}, {{"tInGameRoot.fChargeUpdate", "0.5"}}},
+        {1, "tInGameRoot.fChargeUpdate", "nan", {}, {}},
+        {0, "tInGameRoot.fNoSuchCall", "1", {}, {}},
     };
     for (const tCase& c : cases)
     {
@@ -409,20 +455,8 @@ TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
         }
         tLevelLogic::fHud().mCalls.clear();
         tLevelLogic::fHud().fCall(c.mPlayer, c.mPath.c_str(), c.mArgument);
-        const auto fRefreshes = [&](Ekr::u32 i)
-        {
-            std::vector<tMenuCall> refreshes;
-            for (const tMenuCall& call : mApp.fPlayer(i)->fInGameMenu()->fCalls())
-            {
-                if (call.mPath == own || call.mPath == enemy)
-                {
-                    refreshes.push_back(call);
-                }
-            }
-            return refreshes;
-        };
-        EXPECT_EQ(fRefreshes(0), c.mFirst) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
-        EXPECT_EQ(fRefreshes(1), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
+        EXPECT_EQ(mApp.fPlayer(0)->fInGameMenu()->fCalls(), c.mFirst) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
+        EXPECT_EQ(mApp.fPlayer(1)->fInGameMenu()->fCalls(), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
         EXPECT_EQ(tLevelLogic::fHud().mCalls, (std::vector<tLevelHud::tCall>{{c.mPlayer, c.mPath, c.mArgument}}));
     }
     mApp.fSetCurrentLevel(tLevelLogicPtr());
