@@ -24,6 +24,7 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/world/breakable/tGoalBoxLogic.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/render/tViewport.hpp"
@@ -458,6 +459,51 @@ TEST_F(tGameAppLevelHost, TheLevelsHudCallsReachThePlayersInGameHuds)
         EXPECT_EQ(mApp.fPlayer(0)->fInGameMenu()->fCalls(), c.mFirst) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
         EXPECT_EQ(mApp.fPlayer(1)->fInGameMenu()->fCalls(), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
         EXPECT_EQ(tLevelLogic::fHud().mCalls, (std::vector<tLevelHud::tCall>{{c.mPlayer, c.mPath, c.mArgument}}));
+    }
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// After the switch to a single-player level, the local players defend team 0: a goal box of
+// that team refreshes each one's own bar (the HUD then reads the box's health), a goal box of
+// the other team each one's enemy bar. Before the set-up the players had no team, and every
+// goal box was an enemy's.
+TEST_F(tGameAppLevelHost, AfterTheLevelSwitchTheLocalPlayersOwnGoalBoxRefreshesTheirOwnBar)
+{
+    mApp.fSetNextLevelLoadInfo(mApp.fCurrentLevelLoadInfo());
+    mApp.fBeginLevelSwitch();
+    mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fOnLevelReady();
+        ASSERT_NE(mApp.fPlayer(i)->fInGameMenu(), nullptr) << i;
+    }
+    const std::string own = "tInGameRoot.fRefreshToyBoxHealthUI";
+    const std::string enemy = "tInGameRoot.fRefreshEnemyToyBoxHealthUI";
+    const struct
+    {
+        Ekr::s32 mTeam;
+        std::string mPath;
+        std::string mArgument;
+    } cases[] = {{0, own, "0"}, {1, enemy, "1"}};
+    for (const auto& c : cases)
+    {
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            mApp.fPlayer(i)->fInGameMenu()->fClearCalls();
+        }
+        tLevelLogic::fHud().mCalls.clear();
+        tGoalBoxLogic box;
+        box.fSetTeam(c.mTeam);
+        box.fRefreshHealthUI();
+        EXPECT_EQ(tLevelLogic::fHud().mCalls,
+                  (std::vector<tLevelHud::tCall>{{0, c.mPath, c.mArgument}, {1, c.mPath, c.mArgument}}))
+            << c.mTeam;
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(mApp.fPlayer(i)->fInGameMenu()->fCalls(),
+                      (std::vector<tInGameMenu::tCall>{{c.mPath, c.mArgument}}))
+                << c.mTeam << ", player " << i;
+        }
     }
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
