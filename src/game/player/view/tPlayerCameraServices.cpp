@@ -108,8 +108,12 @@ bool tPlayerCameraServices::fReadInput(tPlayer* player, tRTSCameraInput& input)
     }
     const tGameController& controller = player->fGameController();
     const Ekr::u32 set = tGameController::cProfileCamera;
-    input.mFirst = controller.fMoveStick(set);
-    input.mSecond = controller.fAimStick(set);
+    // The camera turns and zooms by its first stick, whose y is the mouse wheel with keyboard
+    // and mouse: the aim stick (the mouse's motion, the wheel on y in the camera's set). It pans
+    // by its second: the movement stick (the movement keys, and the pointer at the screen's
+    // edge). So a pointer moved over the level to point at a site leaves the camera where it is.
+    input.mFirst = controller.fAimStick(set);
+    input.mSecond = controller.fMoveStick(set);
     input.mKeyboardMouse = controller.fIsKeyboardMouse();
     input.mToggleOverview = controller.fButtonDown(set, cActionOverview);
     input.mSuperSpeed = controller.fButtonHeld(set, cActionSuperSpeed);
