@@ -8,6 +8,7 @@
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/camera/tCameraEntityController.hpp"
+#include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
@@ -162,7 +163,7 @@ TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
 // With keyboard and mouse, the strategy camera's input: its first stick (turn and zoom) is the
 // aim stick, the mouse's motion with the wheel on y; its second (pan) the movement stick, the
 // movement keys and the pointer in a band at the screen's edge. A pointer moved over the level
-// gives no pan.
+// gives no pan. On a gamepad the first stick is the movement stick and the second the aim stick.
 TEST_F(PlayerCameras, TheStrategyCamerasPanIsTheKeysAndTheScreensEdgeNotTheMousesMotion)
 {
     const Ekr::tRefCounterPtr<Ekr::tKeyboard> keyboard(new Ekr::tKeyboard);
@@ -226,6 +227,24 @@ TEST_F(PlayerCameras, TheStrategyCamerasPanIsTheKeysAndTheScreensEdgeNotTheMouse
     EXPECT_FLOAT_EQ(input.mFirst.x, 0.0f);
     EXPECT_FLOAT_EQ(input.mFirst.y, 120.0f);
     EXPECT_EQ(input.mSecond, none);
+
+    // On a gamepad the first stick is the left (movement) stick, the second the right.
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(mUser->fBindGamepad(pad.fGetRawPtr()));
+    controller.fSetMode(tGameController::cModeGamepad);
+    Ekr::tGamepadState sticks;
+    sticks.mLeftStick = tVec2f(0.0f, 1.0f);
+    sticks.mLeftMagnitude = 1.0f;
+    sticks.mRightStick = tVec2f(1.0f, 0.0f);
+    sticks.mRightMagnitude = 1.0f;
+    pad->fPushState(sticks);
+    input = tRTSCameraInput();
+    EXPECT_TRUE(tPlayerCameraServices::fInstance().fReadInput(mPlayer.fGetRawPtr(), input));
+    EXPECT_FALSE(input.mKeyboardMouse);
+    EXPECT_EQ(input.mFirst, tVec2f(0.0f, 1.0f));
+    EXPECT_EQ(input.mSecond, tVec2f(1.0f, 0.0f));
+    mUser->fBindGamepad(nullptr);
     mUser->fBindKeyboard(nullptr);
     mUser->fBindMouse(nullptr);
 }
