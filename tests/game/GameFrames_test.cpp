@@ -291,7 +291,13 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
 // some frame of the match the soldiers' red torsos show between the gate's spawn point and the
 // goal box, as they walk that road; in the last frame, saved as the match ends, they stand on
 // the road's last metres before the box, beside it (the box itself, tinted by their hits, not
-// counted).
+// counted). The HUD's goal-box bar follows the box's hit points down: the HUD's 1280 x 720
+// stage shows at half scale, its bar (#5ad25a over #5a1e1e) 236 stage pixels long from stage
+// x 36 at rows 116..128, scaled from its left end to the health of the players' team's box.
+// Each of the soldiers takes 10 of the box's 100 hit points, so in every frame the bar's green
+// is 11.8 display pixels times a whole number of tenths long: full in the first frame, never
+// longer than in a frame before, shorter at the end than in the middle of the match, and at
+// most a tenth long in the last.
 TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
 {
     const tLevel level = fReadLevel();
@@ -365,6 +371,19 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     bool started = false;
     int most = 0;
     std::uint32_t last = 0;
+    // The green pixels on the bar's middle row (display row 61), from its left end (display
+    // column 18) to its right (135); and the lengths the frames showed, in order.
+    const tRgb barGreen{0x5a, 0xd2, 0x5a};
+    const auto fBarLength = [&](const tFrame& frame)
+    {
+        int length = 0;
+        for (std::uint32_t x = 18; x <= 135; ++x)
+        {
+            length += fNear(frame.fAt(x, 61), barGreen, 2) ? 1 : 0;
+        }
+        return length;
+    };
+    std::vector<int> bars;
     for (std::uint32_t number = 30; number <= 1800; number += 30)
     {
         char name[32];
@@ -394,7 +413,19 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
             }
         }
         most = std::max(most, fPixelsIn(frame, walk, soldier, goalBox));
+        bars.push_back(fBarLength(frame));
+        const double tenths = bars.back() / 11.8;
+        EXPECT_LE(std::fabs(tenths - std::round(tenths)) * 11.8, 1.5)
+            << name << ": the goal-box bar's green is " << bars.back() << " pixels long";
     }
+    ASSERT_GE(bars.size(), 3u);
+    EXPECT_GE(bars.front(), 117) << "full at the start";
+    for (std::size_t i = 1; i < bars.size(); ++i)
+    {
+        EXPECT_LE(bars[i], bars[i - 1] + 1) << "frame " << i << " of the bars";
+    }
+    EXPECT_LT(bars.back(), bars[bars.size() / 2]) << "the bar went down over the match";
+    EXPECT_LE(bars.back(), 13) << "a tenth at most at the end";
     ASSERT_TRUE(started) << result.mErrors;
     EXPECT_GE(most, 20) << "soldiers' torsos between " << walk.mLeft << "," << walk.mTop << " and "
                         << walk.mRight << "," << walk.mBottom;

@@ -806,6 +806,7 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
     fLoadPlayerStore(*player);
+    fSetUpLocalTeam(*player);
     if (mRoster.fJoinLocal(player))
     {
         // An unbound profile takes the signed-in platform account.

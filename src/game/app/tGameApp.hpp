@@ -537,6 +537,11 @@ public:
     // player's hero, else the heroes table's first), in no roster: also what a co-op match
     // seats for another machine's user-less seat, whose hero the same data gives.
     tPlayerPtr fNewSeatPlayer() const;
+    // A local user's player of a level played on this machine alone (single player or co-op,
+    // not networked) defends with team 0, the team whose goal boxes such a level has the
+    // players keep; a networked level's teams are the lobby's, and they stay, as do the front
+    // end's.
+    void fSetUpLocalTeam(tPlayer& player) const;
 
     // Players ----------------------------------------------------------------------------------
     // The application's players and local users (tGameAppPlayers): the look-ups are the roster's.

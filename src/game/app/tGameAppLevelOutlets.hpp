@@ -24,8 +24,11 @@ private:
     tGameApp& mApp;
 };
 
-// The level's calls on a player's HUD (-1: every local player's), recorded. The goal box's
-// refreshes reach the player's in-game HUD, which reads the goal box's health again.
+// The level's calls on a player's HUD (-1: every local player's), recorded. The calls the
+// in-game HUD has an operation for reach the player's in-game HUD (the goal box's refreshes,
+// after which it reads the goal box's health again; the timer; on-screen messages; the rounds',
+// waves' and turns' banners; the charge meter; ...) when their argument is of the operation's
+// kind; the others stay only recorded.
 class tGameAppLevelHud : public tLevelHud
 {
 public:

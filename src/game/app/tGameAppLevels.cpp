@@ -476,6 +476,17 @@ void tGameApp::fBeginLevelSwitch()
     {
         player->fResetForLevel();
         player->fSetupPerks();
+        fSetUpLocalTeam(*player);
+    }
+}
+
+void tGameApp::fSetUpLocalTeam(tPlayer& player) const
+{
+    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+    if (player.fIsLocalUser() && mode.mState == tGameMode::cStateNormal && mode.fIsSinglePlayerOrCoop() &&
+        !mode.fIsNetworked())
+    {
+        player.fSetTeam(0);
     }
 }
 

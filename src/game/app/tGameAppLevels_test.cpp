@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/player/tPlayer.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
@@ -313,6 +314,49 @@ TEST(tGameAppLevels, ReloadsRepeatTheRowAndMorePlayersMakeCoOp)
     app.fRequestLevelLoad(fDevLevel(0));
     Testing::fRunLevelLoad(app);
     EXPECT_EQ(app.fCurrentLevelLoadInfo().mDifficulty, 2);
+}
+
+// A local user's player of a level played on this machine alone (single player, or co-op not
+// networked) defends team 0 from the level switch on, whether it joined before the level or
+// joins while it is current; a versus or networked level's teams are not the application's to
+// give, and a player without a local user (a remote one) keeps its team.
+TEST(tGameAppLevels, ALocalUsersPlayerOfALevelPlayedHereAloneDefendsTeamZero)
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    const struct
+    {
+        Ekr::u8 mFlags;
+        Ekr::s32 mTeam;
+    } cases[] = {
+        {0, 0},
+        {tGameMode::cCoOp, 0},
+        {tGameMode::cVersus, 2},
+        {tGameMode::cCoOp | tGameMode::cNetworked, 2},
+        {tGameMode::cNetworked, 2},
+    };
+    for (const auto& c : cases)
+    {
+        tGameApp app;
+        app.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info)));
+        Ekr::tUserInfo away = info;
+        away.mIsLocal = 0;
+        const tPlayerPtr remote(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(away))));
+        app.fAddPlayer(remote);
+        tLevelLoadInfo level = fDevLevel(1);
+        level.mGameMode.mFlags = c.mFlags;
+        app.fSetNextLevelLoadInfo(level);
+        app.fBeginLevelSwitch();
+        ASSERT_NE(app.fPlayer(0), nullptr);
+        EXPECT_EQ(app.fPlayer(0)->fTeam(), c.mTeam) << int(c.mFlags);
+        EXPECT_EQ(remote->fTeam(), 2) << int(c.mFlags);
+        // A second local user joins the level under way.
+        app.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info)));
+        const tPlayer* const joined = app.fPlayer(app.fPlayers().fCount() - 1);
+        ASSERT_NE(joined, nullptr);
+        EXPECT_EQ(joined->fTeam(), c.mTeam) << int(c.mFlags) << ", joined";
+    }
 }
 
 TEST(tGameAppLevels, AMapThatDoesNotLoadGoesBackToTheFrontEnd)

@@ -24,7 +24,9 @@ class tPlayer;
 // One tick's input of the RTS camera, from control set 1 of the player's game controller.
 struct tRTSCameraInput
 {
-    // The first stick (rotation on x, zoom on y; the mouse wheel on y) and the second (pan).
+    // The first stick (rotation on x, zoom on y; with keyboard and mouse, the mouse with its
+    // wheel on y) and the second (pan; with keyboard and mouse, the movement keys and the
+    // pointer at the screen's edge).
     Ekr::Math::tVec2f mFirst{0.0f, 0.0f};
     Ekr::Math::tVec2f mSecond{0.0f, 0.0f};
     bool mKeyboardMouse = false;

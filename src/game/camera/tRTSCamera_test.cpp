@@ -156,6 +156,133 @@ TEST_F(RTSCamera, ASpeedBumpWithScaleZeroStopsThePanForItsTime)
     EXPECT_GT((fLookAtXZ(*camera) - start).fLength(), 0.1f) << "the pan runs once the bump is over";
 }
 
+// Which stick moves the camera how: the second stick pans, the first turns (x) and zooms (y).
+// With keyboard and mouse the second stick is the mouse's motion, which pans unless look mode
+// is held; the first stick's turn (the keys) counts only in look mode, while its y (the mouse
+// wheel) zooms in either. Each case runs half a second from the same start and is compared with
+// the camera left alone.
+TEST_F(RTSCamera, WithKeyboardAndMouseTheMousePansUnlessLookModeIsHeld)
+{
+    struct tRun
+    {
+        tVec2f mLookAt;
+        f32 mHeading;
+        f32 mZoom;
+    };
+    // Every run starts over a viewport of its own, placed as the fixture places its own.
+    Ekr::Gfx::tCamera start;
+    start.fCopy(mViewport->fCamera());
+    const auto fRun = [&](const tRTSCameraInput& input)
+    {
+        mViewport = Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(0, nullptr));
+        mViewport->fSetCamera(start);
+        mServices.mInput = tRTSCameraInput();
+        const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
+        camera->fSetActive(true);
+        mServices.mInput = input;
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            camera->fOnTick(1.0f / 60.0f);
+        }
+        const Ekr::Gfx::tTripod& tripod = camera->fTripod();
+        return tRun{fLookAtXZ(*camera),
+                    std::atan2(tripod.mLookAt.x - tripod.mEye.x, tripod.mLookAt.z - tripod.mEye.z),
+                    camera->fZoom()};
+    };
+    const tRun still = fRun(tRTSCameraInput());
+    const struct
+    {
+        const char* mName;
+        tVec2f mFirst, mSecond;
+        bool mKeyboardMouse, mLook;
+        bool mPans, mTurns, mZooms;
+    } cases[] = {
+        {"gamepad, second stick", {0, 0}, {0, 1}, false, false, true, false, false},
+        {"gamepad, first stick", {1, -1}, {0, 0}, false, false, false, true, true},
+        {"mouse moved", {0, 0}, {1, 0}, true, false, true, false, false},
+        {"turn keys", {1, 0}, {0, 0}, true, false, false, false, false},
+        {"wheel", {0, -1}, {0, 0}, true, false, false, false, true},
+        {"mouse moved in look mode", {0, 0}, {1, 0}, true, true, false, false, false},
+        {"turn keys in look mode", {1, 0}, {0, 0}, true, true, false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        tRTSCameraInput input;
+        input.mFirst = c.mFirst;
+        input.mSecond = c.mSecond;
+        input.mKeyboardMouse = c.mKeyboardMouse;
+        input.mLook = c.mLook;
+        const tRun run = fRun(input);
+        std::fprintf(stderr, "DBG %s pan %g turn %g zoom %g\n", c.mName, (run.mLookAt - still.mLookAt).fLength(), run.mHeading - still.mHeading, run.mZoom - still.mZoom);
+        EXPECT_EQ((run.mLookAt - still.mLookAt).fLength() > 0.1f, c.mPans) << c.mName;
+        EXPECT_EQ(std::fabs(run.mHeading - still.mHeading) > 0.01f, c.mTurns) << c.mName;
+        EXPECT_EQ(std::fabs(run.mZoom - still.mZoom) > 0.01f, c.mZooms) << c.mName;
+    }
+}
+
+// Which stick moves the camera how: the second stick pans, the first turns (x) and zooms (y).
+// With keyboard and mouse the second stick pans unless look mode is held, and of the first
+// only its y (the mouse wheel) counts outside look mode. Each case runs half a second from the
+// same start (its input taking effect after the activation) and is compared with the camera
+// left alone.
+TEST_F(RTSCamera, WithKeyboardAndMouseThePanStopsAndTheTurnStartsInLookMode)
+{
+    struct tRun
+    {
+        tVec2f mLookAt;
+        f32 mHeading;
+        f32 mZoom;
+    };
+    // Every run starts over a viewport of its own, placed as the fixture places its own.
+    Ekr::Gfx::tCamera start;
+    start.fCopy(mViewport->fCamera());
+    const auto fRun = [&](const tRTSCameraInput& input)
+    {
+        mViewport = Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(0, nullptr));
+        mViewport->fSetCamera(start);
+        mServices.mInput = tRTSCameraInput();
+        const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();
+        camera->fSetActive(true);
+        mServices.mInput = input;
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            camera->fOnTick(1.0f / 60.0f);
+        }
+        const Ekr::Gfx::tTripod& tripod = camera->fTripod();
+        return tRun{fLookAtXZ(*camera),
+                    std::atan2(tripod.mLookAt.x - tripod.mEye.x, tripod.mLookAt.z - tripod.mEye.z),
+                    camera->fZoom()};
+    };
+    const tRun still = fRun(tRTSCameraInput());
+    const struct
+    {
+        const char* mName;
+        tVec2f mFirst, mSecond;
+        bool mKeyboardMouse, mLook;
+        bool mPans, mTurns, mZooms;
+    } cases[] = {
+        {"gamepad, second stick", {0, 0}, {0, 1}, false, false, true, false, false},
+        {"gamepad, first stick", {1, -1}, {0, 0}, false, false, false, true, true},
+        {"keys", {0, 0}, {1, 0}, true, false, true, false, false},
+        {"mouse moved", {1, 0}, {0, 0}, true, false, false, false, false},
+        {"wheel", {0, -1}, {0, 0}, true, false, false, false, true},
+        {"keys in look mode", {0, 0}, {1, 0}, true, true, false, false, false},
+        {"mouse moved in look mode", {1, 0}, {0, 0}, true, true, false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        tRTSCameraInput input;
+        input.mFirst = c.mFirst;
+        input.mSecond = c.mSecond;
+        input.mKeyboardMouse = c.mKeyboardMouse;
+        input.mLook = c.mLook;
+        const tRun run = fRun(input);
+        EXPECT_EQ((run.mLookAt - still.mLookAt).fLength() > 0.1f, c.mPans) << c.mName;
+        EXPECT_EQ(std::fabs(run.mHeading - still.mHeading) > 0.01f, c.mTurns) << c.mName;
+        EXPECT_EQ(std::fabs(run.mZoom - still.mZoom) > 0.01f, c.mZooms) << c.mName;
+    }
+}
+
 TEST_F(RTSCamera, TheOverviewZoomsOnlyItsEyeAndLeavingRestoresTheEyeZoom)
 {
     const Ekr::tRefCounterPtr<tRTSCamera> camera = fMake();

@@ -5,6 +5,8 @@
 #include "game/app/tGameAppServices.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/uidata/tScopedMessageTable_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
@@ -22,6 +24,7 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/world/breakable/tGoalBoxLogic.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/render/tViewport.hpp"
@@ -371,26 +374,34 @@ TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer
     EXPECT_EQ(recorded.back(), (tLevelProfile::tLevelRecord{300, -1}));
 }
 
-// The level's goal-box refreshes reach the in-game HUDs: a player's own (the call names the
-// player) or every local player's (-1), with the goal box's team; an argument that is no team
-// reaches none. Each call is still recorded.
-TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
+// The level's HUD calls reach the in-game HUDs: a player's own (the call names the player) or
+// every local player's (-1), as the HUD operation of the call's path with the call's argument:
+// the goal box's refreshes with its team, the timer (shown, then set to its seconds), on-screen
+// messages by their ON_SCREEN_MESSAGE value string, the banners of rounds, waves and turns. An
+// argument that is not of the operation's kind, or a path the HUD has no operation for, reaches
+// none. Each call is still recorded.
+TEST_F(tGameAppLevelHost, TheLevelsHudCallsReachThePlayersInGameHuds)
 {
+    const Testing::tScopedMessageTable messages;
+    ASSERT_TRUE(messages.fOk()) << messages.fError();
     mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
     for (Ekr::u32 i = 0; i < 2; ++i)
     {
         mApp.fPlayer(i)->fOnLevelReady();
         ASSERT_NE(mApp.fPlayer(i)->fInGameMenu(), nullptr) << i;
     }
-    using tMenuCall = tInGameMenu::tCall;
+    using tMenuCalls = std::vector<tInGameMenu::tCall>;
     const std::string own = "tInGameRoot.fRefreshToyBoxHealthUI";
     const std::string enemy = "tInGameRoot.fRefreshEnemyToyBoxHealthUI";
+    const std::string show = "tInGameRoot.fTimer_Show";
+    const std::string set = "tInGameRoot.fTimer_Set";
+    const std::string message = "tInGameRoot.fShowOnScreenMessage";
     struct tCase
     {
         Ekr::s32 mPlayer;
         std::string mPath;
         std::string mArgument;
-        std::vector<tMenuCall> mFirst, mSecond;
+        tMenuCalls mFirst, mSecond;
     };
     const tCase cases[] = {
         {0, own, "1", {{own, "1"}}, {}},
@@ -400,6 +411,42 @@ TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
         {0, own, "1x", {}, {}},
         {0, own, "-1", {}, {}},
         {5, own, "0", {}, {}},
+        {0, show, "90", {{show, ""}, {set, "90"}}, {}},
+        {1, show, "0", {}, {{show, ""}, {set, "0"}}},
+        {0, show, "-3", {}, {}},
+        {0, show, "ninety", {}, {}},
+        {0, set, "12", {{set, "12"}}, {}},
+        {-1, "tInGameRoot.fTimer_Hide", "", {{"tInGameRoot.fTimer_Hide", ""}}, {{"tInGameRoot.fTimer_Hide", ""}}},
+        // MATCH_BEGINS is ON_SCREEN_MESSAGE 1; its row shows as the message.
+        {0, message, "MATCH_BEGINS", {{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}, {}},
+        {-1,
+         message,
+         "HERO_RESPAWN",
+         {{"tInGameRoot.fShowMessage", "HERO_RESPAWN"}},
+         {{"tInGameRoot.fShowMessage", "HERO_RESPAWN"}}},
+        {0, message, "Wave_Incoming", {}, {}},
+        {0, message, "", {}, {}},
+        {1, "tInGameRoot.fWaveClearIn", "", {}, {{"tInGameRoot.fWaveClearIn", ""}}},
+        {1, "tInGameRoot.fWaveClearOut", "", {}, {{"tInGameRoot.fWaveClearOut", ""}}},
+        {-1,
+         "tInGameRoot.fAttackRoundIn",
+         "",
+         {{"tInGameRoot.fAttackRoundIn", ""}},
+         {{"tInGameRoot.fAttackRoundIn", ""}}},
+        {0, "tInGameRoot.fDefendRoundOut", "", {{"tInGameRoot.fDefendRoundOut", ""}}, {}},
+        {0, "tInGameRoot.fPrepareDefensesIn", "", {{"tInGameRoot.fPrepareDefensesIn", ""}}, {}},
+        {0, "tInGameRoot.fTurnCountdownStarted", "", {{"tInGameRoot.fTurnCountdownStarted", ""}}, {}},
+        {0, "tInGameRoot.fWaveSelectionIn", "3", {{"tInGameRoot.fWaveSelectionIn", "3"}}, {}},
+        {0,
+         "tInGameRoot.fWaveSelectionAddUnit",
+         "gui/icons/tank.png",
+         {{"tInGameRoot.fWaveSelectionAddUnit", "gui/icons/tank.png"}},
+         {}},
+        {0, "tInGameRoot.fSetIsVisibleLeaderboard", "false", {{"tInGameRoot.fSetIsVisibleLeaderboard", "false"}}, {}},
+        {0, "tInGameRoot.fSetIsVisibleLeaderboard", "0", {}, {}},
+        {1, "tInGameRoot.fChargeUpdate", "0.500000", {}, {{"tInGameRoot.fChargeUpdate", "0.5"}}},
+        {1, "tInGameRoot.fChargeUpdate", "nan", {}, {}},
+        {0, "tInGameRoot.fNoSuchCall", "1", {}, {}},
     };
     for (const tCase& c : cases)
     {
@@ -409,21 +456,54 @@ TEST_F(tGameAppLevelHost, TheGoalBoxRefreshesReachThePlayersInGameHuds)
         }
         tLevelLogic::fHud().mCalls.clear();
         tLevelLogic::fHud().fCall(c.mPlayer, c.mPath.c_str(), c.mArgument);
-        const auto fRefreshes = [&](Ekr::u32 i)
-        {
-            std::vector<tMenuCall> refreshes;
-            for (const tMenuCall& call : mApp.fPlayer(i)->fInGameMenu()->fCalls())
-            {
-                if (call.mPath == own || call.mPath == enemy)
-                {
-                    refreshes.push_back(call);
-                }
-            }
-            return refreshes;
-        };
-        EXPECT_EQ(fRefreshes(0), c.mFirst) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
-        EXPECT_EQ(fRefreshes(1), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
+        EXPECT_EQ(mApp.fPlayer(0)->fInGameMenu()->fCalls(), c.mFirst) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
+        EXPECT_EQ(mApp.fPlayer(1)->fInGameMenu()->fCalls(), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
         EXPECT_EQ(tLevelLogic::fHud().mCalls, (std::vector<tLevelHud::tCall>{{c.mPlayer, c.mPath, c.mArgument}}));
+    }
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// After the switch to a single-player level, the local players defend team 0: a goal box of
+// that team refreshes each one's own bar (the HUD then reads the box's health), a goal box of
+// the other team each one's enemy bar. Before the set-up the players had no team, and every
+// goal box was an enemy's.
+TEST_F(tGameAppLevelHost, AfterTheLevelSwitchTheLocalPlayersOwnGoalBoxRefreshesTheirOwnBar)
+{
+    mApp.fSetNextLevelLoadInfo(mApp.fCurrentLevelLoadInfo());
+    mApp.fBeginLevelSwitch();
+    mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fOnLevelReady();
+        ASSERT_NE(mApp.fPlayer(i)->fInGameMenu(), nullptr) << i;
+    }
+    const std::string own = "tInGameRoot.fRefreshToyBoxHealthUI";
+    const std::string enemy = "tInGameRoot.fRefreshEnemyToyBoxHealthUI";
+    const struct
+    {
+        Ekr::s32 mTeam;
+        std::string mPath;
+        std::string mArgument;
+    } cases[] = {{0, own, "0"}, {1, enemy, "1"}};
+    for (const auto& c : cases)
+    {
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            mApp.fPlayer(i)->fInGameMenu()->fClearCalls();
+        }
+        tLevelLogic::fHud().mCalls.clear();
+        tGoalBoxLogic box;
+        box.fSetTeam(c.mTeam);
+        box.fRefreshHealthUI();
+        EXPECT_EQ(tLevelLogic::fHud().mCalls,
+                  (std::vector<tLevelHud::tCall>{{0, c.mPath, c.mArgument}, {1, c.mPath, c.mArgument}}))
+            << c.mTeam;
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(mApp.fPlayer(i)->fInGameMenu()->fCalls(),
+                      (std::vector<tInGameMenu::tCall>{{c.mPath, c.mArgument}}))
+                << c.mTeam << ", player " << i;
+        }
     }
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }

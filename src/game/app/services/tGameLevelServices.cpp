@@ -24,6 +24,8 @@
 #include "game/turret/tNetTurretSync.hpp"
 #include "game/unit/damage/tNetDamageSync.hpp"
 #include "game/vehicle/tNetVehicleSync.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
@@ -41,8 +43,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace Gav
 {
@@ -138,37 +145,159 @@ void tGameAppMatchOutlets::fReportMatchEnd(const tReport& report)
     found->fOnline().fReportGameResult(record);
 }
 
+namespace
+{
+// An argument that is a whole unsigned number, else nothing.
+std::optional<Ekr::u32> fUnsignedArgument(const std::string& argument)
+{
+    Ekr::u32 value = 0;
+    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), value);
+    if (argument.empty() || error != std::errc() || end != argument.data() + argument.size())
+    {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Ekr::f32> fFloatArgument(const std::string& argument)
+{
+    Ekr::f32 value = 0.0f;
+    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), value);
+    if (argument.empty() || error != std::errc() || end != argument.data() + argument.size() ||
+        !std::isfinite(value))
+    {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// How the level's HUD call reaches an in-game HUD: one operation of the menu with the call's
+// argument read as its kind; an argument that is not of that kind reaches no HUD.
+using tHudForward = std::function<bool(tInGameMenu&, const std::string&)>;
+
+template <void (tInGameMenu::*tOperation)()>
+bool fPlain(tInGameMenu& menu, const std::string&)
+{
+    (menu.*tOperation)();
+    return true;
+}
+
+template <void (tInGameMenu::*tOperation)(Ekr::u32)>
+bool fUnsigned(tInGameMenu& menu, const std::string& argument)
+{
+    const std::optional<Ekr::u32> value = fUnsignedArgument(argument);
+    if (value)
+    {
+        (menu.*tOperation)(*value);
+    }
+    return value.has_value();
+}
+
+template <void (tInGameMenu::*tOperation)(Ekr::f32)>
+bool fFloat(tInGameMenu& menu, const std::string& argument)
+{
+    const std::optional<Ekr::f32> value = fFloatArgument(argument);
+    if (value)
+    {
+        (menu.*tOperation)(*value);
+    }
+    return value.has_value();
+}
+
+template <void (tInGameMenu::*tOperation)(bool)>
+bool fFlag(tInGameMenu& menu, const std::string& argument)
+{
+    if (argument != "true" && argument != "false")
+    {
+        return false;
+    }
+    (menu.*tOperation)(argument == "true");
+    return true;
+}
+
+template <void (tInGameMenu::*tOperation)(const Ekr::tStringPtr&)>
+bool fText(tInGameMenu& menu, const std::string& argument)
+{
+    (menu.*tOperation)(Ekr::tStringPtr(argument.c_str()));
+    return true;
+}
+
+// A message by its ON_SCREEN_MESSAGE value string.
+bool fOnScreenMessage(tInGameMenu& menu, const std::string& argument)
+{
+    const Ekr::s32 value = ON_SCREEN_MESSAGEValueStringToEnum(Ekr::tStringPtr(argument.c_str()));
+    if (value < 0)
+    {
+        return false;
+    }
+    menu.fShowOnScreenMessage(static_cast<Ekr::u32>(value));
+    return true;
+}
+
+// The overtime message is the menu's own text; the level's copy of it is not needed.
+bool fOvertime(tInGameMenu& menu, const std::string&)
+{
+    menu.fOvertimeMessage();
+    return true;
+}
+
+const std::unordered_map<std::string_view, tHudForward>& fHudForwards()
+{
+    static const std::unordered_map<std::string_view, tHudForward> forwards = {
+        {"tInGameRoot.fRefreshToyBoxHealthUI", fUnsigned<&tInGameMenu::fRefreshToyBoxHealthUI>},
+        {"tInGameRoot.fRefreshEnemyToyBoxHealthUI", fUnsigned<&tInGameMenu::fRefreshEnemyToyBoxHealthUI>},
+        {"tInGameRoot.fTimer_Show", fUnsigned<&tInGameMenu::fTimer_Show>},
+        {"tInGameRoot.fTimer_Set", fUnsigned<&tInGameMenu::fTimer_Set>},
+        {"tInGameRoot.fTimer_Hide", fPlain<&tInGameMenu::fTimer_Hide>},
+        {"tInGameRoot.fShowOnScreenMessage", fOnScreenMessage},
+        {"tInGameRoot.fOvertimeMessage", fOvertime},
+        {"tInGameRoot.fSetIsVisibleLeaderboard", fFlag<&tInGameMenu::fSetIsVisibleLeaderboard>},
+        {"tInGameRoot.fUpdateUnitDisplay", fPlain<&tInGameMenu::fUpdateUnitDisplay>},
+        {"tInGameRoot.fHideBossHealthBar", fPlain<&tInGameMenu::fHideBossHealthBar>},
+        {"tInGameRoot.fTiltShiftCamActivated", fPlain<&tInGameMenu::fTiltShiftCamActivated>},
+        {"tInGameRoot.fTiltShiftCamDeactivated", fPlain<&tInGameMenu::fTiltShiftCamDeactivated>},
+        {"tInGameRoot.fChargeUpdate", fFloat<&tInGameMenu::fChargeUpdate>},
+        {"tInGameRoot.fChargeThreshold", fFloat<&tInGameMenu::fChargeThreshold>},
+        {"tInGameRoot.fTurnCountdownStarted", fPlain<&tInGameMenu::fTurnCountdownStarted>},
+        {"tInGameRoot.fTurnCountdownFinished", fPlain<&tInGameMenu::fTurnCountdownFinished>},
+        {"tInGameRoot.fAttackRoundIn", fPlain<&tInGameMenu::fAttackRoundIn>},
+        {"tInGameRoot.fAttackRoundOut", fPlain<&tInGameMenu::fAttackRoundOut>},
+        {"tInGameRoot.fDefendRoundIn", fPlain<&tInGameMenu::fDefendRoundIn>},
+        {"tInGameRoot.fDefendRoundOut", fPlain<&tInGameMenu::fDefendRoundOut>},
+        {"tInGameRoot.fWaveClearIn", fPlain<&tInGameMenu::fWaveClearIn>},
+        {"tInGameRoot.fWaveClearOut", fPlain<&tInGameMenu::fWaveClearOut>},
+        {"tInGameRoot.fPrepareDefensesIn", fPlain<&tInGameMenu::fPrepareDefensesIn>},
+        {"tInGameRoot.fPrepareDefensesOut", fPlain<&tInGameMenu::fPrepareDefensesOut>},
+        {"tInGameRoot.fWaveSelectionIn", fUnsigned<&tInGameMenu::fWaveSelectionIn>},
+        {"tInGameRoot.fWaveSelectionOut", fPlain<&tInGameMenu::fWaveSelectionOut>},
+        {"tInGameRoot.fWaveSelectionAddUnit", fText<&tInGameMenu::fWaveSelectionAddUnit>},
+        {"tInGameRoot.fWaveSelectionAddTeamUnit", fText<&tInGameMenu::fWaveSelectionAddTeamUnit>},
+        {"tInGameRoot.fRefreshDisplayedWaveList", fPlain<&tInGameMenu::fRefreshDisplayedWaveList>},
+    };
+    return forwards;
+}
+} // namespace
+
 void tGameAppLevelHud::fCall(Ekr::s32 player, const char* path, const std::string& argument)
 {
     tLevelHud::fCall(player, path, argument);
-    const std::string_view call(path != nullptr ? path : "");
-    const bool own = call == "tInGameRoot.fRefreshToyBoxHealthUI";
-    if (!own && call != "tInGameRoot.fRefreshEnemyToyBoxHealthUI")
-    {
-        return;
-    }
-    // The argument is the goal box's team; one that is no team refreshes nothing.
-    Ekr::u32 team = 0;
-    const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), team);
-    if (error != std::errc() || end != argument.data() + argument.size())
+    const auto found = fHudForwards().find(path != nullptr ? path : "");
+    if (found == fHudForwards().end())
     {
         return;
     }
     for (Ekr::u32 i = 0; i < mApp.fPlayers().fCount(); ++i)
     {
-        tPlayer* const found = mApp.fPlayers()[i].fGetRawPtr();
-        tInGameMenu* const menu = found != nullptr ? found->fInGameMenu() : nullptr;
-        if (menu == nullptr || (player >= 0 ? static_cast<Ekr::u32>(player) != i : !found->fIsLocalUser()))
+        tPlayer* const target = mApp.fPlayers()[i].fGetRawPtr();
+        tInGameMenu* const menu = target != nullptr ? target->fInGameMenu() : nullptr;
+        if (menu == nullptr || (player >= 0 ? static_cast<Ekr::u32>(player) != i : !target->fIsLocalUser()))
         {
             continue;
         }
-        if (own)
+        // An argument one HUD refuses every HUD refuses.
+        if (!found->second(*menu, argument))
         {
-            menu->fRefreshToyBoxHealthUI(team);
-        }
-        else
-        {
-            menu->fRefreshEnemyToyBoxHealthUI(team);
+            return;
         }
     }
 }

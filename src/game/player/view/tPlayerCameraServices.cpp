@@ -108,9 +108,15 @@ bool tPlayerCameraServices::fReadInput(tPlayer* player, tRTSCameraInput& input)
     }
     const tGameController& controller = player->fGameController();
     const Ekr::u32 set = tGameController::cProfileCamera;
-    input.mFirst = controller.fMoveStick(set);
-    input.mSecond = controller.fAimStick(set);
+    // The camera turns and zooms by its first stick and pans by its second. On a gamepad they
+    // are the movement and the aim stick. With keyboard and mouse the first stick's y is the
+    // mouse wheel, so the first is the aim stick (the mouse's motion, the wheel on y in the
+    // camera's set) and the second the movement stick (the movement keys, and the pointer at
+    // the screen's edge): a pointer moved over the level to point at a site leaves the camera
+    // where it is.
     input.mKeyboardMouse = controller.fIsKeyboardMouse();
+    input.mFirst = input.mKeyboardMouse ? controller.fAimStick(set) : controller.fMoveStick(set);
+    input.mSecond = input.mKeyboardMouse ? controller.fMoveStick(set) : controller.fAimStick(set);
     input.mToggleOverview = controller.fButtonDown(set, cActionOverview);
     input.mSuperSpeed = controller.fButtonHeld(set, cActionSuperSpeed);
     input.mLook = controller.fButtonHeld(set, cActionLook);

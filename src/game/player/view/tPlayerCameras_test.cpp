@@ -8,6 +8,9 @@
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/camera/tCameraEntityController.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/user/tFreeCamera.hpp"
 
@@ -155,6 +158,95 @@ TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
     mPlayer->fPushShellCamera(nullptr);
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "a shell camera is no RTS camera";
     EXPECT_NE(mPlayer->fTopCamera()->fCast<tUseUnitCamera>(), nullptr);
+}
+
+// With keyboard and mouse, the strategy camera's input: its first stick (turn and zoom) is the
+// aim stick, the mouse's motion with the wheel on y; its second (pan) the movement stick, the
+// movement keys and the pointer in a band at the screen's edge. A pointer moved over the level
+// gives no pan. On a gamepad the first stick is the movement stick and the second the aim stick.
+TEST_F(PlayerCameras, TheStrategyCamerasPanIsTheKeysAndTheScreensEdgeNotTheMousesMotion)
+{
+    const Ekr::tRefCounterPtr<Ekr::tKeyboard> keyboard(new Ekr::tKeyboard);
+    const Ekr::tRefCounterPtr<Ekr::tMouse> mouse(new Ekr::tMouse);
+    mUser->fBindKeyboard(keyboard.fGetRawPtr());
+    mUser->fBindMouse(mouse.fGetRawPtr());
+    tGameController& controller = mPlayer->fGameController();
+    controller.fSetMode(tGameController::cModeKeyboardMouse);
+    // MOVE_UP of the camera's set.
+    controller.fSetKeyboardBinding(tGameController::cProfileCamera, 47, 'W');
+    tGameController::fSetScreenSize(1920, 1080);
+    const auto fPointer = [&](Ekr::s16 x, Ekr::s16 y, Ekr::s16 wheel = 0)
+    {
+        Ekr::tMouseState state;
+        const Ekr::tMouseState& last = mouse->fNewestState();
+        state.mX = x;
+        state.mY = y;
+        state.mDeltaX = static_cast<Ekr::s16>(x - last.mX);
+        state.mDeltaY = static_cast<Ekr::s16>(y - last.mY);
+        state.mWheel = static_cast<Ekr::s16>(last.mWheel + wheel);
+        state.mWheelDelta = wheel;
+        mouse->fPushState(state);
+    };
+    const auto fRead = [&]
+    {
+        tRTSCameraInput input;
+        EXPECT_TRUE(tPlayerCameraServices::fInstance().fReadInput(mPlayer.fGetRawPtr(), input));
+        EXPECT_TRUE(input.mKeyboardMouse);
+        return input;
+    };
+    using tVec2f = Ekr::Math::tVec2f;
+    const tVec2f none(0.0f, 0.0f);
+    // The pointer moved 25 pixels right, in the middle of the screen.
+    fPointer(960, 540);
+    fPointer(960, 540);
+    fPointer(985, 540);
+    tRTSCameraInput input = fRead();
+    EXPECT_GT(input.mFirst.x, 0.0f);
+    EXPECT_EQ(input.mSecond, none) << "the mouse's motion pans nothing";
+    // Held still there, with W held.
+    fPointer(985, 540);
+    Ekr::tKeyStates keys = {};
+    keys.mDown['W'] = 1;
+    keys.mDownBefore['W'] = 1;
+    keyboard->fSetState(keys);
+    input = fRead();
+    EXPECT_EQ(input.mFirst, none);
+    EXPECT_EQ(input.mSecond, tVec2f(0.0f, 1.0f));
+    keyboard->fSetState(Ekr::tKeyStates{});
+    // At the right edge's band (5% of 1920 pixels: from 1824 on), held there.
+    fPointer(1824, 540);
+    fPointer(1824, 540);
+    input = fRead();
+    EXPECT_EQ(input.mFirst, none);
+    EXPECT_NEAR(input.mSecond.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(input.mSecond.y, 0.0f, 1e-5f);
+    // A wheel notch, back in the middle.
+    fPointer(960, 540);
+    fPointer(960, 540, 120);
+    input = fRead();
+    EXPECT_FLOAT_EQ(input.mFirst.x, 0.0f);
+    EXPECT_FLOAT_EQ(input.mFirst.y, 120.0f);
+    EXPECT_EQ(input.mSecond, none);
+
+    // On a gamepad the first stick is the left (movement) stick, the second the right.
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(mUser->fBindGamepad(pad.fGetRawPtr()));
+    controller.fSetMode(tGameController::cModeGamepad);
+    Ekr::tGamepadState sticks;
+    sticks.mLeftStick = tVec2f(0.0f, 1.0f);
+    sticks.mLeftMagnitude = 1.0f;
+    sticks.mRightStick = tVec2f(1.0f, 0.0f);
+    sticks.mRightMagnitude = 1.0f;
+    pad->fPushState(sticks);
+    input = tRTSCameraInput();
+    EXPECT_TRUE(tPlayerCameraServices::fInstance().fReadInput(mPlayer.fGetRawPtr(), input));
+    EXPECT_FALSE(input.mKeyboardMouse);
+    EXPECT_EQ(input.mFirst, tVec2f(0.0f, 1.0f));
+    EXPECT_EQ(input.mSecond, tVec2f(1.0f, 0.0f));
+    mUser->fBindGamepad(nullptr);
+    mUser->fBindKeyboard(nullptr);
+    mUser->fBindMouse(nullptr);
 }
 
 // A use-unit camera made for the local player serves the player's user from its construction; one
