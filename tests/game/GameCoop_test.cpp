@@ -123,8 +123,8 @@ tView fView(const std::string& output)
     return view;
 }
 
-// The dev level's three waves bring 3, 5 and 8 soldiers; the host's match decides, and the
-// client, which joined before the start, sees the same end: its match
+// The dev level's three waves bring 3, 5 and 8 soldiers and the truck, 17 units; the host's
+// match decides, and the client, which joined before the start, sees the same end: its match
 // ends when the host's end arrives, with the host's outcome and goal box, at the host's level
 // time (the score, medal and kills are each seat's own).
 TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
@@ -151,7 +151,7 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     EXPECT_EQ(hostView.mSide, "host");
     EXPECT_EQ(clientView.mSide, "client");
-    EXPECT_EQ(hostView.mSpawned, 16);
+    EXPECT_EQ(hostView.mSpawned, 17);
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_EQ(clientView.mGoalBox, hostView.mGoalBox);
@@ -216,7 +216,7 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
     const tView hostView = fView(host.mOutput);
     EXPECT_EQ(hostView.mSide, "host") << host.mOutput;
-    EXPECT_EQ(hostView.mSpawned, 16) << host.mOutput;
+    EXPECT_EQ(hostView.mSpawned, 17) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
 }
 

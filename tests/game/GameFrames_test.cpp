@@ -283,8 +283,9 @@ bool fOfMaterial(const tLevel& level, const tRgb& pixel, const tVec& texture, do
 }
 
 // The dev level with a player joined (who builds nothing), saved every half second at 640 x 360
-// until the match ends: the waves' sixteen soldiers walk the road unopposed and the tenth to
-// arrive takes the goal box's last 10 (the result line says so). In the first frame 0.75 s
+// until the match ends: the waves' sixteen soldiers (and the truck behind them) go down the road
+// unopposed and the tenth soldier to arrive takes the goal box's last 10 (the result line says
+// so). In the first frame 0.75 s
 // after the level runs (the camera has come to rest), each face below shows its lit colour
 // round where its middle projects (within 12 pixels: the camera's rest is close to the fixed
 // settings, not exact): the goal box's lid top, and its side and front towards the camera. In

@@ -103,10 +103,11 @@ void fExpectASecondlyHash(const tMatch& match)
     }
 }
 
-// The three waves bring 3, 5 and 8 soldiers. The bot's turrets on the road's sites destroy
-// them: the match is won once the last wave is out and none is left. Every soldier is either
-// a kill of the bot's turrets or took its 10 off the goal box's 100; the turrets' rifle plays
-// "DevImpact" where its bullets hit, at least once for each kill.
+// The three waves bring 3, 5 and 8 soldiers, the third also the truck. The bot's turrets on the
+// road's sites destroy them: the match is won once the last wave is out and none is left. Each
+// of the 17 units is either a kill of the bot's turrets or took its 10 off the goal box's 100
+// (soldier and truck alike); the turrets' rifle plays "DevImpact" where its bullets hit, at
+// least once for each kill.
 TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
 {
     std::vector<tMatch> runs;
@@ -116,7 +117,7 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
         EXPECT_EQ(match.mExitCode, 0) << match.mErrors;
         ASSERT_EQ(match.mOutcome, "won") << match.mOutput << match.mErrors;
         EXPECT_GT(match.mGoalBox, 0);
-        EXPECT_EQ(match.mKills + (100 - match.mGoalBox) / 10, 16) << match.mOutput;
+        EXPECT_EQ(match.mKills + (100 - match.mGoalBox) / 10, 3 + 5 + 8 + 1) << match.mOutput;
         EXPECT_NE(match.mMedal, "none") << "a won match earns a medal";
         EXPECT_GE(GameTests::fLinesWith(match.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"}),
                   match.mKills)
@@ -130,9 +131,10 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
 }
 
 // A bot that buys nothing (the dev variable): the soldiers walk the road unopposed and the tenth
-// to arrive takes the goal box's last 10: the match is lost, with no kill, no medal and the box
-// at 0. The two runs agree on the result and on every hash, also once the soldiers crowd on the
-// road's last stretch (nothing they do draws from the unsynchronised generator, whose seed is
+// to arrive (the third wave's second) takes the goal box's last 10 before the truck, which
+// leaves the generator 4.2 s after it, arrives: the match is lost, with no kill, no medal and
+// the box at 0. The two runs agree on the result and on every hash, also once the soldiers
+// crowd on the road's last stretch (nothing they do draws from the unsynchronised generator, whose seed is
 // the clock's).
 TEST(GameMatch, ABotThatBuildsNothingLosesItsGoalBoxAlikeInTwoRuns)
 {

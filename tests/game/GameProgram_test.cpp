@@ -707,16 +707,17 @@ std::vector<std::string> fWaveLines(const std::string& text)
 
 // The main road of the development level, run twice: its script adds the level table's wave
 // list, whose three waves of 3, 5 and 8 soldiers each ready and wait, then launch in turn from the
-// spawn generator "gen_north"; the soldiers walk the generator's exit and the road with its bend
-// into the goal box's zone. The player bot's turrets on the road's build sites (a rifle of range
-// 8 firing every half second, 50 a hit) destroy a soldier of 50 hit points with each hit; a
-// soldier they miss reaches the goal box and takes its 10 (the unit row's goal damage) off the
-// box's 100. Once the last of the third wave is out the list has sent its waves and ends, which
-// the level's script hears, and later that no wave or enemy is left: the match is won. How many
-// the turrets destroy depends on when they take their targets, so the run checks that they
-// destroy some, that every other soldier takes its 10 off the box in turn, and that the second
-// run gives the same lines. A trigger volume over the generator's exit tells the level's script
-// of each soldier coming out.
+// spawn generator "gen_north"; the third wave's continuation, the truck, launches with it and
+// comes out after its last soldier. The units walk (and drive) the generator's exit and the road
+// with its bend into the goal box's zone. The player bot's turrets on the road's build sites (a
+// rifle of range 8 firing every half second, 50 a hit) destroy a soldier of 50 hit points with
+// each hit, the truck of 300 with six; a unit they miss reaches the goal box and takes its 10
+// (the unit rows' goal damage) off the box's 100. Once the truck is out the list has sent its
+// waves and ends, which the level's script hears, and later that no wave or enemy is left: the
+// match is won. How many the turrets destroy depends on when they take their targets, so the run
+// checks that they destroy some, that every other unit takes its 10 off the box in turn, and
+// that the second run gives the same lines. A trigger volume over the generator's exit tells the
+// level's script of each soldier coming out.
 TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
 {
     const int counts[] = {3, 5, 8};
@@ -750,33 +751,42 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
                   fAt("Wave launched from gen_north with 0 of 5 units out"));
         EXPECT_LT(fAt("Wave unit SOLDIER 5 of 5 out of gen_north"),
                   fAt("Wave launched from gen_north with 0 of 8 units out"));
-        const auto destroyed = fCount("Wave unit SOLDIER destroyed");
+        // The truck goes with the third wave, and comes out after its soldiers.
+        const std::string truckOut = "Wave unit DEV_TRUCK 1 of 1 out of gen_north";
+        EXPECT_EQ(fCount("Wave launched from gen_north with 0 of 1 units out"), 1) << result.mErrors;
+        EXPECT_EQ(fCount(truckOut), 1) << result.mErrors;
+        EXPECT_LT(fAt("Wave launched from gen_north with 0 of 8 units out"),
+                  fAt("Wave launched from gen_north with 0 of 1 units out"));
+        EXPECT_LT(fAt("Wave unit SOLDIER 8 of 8 out of gen_north"), fAt(truckOut));
+        const auto trucks = fCount("Wave unit DEV_TRUCK destroyed");
+        EXPECT_LE(trucks, 1) << result.mErrors;
+        const auto destroyed = fCount("Wave unit SOLDIER destroyed") + trucks;
         EXPECT_GE(destroyed, 1) << result.mErrors;
-        for (int hit = 1; hit <= 16 - destroyed; ++hit)
+        // Soldier or truck, each arrival takes 10 off the box, in turn.
+        for (int hit = 1; hit <= 17 - destroyed; ++hit)
         {
-            EXPECT_EQ(fCount("Goal box dev_goalbox hit by SOLDIER for 10: " + std::to_string(100 - 10 * hit) +
-                             " of 100 hit points left"),
-                      1)
+            const std::string left = " for 10: " + std::to_string(100 - 10 * hit) + " of 100 hit points left";
+            EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by ", left.c_str()}), 1)
                 << result.mErrors;
         }
-        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 16 - destroyed) << result.mErrors;
-        // The list's last wave is out: the list ends, after the last soldier came out.
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 17 - destroyed) << result.mErrors;
+        // The list's last wave is out: the list ends, after the truck came out.
         const auto finished = std::find(lines.begin(), lines.end(), "Wave list dev_waves finished");
         EXPECT_EQ(fCount("Wave list dev_waves finished"), 1) << result.mErrors;
-        EXPECT_GT(finished - lines.begin(), fAt("Wave unit SOLDIER 8 of 8 out of gen_north")) << result.mErrors;
-        // The level's script hears of the list's end at once, and, once every soldier is
+        EXPECT_GT(finished - lines.begin(), fAt(truckOut)) << result.mErrors;
+        // The level's script hears of the list's end at once, and, once every unit is
         // destroyed or at the goal box, that nothing is left, once, last: the match is won.
         ASSERT_LT(finished + 1, lines.end()) << result.mErrors;
         EXPECT_EQ(*(finished + 1), "Wave script: dev_waves finished") << result.mErrors;
         EXPECT_EQ(fCount("Wave script: no waves or enemies left"), 1) << result.mErrors;
         EXPECT_EQ(lines.back(), "Wave script: no waves or enemies left") << result.mErrors;
         EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
-        // Three launches, 16 units out, each destroyed or at the goal box, the list's end, and
-        // the script's two lines.
-        EXPECT_EQ(lines.size(), 3u + 16u + 16u + 1u + 2u) << result.mErrors;
+        // Four launches (the waves and the truck's continuation), 17 units out, each destroyed or
+        // at the goal box, the list's end, and the script's two lines.
+        EXPECT_EQ(lines.size(), 4u + 17u + 17u + 1u + 2u) << result.mErrors;
         runs.push_back(lines);
         // The trigger volume over the generator's exit sees each soldier come out (the generator
-        // inside it is no infantry), and at most as many leave it as came in.
+        // inside it and the truck are no infantry), and at most as many leave it as came in.
         const auto entered = fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch entered by "});
         EXPECT_EQ(entered, 16) << result.mErrors;
         EXPECT_LE(fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch left by "}), entered)
@@ -869,9 +879,9 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
 // The main road with a quicker turret gun, run twice: the dev rifle shoots every 0.2 s (column
 // 65) and lowers its barrel to 60 degrees below level (column 32) instead of 10. The bot's
 // turret on the site by the road's first leg, 3 metres off, takes each soldier as it comes its
-// way; each hit of 50 destroys one, so the turrets destroy all 16 before any reaches the box: the
-// box is never hit and the level's script hears that nothing is left. The second run gives the
-// same lines.
+// way; each hit of 50 destroys one, so the turrets destroy all 16, and the truck after them,
+// before any reaches the box: the box is never hit and the level's script hears that nothing
+// is left. The second run gives the same lines.
 TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
 {
     std::vector<Ekr::u8> weapons;
@@ -890,6 +900,7 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed"), 16) << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit DEV_TRUCK destroyed"), 1) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"reached the goal box"}), 0) << result.mErrors;
         ASSERT_FALSE(lines.empty()) << result.mErrors;
