@@ -1099,7 +1099,9 @@ double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, 
 // amplitude A lying d cycles away leaks at most A / (n sin(pi d / n)) into the window of n samples,
 // and as much again from -d: the music (6000, 5.5 cycles, never whole) and the other two tones,
 // which start and stop inside windows, add at most 509 at 880 Hz, 473 at 1320 Hz and 864 at
-// 640 Hz.
+// 640 Hz. The shots and the bullets' ends are of the bot's turrets, one on each of the level's four
+// build sites at most, which fire together at one target (the third wave's truck lives long
+// enough for it): as many of one tone as there are turrets can sound in one window.
 TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
 {
     const tGameTree tree;
@@ -1132,10 +1134,11 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
     }
     EXPECT_GE(click, 4000.0) << bytes.size() << " bytes played";
     EXPECT_LE(click, 8000.0 + 509.0);
+    constexpr double cTurrets = 4.0;
     EXPECT_GE(shot, 2000.0) << bytes.size() << " bytes played";
-    EXPECT_LE(shot, 4000.0 + 473.0);
+    EXPECT_LE(shot, cTurrets * 4000.0 + 473.0);
     EXPECT_GE(end, 1500.0) << bytes.size() << " bytes played";
-    EXPECT_LE(end, 3000.0 + 864.0);
+    EXPECT_LE(end, cTurrets * 3000.0 + 864.0);
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif
