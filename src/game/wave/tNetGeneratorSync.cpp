@@ -141,6 +141,12 @@ bool tNetGeneratorSync::fSerialize(tBinaryStream& stream)
 
 void tNetGeneratorSync::fDeserialize(tBinaryStream& stream)
 {
+    // Only the owner reports units gone: a record reaching the owner comes from a copy and is
+    // not taken.
+    if (fIsAuthority())
+    {
+        return;
+    }
     tArchiveReader archive(stream);
     u8 count = 0;
     archive.fU8(count);

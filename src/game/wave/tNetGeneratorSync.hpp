@@ -10,7 +10,8 @@
 // generator or any of its spawned units' trees does.
 //
 // Record: a counted array of u16 sync ids, as one block (at most 255 a send, the rest go
-// next). A list that is cut or lies about its count is taken not at all.
+// next). A list that is cut or lies about its count is taken not at all, and the owner takes
+// none (only it reports).
 
 #include "game/level/net/tNetSyncComponent.hpp"
 

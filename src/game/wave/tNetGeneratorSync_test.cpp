@@ -121,6 +121,9 @@ TEST(NetGeneratorSync, ACopyCountsAUnitGoneOnlyOnceTheOwnerReportedIt)
     // A list that lies about its count is not taken.
     NetSyncBytes::fGive(*copy.mSync, tBytes{3, 11, 0});
     EXPECT_FALSE(copy.mSync->fIsUnitReported(unit(copy, 10)));
+    // A copy cannot report the owner's units gone: the owner takes no record.
+    NetSyncBytes::fGive(*owner.mSync, tBytes{1, 11, 0});
+    EXPECT_TRUE(owner.mSync->fReportedIds().empty());
 }
 
 TEST(NetGeneratorSync, TheComponentLastsWhileItsSpawnedUnitsDo)
