@@ -33,11 +33,18 @@ class DevSiteTurretGoal extends AI.EkrAIGoal
     }
 }
 
-// The turret's motion states: "Aim" turns the whole turret toward where it wants to aim, at
-// the turn rate of its units-table row; "Recoil", which the rifle runs at each shot, plays the
-// barrel's kick.
+// The turret's motion states: "Rest" holds the barrel out of the head; "Aim" turns the whole
+// turret toward where it wants to aim, at the turn rate of its units-table row; "Recoil", which
+// the rifle runs at each shot, plays the barrel's kick over its rest.
 class DevSiteTurretMotionMap extends Anim.MotionMap
 {
+    function Rest(params)
+    {
+        local rest = Anim.KeyFrameTrack.MakeLooping(GetAnimPack("levels/dev/dev_site_turret").Find("rest"))
+        rest.BlendIn = 0.0
+        rest.Tag = "rest"
+        rest.Push(Stack())
+    }
     function Aim(params)
     {
         local aim = Anim.TurretOrientTrack()
@@ -59,10 +66,12 @@ class DevSiteTurretLogic extends TurretLogic
     function OnSpawn()
     {
         // The motion map comes first: the rifle looks its "Recoil" state up as the turret's
-        // spawn spawns its weapons. It has no tree of leaves: nothing drives the barrel between
-        // shots, and the turret draws nothing from the match's synchronised random numbers.
+        // spawn spawns its weapons. The map has no tree of leaves, whose tracks would draw
+        // their time scales from the match's synchronised random numbers: its states push
+        // their tracks themselves.
         Animatable.MotionMap = DevSiteTurretMotionMap()
         ::Logic.OnSpawn.call(this)
+        Animatable.ExecuteMotionState("Rest", null)
         Animatable.ExecuteMotionState("Aim", null)
         // On a site's platform, or on the site itself.
         local site = OwnerEntity.Parent
