@@ -21,7 +21,11 @@ struct tGlobalHeap::tMagazine
     tMagazine* mNext;
     u32 mCount;
     u32 mCapacity;
-    void* mSlots[1];
+    // The guard, then mCapacity slots: a bin's base is the first slot (fSlots), and the
+    // allocation fast path may read the word below it.
+    void* mWords[1];
+
+    void** fSlots() noexcept { return mWords + 1; }
 };
 
 namespace
@@ -57,9 +61,10 @@ u32 fCapacityOf(u32 objectSize) noexcept
 tMagazine* fNewMagazine(u32 capacity) noexcept
 {
     auto* magazine =
-        static_cast<tMagazine*>(std::malloc(offsetof(tMagazine, mSlots) + capacity * sizeof(void*)));
+        static_cast<tMagazine*>(std::malloc(offsetof(tMagazine, mWords) + (capacity + 1) * sizeof(void*)));
     if (magazine != nullptr)
     {
+        magazine->mWords[0] = magazine;
         magazine->mNext = nullptr;
         magazine->mCount = 0;
         magazine->mCapacity = capacity;
@@ -95,10 +100,7 @@ public:
         }
         section.fEnter();
     }
-    ~tTradeLock()
-    {
-        mSection.fLeave();
-    }
+    ~tTradeLock() { mSection.fLeave(); }
     tTradeLock(const tTradeLock&) = delete;
     tTradeLock& operator=(const tTradeLock&) = delete;
 
@@ -122,7 +124,7 @@ void fSettle(tBin& bin) noexcept
 void fLoad(tBin& bin, tMagazine* magazine) noexcept
 {
     bin.mLoaded = magazine;
-    void** const base = magazine->mSlots;
+    void** const base = magazine->fSlots();
     bin.mBase.store(base, std::memory_order_relaxed);
     bin.mTop.store(base + magazine->mCount, std::memory_order_relaxed);
     bin.mLimit = base + magazine->mCapacity;
@@ -204,7 +206,7 @@ tGlobalHeap::~tGlobalHeap()
 
 void tGlobalHeap::fDropOrphans() noexcept
 {
-    for (tThreadCache** link = &tsCaches; *link != nullptr;)
+    for (tThreadCache** link = &tsCaches; *link != &sNoCache;)
     {
         tThreadCache* cache = *link;
         if (cache->mHeap.load(std::memory_order_relaxed) == nullptr)
@@ -225,7 +227,7 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     {
         return nullptr;
     }
-    for (tThreadCache** link = &tsCaches; *link != nullptr; link = &(*link)->mNextInThread)
+    for (tThreadCache** link = &tsCaches; *link != &sNoCache; link = &(*link)->mNextInThread)
     {
         tThreadCache* cache = *link;
         if (cache->mSerial == mSerial)
@@ -305,7 +307,7 @@ bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
         {
             break;
         }
-        loaded.mSlots[loaded.mCount++] = slot;
+        loaded.fSlots()[loaded.mCount++] = slot;
     }
     fLoad(bin, &loaded);
     return loaded.mCount != 0;
@@ -333,7 +335,7 @@ void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
         tObjectPool& objects = fPoolAt(pool);
         while (bin.mSpare->mCount != 0)
         {
-            objects.fFree(bin.mSpare->mSlots[--bin.mSpare->mCount]);
+            objects.fFree(bin.mSpare->fSlots()[--bin.mSpare->mCount]);
         }
         fSwap(bin);
         return;
@@ -359,7 +361,7 @@ void tGlobalHeap::fGiveBack(tThreadCache& cache) noexcept
         {
             while (magazine->mCount != 0)
             {
-                objects.fFree(magazine->mSlots[--magazine->mCount]);
+                objects.fFree(magazine->fSlots()[--magazine->mCount]);
             }
         }
         fLoad(bin, bin.mLoaded);
@@ -466,7 +468,7 @@ u32 tGlobalHeap::fGetAllocSize(void* block)
 
 void tGlobalHeap::fReleaseThreadCache() noexcept
 {
-    for (tThreadCache* cache = tsCaches; cache != nullptr; cache = cache->mNextInThread)
+    for (tThreadCache* cache = tsCaches; cache != &sNoCache; cache = cache->mNextInThread)
     {
         if (cache->mSerial == mSerial)
         {
@@ -479,8 +481,9 @@ void tGlobalHeap::fReleaseThreadCache() noexcept
 void tGlobalHeap::fCloseThreadCaches() noexcept
 {
     std::lock_guard<std::mutex> lock(fCacheLock());
-    while (tThreadCache* cache = tsCaches)
+    while (tsCaches != &sNoCache)
     {
+        tThreadCache* const cache = tsCaches;
         tsCaches = cache->mNextInThread;
         if (tGlobalHeap* heap = cache->mHeap.load(std::memory_order_relaxed))
         {
