@@ -21,11 +21,7 @@ struct tGlobalHeap::tMagazine
     tMagazine* mNext;
     u32 mCount;
     u32 mCapacity;
-    // The guard, then mCapacity slots: a bin's base is the first slot (fSlots), and the
-    // allocation fast path may read the word below it.
-    void* mWords[1];
-
-    void** fSlots() noexcept { return mWords + 1; }
+    void* mSlots[1];
 };
 
 namespace
@@ -61,10 +57,9 @@ u32 fCapacityOf(u32 objectSize) noexcept
 tMagazine* fNewMagazine(u32 capacity) noexcept
 {
     auto* magazine =
-        static_cast<tMagazine*>(std::malloc(offsetof(tMagazine, mWords) + (capacity + 1) * sizeof(void*)));
+        static_cast<tMagazine*>(std::malloc(offsetof(tMagazine, mSlots) + capacity * sizeof(void*)));
     if (magazine != nullptr)
     {
-        magazine->mWords[0] = magazine;
         magazine->mNext = nullptr;
         magazine->mCount = 0;
         magazine->mCapacity = capacity;
@@ -124,7 +119,7 @@ void fSettle(tBin& bin) noexcept
 void fLoad(tBin& bin, tMagazine* magazine) noexcept
 {
     bin.mLoaded = magazine;
-    void** const base = magazine->fSlots();
+    void** const base = magazine->mSlots;
     bin.mBase.store(base, std::memory_order_relaxed);
     bin.mTop.store(base + magazine->mCount, std::memory_order_relaxed);
     bin.mLimit = base + magazine->mCapacity;
@@ -307,7 +302,7 @@ bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
         {
             break;
         }
-        loaded.fSlots()[loaded.mCount++] = slot;
+        loaded.mSlots[loaded.mCount++] = slot;
     }
     fLoad(bin, &loaded);
     return loaded.mCount != 0;
@@ -335,7 +330,7 @@ void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
         tObjectPool& objects = fPoolAt(pool);
         while (bin.mSpare->mCount != 0)
         {
-            objects.fFree(bin.mSpare->fSlots()[--bin.mSpare->mCount]);
+            objects.fFree(bin.mSpare->mSlots[--bin.mSpare->mCount]);
         }
         fSwap(bin);
         return;
@@ -361,7 +356,7 @@ void tGlobalHeap::fGiveBack(tThreadCache& cache) noexcept
         {
             while (magazine->mCount != 0)
             {
-                objects.fFree(magazine->fSlots()[--magazine->mCount]);
+                objects.fFree(magazine->mSlots[--magazine->mCount]);
             }
         }
         fLoad(bin, bin.mLoaded);

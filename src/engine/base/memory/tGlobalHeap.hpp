@@ -147,11 +147,9 @@ private:
         }
         --top;
         bin.mTop.store(top, std::memory_order_relaxed);
-        // The block the next request of this size gets is fetched for writing while the caller
-        // fills this one: most blocks are written at once, and a slot that waited in the cache
-        // has often left the first-level cache. Below a magazine's first slot lies its guard,
-        // the magazine's own address, so that the last block fetches something harmless.
-        __builtin_prefetch(top[-1], 1, 3);
+        // No prefetch of the block the next request gets: a pool's blocks fall on few sets of
+        // the first-level cache (most pool sizes are powers of two), where an early fetch
+        // pushes out lines still in use; the heap bench ran faster without it.
         return *top;
     }
 
