@@ -114,6 +114,9 @@ public:
     // Drops the units that are gone without a removal, and counts out the units awaiting the
     // owner's report that it has reported since.
     void fSweep();
+    // Counts out the units awaiting the owner's report that it has reported since (the
+    // generator's state does so as the reports arrive, the sweep again).
+    void fCountOutReported();
     // In a networked game a copy's unit that leaves before the generator's owner reports it gone
     // stays counted (and alive) until the report arrives.
     Ekr::u32 fAwaitingReportCount() const noexcept { return static_cast<Ekr::u32>(mAwaitingReport.size()); }
@@ -172,6 +175,9 @@ private:
     void fUncountSpawned(const Ekr::tEntity& unit, bool launched);
     // The generator's network node; null for none.
     tPlayerActionNode* fActionNode() const;
+    // A launched unit with a tree of its own is kept in step by that tree: the node stops
+    // tracking it, so that it is not made again when it leaves.
+    void fHandOverToTree(tUnitLogic& unit, Ekr::tEntity& entity);
     bool fIsAwaitingReport(const Ekr::tEntity& entity) const;
     // Wiped out: every unit made and none alive.
     bool fWipedOut() const noexcept { return !fFinished() && mAlive == 0 && mSpawned >= mTotal; }
