@@ -137,7 +137,10 @@ void tGameNetworkAppSide::fOnLevelReady()
     for (const std::shared_ptr<tReplay>& replay : mReplays)
     {
         tPlayer* const owner = replay->mHandler.fPlayer();
-        player = replay->mRoot.fGetRawPtr() == root && owner != nullptr && owner->fActionNode() == root ? owner : player;
+        if (replay->mRoot.fGetRawPtr() == root && owner != nullptr && owner->fActionNode() == root)
+        {
+            player = owner;
+        }
     }
     fJoinLevelWaves(*root, player);
 }

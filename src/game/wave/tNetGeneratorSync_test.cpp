@@ -63,8 +63,6 @@ struct tMachine
     std::vector<tHeld> mUnits;
 };
 
-
-
 TEST(NetGeneratorSync, ItsUnitsGetTreesAfterTheUseLockWithTheSameIdsOnEveryMachine)
 {
     tMachine owner(true);
@@ -359,7 +357,8 @@ TEST_F(NetGeneratorSpawn, TheHostsRootTakesTheLevelsGeneratorsThatNameNoPlayerOn
     }
     EXPECT_EQ(tNetGeneratorSync::fAddLevelGenerators(*root, *mLevel, player.mLogic), 2u);
     EXPECT_EQ(tNetGeneratorSync::fAddLevelGenerators(*root, *mLevel, player.mLogic), 0u) << "each once";
-    const auto logic = [&](int i) { return static_cast<tGeneratorLogic*>(generators[static_cast<std::size_t>(i)].mLogic); };
+    const auto logic = [&](int i)
+    { return static_cast<tGeneratorLogic*>(generators[static_cast<std::size_t>(i)].mLogic); };
     EXPECT_EQ(logic(0)->fNetSync(), nullptr);
     EXPECT_EQ(logic(0)->fActionNode(), nullptr);
     EXPECT_EQ(logic(0)->fNetId(), tNetObjectRegistry::cNoId);
