@@ -147,12 +147,14 @@ void tGameNetworkAppSide::fOnLevelReady()
 
 void tGameNetworkAppSide::fJoinLevelWaves(tPlayerActionNode& root, tPlayer* player)
 {
+    // Versus play keeps its generators with their players and its lists with the manager that
+    // made them.
     tLevelLogic* const level = tLevelLogic::fCurrent();
-    if (level == nullptr || !level->fGameMode().fIsNetworked())
+    if (level == nullptr || !level->fGameMode().fIsNetworked() || !level->fGameMode().fIsCoOp())
     {
         return;
     }
-    if (level->mWaveManager && level->fGameMode().fIsCoOp())
+    if (level->mWaveManager)
     {
         root.fSteerWaveLists(*level->mWaveManager);
     }

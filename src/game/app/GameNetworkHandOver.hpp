@@ -44,7 +44,7 @@ public:
 
 private:
     struct tReplay;
-    // The session host's root steers the current networked level's waves on every machine:
+    // The session host's root steers the current co-op level's waves on every machine:
     // its co-op wave lists follow the root's launches, and, once the root has its player, the
     // generators that name no player give their units trees below it. Each is taken once; a
     // machine whose root got its player before the level was ready joins as the level is ready,
