@@ -205,6 +205,26 @@ void tNetGeneratorSync::fDeserialize(tBinaryStream& stream)
     }
 }
 
+void tNetGeneratorSync::fOnOrphanEntry(const tNetSyncEntry& entry)
+{
+    fKeepUnmadeChildEntry(entry);
+    const tGeneratorLogic* const generator = fGenerator();
+    if (fIsAuthority() || generator == nullptr || entry.mId < fNextChildId())
+    {
+        return;
+    }
+    // The generator puts out the units of its spawns strictly one spawn after the other.
+    for (u32 i = 0; i < generator->fWaveSpawnCount(); ++i)
+    {
+        tWaveSpawn* const spawn = generator->fWaveSpawn(i);
+        if (spawn != nullptr && spawn->fSpawnedCount() < spawn->fTotal())
+        {
+            spawn->fHurry();
+            return;
+        }
+    }
+}
+
 bool tNetGeneratorSync::fIsFinished() const
 {
     if (fGenerator() != nullptr)

@@ -75,7 +75,10 @@ public:
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
     bool fIsFinished() const override;
-    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
+    // An entry for a unit not made yet waits for it; on a copy the generator's spawn that is
+    // putting out units then puts out its next at once, so that a copy behind its owner
+    // catches up.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override;
     // The generator forgets its waves and stops, and lets go of this component; then the
     // children.
     void fDeleteOwnedObjects() override;

@@ -239,7 +239,8 @@ TEST_F(NetGeneratorSpawn, ACopysWaveCountsAUnitOutOnlyOnceTheOwnerReportedIt)
 // the session host's player (slot 0, played on machine 0), run a launched wave of three. The
 // copy puts out the owner's units with the same tree ids, seeds and network ids. A launched unit
 // that leaves is not made again. The copy counts a unit out only once the owner's report is in:
-// at once as it arrives for a unit that left first, else as its own copy leaves.
+// at once as it arrives for a unit that left first, else as its own copy leaves. A copy behind
+// its owner puts out its next unit as soon as a record of a unit it has not made arrives.
 TEST_F(NetGeneratorSpawn, ACopysGeneratorPutsOutTheOwnersUnitsAndCountsOneOutOnlyWhenTold)
 {
     tNetSyncHub hub;
@@ -290,8 +291,20 @@ TEST_F(NetGeneratorSpawn, ACopysGeneratorPutsOutTheOwnersUnitsAndCountsOneOutOnl
         // After the root's own unit (0) and build actions (1); the level's first generator.
         EXPECT_EQ(side.mSync->fSyncId(), 2u) << machine;
         EXPECT_EQ(side.mLogic->fNetId(), 1000000) << machine;
-        tick(machine, 6);
-        ASSERT_EQ(side.mSpawn->fAliveCount(), 3u) << machine;
+    }
+    // The copy falls behind: one unit out (a second would come a second later) while the owner
+    // puts out all three. A record of the owner's third unit hurries the copy's next.
+    tick(0, 6);
+    tick(1, 1);
+    hub.fOn(hub.fMachine(0), [&] { fUnit(2).fDealDamage(1.0f, 0); });
+    hub.fRound();
+    EXPECT_LE(sides[1].mSpawn->fCountdown(), 0.0f) << "the copy catches up";
+    tick(1, 1);
+    EXPECT_EQ(sides[1].mSpawn->fSpawnedCount(), 2u);
+    tick(1, 4);
+    for (const tSide& side : sides)
+    {
+        ASSERT_EQ(side.mSpawn->fAliveCount(), 3u);
     }
     // The owner's units are 0 to 2, the copy's 3 to 5.
     ASSERT_EQ(mProduced.size(), 6u);

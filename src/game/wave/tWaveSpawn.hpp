@@ -21,6 +21,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -135,6 +136,9 @@ public:
     Ekr::u32 fSpawnedCount() const noexcept { return mSpawned; }
     Ekr::u32 fTotal() const noexcept { return mTotal; }
     Ekr::f32 fCountdown() const noexcept { return mCountdown; }
+    // The next unit comes with the next tick (a copy whose generator's owner has put it out
+    // already); the doors must still be clear.
+    void fHurry() noexcept { mCountdown = std::min(mCountdown, 0.0f); }
     bool fLaunched() const noexcept { return mLaunched; }
     Ekr::tEntity* fLeadUnit() const noexcept { return mLeadUnit.fGetEntity(); }
     Ekr::tEntity* fGenerator() const noexcept { return mGenerator.fGetEntity(); }
