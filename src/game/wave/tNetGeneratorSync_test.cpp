@@ -342,9 +342,13 @@ TEST_F(NetGeneratorSpawn, ACopysGeneratorPutsOutTheOwnersUnitsAndCountsOneOutOnl
     removed(1, 4);
     EXPECT_EQ(sides[1].mSpawn->fAliveCount(), 1u);
     EXPECT_EQ(sides[0].mSpawn->fAliveCount(), 1u);
-    for (tSide& side : sides)
+    // The root holds each generator's entity and the generator its root: as a deleted generator
+    // does, each lets go of the other.
+    for (s32 machine = 0; machine < 2; ++machine)
     {
-        side.mLogic->fSetNetSync(nullptr);
+        hub.fMachine(machine).fRoot(0)->fReleaseGenerator(*sides[machine].mGenerator);
+        sides[machine].mLogic->fSetActionNode(nullptr);
+        sides[machine].mLogic->fSetNetSync(nullptr);
     }
 }
 
@@ -386,6 +390,8 @@ TEST_F(NetGeneratorSpawn, TheHostsRootTakesTheLevelsGeneratorsThatNameNoPlayerOn
     for (int i = 0; i < 3; ++i)
     {
         mLevel->fUnregisterGenerator(generators[static_cast<std::size_t>(i)].mEntity.fGetRawPtr());
+        root->fReleaseGenerator(*generators[static_cast<std::size_t>(i)].mEntity);
+        logic(i)->fSetActionNode(nullptr);
         logic(i)->fSetNetSync(nullptr);
     }
     tNetObjectRegistry::fSwapInstance(before);
