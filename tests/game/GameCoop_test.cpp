@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -158,10 +159,32 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // The client's clock is the host's; its end may come a frame (1/60 s) after the host's.
     EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client has left"}), 1) << host.mErrors;
-    // The wave units are each machine's own simulation, and the client's started with its own
-    // level, a little later than the host's: at the host's end it has seen no more than the host.
-    EXPECT_LE(clientView.mSpawned, hostView.mSpawned);
+    // The client's wave units are the host's: its generator puts out what the host's puts out,
+    // and counts a unit gone only when the host reports it, so both end with equal counts.
+    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
     EXPECT_LE(clientView.mKilled, clientView.mSpawned);
+    // Its wave list launches as the host's launches arrive, each finding the list.
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"a wave-list action", "names no list of its node"}), 0)
+        << client.mErrors;
+    // The turrets the host's player bought stand on the client too, on the same sites in the
+    // same order (one bought as the host's match ends may not reach it).
+    const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)");
+    const auto fSites = [&cBuilt](const std::string& log)
+    {
+        std::vector<std::string> sites;
+        for (std::sregex_iterator it(log.begin(), log.end(), cBuilt), end; it != end; ++it)
+        {
+            sites.push_back((*it)[1]);
+        }
+        return sites;
+    };
+    const std::vector<std::string> hostSites = fSites(host.mOutput + host.mErrors);
+    const std::vector<std::string> clientSites = fSites(client.mOutput + client.mErrors);
+    ASSERT_FALSE(hostSites.empty());
+    EXPECT_GE(clientSites.size() + 1, hostSites.size());
+    ASSERT_LE(clientSites.size(), hostSites.size());
+    EXPECT_TRUE(std::equal(clientSites.begin(), clientSites.end(), hostSites.begin()));
     EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
     EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
     // What the client saw came with the host's replicated state.

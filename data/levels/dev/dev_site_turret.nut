@@ -1,8 +1,9 @@
 // The build site's turret of the development level: a turret logic of the hero's country with
 // a rifle in bank 0 of station 0. Left to itself its idle goal finds its targets and the master
 // goal answers the idle goal's call to fire with a shot; a player who takes control of it gets
-// the control goal. Built on one of the level's sites, it says so with the players' money after
-// the buy.
+// the control goal. Its motion map turns it toward its aim and kicks its barrel back at each
+// shot of the rifle, whose animated entity it is. Built on one of the level's sites, it says so
+// with the players' money after the buy.
 //@import gameflags.nut
 //@standard 0 OnDevSiteTurretCreate
 
@@ -32,11 +33,46 @@ class DevSiteTurretGoal extends AI.EkrAIGoal
     }
 }
 
+// The turret's motion states: "Rest" holds the barrel out of the head; "Aim" turns the whole
+// turret toward where it wants to aim, at the turn rate of its units-table row; "Recoil", which
+// the rifle runs at each shot, plays the barrel's kick over its rest.
+class DevSiteTurretMotionMap extends Anim.MotionMap
+{
+    function Rest(params)
+    {
+        local rest = Anim.KeyFrameTrack.MakeLooping(GetAnimPack("levels/dev/dev_site_turret").Find("rest"))
+        rest.BlendIn = 0.0
+        rest.Tag = "rest"
+        rest.Push(Stack())
+    }
+    function Aim(params)
+    {
+        local aim = Anim.TurretOrientTrack()
+        aim.Turret = Logic()
+        aim.Push(Stack())
+    }
+    function Recoil(params)
+    {
+        local kick = Anim.KeyFrameTrack.MakeOneShotPartial(GetAnimPack("levels/dev/dev_site_turret").Find("fire"))
+        kick.BlendIn = 0.0
+        kick.BlendOut = 0.05
+        kick.Tag = "recoil"
+        kick.Push(Stack())
+    }
+}
+
 class DevSiteTurretLogic extends TurretLogic
 {
     function OnSpawn()
     {
+        // The motion map comes first: the rifle looks its "Recoil" state up as the turret's
+        // spawn spawns its weapons. The map has no tree of leaves, whose tracks would draw
+        // their time scales from the match's synchronised random numbers: its states push
+        // their tracks themselves.
+        Animatable.MotionMap = DevSiteTurretMotionMap()
         ::Logic.OnSpawn.call(this)
+        Animatable.ExecuteMotionState("Rest", null)
+        Animatable.ExecuteMotionState("Aim", null)
         // On a site's platform, or on the site itself.
         local site = OwnerEntity.Parent
         if (site != null && site.GetName() == "dev_site_platform")
@@ -57,6 +93,6 @@ function OnDevSiteTurretCreate(entity)
     logic.SetUnitID("DEV_SITE_TURRET")
     logic.SetCountry("vardia")
     entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "").SetAnimated(entity)
     logic.MasterGoal = DevSiteTurretGoal()
 }

@@ -4,11 +4,13 @@
 #include "game/app/session/tGameAppSession.hpp"
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveManager.hpp"
 #include "game/online/tOnlineServices.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/TurretBuildActions.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/wave/tNetGeneratorSync.hpp"
 #include "game/webbackend/request/ClientSettings.hpp"
 #include "game/world/net/tNetLevelSync.hpp"
 
@@ -113,6 +115,53 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
         new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player)});
     root.fBuildActions().fSetReplayHandler(&replay->mHandler);
     mReplays.push_back(replay);
+    const tGameApp* const app = tGameApp::fInstance();
+    const tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+    if (network != nullptr && network->fSessionHostRoot() == &root)
+    {
+        fJoinLevelWaves(root, &player);
+    }
+}
+
+void tGameNetworkAppSide::fOnLevelReady()
+{
+    tNetworkAppSide::fOnLevelReady();
+    const tGameApp* const app = tGameApp::fInstance();
+    const tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+    tPlayerActionNode* const root = network != nullptr ? network->fSessionHostRoot() : nullptr;
+    if (root == nullptr)
+    {
+        return;
+    }
+    tPlayer* player = nullptr;
+    for (const std::shared_ptr<tReplay>& replay : mReplays)
+    {
+        tPlayer* const owner = replay->mHandler.fPlayer();
+        if (replay->mRoot.fGetRawPtr() == root && owner != nullptr && owner->fActionNode() == root)
+        {
+            player = owner;
+        }
+    }
+    fJoinLevelWaves(*root, player);
+}
+
+void tGameNetworkAppSide::fJoinLevelWaves(tPlayerActionNode& root, tPlayer* player)
+{
+    // Versus play keeps its generators with their players and its lists with the manager that
+    // made them.
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (level == nullptr || !level->fGameMode().fIsNetworked() || !level->fGameMode().fIsCoOp())
+    {
+        return;
+    }
+    if (level->mWaveManager)
+    {
+        root.fSteerWaveLists(*level->mWaveManager);
+    }
+    if (player != nullptr)
+    {
+        tNetGeneratorSync::fAddLevelGenerators(root, *level, player);
+    }
 }
 
 void tGameNetworkAppSide::fLoadLevel(const tMatchLevelLoad& load)

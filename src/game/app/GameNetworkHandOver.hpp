@@ -30,8 +30,11 @@ public:
     // machine's seat a player of the seat's team made as the bot seat is, in no roster, which
     // the seat's record keeps.
     tPlayer* fSeatPlayerWithoutUser(Ekr::s32 playerId, Ekr::s32 team, bool local) override;
-    // The root's build actions replay what the other machines send through the player.
+    // The root's build actions replay what the other machines send through the player; the
+    // session host's root takes the level's waves (`fJoinLevelWaves`).
     void fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& root) override;
+    // The session host's root takes the ready level's waves, before play starts.
+    void fOnLevelReady() override;
     // The level root (tNetLevelSync), linked to the running level, whose owner registers the
     // level's units and build sites at once.
     tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId) override;
@@ -41,6 +44,12 @@ public:
 
 private:
     struct tReplay;
+    // The session host's root steers the current co-op level's waves on every machine:
+    // its co-op wave lists follow the root's launches, and, once the root has its player, the
+    // generators that name no player give their units trees below it. Each is taken once; a
+    // machine whose root got its player before the level was ready joins as the level is ready,
+    // one whose level was ready first as the root is given: both before play.
+    void fJoinLevelWaves(tPlayerActionNode& root, tPlayer* player);
     // A root's replay of its player's build actions, for as long as the player holds the root.
     std::vector<std::shared_ptr<tReplay>> mReplays;
     // The players made for other machines' seats in the current match.

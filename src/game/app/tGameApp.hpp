@@ -320,8 +320,9 @@ public:
     const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
     void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
     // The running level's logic; null between levels.
-    // The action node of the session's host player (this machine's front-end player when it
-    // hosts, else its secondary player); null outside a session.
+    // The action node of the session's host player: the host machine's first player root once
+    // the roots are made, before that this machine's front-end player when it hosts, else its
+    // secondary player's; null outside a session.
     tPlayerActionNode* fSessionHostActionNode() const;
     // The HUD follows the player of the index, at most the last player's (-1 without players).
     void fSetHudPlayerIndex(Ekr::u32 index) noexcept { mRoster.fSetHudPlayerIndex(index); }

@@ -162,6 +162,20 @@ bool tPlayerActionNode::fHasGenerator(const tEntity& generator) const noexcept
     return fHolds(mGenerators, generator);
 }
 
+u32 tPlayerActionNode::fSteerWaveLists(tWaveManager& manager)
+{
+    u32 taken = 0;
+    for (const tWaveListPtr& list : manager.fLists())
+    {
+        if (list && list->fActionNode() == nullptr)
+        {
+            list->fSetOwnerActionNode(tPlayerActionNodePtr(this));
+            ++taken;
+        }
+    }
+    return taken;
+}
+
 void tPlayerActionNode::fAddDamageTree(tEntity& unit)
 {
     if (!fSyncsDamageOf(unit))

@@ -183,6 +183,10 @@ public:
     bool fHasGenerator(const Ekr::tEntity& generator) const noexcept;
     void fReleaseGenerator(const Ekr::tEntity& generator);
     Ekr::u32 fGeneratorCount() const noexcept { return static_cast<Ekr::u32>(mGenerators.size()); }
+    // The manager's wave lists that no node steers yet follow this one (the session host
+    // player's in co-op): where it is local they launch on their own timer and send each launch,
+    // elsewhere they launch as the owner's launches arrive. The lists it took.
+    Ekr::u32 fSteerWaveLists(tWaveManager& manager);
     // The breakable level units whose damage the node keeps in step (the session host's node
     // takes every unit the level registers for it), each once.
     void fAddDamageTree(Ekr::tEntity& unit);

@@ -97,6 +97,10 @@ public:
     // The player now holds the seat's root: what the application ties to it (its turret
     // replays); nothing here.
     virtual void fOnSeatRootGiven(tPlayer& /*player*/, tPlayerActionNode& /*root*/) {}
+    // This machine's level of the match is ready, before its play starts (the roots of the
+    // seats made at the match's start are there): what the application ties to the level; it
+    // is counted here.
+    virtual void fOnLevelReady() { ++mLevelReadies; }
     // The level's replicated root of a machine's list, made as the match is set up (by this
     // machine for its own list, or as the machine that set it up says); a plain root here.
     virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)
@@ -109,6 +113,7 @@ public:
     std::vector<Ekr::s32> mRemoteSeatsAsked;
     Ekr::u32 mFrontEndLoads = 0;
     Ekr::u32 mLevelLoads = 0;
+    Ekr::u32 mLevelReadies = 0;
     Ekr::u32 mProfileSaves = 0;
     tMatchLevelLoad mLastLevel;
     std::vector<Ekr::u32> mPreparedLobbies;

@@ -550,6 +550,10 @@ public:
     const std::vector<tStreamList>& fPeerLists() const noexcept { return mPeerLists; }
     // The player root of the sync id in the list, null for none.
     static tPlayerActionNode* fPlayerRoot(const tStreamList& list, Ekr::u16 syncId) noexcept;
+    // The player root of the game lobby's host machine with the lowest sync id, on every
+    // machine: the root that steers the level's waves and the generators no player names. Null
+    // before that machine's roots are made.
+    tPlayerActionNode* fSessionHostRoot() const noexcept;
     // The player takes the root: its id as network slot index, the root as its action node, a
     // registration as a player, and what the application ties to a seat's root.
     void fGiveRoot(tPlayer& owner, tPlayerActionNode& root);
@@ -560,7 +564,8 @@ public:
     // Once a frame: every root applies what arrived, and the player roots carry out their
     // players' received actions.
     void fApplyRootLists();
-    // The level runs here: message 13 to all game members.
+    // The level runs here: the application side hears it, then message 13 goes to all game
+    // members.
     void fReportLevelReady();
     bool fAllPeersReady() const noexcept;
     // The master object's sends; the size of an accepted one is counted as sent.

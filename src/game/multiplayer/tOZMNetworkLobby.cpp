@@ -917,9 +917,30 @@ tPlayerActionNode* tOZMNetwork::fPlayerRoot(const tStreamList& list, Ekr::u16 sy
     return nullptr;
 }
 
+tPlayerActionNode* tOZMNetwork::fSessionHostRoot() const noexcept
+{
+    const tStreamList* list = fHostsLobby(mGameLobby) ? &mHostList : nullptr;
+    for (const tStreamList& peer : mPeerLists)
+    {
+        list = list == nullptr && peer.mMachineId == mGameLobby.mHostMachineId ? &peer : list;
+    }
+    tPlayerActionNode* first = nullptr;
+    if (list == nullptr)
+    {
+        return nullptr;
+    }
+    for (const tNetSyncComponentPtr& root : list->mRoots)
+    {
+        tPlayerActionNode* const player = dynamic_cast<tPlayerActionNode*>(root.fGetRawPtr());
+        first = player != nullptr && (first == nullptr || player->fSyncId() < first->fSyncId()) ? player : first;
+    }
+    return first;
+}
+
 void tOZMNetwork::fReportLevelReady()
 {
     mLevelReadyReported = true;
+    fAppSide().fOnLevelReady();
     tLevelReadyMessage ready;
     fSendMessageToSession(ready, cGameSession);
 }

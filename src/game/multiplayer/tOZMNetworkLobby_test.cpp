@@ -409,6 +409,8 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     {
         EXPECT_EQ(f[m].fNotices().mLevelLoads, 1u);
         f[m].fReportLevelReady();
+        // The application ties its level to the roots made at the match's start.
+        EXPECT_EQ(f[m].fAppSide().mLevelReadies, 1u) << m;
         f[m].fOnMasterObjectSeen(1, 9);
     }
     f.hub.fSettle();

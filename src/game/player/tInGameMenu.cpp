@@ -10,6 +10,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/text/StringUtil.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "engine/user/tUser.hpp"
@@ -301,6 +302,14 @@ void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name, const tMessageContex
         }
     }
     fSendList(cPath, std::string(name.fView()), values);
+    if (movie != nullptr)
+    {
+        // What the movie is handed to show: the message's two lines in the current language.
+        Ekr::fLogPrint(Ekr::LOG_GROUP_FUI, "HUD %s of player %d: message %s \"%s\" \"%s\"\n", mMovie,
+                       std::max(mOwner.fLocalUserIndex(), 0), name.fCStr(),
+                       Ekr::StringUtil::fWideToUtf8(message->mText1.fView()).c_str(),
+                       Ekr::StringUtil::fWideToUtf8(message->mText2.fView()).c_str());
+    }
 }
 
 void tInGameMenu::fLevelUpMessage(std::u16string_view title, std::u16string_view levelHero,

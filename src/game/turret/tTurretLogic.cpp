@@ -7,6 +7,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/turret/tTurretServices.hpp"
+#include "game/level/data/tUnitTables.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
@@ -98,6 +99,12 @@ void tTurretLogic::fOnSpawn()
 {
     tEntity* owner = fOwnerEntity();
     fApplyRowSettings();
+    // The rate at which the turret's orient tracks turn it: its row's column 29, 0 (no turn)
+    // when the row or the column is missing.
+    if (const tUnitTables* tables = tUnitServices::fGet().fUnitTables())
+    {
+        mTableTurnRate = tables->fFloat(fUnitId(), fCountry(), cColumnTurnRate);
+    }
     // The passenger seats below the owner are the crew (their personalities come with the seats).
     tUnitLogic::fOnSpawn();
     fAddDefaultCollisionBox();

@@ -481,6 +481,8 @@ public:
     // facing the orient track turns toward.
     Ekr::f32 fWeaponPitchFraction() const noexcept { return fWeaponElevationFraction(); }
     Ekr::f32 fVelocityFraction() const noexcept { return 1.0f; }
+    // The units-table column of the turn rate, read at spawn.
+    static constexpr Ekr::s32 cColumnTurnRate = 29;
     Ekr::f32 fTableTurnRate() const noexcept { return mTableTurnRate; }
     void fSetTableTurnRate(Ekr::f32 rate) noexcept { mTableTurnRate = rate; }
     bool fLocallyControlled() const noexcept { return fFirstUserIsLocal(); }

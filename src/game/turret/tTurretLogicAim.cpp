@@ -391,6 +391,12 @@ void tTurretLogic::fMoveST(f32 frameTime)
             c.fSetZAxis(z);
         }
     }
+    // A skeleton's tracks (the orient track among them) turn the turret through the frame's
+    // root motion, added to the pose it keeps relative to its rest.
+    if (const tSceneSkeleton* skeleton = mAnimatable.fSkeleton())
+    {
+        skeleton->fApplyRefFrameDelta(c);
+    }
     if (mFlipping)
     {
         mFlipLerp.fStep(mFlipDown ? 1.0f : 0.0f, s);

@@ -62,7 +62,8 @@ using Ekr::u32;
 using Ekr::Math::tVec3f;
 
 // The units of the fixture (country "USA"): GUN has 100 hit points, sells for 40 and repairs for
-// 30; ARC turns in steps of 0.5 rad (28.6478898 degrees) and is a large unit (attribute size 1).
+// 30; ARC turns in steps of 0.5 rad (28.6478898 degrees), its orient tracks at a rate of 4, and
+// is a large unit (attribute size 1).
 std::string fUnitsSource()
 {
     std::string header = "row";
@@ -95,6 +96,10 @@ std::string fUnitsSource()
             else if (c >= 18 && c <= 22)
             {
                 cell = "100";
+            }
+            else if (c == 29 && std::string(name) == "ARC")
+            {
+                cell = "4";
             }
             else if (c == 30)
             {
@@ -263,6 +268,14 @@ TEST_F(Turret, WithoutAStationItSpawnsShowsNoTargetLinesAndTellsItsCrewAmmoZero)
     seat->fAcquireLogic(new tVehiclePassengerLogic());
     turret->fOnUpgradeChild(seat.fGetRawPtr());
     EXPECT_EQ(turret->fCrewCount(), 1u);
+}
+
+// A spawned turret's orient tracks turn it at the rate in column 29 of its row: none when the
+// cell is empty.
+TEST_F(Turret, TheTurnRateIsColumn29OfTheRowAndNoneWhenEmpty)
+{
+    EXPECT_EQ(fTurret("GUN")->fTableTurnRate(), 0.0f);
+    EXPECT_EQ(fTurret("ARC")->fTableTurnRate(), 4.0f);
 }
 
 TEST_F(Turret, PausingLeavesExactlyItsSixRunListsAndResumingRejoinsThem)

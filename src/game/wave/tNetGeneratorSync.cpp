@@ -1,12 +1,14 @@
 #include "game/wave/tNetGeneratorSync.hpp"
 
 #include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
+#include "game/wave/tWaveSpawn.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/math/tRandom.hpp"
@@ -44,7 +46,33 @@ tNetGeneratorSync* tNetGeneratorSync::fAddGeneratorTree(tPlayerActionNode& root,
     auto* const tree = new tNetGeneratorSync(player, logic, root.fIsAuthority(), seed, root.fTakeNextChildId());
     root.fAddChild(tree);
     tree->fBuildTree(*logic);
+    if (logic->fNetId() == tNetObjectRegistry::cNoId)
+    {
+        tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryGenerator, 0, logic);
+    }
     return tree;
+}
+
+u32 tNetGeneratorSync::fAddLevelGenerators(tPlayerActionNode& root, const tLevelLogic& level, tLogic* player)
+{
+    u32 joined = 0;
+    for (u32 i = 0; i < level.fGeneratorCount(); ++i)
+    {
+        tEntity* const entity = level.fGeneratorEntity(i);
+        const tGeneratorLogic* const logic = entity != nullptr ? tGeneratorLogic::fFromEntity(entity) : nullptr;
+        if (logic == nullptr || entity->fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1) >= 0 ||
+            root.fHasGenerator(*entity))
+        {
+            continue;
+        }
+        root.fAddGenerator(*entity);
+        if (logic->fNetSync() == nullptr)
+        {
+            fAddGeneratorTree(root, *entity, player);
+        }
+        ++joined;
+    }
+    return joined;
 }
 
 void tNetGeneratorSync::fBuildTree(tGeneratorLogic& generator)
@@ -159,9 +187,41 @@ void tNetGeneratorSync::fDeserialize(tBinaryStream& stream)
     {
         archive.fU16(id);
     }
-    if (archive.fOk())
+    if (!archive.fOk())
     {
-        mReported.insert(mReported.end(), ids.begin(), ids.end());
+        return;
+    }
+    mReported.insert(mReported.end(), ids.begin(), ids.end());
+    // A unit that left here first is counted out as its report arrives, not a sweep later.
+    if (const tGeneratorLogic* generator = fGenerator())
+    {
+        for (u32 i = 0; i < generator->fWaveSpawnCount(); ++i)
+        {
+            if (const tWaveSpawnPtr spawn{generator->fWaveSpawn(i)})
+            {
+                spawn->fCountOutReported();
+            }
+        }
+    }
+}
+
+void tNetGeneratorSync::fOnOrphanEntry(const tNetSyncEntry& entry)
+{
+    fKeepUnmadeChildEntry(entry);
+    const tGeneratorLogic* const generator = fGenerator();
+    if (fIsAuthority() || generator == nullptr || entry.mId < fNextChildId())
+    {
+        return;
+    }
+    // The generator puts out the units of its spawns strictly one spawn after the other.
+    for (u32 i = 0; i < generator->fWaveSpawnCount(); ++i)
+    {
+        tWaveSpawn* const spawn = generator->fWaveSpawn(i);
+        if (spawn != nullptr && spawn->fSpawnedCount() < spawn->fTotal())
+        {
+            spawn->fHurry();
+            return;
+        }
     }
 }
 

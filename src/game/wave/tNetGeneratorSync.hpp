@@ -28,6 +28,7 @@ class tLogic;
 namespace Gav
 {
 class tGeneratorLogic;
+class tLevelLogic;
 class tNetUseLockSync;
 class tPlayerActionNode;
 class tUnitLogic;
@@ -41,9 +42,14 @@ public:
     ~tNetGeneratorSync() override;
 
     // A tree for the generator's entity below the player's root, with the root's next seed and
-    // next child id, built and added; the generator keeps it. Null, drawing and taking nothing,
-    // for an entity that carries no generator.
+    // next child id, built and added; the generator keeps it and takes its id in the network
+    // object registry (its spawned units are numbered from it). Null, drawing and taking
+    // nothing, for an entity that carries no generator.
     static tNetGeneratorSync* fAddGeneratorTree(tPlayerActionNode& root, Ekr::tEntity& generator, Ekr::tLogic* player);
+    // The level's generators that name no player join the root of the session host's player, in
+    // the order the level registered them (the same on every machine), each with its tree made
+    // once. The generators that joined.
+    static Ekr::u32 fAddLevelGenerators(tPlayerActionNode& root, const tLevelLogic& level, Ekr::tLogic* player);
     // The use lock with the next child id, attached to the generator; the generator keeps this
     // component.
     void fBuildTree(tGeneratorLogic& generator);
@@ -69,7 +75,10 @@ public:
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
     bool fIsFinished() const override;
-    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
+    // An entry for a unit not made yet waits for it; on a copy the generator's spawn that is
+    // putting out units then puts out its next at once, so that a copy behind its owner
+    // catches up.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override;
     // The generator forgets its waves and stops, and lets go of this component; then the
     // children.
     void fDeleteOwnedObjects() override;

@@ -1,7 +1,9 @@
 #include "game/wave/tNetGeneratorSync.hpp"
 
 #include "game/level/net/tNetSyncBytes_test.hpp"
+#include "game/level/net/tNetSyncHub_test.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/trees/tNetSpawnedUnitSync.hpp"
@@ -20,6 +22,7 @@ namespace Gav
 {
 namespace
 {
+using Ekr::s32;
 using Ekr::u32;
 using NetSyncBytes::tBytes;
 
@@ -59,8 +62,6 @@ struct tMachine
     Ekr::tRefCounterPtr<tNetGeneratorSync> mSync;
     std::vector<tHeld> mUnits;
 };
-
-
 
 TEST(NetGeneratorSync, ItsUnitsGetTreesAfterTheUseLockWithTheSameIdsOnEveryMachine)
 {
@@ -233,6 +234,161 @@ TEST_F(NetGeneratorSpawn, ACopysWaveCountsAUnitOutOnlyOnceTheOwnerReportedIt)
     {
         side.mLogic->fSetNetSync(nullptr);
     }
+}
+// Two machines of one networked level, each with its copy of the generator below the root of
+// the session host's player (slot 0, played on machine 0), run a launched wave of three. The
+// copy puts out the owner's units with the same tree ids, seeds and network ids. A launched unit
+// that leaves is not made again. The copy counts a unit out only once the owner's report is in:
+// at once as it arrives for a unit that left first, else as its own copy leaves. A copy behind
+// its owner puts out its next unit as soon as a record of a unit it has not made arrives.
+TEST_F(NetGeneratorSpawn, ACopysGeneratorPutsOutTheOwnersUnitsAndCountsOneOutOnlyWhenTold)
+{
+    tNetSyncHub hub;
+    hub.fAddMachine();
+    hub.fAddMachine();
+    hub.fBuildPlayerRoots(11, {{0, 0}, {1, 1}});
+    struct tSide
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mGenerator{new Ekr::tEntity()};
+        tGeneratorLogic* mLogic = new tGeneratorLogic();
+        tHeld mPlayer{new tUnitLogic()};
+        tNetGeneratorSync* mSync = nullptr;
+        tWaveSpawnPtr mSpawn;
+    };
+    tSide sides[2];
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 3, 1.0f);
+    const auto tick = [&](s32 machine, int ticks)
+    {
+        hub.fOn(hub.fMachine(machine),
+                [&]
+                {
+                    for (int i = 0; i < ticks; ++i)
+                    {
+                        sides[machine].mSpawn->fTick(0.5f, Ekr::Math::tMat3f::cIdentity);
+                    }
+                });
+    };
+    const auto removed = [&](s32 machine, u32 unit)
+    { hub.fOn(hub.fMachine(machine), [&] { sides[machine].mSpawn->fOnUnitRemoved(fUnit(unit), -1); }); };
+    for (s32 machine = 0; machine < 2; ++machine)
+    {
+        tSide& side = sides[machine];
+        side.mGenerator->fAcquireLogic(side.mLogic);
+        // Standing: a generator that is down starts no wave.
+        side.mLogic->fSetHitPoints(100.0f);
+        hub.fOn(hub.fMachine(machine),
+                [&]
+                {
+                    tPlayerActionNode& root = *hub.fMachine(machine).fRoot(0);
+                    root.fAddGenerator(*side.mGenerator);
+                    side.mSync = tNetGeneratorSync::fAddGeneratorTree(root, *side.mGenerator, side.mPlayer.mLogic);
+                    side.mLogic->fLaunchWave(*wave, 3);
+                    side.mSpawn = side.mLogic->fWaveSpawn(0);
+                });
+        ASSERT_TRUE(side.mSpawn);
+        side.mSpawn->fSetGenerating(true);
+        ASSERT_NE(side.mSync, nullptr);
+        // After the root's own unit (0) and build actions (1); the level's first generator.
+        EXPECT_EQ(side.mSync->fSyncId(), 2u) << machine;
+        EXPECT_EQ(side.mLogic->fNetId(), 1000000) << machine;
+    }
+    // The copy falls behind: one unit out (a second would come a second later) while the owner
+    // puts out all three. A record of the owner's third unit hurries the copy's next.
+    tick(0, 6);
+    tick(1, 1);
+    hub.fOn(hub.fMachine(0), [&] { fUnit(2).fDealDamage(1.0f, 0); });
+    hub.fRound();
+    EXPECT_LE(sides[1].mSpawn->fCountdown(), 0.0f) << "the copy catches up";
+    tick(1, 1);
+    EXPECT_EQ(sides[1].mSpawn->fSpawnedCount(), 2u);
+    tick(1, 4);
+    for (const tSide& side : sides)
+    {
+        ASSERT_EQ(side.mSpawn->fAliveCount(), 3u);
+    }
+    // The owner's units are 0 to 2, the copy's 3 to 5.
+    ASSERT_EQ(mProduced.size(), 6u);
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const auto* here = static_cast<const tNetSpawnedUnitSync*>(fUnit(i).fSpawnedUnitSync());
+        const auto* there = static_cast<const tNetSpawnedUnitSync*>(fUnit(i + 3).fSpawnedUnitSync());
+        ASSERT_NE(here, nullptr) << i;
+        ASSERT_NE(there, nullptr) << i;
+        EXPECT_EQ(here->fSyncId(), i + 1) << i;
+        EXPECT_EQ(there->fSyncId(), here->fSyncId()) << i;
+        EXPECT_EQ(there->fSeed(), here->fSeed()) << i;
+        EXPECT_EQ(fUnit(i).fNetId(), 1000000 + 10000 + static_cast<s32>(i)) << i;
+        EXPECT_EQ(fUnit(i + 3).fNetId(), fUnit(i).fNetId()) << i;
+    }
+
+    // The copy's unit 0 leaves first: it stays counted until the owner's report.
+    removed(1, 3);
+    EXPECT_EQ(sides[1].mSpawn->fAliveCount(), 3u);
+    removed(0, 0);
+    EXPECT_EQ(sides[0].mSpawn->fAliveCount(), 2u);
+    tick(0, 4);
+    tick(1, 4);
+    EXPECT_EQ(mProduced.size(), 6u) << "a launched unit that left is not made again";
+    EXPECT_EQ(sides[0].mSpawn->fSpawnedCount(), 3u);
+    EXPECT_EQ(sides[1].mSpawn->fAliveCount(), 3u) << "not before the report";
+    hub.fRound();
+    EXPECT_EQ(sides[1].mSpawn->fAliveCount(), 2u) << "counted out as the report arrives";
+    EXPECT_EQ(sides[1].mSpawn->fAwaitingReportCount(), 0u);
+
+    // The owner's unit 1 goes: the copy's still walks and stays counted until it leaves too.
+    removed(0, 1);
+    hub.fRound();
+    EXPECT_EQ(sides[1].mSpawn->fAliveCount(), 2u);
+    removed(1, 4);
+    EXPECT_EQ(sides[1].mSpawn->fAliveCount(), 1u);
+    EXPECT_EQ(sides[0].mSpawn->fAliveCount(), 1u);
+    for (tSide& side : sides)
+    {
+        side.mLogic->fSetNetSync(nullptr);
+    }
+}
+
+// The root of the session host's player takes the level's generators that name no player, in
+// the level's order, each once: the generator's node, its tree and its generator id.
+TEST_F(NetGeneratorSpawn, TheHostsRootTakesTheLevelsGeneratorsThatNameNoPlayerOnce)
+{
+    tNetObjectRegistry registry;
+    tNetObjectRegistry* const before = tNetObjectRegistry::fSwapInstance(&registry);
+    tHeld player(new tUnitLogic());
+    const tPlayerActionNodePtr root(new tPlayerActionNode(0, true, 9));
+    std::vector<tHeld> generators;
+    for (int i = 0; i < 3; ++i)
+    {
+        generators.emplace_back(new tGeneratorLogic());
+        generators.back().mEntity->fMoveTo(Ekr::Math::tVec3f(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+        // The first names its player: that player's root takes it.
+        if (i == 0)
+        {
+            generators.back().mEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+        }
+        mLevel->fRegisterGenerator(generators.back().mEntity.fGetRawPtr());
+    }
+    EXPECT_EQ(tNetGeneratorSync::fAddLevelGenerators(*root, *mLevel, player.mLogic), 2u);
+    EXPECT_EQ(tNetGeneratorSync::fAddLevelGenerators(*root, *mLevel, player.mLogic), 0u) << "each once";
+    const auto logic = [&](int i)
+    { return static_cast<tGeneratorLogic*>(generators[static_cast<std::size_t>(i)].mLogic); };
+    EXPECT_EQ(logic(0)->fNetSync(), nullptr);
+    EXPECT_EQ(logic(0)->fActionNode(), nullptr);
+    EXPECT_EQ(logic(0)->fNetId(), tNetObjectRegistry::cNoId);
+    for (int i = 1; i < 3; ++i)
+    {
+        ASSERT_NE(tNetGeneratorSync::fOf(*logic(i)), nullptr) << i;
+        EXPECT_EQ(tNetGeneratorSync::fOf(*logic(i))->fSyncId(), static_cast<u32>(i + 1)) << i;
+        EXPECT_EQ(logic(i)->fActionNode(), root.fGetRawPtr()) << i;
+        EXPECT_EQ(logic(i)->fNetId(), i * 1000000) << i;
+    }
+    EXPECT_EQ(root->fGeneratorCount(), 2u);
+    for (int i = 0; i < 3; ++i)
+    {
+        mLevel->fUnregisterGenerator(generators[static_cast<std::size_t>(i)].mEntity.fGetRawPtr());
+        logic(i)->fSetNetSync(nullptr);
+    }
+    tNetObjectRegistry::fSwapInstance(before);
 }
 } // namespace
 } // namespace Gav

@@ -232,6 +232,10 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     {
         sync->fAddSpawnedUnit(*unit);
     }
+    if (mLaunched)
+    {
+        fHandOverToTree(*unit, *entity);
+    }
     fAdvance();
     fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %u of %u out of %s\n", unit->fUnitId().fCStr(), mSpawned,
               mTotal, generator->fGetName());
@@ -294,6 +298,7 @@ void tWaveSpawn::fLaunch()
                 path->fResume();
             }
             fJoinAlive(*unit, group, *unitHeld.mEntity);
+            fHandOverToTree(*unit, *unitHeld.mEntity);
         }
     }
     if (!mLaunched)
@@ -583,6 +588,16 @@ tPlayerActionNode* tWaveSpawn::fActionNode() const
     return logic != nullptr ? logic->fActionNode() : nullptr;
 }
 
+void tWaveSpawn::fHandOverToTree(tUnitLogic& unit, tEntity& entity)
+{
+    // Held, the unit stays tracked: a copy makes a held unit again as its owner does.
+    tPlayerActionNode* node = fActionNode();
+    if (node != nullptr && unit.fSpawnedUnitSync() != nullptr)
+    {
+        node->fUntrackUnit(entity);
+    }
+}
+
 void tWaveSpawn::fUncountSpawned(const tEntity& unit, bool launched)
 {
     if (mSpawned == 0 || fGenerator() == nullptr)
@@ -713,7 +728,7 @@ bool tWaveSpawn::fIsAwaitingReport(const tEntity& entity) const
                        [&entity](const tAwaitedUnit& awaited) { return awaited.mEntity.fGetRawPtr() == &entity; });
 }
 
-void tWaveSpawn::fSweep()
+void tWaveSpawn::fCountOutReported()
 {
     // Those still unreported come back to the list.
     std::vector<tAwaitedUnit> awaited;
@@ -725,6 +740,11 @@ void tWaveSpawn::fSweep()
             fOnUnitRemoved(*logic, unit.mKiller);
         }
     }
+}
+
+void tWaveSpawn::fSweep()
+{
+    fCountOutReported();
     for (auto& [key, group] : mGroups)
     {
         for (std::size_t i = group.mHeld.size(); i-- > 0;)

@@ -21,6 +21,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -114,6 +115,9 @@ public:
     // Drops the units that are gone without a removal, and counts out the units awaiting the
     // owner's report that it has reported since.
     void fSweep();
+    // Counts out the units awaiting the owner's report that it has reported since (the
+    // generator's state does so as the reports arrive, the sweep again).
+    void fCountOutReported();
     // In a networked game a copy's unit that leaves before the generator's owner reports it gone
     // stays counted (and alive) until the report arrives.
     Ekr::u32 fAwaitingReportCount() const noexcept { return static_cast<Ekr::u32>(mAwaitingReport.size()); }
@@ -132,6 +136,9 @@ public:
     Ekr::u32 fSpawnedCount() const noexcept { return mSpawned; }
     Ekr::u32 fTotal() const noexcept { return mTotal; }
     Ekr::f32 fCountdown() const noexcept { return mCountdown; }
+    // The next unit comes with the next tick (a copy whose generator's owner has put it out
+    // already); the doors must still be clear.
+    void fHurry() noexcept { mCountdown = std::min(mCountdown, 0.0f); }
     bool fLaunched() const noexcept { return mLaunched; }
     Ekr::tEntity* fLeadUnit() const noexcept { return mLeadUnit.fGetEntity(); }
     Ekr::tEntity* fGenerator() const noexcept { return mGenerator.fGetEntity(); }
@@ -172,6 +179,9 @@ private:
     void fUncountSpawned(const Ekr::tEntity& unit, bool launched);
     // The generator's network node; null for none.
     tPlayerActionNode* fActionNode() const;
+    // A launched unit with a tree of its own is kept in step by that tree: the node stops
+    // tracking it, so that it is not made again when it leaves.
+    void fHandOverToTree(tUnitLogic& unit, Ekr::tEntity& entity);
     bool fIsAwaitingReport(const Ekr::tEntity& entity) const;
     // Wiped out: every unit made and none alive.
     bool fWipedOut() const noexcept { return !fFinished() && mAlive == 0 && mSpawned >= mTotal; }

@@ -95,10 +95,7 @@ public:
         }
         section.fEnter();
     }
-    ~tTradeLock()
-    {
-        mSection.fLeave();
-    }
+    ~tTradeLock() { mSection.fLeave(); }
     tTradeLock(const tTradeLock&) = delete;
     tTradeLock& operator=(const tTradeLock&) = delete;
 
@@ -204,7 +201,7 @@ tGlobalHeap::~tGlobalHeap()
 
 void tGlobalHeap::fDropOrphans() noexcept
 {
-    for (tThreadCache** link = &tsCaches; *link != nullptr;)
+    for (tThreadCache** link = &tsCaches; *link != &sNoCache;)
     {
         tThreadCache* cache = *link;
         if (cache->mHeap.load(std::memory_order_relaxed) == nullptr)
@@ -225,7 +222,7 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     {
         return nullptr;
     }
-    for (tThreadCache** link = &tsCaches; *link != nullptr; link = &(*link)->mNextInThread)
+    for (tThreadCache** link = &tsCaches; *link != &sNoCache; link = &(*link)->mNextInThread)
     {
         tThreadCache* cache = *link;
         if (cache->mSerial == mSerial)
@@ -466,7 +463,7 @@ u32 tGlobalHeap::fGetAllocSize(void* block)
 
 void tGlobalHeap::fReleaseThreadCache() noexcept
 {
-    for (tThreadCache* cache = tsCaches; cache != nullptr; cache = cache->mNextInThread)
+    for (tThreadCache* cache = tsCaches; cache != &sNoCache; cache = cache->mNextInThread)
     {
         if (cache->mSerial == mSerial)
         {
@@ -479,8 +476,9 @@ void tGlobalHeap::fReleaseThreadCache() noexcept
 void tGlobalHeap::fCloseThreadCaches() noexcept
 {
     std::lock_guard<std::mutex> lock(fCacheLock());
-    while (tThreadCache* cache = tsCaches)
+    while (tsCaches != &sNoCache)
     {
+        tThreadCache* const cache = tsCaches;
         tsCaches = cache->mNextInThread;
         if (tGlobalHeap* heap = cache->mHeap.load(std::memory_order_relaxed))
         {

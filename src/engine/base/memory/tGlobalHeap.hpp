@@ -17,7 +17,7 @@
 
 namespace Ekr
 {
-class tGlobalHeap : public tPoolBasedHeap
+class tGlobalHeap final : public tPoolBasedHeap
 {
 public:
     struct tMagazine;
@@ -81,7 +81,7 @@ public:
             return;
         }
         tThreadCache* cache = tsCaches;
-        if (cache == nullptr || cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
+        if (cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
         {
             fFreeUncached(static_cast<u32>(pool), block);
             return;
@@ -134,7 +134,7 @@ private:
     void* fAllocPooled(u32 pool) noexcept
     {
         tThreadCache* cache = tsCaches;
-        if (cache == nullptr || cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
+        if (cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
         {
             return fAllocUncached(pool);
         }
@@ -147,13 +147,9 @@ private:
         }
         --top;
         bin.mTop.store(top, std::memory_order_relaxed);
-        // The block the next request of this size gets is fetched for writing while the caller
-        // fills this one: most blocks are written at once, and a slot that waited in the cache
-        // has often left the first-level cache.
-        if (top != base)
-        {
-            __builtin_prefetch(top[-1], 1, 3);
-        }
+        // No prefetch of the block the next request gets: a pool's blocks fall on few sets of
+        // the first-level cache (most pool sizes are powers of two), where an early fetch
+        // pushes out lines still in use; the heap bench ran faster without it.
         return *top;
     }
 
@@ -183,8 +179,11 @@ private:
 
     // The process's global heap once built.
     static inline std::atomic<tGlobalHeap*> sGlobal{nullptr};
-    // The calling thread's caches, the one used last first.
-    static inline constinit thread_local tThreadCache* tsCaches = nullptr;
+    // Ends every thread's list of caches, so that the fast paths find a cache without testing
+    // for none: its heap is null, which is no heap's address. Never written.
+    static inline constinit tThreadCache sNoCache{};
+    // The calling thread's caches, the one used last first, ended by sNoCache.
+    static inline constinit thread_local tThreadCache* tsCaches = &sNoCache;
 
     // Tells a heap made at a recycled address from the one before it.
     const u64 mSerial;

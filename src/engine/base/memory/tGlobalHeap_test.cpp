@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,76 @@ TEST_F(GlobalHeap, SmallBlocksComeFromTheFirstPoolLargeEnough)
     EXPECT_EQ(mFallback.mAllocs, 1);
     EXPECT_EQ(mHeap.fGetAllocSize(large), 0u) << "the fallback's answer";
     mHeap.fFree(large);
+    EXPECT_EQ(mFallback.mFrees, 1);
+}
+
+TEST_F(GlobalHeap, EveryPoolEdgeOnBothEntriesAndAcrossThreads)
+{
+    // Requests just below, at and above each pool's size, the pool that serves them and its
+    // block size. Blocks of 16 bytes and up keep the 16-byte alignment of the allocation
+    // operators; those whose size is a multiple of 64 start on a cache line.
+    const struct
+    {
+        u32 mRequest;
+        u32 mPool;
+        u32 mServed;
+    } cases[] = {{7, 0, 8},        {8, 0, 8},        {9, 1, 16},       {15, 1, 16},      {16, 1, 16},
+                 {17, 2, 32},      {31, 2, 32},      {32, 2, 32},      {33, 3, 64},      {63, 3, 64},
+                 {64, 3, 64},      {65, 4, 128},     {127, 4, 128},    {128, 4, 128},    {129, 5, 256},
+                 {255, 5, 256},    {256, 5, 256},    {257, 6, 512},    {511, 6, 512},    {512, 6, 512},
+                 {513, 7, 1024},   {1023, 7, 1024},  {1024, 7, 1024},  {1025, 8, 1280},  {1279, 8, 1280},
+                 {1280, 8, 1280},  {1281, 9, 1536},  {1535, 9, 1536},  {1536, 9, 1536},  {1537, 10, 1792},
+                 {1791, 10, 1792}, {1792, 10, 1792}, {1793, 11, 2048}, {2047, 11, 2048}, {2048, 11, 2048}};
+    for (const auto& c : cases)
+    {
+        for (const bool direct : {false, true})
+        {
+            void* block = direct ? mHeap.fAllocDirect(c.mRequest) : mHeap.fAlloc(c.mRequest, fStamp());
+            ASSERT_NE(block, nullptr) << c.mRequest;
+            EXPECT_EQ(mHeap.fGetAllocSize(block), c.mServed) << c.mRequest;
+            EXPECT_EQ(mHeap.fLiveCount(c.mPool), 1) << c.mRequest;
+            const auto at = reinterpret_cast<std::uintptr_t>(block);
+            EXPECT_EQ(at % (c.mServed < 16 ? 8 : 16), 0u) << c.mRequest;
+            if (c.mServed % 64 == 0)
+            {
+                EXPECT_EQ(at % 64, 0u) << c.mRequest;
+            }
+            std::memset(block, 0xA5, c.mRequest);
+            direct ? mHeap.fFreeDirect(block) : mHeap.fFree(block);
+            EXPECT_EQ(mHeap.fLiveCount(c.mPool), 0) << c.mRequest;
+            // Freed into its own pool's cache: the next request of that pool's size gets it.
+            void* again = mHeap.fAlloc(c.mServed, fStamp());
+            EXPECT_EQ(again, block) << c.mRequest;
+            mHeap.fFree(again);
+        }
+
+        // A block made on one thread and freed on another joins the freeing thread's cache of
+        // the same pool; a block freed back the other way likewise.
+        void* mine = mHeap.fAlloc(c.mRequest, fStamp());
+        void* theirs = nullptr;
+        void* theirsAgain = nullptr;
+        std::thread(
+            [&]
+            {
+                theirs = mHeap.fAllocDirect(c.mRequest);
+                mHeap.fFreeDirect(mine);
+                theirsAgain = mHeap.fAllocDirect(c.mServed);
+                mHeap.fFreeDirect(theirsAgain);
+            })
+            .join();
+        EXPECT_EQ(theirsAgain, mine) << c.mRequest;
+        EXPECT_EQ(mHeap.fLiveCount(c.mPool), 1) << c.mRequest;
+        mHeap.fFree(theirs);
+        EXPECT_EQ(mHeap.fAlloc(c.mServed, fStamp()), theirs) << c.mRequest;
+        mHeap.fFree(theirs);
+        EXPECT_EQ(mHeap.fLiveCount(c.mPool), 0) << c.mRequest;
+    }
+    EXPECT_EQ(mFallback.mAllocs, 0);
+
+    // One past the largest pool goes to the fallback on both entries.
+    void* large = mHeap.fAllocDirect(2049);
+    EXPECT_EQ(mFallback.mAllocs, 1);
+    mHeap.fFreeDirect(large);
     EXPECT_EQ(mFallback.mFrees, 1);
 }
 

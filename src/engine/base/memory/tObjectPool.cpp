@@ -7,6 +7,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +27,11 @@ void fSetNextFree(void* slot, void* next) noexcept
 {
     std::memcpy(slot, &next, sizeof(next));
 }
+
+// Every heap's blocks are aligned at least this far; a page heap whose block is not is given
+// no alignment of its pages.
+constexpr u32 cHeapAlignment = 16;
+constexpr u32 cCacheLine = 64;
 
 // The head of the process-wide pool list; new pools are linked at the head.
 tObjectPool* gPools = nullptr;
@@ -83,6 +89,20 @@ void tObjectPool::fInit(u32 objectSize, u32 objectsPerPage, u32 initialPages, co
     }
 }
 
+u32 tObjectPool::fPageAlignment() const noexcept
+{
+    // The largest power of two that divides the slot size, up to a cache line: then no slot
+    // of a line's size or a multiple of it straddles a line it need not.
+    const u32 alignment = mObjectSize & (0u - mObjectSize);
+    return std::min(alignment, cCacheLine);
+}
+
+u32 tObjectPool::fPageSlack() const noexcept
+{
+    const u32 alignment = fPageAlignment();
+    return alignment > cHeapAlignment ? alignment - cHeapAlignment : 0;
+}
+
 tHeap* tObjectPool::fPageHeap() const noexcept
 {
     return mPageHeap != nullptr ? mPageHeap : &tMainMemoryProvider::fInstance();
@@ -107,19 +127,26 @@ bool tObjectPool::fAllocPage() noexcept
     {
         return false;
     }
-    void* memory = heap->fAlloc(bytes, tAllocStamp("Page", mName, 0, nullptr, bytes));
+    void* const block = heap->fAlloc(bytes + fPageSlack(), tAllocStamp("Page", mName, 0, nullptr, bytes));
+    void* memory = block;
+    if (const auto at = reinterpret_cast<std::uintptr_t>(block); at % cHeapAlignment == 0)
+    {
+        const std::uintptr_t alignment = fPageAlignment();
+        memory = reinterpret_cast<void*>((at + alignment - 1) & ~(alignment - 1));
+    }
     const bool accepted =
-        memory != nullptr && (mObserver == nullptr || mObserver->fOnPageAdded(*this, memory, bytes));
+        block != nullptr && (mObserver == nullptr || mObserver->fOnPageAdded(*this, memory, bytes));
     if (!accepted)
     {
-        if (memory != nullptr)
+        if (block != nullptr)
         {
-            heap->fFree(memory);
+            heap->fFree(block);
         }
         heap->fFree(header);
         return false;
     }
     header->mMemory = memory;
+    header->mBlock = block;
     header->mNext = mPages;
     mPages = header;
 
@@ -195,7 +222,7 @@ void tObjectPool::fFreeAllPages() noexcept
             {
                 mObserver->fOnPageRemoved(*this, page->mMemory);
             }
-            heap->fFree(page->mMemory);
+            heap->fFree(page->mBlock);
             heap->fFree(page);
         }
     }

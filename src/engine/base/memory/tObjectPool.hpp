@@ -23,8 +23,11 @@ class tObjectPool
 public:
     struct tPageHeader
     {
+        // The page's first slot.
         void* mMemory;
         tPageHeader* mNext;
+        // The block of the page heap that holds the page: mMemory or a little before it.
+        void* mBlock;
     };
 
     // Told of every page the pool gains and loses.
@@ -84,6 +87,10 @@ public:
 
 private:
     bool fAllocPage() noexcept;
+    // What a page asks of the page heap beyond its slots, so that its first slot can start
+    // at fPageAlignment.
+    u32 fPageSlack() const noexcept;
+    u32 fPageAlignment() const noexcept;
     tHeap* fPageHeap() const noexcept;
     bool fIsUntouched(const void* slot) const noexcept;
 

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Ekr
 {
@@ -64,6 +69,64 @@ TEST(ObjectPool, SizesAndEmptyPools)
     tObjectPool none(16, 0, 3, "no objects per page", &heap);
     EXPECT_EQ(none.fPageCount(), 0u);
     EXPECT_EQ(none.fAlloc(), nullptr);
+}
+
+// Hands out blocks 16 bytes past a cache line, as aligned as the C runtime promises and no
+// more, and checks that every block freed is one it gave.
+class tOffLineHeap : public tMallocHeap
+{
+public:
+    tOffLineHeap() : tMallocHeap("off-line heap") {}
+
+    void* fAlloc(u32 size, const tAllocStamp&) override
+    {
+        auto* raw = static_cast<u8*>(std::aligned_alloc(64, (size + 16 + 63) / 64 * 64));
+        mBlocks.push_back({raw + 16, size});
+        return raw + 16;
+    }
+    void fFree(void* block) override
+    {
+        const auto it =
+            std::find_if(mBlocks.begin(), mBlocks.end(), [&](const auto& b) { return b.first == block; });
+        ASSERT_NE(it, mBlocks.end()) << "freed a block it never gave";
+        mBlocks.erase(it);
+        std::free(static_cast<u8*>(block) - 16);
+    }
+
+    std::vector<std::pair<u8*, u32>> mBlocks;
+};
+
+TEST(ObjectPool, SlotsOfALineOrMoreStartOnALine)
+{
+    // Object size, and the alignment of its slots: the size's lowest set bit, at most 64.
+    const struct
+    {
+        u32 mSize;
+        u32 mAlignment;
+    } cases[] = {{64, 64}, {128, 64}, {1280, 64}, {96, 32}, {48, 16}, {24, 8}};
+    for (const auto& c : cases)
+    {
+        tOffLineHeap heap;
+        {
+            tObjectPool pool(c.mSize, 4, 2, "aligned", &heap);
+            ASSERT_EQ(heap.mBlocks.size(), 4u) << c.mSize;
+            for (const tObjectPool::tPageHeader* page = pool.fFirstPage(); page != nullptr;
+                 page = page->mNext)
+            {
+                const auto* first = static_cast<const u8*>(page->mMemory);
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % c.mAlignment, 0u) << c.mSize;
+                const auto block = std::find_if(heap.mBlocks.begin(), heap.mBlocks.end(),
+                                                [&](const auto& b) { return b.first == page->mBlock; });
+                ASSERT_NE(block, heap.mBlocks.end()) << c.mSize;
+                EXPECT_GE(first, block->first) << c.mSize;
+                EXPECT_LE(first + pool.fPageBytes(), block->first + block->second) << c.mSize;
+            }
+            auto* slot = static_cast<u8*>(pool.fAlloc());
+            EXPECT_EQ(slot, pool.fFirstPage()->mMemory) << c.mSize;
+            pool.fFree(slot);
+        }
+        EXPECT_TRUE(heap.mBlocks.empty()) << c.mSize;
+    }
 }
 
 TEST(ObjectPool, PagesGoBackOnlyWhenNoSlotIsInUse)

@@ -416,9 +416,17 @@ void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
 tPlayerActionNode* tGameApp::fSessionHostActionNode() const
 {
     const tOZMNetwork* network = fNetwork().fGetRawPtr();
-    const tPlayer* host = network == nullptr || !network->fInSession() ? nullptr
-                          : network->fIsGameSessionHost()              ? fFrontEndPlayer()
-                                                                       : fSecondaryPlayer();
+    if (network == nullptr || !network->fInSession())
+    {
+        return nullptr;
+    }
+    // The host machine's root, once the session's roots are made: the seat that holds it may be
+    // a player without a user (a bot's seat), which neither player below is.
+    if (tPlayerActionNode* const root = network->fSessionHostRoot())
+    {
+        return root;
+    }
+    const tPlayer* host = network->fIsGameSessionHost() ? fFrontEndPlayer() : fSecondaryPlayer();
     return host != nullptr ? host->fActionNode() : nullptr;
 }
 

@@ -1,0 +1,188 @@
+// A turret with a skeleton: the build site turret of the sample tree, its skeleton and
+// animations compiled from their sources and its motion states run from its script, rests its
+// barrel where the skeleton binds it and kicks it back when its rifle fires; and a turret whose
+// skeleton carries a turret orient track turns to its aim through its move step.
+
+#include "game/anim/tTurretOrientTrack.hpp"
+#include "game/turret/tTurretLogic.hpp"
+#include "game/weapon/tWeapon.hpp"
+
+#include "engine/anim/AnimScriptExports.hpp"
+#include "engine/anim/AnimTestSupport_test.hpp"
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+using Math::tVec3f;
+
+std::string fSampleSource(const std::string& name)
+{
+    std::ifstream in(std::string(GAV_SAMPLE_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The turret's motion-map class as its script declares it, from its line to the first line
+// that closes a class; empty when the script is not as expected.
+std::string fSampleMotionMapClass()
+{
+    const std::string script = fSampleSource("levels/dev/dev_site_turret.nut");
+    const std::size_t from = script.find("class DevSiteTurretMotionMap extends Anim.MotionMap\n");
+    const std::size_t to = from == std::string::npos ? from : script.find("\n}\n", from);
+    return to == std::string::npos ? std::string() : script.substr(from, to + 3 - from);
+}
+
+class TurretAnimation : public tScriptTestVm, public AnimTest::tAnimDepot
+{
+protected:
+    void SetUp() override
+    {
+        tScriptTestVm::SetUp();
+        fRegisterSceneScriptExporters();
+        Anim::fRegisterAnimation();
+        fVm().fReset();
+        fVm().fRegisterEngineClasses();
+        fSetSceneDepot(&mDepot);
+        fWriteSource("levels/dev/dev_site_turret.sklb", fSampleSource("levels/dev/dev_site_turret.sklml"));
+        fWriteSource("levels/dev/dev_site_turret.anib", fSampleSource("levels/dev/dev_site_turret.anipk"));
+        mRig = fLoad("levels/dev/dev_site_turret.sklb");
+        mMoves = fLoad("levels/dev/dev_site_turret.anib");
+        ASSERT_TRUE(mRig->fIsLoaded() && mMoves->fIsLoaded());
+
+        mEntity = tRefCounterPtr<tEntity>(new tEntity());
+        mTurret = new tTurretLogic();
+        mEntity->fAcquireLogic(mTurret);
+        mSkeleton = new Anim::tAnimatedSkeleton(mRig, mEntity.fGetRawPtr());
+        mTurret->fAnimatable()->fSetSkeleton(mSkeleton.fGetRawPtr());
+    }
+    void TearDown() override
+    {
+        mSkeleton->fShutdown();
+        mEntity->fAcquireLogic(static_cast<tLogic*>(nullptr));
+        fSetSceneDepot(nullptr);
+        tScriptTestVm::TearDown();
+    }
+
+    // The barrel bone's offset from where the skeleton binds it, after a step of the skeleton.
+    tVec3f fBarrelAfter(f32 dt)
+    {
+        mSkeleton->fAnimate(dt);
+        mSkeleton->fPostAnimate(dt);
+        return mSkeleton->fBoneMatrices()[1].fTranslation();
+    }
+
+    tResourcePtr mRig;
+    tResourcePtr mMoves;
+    tRefCounterPtr<tEntity> mEntity;
+    tTurretLogic* mTurret = nullptr;
+    tRefCounterPtr<Anim::tAnimatedSkeleton> mSkeleton;
+};
+
+// The skeleton has the post and the barrel a metre above it. Resting, the barrel stays where
+// it is bound; each shot of the rifle (whose animated entity is the turret) runs the turret's
+// "Recoil" state, which kicks the barrel 0.2 back along -z by its second key (a thirtieth of a
+// second in) and brings it home by its last (0.2 s in), as the animation's source gives.
+TEST_F(TurretAnimation, TheSiteTurretRestsItsBarrelAndKicksItBackAtEachShot)
+{
+    const lip::tSkeletonFile* file = mSkeleton->fSkeletonFile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->fBoneCount(), 2u);
+    const lip::tAnimPackFile* pack = fLoadedAnimPackFile(mMoves.fGetRawPtr());
+    ASSERT_NE(pack, nullptr);
+    ASSERT_NE(pack->fFind(tStringPtr("rest")), nullptr);
+    ASSERT_NE(pack->fFind(tStringPtr("fire")), nullptr);
+    EXPECT_FLOAT_EQ(pack->fFind(tStringPtr("fire"))->mLengthLooping, 0.2f);
+
+    const std::string motionMap = fSampleMotionMapClass();
+    ASSERT_FALSE(motionMap.empty());
+    ASSERT_TRUE(fRun(motionMap + "map <- DevSiteTurretMotionMap();"));
+    mTurret->fAnimatable()->fSetMotionMap(fVm().fRootTable().fGetSlot("map"));
+    ASSERT_TRUE(mTurret->fAnimatable()->fExecuteMotionState(tStringPtr("Rest")));
+
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    tWeaponCreateParams params;
+    params.mAnimatedEntity.fReset(mEntity.fGetRawPtr());
+    const tWeaponPtr rifle(new tWeapon(*desc, params));
+    rifle->fOnSpawn();
+    ASSERT_TRUE(rifle->fRecoilTrack().fValid()) << "the turret's map has the state";
+
+    const f32 dt = 1.0f / 30.0f;
+    const f32 tolerance = 1e-3f;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const tVec3f rest = fBarrelAfter(dt);
+        EXPECT_NEAR(rest.fLength(), 0.0f, tolerance) << "resting, frame " << frame;
+    }
+    for (int shot = 0; shot < 3; ++shot)
+    {
+        rifle->fOnShotFired(0, Math::tMat3f::cIdentity);
+        const tVec3f kicked = fBarrelAfter(dt);
+        EXPECT_NEAR(kicked.x, 0.0f, tolerance) << shot;
+        EXPECT_NEAR(kicked.y, 0.0f, tolerance) << shot;
+        if (shot == 0)
+        {
+            // The skeleton eases a bone into the first partial track that ever drives it.
+            EXPECT_LT(kicked.z, -0.1f);
+            EXPECT_GT(kicked.z, -0.2f - tolerance);
+        }
+        else
+        {
+            EXPECT_NEAR(kicked.z, -0.2f, tolerance) << shot;
+        }
+        tVec3f back;
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            back = fBarrelAfter(dt);
+        }
+        EXPECT_NEAR(back.fLength(), 0.0f, tolerance) << "home again after shot " << shot;
+    }
+    rifle->fOnDelete();
+}
+
+// With a skeleton the turret no longer turns itself to its aim: its orient track turns it, and
+// its move step adds the track's turn to its pose. A turret facing +z whose idle target stands
+// off its right (+x) turns there, upright, and stays.
+TEST_F(TurretAnimation, ATurretWithASkeletonTurnsToItsAimByItsOrientTrack)
+{
+    const tRefCounterPtr<tEntity> idle(new tEntity());
+    idle->fMoveTo(tVec3f(10.0f, 0.0f, 0.0f));
+    mTurret->fSetIdleTarget(idle.fGetRawPtr());
+    mTurret->fSetTableTurnRate(60.0f);
+    tTurretOrientTrackDesc desc;
+    desc.mTurret = mTurret;
+    desc.mBlendIn = 0.0f;
+    ASSERT_NE(tTurretOrientTrack::fPush(desc, *mSkeleton), nullptr);
+
+    const f32 dt = 1.0f / 60.0f;
+    EXPECT_NEAR(mEntity->fGetMatrix().fZAxis().z, 1.0f, 1e-6f);
+    const auto fStep = [&]
+    {
+        mTurret->fAnimatable()->fAnimate(dt);
+        mTurret->fMoveST(dt);
+    };
+    fStep();
+    EXPECT_GT(mEntity->fGetMatrix().fZAxis().x, 0.05f) << "it starts turning at once";
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        fStep();
+    }
+    const tVec3f heading = mEntity->fGetMatrix().fZAxis();
+    EXPECT_NEAR(heading.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(heading.z, 0.0f, 1e-2f);
+    EXPECT_NEAR(mEntity->fGetMatrix().fYAxis().y, 1.0f, 1e-4f) << "upright";
+}
+} // namespace
+} // namespace Gav
