@@ -70,7 +70,9 @@ endfunction()
 #   the engine's namespace): a directive reaches only files that open that namespace themselves.
 #   A batch size of 0
 #   makes one unit of each kind; 1 compiles each file alone. Files matching ALONE are compiled alone
-#   (file-local names that another file of the library uses too).
+#   (code that cannot share a unit: a type name that two namespaces of the library declare, an
+#   explicit instantiation that another file repeats). File-local names are made to differ
+#   between the files of a library instead.
 function(gav_unity_batches target size)
     cmake_parse_arguments(ARG "" "ALONE" "" ${ARGN})
     if(size EQUAL 1)

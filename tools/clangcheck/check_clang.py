@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the libraries build with clang as well as with GCC: every compile of a library
-source in the build's compile database (the units of eight sources and the files compiled
-alone, tests and tools left out) is run again through clang with -fsyntax-only, with the
-build's own flags less GCC's own ones. Clang parses and checks the code and reports every
+source in the build's compile database (the unity units of several sources each and the files
+compiled alone, tests and tools left out) is run again through clang with -fsyntax-only, with
+the build's own flags less GCC's own ones. Clang parses and checks the code and reports every
 warning the build makes an error. The standard library headers the sources include, most of
 what each compile parses, are parsed once into a precompiled header for each set of flags
 that shapes them.

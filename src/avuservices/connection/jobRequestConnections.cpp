@@ -8,24 +8,6 @@
 
 namespace avuservices
 {
-namespace
-{
-
-// The texts percent-encoded and joined with ",".
-String joinEncoded(const List<String>& texts)
-{
-    StringStream joined;
-    bool first = true;
-    for (const String& text : texts)
-    {
-        joined << (first ? "" : ",") << percentEncode(text);
-        first = false;
-    }
-    return joined.getString();
-}
-
-} // namespace
-
 JobRequestConnections::JobRequestConnections(const AsyncResult<ConnectionsByProfile>& result,
                                              ServiceHub& facade, const List<String>& profileIds,
                                              const List<String>& applicationIds,

@@ -1,6 +1,7 @@
 #include "avuservices/http/urlCoding.hpp"
 
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/log/stringStream.hpp"
 #include "avuservices/log/stringEncoding.hpp"
 
 #include <cstring>
@@ -62,6 +63,18 @@ String percentEncode(const String& text)
     if (text == "." || text == "..")
         return text.getLength() == 1 ? String("%2E") : String("%2E%2E");
     return encodeBytes(text.getUtf8(), text.getLength());
+}
+
+String joinEncoded(const List<String>& texts)
+{
+    StringStream joined;
+    bool first = true;
+    for (const String& text : texts)
+    {
+        joined << (first ? "" : ",") << percentEncode(text);
+        first = false;
+    }
+    return joined.getString();
 }
 
 String urlDecode(const String& text)

@@ -15,6 +15,8 @@ String urlEncode(const String& text);
 // ".." alone become "%2E" and "%2E%2E", so that they cannot climb either. A GUID text passes
 // unchanged.
 String percentEncode(const String& text);
+// The texts percent-encoded and joined by ",": a list of outside values in one query value.
+String joinEncoded(const List<String>& texts);
 
 // Turns "%XX" into its byte when two characters follow the "%"; a "%" nearer the end stays. A
 // digit that is not hexadecimal is reported and counts as 0. "+" stays "+". The decoded bytes are

@@ -48,7 +48,7 @@ private:
     CURLU* m_handle;
 };
 
-bool isBlank(char c)
+bool isBlankOrLineEnd(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -82,9 +82,9 @@ bool isRefusedRedirect(int32_t status, const char* line, size_t length, const St
         return false;
     const char* begin = line + kNameLength;
     const char* end = line + length;
-    while (begin < end && isBlank(*begin))
+    while (begin < end && isBlankOrLineEnd(*begin))
         ++begin;
-    while (end > begin && isBlank(end[-1]))
+    while (end > begin && isBlankOrLineEnd(end[-1]))
         --end;
     // An empty location is no redirect libcurl would follow.
     if (begin == end)

@@ -82,6 +82,12 @@ bool ProfilesLookupHelper::ExactOrder::operator()(const String& left, const Stri
            std::string_view(right.getUtf8(), right.getLength());
 }
 
+String ProfilesLookupHelper::memberOf(const MemberTable& table, const char* name)
+{
+    const auto found = table.find(String(name));
+    return found == table.end() ? String() : found->second;
+}
+
 bool ProfilesLookupHelper::parse(const String& body, List<MemberTable>& tables, StringStream& errors)
 {
     const JsonReader reader(body);

@@ -51,6 +51,8 @@ public:
     // logged and skipped, and so is an object with a member name or text longer than a name can
     // need (fieldLimits.hpp). False, with the reason and the (masked) body in `errors`, otherwise.
     static bool parse(const String& body, List<MemberTable>& tables, StringStream& errors);
+    // A member of the table, empty when absent.
+    static String memberOf(const MemberTable& table, const char* name);
 
     // True when a record filed under `returnedId` answers the look-up of `askedIds`: the id is one
     // of them (ASCII letter case aside). An empty id (one the service gave in no valid form)

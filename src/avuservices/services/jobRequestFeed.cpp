@@ -14,19 +14,6 @@ namespace
 const char kNotLoggedIn[] = "The player is not logged in to AvuServices.";
 constexpr int32_t kMostWallPosts = 200;
 
-// The values percent-encoded and joined by ",".
-String joinEncoded(const List<String>& values)
-{
-    StringStream joined;
-    bool first = true;
-    for (const String& value : values)
-    {
-        joined << (first ? "" : ",") << percentEncode(value);
-        first = false;
-    }
-    return joined.getString();
-}
-
 // The configured address without its query.
 String withoutQuery(const String& url)
 {

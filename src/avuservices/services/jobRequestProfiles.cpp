@@ -35,12 +35,6 @@ const EntryTexts& entryTexts(ProfileLookupType kind)
     return kTexts[static_cast<size_t>(kind)];
 }
 
-String memberOf(const ProfilesLookupHelper::MemberTable& table, const char* name)
-{
-    const auto found = table.find(String(name));
-    return found == table.end() ? String() : found->second;
-}
-
 String guidText(const String& text, bool logErrors)
 {
     return !text.isEmpty() && Guid::isValidText(text, logErrors) ? text : String();
@@ -190,11 +184,11 @@ void JobRequestProfilesBatch::reportOutcome()
     for (const ProfilesLookupHelper::MemberTable& table : tables)
     {
         ProfileInfo profile;
-        profile.profileId = guidText(memberOf(table, "profileId"), false);
-        profile.userId = guidText(memberOf(table, "userId"), false);
-        profile.platformType = memberOf(table, "platformType");
-        profile.idOnPlatform = memberOf(table, "idOnPlatform");
-        profile.nameOnPlatform = memberOf(table, "nameOnPlatform");
+        profile.profileId = guidText(ProfilesLookupHelper::memberOf(table, "profileId"), false);
+        profile.userId = guidText(ProfilesLookupHelper::memberOf(table, "userId"), false);
+        profile.platformType = ProfilesLookupHelper::memberOf(table, "platformType");
+        profile.idOnPlatform = ProfilesLookupHelper::memberOf(table, "idOnPlatform");
+        profile.nameOnPlatform = ProfilesLookupHelper::memberOf(table, "nameOnPlatform");
         const String& key = keyOf(profile, m_kind);
         if (ProfilesLookupHelper::answersLookup(m_ids, key, LogCategory::Profile))
             records[key] = profile;

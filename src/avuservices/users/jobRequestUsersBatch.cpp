@@ -9,16 +9,9 @@ namespace avuservices
 namespace
 {
 
-// A member of the table, empty when absent.
-String memberOf(const ProfilesLookupHelper::MemberTable& table, const char* name)
-{
-    const auto found = table.find(String(name));
-    return found == table.end() ? String() : found->second;
-}
-
 String guidMemberOf(const ProfilesLookupHelper::MemberTable& table, const char* name)
 {
-    const String value = memberOf(table, name);
+    const String value = ProfilesLookupHelper::memberOf(table, name);
     return Guid::isValidText(value, true) ? value : String();
 }
 
@@ -74,9 +67,9 @@ void JobRequestUsersBatch::reportOutcome()
         ProfileInfo profile;
         profile.profileId = guidMemberOf(table, "profileId");
         profile.userId = guidMemberOf(table, "userId");
-        profile.platformType = memberOf(table, "platformType");
-        profile.idOnPlatform = memberOf(table, "idOnPlatform");
-        profile.nameOnPlatform = memberOf(table, "nameOnPlatform");
+        profile.platformType = ProfilesLookupHelper::memberOf(table, "platformType");
+        profile.idOnPlatform = ProfilesLookupHelper::memberOf(table, "idOnPlatform");
+        profile.nameOnPlatform = ProfilesLookupHelper::memberOf(table, "nameOnPlatform");
         if (!ProfilesLookupHelper::answersLookup(m_userIds, profile.userId, LogCategory::User))
             continue;
         const auto [entry, inserted] = users.try_emplace(profile.userId);

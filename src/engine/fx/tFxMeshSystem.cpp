@@ -15,7 +15,7 @@ namespace
 {
 using Math::tVec3f;
 
-constexpr u32 cRunLists[] = {cRunListMoveST, cRunListEffectsMT, cRunListThinkST};
+constexpr u32 cMeshRunLists[] = {cRunListMoveST, cRunListEffectsMT, cRunListThinkST};
 
 tVec3f fAxisLengths(const Math::tMat3f& m) noexcept
 {
@@ -82,7 +82,7 @@ u32 tFxMeshSystem::fDataEmitterType() const noexcept
 void tFxMeshSystem::fOnSpawn()
 {
     const bool paused = fSceneGraph() != nullptr && fSceneGraph()->fPauseMask() != 0;
-    fRunListsInsertOrRemove(cRunLists, 3, paused);
+    fRunListsInsertOrRemove(cMeshRunLists, 3, paused);
     mSeed = fDrawSeed();
     mRandom.fSeed(mSeed);
     fSetEmitterType(fDataEmitterType());
@@ -91,7 +91,7 @@ void tFxMeshSystem::fOnSpawn()
 
 void tFxMeshSystem::fOnPause(u32 pauseMask)
 {
-    fRunListsInsertOrRemove(cRunLists, 3, pauseMask != 0);
+    fRunListsInsertOrRemove(cMeshRunLists, 3, pauseMask != 0);
     tEntity::fOnPause(pauseMask);
 }
 

@@ -27,7 +27,7 @@ tDevVarBool gRespectPvs("Particles_Perf_RespectPVS", true);
 std::atomic<s32> gLiveSystems{0};
 std::atomic<tParticleSystem::tVisibilityCallback> gVisibilityCallback{nullptr};
 
-constexpr u32 cRunLists[] = {cRunListMoveST, cRunListPreRenderMT};
+constexpr u32 cParticleRunLists[] = {cRunListMoveST, cRunListPreRenderMT};
 constexpr u32 cHiddenForPvs = 0x111;
 
 f32 fClamp01(f32 t) noexcept
@@ -154,7 +154,7 @@ s32 tParticleSystem::fSpatialSetIndex() const
 void tParticleSystem::fJoinRunLists(bool join)
 {
     mInRunLists = join;
-    fRunListsInsertOrRemove(cRunLists, 2, !join);
+    fRunListsInsertOrRemove(cParticleRunLists, 2, !join);
 }
 
 void tParticleSystem::fOnSpawn()

@@ -32,6 +32,10 @@ inline constexpr f32 cInfinity = 1e10f;
 inline constexpr f32 cPi = 3.14159274f;
 inline constexpr f32 c2Pi = 6.28318548f;
 inline constexpr f32 cPiOver2 = 1.57079637f;
+// Degrees to radians: cPi / 180.
+inline constexpr f32 cDegToRad = 0.017453292f;
+// Radians to degrees: 180 / cPi.
+inline constexpr f32 cRadToDeg = 57.29578f;
 
 template <class t>
 inline constexpr bool cIsFloat = std::is_floating_point_v<t>;

@@ -58,6 +58,14 @@ struct tScriptCountedAlloc
     static constexpr bool cCopy = false;
     static constexpr bool cCounted = true;
 };
+// Counted objects that only the engine makes: script holds counts on them but makes none.
+template <typename T>
+struct tScriptCountedNoConstructor
+{
+    static constexpr bool cConstruct = false;
+    static constexpr bool cCopy = false;
+    static constexpr bool cCounted = true;
+};
 
 // The name under which an overload of `argumentCount` arguments is bound.
 std::string fScriptOverloadName(const char* name, u32 argumentCount);

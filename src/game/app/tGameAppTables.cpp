@@ -43,7 +43,7 @@ namespace
 tDevVarBool gTracersApplyTable("Gameplay_Tracers_ApplyTable", false);
 tDevVarBool gPermaTracers("Resources_Perma_Tracers", true);
 
-const lip::tDataTable* fFirstTable(const lip::tDataTableFile* file)
+const lip::tDataTable* fFirstTableIn(const lip::tDataTableFile* file)
 {
     return file != nullptr ? file->fTable(0) : nullptr;
 }
@@ -151,7 +151,7 @@ void tGameApp::fRebuildTracerRecords()
 {
     mTracerTable.fSetCount(0);
     const lip::tDataTableFile* file = tGameAppContent::fTableFileOf(mSessionData->mTracerTables);
-    const lip::tDataTable* table = fFirstTable(file);
+    const lip::tDataTable* table = fFirstTableIn(file);
     if (table == nullptr)
     {
         return;
@@ -314,8 +314,8 @@ void tGameApp::fSharePlayerTables()
     tLevelProgress::fUseDecorationsFile(mContent.fKeptTableSlot(cDecorationsTable));
     // The leaderboards: the engine's board view over the kept file, and the leaderboard screen
     // over the same table and the groups.
-    const lip::tDataTable* const boards = fFirstTable(fKeptTable(cLeaderboardsTable));
-    const lip::tDataTable* const groups = fFirstTable(fKeptTable(cLeaderboardGroupsTable));
+    const lip::tDataTable* const boards = fFirstTableIn(fKeptTable(cLeaderboardsTable));
+    const lip::tDataTable* const groups = fFirstTableIn(fKeptTable(cLeaderboardGroupsTable));
     if (boards != mSharedLeaderboards[0] || groups != mSharedLeaderboards[1])
     {
         mSharedLeaderboards[0] = boards;
@@ -341,8 +341,8 @@ void tGameApp::fSharePlayerTables()
             });
     }
     // The combos every new statistics object builds, with the effects their counts play.
-    const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));
-    const lip::tDataTable* const comboEffects = fFirstTable(fKeptTable(cEffectsCombosTable));
+    const lip::tDataTable* const combos = fFirstTableIn(fKeptTable(cCombosTable));
+    const lip::tDataTable* const comboEffects = fFirstTableIn(fKeptTable(cEffectsCombosTable));
     if (combos != mSharedCombos[0] || comboEffects != mSharedCombos[1])
     {
         mSharedCombos[0] = combos;
@@ -363,7 +363,7 @@ void tGameApp::fRebuildStore()
         return;
     }
     // The boxes the store shows: in the application's resources, not held here.
-    if (const lip::tDataTable* store = fFirstTable(fKeptTable(cStoreTable)))
+    if (const lip::tDataTable* store = fFirstTableIn(fKeptTable(cStoreTable)))
     {
         const s32 column = store->fColIndex(tStringPtr("BoxEkrmlPath"));
         for (u32 row = 0; row < store->fRowCount(); ++row)
@@ -386,7 +386,7 @@ void tGameApp::fRebuildStore()
 
     tRefCounterPtr<tResourceLoadGroup> catalogue(new tResourceLoadGroup);
     mSessionData->mStoreCatalogue = catalogue;
-    if (const lip::tDataTable* heroes = fFirstTable(fKeptTable(cHerosTable)))
+    if (const lip::tDataTable* heroes = fFirstTableIn(fKeptTable(cHerosTable)))
     {
         struct tHeroColumn
         {
@@ -433,7 +433,7 @@ s32 tGameWeaponServices::fTracerIndex(const tStringPtr& name)
 {
     // Tracer names in weapon rows name rows of the session's tracer table.
     const lip::tDataTable* tracers =
-        fFirstTable(tGameAppContent::fTableFileOf(mApp.fSessionData().mTracerTables));
+        fFirstTableIn(tGameAppContent::fTableFileOf(mApp.fSessionData().mTracerTables));
     return tracers != nullptr ? tracers->fRowIndex(name) : -1;
 }
 

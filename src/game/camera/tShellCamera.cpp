@@ -35,13 +35,12 @@ Ekr::tDevVarFloat gSpeedChangeIdle("Gameplay_Weapon_ShellCam_SpeedChangeIdle", 1
 
 constexpr f32 cDegreesToRadians = 0.017453292f;
 constexpr f32 cRayBack = 0.25f;
-const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
 
 // The frame at the position looking along the forward axis with the world up.
 tMat3f fFrame(const tVec3f& position, const tVec3f& forward)
 {
     tMat3f frame = tMat3f::cIdentity;
-    frame.fSetOrientation(forward, cWorldUp);
+    frame.fSetOrientation(forward, tVec3f::cYAxis);
     frame.fSetTranslation(position);
     return frame;
 }
@@ -240,7 +239,7 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
             tripod.mLookAt = tripod.mEye + camera.fZAxis();
             tVec3f axis = camera.fZAxis();
             axis.fNormalizeSafe();
-            tripod.mUp = fTurn(cWorldUp, axis, leanAngle);
+            tripod.mUp = fTurn(tVec3f::cYAxis, axis, leanAngle);
         }
         services.fTimeInCamera(fPlayer(), dt);
         mTripod = tripod;

@@ -69,10 +69,11 @@ private:
 
 constexpr Ekr::f32 cLowest = std::numeric_limits<Ekr::f32>::lowest();
 constexpr Ekr::f32 cHighest = std::numeric_limits<Ekr::f32>::max();
-const Ekr::f32 cDofDefault[4] = {10.0f, 0.35f, 0.2f, 0.15f};
-const Ekr::f32 cDofMin[4] = {cLowest, cLowest, cLowest, cLowest};
-const Ekr::f32 cDofMax[4] = {cHighest, cHighest, cHighest, cHighest};
-tDepthOfFieldDevVar gTiltShiftDofVar("Renderer_PostEffects_TiltShiftCam_DOF", cDofDefault, cDofMin, cDofMax);
+const Ekr::f32 cTiltDofDefault[4] = {10.0f, 0.35f, 0.2f, 0.15f};
+const Ekr::f32 cTiltDofMin[4] = {cLowest, cLowest, cLowest, cLowest};
+const Ekr::f32 cTiltDofMax[4] = {cHighest, cHighest, cHighest, cHighest};
+tDepthOfFieldDevVar gTiltShiftDofVar("Renderer_PostEffects_TiltShiftCam_DOF", cTiltDofDefault, cTiltDofMin,
+                                     cTiltDofMax);
 
 // Registered with the game's other camera variables; nothing reads them yet.
 Ekr::tDevVarFloat gCollisionRadiusPadding("Gameplay_Camera_TiltShift_Collision_RadiusPadding", 1.5f);

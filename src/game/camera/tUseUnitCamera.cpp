@@ -27,7 +27,6 @@ using Ekr::Math::tVec3f;
 namespace
 {
 constexpr f32 cTick = 1.0f / 30.0f;
-const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
 
 const Ekr::f32 cUseUnitDofDefault[4] = {30.0f, 30.0f, 30.0f, 1400.0f};
 const Ekr::f32 cUseUnitDofMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -107,7 +106,7 @@ tTripod tUseUnitCamera::fDefaultTripod(const Ekr::tLogic* unit, const tMat3f& fr
     }
     const tVec3f dir = tVec3f(frame.fXformVector(look)).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
     const tVec3f pivot = frame.fXformPoint(eye);
-    return tTripod{pivot + dir * distanceOffset, pivot + dir * distance, cWorldUp};
+    return tTripod{pivot + dir * distanceOffset, pivot + dir * distance, tVec3f::cYAxis};
 }
 
 tTripod tUseUnitCamera::fCollide(const tTripod& tripod, const Ekr::tLogic& unit)
@@ -357,7 +356,7 @@ void tUseUnitCamera::fReset()
     forward.y = 0.0f;
     const f32 length = forward.fLength();
     forward = length > 1e-6f ? forward / length : tVec3f(0.0f, 0.0f, 1.0f);
-    mFrame.fSetOrientation(forward, cWorldUp);
+    mFrame.fSetOrientation(forward, tVec3f::cYAxis);
     mFrame.fSetTranslation(unit != nullptr ? unit->fGetMatrix().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f));
     if (mUnit)
     {
@@ -427,7 +426,7 @@ void tUseUnitCamera::fBlendIn(f32 dt, Ekr::Gfx::tCamera& camera)
     {
         const tMat3f& at = unit->fGetMatrix();
         tMat3f turned = at;
-        turned.fSetOrientation(fAlignStep(at.fZAxis(), mFrame, (dt / cTick) * progress), cWorldUp);
+        turned.fSetOrientation(fAlignStep(at.fZAxis(), mFrame, (dt / cTick) * progress), tVec3f::cYAxis);
         unit->fMoveToXForm(turned);
     }
 }

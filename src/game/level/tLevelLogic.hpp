@@ -134,6 +134,8 @@ public:
     {
         return gCurrent != nullptr && gCurrent->fGameMode().fIsVersus();
     }
+    // The current level's game mode; the default mode while no level runs.
+    static tGameMode fCurrentGameMode() { return gCurrent != nullptr ? gCurrent->fGameMode() : tGameMode(); }
 
     void fOnSpawn() override;
     // Empties every registry and list the level holds, then leaves the run lists.

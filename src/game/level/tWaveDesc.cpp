@@ -23,15 +23,6 @@ const tStringPtr& fEmptyString()
     return empty;
 }
 
-// Waves are made by their lists and the loaders, never by script; script holds them counted.
-template <typename T>
-struct tScriptCountedNoConstructor
-{
-    static constexpr bool cConstruct = false;
-    static constexpr bool cCopy = false;
-    static constexpr bool cCounted = true;
-};
-
 tWaveDesc& fWave(void* instance)
 {
     return *static_cast<tWaveDesc*>(instance);
@@ -47,7 +38,7 @@ tLocalizedString fText(const tFilePathPtr& path)
     return tLocalizedString::fFromCString(path.fCStr());
 }
 
-u32 fIndex(tFuiFunctionArgs& args)
+u32 fWaveIndex(tFuiFunctionArgs& args)
 {
     const s32 index = args.fNextInt();
     return index < 0 ? ~0u : static_cast<u32>(index);
@@ -263,21 +254,26 @@ void tWaveDesc::fExportFlashInterface()
     using tFunction = tDataStoreFunction;
     tFuiDataStore::fInstance()
         .fRegisterClass("tWaveDesc")
-        .fAddFunction({"UnitDescCount", tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
-                                                                { return static_cast<s32>(fWave(wave).fUnitDescCount()); })})
-        .fAddFunction({"UnitID", tFunction::tTextFunction([](void* wave, tFuiFunctionArgs& args)
-                                                          { return fText(fWave(wave).fUnitID(fIndex(args))); })})
-        .fAddFunction({"UIUnitID", tFunction::tTextFunction([](void* wave, tFuiFunctionArgs& args)
-                                                            { return fText(fWave(wave).fUIUnitID(fIndex(args))); })})
-        .fAddFunction({"Country", tFunction::tTextFunction([](void* wave, tFuiFunctionArgs& args)
-                                                           { return fText(fWave(wave).fCountry(fIndex(args))); })})
+        .fAddFunction({"UnitDescCount",
+                       tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
+                                               { return static_cast<s32>(fWave(wave).fUnitDescCount()); })})
+        .fAddFunction(
+            {"UnitID", tFunction::tTextFunction([](void* wave, tFuiFunctionArgs& args)
+                                                { return fText(fWave(wave).fUnitID(fWaveIndex(args))); })})
+        .fAddFunction({"UIUnitID",
+                       tFunction::tTextFunction([](void* wave, tFuiFunctionArgs& args)
+                                                { return fText(fWave(wave).fUIUnitID(fWaveIndex(args))); })})
+        .fAddFunction(
+            {"Country", tFunction::tTextFunction([](void* wave, tFuiFunctionArgs& args)
+                                                 { return fText(fWave(wave).fCountry(fWaveIndex(args))); })})
         .fAddFunction({"WaveID", tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
                                                          { return fWave(wave).mWaveId; })})
-        .fAddFunction({"IsFunction", tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
-                                                             { return fWave(wave).mFunctionName.fEmpty() ? 0 : 1; })})
-        .fAddFunction({"TotalTimeForState",
-                       tFunction::tFloatFunction([](void* wave, tFuiFunctionArgs& args)
-                                                 { return fWave(wave).fTotalTimeForState(args.fNextInt()); })})
+        .fAddFunction(
+            {"IsFunction", tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
+                                                   { return fWave(wave).mFunctionName.fEmpty() ? 0 : 1; })})
+        .fAddFunction({"TotalTimeForState", tFunction::tFloatFunction(
+                                                [](void* wave, tFuiFunctionArgs& args)
+                                                { return fWave(wave).fTotalTimeForState(args.fNextInt()); })})
         .fAddFunction({"GetIconPath", tFunction::tTextFunction([](void* wave, tFuiFunctionArgs&)
                                                                { return fText(fWave(wave).fIconPath()); })})
         .fAddFunction({"UnitTypeIconPath",

@@ -32,24 +32,10 @@ tDevVarFloat gHealthMax("Gameplay_Survival_HealthMax", 4.0f);
 tDevVarFloat gTimeAdd("Gameplay_Survival_TimeAdd", 0.05f);
 tDevVarFloat gTimeMax("Gameplay_Survival_TimeMax", 2.0f);
 
-tGameMode fMode()
-{
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr ? level->fGameMode() : tGameMode();
-}
 bool fSingleOrCoOp(const tGameMode& mode)
 {
     return mode.fIsSinglePlayer() || mode.fIsCoOp();
 }
-
-// Lists are made by the wave manager and the loaders, never by script.
-template <typename T>
-struct tScriptCountedNoConstructor
-{
-    static constexpr bool cConstruct = false;
-    static constexpr bool cCopy = false;
-    static constexpr bool cCounted = true;
-};
 
 tScriptObject fScriptWaveObject(tWaveDesc* wave)
 {
@@ -233,7 +219,7 @@ void tWaveList::fSetActive(bool active)
         {
             fSetActive(false);
         }
-        mSurvivalMode = fMode().fIsSurvival();
+        mSurvivalMode = tLevelLogic::fCurrentGameMode().fIsSurvival();
         mVeryFirstWave = true;
         fEnterReadying();
         return;
@@ -336,7 +322,7 @@ void tWaveList::fUpdate(f32 dt)
     {
         mTimer = 0.0f;
     }
-    const tGameMode mode = fMode();
+    const tGameMode mode = tLevelLogic::fCurrentGameMode();
     if (mode.fIsNetworked() && mAuthorisedIndex != -1 && static_cast<s64>(mTotalIndex) <= mAuthorisedIndex)
     {
         mTimer = 0.0f;
@@ -463,7 +449,7 @@ void tWaveList::fPrimeGenerators()
         return;
     }
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    const bool versus = fMode().fIsVersus();
+    const bool versus = tLevelLogic::fCurrentGameMode().fIsVersus();
     fForEachGroupWave(
         [&](tWaveDesc& wave)
         {
@@ -540,7 +526,7 @@ void tWaveList::fLaunchCurrentWave()
         return;
     }
     tLevelLogic* level = tLevelLogic::fCurrent();
-    const bool versus = fMode().fIsVersus();
+    const bool versus = tLevelLogic::fCurrentGameMode().fIsVersus();
     const bool localNode = mActionNode && mActionNode->fIsLocal();
     bool barrage = false;
     bool enemyLaunch = false;

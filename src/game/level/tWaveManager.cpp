@@ -19,12 +19,6 @@ tDevVarS32 gPreventLaunch("Gameplay_HeroWave_PreventLaunch", 0);
 tDevVarFloat gVersusCountdown("Gameplay_Waves_VersusLaunchCountdownS", 10.0f);
 tDevVarBool gDebugOutput("Gameplay_Waves_DebugOutput", false);
 
-tGameMode fMode()
-{
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    return level != nullptr ? level->fGameMode() : tGameMode();
-}
-
 // The debug command that skips a wave: every list of the level's manager that is not inactive
 // moves on to its next group at once.
 void fSkipWaveCommand(void*, tDevVarCallbackArgs& args)
@@ -75,7 +69,7 @@ void tWaveManager::fUpdate(f32 frameTime)
         return;
     }
     // Online play waits until every slot of the lobby is set.
-    if (fMode().fIsNetworked() && !fLobbySlotsSet())
+    if (tLevelLogic::fCurrentGameMode().fIsNetworked() && !fLobbySlotsSet())
     {
         return;
     }
@@ -87,7 +81,7 @@ void tWaveManager::fUpdate(f32 frameTime)
             list->fUpdate(frameTime);
         }
     }
-    const tGameMode mode = fMode();
+    const tGameMode mode = tLevelLogic::fCurrentGameMode();
     const tLevelLogic* level = tLevelLogic::fCurrent();
     const bool check = !mode.fIsVersus() && fAllEnemyListsDone(mode.fIsSurvival()) && level != nullptr &&
                        level->mProgression > 0;
@@ -173,7 +167,7 @@ void tWaveManager::fAddList(const tWaveListPtr& list)
         return;
     }
     mLists.push_back(list);
-    if (!mUIWaveList && !fMode().fIsVersus())
+    if (!mUIWaveList && !tLevelLogic::fCurrentGameMode().fIsVersus())
     {
         fSelectUIWaveList(static_cast<u32>(mLists.size() - 1));
     }
@@ -298,7 +292,7 @@ u32 tWaveManager::fCountLiveEnemies() const
 
 void tWaveManager::fDebugOutput(std::ostream& out) const
 {
-    if (fMode().fIsFrontEnd() || !gDebugOutput)
+    if (tLevelLogic::fCurrentGameMode().fIsFrontEnd() || !gDebugOutput)
     {
         return;
     }
@@ -320,7 +314,8 @@ tVersusWaveManager::tVersusWaveManager(const std::vector<u32>& playersOfTeam0, c
     : tWaveManager("VersusWaveManager", true)
 {
     // Online both lists follow the session's host player.
-    const tPlayerActionNodePtr node = fMode().fIsNetworked() ? fHostActionNode() : tPlayerActionNodePtr();
+    const tPlayerActionNodePtr node =
+        tLevelLogic::fCurrentGameMode().fIsNetworked() ? fHostActionNode() : tPlayerActionNodePtr();
     for (s32 team = 0; team < 2; ++team)
     {
         tWaveListPtr list(new tWaveList());

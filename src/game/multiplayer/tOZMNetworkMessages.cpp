@@ -28,7 +28,7 @@ constexpr Ekr::u32 cEventBackToLobby = 12;
 constexpr Ekr::u32 cEventJoinRefused = 21;
 constexpr Ekr::u32 cEventGameLobbyFromParty = 5;
 constexpr Ekr::u32 cEventMatchStart = 11;
-constexpr Ekr::s32 cStateJoiningParty = 2;
+constexpr Ekr::s32 cMessagesStateJoiningParty = 2;
 constexpr Ekr::s32 cStateJoiningGame = 7;
 } // namespace
 
@@ -390,10 +390,10 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
     {
         return fRefuse("a join refusal", sender);
     }
-    if (mJoinByInvitation && (mState == cStateJoiningParty || mState == cStateJoiningGame))
+    if (mJoinByInvitation && (mState == cMessagesStateJoiningParty || mState == cStateJoiningGame))
     {
-        fQueueAppNotification(mState == cStateJoiningParty ? cNoteJoinPreGameLobbyFailed
-                                                           : cNoteJoinGameLobbyFailed,
+        fQueueAppNotification(mState == cMessagesStateJoiningParty ? cNoteJoinPreGameLobbyFailed
+                                                                   : cNoteJoinGameLobbyFailed,
                               message.mReason);
     }
     fHandleStateEvent(cEventJoinRefused);

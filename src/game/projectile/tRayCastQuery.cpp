@@ -14,7 +14,7 @@ using namespace Ekr;
 namespace
 {
 std::atomic<s32> gSpecialSet{-1};
-constexpr s32 cEnumTeam = 1;
+constexpr s32 cRayEnumTeam = 1;
 } // namespace
 
 void tRayCastQuery::fSetSpecialSet(s32 set) noexcept
@@ -44,7 +44,8 @@ void tRayCastQuery::fVisitEntity(const Math::tRayf& segment, tSpatialEntity& ent
     }
     if (tEntity* logicEntity = entity.fFirstAncestorWithLogic())
     {
-        if (mIgnoredValue < 3 && logicEntity->fQueryEnumValue(cEnumTeam, -1) == static_cast<s32>(mIgnoredValue))
+        if (mIgnoredValue < 3 &&
+            logicEntity->fQueryEnumValue(cRayEnumTeam, -1) == static_cast<s32>(mIgnoredValue))
         {
             return;
         }

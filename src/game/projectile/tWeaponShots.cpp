@@ -42,14 +42,13 @@ using Math::tVec3f;
 
 namespace
 {
-constexpr f32 cDegToRad = 0.017453292f;
-const tVec3f cUp(0.0f, 1.0f, 0.0f);
+using Ekr::Math::cDegToRad;
 
 // The identity turned to look along the direction with up (0, 1, 0), at the position.
 tMat3f fLookAlong(const tVec3f& direction, const tVec3f& position)
 {
     tMat3f transform = tMat3f::cIdentity;
-    transform.fSetOrientation(direction, cUp);
+    transform.fSetOrientation(direction, tVec3f::cYAxis);
     transform.fSetTranslation(position);
     return transform;
 }
@@ -342,7 +341,7 @@ void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
         {
             const u32 m = static_cast<u32>(loaded);
             const tVec3f heading = weapon.fTurretHeading();
-            tVec3f side = heading.fCross(cUp);
+            tVec3f side = heading.fCross(tVec3f::cYAxis);
             const f32 sideLength = side.fLength();
             side = sideLength > 1e-6f ? side / sideLength : tVec3f(1.0f, 0.0f, 0.0f);
             Math::tQuatf raise;
@@ -415,11 +414,11 @@ void tWeaponShots::fApplySpread(const tWeapon& weapon, tMat3f& transform, f32 pi
     const f32 r1 = random.fFloatMinusOneToOne();
     const f32 r2 = random.fFloatMinusOneToOne();
     const tVec3f d = transform.fZAxis();
-    tVec3f side = d.fCross(cUp);
+    tVec3f side = d.fCross(tVec3f::cYAxis);
     const f32 sideLength = side.fLength();
     side = sideLength > 1e-6f ? side / sideLength : tVec3f(1.0f, 0.0f, 0.0f);
     Math::tQuatf yaw;
-    yaw.fFromAxisAngle(cUp, r1 * s);
+    yaw.fFromAxisAngle(tVec3f::cYAxis, r1 * s);
     Math::tQuatf pitch;
     pitch.fFromAxisAngle(side, r2 * s + pitchOffset);
     const tVec3f turned = yaw.fRotate(pitch.fRotate(d));
@@ -438,7 +437,7 @@ tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& trans
         if (fBallisticLaunchAngleTo(angle, weapon.fProjectileSpeed(), from, aimPoint, weapon.fGravity(),
                                     false))
         {
-            tVec3f axis = d.fCross(cUp);
+            tVec3f axis = d.fCross(tVec3f::cYAxis);
             const f32 length = axis.fLength();
             axis = length > 1e-6f ? axis / length : tVec3f(1.0f, 0.0f, 0.0f);
             Math::tQuatf raise;

@@ -23,9 +23,9 @@ using Math::tVec3f;
 
 namespace
 {
-constexpr f32 cPi = 3.14159265f;
-constexpr f32 cDegToRad = 0.017453292f;
-constexpr f32 cRadToDeg = 57.29578f;
+using Ekr::Math::cDegToRad;
+using Ekr::Math::cPi;
+using Ekr::Math::cRadToDeg;
 
 tMat3f fRotation(const tVec3f& axis, f32 angle)
 {

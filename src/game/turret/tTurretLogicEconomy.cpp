@@ -24,8 +24,8 @@ using namespace Ekr;
 
 namespace
 {
-constexpr f32 cPi = 3.14159265f;
-constexpr f32 cDegToRad = 0.017453292f;
+using Ekr::Math::cDegToRad;
+using Ekr::Math::cPi;
 // A hero's data file holds its turrets ("t0") and their upgrade steps ("tu") at these places,
 // after its three perk and three equipment tables.
 constexpr s32 cTurretsTable = 6;

@@ -236,8 +236,8 @@ void tTurretLogic::fRotateFacing(s32 steps, bool initialise)
 
 namespace
 {
-constexpr f32 cDegToRad = 0.017453292f;
-constexpr f32 cRadToDeg = 57.29578f;
+using Ekr::Math::cDegToRad;
+using Ekr::Math::cRadToDeg;
 
 // The signed turn about the up axis from d to v: the angle between them times the y of their
 // turn axis (the axis across d's smallest component when they are parallel).

@@ -70,7 +70,7 @@ const tMessageContext& fContext(void* instance) noexcept
 }
 
 // A negative index from a movie reads as past the end.
-Ekr::u32 fIndex(Ekr::tFuiFunctionArgs& args) noexcept
+Ekr::u32 fMessageIndex(Ekr::tFuiFunctionArgs& args) noexcept
 {
     const Ekr::s32 index = args.fNextInt();
     return index < 0 ? 0xFFFFFFFFu : static_cast<Ekr::u32>(index);
@@ -86,22 +86,22 @@ void tMessageContext::fExportFuiInterface()
                                           [](void* context, Ekr::tFuiFunctionArgs&) {
                                               return static_cast<Ekr::s32>(fContext(context).fStringCount());
                                           })})
-        .fAddFunction(
-            {"stringAt", tFunction::tTextFunction([](void* context, Ekr::tFuiFunctionArgs& args)
-                                                  { return fContext(context).fStringAt(fIndex(args)); })})
+        .fAddFunction({"stringAt", tFunction::tTextFunction(
+                                       [](void* context, Ekr::tFuiFunctionArgs& args)
+                                       { return fContext(context).fStringAt(fMessageIndex(args)); })})
         .fAddFunction({"iconCount", tFunction::tIntFunction(
                                         [](void* context, Ekr::tFuiFunctionArgs&)
                                         { return static_cast<Ekr::s32>(fContext(context).fIconCount()); })})
         .fAddFunction({"iconAt", tFunction::tTextFunction(
                                      [](void* context, Ekr::tFuiFunctionArgs& args) {
                                          return Ekr::tLocalizedString::fFromCString(
-                                             fContext(context).fIconAt(fIndex(args)).fCStr());
+                                             fContext(context).fIconAt(fMessageIndex(args)).fCStr());
                                      })})
         .fAddFunction({"valueCount", tFunction::tIntFunction(
                                          [](void* context, Ekr::tFuiFunctionArgs&)
                                          { return static_cast<Ekr::s32>(fContext(context).fValueCount()); })})
-        .fAddFunction(
-            {"valueAt", tFunction::tIntFunction([](void* context, Ekr::tFuiFunctionArgs& args)
-                                                { return fContext(context).fValueAt(fIndex(args)); })});
+        .fAddFunction({"valueAt",
+                       tFunction::tIntFunction([](void* context, Ekr::tFuiFunctionArgs& args)
+                                               { return fContext(context).fValueAt(fMessageIndex(args)); })});
 }
 } // namespace Gav

@@ -15,7 +15,7 @@ using namespace Ekr;
 // Tables ------------------------------------------------------------------------------------------
 namespace
 {
-tStringPtr fShared(u32 id)
+tStringPtr fOfferString(u32 id)
 {
     return id != 0 ? tStringPtr(tStringPtr::fShareId(id)) : tStringPtr("");
 }
@@ -184,7 +184,7 @@ std::vector<tStringPtr> tStoreTable::fStrings(s32 row, const char* column)
     {
         for (const lip::Str& text : texts)
         {
-            names.push_back(fShared(text.fId()));
+            names.push_back(fOfferString(text.fId()));
         }
     }
     else
@@ -192,7 +192,7 @@ std::vector<tStringPtr> tStoreTable::fStrings(s32 row, const char* column)
         // A list of keys: the rows they name.
         for (const lip::tDataTableForeignKey& key : fKeys(row, column))
         {
-            names.push_back(fShared(key.RowKey.fId()));
+            names.push_back(fOfferString(key.RowKey.fId()));
         }
     }
     return names;
@@ -203,7 +203,7 @@ std::vector<std::pair<tStringPtr, tStringPtr>> tStoreTable::fPairs(s32 row, cons
     std::vector<std::pair<tStringPtr, tStringPtr>> pairs;
     for (const lip::tDataTableForeignKey& key : fKeys(row, column))
     {
-        pairs.emplace_back(fShared(key.TableKey.TableId.fId()), fShared(key.RowKey.fId()));
+        pairs.emplace_back(fOfferString(key.TableKey.TableId.fId()), fOfferString(key.RowKey.fId()));
     }
     return pairs;
 }

@@ -13,14 +13,14 @@ namespace
 {
 // The switches act only in development builds; the shipped program ignores them, from option
 // files too.
-constexpr bool cSwitchesBuilt = cDevelopmentBuild;
+constexpr bool cUnlockSwitchesBuilt = cDevelopmentBuild;
 Ekr::tDevVarBool gCheatsUnlockAll("AAACheats_UnlockAll", false);
 Ekr::tDevVarBool gItemsAllUnlocked("Unlocks_AllUnlocked", false);
 Ekr::tDevVarBool gItemsAllNew("Unlocks_AllNew", false);
 
-bool fOn(const Ekr::tDevVarBool& variable)
+bool fUnlockSwitchOn(const Ekr::tDevVarBool& variable)
 {
-    return cSwitchesBuilt && static_cast<bool>(variable);
+    return cUnlockSwitchesBuilt && static_cast<bool>(variable);
 }
 
 const char* fTruth(bool value)
@@ -87,17 +87,17 @@ void tUnlockGroup::fDump(std::string& out) const
 
 bool tUnlockRegistry::fUnlockAllCheat()
 {
-    return fOn(gCheatsUnlockAll);
+    return fUnlockSwitchOn(gCheatsUnlockAll);
 }
 
 bool tUnlockRegistry::fAllUnlocked()
 {
-    return fOn(gItemsAllUnlocked);
+    return fUnlockSwitchOn(gItemsAllUnlocked);
 }
 
 bool tUnlockRegistry::fAllNew()
 {
-    return fOn(gItemsAllNew);
+    return fUnlockSwitchOn(gItemsAllNew);
 }
 
 bool tUnlockRegistry::fIsLocked(const Ekr::tStringPtr& group, const Ekr::tStringPtr& item) const

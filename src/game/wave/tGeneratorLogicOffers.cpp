@@ -12,14 +12,14 @@ using namespace Ekr;
 
 namespace
 {
-constexpr u32 cUnitTypeCount = 15;
+constexpr u32 cOfferUnitTypeCount = 15;
 
 // The first served unit type that the entry holds; -1 for none.
 s32 fFirstServedType(const std::vector<u32>& served, u32 mask)
 {
     for (const u32 type : served)
     {
-        if (type < cUnitTypeCount && (mask & (1u << type)) != 0)
+        if (type < cOfferUnitTypeCount && (mask & (1u << type)) != 0)
         {
             return static_cast<s32>(type);
         }
@@ -117,8 +117,9 @@ void tGeneratorLogic::fBuildPurchasedWaves()
             for (const tOwnerWaveEntry& entry : entries)
             {
                 const tWaveDesc* first = entry.mList ? entry.mList->fWave(0) : nullptr;
-                if (entry.mLaunchable && type < cUnitTypeCount && (entry.mUnitTypeMask & (1u << type)) != 0 &&
-                    first != nullptr && first->fGameDollarCost() == 0)
+                if (entry.mLaunchable && type < cOfferUnitTypeCount &&
+                    (entry.mUnitTypeMask & (1u << type)) != 0 && first != nullptr &&
+                    first->fGameDollarCost() == 0)
                 {
                     mPurchasedWaves.push_back({entry.mList, tPlayerWeakPtr(&player)});
                 }

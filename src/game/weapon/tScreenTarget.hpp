@@ -10,6 +10,7 @@
 // was told about it.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
 #include <cstdint>

@@ -22,7 +22,7 @@ using Math::tVec3f;
 namespace
 {
 constexpr f32 cRadToDeg = 57.295776f;
-constexpr f32 cDegToRad = 0.017453292f;
+using Ekr::Math::cDegToRad;
 
 tDevVarBool gAlwaysPlayerCast("Perf_Weapons_AlwaysPlayerCast", false);
 tDevVarS32 gPlayerCastCount("Perf_Weapons_PlayerCastCount", 3);

@@ -25,7 +25,7 @@ tDevVarBool gRenderTargets("Debug_Weapons_RenderTargets", false);
 tDevVarBool gRenderTargetLines("Debug_Weapons_RenderTargetLines", false);
 tDevVarBool gRenderGunObstructions("Debug_Weapons_RenderGunObstructions", false);
 
-constexpr f32 cDegToRad = 0.017453292f;
+using Ekr::Math::cDegToRad;
 constexpr f32 cArcStep = 1.0f / 30.0f;
 // A shell's flight is drawn for at most this many steps (a minute of flight).
 constexpr u32 cArcMaxSteps = 1800;

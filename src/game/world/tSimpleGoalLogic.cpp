@@ -36,11 +36,11 @@ void tSimpleGoalLogic::fSetGoalDriven(Ekr::tGoalDrivenLogic* logic) noexcept
 
 namespace
 {
-Ekr::tGoalDrivenLogic* fScriptGoalDriven(tSimpleGoalLogic& logic)
+Ekr::tGoalDrivenLogic* fSimpleGoalDriven(tSimpleGoalLogic& logic)
 {
     return logic.fGoalDriven();
 }
-void fScriptSetGoalDriven(tSimpleGoalLogic& logic, Ekr::tGoalDrivenLogic* goalDriven)
+void fSimpleSetGoalDriven(tSimpleGoalLogic& logic, Ekr::tGoalDrivenLogic* goalDriven)
 {
     logic.fSetGoalDriven(goalDriven);
 }
@@ -50,7 +50,8 @@ void tSimpleGoalLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "SimpleGoalLogic",
-        Ekr::tScriptDerivedClass<tSimpleGoalLogic, Ekr::tLogic, Ekr::tScriptCountedAlloc<tSimpleGoalLogic>>(vm.fVm())
-            .fProp("GoalDriven", &fScriptGoalDriven, &fScriptSetGoalDriven));
+        Ekr::tScriptDerivedClass<tSimpleGoalLogic, Ekr::tLogic, Ekr::tScriptCountedAlloc<tSimpleGoalLogic>>(
+            vm.fVm())
+            .fProp("GoalDriven", &fSimpleGoalDriven, &fSimpleSetGoalDriven));
 }
 } // namespace Gav

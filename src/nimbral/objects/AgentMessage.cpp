@@ -53,20 +53,6 @@ U32 IdFieldBits(U32 id) noexcept
     return id < 16 ? 6 : id < 256 ? 10 : 17;
 }
 
-bool WriteCompressedU16(BitStream& stream, U16 value) noexcept
-{
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return stream.WriteCompressed(bytes, 2, true);
-}
-bool ReadCompressedU16(BitStream& stream, U16& value) noexcept
-{
-    U8 bytes[2] = {0, 0};
-    if (!stream.ReadCompressed(bytes, 2, true))
-        return false;
-    value = U16((bytes[0] << 8) | bytes[1]);
-    return true;
-}
-
 bool WriteIndex(BitStream& stream, U32 index, U32 bits) noexcept
 {
     for (U32 bit = bits; bit-- > 0;)
@@ -540,7 +526,7 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
     const bool commonIndex = chosen >= 2;
     // A block of unreliable parts only has no ids to share.
     const bool commonId = (chosen == 1 || chosen == 3) && !layouts[chosen].allUnreliable;
-    bool ok = WriteCompressedU16(stream, U16(count)) && stream.WriteBit(commonIndex) &&
+    bool ok = stream.WriteCompressedU16(U16(count)) && stream.WriteBit(commonIndex) &&
               (!commonIndex || WriteIndex(stream, firstIndex, width)) && stream.WriteBit(commonId);
     if (ok && commonId)
     {
@@ -550,7 +536,7 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
             const MessageEntry entry = record->GetMessageAt(queuedCount - 1 - scanned);
             if (IsReliable((*rows)[static_cast<const ObjectOutgoingMessage*>(entry.Get())->entryIndex]))
             {
-                ok = WriteCompressedU16(stream, entry.sequence);
+                ok = stream.WriteCompressedU16(entry.sequence);
                 break;
             }
         }
@@ -562,10 +548,11 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
         const ProtocolEntry& row = (*rows)[message->entryIndex];
         const U32 messageStart = stream.GetWritePosition();
         ok = (commonIndex || WriteIndex(stream, message->entryIndex, width)) &&
-             (commonId || !IsReliable(row) || WriteCompressedU16(stream, entry.sequence)) &&
+             (commonId || !IsReliable(row) || stream.WriteCompressedU16(entry.sequence)) &&
              (!row.sessionTime || stream.WriteCompressedU32(message->serial)) &&
              stream.WriteCompressedU32(message->sizeBits) && stream.WriteBit(message->IsLast()) &&
-             stream.WriteBit(message->IsMultiPart()) && stream.WriteBits(message->payload, message->sizeBits, false);
+             stream.WriteBit(message->IsMultiPart()) &&
+             stream.WriteBits(message->payload, message->sizeBits, false);
         WriteLogLine(engine, LogChannel(LOG_MESSAGE), LOG_TRACE,
                      [&](Vorn::String& line) { line << "SENT  -O-> (Dst Id: " << peer << ")(Msg Id: 0)"; });
         // Per entry: the part's header bits and all its bits, with the entry and its protocol.
@@ -668,7 +655,7 @@ EResult AgentMessage::NetDeserialize(LogContext* engine, void*, U32 sender, BitS
 {
     AgentLog(engine, [&](Vorn::String& line) { line << "AgentMessage::NetDeserialize - from " << sender; });
     U16 count = 0;
-    if (!ReadCompressedU16(stream, count) || count == 0 || sender >= mReceiveStates.Count())
+    if (!stream.ReadCompressedU16(count) || count == 0 || sender >= mReceiveStates.Count())
         return EResult::Failed;
     const bool masterTable = sender == MasterPeer() && sender != LocalPeer();
     const ProtocolEntries* rows = masterTable ? mMasterEntries : mReplicaEntries;
@@ -679,7 +666,7 @@ EResult AgentMessage::NetDeserialize(LogContext* engine, void*, U32 sender, BitS
     U32 index = 0;
     U16 nextId = 0;
     if (!stream.ReadBit(commonIndex) || (commonIndex && !ReadIndex(stream, index, width)) ||
-        !stream.ReadBit(commonId) || (commonId && !ReadCompressedU16(stream, nextId)))
+        !stream.ReadBit(commonId) || (commonId && !stream.ReadCompressedU16(nextId)))
         return EResult::Failed;
     for (U32 read = 0; read < count; ++read)
     {
@@ -694,7 +681,7 @@ EResult AgentMessage::NetDeserialize(LogContext* engine, void*, U32 sender, BitS
         {
             if (commonId)
                 part.id = nextId++;
-            else if (!ReadCompressedU16(stream, part.id))
+            else if (!stream.ReadCompressedU16(part.id))
                 return EResult::Failed;
         }
         if (IsFull(sender))

@@ -42,21 +42,6 @@ void AppendId(Vorn::String& line, const SessionDescriptor& descriptor) noexcept
     AppendBytes(line, descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
     line << ")";
 }
-
-bool WriteCompressedU16(BitStream& stream, U16 value) noexcept
-{
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return stream.WriteCompressed(bytes, 2, true);
-}
-
-bool ReadCompressedU16(BitStream& stream, U16& value) noexcept
-{
-    U8 bytes[2] = {};
-    if (!stream.ReadCompressed(bytes, 2, true))
-        return false;
-    value = U16((bytes[0] << 8) | bytes[1]);
-    return true;
-}
 } // namespace
 
 LanManager_Network::LanManager_Network() noexcept : ModuleManager("LanManager_Network") {}
@@ -299,7 +284,7 @@ EResult LanManager_Network::BroadcastLanDiscovery(U32 requestId) noexcept
     CopyableContainer<PeerDescriptor> local;
     local = mPeerManager->GetLocalPeerDescriptor();
     if (WriteLanObject(payload, const_cast<ApplicationDescriptor&>(*mApplication)).HasFailed() ||
-        WriteLanObject(payload, local).HasFailed() || !WriteCompressedU16(payload, mDiscoveryPort) ||
+        WriteLanObject(payload, local).HasFailed() || !payload.WriteCompressedU16(mDiscoveryPort) ||
         WriteLanObject(payload, mLocalSecureKey).HasFailed())
         return EResult::Failed;
     IpAddress destination;
@@ -492,7 +477,7 @@ EResult LanManager_Network::HandleRequest(Socket* socket, const IpAddress& sourc
     }
     Release(requester);
     U16 replyPort = 0;
-    if (!ReadCompressedU16(reader, replyPort))
+    if (!reader.ReadCompressedU16(replyPort))
         return EResult::Failed;
     auto* key = ReadKind<SecureKey>(reader);
     if (!key)

@@ -90,7 +90,7 @@ bool IsAllowed(U16 kind, U8 transport) noexcept
 }
 
 // A kind or a transport as a registration names it: its text, empty for none.
-const char* NameText(const NameId& name) noexcept
+const char* RegistryNameText(const NameId& name) noexcept
 {
     return name.GetText() ? name.GetText() : "";
 }
@@ -178,15 +178,15 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
         // An entry registered without a kind is pulled.
         const U32 parameters[3] = {U32(add.parameters[0]), U32(add.parameters[1]), U32(add.parameters[2])};
         return AddObjectMementoEntry(
-            add.protocolId, add.kind.GetId() == NameId::NONE ? "PullMemento" : NameText(add.kind),
-            add.entryId, add.messageTypeId, NameText(add.transport), add.sessionTime, parameters);
+            add.protocolId, add.kind.GetId() == NameId::NONE ? "PullMemento" : RegistryNameText(add.kind),
+            add.entryId, add.messageTypeId, RegistryNameText(add.transport), add.sessionTime, parameters);
     }
     if (IsA<in::AddObjectProtocolEntry>(event))
     {
         log("netEvent.IsA<registry::inEvent::AddObjectProtocolEntry>");
         const auto& add = static_cast<const in::AddObjectProtocolEntry&>(event);
-        return AddObjectProtocolEntry(add.protocolId, NameText(add.kind), add.entryId, add.messageTypeId,
-                                      NameText(add.transport), add.sessionTime);
+        return AddObjectProtocolEntry(add.protocolId, RegistryNameText(add.kind), add.entryId,
+                                      add.messageTypeId, RegistryNameText(add.transport), add.sessionTime);
     }
     if (IsA<in::AddObjectMementoOperatorToEntry>(event))
     {
@@ -203,8 +203,9 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
     {
         log("netEvent.IsAKindOf<registry::inEvent::AddPeerChannelProtocolEntry::GetClassTypeId>");
         const auto& add = static_cast<const in::AddPeerChannelProtocolEntry&>(event);
-        return AddPeerChannelProtocolEntry(add.protocolId, NameText(add.kind), add.entryId, add.messageTypeId,
-                                           NameText(add.transport), add.sessionTime);
+        return AddPeerChannelProtocolEntry(add.protocolId, RegistryNameText(add.kind), add.entryId,
+                                           add.messageTypeId, RegistryNameText(add.transport),
+                                           add.sessionTime);
     }
     return EResult::NotImplemented;
 }

@@ -508,6 +508,12 @@ bool BitStream::WriteU32s(const U32* values, U32 count) noexcept
     return true;
 }
 
+bool BitStream::WriteCompressedU16(U16 value) noexcept
+{
+    const U8 bytes[2] = {U8(value >> 8), U8(value)};
+    return WriteCompressed(bytes, 2, true);
+}
+
 bool BitStream::WriteCompressedU32(U32 value) noexcept
 {
     U8 bytes[4];
@@ -520,6 +526,15 @@ bool BitStream::ReadU64(U64& value) noexcept
     if (!ReadWholeAt(mData, mWritePosition, mReadPosition, 64, value))
         return false;
     mReadPosition += 64;
+    return true;
+}
+
+bool BitStream::ReadCompressedU16(U16& value) noexcept
+{
+    U8 bytes[2] = {};
+    if (!ReadCompressed(bytes, 2, true))
+        return false;
+    value = U16((bytes[0] << 8) | bytes[1]);
     return true;
 }
 

@@ -133,11 +133,13 @@ public:
     // A run of whole 32-bit fields, the bytes WriteU32 would write field by field; nothing is
     // written when the whole run does not fit.
     bool WriteU32s(const U32* values, U32 count) noexcept;
+    bool WriteCompressedU16(U16 value) noexcept;
     bool WriteCompressedU32(U32 value) noexcept;
     bool ReadU8(U8& value) noexcept { return ReadField(value); }
     bool ReadU16(U16& value) noexcept { return ReadField(value); }
     bool ReadU32(U32& value) noexcept { return ReadField(value); }
     bool ReadU64(U64& value) noexcept;
+    bool ReadCompressedU16(U16& value) noexcept;
     bool ReadCompressedU32(U32& value) noexcept;
 
 private:

@@ -30,11 +30,6 @@ tDevVarFloatRef gTwoSidedZ("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedZ", &
 tDevVarFloatRef gTwoSidedW("Renderer_Shadows_DepthEps_PhongMaterialTwoSidedW", &gTwoSidedEpsilon[3], 0.0f,
                            std::numeric_limits<f32>::max(), 3);
 
-const tShaderConstant& fGlobal(const char* name)
-{
-    return fShaderGlobalConstant(*fFindShaderGlobal(name));
-}
-
 bool fBindPair(tFileMaterial& material, const tShaderPair& pair, tDevice& device, const tPassContext& pass,
                const tRenderBatch& batch)
 {
@@ -74,7 +69,7 @@ void tFullBrightMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
                            (batch.fDesc().fSortByte() & tRenderBatchDesc::cSortGroundCover) != 0),
                   device, pass, batch))
     {
-        static const tShaderConstant& colourMap = fGlobal("gColorMap");
+        static const tShaderConstant& colourMap = fShaderGlobalNamed("gColorMap");
         fConstantsForThread()->fSetSamplerState(colourMap, mColorMap);
     }
 }
@@ -139,7 +134,7 @@ void tPhongMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, c
         return;
     }
     tMaterialConstantBlock& block = *fConstantsForThread();
-    static const tShaderConstant& diffuse = fGlobal("gDiffuseMap");
+    static const tShaderConstant& diffuse = fShaderGlobalNamed("gDiffuseMap");
     if (fShadowPass(pass.mPassKind))
     {
         // Alpha-tested shadows read the diffuse map.
@@ -149,16 +144,16 @@ void tPhongMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, c
         }
         return;
     }
-    static const tShaderConstant& specular = fGlobal("gSpecColorMap");
-    static const tShaderConstant& emissive = fGlobal("gEmissiveMap");
-    static const tShaderConstant& normal = fGlobal("gNormalMap");
-    static const tShaderConstant& surface = fGlobal("gBumpDepth_SpecSize_Opacity_BackFaceFlip");
+    static const tShaderConstant& specular = fShaderGlobalNamed("gSpecColorMap");
+    static const tShaderConstant& emissive = fShaderGlobalNamed("gEmissiveMap");
+    static const tShaderConstant& normal = fShaderGlobalNamed("gNormalMap");
+    static const tShaderConstant& surface = fShaderGlobalNamed("gBumpDepth_SpecSize_Opacity_BackFaceFlip");
     block.fSetSamplerState(diffuse, mDiffuseMap);
     block.fSetSamplerState(specular, mSpecColorMap);
     block.fSetSamplerState(emissive, mEmissiveMap);
     block.fSetSamplerState(normal, mNormalMap);
     block.fSetVector4(surface, mSurface);
-    static const tShaderConstant& epsilon = fGlobal("gShadowMapEpsilon");
+    static const tShaderConstant& epsilon = fShaderGlobalNamed("gShadowMapEpsilon");
     block.fSetVector4(epsilon, fShadowEpsilon(pass));
 }
 
@@ -173,8 +168,8 @@ Math::tVec4f tPhongMaterial::fShadowEpsilon(const tPassContext& pass) const noex
 
 bool tPhongMaterial::fGlobalVector(u32 globalId, Math::tVec4f& value) const noexcept
 {
-    static const tShaderConstant& diffuse = fGlobal("gDiffuseColor");
-    static const tShaderConstant& emissive = fGlobal("gEmissiveColor");
+    static const tShaderConstant& diffuse = fShaderGlobalNamed("gDiffuseColor");
+    static const tShaderConstant& emissive = fShaderGlobalNamed("gEmissiveColor");
     if (globalId == diffuse.mLocalId || globalId == emissive.mLocalId)
     {
         value = globalId == diffuse.mLocalId ? mDiffuseColor : mEmissiveColor;
@@ -190,7 +185,7 @@ void tPhongMaterial::fSetInstanceConstants(tMaterialConstantBlock& block, const 
         instance.mInstance != nullptr ? instance.mInstance->fSkinningPalette(count) : nullptr;
     if (palette != nullptr && count != 0)
     {
-        static const tShaderConstant& bones = fGlobal("gSkinningPalette");
+        static const tShaderConstant& bones = fShaderGlobalNamed("gSkinningPalette");
         block.fSetMatrix3x4Array(bones, palette, 0, count);
     }
 }
@@ -226,17 +221,17 @@ void tHeightFieldMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
         return;
     }
     tMaterialConstantBlock& block = *fConstantsForThread();
-    static const tShaderConstant& atlasCount = fGlobal("gAtlasCount");
-    static const tShaderConstant& atlasOffsets = fGlobal("gTextureAtlasUvOffsets");
+    static const tShaderConstant& atlasCount = fShaderGlobalNamed("gAtlasCount");
+    static const tShaderConstant& atlasOffsets = fShaderGlobalNamed("gTextureAtlasUvOffsets");
     block.fSetVector2(atlasCount, mAtlasCount);
     Math::tVec4f offsets[cAtlasOffsets];
     fAtlasUvOffsets(static_cast<u32>(mAtlasCount.x), offsets);
     block.fSetVector4Array(atlasOffsets, offsets, 0, cAtlasOffsets);
 
-    static const tShaderConstant& dims = fGlobal("gWorldSpaceDims_TexturePixelDims");
-    static const tShaderConstant& damageIndex = fGlobal("gDamageMaterialIndex");
-    static const tShaderConstant& props = fGlobal("gTerrainMaterialProps");
-    static const tShaderConstant& props2 = fGlobal("gTerrainMaterialProps2");
+    static const tShaderConstant& dims = fShaderGlobalNamed("gWorldSpaceDims_TexturePixelDims");
+    static const tShaderConstant& damageIndex = fShaderGlobalNamed("gDamageMaterialIndex");
+    static const tShaderConstant& props = fShaderGlobalNamed("gTerrainMaterialProps");
+    static const tShaderConstant& props2 = fShaderGlobalNamed("gTerrainMaterialProps2");
     block.fSetVector4(dims, fWorldAndTextureDims());
     block.fSetVector4(damageIndex, Math::tVec4f(static_cast<f32>(mDamageLayerIndex), 0.0f, 0.0f, 0.0f));
     std::vector<Math::tVec4f> first, second;

@@ -9,11 +9,6 @@ namespace Ekr::Gfx
 namespace
 {
 tGroundCoverMaterial::tWindValues gWind = {};
-
-const tShaderConstant& fGlobal(const char* name)
-{
-    return fShaderGlobalConstant(*fFindShaderGlobal(name));
-}
 } // namespace
 
 void tGroundCoverMaterial::fSetWindValues(const tWindValues& values) noexcept
@@ -73,18 +68,18 @@ void tGroundCoverMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
         // Colour passes only.
         if (pass.mPassKind == 0 || pass.mPassKind == 4 || pass.mPassKind == 5)
         {
-            static const tShaderConstant& terrain = fGlobal("gTerrainPos_TerrainSize");
-            static const tShaderConstant& factor = fGlobal("gGroundCoverColorFactor");
-            static const tShaderConstant& map = fGlobal("gGroundCoverColorMap");
+            static const tShaderConstant& terrain = fShaderGlobalNamed("gTerrainPos_TerrainSize");
+            static const tShaderConstant& factor = fShaderGlobalNamed("gGroundCoverColorFactor");
+            static const tShaderConstant& map = fShaderGlobalNamed("gGroundCoverColorMap");
             block->fSetVector4(
                 terrain, Math::tVec4f(mCentreX - mWidth * 0.5f, mCentreZ - mDepth * 0.5f, mWidth, mDepth));
             // Without a colour map nothing tints (an empty slot would read black).
             block->fSetVector2(factor, Math::tVec2f(mColorMap.fIsNull() ? 0.0f : mColorFactor, 0.0f));
             block->fSetSamplerState(map, mColorMap);
         }
-        static const tShaderConstant& params = fGlobal("gWindParams");
-        static const tShaderConstant& params2 = fGlobal("gWindParams2");
-        static const tShaderConstant& frequencies = fGlobal("gWindFrequencies");
+        static const tShaderConstant& params = fShaderGlobalNamed("gWindParams");
+        static const tShaderConstant& params2 = fShaderGlobalNamed("gWindParams2");
+        static const tShaderConstant& frequencies = fShaderGlobalNamed("gWindFrequencies");
         const tWindValues& w = gWind;
         const auto inverse = [](f32 v) { return v != 0.0f ? 1.0f / v : 0.0f; };
         block->fSetVector4(params, Math::tVec4f(w[0], w[1], w[2], 0.0f));

@@ -493,6 +493,11 @@ const tShaderConstant& fShaderGlobalConstant(const tShaderGlobalRow& row) noexce
     return fShaderGlobal(static_cast<u32>(&row - cRows));
 }
 
+const tShaderConstant& fShaderGlobalNamed(std::string_view name) noexcept
+{
+    return fShaderGlobalConstant(*fFindShaderGlobal(name));
+}
+
 void fReportGlobalPlacement(const tStringPtr& name, s64 declared, s64 registered, std::string& errors)
 {
     char numbers[64];

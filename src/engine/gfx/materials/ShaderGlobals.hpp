@@ -57,6 +57,8 @@ const tShaderConstant& fShaderGlobal(u32 index) noexcept;
 const tShaderGlobalRow* fFindShaderGlobal(std::string_view name) noexcept;
 const tShaderGlobalRow* fFindShaderGlobalById(u32 id) noexcept;
 const tShaderConstant& fShaderGlobalConstant(const tShaderGlobalRow& row) noexcept;
+// The constant of the global of that name, which the table must hold.
+const tShaderConstant& fShaderGlobalNamed(std::string_view name) noexcept;
 
 // A shader's constants by interned name id, each with its glue slot.
 using tGlueSlots = std::unordered_map<u32, tRefCounterPtr<tMaterialGlue>>;

@@ -96,11 +96,11 @@ void tColoredQuad::fSetVertColors(const Math::tVec4f& topLeft, const Math::tVec4
 
 namespace
 {
-void fScriptSetRectSize(tColoredQuad& quad, const Math::tVec2f& size)
+void fColoredSetRectSize(tColoredQuad& quad, const Math::tVec2f& size)
 {
     quad.fSetRect(size);
 }
-void fScriptSetRect(tColoredQuad& quad, const Math::tVec2f& position, const Math::tVec2f& size)
+void fColoredSetRect(tColoredQuad& quad, const Math::tVec2f& position, const Math::tVec2f& size)
 {
     quad.fSetRect(position, size);
 }
@@ -114,8 +114,8 @@ void tColoredQuad::fExportScriptInterface(tScriptVm& vm)
     }
     using T = tColoredQuad;
     tScriptDerivedClass<T, tRenderableCanvas, tScriptCountedAlloc<T>> quad(vm.fVm());
-    quad.fOverload("SetRect", &fScriptSetRectSize, 1)
-        .fOverload("SetRect", &fScriptSetRect, 2)
+    quad.fOverload("SetRect", &fColoredSetRectSize, 1)
+        .fOverload("SetRect", &fColoredSetRect, 2)
         .fFunc("SetVertColors", &T::fSetVertColors);
     vm.fNamespace("Gui").fBind("ColoredQuad", quad);
 }

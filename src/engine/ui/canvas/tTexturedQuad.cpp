@@ -310,11 +310,11 @@ void tAnimatedQuad::fOnTick(f32 seconds)
 
 namespace
 {
-void fScriptSetRectSize(tTexturedQuad& quad, const Math::tVec2f& size)
+void fTexturedSetRectSize(tTexturedQuad& quad, const Math::tVec2f& size)
 {
     quad.fSetRect(size);
 }
-void fScriptSetRect(tTexturedQuad& quad, const Math::tVec2f& position, const Math::tVec2f& size)
+void fTexturedSetRect(tTexturedQuad& quad, const Math::tVec2f& position, const Math::tVec2f& size)
 {
     quad.fSetRect(position, size);
 }
@@ -360,8 +360,8 @@ void tTexturedQuad::fExportScriptInterface(tScriptVm& vm)
     quad.fFunc("SetTexture", &T::fSetTexturePath)
         .fFunc("SetTextureAsync", &fScriptSetTextureAsync)
         .fFunc("SetTextureAsyncCentered", &fScriptSetTextureAsyncCentred)
-        .fOverload("SetRect", &fScriptSetRectSize, 1)
-        .fOverload("SetRect", &fScriptSetRect, 2)
+        .fOverload("SetRect", &fTexturedSetRectSize, 1)
+        .fOverload("SetRect", &fTexturedSetRect, 2)
         .fFunc("TextureDimensions", &T::fTextureDimensions)
         .fFunc("SetPivot", &T::fSetPivot)
         .fFunc("CenterPivot", &T::fCenterPivot)

@@ -36,7 +36,7 @@ Ekr::tDevVarBool gFlyInEnable("Debug_FlyIn_Enable", true);
 
 constexpr Ekr::f32 cDegreesToRadians = std::numbers::pi_v<Ekr::f32> / 180.0f;
 
-Ekr::Math::tVec3f fNormalised(const Ekr::Math::tVec3f& v) noexcept
+Ekr::Math::tVec3f fCameraNormalised(const Ekr::Math::tVec3f& v) noexcept
 {
     const Ekr::f32 length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return length > 0.0f ? Ekr::Math::tVec3f(v.x / length, v.y / length, v.z / length) : v;
@@ -50,8 +50,8 @@ Ekr::Math::tVec3f fCross(const Ekr::Math::tVec3f& a, const Ekr::Math::tVec3f& b)
 // A pose at the eye looking along the direction, with world up.
 Ekr::Math::tMat3f fLookTransform(const Ekr::Math::tVec3f& eye, const Ekr::Math::tVec3f& direction) noexcept
 {
-    const Ekr::Math::tVec3f z = fNormalised(direction);
-    const Ekr::Math::tVec3f x = fNormalised(fCross(Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f), z));
+    const Ekr::Math::tVec3f z = fCameraNormalised(direction);
+    const Ekr::Math::tVec3f x = fCameraNormalised(fCross(Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f), z));
     const Ekr::Math::tVec3f y = fCross(z, x);
     return Ekr::Math::tMat3f(x, y, z, eye);
 }

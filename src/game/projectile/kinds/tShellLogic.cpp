@@ -21,7 +21,7 @@ tDevVarFloat gBounceMinXZ("Gameplay_ShellLogic_Bounce_MinXZVelocity", 10.0f);
 tDevVarFloat gBounceMinY("Gameplay_ShellLogic_Bounce_MinYVelocity", 5.0f);
 tDevVarFloat gBounceLift("Gameplay_ShellLogic_Bounce_NewPosYOffset", 1.5f);
 
-constexpr u32 cTagGround = 0x1;
+constexpr u32 cShellTagGround = 0x1;
 
 // The vector turned about the world's up axis.
 Math::tVec3f fYaw(const Math::tVec3f& v, f32 angle)
@@ -145,7 +145,7 @@ f32 tShellLogic::fSteer(f32 aimX, f32 moveY, f32 dt)
 bool tShellLogic::fTryBounce()
 {
     const tEntity* hit = mHitEntity.fGetEntity();
-    if (mBouncesLeft <= 0 || hit == nullptr || !hit->fHasAnyGameTag(cTagGround))
+    if (mBouncesLeft <= 0 || hit == nullptr || !hit->fHasAnyGameTag(cShellTagGround))
     {
         return false;
     }

@@ -6,14 +6,14 @@ using namespace Ekr;
 
 namespace
 {
-constexpr f32 cDegToRad = 0.0174533f;
+constexpr f32 cTuningDegToRad = 0.0174533f;
 }
 
 tUnitCameraTuning::tBlock tUnitCameraTuning::fBlockFromDegrees(const std::array<f32, 5>& a) noexcept
 {
-    return {Math::tVec2f(a[1] * cDegToRad, a[0] * cDegToRad),
-            Math::tVec2f(a[2] * cDegToRad, a[0] * cDegToRad), Math::tVec2f(a[3] * cDegToRad, 0.0f),
-            Math::tVec2f(a[4] * cDegToRad, 0.0f)};
+    return {Math::tVec2f(a[1] * cTuningDegToRad, a[0] * cTuningDegToRad),
+            Math::tVec2f(a[2] * cTuningDegToRad, a[0] * cTuningDegToRad),
+            Math::tVec2f(a[3] * cTuningDegToRad, 0.0f), Math::tVec2f(a[4] * cTuningDegToRad, 0.0f)};
 }
 
 tUnitCameraTuning::tBlock tUnitCameraTuning::fDefaultBlock() noexcept
@@ -22,7 +22,7 @@ tUnitCameraTuning::tBlock tUnitCameraTuning::fDefaultBlock() noexcept
 }
 
 tUnitCameraTuning::tUnitCameraTuning() noexcept
-    : mTailAngles(-1.25f * cDegToRad, 0.0f, 1.25f * cDegToRad, 1.25f * cDegToRad)
+    : mTailAngles(-1.25f * cTuningDegToRad, 0.0f, 1.25f * cTuningDegToRad, 1.25f * cTuningDegToRad)
 {
 }
 } // namespace Gav

@@ -16,8 +16,8 @@ using namespace Ekr;
 
 namespace
 {
-constexpr f32 cDegToRad = 0.0174533f;
-constexpr f32 cRadToDeg = 57.2958f;
+constexpr f32 cDescDegToRad = 0.0174533f;
+constexpr f32 cDescRadToDeg = 57.2958f;
 constexpr f32 cDefaultGravity = -9.8f;
 
 // The first five items of a number list, padded with zeros.
@@ -145,7 +145,7 @@ void tWeaponDesc::fReadRow(const lip::tDataTable& table, s32 row, tWeaponDescTab
     }
     mFireInterval = r.fF32(64);
     mFireDelay = r.fF32(65);
-    mAISpread = r.fF32(66) * cDegToRad;
+    mAISpread = r.fF32(66) * cDescDegToRad;
     mTracerType = fTracerIndex(descs, r.fRowKey(67));
     mOverchargeTracerType = fTracerIndex(descs, r.fRowKey(68));
     mPeriodicTracerType = fTracerIndex(descs, r.fRowKey(69));
@@ -210,10 +210,10 @@ void tWeaponDesc::fReadRow(const lip::tDataTable& table, s32 row, tWeaponDescTab
     camera.mFirstBlock = tUnitCameraTuning::fBlockFromDegrees(fFiveAngles(r.fF32List(133)));
     camera.mSecondBlock = tUnitCameraTuning::fBlockFromDegrees(fFiveAngles(r.fF32List(132)));
     const Math::tVec4f fourth = r.fVector(136);
-    camera.mFourthPair = Math::tVec2f(fourth.x * cDegToRad, 1.0f / (fourth.y == 0.0f ? 1.0f : fourth.y));
+    camera.mFourthPair = Math::tVec2f(fourth.x * cDescDegToRad, 1.0f / (fourth.y == 0.0f ? 1.0f : fourth.y));
     const Math::tVec4f tail = r.fVector(137);
-    camera.mTailAngles =
-        Math::tVec4f(tail.x * cDegToRad, tail.y * cDegToRad, tail.z * cDegToRad, tail.w * cDegToRad);
+    camera.mTailAngles = Math::tVec4f(tail.x * cDescDegToRad, tail.y * cDescDegToRad, tail.z * cDescDegToRad,
+                                      tail.w * cDescDegToRad);
     camera.mTailValue = r.fF32(138);
     camera.mTailCount = r.fU32(139);
     mCamera = camera;
@@ -221,15 +221,15 @@ void tWeaponDesc::fReadRow(const lip::tDataTable& table, s32 row, tWeaponDescTab
     if (r.fHas(134))
     {
         const Math::tVec4f spread = r.fVector(134);
-        mSpreadMin = spread.x * cDegToRad;
-        mSpreadMax = spread.y * cDegToRad;
+        mSpreadMin = spread.x * cDescDegToRad;
+        mSpreadMax = spread.y * cDescDegToRad;
         mSpreadRecovery = spread.z;
     }
     if (r.fHas(135))
     {
         const Math::tVec4f spread = r.fVector(135);
-        mZoomSpreadMin = spread.x * cDegToRad;
-        mZoomSpreadMax = spread.y * cDegToRad;
+        mZoomSpreadMin = spread.x * cDescDegToRad;
+        mZoomSpreadMax = spread.y * cDescDegToRad;
         mZoomSpreadRecovery = spread.z;
     }
     mAmmoArt = r.fPath(140);
@@ -270,8 +270,8 @@ void tWeaponDesc::fCheckPitch()
     const bool foundLow = fBallisticLaunchAngle(low, speed, Math::tVec2f(mMinRange, 0.0f), gravity, highArc);
     const bool foundHigh =
         fBallisticLaunchAngle(high, speed, Math::tVec2f(mMaxRange, 0.0f), gravity, highArc);
-    low *= cRadToDeg;
-    high *= cRadToDeg;
+    low *= cDescRadToDeg;
+    high *= cDescRadToDeg;
     const bool swapped = low > high;
     if (swapped)
     {
@@ -397,14 +397,16 @@ f32 tWeaponDesc::fUnitTypeDamage(s32 unitType, const tWeaponOverrides* o) const 
 
 f32 tWeaponDesc::fSpreadMin(const tWeaponOverrides* o) const noexcept
 {
-    return o != nullptr && tWeaponOverrides::fVectorSet(o->mSpreadOverride) ? o->mSpreadOverride.x * cDegToRad
-                                                                            : mSpreadMin;
+    return o != nullptr && tWeaponOverrides::fVectorSet(o->mSpreadOverride)
+               ? o->mSpreadOverride.x * cDescDegToRad
+               : mSpreadMin;
 }
 
 f32 tWeaponDesc::fSpreadMax(const tWeaponOverrides* o) const noexcept
 {
-    return o != nullptr && tWeaponOverrides::fVectorSet(o->mSpreadOverride) ? o->mSpreadOverride.y * cDegToRad
-                                                                            : mSpreadMax;
+    return o != nullptr && tWeaponOverrides::fVectorSet(o->mSpreadOverride)
+               ? o->mSpreadOverride.y * cDescDegToRad
+               : mSpreadMax;
 }
 
 f32 tWeaponDesc::fSpreadRecovery(const tWeaponOverrides* o) const noexcept
@@ -416,14 +418,14 @@ f32 tWeaponDesc::fSpreadRecovery(const tWeaponOverrides* o) const noexcept
 f32 tWeaponDesc::fZoomSpreadMin(const tWeaponOverrides* o) const noexcept
 {
     return o != nullptr && tWeaponOverrides::fVectorSet(o->mZoomSpreadOverride)
-               ? o->mZoomSpreadOverride.x * cDegToRad
+               ? o->mZoomSpreadOverride.x * cDescDegToRad
                : mZoomSpreadMin;
 }
 
 f32 tWeaponDesc::fZoomSpreadMax(const tWeaponOverrides* o) const noexcept
 {
     return o != nullptr && tWeaponOverrides::fVectorSet(o->mZoomSpreadOverride)
-               ? o->mZoomSpreadOverride.y * cDegToRad
+               ? o->mZoomSpreadOverride.y * cDescDegToRad
                : mZoomSpreadMax;
 }
 
@@ -435,7 +437,7 @@ f32 tWeaponDesc::fZoomSpreadRecovery(const tWeaponOverrides* o) const noexcept
 
 f32 tWeaponDesc::fAISpread(const tWeaponOverrides* o) const noexcept
 {
-    return o != nullptr && o->mAISpreadOverride != 0.0f ? o->mAISpreadOverride * cDegToRad : mAISpread;
+    return o != nullptr && o->mAISpreadOverride != 0.0f ? o->mAISpreadOverride * cDescDegToRad : mAISpread;
 }
 
 u16 tWeaponDesc::fTracerType(const tWeaponOverrides* o) const noexcept
