@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,11 +59,14 @@ bool fShowsTheHud(const fs::path& frame)
     return green >= 20;
 }
 
-// The frame number of a saved frame ("frame-NNNNNN.png"); 0 for none.
-unsigned long fSavedFrameNumber(const fs::path& frame)
+// What a person's run of the dev level in the window gave.
+struct tWindowMatch
 {
-    return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6));
-}
+    TestSupport::tChildResult mResult;
+    std::optional<tWindowInfo> mWindow;
+    bool mHud = false;
+    bool mCloseSent = false;
+};
 
 // A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
 // joined without input in a front end that stays. The person clicks "Play" (stage 640, 395 at
@@ -69,24 +75,10 @@ unsigned long fSavedFrameNumber(const fs::path& frame)
 // pointer on that site; once the HUD shows and the camera has rested (0.75 s), the first click
 // opens the site's purchase menu (the cursor hovers the site under the pointer, not the one at
 // the camera's look-at point) and the second buys the menu's one choice, the sample hero's
-// turret. The player starts with 200 (the dev level's starting money in the levels table) and
-// the turret costs 100 (the hero's loadout): the turret stands on that site with 100
-// left. Its rifle then hits the first wave's soldiers on the road beside it (the hit's game
-// effect, "DevImpact", told by the dev variable that names effects as they play, within the
-// rifle's reach of 8 of the site and 2.5 or less off the road's first leg, x = 15) within four
-// seconds of the purchase; closing the window then ends the run with status 0 and no script
-// error.
-TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
+// turret. Then the person goes on as `afterTheBuy` says, and the window is closed.
+tWindowMatch fBuyOnTheRoadsSite(const tXvfb& xvfb, const std::function<void(const tAtTheWindow&)>& afterTheBuy)
 {
-#ifndef GAV_WITH_SDL2
-    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
-#endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
-    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    tWindowMatch match;
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
     // The level gives its players 200 each to start with: two turrets' worth.
@@ -101,50 +93,35 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
                           folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
     run.mTimeoutMs = 110000;
-    std::optional<tWindowInfo> window;
-    bool hud = false;
-    bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), title);
-        if (!window)
+        match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
+        if (!match.mWindow)
         {
             return;
         }
         fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
-        window = fFindWindow(xvfb.fDisplay(), title);
-        if (!window)
+        match.mWindow = fFindWindow(xvfb.fDisplay(), title);
+        if (!match.mWindow)
         {
             return;
         }
-        const auto fAt = [&](int x, int y) -> std::vector<std::string> {
-            return {"mousemove", "--sync", std::to_string(window->mX + x), std::to_string(window->mY + y)};
-        };
-        const auto fDo = [&](const std::vector<std::string>& command)
-        {
-            EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[0];
-            // A saved frame or more between the events: each shows in frames of its own.
-            fWaitForFrameAfter(folder, fNewestFrame(folder));
-        };
+        const tAtTheWindow person(xvfb.fDisplay(), *match.mWindow, folder);
         // A click beside the buttons gives the window the focus (there is no window manager).
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{"windowfocus", "--sync", std::to_string(window->mId)},
-              fAt(40, 20),
-              {"click", "1"},
-              fAt(160, 99),
-              {"click", "1"},
-              fAt(cSiteX, cSiteY)})
-        {
-            fDo(command);
-        }
+        person.fFocus();
+        person.fMoveTo(40, 20);
+        person.fClick();
+        person.fMoveTo(160, 99);
+        person.fClick();
+        person.fMoveTo(cSiteX, cSiteY);
         // The level's HUD, then 45 frames for the camera to come to rest.
         const auto levelDeadline = tClock::now() + cPatience;
         fs::path frame = fNewestFrame(folder);
-        while (!(hud = fShowsTheHud(frame)) && tClock::now() < levelDeadline)
+        while (!(match.mHud = fShowsTheHud(frame)) && tClock::now() < levelDeadline)
         {
             frame = fWaitForFrameAfter(folder, frame);
         }
-        if (!hud)
+        if (!match.mHud)
         {
             return;
         }
@@ -153,21 +130,52 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        fDo({"click", "1"});
-        fDo({"click", "1"});
-        // Four seconds of the level more (the first wave walks past the site), then the window
-        // is closed.
-        const unsigned long bought = fSavedFrameNumber(fNewestFrame(folder));
-        while (fSavedFrameNumber(fNewestFrame(folder)) < bought + 240 && tClock::now() < levelDeadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+        person.fClick();
+        person.fClick();
+        afterTheBuy(person);
+        match.mCloseSent = fAskToClose(xvfb.fDisplay(), match.mWindow->mId);
     };
-    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    match.mResult = TestSupport::fRunChild(run);
+    return match;
+}
 
-    ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
-    ASSERT_TRUE(hud) << "the level's HUD never showed\n" << result.mErrors;
+// The game effects "DevImpact" (where a bullet of the turrets' rifle hit) that the run's log
+// names, as (x, z) on the ground.
+std::vector<std::pair<double, double>> fImpacts(const std::string& log)
+{
+    const std::regex hit("Game effect 'DevImpact' played on '[^']*': [^\\n]* at \\((-?[0-9.]+), (-?[0-9.]+), "
+                         "(-?[0-9.]+)\\)");
+    std::vector<std::pair<double, double>> impacts;
+    for (std::sregex_iterator found(log.begin(), log.end(), hit), end; found != end; ++found)
+    {
+        impacts.emplace_back(std::stod((*found)[1].str()), std::stod((*found)[3].str()));
+    }
+    return impacts;
+}
+
+// The player starts with 200 (the dev level's starting money in the levels table) and the
+// turret costs 100 (the hero's loadout): the turret stands on that site with 100 left. Its rifle
+// then hits the first wave's soldiers on the road beside it (the hit's game effect, "DevImpact",
+// told by the dev variable that names effects as they play, within the rifle's reach of 8 of the
+// site and 2.5 or less off the road's first leg, x = 15) within four seconds of the purchase;
+// closing the window then ends the run with status 0 and no script error.
+TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    // Four seconds of the level more (the first wave walks past the site).
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(240); });
+    const TestSupport::tChildResult& result = match.mResult;
+
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1)
         << result.mErrors;
@@ -178,19 +186,67 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
                          {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
               1)
         << result.mErrors;
-    EXPECT_TRUE(closeSent);
+    EXPECT_TRUE(match.mCloseSent);
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     // The turret's hits on the road beside its site.
-    const std::regex hit("Game effect 'DevImpact' played on '[^']*': [^\\n]* at \\((-?[0-9.]+), (-?[0-9.]+), "
-                         "(-?[0-9.]+)\\)");
     int onTheRoad = 0;
-    for (std::sregex_iterator found(result.mErrors.begin(), result.mErrors.end(), hit), end; found != end;
-         ++found)
+    for (const auto& [x, z] : fImpacts(result.mErrors))
     {
-        const double x = std::stod((*found)[1].str());
-        const double z = std::stod((*found)[3].str());
         onTheRoad += std::hypot(x - 12.0, z + 6.0) <= 8.0 && std::abs(x - 15.0) <= 2.5 ? 1 : 0;
     }
     EXPECT_GE(onTheRoad, 1) << result.mErrors;
+}
+
+// The person's own turret, bought as above, sold with X while the pointer hovers it, bought
+// again on its free site with the two clicks, then taken over with E and fired with a click. Its
+// price is 100 (the hero's loadout) and it sells for 50 (its units-table row): 100 left after
+// the buy, 150 after the sale, 50 after the second buy and as much once it is taken over.
+TEST(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    // A turret rises for a second after its buy.
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
+                                                  [](const tAtTheWindow& person)
+                                                  {
+                                                      person.fWaitFrames(90);
+                                                      person.fKey("x");
+                                                      person.fWaitFrames(30);
+                                                      person.fClick();
+                                                      person.fClick();
+                                                      person.fWaitFrames(90);
+                                                      person.fKey("e");
+                                                      person.fWaitFrames(60);
+                                                      person.fClick();
+                                                      person.fWaitFrames(30);
+                                                  });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret sold by a player; the player's money: 150"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: "}),
+              2)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 50"}),
+              1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player; the player's money: 50"}), 1)
+        << result.mErrors;
+    // In that order.
+    const std::size_t sold = result.mErrors.find("Turret sold");
+    const std::size_t again = result.mErrors.find("the players' money: 50");
+    const std::size_t taken = result.mErrors.find("Turret taken over");
+    EXPECT_TRUE(sold < again && again < taken && taken != std::string::npos) << result.mErrors;
 }
 } // namespace
