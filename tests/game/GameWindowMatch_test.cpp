@@ -2,7 +2,8 @@
 // skipped when it cannot start), driven only by input injected through the display as a person
 // gives it: the front end's "Play" clicked, the pointer put on a build site by the road, the
 // site's purchase menu opened and its turret bought with two clicks, and the turret hitting the
-// first wave.
+// first wave; the turret sold, bought again and taken over with keys; the match paused with Esc
+// and left for the front end from the pause screen.
 
 #include "GameWindow.hpp"
 
@@ -248,5 +249,57 @@ TEST(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
     const std::size_t again = result.mErrors.find("the players' money: 50");
     const std::size_t taken = result.mErrors.find("Turret taken over");
     EXPECT_TRUE(sold < again && again < taken && taken != std::string::npos) << result.mErrors;
+}
+// The person, once the turret is bought, pauses the match with Esc (the menus' pause) and goes
+// on with the pause screen's "Resume" (stage 490..790 by 330..394 at a quarter: window 122..198
+// by 82..98), which closes it, so that Esc opens it again; then its "Quit to the front end"
+// (stage 490..790 by 420..484: window 122..198 by 105..121) ends the level and the front end runs
+// again. Only the shown screen takes those clicks.
+TEST(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
+                                                  [](const tAtTheWindow& person)
+                                                  {
+                                                      for (const int button : {90, 113})
+                                                      {
+                                                          person.fWaitFrames(30);
+                                                          person.fKey("Escape");
+                                                          person.fWaitFrames(30);
+                                                          person.fMoveTo(160, button);
+                                                          person.fClick();
+                                                      }
+                                                      person.fWaitFrames(60);
+                                                  });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_PAUSE down"}), 2) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,90"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,113"}), 1) << result.mErrors;
+    // Paused, the level plays no effect (the soldiers' footsteps among them) until "Resume";
+    // then it plays on until Esc pauses it again.
+    const std::string& log = result.mErrors;
+    const std::size_t paused = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down");
+    const std::size_t resumed = log.find("Input: mouse L down at 160,90", paused);
+    const std::size_t pausedAgain = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down", resumed);
+    ASSERT_TRUE(paused < resumed && resumed < pausedAgain && pausedAgain != std::string::npos) << log;
+    EXPECT_EQ(fLinesWith(log.substr(paused, resumed - paused), {"Game effect '"}), 0) << log;
+    EXPECT_GE(fLinesWith(log.substr(resumed, pausedAgain - resumed), {"Game effect '"}), 1) << log;
+    const std::size_t level = result.mErrors.find("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
+    const std::size_t frontEnd =
+        result.mErrors.find("Level levels\\frontend\\frontend.ekrml (map type 0, ", level);
+    EXPECT_TRUE(level != std::string::npos && frontEnd != std::string::npos) << result.mErrors;
 }
 } // namespace
