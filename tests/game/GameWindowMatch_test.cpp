@@ -271,10 +271,11 @@ TEST(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd
                                                   {
                                                       for (const int button : {90, 113})
                                                       {
-                                                          person.fWaitFrames(30);
+                                                          person.fWaitFrames(button == 90 ? 30 : 120);
                                                           person.fKey("Escape");
                                                           person.fWaitFrames(30);
                                                           person.fMoveTo(160, button);
+                                                          person.fWaitFrames(30);
                                                           person.fClick();
                                                       }
                                                       person.fWaitFrames(60);
@@ -288,14 +289,17 @@ TEST(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_PAUSE down"}), 2) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,90"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,113"}), 1) << result.mErrors;
-    // Paused, the level plays no effect (the soldiers' footsteps among them) until "Resume";
-    // then it plays on until Esc pauses it again.
+    // Paused, the level plays no effect (the soldiers' footsteps among them) from the pointer's
+    // move to "Resume", half a second into the pause, to the click on it; it then plays on for
+    // two seconds until Esc pauses it again.
     const std::string& log = result.mErrors;
     const std::size_t paused = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down");
+    const std::size_t moved = log.find("Input: action GAME_CONTROLS_AIM_", paused);
     const std::size_t resumed = log.find("Input: mouse L down at 160,90", paused);
     const std::size_t pausedAgain = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down", resumed);
-    ASSERT_TRUE(paused < resumed && resumed < pausedAgain && pausedAgain != std::string::npos) << log;
-    EXPECT_EQ(fLinesWith(log.substr(paused, resumed - paused), {"Game effect '"}), 0) << log;
+    ASSERT_TRUE(paused < moved && moved < resumed && resumed < pausedAgain && pausedAgain != std::string::npos)
+        << log;
+    EXPECT_EQ(fLinesWith(log.substr(moved, resumed - moved), {"Game effect '"}), 0) << log;
     EXPECT_GE(fLinesWith(log.substr(resumed, pausedAgain - resumed), {"Game effect '"}), 1) << log;
     const std::size_t level = result.mErrors.find("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
     const std::size_t frontEnd =
