@@ -2,11 +2,13 @@
 
 // What the window tests of the game program share: an X display of their own (Xvfb), the
 // display's tools run on it, the game's window found by its title, its close asked for as a
-// window manager asks, and the frames the program saves waited for.
+// window manager asks, the frames the program saves waited for, and a person's input given
+// between them.
 
 #include "GameTree.hpp"
 
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace GameTests
@@ -170,4 +173,58 @@ inline fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after
     // A frame is written whole before the next exists; the newest may still be being written.
     return newest.filename() > after.filename() ? newest : fs::path();
 }
+
+// The frame number of a saved frame ("frame-NNNNNN.png"); 0 for none.
+inline unsigned long fSavedFrameNumber(const fs::path& frame)
+{
+    return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6));
+}
+
+// A person at the program's window, giving input through the display's xdotool: each move,
+// click or key is followed by a saved frame or more, so that the program sees each in frames of
+// its own. Window points are relative to the window's upper-left corner.
+class tAtTheWindow
+{
+public:
+    tAtTheWindow(std::string display, const tWindowInfo& window, fs::path folder)
+        : mDisplay(std::move(display)), mWindow(window), mFolder(std::move(folder))
+    {
+    }
+    // Runs the xdotool command, then waits for a frame saved after it.
+    void fDo(const std::vector<std::string>& command) const
+    {
+        EXPECT_EQ(fOnDisplay(mDisplay, "xdotool", command).fExitCode(), 0) << command[0];
+        fWaitForFrameAfter(mFolder, fNewestFrame(mFolder));
+    }
+    void fFocus() const { fDo({"windowfocus", "--sync", std::to_string(mWindow.mId)}); }
+    void fMoveTo(int x, int y) const
+    {
+        fDo({"mousemove", "--sync", std::to_string(mWindow.mX + x), std::to_string(mWindow.mY + y)});
+    }
+    void fClick() const { fDo({"click", "1"}); }
+    void fKey(const std::string& key) const { fDo({"key", "--delay", "0", key}); }
+    // Waits until the program has saved the frame `frames` after its newest saved one now
+    // (false when that took longer than the patience allows).
+    bool fWaitFrames(unsigned long frames) const
+    {
+        const auto deadline = tClock::now() + cPatience;
+        const unsigned long until = fSavedFrameNumber(fNewestFrame(mFolder)) + frames;
+        while (fSavedFrameNumber(fNewestFrame(mFolder)) < until)
+        {
+            if (tClock::now() >= deadline)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    const tWindowInfo& fWindow() const noexcept { return mWindow; }
+    const fs::path& fFolder() const noexcept { return mFolder; }
+
+private:
+    std::string mDisplay;
+    tWindowInfo mWindow;
+    fs::path mFolder;
+};
 } // namespace GameTests

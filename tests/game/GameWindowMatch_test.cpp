@@ -2,15 +2,19 @@
 // skipped when it cannot start), driven only by input injected through the display as a person
 // gives it: the front end's "Play" clicked, the pointer put on a build site by the road, the
 // site's purchase menu opened and its turret bought with two clicks, and the turret hitting the
-// first wave.
+// first wave; the turret sold, bought again and taken over with keys; the match paused with Esc
+// and left for the front end from the pause screen.
 
 #include "GameWindow.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,11 +60,14 @@ bool fShowsTheHud(const fs::path& frame)
     return green >= 20;
 }
 
-// The frame number of a saved frame ("frame-NNNNNN.png"); 0 for none.
-unsigned long fSavedFrameNumber(const fs::path& frame)
+// What a person's run of the dev level in the window gave.
+struct tWindowMatch
 {
-    return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6));
-}
+    TestSupport::tChildResult mResult;
+    std::optional<tWindowInfo> mWindow;
+    bool mHud = false;
+    bool mCloseSent = false;
+};
 
 // A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
 // joined without input in a front end that stays. The person clicks "Play" (stage 640, 395 at
@@ -69,24 +76,10 @@ unsigned long fSavedFrameNumber(const fs::path& frame)
 // pointer on that site; once the HUD shows and the camera has rested (0.75 s), the first click
 // opens the site's purchase menu (the cursor hovers the site under the pointer, not the one at
 // the camera's look-at point) and the second buys the menu's one choice, the sample hero's
-// turret. The player starts with 200 (the dev level's starting money in the levels table) and
-// the turret costs 100 (the hero's loadout): the turret stands on that site with 100
-// left. Its rifle then hits the first wave's soldiers on the road beside it (the hit's game
-// effect, "DevImpact", told by the dev variable that names effects as they play, within the
-// rifle's reach of 8 of the site and 2.5 or less off the road's first leg, x = 15) within four
-// seconds of the purchase; closing the window then ends the run with status 0 and no script
-// error.
-TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
+// turret. Then the person goes on as `afterTheBuy` says, and the window is closed.
+tWindowMatch fBuyOnTheRoadsSite(const tXvfb& xvfb, const std::function<void(const tAtTheWindow&)>& afterTheBuy)
 {
-#ifndef GAV_WITH_SDL2
-    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
-#endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
-    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    tWindowMatch match;
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
     // The level gives its players 200 each to start with: two turrets' worth.
@@ -101,50 +94,35 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
                           folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
     run.mTimeoutMs = 110000;
-    std::optional<tWindowInfo> window;
-    bool hud = false;
-    bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), title);
-        if (!window)
+        match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
+        if (!match.mWindow)
         {
             return;
         }
         fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
-        window = fFindWindow(xvfb.fDisplay(), title);
-        if (!window)
+        match.mWindow = fFindWindow(xvfb.fDisplay(), title);
+        if (!match.mWindow)
         {
             return;
         }
-        const auto fAt = [&](int x, int y) -> std::vector<std::string> {
-            return {"mousemove", "--sync", std::to_string(window->mX + x), std::to_string(window->mY + y)};
-        };
-        const auto fDo = [&](const std::vector<std::string>& command)
-        {
-            EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", command).fExitCode(), 0) << command[0];
-            // A saved frame or more between the events: each shows in frames of its own.
-            fWaitForFrameAfter(folder, fNewestFrame(folder));
-        };
+        const tAtTheWindow person(xvfb.fDisplay(), *match.mWindow, folder);
         // A click beside the buttons gives the window the focus (there is no window manager).
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{"windowfocus", "--sync", std::to_string(window->mId)},
-              fAt(40, 20),
-              {"click", "1"},
-              fAt(160, 99),
-              {"click", "1"},
-              fAt(cSiteX, cSiteY)})
-        {
-            fDo(command);
-        }
+        person.fFocus();
+        person.fMoveTo(40, 20);
+        person.fClick();
+        person.fMoveTo(160, 99);
+        person.fClick();
+        person.fMoveTo(cSiteX, cSiteY);
         // The level's HUD, then 45 frames for the camera to come to rest.
         const auto levelDeadline = tClock::now() + cPatience;
         fs::path frame = fNewestFrame(folder);
-        while (!(hud = fShowsTheHud(frame)) && tClock::now() < levelDeadline)
+        while (!(match.mHud = fShowsTheHud(frame)) && tClock::now() < levelDeadline)
         {
             frame = fWaitForFrameAfter(folder, frame);
         }
-        if (!hud)
+        if (!match.mHud)
         {
             return;
         }
@@ -153,21 +131,52 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        fDo({"click", "1"});
-        fDo({"click", "1"});
-        // Four seconds of the level more (the first wave walks past the site), then the window
-        // is closed.
-        const unsigned long bought = fSavedFrameNumber(fNewestFrame(folder));
-        while (fSavedFrameNumber(fNewestFrame(folder)) < bought + 240 && tClock::now() < levelDeadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+        person.fClick();
+        person.fClick();
+        afterTheBuy(person);
+        match.mCloseSent = fAskToClose(xvfb.fDisplay(), match.mWindow->mId);
     };
-    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    match.mResult = TestSupport::fRunChild(run);
+    return match;
+}
 
-    ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
-    ASSERT_TRUE(hud) << "the level's HUD never showed\n" << result.mErrors;
+// The game effects "DevImpact" (where a bullet of the turrets' rifle hit) that the run's log
+// names, as (x, z) on the ground.
+std::vector<std::pair<double, double>> fImpacts(const std::string& log)
+{
+    const std::regex hit("Game effect 'DevImpact' played on '[^']*': [^\\n]* at \\((-?[0-9.]+), (-?[0-9.]+), "
+                         "(-?[0-9.]+)\\)");
+    std::vector<std::pair<double, double>> impacts;
+    for (std::sregex_iterator found(log.begin(), log.end(), hit), end; found != end; ++found)
+    {
+        impacts.emplace_back(std::stod((*found)[1].str()), std::stod((*found)[3].str()));
+    }
+    return impacts;
+}
+
+// The player starts with 200 (the dev level's starting money in the levels table) and the
+// turret costs 100 (the hero's loadout): the turret stands on that site with 100 left. Its rifle
+// then hits the first wave's soldiers on the road beside it (the hit's game effect, "DevImpact",
+// told by the dev variable that names effects as they play, within the rifle's reach of 8 of the
+// site and 2.5 or less off the road's first leg, x = 15) within four seconds of the purchase;
+// closing the window then ends the run with status 0 and no script error.
+TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    // Four seconds of the level more (the first wave walks past the site).
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(240); });
+    const TestSupport::tChildResult& result = match.mResult;
+
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1)
         << result.mErrors;
@@ -178,19 +187,123 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
                          {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
               1)
         << result.mErrors;
-    EXPECT_TRUE(closeSent);
+    EXPECT_TRUE(match.mCloseSent);
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     // The turret's hits on the road beside its site.
-    const std::regex hit("Game effect 'DevImpact' played on '[^']*': [^\\n]* at \\((-?[0-9.]+), (-?[0-9.]+), "
-                         "(-?[0-9.]+)\\)");
     int onTheRoad = 0;
-    for (std::sregex_iterator found(result.mErrors.begin(), result.mErrors.end(), hit), end; found != end;
-         ++found)
+    for (const auto& [x, z] : fImpacts(result.mErrors))
     {
-        const double x = std::stod((*found)[1].str());
-        const double z = std::stod((*found)[3].str());
         onTheRoad += std::hypot(x - 12.0, z + 6.0) <= 8.0 && std::abs(x - 15.0) <= 2.5 ? 1 : 0;
     }
     EXPECT_GE(onTheRoad, 1) << result.mErrors;
+}
+
+// The person's own turret, bought as above, sold with X while the pointer hovers it, bought
+// again on its free site with the two clicks, then taken over with E and fired with a click. Its
+// price is 100 (the hero's loadout) and it sells for 50 (its units-table row): 100 left after
+// the buy, 150 after the sale, 50 after the second buy and as much once it is taken over.
+TEST(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    // A turret rises for a second after its buy.
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
+                                                  [](const tAtTheWindow& person)
+                                                  {
+                                                      person.fWaitFrames(90);
+                                                      person.fKey("x");
+                                                      person.fWaitFrames(30);
+                                                      person.fClick();
+                                                      person.fClick();
+                                                      person.fWaitFrames(90);
+                                                      person.fKey("e");
+                                                      person.fWaitFrames(60);
+                                                      person.fClick();
+                                                      person.fWaitFrames(30);
+                                                  });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret sold by a player; the player's money: 150"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: "}),
+              2)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 50"}),
+              1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player; the player's money: 50"}), 1)
+        << result.mErrors;
+    // In that order.
+    const std::size_t sold = result.mErrors.find("Turret sold");
+    const std::size_t again = result.mErrors.find("the players' money: 50");
+    const std::size_t taken = result.mErrors.find("Turret taken over");
+    EXPECT_TRUE(sold < again && again < taken && taken != std::string::npos) << result.mErrors;
+}
+// The person, once the turret is bought, pauses the match with Esc (the menus' pause) and goes
+// on with the pause screen's "Resume" (stage 490..790 by 330..394 at a quarter: window 122..198
+// by 82..98), which closes it, so that Esc opens it again; then its "Quit to the front end"
+// (stage 490..790 by 420..484: window 122..198 by 105..121) ends the level and the front end runs
+// again. Only the shown screen takes those clicks.
+TEST(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
+                                                  [](const tAtTheWindow& person)
+                                                  {
+                                                      for (const int button : {90, 113})
+                                                      {
+                                                          person.fWaitFrames(button == 90 ? 30 : 120);
+                                                          person.fKey("Escape");
+                                                          person.fWaitFrames(30);
+                                                          person.fMoveTo(160, button);
+                                                          person.fWaitFrames(30);
+                                                          person.fClick();
+                                                      }
+                                                      person.fWaitFrames(60);
+                                                  });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_PAUSE down"}), 2) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,90"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,113"}), 1) << result.mErrors;
+    // Paused, the level plays no effect (the soldiers' footsteps among them) from the pointer's
+    // move to "Resume", half a second into the pause, to the click on it; it then plays on for
+    // two seconds until Esc pauses it again.
+    const std::string& log = result.mErrors;
+    const std::size_t paused = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down");
+    const std::size_t moved = log.find("Input: action GAME_CONTROLS_AIM_", paused);
+    const std::size_t resumed = log.find("Input: mouse L down at 160,90", paused);
+    const std::size_t pausedAgain = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down", resumed);
+    ASSERT_TRUE(paused < moved && moved < resumed && resumed < pausedAgain && pausedAgain != std::string::npos)
+        << log;
+    EXPECT_EQ(fLinesWith(log.substr(moved, resumed - moved), {"Game effect '"}), 0) << log;
+    EXPECT_GE(fLinesWith(log.substr(resumed, pausedAgain - resumed), {"Game effect '"}), 1) << log;
+    const std::size_t level = result.mErrors.find("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
+    const std::size_t frontEnd =
+        result.mErrors.find("Level levels\\frontend\\frontend.ekrml (map type 0, ", level);
+    EXPECT_TRUE(level != std::string::npos && frontEnd != std::string::npos) << result.mErrors;
 }
 } // namespace

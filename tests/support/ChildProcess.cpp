@@ -1,6 +1,7 @@
 #include "support/ChildProcess.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -188,19 +189,20 @@ tChildResult fRunChild(const tChildRun& run)
     fClose(errors[1]);
     if (pid > 0)
     {
-        if (run.mWhileRunning)
-        {
-            run.mWhileRunning(pid);
-        }
-        const auto deadline = tClock::now() + std::chrono::milliseconds(run.mTimeoutMs);
         pollfd pipes[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
         std::string* texts[2] = {&result.mOutput, &result.mErrors};
         int open = 2;
-        while (open != 0 && tClock::now() < deadline)
+        // What the program wrote within the time given (ms), read as it comes.
+        const auto fReadFor = [&](int ms)
         {
-            if (::poll(pipes, 2, std::min(fMsUntil(deadline), 100)) <= 0)
+            if (open == 0)
             {
-                continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                return;
+            }
+            if (::poll(pipes, 2, ms) <= 0)
+            {
+                return;
             }
             for (int i = 0; i < 2; ++i)
             {
@@ -216,6 +218,28 @@ tChildResult fRunChild(const tChildRun& run)
                 result.mSignalledAt = tClock::now();
                 ::kill(pid, run.mSignal);
             }
+        };
+        // The caller's steps run beside the reading: a program that writes more than a pipe
+        // holds while they run must not stall on its writes.
+        if (run.mWhileRunning)
+        {
+            std::atomic<bool> running{true};
+            std::thread alongside(
+                [&]
+                {
+                    run.mWhileRunning(pid);
+                    running.store(false, std::memory_order_release);
+                });
+            while (running.load(std::memory_order_acquire))
+            {
+                fReadFor(50);
+            }
+            alongside.join();
+        }
+        const auto deadline = tClock::now() + std::chrono::milliseconds(run.mTimeoutMs);
+        while (open != 0 && tClock::now() < deadline)
+        {
+            fReadFor(std::min(fMsUntil(deadline), 100));
         }
         int status = 0;
         const bool ended = fWaitUntil(pid, status, deadline);

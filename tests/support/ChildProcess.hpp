@@ -30,7 +30,8 @@ struct tChildRun
     unsigned long mFileSizeLimit = 0;
     // Signals blocked in the program from its start (it unblocks those it handles).
     std::vector<int> mBlockedSignals;
-    // Called once the program runs, with its process id.
+    // Called once the program runs, with its process id, on a thread of its own while what the
+    // program writes is read.
     std::function<void(pid_t)> mWhileRunning;
     // When not empty: the program is sent mSignal once its standard error first holds this text
     // (the run then goes on to the program's end).

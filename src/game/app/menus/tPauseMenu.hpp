@@ -17,9 +17,10 @@ class tPauseMenu : public Ekr::tRefCounter, public tBaseInGameMenu
 public:
     static constexpr const char* cMoviePath = "gui/flash/pausegameroot.swf";
     static constexpr Ekr::s32 cLayer = 4;
-    // The pause input: action 6 of control profile 3.
-    static constexpr Ekr::u32 cPauseProfile = 3;
-    static constexpr Ekr::u32 cPauseAction = 6;
+    // The pause input: the menus' pause (MENU_PAUSE, action 3) of the UI control profile (6),
+    // Esc on the keyboard and Start on a gamepad by default.
+    static constexpr Ekr::u32 cPauseProfile = 6;
+    static constexpr Ekr::u32 cPauseAction = 3;
 
     tPauseMenu() : tBaseInGameMenu(cLayer) {}
 

@@ -909,6 +909,13 @@ public:
             return;
         }
         unit->fSetSelected(selected);
+        // A turret's weapons go to the player who uses it, through its station: one under the
+        // cursor keeps aiming at its own targets, and one in use keeps its user's aim when the
+        // cursor leaves it.
+        if (tTurretLogic::fFromEntity(&entity) != nullptr)
+        {
+            return;
+        }
         tWeapon* const weapon = fFirstWeapon(*unit);
         if (weapon == nullptr)
         {
