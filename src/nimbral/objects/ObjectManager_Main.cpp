@@ -365,7 +365,8 @@ void ObjectManager_Main::OnSessionLocalPeer(S32, S32 localPeerId) noexcept
 
 void ObjectManager_Main::OnSessionLocalPeerDescriptor(S32, const PeerDescriptor& peer) noexcept
 {
-    if (!mCommon)
+    // A notice without the peer's id (a session whose local peer is not known yet) keeps the one known.
+    if (!mCommon || peer.peerGuid.GetCount() == 0)
         return;
     mCommon->localPersistentId = ByteVector();
     for (U32 i = 0; i < peer.peerGuid.GetCount(); ++i)

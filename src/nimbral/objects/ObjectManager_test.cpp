@@ -1673,6 +1673,10 @@ TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
     mainHalf->OnSessionLocalPeerDescriptor(3, self);
     ASSERT_EQ(Common(0).localPersistentId.Count(), 2u);
     EXPECT_EQ(Common(0).localPersistentId[1], 8u);
+    // A notice that names no id (its session has no local peer yet) keeps the one known.
+    mainHalf->OnSessionLocalPeerDescriptor(3, PeerDescriptor());
+    ASSERT_EQ(Common(0).localPersistentId.Count(), 2u);
+    EXPECT_EQ(Common(0).localPersistentId[0], 7u);
 }
 
 // The simulation cameras decide which peers get a simulation-camera master: the pass after a peer

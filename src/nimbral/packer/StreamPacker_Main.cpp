@@ -303,7 +303,15 @@ EResult StreamPacker_Main::OnSessionCreated(const session::internal::inEvent::Se
     if (StreamPackerElement* element = mPeerChannels.GetElement(session))
         element->Link(mNetwork->GetPeerChannelElement(session));
     if (StreamPackerElement* element = mObjects.GetElement(session))
+    {
         element->Link(mNetwork->GetObjectElement(session));
+        // The objects learn the local peer and its persistent id here: a peer that joins is never
+        // discovered by its own session, and two masters of equal versions and activation times are
+        // told apart by these ids.
+        if (event.info.localPeerId >= 0)
+            element->OnSessionLocalPeer(session, event.info.localPeerId);
+        element->OnSessionLocalPeerDescriptor(session, event.localPeerDescriptor);
+    }
     if (mSimulation)
         mSimulation->OnSessionCreated(session, event.info.localPeerId, descriptor);
     return EResult::Ok;

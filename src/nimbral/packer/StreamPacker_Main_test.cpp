@@ -151,6 +151,31 @@ TEST_F(StreamPackerMainTest, OpeningAMissingPeerLogsOnlyWhenAnotherSessionFollow
         "StreamPacker_Main::OnSessionPeerStreamOpen - Peer not found (SessionRefId 0)(PeerId 9)"));
 }
 
+// A session's creation tells its objects the local peer and its persistent id: a joiner's session
+// never reports its own peer as discovered, so this is where a joiner learns them.
+TEST_F(StreamPackerMainTest, ASessionsCreationTellsItsObjectsTheLocalPeer)
+{
+    struct Case
+    {
+        S32 localPeer;
+        std::vector<U8> guid;
+    };
+    const Case cases[] = {{2, {0x43}}, {0, {0x07, 0x08}}, {-1, {}}};
+    S32 session = 0;
+    for (const Case& c : cases)
+    {
+        PeerDescriptor local;
+        if (!c.guid.empty())
+            local.peerGuid.Set(c.guid.data(), U32(c.guid.size()));
+        ASSERT_EQ(rig->CreateSession(session, 1, c.localPeer, local).GetCode(), EResult::Ok);
+        const Testing::TestOwner* objects = rig->Owner(Kind::MainObject, session);
+        ASSERT_NE(objects, nullptr);
+        EXPECT_EQ(objects->localPeer, c.localPeer) << session;
+        EXPECT_EQ(objects->localGuid, c.guid) << session;
+        ++session;
+    }
+}
+
 // The halves refuse events until their owner has started.
 TEST_F(StreamPackerMainTest, NothingIsHandledBeforeTheOwnerStarted)
 {

@@ -63,6 +63,11 @@ public:
                         std::to_string(service));
         windows[peer] = &window;
     }
+    void OnSessionLocalPeer(S32, S32 peer) noexcept override { localPeer = peer; }
+    void OnSessionLocalPeerDescriptor(S32, const sonvel::PeerDescriptor& peer) noexcept override
+    {
+        localGuid.assign(peer.peerGuid.GetData(), peer.peerGuid.GetData() + peer.peerGuid.GetCount());
+    }
     void OnSessionPeerGone(S32, S32 peer, const sonvel::PeerDescriptor&, U32) noexcept override
     {
         trace.push_back("gone " + std::to_string(peer));
@@ -121,6 +126,9 @@ public:
     std::vector<std::string> received;
     std::vector<std::string> trace;
     std::map<S32, sonvel::TransmissionWindow*> windows;
+    // The local peer and its persistent id as last told (-1 and empty until then).
+    S32 localPeer = -1;
+    std::vector<U8> localGuid;
     int events = 0;
     int updates = 0;
 };
@@ -271,13 +279,17 @@ public:
         started = false;
     }
 
-    EResult CreateSession(S32 session, U32 mesh = 1)
+    // The session's creation notice; the local peer and its descriptor are those of the notice (by
+    // default none).
+    EResult CreateSession(S32 session, U32 mesh = 1, S32 localPeer = -1,
+                          const sonvel::PeerDescriptor& local = sonvel::PeerDescriptor())
     {
         sonvel::session::internal::inEvent::SessionCreated created;
         CopyableContainer<sonvel::SessionDescriptor> descriptor;
         descriptor.meshFlag.Set(mesh);
-        created.Init(nullptr, session, descriptor, sonvel::PeerDescriptor(), sonvel::PeerDescriptor(),
-                     sonvel::session::SessionInfo());
+        sonvel::session::SessionInfo summary;
+        summary.SetLocalPeerId(localPeer);
+        created.Init(nullptr, session, descriptor, local, sonvel::PeerDescriptor(), summary);
         return main.NetInvoke(created);
     }
     // A remote peer (index into peers), discovered and, unless told otherwise, connected; its
