@@ -20,8 +20,11 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -95,6 +98,11 @@ struct tView
     long mSpawned = -1;
     long mKilled = -1;
     long mCoopGoalBox = -1;
+    // Each seat's money ("-" for a seat without a player there), each wave list's progress,
+    // and the standing turrets' hit points by network id.
+    std::vector<std::string> mMoney;
+    std::string mWaves;
+    std::map<long, long> mTurretHitPoints;
     std::string mOutcome;
     double mTime = -1.0;
     long mGoalBox = -1;
@@ -103,7 +111,8 @@ struct tView
 tView fView(const std::string& output)
 {
     static const std::regex cCoop(
-        "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+)\n");
+        "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+) "
+        "money((?: (?:-?[0-9]+|-))*) waves ([0-9/,]*) turrets ?([-0-9:,]*)\n");
     static const std::regex cResult(
         "(won|lost) score [0-9]+ medal [a-z]+ time ([0-9.]+) kills [0-9]+ goalbox ([0-9]+)\n");
     tView view;
@@ -114,6 +123,18 @@ tView fView(const std::string& output)
         view.mSpawned = std::stol(parts[2]);
         view.mKilled = std::stol(parts[3]);
         view.mCoopGoalBox = std::stol(parts[4]);
+        std::istringstream money(parts[5]);
+        for (std::string seat; money >> seat;)
+        {
+            view.mMoney.push_back(seat);
+        }
+        view.mWaves = parts[6];
+        const std::string turrets = parts[7];
+        static const std::regex cTurret("(-?[0-9]+):([0-9]+)");
+        for (std::sregex_iterator it(turrets.begin(), turrets.end(), cTurret), end; it != end; ++it)
+        {
+            view.mTurretHitPoints[std::stol((*it)[1])] = std::stol((*it)[2]);
+        }
     }
     if (std::regex_search(output, parts, cResult))
     {
@@ -187,6 +208,53 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_TRUE(std::equal(clientSites.begin(), clientSites.end(), hostSites.begin()));
     EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
     EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
+    // A turret joins the replicated state on every machine with the same network id and the
+    // same place in its owner's tree: what one machine's player placed (its authority there)
+    // stands on the other as a replica, in the same order. The last one placed as the host's
+    // match ends may not reach the other machine; nor may one placed on a site the other
+    // machine's player took in the meantime, which only the last can be.
+    const auto fTurretTrees = [](const std::string& log, const std::string& role)
+    {
+        static const std::regex cTree(
+            "Turret [A-Z_()a-z]+ joins the replicated state: net id (-?[0-9]+), tree ([0-9]+) below ([0-9]+) "
+            "\\((authority|replica)\\)");
+        std::vector<std::string> trees;
+        for (std::sregex_iterator it(log.begin(), log.end(), cTree), end; it != end; ++it)
+        {
+            if ((*it)[4] == role)
+            {
+                trees.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+            }
+        }
+        return trees;
+    };
+    const std::vector<std::string> hostOwn = fTurretTrees(host.mErrors, "authority");
+    ASSERT_GE(hostOwn.size(), hostSites.size()) << "every turret built joins the replicated state";
+    for (const auto& [own, seen] :
+         {std::pair{hostOwn, fTurretTrees(client.mErrors, "replica")},
+          std::pair{fTurretTrees(client.mErrors, "authority"), fTurretTrees(host.mErrors, "replica")}})
+    {
+        EXPECT_GE(seen.size() + 1, own.size());
+        ASSERT_LE(seen.size(), own.size());
+        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), own.begin()));
+    }
+    // Both end with the same wave progress and the same hit points on every turret both have
+    // (the first the host bought stands on both); each names the money of both seats.
+    EXPECT_FALSE(hostView.mWaves.empty());
+    EXPECT_EQ(clientView.mWaves, hostView.mWaves);
+    long shared = 0;
+    for (const auto& [id, hitPoints] : hostView.mTurretHitPoints)
+    {
+        if (const auto there = clientView.mTurretHitPoints.find(id);
+            there != clientView.mTurretHitPoints.end())
+        {
+            EXPECT_EQ(there->second, hitPoints) << "turret " << id;
+            ++shared;
+        }
+    }
+    EXPECT_GE(shared, 1);
+    EXPECT_EQ(hostView.mMoney.size(), 2u);
+    EXPECT_EQ(clientView.mMoney.size(), 2u);
     // What the client saw came with the host's replicated state.
     std::smatch packets;
     ASSERT_TRUE(std::regex_search(client.mErrors, packets,
@@ -253,15 +321,15 @@ TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
     const tGameTree clientTree;
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting = std::async(
-        std::launch::async,
-        [&]
-        {
-            TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
-            run.mSignalWhen = "Co-op host: the match runs";
-            run.mSignal = SIGKILL;
-            return TestSupport::fRunChild(run);
-        });
+    std::future<TestSupport::tChildResult> hosting =
+        std::async(std::launch::async,
+                   [&]
+                   {
+                       TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
+                       run.mSignalWhen = "Co-op host: the match runs";
+                       run.mSignal = SIGKILL;
+                       return TestSupport::fRunChild(run);
+                   });
     const TestSupport::tChildResult client =
         TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     const TestSupport::tChildResult host = hosting.get();

@@ -75,8 +75,12 @@ public:
     // The host's match has ended and the other machine is still in the session: the game goes
     // on until it has left (it had the end) or the hold's limit.
     bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
-    // "Co-op host: units spawned 16 killed 16 goalbox 100": the level's wave units and the
-    // playing team's goal box, as this process saw them at the match's end.
+    // "Co-op host: units spawned 17 killed 17 goalbox 100 money 0 200 waves 4/4 turrets
+    // 103000:200,103001:200": the level's wave units, the playing team's goal box, each seat's
+    // money in the order of the seats' player numbers ("-" for a seat without a player here),
+    // the waves each of the level's wave lists went past of its waves, and the standing
+    // turrets' network ids and hit points in id order, as this process saw them at the match's
+    // end.
     static std::string fCoopLine(bool host, tLevelLogic& level);
 
 private:
