@@ -252,7 +252,13 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
             ++shared;
         }
     }
-    EXPECT_GE(shared, 1);
+    // Both bots may buy on one site before either hears of the other's turret: each machine
+    // then keeps its own there and says so, and no turret need stand on both.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors,
+                              {"a replayed turret placement finds its site taken"}) == 0)
+    {
+        EXPECT_GE(shared, 1);
+    }
     EXPECT_EQ(hostView.mMoney.size(), 2u);
     EXPECT_EQ(clientView.mMoney.size(), 2u);
     // What the client saw came with the host's replicated state.
@@ -311,32 +317,46 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
 }
 
-// The host is killed once its match runs: the client hears that its host left, says so in one
-// line and ends with status 3, without a result line (nothing decided its match).
+// The host is killed once its match runs, or as soon as the client joined, before the client's
+// level has loaded (no replicated state reaches it then): the client hears that its host left,
+// or takes it as gone once its match has not run for a minute, says so in one line and ends
+// with status 3, without a result line (nothing decided its match).
 TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
 {
-    const int port = fFreeGamePort();
-    ASSERT_NE(port, 0);
-    const tGameTree hostTree;
-    const tGameTree clientTree;
-    fPrepareTree(hostTree);
-    fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting =
-        std::async(std::launch::async,
-                   [&]
-                   {
-                       TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
-                       run.mSignalWhen = "Co-op host: the match runs";
-                       run.mSignal = SIGKILL;
-                       return TestSupport::fRunChild(run);
-                   });
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
-    const TestSupport::tChildResult host = hosting.get();
-    EXPECT_TRUE(host.fSignalled()) << host.mErrors;
-    EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"gavrolt: the host left the match before its end"}), 1)
-        << client.mErrors;
-    EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
+    struct tCase
+    {
+        const char* mKillAt;
+        const char* mClientLine;
+    };
+    const tCase cases[] = {
+        {"Co-op host: the match runs", "gavrolt: the host left the match before its end"},
+        {"A player joined; the match starts", "gavrolt: the host left"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mKillAt);
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        std::future<TestSupport::tChildResult> hosting =
+            std::async(std::launch::async,
+                       [&]
+                       {
+                           TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
+                           run.mSignalWhen = c.mKillAt;
+                           run.mSignal = SIGKILL;
+                           return TestSupport::fRunChild(run);
+                       });
+        const TestSupport::tChildResult client =
+            TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+        const TestSupport::tChildResult host = hosting.get();
+        EXPECT_TRUE(host.fSignalled()) << host.mErrors;
+        EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {c.mClientLine}), 1) << client.mErrors;
+        EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
+    }
 }
 } // namespace

@@ -340,6 +340,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
                              static_cast<unsigned>(mPort));
                 fNextStep(tStep::cJoined);
+                mJoinedAt = mStepStart;
             }
             else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
             {
@@ -364,6 +365,11 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             {
                 fFail(app, "the host left before the match");
             }
+            else if (std::chrono::steady_clock::now() - mJoinedAt > cMatchRunLimit)
+            {
+                fFail(app, "the host left the match before its end (it did not run here within " +
+                               std::to_string(cMatchRunLimit.count()) + " s of joining)");
+            }
             break;
         case tStep::cInMatch:
         {
@@ -378,6 +384,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
+            if (!mHost && !mPlaying && now - mJoinedAt > cMatchRunLimit)
+            {
+                fFail(app, "the host left the match before its end (it did not run here within " +
+                               std::to_string(cMatchRunLimit.count()) + " s of joining)");
+                break;
+            }
             if (const Ekr::u32 heard = network->fReceivedCount(cMsgCommandStream);
                 heard != mHeardPackets || !mPlaying)
             {

@@ -49,6 +49,10 @@ public:
     // A client whose host sent no replicated state for this long (the host sends its level's
     // clock at least every 5 s) takes it as gone: a host that died is not always reported.
     static constexpr std::chrono::seconds cHostSilenceLimit{15};
+    // Before its match runs the client hears no replicated state (the host waits for its
+    // level); a client whose match does not run this long after it joined takes its host as
+    // gone.
+    static constexpr std::chrono::seconds cMatchRunLimit{60};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
@@ -114,6 +118,8 @@ private:
     // The joiner's first search: searches are made again until the host is found or the
     // limit is reached.
     std::chrono::steady_clock::time_point mSearchStart;
+    // When the joiner found its game.
+    std::chrono::steady_clock::time_point mJoinedAt;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;

@@ -11,6 +11,7 @@
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -277,19 +278,29 @@ tMatchEndTally tLevelLogic::fMatchTally() const
     tally.mUnitsKilled = mPresentation->mUnitsKilled;
     for (u32 i = 0; i < fWaveListCount(); ++i)
     {
-        tally.mWavesPassed += static_cast<s32>(fWaveList(static_cast<s32>(i))->fTotalIndex());
+        if (const tWaveList* const list = fWaveList(static_cast<s32>(i)))
+        {
+            tally.mWavesPassed += static_cast<s32>(list->fTotalIndex());
+        }
     }
     return tally;
 }
 
 void tLevelLogic::fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally)
 {
-    if (mMatchEnded != 0 || mHeldFollow)
+    if (mMatchEnded != 0)
     {
         // Reported as a repeated end.
-        if (mMatchEnded != 0)
+        fEndMatch(quit, quit ? 2 : won ? 0 : 1);
+        return;
+    }
+    if (mHeldFollow)
+    {
+        // The owner's end already waits here; only its quit ends the match sooner.
+        if (quit)
         {
-            fEndMatch(quit, quit ? 2 : won ? 0 : 1);
+            mHeldQuit = true;
+            fTickHeldFollow(0.0f, 0.0f);
         }
         return;
     }
@@ -317,12 +328,11 @@ void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep)
     {
         return;
     }
-    if (!caughtUp)
+    if (!caughtUp && !mHeldQuit)
     {
         fLogPrint(LOG_GROUP_NONE,
-                  "Warning: the owner's match end waited %.0f s; the match ends short of it: units spawned "
-                  "%d of %d, "
-                  "killed %d of %d, waves %d of %d.\n",
+                  "Warning: the owner's match end waited %.0f s; the match ends short of it: units "
+                  "spawned %d of %d, killed %d of %d, waves %d of %d.\n",
                   static_cast<double>(mHeldFor), here.mUnitsSpawned, mHeldTally.mUnitsSpawned,
                   here.mUnitsKilled, mHeldTally.mUnitsKilled, here.mWavesPassed, mHeldTally.mWavesPassed);
     }
