@@ -24,6 +24,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -211,8 +212,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // A turret joins the replicated state on every machine with the same network id and the
     // same place in its owner's tree: what one machine's player placed (its authority there)
     // stands on the other as a replica, in the same order. The last one placed as the host's
-    // match ends may not reach the other machine; nor may one placed on a site the other
-    // machine's player took in the meantime, which only the last can be.
+    // match ends may not reach the other machine; nor does one placed on a site the other
+    // machine's player took before it heard of it, which that machine logs.
     const auto fTurretTrees = [](const std::string& log, const std::string& role)
     {
         static const std::regex cTree(
@@ -230,13 +231,23 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     };
     const std::vector<std::string> hostOwn = fTurretTrees(host.mErrors, "authority");
     ASSERT_GE(hostOwn.size(), hostSites.size()) << "every turret built joins the replicated state";
-    for (const auto& [own, seen] :
-         {std::pair{hostOwn, fTurretTrees(client.mErrors, "replica")},
-          std::pair{fTurretTrees(client.mErrors, "authority"), fTurretTrees(host.mErrors, "replica")}})
+    const char* const cTaken = "a replayed turret placement finds its site taken";
+    for (const auto& [own, seen, skipped] :
+         {std::tuple{hostOwn, fTurretTrees(client.mErrors, "replica"),
+                     GameTests::fLinesWith(client.mErrors, {cTaken})},
+          std::tuple{fTurretTrees(client.mErrors, "authority"), fTurretTrees(host.mErrors, "replica"),
+                     GameTests::fLinesWith(host.mErrors, {cTaken})}})
     {
-        EXPECT_GE(seen.size() + 1, own.size());
+        EXPECT_GE(seen.size() + static_cast<std::size_t>(skipped) + 1, own.size());
         ASSERT_LE(seen.size(), own.size());
-        EXPECT_TRUE(std::equal(seen.begin(), seen.end(), own.begin()));
+        // In order, each as its owner's machine made it.
+        auto next = own.begin();
+        for (const std::string& tree : seen)
+        {
+            next = std::find(next, own.end(), tree);
+            EXPECT_NE(next, own.end()) << tree;
+            next = next == own.end() ? next : next + 1;
+        }
     }
     // Both end with the same wave progress and the same hit points on every turret both have
     // (the first the host bought stands on both); each names the money of both seats.
