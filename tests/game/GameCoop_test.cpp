@@ -20,8 +20,12 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -95,6 +99,11 @@ struct tView
     long mSpawned = -1;
     long mKilled = -1;
     long mCoopGoalBox = -1;
+    // Each seat's money ("-" for a seat without a player there), each wave list's progress,
+    // and the standing turrets' hit points by network id.
+    std::vector<std::string> mMoney;
+    std::string mWaves;
+    std::map<long, long> mTurretHitPoints;
     std::string mOutcome;
     double mTime = -1.0;
     long mGoalBox = -1;
@@ -103,7 +112,8 @@ struct tView
 tView fView(const std::string& output)
 {
     static const std::regex cCoop(
-        "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+)\n");
+        "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+) "
+        "money((?: (?:-?[0-9]+|-))*) waves ([0-9/,]*) turrets ?([-0-9:,]*)\n");
     static const std::regex cResult(
         "(won|lost) score [0-9]+ medal [a-z]+ time ([0-9.]+) kills [0-9]+ goalbox ([0-9]+)\n");
     tView view;
@@ -114,6 +124,18 @@ tView fView(const std::string& output)
         view.mSpawned = std::stol(parts[2]);
         view.mKilled = std::stol(parts[3]);
         view.mCoopGoalBox = std::stol(parts[4]);
+        std::istringstream money(parts[5]);
+        for (std::string seat; money >> seat;)
+        {
+            view.mMoney.push_back(seat);
+        }
+        view.mWaves = parts[6];
+        const std::string turrets = parts[7];
+        static const std::regex cTurret("(-?[0-9]+):([0-9]+)");
+        for (std::sregex_iterator it(turrets.begin(), turrets.end(), cTurret), end; it != end; ++it)
+        {
+            view.mTurretHitPoints[std::stol((*it)[1])] = std::stol((*it)[2]);
+        }
     }
     if (std::regex_search(output, parts, cResult))
     {
@@ -187,6 +209,69 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_TRUE(std::equal(clientSites.begin(), clientSites.end(), hostSites.begin()));
     EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
     EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
+    // A turret joins the replicated state on every machine with the same network id and the
+    // same place in its owner's tree: what one machine's player placed (its authority there)
+    // stands on the other as a replica, in the same order. The last one placed as the host's
+    // match ends may not reach the other machine; nor does one placed on a site the other
+    // machine's player took before it heard of it, which that machine logs.
+    const auto fTurretTrees = [](const std::string& log, const std::string& role)
+    {
+        static const std::regex cTree(
+            "Turret [A-Z_()a-z]+ joins the replicated state: net id (-?[0-9]+), tree ([0-9]+) below ([0-9]+) "
+            "\\((authority|replica)\\)");
+        std::vector<std::string> trees;
+        for (std::sregex_iterator it(log.begin(), log.end(), cTree), end; it != end; ++it)
+        {
+            if ((*it)[4] == role)
+            {
+                trees.push_back((*it)[1].str() + " " + (*it)[2].str() + " " + (*it)[3].str());
+            }
+        }
+        return trees;
+    };
+    const std::vector<std::string> hostOwn = fTurretTrees(host.mErrors, "authority");
+    ASSERT_GE(hostOwn.size(), hostSites.size()) << "every turret built joins the replicated state";
+    const char* const cTaken = "a replayed turret placement finds its site taken";
+    for (const auto& [own, seen, skipped] :
+         {std::tuple{hostOwn, fTurretTrees(client.mErrors, "replica"),
+                     GameTests::fLinesWith(client.mErrors, {cTaken})},
+          std::tuple{fTurretTrees(client.mErrors, "authority"), fTurretTrees(host.mErrors, "replica"),
+                     GameTests::fLinesWith(host.mErrors, {cTaken})}})
+    {
+        EXPECT_GE(seen.size() + static_cast<std::size_t>(skipped) + 1, own.size());
+        ASSERT_LE(seen.size(), own.size());
+        // In order, each as its owner's machine made it.
+        auto next = own.begin();
+        for (const std::string& tree : seen)
+        {
+            next = std::find(next, own.end(), tree);
+            EXPECT_NE(next, own.end()) << tree;
+            next = next == own.end() ? next : next + 1;
+        }
+    }
+    // Both end with the same wave progress and the same hit points on every turret both have
+    // (the first the host bought stands on both); each names the money of both seats.
+    EXPECT_FALSE(hostView.mWaves.empty());
+    EXPECT_EQ(clientView.mWaves, hostView.mWaves);
+    long shared = 0;
+    for (const auto& [id, hitPoints] : hostView.mTurretHitPoints)
+    {
+        if (const auto there = clientView.mTurretHitPoints.find(id);
+            there != clientView.mTurretHitPoints.end())
+        {
+            EXPECT_EQ(there->second, hitPoints) << "turret " << id;
+            ++shared;
+        }
+    }
+    // Both bots may buy on one site before either hears of the other's turret: each machine
+    // then keeps its own there and says so, and no turret need stand on both.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors,
+                              {"a replayed turret placement finds its site taken"}) == 0)
+    {
+        EXPECT_GE(shared, 1);
+    }
+    EXPECT_EQ(hostView.mMoney.size(), 2u);
+    EXPECT_EQ(clientView.mMoney.size(), 2u);
     // What the client saw came with the host's replicated state.
     std::smatch packets;
     ASSERT_TRUE(std::regex_search(client.mErrors, packets,
@@ -243,32 +328,46 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
 }
 
-// The host is killed once its match runs: the client hears that its host left, says so in one
-// line and ends with status 3, without a result line (nothing decided its match).
+// The host is killed once its match runs, or as soon as the client joined, before the client's
+// level has loaded (no replicated state reaches it then): the client hears that its host left,
+// or takes it as gone once its match has not run for a minute, says so in one line and ends
+// with status 3, without a result line (nothing decided its match).
 TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
 {
-    const int port = fFreeGamePort();
-    ASSERT_NE(port, 0);
-    const tGameTree hostTree;
-    const tGameTree clientTree;
-    fPrepareTree(hostTree);
-    fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting = std::async(
-        std::launch::async,
-        [&]
-        {
-            TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
-            run.mSignalWhen = "Co-op host: the match runs";
-            run.mSignal = SIGKILL;
-            return TestSupport::fRunChild(run);
-        });
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
-    const TestSupport::tChildResult host = hosting.get();
-    EXPECT_TRUE(host.fSignalled()) << host.mErrors;
-    EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"gavrolt: the host left the match before its end"}), 1)
-        << client.mErrors;
-    EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
+    struct tCase
+    {
+        const char* mKillAt;
+        const char* mClientLine;
+    };
+    const tCase cases[] = {
+        {"Co-op host: the match runs", "gavrolt: the host left the match before its end"},
+        {"A player joined; the match starts", "gavrolt: the host left"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mKillAt);
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        std::future<TestSupport::tChildResult> hosting =
+            std::async(std::launch::async,
+                       [&]
+                       {
+                           TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
+                           run.mSignalWhen = c.mKillAt;
+                           run.mSignal = SIGKILL;
+                           return TestSupport::fRunChild(run);
+                       });
+        const TestSupport::tChildResult client =
+            TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+        const TestSupport::tChildResult host = hosting.get();
+        EXPECT_TRUE(host.fSignalled()) << host.mErrors;
+        EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {c.mClientLine}), 1) << client.mErrors;
+        EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
+    }
 }
 } // namespace

@@ -4,10 +4,13 @@
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/level/data/tLevelTables.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/turret/tTurretLogic.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -16,11 +19,14 @@
 #include "platform/process/Process.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Gav
 {
@@ -136,16 +142,66 @@ Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
 
 std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
 {
-    const tPlayer* const player = tHeadlessMatch::fResultPlayer(*tGameApp::fInstance());
+    tGameApp& app = *tGameApp::fInstance();
+    const tPlayer* const player = tHeadlessMatch::fResultPlayer(app);
     const Ekr::s32 team = player != nullptr ? player->fTeam() : 0;
     Ekr::tEntity* const boxEntity = level.fGoalBoxOfTeam(team);
     const tLevelUnit* const box = tLevelUnit::fFromEntity(boxEntity);
     const bool fell = boxEntity != nullptr && level.fPresentation().mFinalUnit.fGetEntity() == boxEntity;
-    char line[160];
-    std::snprintf(line, sizeof(line), "Co-op %s: units spawned %d killed %d goalbox %.0f", fSide(host),
+    char part[160];
+    std::snprintf(part, sizeof(part), "Co-op %s: units spawned %d killed %d goalbox %.0f", fSide(host),
                   static_cast<int>(level.fPresentation().mUnitsSpawned),
                   static_cast<int>(level.fPresentation().mUnitsKilled),
                   static_cast<double>(box != nullptr && !fell ? box->fHitPoints() : 0.0f));
+    std::string line = part;
+
+    // Each seat's money as this process sees it, by the seats' player numbers, which every
+    // machine gives alike; "-" for a seat without a player here.
+    line += " money";
+    if (const tOZMNetwork* const network = app.fNetwork().fGetRawPtr())
+    {
+        std::vector<const tSessionPlayer*> seats;
+        for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+        {
+            seats.push_back(record.fGetRawPtr());
+        }
+        std::stable_sort(seats.begin(), seats.end(),
+                         [](const tSessionPlayer* a, const tSessionPlayer* b)
+                         { return a->mPlayerId < b->mPlayerId; });
+        for (const tSessionPlayer* seat : seats)
+        {
+            line += seat->mPlayer ? " " + std::to_string(seat->mPlayer->fMoney()) : std::string(" -");
+        }
+    }
+
+    // The waves each of the level's wave lists went past, of its waves.
+    line += " waves";
+    for (Ekr::u32 i = 0; i < level.fWaveListCount(); ++i)
+    {
+        const tWaveList* const list = level.fWaveList(static_cast<Ekr::s32>(i));
+        line += (i == 0 ? " " : ",") + std::to_string(list->fTotalIndex()) + "/" +
+                std::to_string(list->fWaveCount());
+    }
+
+    // The standing turrets' hit points by their network ids, which every machine gives alike.
+    std::vector<std::pair<Ekr::s32, Ekr::f32>> turrets;
+    tNetObjectRegistry& registry = tNetObjectRegistry::fInstance();
+    for (Ekr::u32 i = 0; i < registry.fCount(); ++i)
+    {
+        if (const tTurretLogic* const turret = Ekr::fLogicCast<tTurretLogic>(registry.fEntry(i));
+            turret != nullptr && turret->fNetId() != tNetObjectRegistry::cNoId)
+        {
+            turrets.emplace_back(turret->fNetId(), turret->fHitPoints());
+        }
+    }
+    std::sort(turrets.begin(), turrets.end());
+    line += " turrets";
+    for (std::size_t i = 0; i < turrets.size(); ++i)
+    {
+        std::snprintf(part, sizeof(part), "%s%d:%.0f", i == 0 ? " " : ",", static_cast<int>(turrets[i].first),
+                      static_cast<double>(turrets[i].second));
+        line += part;
+    }
     return line;
 }
 
@@ -202,8 +258,8 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 // This process's player in the lobby: a user of the session's own, a platform id
                 // no other process of the machine has.
                 mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
-                mPlatformId =
-                    (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) | static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) |
+                              static_cast<Ekr::u64>(Platform::fCurrentProcessId());
                 tOZMNetwork::tLocalPlayer player;
                 player.mUser = mUser.fGetRawPtr();
                 player.mPlatformId = mPlatformId;
@@ -284,6 +340,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
                              static_cast<unsigned>(mPort));
                 fNextStep(tStep::cJoined);
+                mJoinedAt = mStepStart;
             }
             else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
             {
@@ -308,6 +365,11 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             {
                 fFail(app, "the host left before the match");
             }
+            else if (std::chrono::steady_clock::now() - mJoinedAt > cMatchRunLimit)
+            {
+                fFail(app, "the host left the match before its end (it did not run here within " +
+                               std::to_string(cMatchRunLimit.count()) + " s of joining)");
+            }
             break;
         case tStep::cInMatch:
         {
@@ -322,7 +384,14 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
-            if (const Ekr::u32 heard = network->fReceivedCount(cMsgCommandStream); heard != mHeardPackets || !mPlaying)
+            if (!mHost && !mPlaying && now - mJoinedAt > cMatchRunLimit)
+            {
+                fFail(app, "the host left the match before its end (it did not run here within " +
+                               std::to_string(cMatchRunLimit.count()) + " s of joining)");
+                break;
+            }
+            if (const Ekr::u32 heard = network->fReceivedCount(cMsgCommandStream);
+                heard != mHeardPackets || !mPlaying)
             {
                 mHeardPackets = heard;
                 mHeardAt = now;
@@ -364,7 +433,8 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             if (fOtherMachine(*network) == -1 || fOverdue(cEndHoldLimit))
             {
                 std::fprintf(stderr, "Co-op host: %s\n",
-                             fOtherMachine(*network) == -1 ? "the client has left" : "the client is still in the game");
+                             fOtherMachine(*network) == -1 ? "the client has left"
+                                                           : "the client is still in the game");
                 mStep = tStep::cEnded;
             }
             break;

@@ -49,6 +49,10 @@ public:
     // A client whose host sent no replicated state for this long (the host sends its level's
     // clock at least every 5 s) takes it as gone: a host that died is not always reported.
     static constexpr std::chrono::seconds cHostSilenceLimit{15};
+    // Before its match runs the client hears no replicated state (the host waits for its
+    // level); a client whose match does not run this long after it joined takes its host as
+    // gone.
+    static constexpr std::chrono::seconds cMatchRunLimit{60};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
@@ -75,8 +79,12 @@ public:
     // The host's match has ended and the other machine is still in the session: the game goes
     // on until it has left (it had the end) or the hold's limit.
     bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
-    // "Co-op host: units spawned 16 killed 16 goalbox 100": the level's wave units and the
-    // playing team's goal box, as this process saw them at the match's end.
+    // "Co-op host: units spawned 17 killed 17 goalbox 100 money 0 200 waves 4/4 turrets
+    // 103000:200,103001:200": the level's wave units, the playing team's goal box, each seat's
+    // money in the order of the seats' player numbers ("-" for a seat without a player here),
+    // the waves each of the level's wave lists went past of its waves, and the standing
+    // turrets' network ids and hit points in id order, as this process saw them at the match's
+    // end.
     static std::string fCoopLine(bool host, tLevelLogic& level);
 
 private:
@@ -110,6 +118,8 @@ private:
     // The joiner's first search: searches are made again until the host is found or the
     // limit is reached.
     std::chrono::steady_clock::time_point mSearchStart;
+    // When the joiner found its game.
+    std::chrono::steady_clock::time_point mJoinedAt;
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;

@@ -290,6 +290,7 @@ void tLevelLogic::fActST(f32 frameTime)
         }
     }
     tLevelPresentation& presentation = *mPresentation;
+    fTickHeldFollow(frameTime, paused ? 0.0f : frameTime);
     fTickEndGame(frameTime);
     if (mMatchEnded == 0 && mGameMode.fIsOffense())
     {

@@ -37,6 +37,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
 #include "game/level/data/tGameMode.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/tLevelGoalHud.hpp"
 #include "game/level/services/tLevelMatchOutlets.hpp"
@@ -187,8 +188,16 @@ public:
     // (a member of a session another machine hosts) holds its own simulation's end (a quit
     // excepted) until the owner's arrives.
     void fEndMatch(bool quit, Ekr::s32 outcome);
-    // The owner's end reached this copy: the match ends with the owner's outcome.
-    void fFollowMatchEnd(bool quit, bool won);
+    // The owner's end reached this copy: the match ends with the owner's outcome, at the
+    // owner's level time (the clock the end came with). Unless it was quit, it waits until this
+    // level has come as far as the owner's had (its wave units spawned and killed, its waves
+    // passed), for at most cFollowCatchUpLimit seconds of frames; the level runs on meanwhile.
+    static constexpr Ekr::f32 cFollowCatchUpLimit = 10.0f;
+    void fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally = {});
+    // The owner's end waits for this level to catch up.
+    bool fFollowingEndHeld() const noexcept { return mHeldFollow; }
+    // How far this level has come, as the owner sends it with its end.
+    tMatchEndTally fMatchTally() const;
     // The copy's own simulation ended the match, which waits for the owner's end.
     bool fMatchEndHeld() const noexcept { return mMatchEndHeld; }
     // Called once by the goal box whose first lethal hit ended the match.
@@ -836,6 +845,16 @@ private:
     Ekr::u32 mRepeatedMatchEnds = 0;
     bool mMatchEndHeld = false;
     bool mFollowingMatchEnd = false;
+    // The owner's end, waiting for this level to catch up: its outcome, how far the owner had
+    // come, its level time and how long it has waited. Each frame, with the frame's time and
+    // what the level clock took of it.
+    void fTickHeldFollow(Ekr::f32 frameTime, Ekr::f32 clockStep);
+    bool mHeldFollow = false;
+    bool mHeldQuit = false;
+    bool mHeldWon = false;
+    tMatchEndTally mHeldTally;
+    Ekr::f32 mHeldEndTime = 0.0f;
+    Ekr::f32 mHeldFor = 0.0f;
     // Whether the players win by the outcome: 0 yes, 1 no, 2 when any of them is victorious.
     bool fWonBy(Ekr::s32 outcome) const;
     // The local players that may save statistics, in slot order.

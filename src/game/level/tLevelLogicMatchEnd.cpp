@@ -11,6 +11,7 @@
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/services/tLevelServices.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -176,7 +177,7 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
     // Queued before the network hears of the end: its last send takes the record along.
     if (mNetLevelRoot != nullptr && !copy)
     {
-        mNetLevelRoot->fSendMatchEnd(quit, !quit && fWonBy(outcome));
+        mNetLevelRoot->fSendMatchEnd(quit, !quit && fWonBy(outcome), fMatchTally());
     }
     const bool survival = mGameMode.fIsSurvival();
     const bool versus = mGameMode.fIsVersus();
@@ -270,10 +271,77 @@ bool tLevelLogic::fWonBy(s32 outcome) const
     return false;
 }
 
-void tLevelLogic::fFollowMatchEnd(bool quit, bool won)
+tMatchEndTally tLevelLogic::fMatchTally() const
 {
+    tMatchEndTally tally;
+    tally.mUnitsSpawned = mPresentation->mUnitsSpawned;
+    tally.mUnitsKilled = mPresentation->mUnitsKilled;
+    for (u32 i = 0; i < fWaveListCount(); ++i)
+    {
+        if (const tWaveList* const list = fWaveList(static_cast<s32>(i)))
+        {
+            tally.mWavesPassed += static_cast<s32>(list->fTotalIndex());
+        }
+    }
+    return tally;
+}
+
+void tLevelLogic::fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally)
+{
+    if (mMatchEnded != 0)
+    {
+        // Reported as a repeated end.
+        fEndMatch(quit, quit ? 2 : won ? 0 : 1);
+        return;
+    }
+    if (mHeldFollow)
+    {
+        // The owner's end already waits here; only its quit ends the match sooner.
+        if (quit)
+        {
+            mHeldQuit = true;
+            fTickHeldFollow(0.0f, 0.0f);
+        }
+        return;
+    }
+    mHeldFollow = true;
+    mHeldQuit = quit;
+    mHeldWon = won;
+    mHeldTally = tally;
+    mHeldEndTime = mLevelTime;
+    mHeldFor = 0.0f;
+    fTickHeldFollow(0.0f, 0.0f);
+}
+
+void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep)
+{
+    if (!mHeldFollow)
+    {
+        return;
+    }
+    mHeldFor += frameTime;
+    const tMatchEndTally here = fMatchTally();
+    const bool caughtUp = here.mUnitsSpawned >= mHeldTally.mUnitsSpawned &&
+                          here.mUnitsKilled >= mHeldTally.mUnitsKilled &&
+                          here.mWavesPassed >= mHeldTally.mWavesPassed;
+    if (!mHeldQuit && !caughtUp && mHeldFor < cFollowCatchUpLimit)
+    {
+        return;
+    }
+    if (!caughtUp && !mHeldQuit)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: the owner's match end waited %.0f s; the match ends short of it: units "
+                  "spawned %d of %d, killed %d of %d, waves %d of %d.\n",
+                  static_cast<double>(mHeldFor), here.mUnitsSpawned, mHeldTally.mUnitsSpawned,
+                  here.mUnitsKilled, mHeldTally.mUnitsKilled, here.mWavesPassed, mHeldTally.mWavesPassed);
+    }
+    mHeldFollow = false;
+    // The match ends when the owner's did, whatever this level's clock did while it caught up:
+    // as if the owner's end had come in this frame, whose time the clock has taken.
+    mLevelTime = mHeldEndTime + clockStep;
     mFollowingMatchEnd = true;
-    fEndMatch(quit, quit ? 2 : won ? 0 : 1);
+    fEndMatch(mHeldQuit, mHeldQuit ? 2 : mHeldWon ? 0 : 1);
     mFollowingMatchEnd = false;
 }
 

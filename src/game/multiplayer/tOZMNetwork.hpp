@@ -536,7 +536,7 @@ public:
     // The net-object ids start over and every slot player gets its state root: the sync id is
     // its player id, the authority where it plays, seeded with base + the slot's machine id.
     // The application's player of the slot takes the id as its network slot index, keeps the
-    // root, and registers as a player, in slot-player order.
+    // root, and registers as a player (by its place among the records' player numbers).
     void fCreateCommandStreams(Ekr::u32 base);
     // At the match's set-up, once every machine's level is loaded: a record still without a
     // player whose root no player holds takes the one the application seats without a user

@@ -856,7 +856,15 @@ void tOZMNetwork::fGiveRoot(tPlayer& owner, tPlayerActionNode& root)
 {
     owner.fSetNetSlotIndex(root.fOwner());
     owner.fSetActionNode(tPlayerActionNodePtr(&root));
-    tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, &owner);
+    // The player's place among the session's players by their player numbers, which every
+    // machine gives alike: the seats take their players at different times on different
+    // machines (a bot seat only once its level spawns), so the order of the calls is not.
+    const Ekr::s32 number = root.fOwner();
+    const Ekr::s32 place = static_cast<Ekr::s32>(
+        std::count_if(mSessionPlayers.mRecords.begin(), mSessionPlayers.mRecords.end(),
+                      [number](const tSessionPlayerPtr& record)
+                      { return record->mPlayerId >= 0 && record->mPlayerId < number; }));
+    tNetObjectRegistry::fInstance().fRegisterPlayer(place, &owner);
     fAppSide().fOnSeatRootGiven(owner, root);
 }
 

@@ -52,9 +52,15 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
         return;
     }
     // A site holds one turret: one standing there already (this machine's own player placed
-    // it first) keeps it.
+    // it first) keeps it. The placement's tree id is taken all the same, so that the ids of the
+    // player's later turrets stay those of his machine; the network id is not (the turret
+    // standing there took one, as the placed one did on the other machine).
     if (fTurretAt(payload.mKey) != nullptr)
     {
+        if (tPlayerActionNode* node = player.fActionNode())
+        {
+            node->fBuildActions().fTakeNextChildId();
+        }
         fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds its site taken; skipped.\n");
         return;
     }

@@ -437,14 +437,17 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_NE(cannon->fStateEvents(), nullptr);
 
     // The site is taken: a second placement there (this machine's own player was first) spawns
-    // nothing and leaves the cannon its site's turret.
+    // nothing and leaves the cannon its site's turret, but takes its tree id, which the placing
+    // machine gave its turret, so that the player's next turret gets the id it has there.
     const std::map<std::string, s32> spawns = mSpawns;
     const Ekr::u32 children = platform->fChildCount();
+    EXPECT_EQ(actions.fNextChildId(), 1);
     replay.fPlaceTurret(payload);
     EXPECT_EQ(mSpawns, spawns);
     EXPECT_EQ(platform->fChildCount(), children);
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
     EXPECT_EQ(actions.fChildComponents().size(), 1u);
+    EXPECT_EQ(actions.fNextChildId(), 2);
 }
 
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for

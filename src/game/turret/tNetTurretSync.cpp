@@ -12,6 +12,7 @@
 #include "game/unit/weapons/tNetWeaponBankSync.hpp"
 #include "game/unit/net/tNetWeaponTargetSync.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/math/Math.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -85,7 +86,15 @@ tNetTurretSync* tNetTurretSync::fAddTurretTree(tNetSyncComponent& parent, tEntit
     tNetTurretSync* tree = new tNetTurretSync(parent.fIsAuthority(), parent.fTakeNextChildId());
     tree->fBuildTree(turret);
     parent.fAddChild(tree);
-    tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryTurret, ownerNetId, logic);
+    const s32 netId =
+        tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryTurret, ownerNetId, logic);
+    // Every machine makes the same tree with the same ids for the turret: the log says which it
+    // made, so that the machines' logs compare.
+    const tTurretLogic* const unit = fLogicCast<tTurretLogic>(logic);
+    fLogPrint(LOG_GROUP_NONE, "Turret %s joins the replicated state: net id %d, tree %u below %u (%s)\n",
+              unit != nullptr && !unit->fUnitId().fEmpty() ? unit->fUnitId().fCStr() : "(mobile)",
+              static_cast<int>(netId), static_cast<unsigned>(tree->fSyncId()),
+              static_cast<unsigned>(parent.fSyncId()), tree->fIsAuthority() ? "authority" : "replica");
     return tree;
 }
 

@@ -18,6 +18,16 @@ namespace Gav
 {
 struct tVersusRoundState;
 
+// How far the owner's match had come when it ended: its wave units spawned and killed and the
+// waves its wave lists went past. A copy, which follows the owner's units and waves a little
+// behind, ends its match once it has come as far.
+struct tMatchEndTally
+{
+    Ekr::s32 mUnitsSpawned = 0;
+    Ekr::s32 mUnitsKilled = 0;
+    Ekr::s32 mWavesPassed = 0;
+};
+
 class tNetLevelRoot
 {
 public:
@@ -30,9 +40,9 @@ public:
     virtual void fAwardTicket(Ekr::s32 ticket) = 0;
     // The owner queues the round state for the other machines; a copy, nothing.
     virtual void fSendRoundState(const tVersusRoundState& state) = 0;
-    // The owner queues the match's end (whether it was quit, whether the players won) for the
-    // other machines, whose levels end with it; a copy, nothing.
-    virtual void fSendMatchEnd(bool quit, bool won) = 0;
+    // The owner queues the match's end (whether it was quit, whether the players won, how far
+    // it had come) for the other machines, whose levels end with it; a copy, nothing.
+    virtual void fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tally) = 0;
     // The level goes away: the root keeps its children but reaches the level no more.
     virtual void fDetachLevel() noexcept = 0;
 };

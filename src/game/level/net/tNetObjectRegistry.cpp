@@ -2,6 +2,7 @@
 
 #include "engine/base/debug/Log.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace Gav
@@ -63,6 +64,22 @@ s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
             break;
     }
     mNextNumber[category] = static_cast<s32>(number + 1u);
+    return fAdd(id, *logic);
+}
+
+s32 tNetObjectRegistry::fRegisterPlayer(s32 number, tLogic* logic)
+{
+    if (logic == nullptr || number < 0 || number > cMaxPlayerNumber)
+    {
+        return cNoId;
+    }
+    const s32 counter = number + 1;
+    mNextNumber[cCategoryPlayer] = std::max(mNextNumber[cCategoryPlayer], counter + 1);
+    return fAdd(static_cast<u32>(counter) * 100000u, *logic);
+}
+
+s32 tNetObjectRegistry::fAdd(u32 id, tLogic& logic)
+{
     // The numbering is what every machine agrees on, so it stays; a meeting is only reported.
     if (fFind(static_cast<s32>(id)) != nullptr)
     {
@@ -70,8 +87,8 @@ s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
                   static_cast<s32>(id));
         ++mCollisions;
     }
-    logic->fSetNetId(static_cast<s32>(id));
-    mObjects.emplace_back(logic);
+    logic.fSetNetId(static_cast<s32>(id));
+    mObjects.emplace_back(&logic);
     return static_cast<s32>(id);
 }
 

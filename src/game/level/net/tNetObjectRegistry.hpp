@@ -59,6 +59,12 @@ public:
     // The id the logic now has; -1, changing nothing, for a base of -1, a null logic or a
     // category above 5. Categories 0 and 1 ignore the base.
     Ekr::s32 fRegister(Ekr::u32 category, Ekr::s32 base, Ekr::tLogic* logic);
+    // A player by its number in the session's player list (0 for the first), whatever order
+    // the seats get their players in: the id registering the list in order gives, (number + 1)
+    // x 100000, with the players' counter moved past it. -1, changing nothing, for a null logic
+    // or a number outside 0 to cMaxPlayerNumber.
+    static constexpr Ekr::s32 cMaxPlayerNumber = 21473;
+    Ekr::s32 fRegisterPlayer(Ekr::s32 number, Ekr::tLogic* logic);
     // The live logic of that id, the newest registered first; null for -1 or an unknown id.
     // Entries of logics that died are dropped on the way (the last entry takes their place).
     Ekr::tLogic* fFind(Ekr::s32 id);
@@ -70,6 +76,9 @@ public:
     Ekr::tLogic* fEntry(Ekr::u32 index) const noexcept { return mObjects[index].fGet(); }
 
 private:
+    // Gives the logic the id and files it.
+    Ekr::s32 fAdd(Ekr::u32 id, Ekr::tLogic& logic);
+
     std::vector<Ekr::tEntityWeakPtr> mObjects;
     std::array<Ekr::s32, cCategoryCount> mNextNumber{};
     Ekr::u32 mCollisions = 0;

@@ -69,6 +69,30 @@ TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndCategoriesShareTheirCounters
     EXPECT_EQ(mRegistry.fFind(123), nullptr);
 }
 
+// Seats take their players in a different order on each machine (a bot seat only once its
+// level spawns): a player registered by its number gets the id the in-order list gives it.
+TEST_F(NetObjectRegistry, APlayerRegisteredByItsNumberGetsItsIdWhateverTheOrder)
+{
+    tEntity* second = fMake();
+    tEntity* first = fMake();
+    EXPECT_EQ(mRegistry.fRegisterPlayer(1, second), 200000);
+    EXPECT_EQ(mRegistry.fRegisterPlayer(0, first), 100000);
+    EXPECT_EQ(first->fNetId(), 100000);
+    EXPECT_EQ(mRegistry.fFind(200000), second);
+    // The counter is past the highest number, not moved back by a lower one.
+    EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 300000);
+    EXPECT_EQ(mRegistry.fRegisterPlayer(tNetObjectRegistry::cMaxPlayerNumber, fMake()), 2147400000);
+    const Ekr::u32 count = mRegistry.fCount();
+    tEntity* refused = fMake();
+    for (const Ekr::s32 number : {-1, tNetObjectRegistry::cMaxPlayerNumber + 1})
+    {
+        EXPECT_EQ(mRegistry.fRegisterPlayer(number, refused), -1) << number;
+    }
+    EXPECT_EQ(mRegistry.fRegisterPlayer(0, nullptr), -1);
+    EXPECT_EQ(refused->fNetId(), -1);
+    EXPECT_EQ(mRegistry.fCount(), count);
+}
+
 TEST_F(NetObjectRegistry, ADeadEntryIsDroppedByTheLookUpThatMeetsIt)
 {
     tRefCounterPtr<Ekr::tSceneGraph> scene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));

@@ -119,7 +119,10 @@ public:
         }
         return slots;
     }
-    void fFollowMatchEnd(bool quit, bool won) override { mLevel->fFollowMatchEnd(quit, won); }
+    void fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally) override
+    {
+        mLevel->fFollowMatchEnd(quit, won, tally);
+    }
     void fFollowRoundState(const tNetRoundStatePayload& state) override
     {
         mLevel->fFollowRoundState(state.mPhase, state.mAttackingSide, state.mFirstAttackingSide,
@@ -388,7 +391,7 @@ void tNetLevelSync::fSendRoundState(const tVersusRoundState& state)
     mQueue.push_back({cTypeRoundState, tNetActionRecordPtr(payload)});
 }
 
-void tNetLevelSync::fSendMatchEnd(bool quit, bool won)
+void tNetLevelSync::fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tally)
 {
     if (!fIsAuthority())
     {
@@ -397,6 +400,7 @@ void tNetLevelSync::fSendMatchEnd(bool quit, bool won)
     auto* payload = new tNetMatchEndPayload();
     payload->mQuit = quit ? 1 : 0;
     payload->mWon = won ? 1 : 0;
+    payload->mTally = tally;
     mQueue.push_back({cTypeMatchEnd, tNetActionRecordPtr(payload)});
 }
 
@@ -528,7 +532,7 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
             case cTypeMatchEnd:
                 if (const auto& end = static_cast<const tNetMatchEndPayload&>(*record.mPayload); end.fIsValid())
                 {
-                    link.fFollowMatchEnd(end.mQuit != 0, end.mWon != 0);
+                    link.fFollowMatchEnd(end.mQuit != 0, end.mWon != 0, end.mTally);
                 }
                 else
                 {

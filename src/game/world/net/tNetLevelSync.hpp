@@ -12,8 +12,9 @@
 // registers the level unit at a position key (with its unit type), 1 the build site at a key,
 // 2 awards a ration ticket, 3 carries the round state of round-based versus play (phase,
 // attacking side, first side, rounds played, phase timer; one out of range is ignored), 4 the
-// owner's match end (quit and won, each 0 or 1; other values are ignored), which the copy's
-// level ends with. Only the owner's list is read, on a copy: what a copy sends it is not. A copy
+// owner's match end (quit and won, each 0 or 1, then its units spawned and killed and waves
+// passed, none negative; other values are ignored), which the copy's level ends with once it
+// has come as far. Only the owner's list is read, on a copy: what a copy sends it is not. A copy
 // whose register record finds no object at its key still adds a placeholder child with that id,
 // so that the ids of the children after it stay the owner's; the miss is logged. A list that is
 // cut, lies about its count, names a class of no record of its type or carries a clock that is
@@ -98,10 +99,18 @@ public:
     {
         archive.fS32(mQuit);
         archive.fS32(mWon);
+        archive.fS32(mTally.mUnitsSpawned);
+        archive.fS32(mTally.mUnitsKilled);
+        archive.fS32(mTally.mWavesPassed);
     }
-    bool fIsValid() const noexcept { return (mQuit == 0 || mQuit == 1) && (mWon == 0 || mWon == 1); }
+    bool fIsValid() const noexcept
+    {
+        return (mQuit == 0 || mQuit == 1) && (mWon == 0 || mWon == 1) && mTally.mUnitsSpawned >= 0 &&
+               mTally.mUnitsKilled >= 0 && mTally.mWavesPassed >= 0;
+    }
     Ekr::s32 mQuit = 0;
     Ekr::s32 mWon = 0;
+    tMatchEndTally mTally;
 };
 
 // What the level root and its vote ask of the level and of the session.
@@ -122,7 +131,7 @@ public:
     // The owner's round state arrived (checked).
     virtual void fFollowRoundState(const tNetRoundStatePayload& /*state*/) {}
     // The owner's match end arrived (checked).
-    virtual void fFollowMatchEnd(bool /*quit*/, bool /*won*/) {}
+    virtual void fFollowMatchEnd(bool /*quit*/, bool /*won*/, const tMatchEndTally& /*tally*/) {}
 };
 
 class tNetPlayerVoteSync : public tNetSyncComponent
@@ -220,7 +229,7 @@ public:
     void fAddLevelUnitOf(Ekr::tEntity& entity) override;
     void fAddBuildSiteOf(Ekr::tEntity& entity) override;
     void fSendRoundState(const tVersusRoundState& state) override;
-    void fSendMatchEnd(bool quit, bool won) override;
+    void fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tally) override;
     void fDetachLevel() noexcept override;
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }

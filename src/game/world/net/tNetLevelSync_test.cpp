@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <limits>
 #include <vector>
 
@@ -64,10 +66,15 @@ struct tFakeLevel final : tNetLevelLink
     std::vector<s32> fPlayerSlots() const override { return mSlots; }
     std::vector<s32> fLocalPlayerSlots() const override { return mLocalSlots; }
     void fFollowRoundState(const tNetRoundStatePayload& state) override { mRounds.push_back(state.mPhase); }
-    void fFollowMatchEnd(bool quit, bool won) override { mEnds.push_back({quit, won}); }
+    void fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally) override
+    {
+        mEnds.push_back({quit, won});
+        mTallies.push_back({tally.mUnitsSpawned, tally.mUnitsKilled, tally.mWavesPassed});
+    }
 
     f32 mClock = 0.0f;
     std::vector<std::pair<bool, bool>> mEnds;
+    std::vector<std::array<s32, 3>> mTallies;
     std::vector<s32> mRounds;
     std::vector<tUnitLogic*> mUnits;
     std::vector<tBuildSiteLogic*> mSites;
@@ -292,32 +299,39 @@ TEST(NetLevelSync, ARoundStateOutOfRangeIsIgnoredAndTheRestOfTheListApplies)
     EXPECT_EQ(copy.mLevel.mAwards, std::vector<s32>{2});
 }
 
-// The owner's match end reaches the copy as it was sent; a copy sends none, values other than 0
-// and 1 are dropped (the records after them still apply), and what reaches the owner is not read.
+// The owner's match end reaches the copy as it was sent, with how far the owner had come; a
+// copy sends none, values other than 0 and 1 or negative counts are dropped (the records after
+// them still apply), and what reaches the owner is not read.
 TEST(NetLevelSync, OnlyTheOwnersMatchEndReachesTheCopy)
 {
     struct tCase
     {
         bool mQuit, mWon;
+        tMatchEndTally mTally;
     };
-    for (const tCase end : {tCase{false, true}, tCase{false, false}, tCase{true, false}})
+    for (const tCase end :
+         {tCase{false, true, {17, 16, 4}}, tCase{false, false, {0, 0, 0}}, tCase{true, false, {3, 0, 1}}})
     {
         tSide owner(true);
         tSide copy(false);
-        owner.mRoot->fSendMatchEnd(end.mQuit, end.mWon);
-        copy.mRoot->fSendMatchEnd(false, true);
+        owner.mRoot->fSendMatchEnd(end.mQuit, end.mWon, end.mTally);
+        copy.mRoot->fSendMatchEnd(false, true, {});
         EXPECT_TRUE(copy.mRoot->fQueue().empty());
         ASSERT_TRUE(fSendTree(owner, copy));
         EXPECT_EQ(copy.mLevel.mEnds, (std::vector<std::pair<bool, bool>>{{end.mQuit, end.mWon}}));
+        EXPECT_EQ(copy.mLevel.mTallies,
+                  (std::vector<std::array<s32, 3>>{
+                      {end.mTally.mUnitsSpawned, end.mTally.mUnitsKilled, end.mTally.mWavesPassed}}));
         EXPECT_TRUE(owner.mLevel.mEnds.empty());
     }
 
-    // A match-end record (type 4, class 0x3be0d5a1) with the given words, then a ticket award
-    // (type 2, class 0xf8ac055b, ticket 1), then the clock 0.
-    const auto list = [](u32 quit, u32 won)
+    // A match-end record (type 4, class 0x3be0d5a1) with the given words (quit, won, units
+    // spawned, killed, waves passed), then a ticket award (type 2, class 0xf8ac055b, ticket 1),
+    // then the clock 0.
+    const auto list = [](std::array<u32, 5> words)
     {
         tBytes bytes{2, 4, 0, 0, 0, 0xa1, 0xd5, 0xe0, 0x3b};
-        for (const u32 word : {quit, won})
+        for (const u32 word : words)
         {
             for (u32 shift = 0; shift < 32; shift += 8)
             {
@@ -331,18 +345,22 @@ TEST(NetLevelSync, OnlyTheOwnersMatchEndReachesTheCopy)
         return bytes;
     };
     tSide copy(false);
-    for (const auto& [quit, won] : {std::pair<u32, u32>{2, 0}, {0, 2}, {0xffffffff, 1}, {1, 0x100}})
+    const std::array<u32, 5> refused[] = {
+        {2, 0, 0, 0, 0},          {0, 2, 0, 0, 0},          {0xffffffff, 1, 0, 0, 0}, {1, 0x100, 0, 0, 0},
+        {0, 1, 0xffffffff, 0, 0}, {0, 1, 0, 0x80000000, 0}, {0, 1, 0, 0, 0xffffffff}};
+    for (const std::array<u32, 5>& words : refused)
     {
-        NetSyncBytes::fGive(*copy.mRoot, list(quit, won));
+        NetSyncBytes::fGive(*copy.mRoot, list(words));
     }
     EXPECT_TRUE(copy.mLevel.mEnds.empty());
-    EXPECT_EQ(copy.mLevel.mAwards.size(), 4u);
-    NetSyncBytes::fGive(*copy.mRoot, list(0, 1));
+    EXPECT_EQ(copy.mLevel.mAwards.size(), std::size(refused));
+    NetSyncBytes::fGive(*copy.mRoot, list({0, 1, 17, 17, 4}));
     EXPECT_EQ(copy.mLevel.mEnds, (std::vector<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_EQ(copy.mLevel.mTallies, (std::vector<std::array<s32, 3>>{{17, 17, 4}}));
 
     // A peer's list reaching the owner is not the owner's: nothing ends there.
     tSide owner(true);
-    NetSyncBytes::fGive(*owner.mRoot, list(0, 1));
+    NetSyncBytes::fGive(*owner.mRoot, list({0, 1, 0, 0, 0}));
     EXPECT_TRUE(owner.mLevel.mEnds.empty());
     EXPECT_TRUE(owner.mLevel.mAwards.empty());
 }
@@ -488,6 +506,57 @@ TEST(NetLevelSync, ACopysMatchEndsWithTheOwnersEnd)
     leaving.mLevel->fEndMatch(true, 2);
     EXPECT_EQ(leaving.mLevel->mMatchEnded, 1);
     EXPECT_FALSE(leaving.mLevel->fMatchEndHeld());
+}
+
+// A copy follows the owner's wave units a little behind: the owner's end waits until the copy
+// has spawned and lost as many and passed as many waves, or until the wait's limit; either way
+// the match ends at the owner's level time, as if its end had come in that frame. A quit does
+// not wait.
+TEST(NetLevelSync, TheOwnersEndWaitsForTheCopyToCatchUp)
+{
+    struct tCase
+    {
+        const char* mName;
+        s32 mSpawned, mKilled;
+        f32 mFrame;
+        bool mEndsAfterFrame;
+    };
+    const tCase cases[] = {
+        {"still a loss short", 5, 3, 0.5f, false},
+        {"caught up", 5, 4, 0.25f, true},
+        {"ahead", 6, 5, 0.25f, true},
+        {"behind for the whole wait", 2, 0, tLevelLogic::cFollowCatchUpLimit, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tLinkedLevel owner(true);
+        tLinkedLevel copy(false);
+        owner.mLevel->fPresentation().mUnitsSpawned = 5;
+        owner.mLevel->fPresentation().mUnitsKilled = 4;
+        owner.mLevel->fSetLevelTime(30.0f);
+        owner.mLevel->fEndMatch(false, 0);
+        ASSERT_TRUE(fSendTree(owner, copy));
+        EXPECT_EQ(copy.mLevel->mMatchEnded, 0) << c.mName;
+        EXPECT_TRUE(copy.mLevel->fFollowingEndHeld()) << c.mName;
+        copy.mLevel->fActST(0.5f);
+        EXPECT_EQ(copy.mLevel->mMatchEnded, 0) << c.mName;
+        copy.mLevel->fPresentation().mUnitsSpawned = c.mSpawned;
+        copy.mLevel->fPresentation().mUnitsKilled = c.mKilled;
+        copy.mLevel->fActST(c.mFrame);
+        EXPECT_EQ(copy.mLevel->mMatchEnded, c.mEndsAfterFrame ? 1 : 0) << c.mName;
+        if (c.mEndsAfterFrame)
+        {
+            EXPECT_FALSE(copy.mLevel->fFollowingEndHeld()) << c.mName;
+            EXPECT_FLOAT_EQ(copy.mLevel->fLevelTime(), 30.0f + c.mFrame) << c.mName;
+        }
+    }
+
+    tLinkedLevel owner(true);
+    tLinkedLevel copy(false);
+    owner.mLevel->fPresentation().mUnitsSpawned = 5;
+    owner.mLevel->fEndMatch(true, 2);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel->mMatchEnded, 1) << "a quit";
 }
 } // namespace
 // The goal box is a level unit of the root: registered before the other units, and found at
