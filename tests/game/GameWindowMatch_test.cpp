@@ -250,6 +250,46 @@ TEST(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
     const std::size_t taken = result.mErrors.find("Turret taken over");
     EXPECT_TRUE(sold < again && again < taken && taken != std::string::npos) << result.mErrors;
 }
+// The person's own turret, bought as above, upgraded with U while the pointer hovers it: its one
+// upgrade (the armour step of the sample hero's first track) costs 60, so 40 of the 100 left
+// after the buy remain. The track then has no step left, and U pressed again once the upgrade is
+// done changes nothing.
+TEST(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    // The turret rises for a second after its buy and sinks for the upgrade's second.
+    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
+                                                  [](const tAtTheWindow& person)
+                                                  {
+                                                      person.fWaitFrames(90);
+                                                      person.fKey("u");
+                                                      person.fWaitFrames(120);
+                                                      person.fKey("u");
+                                                      person.fWaitFrames(30);
+                                                  });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 85 (U) down"}), 2) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
+              1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; "}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; the player's money: 40"}), 1)
+        << result.mErrors;
+}
+
 // The person, once the turret is bought, pauses the match with Esc (the menus' pause) and goes
 // on with the pause screen's "Resume" (stage 490..790 by 330..394 at a quarter: window 122..198
 // by 82..98), which closes it, so that Esc opens it again; then its "Quit to the front end"

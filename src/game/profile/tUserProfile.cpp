@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Gav
 {
@@ -371,6 +372,7 @@ tHeroRecord& tUserProfile::fAddHeroRecord(const Ekr::tStringPtr& key)
 void tUserProfile::fRefreshHeroRecords()
 {
     const tHeroTable& table = tHeroTable::fInstance();
+    std::vector<tHeroRecord*> made;
     for (Ekr::u32 row = 0; row < table.fRowCount(); ++row)
     {
         const Ekr::tStringPtr key = table.fRowName(row);
@@ -382,6 +384,7 @@ void tUserProfile::fRefreshHeroRecords()
             record = tHeroRecordPtr(new tHeroRecord(config));
             // A new record's level results follow the game's level tables as they stand now.
             record->fRefreshLevelProgress();
+            made.push_back(record.fGetRawPtr());
         }
     }
     for (const auto& [key, record] : mHeroRecords)
@@ -390,6 +393,12 @@ void tUserProfile::fRefreshHeroRecords()
         {
             record->fConfig().fRefreshRow();
         }
+    }
+    // A new record starts with its hero's level-0 items unlocked, read from the hero's data
+    // file, which the refreshed row points at.
+    for (tHeroRecord* record : made)
+    {
+        record->fUnlockItemsUpToLevel(0);
     }
     if (mSelectedHeroKey.fEmpty() && table.fRowCount() != 0)
     {

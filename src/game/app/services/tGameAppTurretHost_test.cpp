@@ -24,6 +24,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/input/tMouse.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,39 @@ TEST(GameAppTurretHost, APlacedTurretJoinsItsPlayersTreeOnline)
     EXPECT_EQ(static_cast<const tNetTurretSync&>(*firstNode->fChildComponents().back()).fTurretEntity(),
               unplaced.fGetRawPtr());
     tNetObjectRegistry::fInstance().fReset();
+}
+
+// A player on keyboard and mouse aims a turret with the mouse: a frame's movement is the aim
+// stick, the movement over the turrets' largest step of 50 pixels times the gain of the default
+// sensitivity (0.5 times 18, plus 1: 10), x to the right and y up, the screen's y growing down.
+TEST(GameAppTurretHost, APlayerOnKeyboardAndMouseAimsTurretsWithTheMouse)
+{
+    tGameApp app;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tMouse> mouse(new Ekr::tMouse);
+    user->fBindMouse(mouse.fGetRawPtr());
+    const tPlayerPtr local(new tPlayer(user));
+    app.fAddPlayer(local);
+    local->fGameController().fSetMode(tGameController::cModeKeyboardMouse);
+    struct tCase
+    {
+        Ekr::s16 mDx;
+        Ekr::s16 mDy;
+        Ekr::f32 mX;
+        Ekr::f32 mY;
+    };
+    for (const tCase& step : {tCase{-3, 0, -0.6f, 0.0f}, tCase{0, 4, 0.0f, -0.8f}, tCase{0, 0, 0.0f, 0.0f}})
+    {
+        Ekr::tMouseState state = mouse->fNewestState();
+        state.mX = static_cast<Ekr::s16>(state.mX + step.mDx);
+        state.mY = static_cast<Ekr::s16>(state.mY + step.mDy);
+        state.mDeltaX = step.mDx;
+        state.mDeltaY = step.mDy;
+        mouse->fPushState(state);
+        const Ekr::Math::tVec2f stick = tTurretServices::fGet().fAimStick(*local);
+        EXPECT_NEAR(stick.x, step.mX, 1e-5f) << step.mDx << ", " << step.mDy;
+        EXPECT_NEAR(stick.y, step.mY, 1e-5f) << step.mDx << ", " << step.mDy;
+    }
 }
 
 TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded)

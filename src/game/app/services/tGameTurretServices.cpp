@@ -219,11 +219,11 @@ void tGameTurretServices::fPlayerAudio(tPlayer& player, Ekr::u32 eventId)
     }
 }
 
-// A player aims a turret with his gamepad's right stick.
+// A player aims a turret with the turrets' aim stick of his controller: the gamepad's right
+// stick (the left one south-paw), or the mouse's movement as a stick on keyboard and mouse.
 Ekr::Math::tVec2f tGameTurretServices::fAimStick(tPlayer& player)
 {
-    const Ekr::tUser* user = player.fUser();
-    return user != nullptr ? user->fFilteredGamepad(0).fRightStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
+    return player.fGameController().fAimStick(cFireInputSet);
 }
 
 bool tGameTurretServices::fFireHeld(tPlayer& player)
