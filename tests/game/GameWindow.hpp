@@ -80,6 +80,29 @@ private:
     bool mAnswers = false;
 };
 
+// A window test on a display of its own: skipped where the program has no windows or Xvfb
+// cannot start, failed when the display never answers.
+class tWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#ifndef GAV_WITH_SDL2
+        GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+        mXvfb.emplace();
+        if (mXvfb->fDisplay().empty())
+        {
+            GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+        }
+        ASSERT_TRUE(mXvfb->fAnswers()) << "the display " << mXvfb->fDisplay() << " never answered";
+    }
+    const tXvfb& fXvfb() const { return *mXvfb; }
+
+private:
+    std::optional<tXvfb> mXvfb;
+};
+
 struct tWindowInfo
 {
     unsigned long mId = 0;

@@ -21,6 +21,9 @@ namespace
 {
 using namespace GameTests;
 
+// Each test on a display of its own.
+using GameWindowMatch = tWindowTest;
+
 // The players' top-down camera as the option file below fixes it: it looks at the level's
 // camera point on the ground (5, 0, -8) from 10 back along its look direction (+z) and 14 up,
 // eye (5, 14, -18), with a field of view of 60 degrees over the window's height.
@@ -160,17 +163,9 @@ std::vector<std::pair<double, double>> fImpacts(const std::string& log)
 // told by the dev variable that names effects as they play, within the rifle's reach of 8 of the
 // site and 2.5 or less off the road's first leg, x = 15) within four seconds of the purchase;
 // closing the window then ends the run with status 0 and no script error.
-TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
+TEST_F(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
 {
-#ifndef GAV_WITH_SDL2
-    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
-#endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
-    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tXvfb& xvfb = fXvfb();
     // Four seconds of the level more (the first wave walks past the site).
     const tWindowMatch match = fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(240); });
     const TestSupport::tChildResult& result = match.mResult;
@@ -202,17 +197,9 @@ TEST(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirs
 // again on its free site with the two clicks, then taken over with E and fired with a click. Its
 // price is 100 (the hero's loadout) and it sells for 50 (its units-table row): 100 left after
 // the buy, 150 after the sale, 50 after the second buy and as much once it is taken over.
-TEST(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
+TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
 {
-#ifndef GAV_WITH_SDL2
-    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
-#endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
-    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tXvfb& xvfb = fXvfb();
     // A turret rises for a second after its buy.
     const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
                                                   [](const tAtTheWindow& person)
@@ -254,17 +241,9 @@ TEST(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
 // upgrade (the armour step of the sample hero's first track) costs 60, so 40 of the 100 left
 // after the buy remain. The track then has no step left, and U pressed again once the upgrade is
 // done changes nothing.
-TEST(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
+TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
 {
-#ifndef GAV_WITH_SDL2
-    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
-#endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
-    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tXvfb& xvfb = fXvfb();
     // The turret rises for a second after its buy and sinks for the upgrade's second.
     const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
                                                   [](const tAtTheWindow& person)
@@ -295,17 +274,9 @@ TEST(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
 // by 82..98), which closes it, so that Esc opens it again; then its "Quit to the front end"
 // (stage 490..790 by 420..484: window 122..198 by 105..121) ends the level and the front end runs
 // again. Only the shown screen takes those clicks.
-TEST(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd)
+TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd)
 {
-#ifndef GAV_WITH_SDL2
-    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
-#endif
-    const tXvfb xvfb;
-    if (xvfb.fDisplay().empty())
-    {
-        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
-    }
-    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tXvfb& xvfb = fXvfb();
     const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
                                                   [](const tAtTheWindow& person)
                                                   {
