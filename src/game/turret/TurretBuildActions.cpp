@@ -67,6 +67,13 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     const tRefCounterPtr<tEntity> entity =
         tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, *site, payload.mSelectionIndex, payload.mTransform);
     const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    // The player paid the loadout's price there: his money here pays it too, stopping at 0
+    // where his stopped.
+    tLevelPlayerBotWorld::tLoadoutTurret bought;
+    if (turret != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(player, payload.mSelectionIndex, bought))
+    {
+        player.fSpendMoney(bought.mPrice);
+    }
     if (tPlayerActionNode* node = player.fActionNode();
         node != nullptr && turret != nullptr && turret->fStateEvents() == nullptr)
     {
@@ -89,6 +96,8 @@ bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 {
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
     {
+        // The seller was paid the turret's sell value there.
+        mPlayer->fAddInGameMoney(static_cast<s32>(turret->fSellValue()));
         turret->fOwnerEntity()->fDelete();
     }
     return true;
@@ -98,8 +107,7 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
 {
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && track >= 0 && track < 3)
     {
-        turret->fSetOwnerPlayer(mPlayer.fGetRawPtr());
-        turret->fBeginUpgrade(mPlayer.fGetRawPtr(), track);
+        turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);
     }
     return true;
 }
@@ -124,6 +132,8 @@ bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
 {
     if (tTurretLogic* turret = fTurretAt(key))
     {
+        // Paid there at the cost the turret's damage gave it, which its hit points here follow.
+        mPlayer->fSpendMoney(static_cast<s32>(turret->fRepairCost()));
         turret->fRepairEffects();
         tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false, turret->fUnitId());
     }
