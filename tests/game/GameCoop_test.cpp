@@ -272,6 +272,19 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     }
     EXPECT_EQ(hostView.mMoney.size(), 2u);
     EXPECT_EQ(clientView.mMoney.size(), 2u);
+    // Each seat's money is the same on both machines: a machine's copy of the other seat starts
+    // the level with the level's money and pays for the turrets it replays as its owner paid.
+    // The sample data give each seat 200 and price a site's turret at 100, so that a copy left
+    // without its starting money or its purchases shows. A clash on a site leaves each
+    // machine its own turret there, which the other never paid for.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0)
+    {
+        EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+    }
+    for (const std::string& money : hostView.mMoney)
+    {
+        EXPECT_NE(money, "-") << "every seat has a player on the host";
+    }
     // What the client saw came with the host's replicated state.
     std::smatch packets;
     ASSERT_TRUE(std::regex_search(client.mErrors, packets,

@@ -394,9 +394,11 @@ TEST_F(LevelPlayerBot, AnOccupiedSiteBuysNothingAndANetworkedBotQueuesThePlaceme
 // Another machine's placement replayed here: the record's selection 1 of the placing player's
 // loadout (the cannon) stands on the platform at the key (12, -4 for (12.7, -4.9)) where the
 // record's transform puts it, owned by him and the site's turret, with its state tree as his
-// build actions' first child (six children); no turret is bought (his money unchanged) and
-// nothing is queued again. A selection past the loadout, a key naming no site, and a player
-// without a hero record place nothing, nor does a placement on a site already taken.
+// build actions' first child (six children); his money pays the cannon's price (250) as it did
+// on his machine, and nothing is queued again. A selection past the loadout, a key naming no
+// site, and a player without a hero record place nothing and spend nothing, nor does a
+// placement on a site already taken. Short of the price, his money stops at 0 (his bot buys
+// even when short).
 TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 {
     Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
@@ -415,6 +417,7 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     replay.fPlaceTurret(payload);
     EXPECT_EQ(fTurretOn(*platform), nullptr);
     EXPECT_EQ(mSpawns.size(), 0u);
+    EXPECT_EQ(mPlayer->fMoney(), 300);
 
     payload.mKey = {12, -4};
     replay.fPlaceTurret(payload);
@@ -425,7 +428,7 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(cannon->fCreationType(), tUnitLogic::cCreationFromBuildSite);
     EXPECT_EQ(cannon->fOwnerEntity()->fGetPosition(), tVec3f(12.5f, 0.25f, -4.75f));
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
-    EXPECT_EQ(mPlayer->fMoney(), 300);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
     const tNetBuildActionSync& actions = node->fBuildActions();
     EXPECT_TRUE(actions.fQueue().empty());
     ASSERT_EQ(actions.fChildComponents().size(), 1u);
@@ -448,6 +451,12 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
     EXPECT_EQ(actions.fChildComponents().size(), 1u);
     EXPECT_EQ(actions.fNextChildId(), 2);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+
+    fSite(0, 0, tVec3f(-3.0f, 0.0f, 8.0f));
+    payload.mKey = {-3, 8};
+    replay.fPlaceTurret(payload);
+    EXPECT_EQ(mPlayer->fMoney(), 0);
 }
 
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
