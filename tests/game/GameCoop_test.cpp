@@ -213,7 +213,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // same place in its owner's tree: what one machine's player placed (its authority there)
     // stands on the other as a replica, in the same order. The last one placed as the host's
     // match ends may not reach the other machine; nor does one placed on a site the other
-    // machine's player took before it heard of it, which that machine logs.
+    // machine's player took before it heard of it, which that machine logs (of two such, the
+    // turret of the player with the lower network id stays on both).
     const auto fTurretTrees = [](const std::string& log, const std::string& role)
     {
         static const std::regex cTree(
@@ -264,7 +265,9 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
         }
     }
     // Both bots may buy on one site before either hears of the other's turret: each machine
-    // then keeps its own there and says so, and no turret need stand on both.
+    // says so, and the loser's machine takes its own turret away for the winner's, whose
+    // number there need not be its number on the winner's machine when the loser numbered
+    // another turret since.
     if (GameTests::fLinesWith(host.mErrors + client.mErrors,
                               {"a replayed turret placement finds its site taken"}) == 0)
     {
@@ -275,8 +278,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // Each seat's money is the same on both machines: a machine's copy of the other seat starts
     // the level with the level's money and pays for the turrets it replays as its owner paid.
     // The sample data give each seat 200 and price a site's turret at 100, so that a copy left
-    // without its starting money or its purchases shows. A clash on a site leaves each
-    // machine its own turret there, which the other never paid for.
+    // without its starting money or its purchases shows. After a clash on a site the loser's
+    // bot, paid back, may buy again before the winner's turret stands there.
     if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0)
     {
         EXPECT_EQ(clientView.mMoney, hostView.mMoney);
