@@ -66,7 +66,8 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
             // The standing turret keeps the site. The placement's tree id is taken all the same,
             // so that the ids of the player's later turrets stay those of his machine; the network
             // id is not (the turret standing there took one, as the placed one did on the other
-            // machine). His machine takes his turret away and pays it back.
+            // machine). Where he lost the site to the standing turret's player, his own machine
+            // takes his turret away and pays it back.
             if (tPlayerActionNode* node = player.fActionNode())
             {
                 node->fBuildActions().fTakeNextChildId();
