@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -190,14 +191,29 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"a wave-list action", "names no list of its node"}), 0)
         << client.mErrors;
     // The turrets the host's player bought stand on the client too, on the same sites in the
-    // same order (one bought as the host's match ends may not reach it).
-    const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)");
+    // same order (one bought as the host's match ends may not reach it). A turret the client's
+    // player put up on a site the host's player bought first, before the client heard of it,
+    // goes when the host's placement arrives there: the built turret the next one on its site
+    // replaces does not count.
+    const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)|(the turret there goes, paid back)");
     const auto fSites = [&cBuilt](const std::string& log)
     {
         std::vector<std::string> sites;
+        bool replacing = false;
         for (std::sregex_iterator it(log.begin(), log.end(), cBuilt), end; it != end; ++it)
         {
-            sites.push_back((*it)[1]);
+            if ((*it)[2].matched)
+            {
+                replacing = true;
+                continue;
+            }
+            const std::string site = (*it)[1];
+            if (const auto gone = std::find(sites.rbegin(), sites.rend(), site); replacing && gone != sites.rend())
+            {
+                sites.erase(std::next(gone).base());
+            }
+            replacing = false;
+            sites.push_back(site);
         }
         return sites;
     };
