@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -190,14 +191,29 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"a wave-list action", "names no list of its node"}), 0)
         << client.mErrors;
     // The turrets the host's player bought stand on the client too, on the same sites in the
-    // same order (one bought as the host's match ends may not reach it).
-    const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)");
+    // same order (one bought as the host's match ends may not reach it). A turret the client's
+    // player put up on a site the host's player bought first, before the client heard of it,
+    // goes when the host's placement arrives there: the built turret the next one on its site
+    // replaces does not count.
+    const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)|(the turret there goes, paid back)");
     const auto fSites = [&cBuilt](const std::string& log)
     {
         std::vector<std::string> sites;
+        bool replacing = false;
         for (std::sregex_iterator it(log.begin(), log.end(), cBuilt), end; it != end; ++it)
         {
-            sites.push_back((*it)[1]);
+            if ((*it)[2].matched)
+            {
+                replacing = true;
+                continue;
+            }
+            const std::string site = (*it)[1];
+            if (const auto gone = std::find(sites.rbegin(), sites.rend(), site); replacing && gone != sites.rend())
+            {
+                sites.erase(std::next(gone).base());
+            }
+            replacing = false;
+            sites.push_back(site);
         }
         return sites;
     };
@@ -213,7 +229,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // same place in its owner's tree: what one machine's player placed (its authority there)
     // stands on the other as a replica, in the same order. The last one placed as the host's
     // match ends may not reach the other machine; nor does one placed on a site the other
-    // machine's player took before it heard of it, which that machine logs.
+    // machine's player took before it heard of it, which that machine logs (of two such, the
+    // turret of the player with the lower network id stays on both).
     const auto fTurretTrees = [](const std::string& log, const std::string& role)
     {
         static const std::regex cTree(
@@ -264,7 +281,9 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
         }
     }
     // Both bots may buy on one site before either hears of the other's turret: each machine
-    // then keeps its own there and says so, and no turret need stand on both.
+    // says so, and the loser's machine takes its own turret away for the winner's, whose
+    // number there need not be its number on the winner's machine when the loser numbered
+    // another turret since.
     if (GameTests::fLinesWith(host.mErrors + client.mErrors,
                               {"a replayed turret placement finds its site taken"}) == 0)
     {
@@ -272,6 +291,19 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     }
     EXPECT_EQ(hostView.mMoney.size(), 2u);
     EXPECT_EQ(clientView.mMoney.size(), 2u);
+    // Each seat's money is the same on both machines: a machine's copy of the other seat starts
+    // the level with the level's money and pays for the turrets it replays as its owner paid.
+    // The sample data give each seat 200 and price a site's turret at 100, so that a copy left
+    // without its starting money or its purchases shows. After a clash on a site the loser's
+    // bot, paid back, may buy again before the winner's turret stands there.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0)
+    {
+        EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+    }
+    for (const std::string& money : hostView.mMoney)
+    {
+        EXPECT_NE(money, "-") << "every seat has a player on the host";
+    }
     // What the client saw came with the host's replicated state.
     std::smatch packets;
     ASSERT_TRUE(std::regex_search(client.mErrors, packets,

@@ -153,20 +153,12 @@ void tLevelLogic::fOnSpawn()
     mBoundsDiagonal = (mBoundsMax - mBoundsMin).fLength();
     fCallScriptHook("SetAtmosphere");
 
-    // Starting money: the level's amount, raised to the cheats' minimums; the second cheat
-    // counts for player 0 only.
     tLevelServices& host = tLevelServices::fGet();
-    const s32 base = host.fStartingMoney();
     const u32 players = host.fPlayerCount();
     for (u32 i = 0; i < players; ++i)
     {
         host.fResetPlayerForLevel(i);
-        s32 money = std::max(base, gMinimumStartingMoney.fValue());
-        if (i == 0)
-        {
-            money = std::max(money, gMinimumStartingMoneyPlayer0.fValue());
-        }
-        host.fSetPlayerMoney(i, std::max(money, 0));
+        host.fSetPlayerMoney(i, fStartingMoney(i == 0));
     }
 
     // The level's trigger volumes; those registered before now are routed now.
@@ -197,6 +189,16 @@ void tLevelLogic::fOnSpawn()
         fHud().fCall(-1, "tInGameRoot.fSetIsVisibleLeaderboard", "false");
     }
     host.fLevelSpawned(*this);
+}
+
+s32 tLevelLogic::fStartingMoney(bool firstPlayer) const
+{
+    s32 money = std::max(tLevelServices::fGet().fStartingMoney(), gMinimumStartingMoney.fValue());
+    if (firstPlayer)
+    {
+        money = std::max(money, gMinimumStartingMoneyPlayer0.fValue());
+    }
+    return std::max(money, 0);
 }
 
 void tLevelLogic::fOnDelete()

@@ -138,7 +138,12 @@ public:
     // The current level's game mode; the default mode while no level runs.
     static tGameMode fCurrentGameMode() { return gCurrent != nullptr ? gCurrent->fGameMode() : tGameMode(); }
 
+    // Sets every player of the application up for the level: reset, with his starting money.
     void fOnSpawn() override;
+    // The money a player of the level starts with: the level's amount, raised to the cheats'
+    // minimums (the second cheat only for the first player of the machine that plays him), never
+    // below 0. A copy of another machine's player starts with what his own machine gave him.
+    Ekr::s32 fStartingMoney(bool firstPlayer) const;
     // Empties every registry and list the level holds, then leaves the run lists.
     void fOnDelete() override;
     // Paused, only ThinkST runs; resumed, ActST, ThinkST and CoRenderMT.

@@ -55,6 +55,18 @@ constexpr tTransition cTransitions[] = {
     {10, 12, 9}, {10, 14, 9}, {10, 15, 9}, {10, 27, 9}, {10, 16, 1}, {10, 22, 4},
 };
 
+// This machine's copy of another machine's player starts the level as the player's own machine
+// starts him (reset, with the level's money), so that replaying his purchases keeps his money
+// here as it is there. He is no player of this application, whose players the level starts.
+void fStartSeatCopyForLevel(tPlayer& copy)
+{
+    if (const tLevelLogic* const level = tLevelLogic::fCurrent())
+    {
+        copy.fResetForLevel();
+        copy.fSetMoney(level->fStartingMoney(false));
+    }
+}
+
 // An online ranked lobby: online, neither co-operative nor customised.
 bool fIsRanked(const tLevelData& level) noexcept
 {
@@ -892,6 +904,10 @@ Ekr::u32 tOZMNetwork::fSeatPlayersWithoutUser()
             continue;
         }
         record->mPlayer = Ekr::tRefCounterPtr<tPlayer>(player);
+        if (!local && mLevelReadyReported)
+        {
+            fStartSeatCopyForLevel(*player);
+        }
         fGiveRoot(*player, *root);
         ++seated;
     }
@@ -948,6 +964,15 @@ tPlayerActionNode* tOZMNetwork::fSessionHostRoot() const noexcept
 void tOZMNetwork::fReportLevelReady()
 {
     mLevelReadyReported = true;
+    // The copies of other machines' players seated since the match's start; those seated at its
+    // set-up start then.
+    for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
+    {
+        if (record->mPlayer && record->mMachineId != mGameMachineId)
+        {
+            fStartSeatCopyForLevel(*record->mPlayer);
+        }
+    }
     fAppSide().fOnLevelReady();
     tLevelReadyMessage ready;
     fSendMessageToSession(ready, cGameSession);

@@ -1,5 +1,6 @@
 #include "game/turret/TurretBuildActions.hpp"
 
+#include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
@@ -51,22 +52,56 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     {
         return;
     }
-    // A site holds one turret: one standing there already (this machine's own player placed
-    // it first) keeps it. The placement's tree id is taken all the same, so that the ids of the
-    // player's later turrets stay those of his machine; the network id is not (the turret
-    // standing there took one, as the placed one did on the other machine).
-    if (fTurretAt(payload.mKey) != nullptr)
+    // A site holds one turret. One standing there already was placed by another player before
+    // his machine heard of this placement (each machine keeps its own player's turret until it
+    // hears of the other's): of the two, the turret of the player with the lower network id
+    // wins the site, on every machine alike.
+    if (tTurretLogic* const standing = fTurretAt(payload.mKey))
     {
-        if (tPlayerActionNode* node = player.fActionNode())
+        tPlayer* const holder = standing->fOwnerPlayer();
+        const bool wins = holder != nullptr && holder != &player && player.fNetId() != tNetObjectRegistry::cNoId &&
+                          holder->fNetId() != tNetObjectRegistry::cNoId && player.fNetId() < holder->fNetId();
+        if (!wins)
         {
-            node->fBuildActions().fTakeNextChildId();
+            // The standing turret keeps the site. The placement's tree id is taken all the same,
+            // so that the ids of the player's later turrets stay those of his machine; the network
+            // id is not (the turret standing there took one, as the placed one did on the other
+            // machine). Where he lost the site to the standing turret's player, his own machine
+            // takes his turret away and pays it back.
+            if (tPlayerActionNode* node = player.fActionNode())
+            {
+                node->fBuildActions().fTakeNextChildId();
+            }
+            fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds its site taken; skipped.\n");
+            return;
         }
-        fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds its site taken; skipped.\n");
-        return;
+        // The standing turret goes and its player is paid back what it cost him; the other
+        // machine never numbered it, so the placed turret takes its network number.
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: a replayed turret placement finds its site taken; the turret there goes, "
+                  "paid back.\n");
+        holder->fAddInGameMoney(standing->fInvestedValue());
+        tNetObjectRegistry::fInstance().fGiveBackLast(tNetObjectRegistry::cCategoryTurret, holder->fNetId(),
+                                                      standing->fNetId());
+        if (tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
+        {
+            logic->fSetTurret(nullptr);
+        }
+        if (tEntity* const entity = standing->fOwnerEntity())
+        {
+            entity->fDelete();
+        }
     }
     const tRefCounterPtr<tEntity> entity =
         tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, *site, payload.mSelectionIndex, payload.mTransform);
     const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    // The player paid the loadout's price there: his money here pays it too, stopping at 0
+    // where his stopped.
+    tLevelPlayerBotWorld::tLoadoutTurret bought;
+    if (turret != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(player, payload.mSelectionIndex, bought))
+    {
+        player.fSpendMoney(bought.mPrice);
+    }
     if (tPlayerActionNode* node = player.fActionNode();
         node != nullptr && turret != nullptr && turret->fStateEvents() == nullptr)
     {
@@ -89,6 +124,8 @@ bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 {
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
     {
+        // The seller was paid the turret's sell value there.
+        mPlayer->fAddInGameMoney(static_cast<s32>(turret->fSellValue()));
         turret->fOwnerEntity()->fDelete();
     }
     return true;
@@ -98,8 +135,7 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
 {
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && track >= 0 && track < 3)
     {
-        turret->fSetOwnerPlayer(mPlayer.fGetRawPtr());
-        turret->fBeginUpgrade(mPlayer.fGetRawPtr(), track);
+        turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);
     }
     return true;
 }
@@ -124,6 +160,8 @@ bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
 {
     if (tTurretLogic* turret = fTurretAt(key))
     {
+        // Paid there at the cost the turret's damage gave it, which its hit points here follow.
+        mPlayer->fSpendMoney(static_cast<s32>(turret->fRepairCost()));
         turret->fRepairEffects();
         tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false, turret->fUnitId());
     }

@@ -23,10 +23,12 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // selection index (the hero's turret table row, as the placing machine chose it) on the site,
 // moved to the record's transform, owned by the player, the site's turret, with its state tree
 // below the player's build actions (unless its spawn gave it one); a sale deletes the turret,
-// an upgrade starts the track's
-// upgrade for the player, a use lets the player try to use the turret (false when he could not,
-// which ends the use again), an end of use ends his use, a repair runs the turret's repair
-// effects and tutorial event 5. A record whose site or turret is not found is skipped.
+// an upgrade starts the track's upgrade for the player, a use lets the player try to use the
+// turret (false when he could not, which ends the use again), an end of use ends his use, a
+// repair runs the turret's repair effects and tutorial event 5. The player's money here moves
+// as it moved on his machine: a placement, an upgrade and a repair spend their price (even
+// when short: it stops at 0), a sale earns the turret's sell value. A record whose site or
+// turret is not found is skipped.
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:

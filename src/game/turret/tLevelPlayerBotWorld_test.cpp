@@ -8,6 +8,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
@@ -394,9 +395,11 @@ TEST_F(LevelPlayerBot, AnOccupiedSiteBuysNothingAndANetworkedBotQueuesThePlaceme
 // Another machine's placement replayed here: the record's selection 1 of the placing player's
 // loadout (the cannon) stands on the platform at the key (12, -4 for (12.7, -4.9)) where the
 // record's transform puts it, owned by him and the site's turret, with its state tree as his
-// build actions' first child (six children); no turret is bought (his money unchanged) and
-// nothing is queued again. A selection past the loadout, a key naming no site, and a player
-// without a hero record place nothing, nor does a placement on a site already taken.
+// build actions' first child (six children); his money pays the cannon's price (250) as it did
+// on his machine, and nothing is queued again. A selection past the loadout, a key naming no
+// site, and a player without a hero record place nothing and spend nothing, nor does a
+// placement on a site already taken. Short of the price, his money stops at 0 (his bot buys
+// even when short).
 TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 {
     Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
@@ -415,6 +418,7 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     replay.fPlaceTurret(payload);
     EXPECT_EQ(fTurretOn(*platform), nullptr);
     EXPECT_EQ(mSpawns.size(), 0u);
+    EXPECT_EQ(mPlayer->fMoney(), 300);
 
     payload.mKey = {12, -4};
     replay.fPlaceTurret(payload);
@@ -425,7 +429,7 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(cannon->fCreationType(), tUnitLogic::cCreationFromBuildSite);
     EXPECT_EQ(cannon->fOwnerEntity()->fGetPosition(), tVec3f(12.5f, 0.25f, -4.75f));
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
-    EXPECT_EQ(mPlayer->fMoney(), 300);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
     const tNetBuildActionSync& actions = node->fBuildActions();
     EXPECT_TRUE(actions.fQueue().empty());
     ASSERT_EQ(actions.fChildComponents().size(), 1u);
@@ -448,6 +452,74 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
     EXPECT_EQ(actions.fChildComponents().size(), 1u);
     EXPECT_EQ(actions.fNextChildId(), 2);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+
+    fSite(0, 0, tVec3f(-3.0f, 0.0f, 8.0f));
+    payload.mKey = {-3, 8};
+    replay.fPlaceTurret(payload);
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+}
+
+// Two players bought one site, each before his machine heard of the other's turret: of the two
+// the player with the lower network id wins the site on every machine. Here the loser's own
+// cannon stands (numbered 3000 below his id, as the winner's gun is on the winner's machine):
+// the winner's placement takes it away, pays the loser back its price (250, the loadout's
+// table), and puts up the gun, paid for (100), with the network id the winner's machine gave
+// it; the next turret numbered is the 3001st, as there. The loser's placement replayed over
+// the winner's gun (the winner's machine) is skipped and costs him nothing.
+TEST_F(LevelPlayerBot, OfTwoTurretsBoughtForOneSiteTheLowerNetIdWinsEverywhere)
+{
+    tNetObjectRegistry registry;
+    struct tSwapped
+    {
+        tNetObjectRegistry* mBefore;
+        ~tSwapped() { tNetObjectRegistry::fSwapInstance(mBefore); }
+    } swapped{tNetObjectRegistry::fSwapInstance(&registry)};
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
+    fSite(0, 0, tVec3f(30.0f, 0.0f, 2.0f));
+    tHeroRecord& record = mOther->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+    record.fConfig().fSetRow(7, tStringPtr("usa"));
+    mOther->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+    const tPlayerActionNodePtr winnerNode(new tPlayerActionNode(0, false));
+    const tPlayerActionNodePtr loserNode(new tPlayerActionNode(1, true));
+    mOther->fSetActionNode(winnerNode);
+    mPlayer->fSetActionNode(loserNode);
+    mOther->fSetNetId(100000);
+    mPlayer->fSetNetId(200000);
+    mOther->fSetMoney(300);
+    mPlayer->fSetMoney(300);
+    const TurretBuildActions::tReplayHandler winner = TurretBuildActions::fReplayHandler(*mOther);
+    const TurretBuildActions::tReplayHandler loser = TurretBuildActions::fReplayHandler(*mPlayer);
+    tNetPlaceTurretPayload cannon;
+    cannon.mKey = {12, -4};
+    cannon.mTransform.fSetTranslation(tVec3f(12.7f, 0.0f, -4.9f));
+    cannon.mSelectionIndex = 1;
+    tNetPlaceTurretPayload gun = cannon;
+    gun.mSelectionIndex = 0;
+
+    loser.fPlaceTurret(cannon);
+    ASSERT_NE(fTurretOn(*platform), nullptr);
+    EXPECT_EQ(fTurretOn(*platform)->fNetId(), 203000);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+    winner.fPlaceTurret(gun);
+    mSceneGraph->fTick(1.0f / 60.0f);
+    tTurretLogic* const standing = fTurretOn(*platform);
+    ASSERT_NE(standing, nullptr);
+    EXPECT_EQ(standing->fUnitId(), tStringPtr("GUN"));
+    EXPECT_EQ(standing->fOwnerPlayer(), mOther.fGetRawPtr());
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), standing->fOwnerEntity());
+    EXPECT_EQ(standing->fNetId(), 103000);
+    EXPECT_EQ(mPlayer->fMoney(), 300) << "paid back";
+    EXPECT_EQ(mOther->fMoney(), 200);
+
+    loser.fPlaceTurret(cannon);
+    EXPECT_EQ(fTurretOn(*platform), standing) << "the winner's turret keeps the site";
+    EXPECT_EQ(mPlayer->fMoney(), 300);
+    EXPECT_EQ(loserNode->fBuildActions().fNextChildId(), 2) << "each placement took its tree id";
+
+    gun.mKey = {30, 2};
+    winner.fPlaceTurret(gun);
+    EXPECT_NE(registry.fFind(103001), nullptr);
 }
 
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for

@@ -507,6 +507,9 @@ public:
     bool fShouldRepair() const;
     bool fCanRepair() const;
     bool fTryToUpgrade(tPlayer* player, Ekr::s32 track);
+    // Another machine's upgrade replayed: the player pays its cost here too (even when short,
+    // as he paid it there), owns the turret, and the upgrade begins as his own would.
+    void fApplyUpgrade(tPlayer* player, Ekr::s32 track);
     bool fTryToRepair(tPlayer* player);
     // What a repair does to the turret itself once paid for (also a replayed repair's part).
     void fRepairEffects();
@@ -520,6 +523,9 @@ public:
     bool fPreviewUpgrade(tWeaponOverrides& overrides, Ekr::s32 track) const;
     void fBeginConstruction(tPlayer* player);
     void fBeginUpgrade(tPlayer* player, Ekr::s32 track);
+    // What a bought upgrade does, paid for: the player owns the turret, the step's sell and
+    // repair bonuses count, and the upgrade begins.
+    void fTakeUpgrade(tPlayer* player, Ekr::s32 track);
     // The repair goal's progress p (0..1) from the start health.
     void fRepairProgress(Ekr::f32 p);
     // New hit points of a repair: ((1 - s) p + s) x maximum, never below the current ones, never

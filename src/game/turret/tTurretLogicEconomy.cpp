@@ -332,6 +332,24 @@ bool tTurretLogic::fTryToUpgrade(tPlayer* player, s32 track)
     player->fStats().fIncStat(fStat("upgraded"), 1.0f);
     mOwnerPlayer = player;
     fTellActionNode(player, cActionUpgrade, track, *this);
+    fTakeUpgrade(player, track);
+    return true;
+}
+
+void tTurretLogic::fApplyUpgrade(tPlayer* player, s32 track)
+{
+    if (player == nullptr)
+    {
+        return;
+    }
+    // Forced, as it was paid there: the money stops at 0 here where it stopped there.
+    player->fSpendMoney(fUpgradeCost(track));
+    fTakeUpgrade(player, track);
+}
+
+void tTurretLogic::fTakeUpgrade(tPlayer* player, s32 track)
+{
+    mOwnerPlayer = player;
     if (const lip::tDataTable* steps = fStepTable())
     {
         const s32 step = fNextStep(*mControlState, track);
@@ -343,7 +361,6 @@ bool tTurretLogic::fTryToUpgrade(tPlayer* player, s32 track)
         }
     }
     fBeginUpgrade(player, track);
-    return true;
 }
 
 void tTurretLogic::fBeginUpgrade(tPlayer* player, s32 track)

@@ -78,6 +78,21 @@ s32 tNetObjectRegistry::fRegisterPlayer(s32 number, tLogic* logic)
     return fAdd(static_cast<u32>(counter) * 100000u, *logic);
 }
 
+bool tNetObjectRegistry::fGiveBackLast(u32 category, s32 base, s32 id)
+{
+    if (category <= cCategoryGenerator || category >= cCategoryCount || base == cNoId || id == cNoId)
+    {
+        return false;
+    }
+    const u32 last = static_cast<u32>(mNextNumber[category]) - 1u;
+    if (static_cast<u32>(base) + last != static_cast<u32>(id))
+    {
+        return false;
+    }
+    mNextNumber[category] = static_cast<s32>(last);
+    return true;
+}
+
 s32 tNetObjectRegistry::fAdd(u32 id, tLogic& logic)
 {
     // The numbering is what every machine agrees on, so it stays; a meeting is only reported.

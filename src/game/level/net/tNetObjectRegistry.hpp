@@ -65,6 +65,11 @@ public:
     // or a number outside 0 to cMaxPlayerNumber.
     static constexpr Ekr::s32 cMaxPlayerNumber = 21473;
     Ekr::s32 fRegisterPlayer(Ekr::s32 number, Ekr::tLogic* logic);
+    // An object of categories 2 to 5 registered last in its category gives its number back for
+    // the next registration, as though it had never taken it (a turret that stood where another
+    // machine's turret won the site, which that machine never numbered). False, changing
+    // nothing, when the id is not base + the number last taken, or for categories 0 and 1.
+    bool fGiveBackLast(Ekr::u32 category, Ekr::s32 base, Ekr::s32 id);
     // The live logic of that id, the newest registered first; null for -1 or an unknown id.
     // Entries of logics that died are dropped on the way (the last entry takes their place).
     Ekr::tLogic* fFind(Ekr::s32 id);

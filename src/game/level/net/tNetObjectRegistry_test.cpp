@@ -52,6 +52,41 @@ TEST_F(NetObjectRegistry, EachCategoryStartsAtItsOwnNumberAfterAReset)
     EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 100000);
 }
 
+// Only the id registered last in a category gives its number back, and only in the categories
+// that add their counter to a base: the next registration of the category then takes that
+// number again (below its own base); otherwise the counters go on.
+TEST_F(NetObjectRegistry, TheLastNumberOfABaseCategoryIsGivenBack)
+{
+    struct tCase
+    {
+        Ekr::u32 mCategory;
+        Ekr::s32 mBase;
+        Ekr::s32 mId;
+        bool mGiven;
+        Ekr::s32 mNextId; // of the category's next registration below 100000
+    };
+    // Two turrets 303000 and 303001 below 300000, one player 100000, one generator 1000000.
+    const tCase cases[] = {
+        {5, 300000, 303001, true, 103001},   // the last
+        {5, 300000, 303000, false, 103002},  // not the last
+        {5, 200000, 303001, false, 103002},  // another base
+        {5, -1, 2999, false, 103002},        // no base
+        {0, 0, 100000, false, 200000},       // players keep their numbers
+        {1, 0, 1000000, false, 2000000},     // so do generators
+        {6, 0, 0, false, -1},                // no such category
+    };
+    for (const tCase& c : cases)
+    {
+        mRegistry.fReset();
+        mRegistry.fRegister(5, 300000, fMake());
+        mRegistry.fRegister(5, 300000, fMake());
+        mRegistry.fRegister(0, 0, fMake());
+        mRegistry.fRegister(1, 0, fMake());
+        EXPECT_EQ(mRegistry.fGiveBackLast(c.mCategory, c.mBase, c.mId), c.mGiven) << c.mId;
+        EXPECT_EQ(mRegistry.fRegister(c.mCategory, 100000, fMake()), c.mNextId) << c.mId;
+    }
+}
+
 TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndCategoriesShareTheirCounters)
 {
     tEntity* entity = fMake();
