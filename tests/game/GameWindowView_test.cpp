@@ -244,4 +244,120 @@ TEST_F(GameWindowView, TheStrategyCameraPansWithTheMovementKeysAndZoomsWithTheWh
     EXPECT_NEAR(zoomedIn->mTop, afterW->mTop, 1.0);
     EXPECT_NEAR(zoomedIn->mBottom, afterW->mBottom, 1.0);
 }
+// The pixels of the saved frame in the rectangle (its last column and row included) that show
+// the HUD's gold text (#ffd75a over the panel's grey: red above blue by 60 or more, as a pixel a
+// glyph covers by a third or more has), or its white text (every channel 150 or more).
+int fPixelsIn(const tFrame& frame, int left, int right, int top, int bottom, bool gold)
+{
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+    {
+        for (int x = left; x <= right; ++x)
+        {
+            const tRgb& pixel = frame.fAt(x, y);
+            count += gold ? (pixel.mRed - pixel.mBlue >= 60 ? 1 : 0)
+                          : (std::min({pixel.mRed, pixel.mGreen, pixel.mBlue}) >= 150 ? 1 : 0);
+        }
+    }
+    return count;
+}
+
+// The HUD in a 640 x 360 window shows its 1280 x 720 stage at half scale: the money's field
+// (gold, 16 pixels, from display column 20) and the wave number's (white, right-aligned to
+// column 574), both with their baseline at row 30.85 (the field's top, 16, and DejaVu Sans's
+// ascender, 0.928 of the size). A digit advances 10.18 pixels. Of DejaVu Sans's digits only the
+// 1 leaves the part of its cell 7 to 10 pixels from the pen empty between 6 and 10 pixels above
+// the baseline (rows 20 to 26 here): the 1 is a stem 4.5 to 6 pixels from the pen with a flag
+// to its left and a foot below, where the 2's bowl, and every other digit's ink, reaches 8.6.
+struct tHudFigures
+{
+    // Ink right of the first money digit's stem, on the stem, and in the next two digits' cells
+    // and past them.
+    int mMoneyRight = 0;
+    int mMoneyStem = 0;
+    int mMoneyTail = 0;
+    int mMoneyPast = 0;
+    // Ink right of the wave number's last digit's stem, and on that stem.
+    int mWaveRight = 0;
+    int mWaveStem = 0;
+};
+std::optional<tHudFigures> fReadTheHud(const fs::path& path)
+{
+    tFrame frame;
+    std::string error;
+    if (path.empty() || !fReadPngFrame(path, frame, error) || frame.mWidth != 640 || frame.mHeight != 360)
+    {
+        return std::nullopt;
+    }
+    tHudFigures figures;
+    figures.mMoneyRight = fPixelsIn(frame, 27, 30, 20, 26, true);
+    figures.mMoneyStem = fPixelsIn(frame, 24, 25, 20, 26, true);
+    figures.mMoneyTail = fPixelsIn(frame, 31, 50, 20, 26, true);
+    figures.mMoneyPast = fPixelsIn(frame, 52, 133, 16, 35, true);
+    // The last digit's pen is 574 - 10.18 = 563.8.
+    figures.mWaveRight = fPixelsIn(frame, 571, 573, 20, 26, false);
+    figures.mWaveStem = fPixelsIn(frame, 568, 569, 20, 26, false);
+    return figures;
+}
+
+// The person buys the turret on the road's first build site (its pad's top at window 200, 150 of
+// the 640 x 360 window, worked out as in the 320 x 180 window) with two clicks: the money the
+// HUD shows goes from the level's starting 200 to 100, the turret's price in the hero's loadout
+// (its first digit a 2, then a 1; the two 0s stay), while the wave number shows the first wave
+// (1). Five seconds later the wave list has launched its next wave (each readies for 2 s after
+// the one before is out), and the number is no longer a 1.
+TEST_F(GameWindowView, TheHudShowsTheMoneyLessTheTurretsPriceOnceItIsBought)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cCameraOptions);
+    fs::path before;
+    fs::path after;
+    fs::path later;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(xvfb, tree, 640, 360, 5,
+                                                              [&](const tAtTheWindow& person)
+                                                              {
+                                                                  person.fMoveTo(200, 150);
+                                                                  person.fWaitFrames(10);
+                                                                  before = fNewestFrame(person.fFolder());
+                                                                  person.fClick();
+                                                                  person.fClick();
+                                                                  person.fWaitFrames(30);
+                                                                  after = fNewestFrame(person.fFolder());
+                                                                  person.fWaitFrames(300);
+                                                                  later = fNewestFrame(person.fFolder());
+                                                              });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
+              1)
+        << result.mErrors;
+    const std::optional<tHudFigures> shown = fReadTheHud(before);
+    const std::optional<tHudFigures> paid = fReadTheHud(after);
+    const std::optional<tHudFigures> on = fReadTheHud(later);
+    ASSERT_TRUE(shown && paid && on) << before << " " << after << " " << later;
+    // 200: a 2, two 0s and nothing after them.
+    EXPECT_GE(shown->mMoneyRight, 3);
+    EXPECT_GE(shown->mMoneyTail, 20);
+    EXPECT_EQ(shown->mMoneyPast, 0);
+    // 100: a 1 before the same two 0s.
+    EXPECT_EQ(paid->mMoneyRight, 0);
+    EXPECT_GE(paid->mMoneyStem, 6);
+    EXPECT_EQ(paid->mMoneyTail, shown->mMoneyTail);
+    EXPECT_EQ(paid->mMoneyPast, 0);
+    // The first wave (1), then a later one.
+    for (const tHudFigures* figures : {&*shown, &*paid})
+    {
+        EXPECT_EQ(figures->mWaveRight, 0) << "the wave number shows a 1";
+        EXPECT_GE(figures->mWaveStem, 3) << "the wave number shows a 1";
+    }
+    EXPECT_GE(on->mWaveRight, 3) << "the wave number has gone past the first";
+}
+
 } // namespace
