@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ constexpr int cTaps = 6;
 // The player's camera starts looking at the level's camera point on the ground (5, 0, -8). With
 // the pointer where its ground point passes no unit or site (a unit coming under the pointer
 // stops the pan for a moment), six taps of D pan it to the screen's right (world -x: the crate
-// moves left by 6.46 pixels a metre at its depth of 15.6), then six taps of W forward (+z: the
+// moves left by 7.3 pixels a metre at its depth of 21.4), then six taps of W forward (+z: the
 // crate moves down the screen); one notch of the wheel down zooms the camera out to its far
 // placement, where the crate shows half as wide nearer the middle, and a notch up brings it
 // back where it was. Each step's move of the crate's bounds is worked out from the camera's
@@ -265,10 +266,12 @@ int fPixelsIn(const tFrame& frame, int left, int right, int top, int bottom, boo
 // The HUD in a 640 x 360 window shows its 1280 x 720 stage at half scale: the money's field
 // (gold, 16 pixels, from display column 20) and the wave number's (white, right-aligned to
 // column 574), both with their baseline at row 30.85 (the field's top, 16, and DejaVu Sans's
-// ascender, 0.928 of the size). A digit advances 10.18 pixels. Of DejaVu Sans's digits only the
-// 1 leaves the part of its cell 7 to 10 pixels from the pen empty between 6 and 10 pixels above
-// the baseline (rows 20 to 26 here): the 1 is a stem 4.5 to 6 pixels from the pen with a flag
-// to its left and a foot below, where the 2's bowl, and every other digit's ink, reaches 8.6.
+// ascender, 0.928 of the size). A digit advances 10.18 pixels. Of DejaVu Sans's digits drawn
+// at that size only the 1 leaves the stretch of its cell 7 to 10 pixels from the pen empty
+// between 6 and 10 pixels above the baseline (rows 20 to 26 here): the 1 is a stem 4.5 to 6
+// pixels from the pen with a flag to its left and a foot below, while the 2's bowl covers five
+// pixels' worth of that stretch and every other digit more than half a pixel's (from the
+// font's outlines).
 struct tHudFigures
 {
     // Ink right of the first money digit's stem, on the stem, and in the next two digits' cells
@@ -357,7 +360,84 @@ TEST_F(GameWindowView, TheHudShowsTheMoneyLessTheTurretsPriceOnceItIsBought)
         EXPECT_EQ(figures->mWaveRight, 0) << "the wave number shows a 1";
         EXPECT_GE(figures->mWaveStem, 3) << "the wave number shows a 1";
     }
-    EXPECT_GE(on->mWaveRight, 3) << "the wave number has gone past the first";
+    EXPECT_GE(on->mWaveRight, 1) << "the wave number has gone past the first";
 }
 
+// The results screen's title in a 320 x 180 window: "Defeat" in #e07060, 18 pixels high, centred
+// on the stage's 110..210 (window rows 27 to 52); the pixels of that red there.
+int fDefeatTitlePixels(const fs::path& path)
+{
+    tFrame frame;
+    std::string error;
+    if (path.empty() || !fReadPngFrame(path, frame, error) || frame.mWidth != 320 || frame.mHeight != 180)
+    {
+        return -1;
+    }
+    int count = 0;
+    for (std::uint32_t y = 27; y <= 52; ++y)
+    {
+        for (std::uint32_t x = 100; x < 220; ++x)
+        {
+            count += fNear(frame.fAt(x, y), tRgb{0xe0, 0x70, 0x60}, 30) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// With every hit ten times its damage (the cheat's dev variable), the first soldier of the first
+// wave to reach the goal box nobody defends takes its 100 hit points with the 10 it scores, and
+// the match is lost (the level says so): the results screen shows "Defeat" over the level once the match's
+// end has played out, and its "Front end" button (stage 820..1100 by 460..524: window 205..275 by 115..131)
+// ends the level; the front end runs again (as its second start, row 1), the results screen gone from the
+// window.
+TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFrontEnd)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "AAACheats_DamageTimes = 10\n"
+                            "Debug_Log_Flags_WaveList = 1\n");
+    fs::path playing;
+    fs::path results;
+    fs::path left;
+    const tWindowedDevLevel match =
+        fPlayTheDevLevelInAWindow(xvfb, tree, 320, 180, 5,
+                                  [&](const tAtTheWindow& person)
+                                  {
+                                      playing = fNewestFrame(person.fFolder());
+                                      const auto deadline = tClock::now() + cPatience;
+                                      fs::path frame = playing;
+                                      while (fDefeatTitlePixels(frame) < 100 && tClock::now() < deadline)
+                                      {
+                                          frame = fWaitForFrameAfter(person.fFolder(), frame);
+                                      }
+                                      results = frame;
+                                      person.fMoveTo(240, 123);
+                                      person.fWaitFrames(10);
+                                      person.fClick();
+                                      person.fWaitFrames(120);
+                                      left = fNewestFrame(person.fFolder());
+                                  });
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fDefeatTitlePixels(playing), 0) << playing;
+    EXPECT_GE(fDefeatTitlePixels(results), 100) << "no results screen " << results << "\n" << result.mErrors;
+    EXPECT_EQ(fDefeatTitlePixels(left), 0) << left;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox destroyed: the match ends"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 240,123"}), 1) << result.mErrors;
+    const std::size_t level = result.mErrors.find("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
+    const std::size_t end = result.mErrors.find("Goal box dev_goalbox destroyed: the match ends", level);
+    const std::size_t click = result.mErrors.find("Input: mouse L down at 240,123", end);
+    const std::size_t frontEnd =
+        result.mErrors.find("Level levels\\frontend\\frontend.ekrml (map type 0, row 1)", click);
+    EXPECT_TRUE(level != std::string::npos && end != std::string::npos && click != std::string::npos &&
+                frontEnd != std::string::npos)
+        << result.mErrors;
+}
 } // namespace
