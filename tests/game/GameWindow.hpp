@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -250,4 +251,95 @@ private:
     tWindowInfo mWindow;
     fs::path mFolder;
 };
+
+// Whether the saved frame shows the level's HUD: the goal box's health bar (#5ad25a, at 36..272
+// by 116..128 of the HUD's 1280 x 720 stage), a green the front end and the load screen do not
+// show, in the frame's top-left corner at the frame's scale.
+inline bool fShowsTheLevelsHud(const fs::path& frame)
+{
+    tFrame pixels;
+    std::string error;
+    if (frame.empty() || !fReadPngFrame(frame, pixels, error) || pixels.mWidth == 0)
+    {
+        return false;
+    }
+    const double scale = pixels.mWidth / 1280.0;
+    int green = 0;
+    for (auto y = static_cast<std::uint32_t>(116 * scale); y < static_cast<std::uint32_t>(128 * scale); ++y)
+    {
+        for (auto x = static_cast<std::uint32_t>(36 * scale); x < static_cast<std::uint32_t>(272 * scale);
+             ++x)
+        {
+            const tRgb& pixel = pixels.fAt(x, y);
+            green += pixel.mGreen > 150 && pixel.mRed < 130 && pixel.mBlue < 130 ? 1 : 0;
+        }
+    }
+    return green >= static_cast<int>(600 * scale * scale);
+}
+
+// What a person's run of the dev level in the game's window gave.
+struct tWindowedDevLevel
+{
+    TestSupport::tChildResult mResult;
+    std::optional<tWindowInfo> mWindow;
+    // The level's HUD showed; the window's close was asked for at the end.
+    bool mHud = false;
+    bool mCloseSent = false;
+};
+
+// A person plays the dev level in a window of that size on the display (frames back to back,
+// every `saveEvery`-th saved in "<tree>/frames"), on a tree whose front end stays
+// (tGameTree::fCopySampleTreeStayingInTheFrontEnd) and whose option files the caller wrote. The
+// person clicks beside the front end's buttons (the window takes the focus: there is no window
+// manager), then "Play" (the stage's 640, 395); once the level's HUD shows and the players'
+// camera has come to rest (45 frames), the person goes on as `person` says, and the window is
+// then closed. The run logs the input it sees.
+inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
+                                                   int height, unsigned saveEvery,
+                                                   const std::function<void(const tAtTheWindow&)>& person)
+{
+    tWindowedDevLevel match;
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--fast", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
+         "Input", "--save-frames", folder.string(), "--save-every", std::to_string(saveEvery)},
+        {"DISPLAY=" + xvfb.fDisplay()});
+    run.mTimeoutMs = 150000;
+    run.mWhileRunning = [&](pid_t)
+    {
+        match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
+        if (!match.mWindow)
+        {
+            return;
+        }
+        fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
+        match.mWindow = fFindWindow(xvfb.fDisplay(), title);
+        if (!match.mWindow)
+        {
+            return;
+        }
+        const tAtTheWindow at(xvfb.fDisplay(), *match.mWindow, folder);
+        at.fFocus();
+        at.fMoveTo(width / 8, height / 9);
+        at.fClick();
+        at.fMoveTo(width / 2, height * 395 / 720);
+        at.fClick();
+        const auto deadline = tClock::now() + cPatience;
+        fs::path frame = fNewestFrame(folder);
+        while (!(match.mHud = fShowsTheLevelsHud(frame)) && tClock::now() < deadline)
+        {
+            frame = fWaitForFrameAfter(folder, frame);
+        }
+        if (!match.mHud)
+        {
+            return;
+        }
+        at.fWaitFrames(45);
+        person(at);
+        match.mCloseSent = fAskToClose(xvfb.fDisplay(), match.mWindow->mId);
+    };
+    match.mResult = TestSupport::fRunChild(run);
+    return match;
+}
 } // namespace GameTests

@@ -180,11 +180,13 @@ void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
     tUnitLogic::fExportScriptInterface(vm);
 }
 
-// The waves' UI functions register with their script classes.
+// The waves' UI functions register with their script classes: the wave list's (the HUD's wave
+// panel asks the list the level displays for its count and current wave), which brings the
+// waves' own.
 void fExportWaveList(tGameApp&, Ekr::tScriptVm& vm)
 {
     tWaveList::fExportScriptInterface(vm);
-    tWaveDesc::fExportFlashInterface();
+    tWaveList::fExportFlashInterface();
 }
 
 // The barrage kinds, each over "Barrage", which the row before binds.
