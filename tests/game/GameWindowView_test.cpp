@@ -406,9 +406,14 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
                                   [&](const tAtTheWindow& person)
                                   {
                                       playing = fNewestFrame(person.fFolder());
-                                      const auto deadline = tClock::now() + cPatience;
+                                      // The match ends about ten seconds of game time in; the
+                                      // wait is counted in the program's frames (a minute of
+                                      // them), not in wall time, which a loaded machine and the
+                                      // sanitizers stretch several times over.
+                                      const unsigned long last = fSavedFrameNumber(playing) + 3600;
                                       fs::path frame = playing;
-                                      while (fDefeatTitlePixels(frame) < 100 && tClock::now() < deadline)
+                                      while (!frame.empty() && fDefeatTitlePixels(frame) < 100 &&
+                                             fSavedFrameNumber(frame) < last)
                                       {
                                           frame = fWaitForFrameAfter(person.fFolder(), frame);
                                       }
