@@ -13,6 +13,7 @@ MapType <- {
 // The game events logics and goals send to entities that scripts answer, by their ids.
 GameEvent <- {
     UserControlBegin = 4,
+    UserControlEnd = 5,
     TargetAcquired = 6,
     UserFireBegin = 11,
 }

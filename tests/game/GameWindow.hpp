@@ -226,6 +226,15 @@ public:
         fDo({"mousemove", "--sync", std::to_string(mWindow.mX + x), std::to_string(mWindow.mY + y)});
     }
     void fClick() const { fDo({"click", "1"}); }
+    // The pointer moved by (dx, dy) from where it is, in one step.
+    void fMoveBy(int dx, int dy) const
+    {
+        // A negative step would read as an option: "--" ends them.
+        fDo({"mousemove_relative", "--sync", "--", std::to_string(dx), std::to_string(dy)});
+    }
+    // The left button pressed and kept down, and let go.
+    void fPress() const { fDo({"mousedown", "1"}); }
+    void fRelease() const { fDo({"mouseup", "1"}); }
     void fKey(const std::string& key) const { fDo({"key", "--delay", "0", key}); }
     // Waits until the program has saved the frame `frames` after its newest saved one now
     // (false when that took longer than the patience allows).

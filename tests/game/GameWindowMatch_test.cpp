@@ -79,8 +79,10 @@ struct tWindowMatch
 // pointer on that site; once the HUD shows and the camera has rested (0.75 s), the first click
 // opens the site's purchase menu (the cursor hovers the site under the pointer, not the one at
 // the camera's look-at point) and the second buys the menu's one choice, the sample hero's
-// turret. Then the person goes on as `afterTheBuy` says, and the window is closed.
-tWindowMatch fBuyOnTheRoadsSite(const tXvfb& xvfb, const std::function<void(const tAtTheWindow&)>& afterTheBuy)
+// turret. Then the person goes on as `afterTheBuy` says, and the window is closed; the run ends
+// after `timeoutMs` at the latest.
+tWindowMatch fBuyOnTheRoadsSite(const tXvfb& xvfb, const std::function<void(const tAtTheWindow&)>& afterTheBuy,
+                                int timeoutMs = 110000)
 {
     tWindowMatch match;
     const tGameTree tree;
@@ -96,7 +98,7 @@ tWindowMatch fBuyOnTheRoadsSite(const tXvfb& xvfb, const std::function<void(cons
         tree.fProgramRun({"--window", "--fast", "--size", "320x180", "--log", "Input", "--save-frames",
                           folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 110000;
+    run.mTimeoutMs = timeoutMs;
     run.mWhileRunning = [&](pid_t)
     {
         match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
@@ -267,6 +269,110 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; "}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; the player's money: 40"}), 1)
         << result.mErrors;
+}
+
+// The person takes their turret over with E, turns it onto the crate by the level's centre and
+// fires single clicks, then turns it back and fires again, moving the mouse in steps of 4
+// pixels, each step seen in a frame of its own. Taken over, the turret faces where the person
+// looked: along the strategy camera's look, +z. Each step turns the aim as a stick held for that
+// frame: 4 pixels over the turret aim's largest step of 50, times the aim's gain (sensitivity
+// 0.5 of the key-bindings file, times 18, plus 1: 10), give the stick 0.8; below 0.95 it turns
+// at 0.8 / 0.95 of the 80 degrees a second of the aim's turn rate for the frame's 1/60 s:
+// 1.1228 degrees a step. In a world whose up is +y and whose views show +x on the left when
+// they look along +z, a turn to the person's right lowers the yaw (0 along +z, growing toward
+// +x): 44 steps right turn the shots from the site (12, -6) to a yaw of -49.4 degrees, onto
+// the crate (5, 0, 0; its faces toward the site span -53.7 to -45 degrees, 8.5 to 9.2 away),
+// and 44 steps left turn them back along +z, well clear of the crate. The barrel is first
+// lowered 13 degrees with 13 steps of 6 pixels down (a stick of 1.2, rounded to 1: 60 degrees
+// a second), onto or near its lowest pitch of -10 degrees from the few degrees the turret's own
+// aim leaves, then raised 11.2 degrees with 14 steps up (0.8 of 60 degrees a second each): of
+// the shots, which leave from the site's point on the ground and scatter by a few degrees,
+// those not into the ground meet the crate below its top. The pointer stays clear of the
+// results screen's buttons, whose movie takes clicks while the match runs. Nothing guards the
+// goal box meanwhile: the bursts end before its fall ends the match.
+TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEachClick)
+{
+    const int cClicks = 6;
+    struct tTurn
+    {
+        int mSteps;
+        double mYaw;
+    };
+    // Steps right (positive) or left before each burst, and the yaw they leave.
+    const std::vector<tTurn> turns = {{44, -49.4}, {-44, 0.0}};
+    const tWindowMatch match = fBuyOnTheRoadsSite(fXvfb(),
+                                                  [&](const tAtTheWindow& person)
+                                                  {
+                                                      person.fWaitFrames(90);
+                                                      person.fKey("e");
+                                                      person.fWaitFrames(30);
+                                                      for (int i = 0; i < 13; ++i)
+                                                      {
+                                                          person.fMoveBy(0, 6);
+                                                      }
+                                                      for (int i = 0; i < 14; ++i)
+                                                      {
+                                                          person.fMoveBy(0, -4);
+                                                      }
+                                                      for (const tTurn& turn : turns)
+                                                      {
+                                                          for (int i = 0; i < std::abs(turn.mSteps); ++i)
+                                                          {
+                                                              person.fMoveBy(turn.mSteps > 0 ? 4 : -4, 0);
+                                                          }
+                                                          for (int k = 0; k < cClicks; ++k)
+                                                          {
+                                                              person.fClick();
+                                                              person.fWaitFrames(32);
+                                                          }
+                                                      }
+                                                  },
+                                                  // Some 120 moves, each waited for.
+                                                  200000);
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    const std::string& log = result.mErrors;
+    const std::size_t taken = log.find("Turret taken over by a player");
+    ASSERT_NE(taken, std::string::npos) << log;
+    EXPECT_EQ(fLinesWith(log.substr(taken), {"Input: action GAME_CONTROLS_AIM_RIGHT down"}), 44) << log;
+    // The clicks after the take-over, in bursts, and the end of the log after the last.
+    std::vector<std::size_t> clicks;
+    for (std::size_t at = log.find("Input: mouse L down", taken); at != std::string::npos;
+         at = log.find("Input: mouse L down", at + 1))
+    {
+        clicks.push_back(at);
+    }
+    ASSERT_EQ(clicks.size(), turns.size() * cClicks) << log;
+    clicks.push_back(log.size());
+    for (std::size_t b = 0; b < turns.size(); ++b)
+    {
+        const std::size_t from = clicks[b * cClicks];
+        const std::size_t to = clicks[(b + 1) * cClicks];
+        // Hits on the crate's faces toward the site (x 4.5 to 5.5, z -0.5 to 0.5); every hit
+        // away from the site's point lies along the aim, within the rifle's spread of a few
+        // degrees and a soldier's width.
+        int onTheCrate = 0;
+        for (const auto& [x, z] : fImpacts(log.substr(from, to - from)))
+        {
+            onTheCrate += x > 4.3 && x < 5.7 && z > -0.7 && z < 0.7 ? 1 : 0;
+            if (std::hypot(x - 12.0, z + 6.0) > 0.01)
+            {
+                const double yaw = std::atan2(x - 12.0, z + 6.0) * 180.0 / 3.14159265358979;
+                EXPECT_NEAR(yaw, turns[b].mYaw, 8.0) << "burst " << b << " hit at " << x << ", " << z;
+            }
+        }
+        if (turns[b].mSteps > 0)
+        {
+            EXPECT_GE(onTheCrate, 1) << "burst " << b << " after the turn right\n" << log;
+        }
+        else
+        {
+            EXPECT_EQ(onTheCrate, 0) << "burst " << b << " after the turn back\n" << log;
+        }
+    }
 }
 
 // The person, once the turret is bought, pauses the match with Esc (the menus' pause) and goes

@@ -1,14 +1,52 @@
 // The build site's turret of the development level: a turret logic of the hero's country with
 // a rifle in bank 0 of station 0. Left to itself its idle goal finds its targets and the master
 // goal answers the idle goal's call to fire with a shot; a player who takes control of it gets
-// the control goal. Its motion map turns it toward its aim and kicks its barrel back at each
-// shot of the rifle, whose animated entity it is. Built on one of the level's sites, it says so
-// with the players' money after the buy.
+// the control goal for as long as the player holds it: the player's aim turns it and the
+// player's trigger fires it. Its motion map turns it toward its aim and kicks its barrel back
+// at each shot of the rifle, whose animated entity it is. Built on one of the level's sites, it
+// says so with the players' money after the buy.
 //@import gameflags.nut
 //@standard 0 OnDevSiteTurretCreate
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
+
+// The player's control: the control goal steers the turret by the player's aim each tick, and
+// the aim goal below it on its own stack reads the player's trigger, whose shots it stacks above
+// that aim goal. The aim goal stays while nothing is above it. Once the last player has left,
+// the control goal runs one more tick (which turns the overcharge off) and completes.
+class DevSiteTurretControlGoal extends TurretControlGoal
+{
+    mAim = null
+
+    function OnActivate()
+    {
+        if (mAim == null)
+        {
+            mAim = TurretAimGoal()
+            mAim.Persist()
+            PushGoal(mAim)
+        }
+        ::TurretControlGoal.OnActivate.call(this)
+    }
+    function HandleLogicEvent(event)
+    {
+        if (event.Id == ::GameEvent.UserFireBegin)
+        {
+            PushGoal(TurretOneShotFireGoal())
+            return true
+        }
+        if (event.Id == ::GameEvent.UserControlEnd)
+        {
+            SetOneShotTimer(0.0)
+            return true
+        }
+        // A second player on a shared turret rides along under this control.
+        if (event.Id == ::GameEvent.UserControlBegin)
+            return true
+        return ::TurretControlGoal.HandleLogicEvent.call(this, event)
+    }
+}
 
 class DevSiteTurretGoal extends AI.EkrAIGoal
 {
@@ -22,14 +60,18 @@ class DevSiteTurretGoal extends AI.EkrAIGoal
     }
     function HandleLogicEvent(event)
     {
+        // The goals on the stack first: under a player's control the control goal takes the
+        // player's shots and the player's leaving.
+        if (::AI.EkrAIGoal.HandleLogicEvent.call(this, event))
+            return true
         if (event.Id == ::GameEvent.UserControlBegin)
         {
-            PushGoal(TurretControlGoal())
+            PushGoal(DevSiteTurretControlGoal())
             return true
         }
         if (event.Id == ::GameEvent.UserFireBegin)
             PushGoal(TurretOneShotFireGoal())
-        return ::AI.EkrAIGoal.HandleLogicEvent.call(this, event)
+        return false
     }
 }
 

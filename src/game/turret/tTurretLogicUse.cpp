@@ -91,17 +91,28 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
     {
         const Gfx::tTripod& view = viewer->fViewport()->fCamera().fTripod();
         const tVec3f look = view.mLookAt - view.mEye;
-        if (player->fIsLocalUser() && look.fLength() > 1e-6f)
+        const bool turnsToLook = player->fIsLocalUser() && look.fLength() > 1e-6f;
+        if (turnsToLook)
         {
             mFacing = fClampToConstraint(fWorldToLocalDir(look / look.fLength()));
         }
         tTurretCamera* camera = new tTurretCamera(viewer->fViewport(), player, this);
         user.mCamera = camera;
         player->fPushCamera(camera);
-        // The first user's aim starts where the turret points.
+        // The first user's aim starts where the turret points, a local player's where he looked
+        // (the aim is what turns the turret from then on).
         if (mControlState->mUsers.empty() && owner != nullptr)
         {
-            fInitUnitCamera(owner->fGetMatrix());
+            Math::tMat3f aim = owner->fGetMatrix();
+            tVec3f flat = fLocalToWorldDir(mFacing);
+            flat.y = 0.0f;
+            if (turnsToLook && flat.fLength() > 1e-6f)
+            {
+                const tVec3f position = aim.fTranslation();
+                aim.fSetOrientation(flat * (1.0f / flat.fLength()), tVec3f(0.0f, 1.0f, 0.0f));
+                aim.fSetTranslation(position);
+            }
+            fInitUnitCamera(aim);
         }
     }
     player->fSetCurrentUnit(this);
@@ -149,6 +160,12 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     }
     fSetDriver(false);
     tTurretServices::fGet().fActionNode(*leaving, cActionEndUse, -1, *this);
+    // The entity heard of the taking over (GAME_EVENT_USER_CONTROL_BEGIN); it hears of the end
+    // too, so that its script can let its control goal go.
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_END));
+    }
     return true;
 }
 
@@ -354,8 +371,10 @@ void tTurretLogic::fSteerByCamera(f32 dt, tPlayer& driver)
         }
     }
     // The turret turns toward the camera's direction, within its constraint, blending from where
-    // it points after a facing-step turn.
-    const tVec3f d = fWorldToLocalDir(camera.fForward());
+    // it points after a facing-step turn. The direction is the camera's own: the body below is
+    // placed in the base's frame without the rest's rotation, so a direction turned into the
+    // rest's frame would turn the body away from the aim by that rotation.
+    const tVec3f d = camera.fForward();
     mFacing = d;
     tVec3f v = d;
     if (fFacingIndex() != -1)

@@ -1729,6 +1729,54 @@ TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)
     user->fSetViewport(nullptr, nullptr);
 }
 
+// A local driver's aim starts along where he looked, not where the turret pointed: the first
+// control step turns the turret there. The last user's leaving tells the turret's entity, as
+// the taking over did, so that its script can let its control goal go.
+TEST_F(Turret, ALocalDriversAimStartsWhereHeLookedAndTheEntityHearsHimLeave)
+{
+    struct tListeningTurret : tControlTurret
+    {
+        bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+        {
+            mHeard.push_back(event.mId);
+            return tControlTurret::fHandleLogicEvent(event);
+        }
+        std::vector<Ekr::u32> mHeard;
+    };
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
+    host.mAimStick = [](tPlayer&) { return Ekr::Math::tVec2f(0.0f, 0.0f); };
+    auto* listening = new tListeningTurret();
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, listening);
+    ASSERT_EQ(turret->fFacingIndex(), -1) << "no facing constraint";
+    // The turret points along +x; its driver looks along +z.
+    Ekr::Math::tMat3f along = Ekr::Math::tMat3f::cIdentity;
+    along.fSetOrientation(tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f));
+    turret->fOwnerEntity()->fMoveToXForm(along);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    Ekr::Gfx::tTripod view;
+    view.mEye = tVec3f(0.0f, 8.0f, -5.0f);
+    view.mLookAt = tVec3f(0.0f, 0.0f, 5.0f);
+    viewport->fCamera().fSetTripod(view);
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
+    EXPECT_NEAR(turret->fCameraState().mYaw, 0.0f, 1e-5f);
+    turret->fControlStep(1.0f / 60.0f);
+    const tVec3f forward = turret->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(forward.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(forward.z, 1.0f, 1e-4f);
+
+    const std::vector<Ekr::u32> taking = listening->mHeard;
+    EXPECT_EQ(std::count(taking.begin(), taking.end(), GAME_EVENT_USER_CONTROL_END), 0);
+    player->fClearCameraStack();
+    EXPECT_TRUE(turret->fEndUse(player.fGetRawPtr()));
+    const std::vector<Ekr::u32>& heard = listening->mHeard;
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), GAME_EVENT_USER_CONTROL_BEGIN), 1);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), GAME_EVENT_USER_CONTROL_END), 1);
+    user->fSetViewport(nullptr, nullptr);
+}
+
 // A stick turning past the facing constraint stops the turret at its edge and turns the camera
 // back onto the turret.
 TEST_F(Turret, TheStickStopsAtTheConstraintAndTheCameraIsTurnedBackOntoTheTurret)
