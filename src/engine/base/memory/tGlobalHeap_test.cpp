@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,35 @@ const tAllocStamp& fStamp()
 {
     return tAllocStamp::fNoContext();
 }
+
+// A fallback that frees only the blocks it made and keeps the others it is given.
+class tNotingHeap : public tCountingHeap
+{
+public:
+    std::vector<void*> mForeign;
+
+protected:
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override
+    {
+        void* block = tCountingHeap::fDoAlloc(size, stamp);
+        mMade.push_back(block);
+        return block;
+    }
+    void fDoFree(void* block) override
+    {
+        const auto made = std::find(mMade.begin(), mMade.end(), block);
+        if (made == mMade.end())
+        {
+            mForeign.push_back(block);
+            return;
+        }
+        mMade.erase(made);
+        tCountingHeap::fDoFree(block);
+    }
+
+private:
+    std::vector<void*> mMade;
+};
 
 class GlobalHeap : public ::testing::Test
 {
@@ -312,7 +342,7 @@ TEST_F(GlobalHeap, ThroughTheInterfaceEachHeapGetsItsOwnBlocksBack)
     // than the one asked. A 2048-byte magazine holds 64 slots: three and a bit of them make the
     // bins run empty and full.
     constexpr u32 cBlocks = 3 * 64 + 1;
-    tCountingHeap otherFallback;
+    tNotingHeap otherFallback;
     auto other = std::make_unique<tGlobalHeap>("other global heap", &otherFallback);
     tCountingHeap plain("plain heap");
     tHeap* const globals[2] = {&mHeap, other.get()};
@@ -351,7 +381,8 @@ TEST_F(GlobalHeap, ThroughTheInterfaceEachHeapGetsItsOwnBlocksBack)
     EXPECT_EQ(mHeap.fLiveCount(11), 0);
     EXPECT_EQ(other->fLiveCount(11), 0);
     EXPECT_EQ(plain.mFrees, s32(2 * cBlocks));
-    EXPECT_EQ(mFallback.mFrees + otherFallback.mFrees, 0) << "no pooled block strayed to a fallback";
+    EXPECT_EQ(mFallback.mFrees, 0) << "no pooled block strayed to a fallback";
+    EXPECT_TRUE(otherFallback.mForeign.empty());
 
     // The blocks come back out of the caches they were freed into.
     for (u32 h = 0; h < 2; ++h)
@@ -361,6 +392,14 @@ TEST_F(GlobalHeap, ThroughTheInterfaceEachHeapGetsItsOwnBlocksBack)
         EXPECT_EQ(globals[1 - h]->fGetAllocSize(again), 0u);
         globals[h]->fFree(again);
     }
+
+    // A block freed to a heap that did not make it goes to that heap's fallback, also while
+    // the maker's cache is in front.
+    void* block = mHeap.fAlloc(64, fStamp());
+    other->fFree(block);
+    EXPECT_EQ(otherFallback.mForeign, std::vector<void*>{block});
+    EXPECT_EQ(mHeap.fLiveCount(3), 1);
+    mHeap.fFree(block);
 }
 
 TEST_F(GlobalHeap, ReleasingTheCacheOfARunningThread)
