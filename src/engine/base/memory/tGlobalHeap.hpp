@@ -80,13 +80,12 @@ public:
     // of the thread go to the pools directly. Runs by itself when a thread ends.
     static void fCloseThreadCaches() noexcept;
 
-protected:
+private:
+    friend class tHeap;
+
     void* fDoAlloc(u32 size, const tAllocStamp& stamp) override;
     // Null is ignored without taking a lock.
     void fDoFree(void* block) override;
-
-private:
-    friend class tHeap;
 
     // The lock of a pool and the full and empty magazines waiting beside it.
     struct alignas(64) tDepot
