@@ -4,9 +4,9 @@
 // mimalloc's own calls: that program compares with mimalloc only, since linking mimalloc may put
 // it in the place of malloc for the whole program.
 // Our side is called as the allocation operators call it, and once more through the heap
-// interface (a virtual call). Two mixes: argument 0 is mostly blocks up to 128 bytes with a quarter up to
-// 2048, argument 1 is sizes from 16 to 512 bytes evenly, closer to what containers and strings ask for.
-// Every side writes into each block it gets and reads it back before the free.
+// interface, as engine code holding a tHeap calls it. Two mixes: argument 0 is mostly blocks up to 128 bytes
+// with a quarter up to 2048, argument 1 is sizes from 16 to 512 bytes evenly, closer to what containers and
+// strings ask for. Every side writes into each block it gets and reads it back before the free.
 
 #include "engine/base/memory/tGlobalHeap.hpp"
 

@@ -89,9 +89,9 @@ class tOverlayPoolHeap : public tHeap
 {
 public:
     explicit tOverlayPoolHeap(u32 filler = 0) : tHeap("tOverlayPoolHeap"), mFiller(filler) {}
-    void* fAlloc(u32, const tAllocStamp&) override { return nullptr; }
+    void* fDoAlloc(u32, const tAllocStamp&) override { return nullptr; }
     void* fRealloc(void*, u32, const tAllocStamp&) override { return nullptr; }
-    void fFree(void*) override {}
+    void fDoFree(void*) override {}
     u32 fGetAllocSize(void*) override { return 0; }
     void fDumpUsage(tFixedString& text) override
     {

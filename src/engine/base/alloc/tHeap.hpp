@@ -2,9 +2,16 @@
 
 // The heap interface every engine heap implements, and the global heap behind it. Block
 // sizes are 32-bit: a request that does not fit in 32 bits never reaches a heap.
+//
+// Allocation and freeing are the interface's own inline functions over each heap's fDoAlloc
+// and fDoFree. A block of the global heap that waits in the calling thread's cache is handed
+// out or taken back by them directly, without a call: callers holding a tHeap are as quick as
+// the allocation operators.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/alloc/tHeapThreadCache.hpp"
+#include "engine/base/alloc/tPoolPageMap.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -46,9 +53,40 @@ public:
     }
     static bool fInstanceExists() noexcept { return sInstance.load(std::memory_order_acquire) != nullptr; }
 
-    virtual void* fAlloc(u32 size, const tAllocStamp& stamp) = 0;
+    // The block, or null when the heap cannot serve the request.
+    void* fAlloc(u32 size, const tAllocStamp& stamp)
+    {
+        // The cache in front of the thread's list names the heap it caches, so only the global
+        // heap (and only the one whose cache was used last) is served here.
+        if (size <= PoolSizes::cLargestPooledSize)
+        {
+            tHeapThreadCache* const cache = tsCaches;
+            if (cache->mHeap.load(std::memory_order_relaxed) == this)
+            {
+                void* block;
+                if (cache->mBins[PoolSizes::fPoolForSize(size)].fPop(block))
+                {
+                    return block;
+                }
+            }
+        }
+        return fDoAlloc(size, stamp);
+    }
     virtual void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) = 0;
-    virtual void fFree(void* block) = 0;
+    // Gives a block back to the heap that made it.
+    void fFree(void* block)
+    {
+        tHeapThreadCache* const cache = tsCaches;
+        if (cache->mHeap.load(std::memory_order_relaxed) == this)
+        {
+            const s32 pool = cache->mPageMap->fFind(block);
+            if (pool != tPoolPageMap::cNoPool && cache->mBins[pool].fPush(block))
+            {
+                return;
+            }
+        }
+        fDoFree(block);
+    }
     // The usable size of a block, 0 where the heap cannot tell.
     virtual u32 fGetAllocSize(void* block) = 0;
     virtual void fMaintain() {}
@@ -69,8 +107,18 @@ public:
     const char* fName() const noexcept { return mName; }
 
 protected:
+    // What fAlloc and fFree do in every heap; the global heap's versions also serve what its
+    // thread caches could not.
+    virtual void* fDoAlloc(u32 size, const tAllocStamp& stamp) = 0;
+    virtual void fDoFree(void* block) = 0;
+
     // The global heap once built; set by the global heap as it is built.
     static inline constinit std::atomic<tHeap*> sInstance{nullptr};
+    // Ends every thread's list of caches, so that the inline paths find a cache without
+    // testing for none: its heap is null, which is no heap's address. Never written.
+    static inline constinit tHeapThreadCache sNoCache{};
+    // The calling thread's caches of global heaps, the one used last first, ended by sNoCache.
+    static inline constinit thread_local tHeapThreadCache* tsCaches = &sNoCache;
 
     const char* mName;
 

@@ -341,7 +341,7 @@ bool tChunkyHeap::fAddSubHeap(const tAllocStamp& stamp)
     return true;
 }
 
-void* tChunkyHeap::fAlloc(u32 size, const tAllocStamp& stamp)
+void* tChunkyHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
 {
     if (size > mConfig.mSubHeapSize)
     {

@@ -107,9 +107,7 @@ public:
     // took rather than leaking a hundred megabytes a time.
     ~tChunkyHeap() override;
 
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
-    void fFree(void* block) override { fRelease(block); }
     u32 fGetAllocSize(void* block) override;
 
     // Frees a block; returns the bytes given back, 0 when no sub-heap holds it.
@@ -133,6 +131,10 @@ public:
     u32 fSubHeapCount() const noexcept { return mSubHeapCount; }
     const tChunkySubHeap& fSubHeap(u32 index) const noexcept { return mSubHeaps[index]; }
     const tChunkyHeapConfig& fConfig() const noexcept { return mConfig; }
+
+protected:
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override;
+    void fDoFree(void* block) override { fRelease(block); }
 
 private:
     struct tFigures

@@ -26,7 +26,7 @@ public:
     {
     }
 
-    void* fAlloc(u32 size, const tAllocStamp&) override
+    void* fDoAlloc(u32 size, const tAllocStamp&) override
     {
         mAsked.push_back(size);
         if (size > mLargestServed)
@@ -38,7 +38,7 @@ public:
         return block + mMisalignment;
     }
     void* fRealloc(void*, u32, const tAllocStamp&) override { return nullptr; }
-    void fFree(void* block) override
+    void fDoFree(void* block) override
     {
         ++mFrees;
         --mLive;

@@ -12,7 +12,13 @@ class tCountingHeap : public tMallocHeap
 public:
     explicit tCountingHeap(const char* name = "counting heap") : tMallocHeap(name) {}
 
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override
+    int mAllocs = 0;
+    int mFrees = 0;
+    int mLive = 0;
+    bool mRefuse = false;
+
+protected:
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override
     {
         if (mRefuse)
         {
@@ -20,22 +26,17 @@ public:
         }
         ++mAllocs;
         ++mLive;
-        return tMallocHeap::fAlloc(size, stamp);
+        return tMallocHeap::fDoAlloc(size, stamp);
     }
 
-    void fFree(void* block) override
+    void fDoFree(void* block) override
     {
         if (block != nullptr)
         {
             ++mFrees;
             --mLive;
         }
-        tMallocHeap::fFree(block);
+        tMallocHeap::fDoFree(block);
     }
-
-    int mAllocs = 0;
-    int mFrees = 0;
-    int mLive = 0;
-    bool mRefuse = false;
 };
 } // namespace Ekr

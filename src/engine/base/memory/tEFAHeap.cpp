@@ -29,7 +29,7 @@ u64 fTotalSize(const tGrowableArray<tEFABlock>& blocks)
 }
 } // namespace
 
-void* tEFAHeap::fAlloc(u32 size, const tAllocStamp& stamp)
+void* tEFAHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
 {
     tEFABlock* reusable = std::find_if(mFree.begin(), mFree.end(),
                                        [size](const tEFABlock& block) { return block.mSize == size; });
@@ -49,7 +49,7 @@ void* tEFAHeap::fAlloc(u32 size, const tAllocStamp& stamp)
     return address;
 }
 
-void tEFAHeap::fFree(void* block)
+void tEFAHeap::fDoFree(void* block)
 {
     if (block == nullptr)
     {

@@ -20,9 +20,7 @@ class tEFAHeap : public tHeap
 public:
     tEFAHeap(const char* name, tHeap* parent) noexcept : tHeap(name), mParent(parent) {}
 
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
-    void fFree(void* block) override;
     u32 fGetAllocSize(void* block) override;
     void fDumpUsage(tFixedString& text) override;
     // The bytes the heap holds: its blocks and its own bookkeeping.
@@ -30,6 +28,10 @@ public:
 
     const tGrowableArray<tEFABlock>& fAllocated() const noexcept { return mAllocated; }
     const tGrowableArray<tEFABlock>& fFreeBlocks() const noexcept { return mFree; }
+
+protected:
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override;
+    void fDoFree(void* block) override;
 
 private:
     u32 fOverhead() const noexcept;

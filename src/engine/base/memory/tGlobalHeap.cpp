@@ -11,12 +11,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <mutex>
 
 namespace Ekr
 {
-struct tGlobalHeap::tMagazine
+struct tHeapThreadCache::tMagazine
 {
     tMagazine* mNext;
     u32 mCount;
@@ -233,12 +234,15 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
             return cache;
         }
     }
-    auto* cache = static_cast<tThreadCache*>(std::calloc(1, sizeof(tThreadCache)));
+    // On a line of its own, so that each bin takes one line.
+    auto* cache = static_cast<tThreadCache*>(std::aligned_alloc(alignof(tThreadCache), sizeof(tThreadCache)));
     if (cache == nullptr)
     {
         return nullptr;
     }
+    std::memset(static_cast<void*>(cache), 0, sizeof(tThreadCache));
     cache->mSerial = mSerial;
+    cache->mPageMap = &fPageMap();
     bool made = true;
     for (u32 i = 0; i < cPoolCount; ++i)
     {
@@ -431,7 +435,7 @@ void tGlobalHeap::fFreeFull(tThreadCache& cache, u32 pool, void* block) noexcept
     bin.mTop.store(top + 1, std::memory_order_relaxed);
 }
 
-void* tGlobalHeap::fAlloc(u32 size, const tAllocStamp& stamp)
+void* tGlobalHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
 {
     if (size > cLargestPooledSize)
     {
@@ -445,7 +449,7 @@ void* tGlobalHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
     return tPoolBasedHeap::fRealloc(block, size, stamp);
 }
 
-void tGlobalHeap::fFree(void* block)
+void tGlobalHeap::fDoFree(void* block)
 {
     fFreeDirect(block);
 }
@@ -480,7 +484,7 @@ void tGlobalHeap::fCloseThreadCaches() noexcept
     {
         tThreadCache* const cache = tsCaches;
         tsCaches = cache->mNextInThread;
-        if (tGlobalHeap* heap = cache->mHeap.load(std::memory_order_relaxed))
+        if (auto* heap = static_cast<tGlobalHeap*>(cache->mHeap.load(std::memory_order_relaxed)))
         {
             heap->fGiveBack(*cache);
             tThreadCache** link = &heap->mCaches;

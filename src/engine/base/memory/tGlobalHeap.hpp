@@ -20,35 +20,8 @@ namespace Ekr
 class tGlobalHeap final : public tPoolBasedHeap
 {
 public:
-    struct tMagazine;
-    struct tThreadCache
-    {
-        struct tBin
-        {
-            // The loaded magazine's slots run from mBase to mLimit, the cached ones below
-            // mTop: blocks are handed out and freed there without reading the magazine itself,
-            // whose count is brought up to date only when it leaves the bin. The spare one is
-            // swapped in when the loaded one runs empty or full. Only the owning thread writes
-            // them; the usage figures read mTop, mBase and mSpareCount from other threads.
-            std::atomic<void**> mTop;
-            std::atomic<void**> mBase;
-            void** mLimit;
-            tMagazine* mLoaded;
-            tMagazine* mSpare;
-            std::atomic<u32> mSpareCount;
-            // A bin to a cache line: its index is a shift, and no two bins share a line.
-            u8 mPadding[20];
-        };
-
-        u64 mSerial;
-        // Null once the heap is gone; changed under the cache lock. The fast paths tell their
-        // cache by it: a heap made at the address of one gone finds the old cache's null.
-        std::atomic<tGlobalHeap*> mHeap;
-        tThreadCache* mNextInThread;
-        tThreadCache* mNextInHeap;
-        tBin mBins[cPoolCount];
-    };
-    static_assert(sizeof(tThreadCache::tBin) == 64);
+    using tThreadCache = tHeapThreadCache;
+    using tMagazine = tHeapThreadCache::tMagazine;
 
     tGlobalHeap(const char* name, tHeap* fallback) noexcept;
     // Only heaps made for a while (tests) are destroyed; no thread may use the heap then.
@@ -61,8 +34,8 @@ public:
         return heap != nullptr ? *heap : fBuildGlobal();
     }
 
-    // The allocation operators' entry: fAlloc and fFree without the call through the heap
-    // interface. A block from the calling thread's cache takes no lock and no call.
+    // The allocation operators' entry: fAlloc and fFree without the test of which heap is
+    // asked. A block from the calling thread's cache takes no lock and no call.
     void* fAllocDirect(u32 size) noexcept
     {
         if (size > cLargestPooledSize) [[unlikely]]
@@ -86,21 +59,13 @@ public:
             fFreeUncached(static_cast<u32>(pool), block);
             return;
         }
-        tThreadCache::tBin& bin = cache->mBins[pool];
-        void** top = bin.mTop.load(std::memory_order_relaxed);
-        if (top == bin.mLimit) [[unlikely]]
+        if (!cache->mBins[pool].fPush(block)) [[unlikely]]
         {
             fFreeFull(*cache, static_cast<u32>(pool), block);
-            return;
         }
-        *top = block;
-        bin.mTop.store(top + 1, std::memory_order_relaxed);
     }
 
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
-    // Null is ignored without taking a lock.
-    void fFree(void* block) override;
     u32 fGetAllocSize(void* block) override;
     // One line per pool (size, objects per page, pages, objects in use, waste), then the
     // totals in megabytes. The figures are exact whenever no allocation is in flight.
@@ -117,6 +82,10 @@ public:
 
 private:
     friend class tHeap;
+
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override;
+    // Null is ignored without taking a lock.
+    void fDoFree(void* block) override;
 
     // The lock of a pool and the full and empty magazines waiting beside it.
     struct alignas(64) tDepot
@@ -138,25 +107,17 @@ private:
         {
             return fAllocUncached(pool);
         }
-        tThreadCache::tBin& bin = cache->mBins[pool];
-        void** top = bin.mTop.load(std::memory_order_relaxed);
-        void** const base = bin.mBase.load(std::memory_order_relaxed);
-        if (top == base) [[unlikely]]
+        void* block;
+        if (cache->mBins[pool].fPop(block)) [[likely]]
         {
-            return fAllocEmpty(*cache, pool);
+            return block;
         }
-        --top;
-        bin.mTop.store(top, std::memory_order_relaxed);
-        // No prefetch of the block the next request gets: a pool's blocks fall on few sets of
-        // the first-level cache (most pool sizes are powers of two), where an early fetch
-        // pushes out lines still in use; the heap bench ran faster without it.
-        return *top;
+        return fAllocEmpty(*cache, pool);
     }
 
     // The ways out of the fast paths: a block above the pools, a thread whose cache for this
     // heap is not in front (or that has none), a bin run empty or full. Never inlined: the
-    // fast paths (also those of the heap interface's fAlloc and fFree) then save no registers
-    // and leave by a tail call.
+    // fast paths then save no registers and leave by a tail call.
     [[gnu::noinline]] void* fAllocLarge(u32 size, const tAllocStamp& stamp) noexcept;
     [[gnu::noinline]] void fFreeLarge(void* block) noexcept;
     [[gnu::noinline]] void* fAllocUncached(u32 pool) noexcept;
@@ -179,11 +140,6 @@ private:
 
     // The process's global heap once built.
     static inline std::atomic<tGlobalHeap*> sGlobal{nullptr};
-    // Ends every thread's list of caches, so that the fast paths find a cache without testing
-    // for none: its heap is null, which is no heap's address. Never written.
-    static inline constinit tThreadCache sNoCache{};
-    // The calling thread's caches, the one used last first, ended by sNoCache.
-    static inline constinit thread_local tThreadCache* tsCaches = &sNoCache;
 
     // Tells a heap made at a recycled address from the one before it.
     const u64 mSerial;

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -29,6 +31,35 @@ const tAllocStamp& fStamp()
 {
     return tAllocStamp::fNoContext();
 }
+
+// A fallback that frees only the blocks it made and keeps the others it is given.
+class tNotingHeap : public tCountingHeap
+{
+public:
+    std::vector<void*> mForeign;
+
+protected:
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override
+    {
+        void* block = tCountingHeap::fDoAlloc(size, stamp);
+        mMade.push_back(block);
+        return block;
+    }
+    void fDoFree(void* block) override
+    {
+        const auto made = std::find(mMade.begin(), mMade.end(), block);
+        if (made == mMade.end())
+        {
+            mForeign.push_back(block);
+            return;
+        }
+        mMade.erase(made);
+        tCountingHeap::fDoFree(block);
+    }
+
+private:
+    std::vector<void*> mMade;
+};
 
 class GlobalHeap : public ::testing::Test
 {
@@ -302,6 +333,73 @@ TEST_F(GlobalHeap, BlocksFreedByOtherThreadsAndCachesOfEndedThreads)
     {
         mHeap.fFree(block);
     }
+}
+
+TEST_F(GlobalHeap, ThroughTheInterfaceEachHeapGetsItsOwnBlocksBack)
+{
+    // Two global heaps and a heap of another kind asked in turn through the interface on one
+    // thread, so that the cache in front of the thread's list always belongs to a heap other
+    // than the one asked. A 2048-byte magazine holds 64 slots: three and a bit of them make the
+    // bins run empty and full.
+    constexpr u32 cBlocks = 3 * 64 + 1;
+    tNotingHeap otherFallback;
+    auto other = std::make_unique<tGlobalHeap>("other global heap", &otherFallback);
+    tCountingHeap plain("plain heap");
+    tHeap* const globals[2] = {&mHeap, other.get()};
+    tHeap& plainHeap = plain;
+    const u32 sizes[] = {0, 1, 2048};
+    std::vector<void*> blocks[2];
+    std::vector<void*> plainBlocks;
+    for (u32 i = 0; i < cBlocks; ++i)
+    {
+        for (u32 h = 0; h < 2; ++h)
+        {
+            blocks[h].push_back(globals[h]->fAlloc(2048, fStamp()));
+            plainBlocks.push_back(plainHeap.fAlloc(sizes[i % 3], fStamp()));
+        }
+    }
+    EXPECT_EQ(mHeap.fLiveCount(11), s32(cBlocks));
+    EXPECT_EQ(other->fLiveCount(11), s32(cBlocks));
+    EXPECT_EQ(plain.mAllocs, s32(2 * cBlocks)) << "every request reached the plain heap's own code";
+    for (u32 h = 0; h < 2; ++h)
+    {
+        for (void* block : blocks[h])
+        {
+            ASSERT_EQ(globals[h]->fGetAllocSize(block), 2048u);
+            ASSERT_EQ(globals[1 - h]->fGetAllocSize(block), 0u) << "a block of the other heap's pages";
+        }
+    }
+
+    // Freed in turn, the second heap's blocks in reverse.
+    for (u32 i = 0; i < cBlocks; ++i)
+    {
+        mHeap.fFree(blocks[0][i]);
+        plainHeap.fFree(plainBlocks[2 * i]);
+        other->fFree(blocks[1][cBlocks - 1 - i]);
+        plainHeap.fFree(plainBlocks[2 * i + 1]);
+    }
+    EXPECT_EQ(mHeap.fLiveCount(11), 0);
+    EXPECT_EQ(other->fLiveCount(11), 0);
+    EXPECT_EQ(plain.mFrees, s32(2 * cBlocks));
+    EXPECT_EQ(mFallback.mFrees, 0) << "no pooled block strayed to a fallback";
+    EXPECT_TRUE(otherFallback.mForeign.empty());
+
+    // The blocks come back out of the caches they were freed into.
+    for (u32 h = 0; h < 2; ++h)
+    {
+        void* again = globals[h]->fAlloc(2047, fStamp());
+        EXPECT_EQ(globals[h]->fGetAllocSize(again), 2048u);
+        EXPECT_EQ(globals[1 - h]->fGetAllocSize(again), 0u);
+        globals[h]->fFree(again);
+    }
+
+    // A block freed to a heap that did not make it goes to that heap's fallback, also while
+    // the maker's cache is in front.
+    void* block = mHeap.fAlloc(64, fStamp());
+    other->fFree(block);
+    EXPECT_EQ(otherFallback.mForeign, std::vector<void*>{block});
+    EXPECT_EQ(mHeap.fLiveCount(3), 1);
+    mHeap.fFree(block);
 }
 
 TEST_F(GlobalHeap, ReleasingTheCacheOfARunningThread)

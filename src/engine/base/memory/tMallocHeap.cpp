@@ -7,7 +7,7 @@
 
 namespace Ekr
 {
-void* tMallocHeap::fAlloc(u32 size, const tAllocStamp& stamp)
+void* tMallocHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
 {
     void* block = std::malloc(size);
     if (block == nullptr)
@@ -33,7 +33,7 @@ void* tMallocHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
     return moved;
 }
 
-void tMallocHeap::fFree(void* block)
+void tMallocHeap::fDoFree(void* block)
 {
     std::free(block);
 }

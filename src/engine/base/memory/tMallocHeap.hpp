@@ -12,10 +12,12 @@ class tMallocHeap : public tHeap
 public:
     explicit tMallocHeap(const char* name) noexcept : tHeap(name) {}
 
-    void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
-    void fFree(void* block) override;
     u32 fGetAllocSize(void* block) override;
+
+protected:
+    void* fDoAlloc(u32 size, const tAllocStamp& stamp) override;
+    void fDoFree(void* block) override;
 
 private:
     void fOutOfMemory(const char* operation, u32 size, const tAllocStamp& stamp);

@@ -78,13 +78,13 @@ class tOffLineHeap : public tMallocHeap
 public:
     tOffLineHeap() : tMallocHeap("off-line heap") {}
 
-    void* fAlloc(u32 size, const tAllocStamp&) override
+    void* fDoAlloc(u32 size, const tAllocStamp&) override
     {
         auto* raw = static_cast<u8*>(std::aligned_alloc(64, (size + 16 + 63) / 64 * 64));
         mBlocks.push_back({raw + 16, size});
         return raw + 16;
     }
-    void fFree(void* block) override
+    void fDoFree(void* block) override
     {
         const auto it =
             std::find_if(mBlocks.begin(), mBlocks.end(), [&](const auto& b) { return b.first == block; });

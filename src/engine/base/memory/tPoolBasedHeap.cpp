@@ -50,7 +50,7 @@ tPoolBasedHeap::~tPoolBasedHeap()
     }
 }
 
-void* tPoolBasedHeap::fAlloc(u32 size, const tAllocStamp& stamp)
+void* tPoolBasedHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
 {
     if (size > cLargestPooledSize)
     {
@@ -67,7 +67,7 @@ void* tPoolBasedHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
     return nullptr;
 }
 
-void tPoolBasedHeap::fFree(void* block)
+void tPoolBasedHeap::fDoFree(void* block)
 {
     const s32 pool = fOwningPool(block);
     if (pool != tPoolPageMap::cNoPool)

@@ -1,4 +1,4 @@
-#include "engine/base/memory/tPoolPageMap.hpp"
+#include "engine/base/alloc/tPoolPageMap.hpp"
 
 #include <gtest/gtest.h>
 
