@@ -384,6 +384,7 @@ int fDefeatTitlePixels(const fs::path& path)
     return count;
 }
 
+// A click during play where the hidden results screen has a button does nothing to the level.
 // With every hit ten times its damage (the cheat's dev variable), the first soldier of the first
 // wave to reach the goal box nobody defends takes its 100 hit points with the 10 it scores, and
 // the match is lost (the level says so): the results screen shows "Defeat" over the level once the match's
@@ -406,6 +407,13 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
                                   [&](const tAtTheWindow& person)
                                   {
                                       playing = fNewestFrame(person.fFolder());
+                                      // A click during play where the hidden results screen has
+                                      // its "Play again" button
+                                      // does not restart the level.
+                                      person.fMoveTo(100, 115);
+                                      person.fWaitFrames(5);
+                                      person.fClick();
+                                      person.fWaitFrames(10);
                                       // The match ends about ten seconds of game time in; the
                                       // wait is counted in the program's frames (a minute of
                                       // them), not in wall time, which a loaded machine and the
@@ -436,6 +444,9 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
     EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox destroyed: the match ends"}), 1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 240,123"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 100,115"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml"}), 1)
+        << "the level ran once: a click on the hidden results screen restarted it\n" << result.mErrors;
     const std::size_t level = result.mErrors.find("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
     const std::size_t end = result.mErrors.find("Goal box dev_goalbox destroyed: the match ends", level);
     const std::size_t click = result.mErrors.find("Input: mouse L down at 240,123", end);

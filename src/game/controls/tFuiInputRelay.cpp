@@ -20,7 +20,9 @@ constexpr u32 cUI = tGameController::cProfileUI;
 tFuiPlayer* fActiveMovie(Gui::tFuiCanvas* canvas) noexcept
 {
     tFuiPlayer* const movie = canvas != nullptr ? canvas->fMovie() : nullptr;
-    if (movie == nullptr)
+    // A movie loaded hidden (the results screen during play, the pause screen while the match
+    // runs) takes no input: its buttons would answer clicks nobody can see.
+    if (movie == nullptr || movie->mDrawEnabled == 0)
     {
         return nullptr;
     }

@@ -197,6 +197,10 @@ TEST_F(tFuiInputRelayTest, PlayersAreRelayedInOrderAfterTheOpeningFrame)
     mSecond->fKeys({}, {cReturn});
     EXPECT_EQ(fTick(), tLines{});
     Ekr::tFuiSystem::fInstance().fSetMoviePaused(mCanvas->fMovie(), false);
+    // Nor to a movie loaded hidden.
+    mCanvas->fMovie()->mDrawEnabled = 0;
+    EXPECT_EQ(fTick(), tLines{});
+    mCanvas->fMovie()->mDrawEnabled = 1;
 
     mRelay->fClearPlayers();
     EXPECT_EQ(mFirst->fRefCount(), 1);
