@@ -98,7 +98,10 @@ protected:
         }
         ASSERT_TRUE(mXvfb->fAnswers()) << "the display " << mXvfb->fDisplay() << " never answered";
     }
-    const tXvfb& fXvfb() const { return *mXvfb; }
+    const tXvfb& fXvfb() const
+    {
+        return *mXvfb;
+    }
 
 private:
     std::optional<tXvfb> mXvfb;
@@ -302,10 +305,14 @@ struct tWindowedDevLevel
 // person clicks beside the front end's buttons (the window takes the focus: there is no window
 // manager), then "Play" (the stage's 640, 395); once the level's HUD shows and the players'
 // camera has come to rest (45 frames), the person goes on as `person` says, and the window is
-// then closed. The run logs the input it sees.
+// then closed. The run logs the input it sees. With `pointWhileLoading` the person puts the
+// pointer there as soon as "Play" is clicked, so that the camera, which pans with the mouse's
+// movement, comes to rest with the pointer there. The run ends after `timeoutMs` at the latest.
 inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
                                                    int height, unsigned saveEvery,
-                                                   const std::function<void(const tAtTheWindow&)>& person)
+                                                   const std::function<void(const tAtTheWindow&)>& person,
+                                                   std::optional<std::pair<int, int>> pointWhileLoading = {},
+                                                   int timeoutMs = 150000)
 {
     tWindowedDevLevel match;
     const fs::path folder = tree.fTree() / "frames";
@@ -314,7 +321,7 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
         {"--window", "--fast", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
          "Input", "--save-frames", folder.string(), "--save-every", std::to_string(saveEvery)},
         {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 150000;
+    run.mTimeoutMs = timeoutMs;
     run.mWhileRunning = [&](pid_t)
     {
         match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
@@ -334,6 +341,10 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
         at.fClick();
         at.fMoveTo(width / 2, height * 395 / 720);
         at.fClick();
+        if (pointWhileLoading)
+        {
+            at.fMoveTo(pointWhileLoading->first, pointWhileLoading->second);
+        }
         const auto deadline = tClock::now() + cPatience;
         fs::path frame = fNewestFrame(folder);
         while (!(match.mHud = fShowsTheLevelsHud(frame)) && tClock::now() < deadline)

@@ -41,37 +41,6 @@ const std::string cWindowMatchCamera = "Cameras_RTSCam_DistanceMin = 10\n"
 constexpr int cSiteX = 100;
 constexpr int cSiteY = 75;
 
-// Whether the frame shows the level's HUD: the goal box's health bar, a green the front end and
-// the load screen do not show, in the frame's top-left corner.
-bool fShowsTheHud(const fs::path& frame)
-{
-    tFrame pixels;
-    std::string error;
-    if (frame.empty() || !fReadPngFrame(frame, pixels, error))
-    {
-        return false;
-    }
-    int green = 0;
-    for (std::uint32_t y = 0; y < std::min(45u, pixels.mHeight); ++y)
-    {
-        for (std::uint32_t x = 0; x < std::min(80u, pixels.mWidth); ++x)
-        {
-            const tRgb& pixel = pixels.fAt(x, y);
-            green += pixel.mGreen > 150 && pixel.mRed < 130 && pixel.mBlue < 130 ? 1 : 0;
-        }
-    }
-    return green >= 20;
-}
-
-// What a person's run of the dev level in the window gave.
-struct tWindowMatch
-{
-    TestSupport::tChildResult mResult;
-    std::optional<tWindowInfo> mWindow;
-    bool mHud = false;
-    bool mCloseSent = false;
-};
-
 // A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
 // joined without input in a front end that stays. The person clicks "Play" (stage 640, 395 at
 // a quarter: window 160, 99), puts the pointer on the road's first build site while the level
@@ -81,68 +50,25 @@ struct tWindowMatch
 // the camera's look-at point) and the second buys the menu's one choice, the sample hero's
 // turret. Then the person goes on as `afterTheBuy` says, and the window is closed; the run ends
 // after `timeoutMs` at the latest.
-tWindowMatch fBuyOnTheRoadsSite(const tXvfb& xvfb, const std::function<void(const tAtTheWindow&)>& afterTheBuy,
-                                int timeoutMs = 110000)
+tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
+                                     const std::function<void(const tAtTheWindow&)>& afterTheBuy,
+                                     int timeoutMs = 110000)
 {
-    tWindowMatch match;
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
     // The level gives its players 200 each to start with: two turrets' worth.
-    tree.fWrite("join.ini",
-                "Debug_Players_JoinWithoutInput = 1\n"
-                "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
-                    cWindowMatchCamera);
-    const fs::path folder = tree.fTree() / "frames";
-    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
-    TestSupport::tChildRun run =
-        tree.fProgramRun({"--window", "--fast", "--size", "320x180", "--log", "Input", "--save-frames",
-                          folder.string(), "--save-every", "5"},
-                         {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = timeoutMs;
-    run.mWhileRunning = [&](pid_t)
-    {
-        match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
-        if (!match.mWindow)
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
+                                cWindowMatchCamera);
+    return fPlayTheDevLevelInAWindow(
+        xvfb, tree, 320, 180, 5,
+        [&afterTheBuy](const tAtTheWindow& person)
         {
-            return;
-        }
-        fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
-        match.mWindow = fFindWindow(xvfb.fDisplay(), title);
-        if (!match.mWindow)
-        {
-            return;
-        }
-        const tAtTheWindow person(xvfb.fDisplay(), *match.mWindow, folder);
-        // A click beside the buttons gives the window the focus (there is no window manager).
-        person.fFocus();
-        person.fMoveTo(40, 20);
-        person.fClick();
-        person.fMoveTo(160, 99);
-        person.fClick();
-        person.fMoveTo(cSiteX, cSiteY);
-        // The level's HUD, then 45 frames for the camera to come to rest.
-        const auto levelDeadline = tClock::now() + cPatience;
-        fs::path frame = fNewestFrame(folder);
-        while (!(match.mHud = fShowsTheHud(frame)) && tClock::now() < levelDeadline)
-        {
-            frame = fWaitForFrameAfter(folder, frame);
-        }
-        if (!match.mHud)
-        {
-            return;
-        }
-        const unsigned long shown = fSavedFrameNumber(frame);
-        while (fSavedFrameNumber(fNewestFrame(folder)) < shown + 45 && tClock::now() < levelDeadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        person.fClick();
-        person.fClick();
-        afterTheBuy(person);
-        match.mCloseSent = fAskToClose(xvfb.fDisplay(), match.mWindow->mId);
-    };
-    match.mResult = TestSupport::fRunChild(run);
-    return match;
+            person.fClick();
+            person.fClick();
+            afterTheBuy(person);
+        },
+        std::pair{cSiteX, cSiteY}, timeoutMs);
 }
 
 // The game effects "DevImpact" (where a bullet of the turrets' rifle hit) that the run's log
@@ -169,7 +95,8 @@ TEST_F(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFi
 {
     const tXvfb& xvfb = fXvfb();
     // Four seconds of the level more (the first wave walks past the site).
-    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(240); });
+    const tWindowedDevLevel match =
+        fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(240); });
     const TestSupport::tChildResult& result = match.mResult;
 
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
@@ -203,20 +130,20 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
 {
     const tXvfb& xvfb = fXvfb();
     // A turret rises for a second after its buy.
-    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
-                                                  [](const tAtTheWindow& person)
-                                                  {
-                                                      person.fWaitFrames(90);
-                                                      person.fKey("x");
-                                                      person.fWaitFrames(30);
-                                                      person.fClick();
-                                                      person.fClick();
-                                                      person.fWaitFrames(90);
-                                                      person.fKey("e");
-                                                      person.fWaitFrames(60);
-                                                      person.fClick();
-                                                      person.fWaitFrames(30);
-                                                  });
+    const tWindowedDevLevel match = fBuyOnTheRoadsSite(xvfb,
+                                                       [](const tAtTheWindow& person)
+                                                       {
+                                                           person.fWaitFrames(90);
+                                                           person.fKey("x");
+                                                           person.fWaitFrames(30);
+                                                           person.fClick();
+                                                           person.fClick();
+                                                           person.fWaitFrames(90);
+                                                           person.fKey("e");
+                                                           person.fWaitFrames(60);
+                                                           person.fClick();
+                                                           person.fWaitFrames(30);
+                                                       });
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
@@ -225,10 +152,12 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret sold by a player; the player's money: 150"}), 1)
         << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: "}),
-              2)
+    EXPECT_EQ(
+        fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: "}),
+        2)
         << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 50"}),
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 50"}),
               1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player; the player's money: 50"}), 1)
@@ -247,15 +176,15 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
 {
     const tXvfb& xvfb = fXvfb();
     // The turret rises for a second after its buy and sinks for the upgrade's second.
-    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
-                                                  [](const tAtTheWindow& person)
-                                                  {
-                                                      person.fWaitFrames(90);
-                                                      person.fKey("u");
-                                                      person.fWaitFrames(120);
-                                                      person.fKey("u");
-                                                      person.fWaitFrames(30);
-                                                  });
+    const tWindowedDevLevel match = fBuyOnTheRoadsSite(xvfb,
+                                                       [](const tAtTheWindow& person)
+                                                       {
+                                                           person.fWaitFrames(90);
+                                                           person.fKey("u");
+                                                           person.fWaitFrames(120);
+                                                           person.fKey("u");
+                                                           person.fWaitFrames(30);
+                                                       });
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
@@ -263,7 +192,8 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
     EXPECT_TRUE(match.mCloseSent);
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 85 (U) down"}), 2) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
               1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; "}), 1) << result.mErrors;
@@ -300,35 +230,36 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
     };
     // Steps right (positive) or left before each burst, and the yaw they leave.
     const std::vector<tTurn> turns = {{44, -49.4}, {-44, 0.0}};
-    const tWindowMatch match = fBuyOnTheRoadsSite(fXvfb(),
-                                                  [&](const tAtTheWindow& person)
-                                                  {
-                                                      person.fWaitFrames(90);
-                                                      person.fKey("e");
-                                                      person.fWaitFrames(30);
-                                                      for (int i = 0; i < 13; ++i)
-                                                      {
-                                                          person.fMoveBy(0, 6);
-                                                      }
-                                                      for (int i = 0; i < 14; ++i)
-                                                      {
-                                                          person.fMoveBy(0, -4);
-                                                      }
-                                                      for (const tTurn& turn : turns)
-                                                      {
-                                                          for (int i = 0; i < std::abs(turn.mSteps); ++i)
-                                                          {
-                                                              person.fMoveBy(turn.mSteps > 0 ? 4 : -4, 0);
-                                                          }
-                                                          for (int k = 0; k < cClicks; ++k)
-                                                          {
-                                                              person.fClick();
-                                                              person.fWaitFrames(32);
-                                                          }
-                                                      }
-                                                  },
-                                                  // Some 120 moves, each waited for.
-                                                  200000);
+    const tWindowedDevLevel match = fBuyOnTheRoadsSite(
+        fXvfb(),
+        [&](const tAtTheWindow& person)
+        {
+            person.fWaitFrames(90);
+            person.fKey("e");
+            person.fWaitFrames(30);
+            for (int i = 0; i < 13; ++i)
+            {
+                person.fMoveBy(0, 6);
+            }
+            for (int i = 0; i < 14; ++i)
+            {
+                person.fMoveBy(0, -4);
+            }
+            for (const tTurn& turn : turns)
+            {
+                for (int i = 0; i < std::abs(turn.mSteps); ++i)
+                {
+                    person.fMoveBy(turn.mSteps > 0 ? 4 : -4, 0);
+                }
+                for (int k = 0; k < cClicks; ++k)
+                {
+                    person.fClick();
+                    person.fWaitFrames(32);
+                }
+            }
+        },
+        // Some 120 moves, each waited for.
+        200000);
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
@@ -383,27 +314,28 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
 TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd)
 {
     const tXvfb& xvfb = fXvfb();
-    const tWindowMatch match = fBuyOnTheRoadsSite(xvfb,
-                                                  [](const tAtTheWindow& person)
-                                                  {
-                                                      for (const int button : {90, 113})
-                                                      {
-                                                          person.fWaitFrames(button == 90 ? 30 : 120);
-                                                          person.fKey("Escape");
-                                                          person.fWaitFrames(30);
-                                                          person.fMoveTo(160, button);
-                                                          person.fWaitFrames(30);
-                                                          person.fClick();
-                                                      }
-                                                      person.fWaitFrames(60);
-                                                  });
+    const tWindowedDevLevel match = fBuyOnTheRoadsSite(xvfb,
+                                                       [](const tAtTheWindow& person)
+                                                       {
+                                                           for (const int button : {90, 113})
+                                                           {
+                                                               person.fWaitFrames(button == 90 ? 30 : 120);
+                                                               person.fKey("Escape");
+                                                               person.fWaitFrames(30);
+                                                               person.fMoveTo(160, button);
+                                                               person.fWaitFrames(30);
+                                                               person.fClick();
+                                                           }
+                                                           person.fWaitFrames(60);
+                                                       });
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_TRUE(match.mCloseSent);
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_PAUSE down"}), 2) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_PAUSE down"}), 2)
+        << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,90"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,113"}), 1) << result.mErrors;
     // Paused, the level plays no effect (the soldiers' footsteps among them) from the pointer's
@@ -414,7 +346,8 @@ TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontE
     const std::size_t moved = log.find("Input: action GAME_CONTROLS_AIM_", paused);
     const std::size_t resumed = log.find("Input: mouse L down at 160,90", paused);
     const std::size_t pausedAgain = log.find("Input: action GAME_CONTROLS_MENU_PAUSE down", resumed);
-    ASSERT_TRUE(paused < moved && moved < resumed && resumed < pausedAgain && pausedAgain != std::string::npos)
+    ASSERT_TRUE(paused < moved && moved < resumed && resumed < pausedAgain &&
+                pausedAgain != std::string::npos)
         << log;
     EXPECT_EQ(fLinesWith(log.substr(moved, resumed - moved), {"Game effect '"}), 0) << log;
     EXPECT_GE(fLinesWith(log.substr(resumed, pausedAgain - resumed), {"Game effect '"}), 1) << log;
