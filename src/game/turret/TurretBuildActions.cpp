@@ -12,6 +12,7 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 
 namespace Gav::TurretBuildActions
 {
@@ -25,7 +26,9 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
     {
         return nullptr;
     }
-    if (const tBuildSiteLogic* logic = tBuildSiteLogic::fFromEntity(site))
+    // The site's logic knows a turret placed there this frame, which joins the scene (and the
+    // platform's children) only at the scene graph's next tick.
+    if (const tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
     {
         if (tTurretLogic* turret = tTurretLogic::fFromEntity(logic->fTurret()))
         {
@@ -76,18 +79,28 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
             return;
         }
         // The standing turret goes and its player is paid back what it cost him; the other
-        // machine never numbered it, so the placed turret takes its network number.
+        // machine never numbered it, so the placed turret takes its network number. One placed
+        // this frame has not joined the scene yet: it never does, so that it takes no network
+        // number (nor says it was built), and its price is its loadout's, which it has not read
+        // from its row yet.
         fLogPrint(LOG_GROUP_NONE,
                   "Warning: a replayed turret placement finds its site taken; the turret there goes, "
                   "paid back.\n");
-        holder->fAddInGameMoney(standing->fInvestedValue());
+        tEntity* const entity = standing->fOwnerEntity();
+        const bool joining = entity != nullptr && entity->fIsAddPending();
+        holder->fAddInGameMoney(joining ? tLevelPlayerBotWorld::fLoadoutPrice(*holder, standing->fUnitId())
+                                        : standing->fInvestedValue());
         tNetObjectRegistry::fInstance().fGiveBackLast(tNetObjectRegistry::cCategoryTurret, holder->fNetId(),
                                                       standing->fNetId());
         if (tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
         {
             logic->fSetTurret(nullptr);
         }
-        if (tEntity* const entity = standing->fOwnerEntity())
+        if (tSceneGraph* const graph = site->fSceneGraph(); joining && graph != nullptr)
+        {
+            graph->fCancelReparent(entity);
+        }
+        if (entity != nullptr)
         {
             entity->fDelete();
         }

@@ -143,6 +143,19 @@ bool tLevelPlayerBotWorld::fLoadoutTurret(tPlayer& player, s32 slot, tLoadoutTur
     return false;
 }
 
+s32 tLevelPlayerBotWorld::fLoadoutPrice(tPlayer& player, const Ekr::tStringPtr& unitId)
+{
+    for (s32 slot = 0; slot < cLoadoutSlots; ++slot)
+    {
+        tLoadoutTurret turret;
+        if (fLoadoutTurret(player, slot, turret) && turret.mUnitId == unitId)
+        {
+            return turret.mPrice;
+        }
+    }
+    return 0;
+}
+
 tBuildSiteLogic* tLevelPlayerBotWorld::fSiteLogic(Ekr::tEntity& platform) noexcept
 {
     if (tBuildSiteLogic* own = tBuildSiteLogic::fFromEntity(&platform))

@@ -114,7 +114,14 @@ protected:
             turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(unitId == tStringPtr("GUN") ? *mGun : *mCannon,
                                                                   tStringPtr(""), false);
             entity->fAcquireLogic(turret);
-            entity->fAttachAndSpawn(&parent);
+            if (mDeferSpawns)
+            {
+                entity->fReparentDeferred(&parent);
+            }
+            else
+            {
+                entity->fAttachAndSpawn(&parent);
+            }
             return entity;
         };
         mTurretHost.mTutorialEvent = [this](s32 kind, bool, const tStringPtr& unitId) {
@@ -167,6 +174,23 @@ protected:
         mKeep.push_back(site);
         return platform;
     }
+    // A site as the game's levels make it: the registered site carries the logic, its platform
+    // (what placements name) none.
+    Ekr::tEntity* fSiteWithLogicAbove(const tVec3f& position)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+        site->fSetEnumValue(tLevelLogic::cEnumTeam, 0);
+        site->fAcquireLogic(new tBuildSiteLogic());
+        site->fMoveTo(position);
+        site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        Ekr::tEntity* platform = new Ekr::tEntity();
+        platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+        platform->fAttachAndSpawn(site.fGetRawPtr());
+        platform->fMoveTo(position);
+        EXPECT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 0));
+        mKeep.push_back(site);
+        return platform;
+    }
     // An enemy infantry unit of team 1 at the position, in the level's alive lists.
     Ekr::tEntity* fEnemy(const tVec3f& position)
     {
@@ -214,6 +238,8 @@ protected:
     std::map<std::string, s32> mSpawns;
     std::vector<std::pair<s32, std::string>> mTutorials;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKeep;
+    // Spawned units join the scene at the scene graph's next tick, as the game's scene files do.
+    bool mDeferSpawns = false;
 };
 
 // The loadout is the hero's turret table in row order; slots past its rows are empty, and a
@@ -520,6 +546,80 @@ TEST_F(LevelPlayerBot, OfTwoTurretsBoughtForOneSiteTheLowerNetIdWinsEverywhere)
     gun.mKey = {30, 2};
     winner.fPlaceTurret(gun);
     EXPECT_NE(registry.fFind(103001), nullptr);
+}
+
+// Scene files join the scene at the end of the frame, and the game's sites keep their logic
+// above the platform: a placement replayed in the frame this machine's player placed on the same
+// site still finds the site taken, and the site is taken for this machine's next buy. Of the two
+// the lower network id wins, as above: this player's cannon stays (the replayed gun costs nothing)
+// or goes before it joins the scene, so that it never joins the replicated state, and he gets its
+// price back (250, the loadout's table); the gun then stands, paid for (100).
+TEST_F(LevelPlayerBot, APlacementReplayedInTheFrameOfOneHereFindsTheSiteTaken)
+{
+    tNetObjectRegistry registry;
+    struct tSwapped
+    {
+        tNetObjectRegistry* mBefore;
+        ~tSwapped() { tNetObjectRegistry::fSwapInstance(mBefore); }
+    } swapped{tNetObjectRegistry::fSwapInstance(&registry)};
+    tHeroRecord& record = mOther->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+    record.fConfig().fSetRow(7, tStringPtr("usa"));
+    mOther->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+    const tPlayerActionNodePtr ownNode(new tPlayerActionNode(1, true));
+    const tPlayerActionNodePtr otherNode(new tPlayerActionNode(0, false));
+    mPlayer->fSetActionNode(ownNode);
+    mOther->fSetActionNode(otherNode);
+    std::vector<const tPlayer*> joined;
+    mTurretHost.mJoinOnlineTree = [&joined](tTurretLogic& turret) { joined.push_back(turret.fOwnerPlayer()); };
+    mDeferSpawns = true;
+    const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
+
+    struct tCase
+    {
+        const char* mName;
+        s32 mOwnNetId;
+        s32 mOtherNetId;
+        s32 mX;
+        bool mOwnStays;
+    };
+    for (const tCase& c : {tCase{"this machine's player has the lower id", 100000, 200000, 4, true},
+                           tCase{"the replayed player has the lower id", 300000, 200000, 24, false}})
+    {
+        SCOPED_TRACE(c.mName);
+        mPlayer->fSetNetId(c.mOwnNetId);
+        mOther->fSetNetId(c.mOtherNetId);
+        mPlayer->fSetMoney(0);
+        mOther->fSetMoney(300);
+        joined.clear();
+        Ekr::tEntity* platform = fSiteWithLogicAbove(tVec3f(static_cast<Ekr::f32>(c.mX), 0.0f, 6.0f));
+        const Ekr::tRefCounterPtr<Ekr::tEntity> own = world.fPlaceTurret(*mPlayer, *platform, 1);
+        ASSERT_TRUE(own);
+        tNetPlaceTurretPayload gun;
+        gun.mKey = {c.mX, 6};
+        gun.mTransform.fSetTranslation(tVec3f(static_cast<Ekr::f32>(c.mX), 0.0f, 6.0f));
+        gun.mSelectionIndex = 0;
+        TurretBuildActions::fReplayHandler(*mOther).fPlaceTurret(gun);
+        EXPECT_TRUE(world.fSiteOccupied(*platform)) << "taken before the scene's tick";
+        mSceneGraph->fTick(1.0f / 60.0f);
+
+        std::vector<tTurretLogic*> standing;
+        platform->fForEachChild(
+            [&](Ekr::tEntity& child)
+            {
+                if (tTurretLogic* turret = tTurretLogic::fFromEntity(&child); turret && !child.fIsDeletedOrQueued())
+                {
+                    standing.push_back(turret);
+                }
+            });
+        ASSERT_EQ(standing.size(), 1u) << "one turret on the site";
+        EXPECT_EQ(standing[0]->fOwnerPlayer(), c.mOwnStays ? mPlayer.fGetRawPtr() : mOther.fGetRawPtr());
+        EXPECT_EQ(tLevelPlayerBotWorld::fSiteLogic(*platform)->fTurret(), standing[0]->fOwnerEntity());
+        EXPECT_EQ(own->fSceneGraph() != nullptr && !own->fIsDeletedOrQueued(), c.mOwnStays);
+        EXPECT_EQ(mPlayer->fMoney(), c.mOwnStays ? 0 : 250);
+        EXPECT_EQ(mOther->fMoney(), c.mOwnStays ? 300 : 200);
+        EXPECT_EQ(joined, (c.mOwnStays ? std::vector<const tPlayer*>{mPlayer.fGetRawPtr()}
+                                       : std::vector<const tPlayer*>{}));
+    }
 }
 
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
