@@ -190,6 +190,10 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // Its wave list launches as the host's launches arrive, each finding the list.
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"a wave-list action", "names no list of its node"}), 0)
         << client.mErrors;
+    // Each of the level's build sites keeps its replicated state (its logic stands on the site
+    // above the platform the level lists).
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"has no build site logic"}), 0)
+        << host.mErrors << client.mErrors;
     // The turrets the host's player bought stand on the client too, on the same sites in the
     // same order (one bought as the host's match ends may not reach it). A turret the client's
     // player put up on a site the host's player bought first, before the client heard of it,

@@ -158,11 +158,7 @@ s32 tLevelPlayerBotWorld::fLoadoutPrice(tPlayer& player, const Ekr::tStringPtr& 
 
 tBuildSiteLogic* tLevelPlayerBotWorld::fSiteLogic(Ekr::tEntity& platform) noexcept
 {
-    if (tBuildSiteLogic* own = tBuildSiteLogic::fFromEntity(&platform))
-    {
-        return own;
-    }
-    return tBuildSiteLogic::fFromEntity(platform.fParent());
+    return tBuildSiteLogic::fOfPlatform(&platform);
 }
 
 std::vector<tPlayerBotWorld::tSite> tLevelPlayerBotWorld::fSites(s32 team) const

@@ -28,6 +28,19 @@ using Math::tVec4f;
 
 const tLogicClassToken tBuildSiteLogic::cClassToken{"tBuildSiteLogic"};
 
+tBuildSiteLogic* tBuildSiteLogic::fOfPlatform(tEntity* platform) noexcept
+{
+    if (platform == nullptr)
+    {
+        return nullptr;
+    }
+    if (tBuildSiteLogic* own = fFromEntity(platform))
+    {
+        return own;
+    }
+    return fFromEntity(platform->fParent());
+}
+
 const std::array<tVec4f, 4> tBuildSiteLogic::cRingColours = {
     tVec4f(-1.0f, -1.0f, 0.0f, 0.0f), tVec4f(-1.0f, 0.0f, -1.0f, 0.0f), tVec4f(0.0f, -1.0f, -1.0f, 0.0f),
     tVec4f(0.0f, 0.0f, 0.0f, 0.0f)};

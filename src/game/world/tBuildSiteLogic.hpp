@@ -39,6 +39,9 @@ public:
     static const Ekr::tLogicClassToken cClassToken;
     // The logic on an entity (the level's face of it has a look-up of its own).
     using tDerivedLogic<tBuildSiteLogic, tUnitLogic>::fFromEntity;
+    // The build-site logic of a platform: the platform's own, else that of the site it stands on
+    // (the entity above it); null for none.
+    static tBuildSiteLogic* fOfPlatform(Ekr::tEntity* platform) noexcept;
 
     // Ring states: the site's owner as the local player sees it.
     enum tRingState : Ekr::u32

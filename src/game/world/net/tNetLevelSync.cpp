@@ -96,7 +96,7 @@ public:
     }
     tBuildSiteLogic* fBuildSiteAt(const tPositionKey& key) const override
     {
-        return tBuildSiteLogic::fFromEntity(mLevel->fFindBuildSiteAt(key.mX, key.mZ));
+        return tBuildSiteLogic::fOfPlatform(mLevel->fFindBuildSiteAt(key.mX, key.mZ));
     }
     void fAwardRationTicket(s32 ticket) override { mLevel->fAwardRationTicket(ticket); }
     std::vector<s32> fPlayerSlots() const override
@@ -368,7 +368,7 @@ void tNetLevelSync::fAddLevelUnitOf(tEntity& entity)
 
 void tNetLevelSync::fAddBuildSiteOf(tEntity& entity)
 {
-    if (tBuildSiteLogic* site = tBuildSiteLogic::fFromEntity(&entity))
+    if (tBuildSiteLogic* site = tBuildSiteLogic::fOfPlatform(&entity))
     {
         return fAddBuildSite(*site);
     }
