@@ -217,9 +217,8 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
 // a second), onto or near its lowest pitch of -10 degrees from the few degrees the turret's own
 // aim leaves, then raised 11.2 degrees with 14 steps up (0.8 of 60 degrees a second each): of
 // the shots, which leave from the site's point on the ground and scatter by a few degrees,
-// those not into the ground meet the crate below its top. The pointer stays clear of the
-// results screen's buttons, whose movie takes clicks while the match runs. Nothing guards the
-// goal box meanwhile: the bursts end before its fall ends the match.
+// those not into the ground meet the crate below its top. Nothing guards the goal box
+// meanwhile: the bursts end before its fall ends the match.
 TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEachClick)
 {
     const int cClicks = 6;
