@@ -72,8 +72,9 @@ public:
                                                    s32 slot) override
     {
         mPlacedSlots.push_back(slot);
-        return mPlayer != nullptr ? tLevelPlayerBotWorld::fSpawnLoadoutTurret(*mPlayer, mount, slot, transform)
-                                  : Ekr::tRefCounterPtr<Ekr::tEntity>();
+        return mPlayer != nullptr
+                   ? tLevelPlayerBotWorld::fSpawnLoadoutTurret(*mPlayer, mount, slot, transform)
+                   : Ekr::tRefCounterPtr<Ekr::tEntity>();
     }
     tRTSCursorHandle fMakeCursor(tPlayer* player, tRTSCamera&, bool) override
     {
@@ -111,8 +112,8 @@ protected:
             tTurretLogic* turret = new tTurretLogic();
             turret->fSetUnitId(unitId);
             turret->fSetCountry(country);
-            turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(unitId == tStringPtr("GUN") ? *mGun : *mCannon,
-                                                                  tStringPtr(""), false);
+            turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(
+                unitId == tStringPtr("GUN") ? *mGun : *mCannon, tStringPtr(""), false);
             entity->fAcquireLogic(turret);
             if (mDeferSpawns)
             {
@@ -135,10 +136,22 @@ protected:
         // The player's strategy camera with its cursor, which the bot places through.
         mCursorScope.emplace(mCursor);
         mPlayer->fCameraStack().fPush(new tRTSCamera(nullptr, mPlayer.fGetRawPtr(), false));
-        tHeroRecord& record = mPlayer->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
-        record.fConfig().fSetRow(7, tStringPtr("usa"));
-        mPlayer->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+        fSelectTheUsaHero(*mPlayer);
     }
+    // The player's hero: the "usa" row of the heroes table, whose loadout the turrets come from.
+    static void fSelectTheUsaHero(tPlayer& player)
+    {
+        tHeroRecord& record = player.fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+        record.fConfig().fSetRow(7, tStringPtr("usa"));
+        player.fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+    }
+    // A registry of network ids of its own for one test, the one before put back after it.
+    struct tScopedRegistry
+    {
+        tNetObjectRegistry mRegistry;
+        tNetObjectRegistry* mBefore = tNetObjectRegistry::fSwapInstance(&mRegistry);
+        ~tScopedRegistry() { tNetObjectRegistry::fSwapInstance(mBefore); }
+    };
     void TearDown() override
     {
         if (mPlayer)
@@ -164,7 +177,8 @@ protected:
     // carries the site's logic.
     Ekr::tEntity* fSite(s32 team, s32 size, const tVec3f& position)
     {
-        Ekr::tRefCounterPtr<Ekr::tEntity> site = fMakeEntity("site", {{tLevelLogic::cEnumTeam, team}}, position);
+        Ekr::tRefCounterPtr<Ekr::tEntity> site =
+            fMakeEntity("site", {{tLevelLogic::cEnumTeam, team}}, position);
         Ekr::tEntity* platform = new Ekr::tEntity();
         platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
         platform->fAcquireLogic(new tBuildSiteLogic());
@@ -495,17 +509,11 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 // the winner's gun (the winner's machine) is skipped and costs him nothing.
 TEST_F(LevelPlayerBot, OfTwoTurretsBoughtForOneSiteTheLowerNetIdWinsEverywhere)
 {
-    tNetObjectRegistry registry;
-    struct tSwapped
-    {
-        tNetObjectRegistry* mBefore;
-        ~tSwapped() { tNetObjectRegistry::fSwapInstance(mBefore); }
-    } swapped{tNetObjectRegistry::fSwapInstance(&registry)};
+    tScopedRegistry scoped;
+    tNetObjectRegistry& registry = scoped.mRegistry;
     Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
     fSite(0, 0, tVec3f(30.0f, 0.0f, 2.0f));
-    tHeroRecord& record = mOther->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
-    record.fConfig().fSetRow(7, tStringPtr("usa"));
-    mOther->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+    fSelectTheUsaHero(*mOther);
     const tPlayerActionNodePtr winnerNode(new tPlayerActionNode(0, false));
     const tPlayerActionNodePtr loserNode(new tPlayerActionNode(1, true));
     mOther->fSetActionNode(winnerNode);
@@ -556,21 +564,15 @@ TEST_F(LevelPlayerBot, OfTwoTurretsBoughtForOneSiteTheLowerNetIdWinsEverywhere)
 // price back (250, the loadout's table); the gun then stands, paid for (100).
 TEST_F(LevelPlayerBot, APlacementReplayedInTheFrameOfOneHereFindsTheSiteTaken)
 {
-    tNetObjectRegistry registry;
-    struct tSwapped
-    {
-        tNetObjectRegistry* mBefore;
-        ~tSwapped() { tNetObjectRegistry::fSwapInstance(mBefore); }
-    } swapped{tNetObjectRegistry::fSwapInstance(&registry)};
-    tHeroRecord& record = mOther->fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
-    record.fConfig().fSetRow(7, tStringPtr("usa"));
-    mOther->fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+    const tScopedRegistry registry;
+    fSelectTheUsaHero(*mOther);
     const tPlayerActionNodePtr ownNode(new tPlayerActionNode(1, true));
     const tPlayerActionNodePtr otherNode(new tPlayerActionNode(0, false));
     mPlayer->fSetActionNode(ownNode);
     mOther->fSetActionNode(otherNode);
     std::vector<const tPlayer*> joined;
-    mTurretHost.mJoinOnlineTree = [&joined](tTurretLogic& turret) { joined.push_back(turret.fOwnerPlayer()); };
+    mTurretHost.mJoinOnlineTree = [&joined](tTurretLogic& turret)
+    { joined.push_back(turret.fOwnerPlayer()); };
     mDeferSpawns = true;
     const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
 
@@ -606,7 +608,8 @@ TEST_F(LevelPlayerBot, APlacementReplayedInTheFrameOfOneHereFindsTheSiteTaken)
         platform->fForEachChild(
             [&](Ekr::tEntity& child)
             {
-                if (tTurretLogic* turret = tTurretLogic::fFromEntity(&child); turret && !child.fIsDeletedOrQueued())
+                if (tTurretLogic* turret = tTurretLogic::fFromEntity(&child);
+                    turret && !child.fIsDeletedOrQueued())
                 {
                     standing.push_back(turret);
                 }
