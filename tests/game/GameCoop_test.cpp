@@ -8,6 +8,7 @@
 #include "GameTree.hpp"
 
 #include "support/ChildProcess.hpp"
+#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,21 @@ TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<std::st
     return tree.fProgramRun(all, {"GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
 }
 
+// A host on the port and a client that joins it, each in its tree, played to their ends side
+// by side.
+std::pair<TestSupport::tChildResult, TestSupport::tChildResult>
+fHostAndJoin(int port, const tGameTree& hostTree, const tGameTree& clientTree)
+{
+    std::future<TestSupport::tChildResult> hosting =
+        std::async(std::launch::async,
+                   [&] {
+                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+                   });
+    TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+    return {hosting.get(), std::move(client)};
+}
+
 // What a program's standard output says of the match: its co-op line and its result line.
 struct tView
 {
@@ -159,14 +175,7 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     const tGameTree clientTree;
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting =
-        std::async(std::launch::async,
-                   [&] {
-                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-                   });
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
-    const TestSupport::tChildResult host = hosting.get();
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
     ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
     ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
 
@@ -404,6 +413,58 @@ TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
         EXPECT_EQ(client.fExitCode(), 3) << client.mOutput << client.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {c.mClientLine}), 1) << client.mErrors;
         EXPECT_EQ(fView(client.mOutput).mOutcome, "") << client.mOutput;
+    }
+}
+
+// A soldier is worth 2 here (the units table's destroy value at each difficulty, columns 11 to
+// 15): a kill by either seat's turrets or hero pays each of the two seats 1 on each machine, as
+// a kill pays the two players of one team on one machine. A bot spends 100 a turret from its
+// 200 and the 16 soldiers earn it too little for another, so each seat ends with what its
+// purchases left plus one for each soldier destroyed, the same on both machines.
+TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    std::vector<Ekr::u8> units;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        GameTests::fTableWithCells("unitsshared.tab", "SOLDIER",
+                                   {{11, "2"}, {12, "2"}, {13, "2"}, {14, "2"}, {15, "2"}}),
+        units, error))
+        << error;
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
+        tree->fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_EQ(hostView.mMoney.size(), 2u);
+    ASSERT_EQ(clientView.mKilled, hostView.mKilled);
+    const int soldiers = GameTests::fLinesWith(host.mErrors, {"Wave unit SOLDIER destroyed"});
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit SOLDIER destroyed"}), soldiers);
+    ASSERT_GT(soldiers, 0);
+    // After a clash on a site the loser's bot, paid back, may buy again before the winner's
+    // turret stands there: the purchases differ between the machines, the kill money does not.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors,
+                              {"a replayed turret placement finds its site taken"}) == 0)
+    {
+        EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+    }
+    for (const tView* view : {&hostView, &clientView})
+    {
+        for (const std::string& money : view->mMoney)
+        {
+            ASSERT_NE(money, "-") << view->mSide;
+            EXPECT_EQ(std::stol(money) % 100, soldiers) << view->mSide << " seat money " << money;
+        }
     }
 }
 } // namespace

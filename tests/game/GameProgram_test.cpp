@@ -34,6 +34,7 @@ namespace
 namespace fs = std::filesystem;
 using GameTests::fLinesWith;
 using GameTests::fStoppedAfter;
+using GameTests::fTableWithCells;
 using GameTests::tGameTree;
 
 constexpr const char* cProject =
@@ -793,39 +794,6 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
             << result.mErrors;
     }
     EXPECT_EQ(runs[0], runs[1]);
-}
-
-// A table source of the sample tree with cells of one row replaced (column c is cell c + 1, the
-// row name coming first).
-std::string fTableWithCells(const char* file, const std::string& row,
-                            const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
-{
-    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / file, std::ios::binary);
-    std::string text;
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.starts_with(row + " "))
-        {
-            std::vector<std::string> cells;
-            std::istringstream cellsIn(line);
-            for (std::string cell; std::getline(cellsIn, cell, '|');)
-            {
-                cells.push_back(cell);
-            }
-            for (const auto& [column, value] : cellsByColumn)
-            {
-                cells.resize(std::max(cells.size(), column + 2));
-                cells[column + 1] = " " + value + " ";
-            }
-            line.clear();
-            for (std::size_t c = 0; c < cells.size(); ++c)
-            {
-                line += (c == 0 ? "" : "|") + cells[c];
-            }
-        }
-        text += line + "\n";
-    }
-    return text;
 }
 
 // The sample tree's units table with the goal box's hit points (columns 18 to 22) at 10: the

@@ -2,7 +2,8 @@
 
 // What the tests of the game program share: a tree of its own for each run (the program in
 // "<tree>/bin", its game root in "<tree>/game/pcdx11", its user folder in "<tree>/user"), the
-// program's runs in it, and readings of what it wrote.
+// program's runs in it, readings of what it wrote, and the sample tree's tables with cells
+// changed.
 
 #include "pakbuild/PackageBuilder.hpp"
 #include "platform/gfx/ImageFile.hpp"
@@ -21,6 +22,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -61,6 +63,39 @@ inline double fStoppedAfter(const std::string& text)
         std::sscanf(text.c_str() + at, "Gavrolt: Dellquist stopped after %lf", &seconds);
     }
     return seconds;
+}
+
+// A table source of the sample tree with cells of one row replaced (column c is cell c + 1, the
+// row name coming first).
+inline std::string fTableWithCells(const char* file, const std::string& row,
+                                   const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / file, std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.starts_with(row + " "))
+        {
+            std::vector<std::string> cells;
+            std::istringstream cellsIn(line);
+            for (std::string cell; std::getline(cellsIn, cell, '|');)
+            {
+                cells.push_back(cell);
+            }
+            for (const auto& [column, value] : cellsByColumn)
+            {
+                cells.resize(std::max(cells.size(), column + 2));
+                cells[column + 1] = " " + value + " ";
+            }
+            line.clear();
+            for (std::size_t c = 0; c < cells.size(); ++c)
+            {
+                line += (c == 0 ? "" : "|") + cells[c];
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
 }
 
 // A copy of the program (a hard link where the file system allows) in a tree of its own below

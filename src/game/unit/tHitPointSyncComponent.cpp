@@ -1,5 +1,6 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -31,7 +32,10 @@ tHitRecord tHitPointSyncComponent::fRebuildHit(const tNetDamageRecord& record)
 {
     tHitRecord hit;
     tDamageSource source;
-    source.mTeam = 2;
+    // The owner's team of the hit, so that a kill it makes here pays the team it paid there; a
+    // record naming none of the teams hits every team.
+    const u8 team = tNetDamageRecord::fTeamOf(record.mAttackerTeam);
+    source.mTeam = team != tNetDamageRecord::cNone8 ? static_cast<s32>(team) : static_cast<s32>(TEAM_NONE);
     source.mRemote = 1;
     tUnitServices& host = tUnitServices::fGet();
     if (record.mAttackerSlot != tNetDamageRecord::cNone8)

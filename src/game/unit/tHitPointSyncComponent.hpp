@@ -61,9 +61,10 @@ public:
     // (0xff, 0 and 0xffff for none).
     static void fFillNetFields(tNetDamageRecord& record, const tHitRecord& hit);
     // The hit a received record stands for: its amount as explicit damage, where and of what
-    // kind it landed, from another machine with no team; the attacking player is the one of the
-    // slot, the attacker its hero when flagged, the weapon that of the row. A slot or row this
-    // machine does not know leaves that link empty.
+    // kind it landed, from another machine, of the record's team (none, which hits every team,
+    // when it names none); the attacking player is the one of the slot, the attacker its hero
+    // when flagged, the weapon that of the row. A slot or row this machine does not know leaves
+    // that link empty.
     static tHitRecord fRebuildHit(const tNetDamageRecord& record);
 
 protected:

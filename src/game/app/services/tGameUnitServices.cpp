@@ -12,6 +12,8 @@
 #include "game/character/tCharacterLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/projectile/kinds/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -43,6 +45,19 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
 {
     Ekr::tGrowableArray<tPlayer*> members;
     fTeamPlayers(team, members);
+    // Online, the copies of the other machines' seats on the team earn here as their own
+    // machines pay them: a kill pays every seat of the team its share on every machine.
+    if (const tOZMNetwork* const network = mNetwork.fGetRawPtr())
+    {
+        for (const tSessionPlayerPtr& seat : network->fSlotPlayers())
+        {
+            tPlayer* const player = seat->mPlayer.fGetRawPtr();
+            if (player != nullptr && player->fTeam() == team && members.fFind(player) == nullptr)
+            {
+                members.fPushBack(player);
+            }
+        }
+    }
     if (members.fCount() == 0)
     {
         return;

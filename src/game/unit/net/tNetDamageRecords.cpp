@@ -1,5 +1,7 @@
 #include "game/unit/net/tNetDamageRecords.hpp"
 
+#include "game/flags/GameFlags.hpp"
+
 #include <cmath>
 #include <utility>
 
@@ -7,9 +9,15 @@ namespace Gav
 {
 using namespace Ekr;
 
+u8 tNetDamageRecord::fTeamOf(s32 team) noexcept
+{
+    return team >= TEAM_0 && team <= TEAM_NONE ? static_cast<u8>(team) : cNone8;
+}
+
 tNetDamageRecord tNetDamageRecord::fFrom(const tHitRecord& hit)
 {
     tNetDamageRecord record;
+    record.mAttackerTeam = fTeamOf(hit.mSource.mTeam);
     record.mKind = fKindOf(hit.mDamageType);
     record.mPosition = hit.mPosition;
     record.mAttacker = hit.mSource.mAttacker;
@@ -19,7 +27,8 @@ tNetDamageRecord tNetDamageRecord::fFrom(const tHitRecord& hit)
 
 bool tNetDamageRecord::fMatches(const tHitRecord& hit) const
 {
-    return mAttacker.fGet() == hit.mSource.mAttacker.fGet() && mAttackerPlayer == hit.mSource.mAttackerPlayer &&
+    return mAttacker.fGet() == hit.mSource.mAttacker.fGet() &&
+           mAttackerPlayer == hit.mSource.mAttackerPlayer && mAttackerTeam == fTeamOf(hit.mSource.mTeam) &&
            mKind == fKindOf(hit.mDamageType) && std::fabs(hit.mPosition.x - mPosition.x) <= cSameSpot &&
            std::fabs(hit.mPosition.y - mPosition.y) <= cSameSpot &&
            std::fabs(hit.mPosition.z - mPosition.z) <= cSameSpot;

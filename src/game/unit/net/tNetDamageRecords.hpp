@@ -32,7 +32,9 @@ struct tNetDamageRecord
 
     Ekr::f32 mAmount = 0.0f;
     Ekr::u8 mAttackerSlot = cNone8;
-    Ekr::u8 mAttackerIndex = cNone8;
+    // The attacking team, the hit's source team (0xff for none or one outside the game's
+    // teams): every machine credits a kill the record makes to the team its owner credited.
+    Ekr::u8 mAttackerTeam = cNone8;
     Ekr::u8 mAttackerIsHero = 0;
     Ekr::u8 mKind = cNone8;
     Ekr::u16 mWeaponIndex = cNoWeapon;
@@ -41,6 +43,8 @@ struct tNetDamageRecord
     Ekr::tEntityWeakPtr mAttacker;
     Ekr::s32 mAttackerPlayer = -1;
 
+    // The byte of a hit's source team: the team, or 0xff for none or one outside the teams.
+    static Ekr::u8 fTeamOf(Ekr::s32 team) noexcept;
     // The hit kind of a hit record's damage type: 0 for types 8 and above, and for none.
     static Ekr::u8 fKindOf(Ekr::s32 damageType) noexcept
     {
@@ -58,7 +62,7 @@ struct tNetDamageRecord
     {
         archive.fF32(mAmount);
         archive.fU8(mAttackerSlot);
-        archive.fU8(mAttackerIndex);
+        archive.fU8(mAttackerTeam);
         archive.fU8(mAttackerIsHero);
         archive.fU8(mKind);
         archive.fU16(mWeaponIndex);

@@ -47,6 +47,11 @@ TEST(NetDamageRecords, HitsAtOneSpotMergeAndHealsMerge)
     apart.fRecordFor(fDamageHitAt(1.0f)).mAmount += 5.0f;
     apart.fRecordFor(fDamageHitAt(1.0f + 2e-5f)).mAmount += 5.0f;
     EXPECT_EQ(apart.fCount(), 2u);
+    // A hit of another team at the same spot starts its own record.
+    tHitRecord ofTeam1 = fDamageHitAt(1.0f + 2e-5f);
+    ofTeam1.mSource.mTeam = 1;
+    apart.fRecordFor(ofTeam1).mAmount += 5.0f;
+    EXPECT_EQ(apart.fCount(), 3u);
 
     // Heals of 3 and 4 make one record of -7; a heal after damage, and damage after a heal,
     // start new ones.
@@ -75,7 +80,7 @@ TEST(NetDamageRecords, WireFormAndHostileRecords)
     f32 amount = 0.0f;
     std::memcpy(&amount, &withPosition[1], 4);
     EXPECT_EQ(amount, 12.5f);
-    // Slot 0xff, index 0xff, hero 0, kind 2, weapon 0xffff, then x.
+    // Slot 0xff, team 0xff (the hit names none), hero 0, kind 2, weapon 0xffff, then x.
     EXPECT_EQ(tBytes(withPosition.begin() + 5, withPosition.begin() + 11), tBytes({0xff, 0xff, 0, 2, 0xff, 0xff}));
     f32 x = 0.0f;
     std::memcpy(&x, &withPosition[11], 4);
