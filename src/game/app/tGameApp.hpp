@@ -624,6 +624,10 @@ public:
     {
         mRoster.fTeamPlayers(team, out);
     }
+    // The team's players and, online, the copies of the other machines' seats on the team: a
+    // kill or a refund pays every seat of the team on every machine, as each seat's own
+    // machine pays it.
+    void fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
     void fRemovePlayer(const tPlayer* player) { mRoster.fRemovePlayer(player); }
     void fKeepOnlyLocalPlayers() { mRoster.fKeepOnlyLocalPlayers(); }
 

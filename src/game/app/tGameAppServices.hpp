@@ -256,7 +256,8 @@ public:
                                const Ekr::Math::tMat3f& facing) override;
     void fEndVehicleBaseRide(Ekr::tEntity& base, tPlayer* player) override;
     tUnitCameraState* fVehicleBaseCamera(Ekr::tEntity& base) override;
-    bool fVehicleBaseAcceleration(const Ekr::tEntity& base, Ekr::f32 dt, Ekr::Math::tVec3f& acceleration) override;
+    bool fVehicleBaseAcceleration(const Ekr::tEntity& base, Ekr::f32 dt,
+                                  Ekr::Math::tVec3f& acceleration) override;
     void fClearVehicleBaseRequest(Ekr::tEntity& base) override;
     // The player's use of the build site next to its character.
     bool fUseNearbyBuildSite(tPlayer& player) override;
@@ -470,6 +471,7 @@ public:
     bool fSpawnsScenesNow() const override;
     Ekr::tEntity* fSpawnUnitSceneNow(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
                                      Ekr::tEntity& parent) override;
+    std::vector<tPlayer*> fTeamSeats(Ekr::s32 team) override;
     std::vector<tPlayer*> fPlayers() override;
     tPlayer* fLocalPrimaryPlayer() override;
     bool fOverchargeActive(tPlayer& player) override;

@@ -415,7 +415,8 @@ void tTurretLogic::fPreRenderST(f32 frameTime)
     }
 }
 
-void tTurretStatusIndicator::fFollow(s32 player, const tUnitPlayerLooks::tView& view, const Math::tMat3f& entity)
+void tTurretStatusIndicator::fFollow(s32 player, const tUnitPlayerLooks::tView& view,
+                                     const Math::tMat3f& entity)
 {
     tPlacement placement;
     placement.mPlayer = player;
@@ -614,12 +615,9 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
             const s32 refund = perks->fTurretRefund();
             if (refund > 0)
             {
-                for (tPlayer* player : players)
+                for (tPlayer* player : tTurretServices::fGet().fTeamSeats(fTeam()))
                 {
-                    if (player->fTeam() == fTeam())
-                    {
-                        player->fAddInGameMoney(refund);
-                    }
+                    player->fAddInGameMoney(refund);
                 }
             }
         }

@@ -86,6 +86,8 @@ public:
     // Every player of the session, and the session's local primary player in multiplayer
     // sessions (null otherwise).
     virtual std::vector<tPlayer*> fPlayers() { return {}; }
+    // The players of the team; online, with the copies of the other machines' seats on it.
+    virtual std::vector<tPlayer*> fTeamSeats(Ekr::s32 team);
     virtual tPlayer* fLocalPrimaryPlayer() { return nullptr; }
     virtual bool fOverchargeActive(tPlayer& /*player*/) { return false; }
     // Posts the sound-engine event on the player's audio source.

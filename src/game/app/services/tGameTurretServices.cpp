@@ -136,6 +136,13 @@ std::vector<tPlayer*> tGameTurretServices::fPlayers()
     return players;
 }
 
+std::vector<tPlayer*> tGameTurretServices::fTeamSeats(Ekr::s32 team)
+{
+    Ekr::tGrowableArray<tPlayer*> members;
+    mApp.fTeamSeats(team, members);
+    return std::vector<tPlayer*>(members.begin(), members.end());
+}
+
 // In a session of several players the turret's driver is the local primary player when it
 // uses the turret.
 tPlayer* tGameTurretServices::fLocalPrimaryPlayer()

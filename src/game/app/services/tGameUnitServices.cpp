@@ -41,23 +41,26 @@ constexpr Ekr::s32 cColumnOverkillThreshold = 24;
 constexpr Ekr::s32 cColumnFirstZoneMultiplier = 44;
 } // namespace
 
-void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage, tUnitLogic& unit)
+void tGameApp::fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
 {
-    Ekr::tGrowableArray<tPlayer*> members;
-    fTeamPlayers(team, members);
-    // Online, the copies of the other machines' seats on the team earn here as their own
-    // machines pay them: a kill pays every seat of the team its share on every machine.
+    fTeamPlayers(team, out);
     if (const tOZMNetwork* const network = mNetwork.fGetRawPtr())
     {
         for (const tSessionPlayerPtr& seat : network->fSlotPlayers())
         {
             tPlayer* const player = seat->mPlayer.fGetRawPtr();
-            if (player != nullptr && player->fTeam() == team && members.fFind(player) == nullptr)
+            if (player != nullptr && player->fTeam() == team && out.fFind(player) == nullptr)
             {
-                members.fPushBack(player);
+                out.fPushBack(player);
             }
         }
     }
+}
+
+void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage, tUnitLogic& unit)
+{
+    Ekr::tGrowableArray<tPlayer*> members;
+    fTeamSeats(team, members);
     if (members.fCount() == 0)
     {
         return;
@@ -68,7 +71,7 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
     Ekr::tLogic* const attacker = hit.mSource.mAttacker.fGet();
     Ekr::tEntity* const attackerEntity = hit.mSource.mAttacker.fGetEntity();
     tUnitLogic* const killerUnit = attackerEntity != nullptr ? tUnitLogic::fFromEntity(attackerEntity)
-                                                            : Ekr::fLogicCast<tUnitLogic>(attacker);
+                                                             : Ekr::fLogicCast<tUnitLogic>(attacker);
     // A shot of a turret nobody controls names no player: the kill is its owner's, who bought
     // it.
     if (const tTurretLogic* const turret = Ekr::fLogicCast<tTurretLogic>(killerUnit);
@@ -97,8 +100,8 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
     victim.mOverkillThreshold = tables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnOverkillThreshold);
     for (Ekr::u32 zone = 0; zone < tKillVictim::cHitZones; ++zone)
     {
-        victim.mZoneMultipliers[zone] = tables.fFloat(unit.fUnitId(), unit.fCountry(),
-                                                      cColumnFirstZoneMultiplier + static_cast<Ekr::s32>(zone));
+        victim.mZoneMultipliers[zone] = tables.fFloat(
+            unit.fUnitId(), unit.fCountry(), cColumnFirstZoneMultiplier + static_cast<Ekr::s32>(zone));
     }
     for (tPlayer* player : members)
     {
@@ -338,7 +341,7 @@ Ekr::Math::tVec4f tGameUnitServices::fGameCameraTint(Ekr::s32 index)
     const Ekr::s32 viewport =
         player != nullptr && player->fUser() != nullptr ? player->fUser()->fViewportIndex() : -1;
     return mApp.fPostEffects() ? mApp.fPostEffects()->fCurrentUnitTint(static_cast<Ekr::u32>(viewport))
-                             : tUnitPlayerLooks::fDefaultTint();
+                               : tUnitPlayerLooks::fDefaultTint();
 }
 
 // The controls above units, one for each player whose user sees them: a local user whose
@@ -354,8 +357,8 @@ tUnitControlViewers fControlViewers(const tGameApp& app)
         if (player != nullptr && player->fIsLocalUser() && player->fUser() != nullptr &&
             !player->fUser()->fIsViewportVirtual())
         {
-            viewers.push_back(
-                tUnitControlViewer{static_cast<Ekr::s32>(i), Ekr::tRefCounterPtr<Ekr::tUser>(player->fUserPtr()), player});
+            viewers.push_back(tUnitControlViewer{
+                static_cast<Ekr::s32>(i), Ekr::tRefCounterPtr<Ekr::tUser>(player->fUserPtr()), player});
         }
     }
     return viewers;
@@ -367,11 +370,13 @@ Ekr::tRefCounterPtr<tUnitHealthBar> tGameUnitServices::fCreateHealthBar(tUnitLog
     return Ekr::tRefCounterPtr<tUnitHealthBar>(new tHudHealthBar(fControlViewers(mApp), unit.fOwnerEntity()));
 }
 
-Ekr::tRefCounterPtr<tUnitIconMarker> tGameUnitServices::fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex)
+Ekr::tRefCounterPtr<tUnitIconMarker> tGameUnitServices::fCreateIconMarker(tUnitLogic& unit,
+                                                                          Ekr::s32 scriptIndex)
 {
-    const Ekr::tResourcePtr script = scriptIndex >= 0 && static_cast<Ekr::u32>(scriptIndex) < tGameApp::cUiScriptCount
-                                         ? mApp.fUiScript(static_cast<Ekr::u32>(scriptIndex))
-                                         : Ekr::tResourcePtr();
+    const Ekr::tResourcePtr script =
+        scriptIndex >= 0 && static_cast<Ekr::u32>(scriptIndex) < tGameApp::cUiScriptCount
+            ? mApp.fUiScript(static_cast<Ekr::u32>(scriptIndex))
+            : Ekr::tResourcePtr();
     return Ekr::tRefCounterPtr<tUnitIconMarker>(
         new tHudIconMarker(script, fControlViewers(mApp), unit, unit.fOwnerEntity()));
 }
