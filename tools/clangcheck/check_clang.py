@@ -112,7 +112,7 @@ def main():
     parser.add_argument("source_root")
     parser.add_argument("clang")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
-    parser.add_argument("--targets", nargs="+", required=True)
+    parser.add_argument("--targets", nargs="*", default=[])
     args = parser.parse_args()
     if not args.clang or args.clang.endswith("-NOTFOUND"):
         print("clang++ is not installed (scripts/setup installs it): the clang check is skipped")
@@ -121,6 +121,9 @@ def main():
         database = json.load(file)
     source_root = os.path.realpath(args.source_root)
     targets = set(args.targets)
+    if not targets:
+        print("no target to check: the build makes none that the sanitizer build leaves out")
+        return 0
     compiles = [e for e in database if is_checked_compile(e, targets)]
     missing = sorted(targets - {target_of(e) for e in compiles})
     if missing:
