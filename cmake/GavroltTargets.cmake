@@ -123,9 +123,9 @@ endfunction()
 #   address sanitizer's own (the fake stack that finds uses after return), and the tests that
 #   step them ran thirty times slower than without sanitizers. -O1 inlines them. They do without
 #   the shared precompiled header, which is made at -Og and which GCC does not take at another
-#   level.
+#   level. Clang's -Og is its -O1 already.
 function(gav_sanitizer_optimise)
-    if(GAV_SANITIZE STREQUAL "")
+    if(GAV_SANITIZE STREQUAL "" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         return()
     endif()
     foreach(library IN LISTS ARGN)
@@ -259,7 +259,12 @@ endfunction()
 #   program goes through here, which records it (GAV_TEST_PROGRAMS, for gav_add_ci_default_target).
 function(gav_test_compile_options target)
     set_property(GLOBAL APPEND PROPERTY GAV_TEST_PROGRAMS ${target})
-    target_compile_options(${target} PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
+    set(options -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
+    # Tests assign objects to themselves on purpose, to check that assignment survives it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        list(APPEND options -Wno-self-assign-overloaded)
+    endif()
+    target_compile_options(${target} PRIVATE ${options})
     # Test sources are compiled GAV_TEST_UNITY_BATCH to a unit: each one repeats the same heavy headers.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${GAV_TEST_UNITY_BATCH})
     # The standard headers, GoogleTest and GoogleMock are parsed once, into a header every test
@@ -268,7 +273,7 @@ function(gav_test_compile_options target)
         file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp CONTENT "// The shared precompiled test header.\n")
         add_library(gav_test_pch OBJECT ${PROJECT_BINARY_DIR}/gav_test_pch.cpp)
         target_link_libraries(gav_test_pch PRIVATE GTest::gmock GTest::gtest Threads::Threads)
-        target_compile_options(gav_test_pch PRIVATE -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
+        target_compile_options(gav_test_pch PRIVATE ${options})
         target_precompile_headers(gav_test_pch PRIVATE ${GAV_STD_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
     endif()
     target_precompile_headers(${target} REUSE_FROM gav_test_pch)
@@ -323,16 +328,12 @@ function(gav_add_subfolders)
     endforeach()
 endfunction()
 
-# gav_add_ci_default_target(<name> PROGRAMS <test-program>...)
-#   The target <name>: every library, program, tool and benchmark of the build, and of the test
-#   programs only those given. It is what CI builds without sanitizers, where it runs only the
-#   tests that the sanitizer build does not run too (scripts/test). Called last, from the
-#   top-level folder.
-function(gav_add_ci_default_target name)
-    cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
-    get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
+# gav_built_targets(<out-var> <dir>)
+#   The targets that <dir> and the folders below it define and that a build of everything makes
+#   (interface libraries and targets left out of "all" are not).
+function(gav_built_targets out dir)
     set(targets "")
-    set(dirs ${PROJECT_SOURCE_DIR})
+    set(dirs ${dir})
     while(dirs)
         list(POP_FRONT dirs dir)
         get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -341,15 +342,37 @@ function(gav_add_ci_default_target name)
         foreach(target IN LISTS dir_targets)
             get_target_property(type ${target} TYPE)
             get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
-            if(type STREQUAL "INTERFACE_LIBRARY" OR excluded)
-                continue()
+            if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT excluded)
+                list(APPEND targets ${target})
             endif()
-            if(target IN_LIST test_programs AND NOT target IN_LIST ARG_PROGRAMS)
-                continue()
-            endif()
-            list(APPEND targets ${target})
         endforeach()
     endwhile()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# gav_unsanitized_only(<target>...)
+#   Records targets that only a build without sanitizers makes, for the clang check of what the
+#   sanitizer build does not compile (tools/clangcheck).
+function(gav_unsanitized_only)
+    set_property(GLOBAL APPEND PROPERTY GAV_UNSANITIZED_TARGETS ${ARGN})
+endfunction()
+
+# gav_add_ci_default_target(<name> PROGRAMS <test-program>...)
+#   The target <name>: every library, program, tool and benchmark of the build, and of the test
+#   programs only those given. It is what CI builds without sanitizers, where it runs only the
+#   tests that the sanitizer build does not run too (scripts/test). Called last, from the
+#   top-level folder.
+function(gav_add_ci_default_target name)
+    cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+    get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
+    gav_built_targets(all ${PROJECT_SOURCE_DIR})
+    set(targets "")
+    foreach(target IN LISTS all)
+        if(target IN_LIST test_programs AND NOT target IN_LIST ARG_PROGRAMS)
+            continue()
+        endif()
+        list(APPEND targets ${target})
+    endforeach()
     foreach(program IN LISTS ARG_PROGRAMS)
         if(NOT program IN_LIST test_programs)
             message(FATAL_ERROR "${name}: ${program} is not a test program")

@@ -338,8 +338,9 @@ const char* const cPlayerNames[] = {
     "\\\"Ace\\\"",
     "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F",
     "tower_guy",
-    "\xF0\x9F\x90\xB2"
-    "dragon",
+    // One name: a hex escape would take the letters that follow as its own digits.
+    ("\xF0\x9F\x90\xB2"
+     "dragon"),
     "Aoife",
     "S\\u00f8ren",
     "Q",
@@ -576,8 +577,8 @@ const char* const cUnitNames[] = {"Pikeman",
                                   "Wyvern",
                                   "Golem",
                                   "Sk\xC3\xA6rm",
-                                  "\xC3\x89"
-                                  "claireur",
+                                  ("\xC3\x89"
+                                   "claireur"), // one name, split so that "c" is not a hex digit
                                   "Ballista"};
 const char* const cUnitTags[] = {"infantry", "ranged", "flying", "armoured", "boss", "summon", "siege"};
 const char* const cUnitNotes[] = {"balance pass 3", "see \\\"waves.csv\\\"", "placeholder art",

@@ -118,7 +118,7 @@ TEST(FormatVersions, AVersionOneOffIsRefusedByEveryRegisteredType)
     {
         const Rtti::tClassDescriptor& root = type.mRoot();
         // A zeroed root record with the file header.
-        const auto fImage = [&, classId = classId](u32 version)
+        const auto fImage = [&, classId = classId, &type = type](u32 version)
         {
             std::vector<u8> bytes((root.mSize + 15) / 16 * 16, 0);
             std::memcpy(bytes.data(), &classId, 4);

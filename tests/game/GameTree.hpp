@@ -156,7 +156,8 @@ public:
         for (const auto& [name, value] : defaults)
         {
             if (std::none_of(environment.begin(), environment.end(),
-                             [&name](const std::string& setting) { return setting.starts_with(name); }))
+                             [&prefix = name](const std::string& setting)
+                             { return setting.starts_with(prefix); }))
             {
                 environment.push_back(name + value);
             }

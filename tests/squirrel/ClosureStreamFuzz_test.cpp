@@ -152,7 +152,7 @@ protected:
     }
 
     HSQUIRRELVM mVm = nullptr;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GAV_ADDRESS_SANITIZER)
     // A sanitized process is slow to fork: fewer runs keep the suite's time in bounds.
     static constexpr std::size_t cMaxRuns = 60;
 #else

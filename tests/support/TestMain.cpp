@@ -15,7 +15,7 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GAV_ADDRESS_SANITIZER)
 // The leak checker's own list of what it does not report. Mesa's software driver keeps state for
 // each thread that had one of its contexts current and never frees it when the thread ends (a
 // device test compiles shaders on a worker that ends): the driver's, not ours, and only there.

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Checks that the libraries build with clang as well as with GCC: every compile of a library
-source in the build's compile database (the unity units of several sources each and the files
-compiled alone, tests and tools left out) is run again through clang with -fsyntax-only, with
-the build's own flags less GCC's own ones. Clang parses and checks the code and reports every
-warning the build makes an error. The standard library headers the sources include, most of
-what each compile parses, are parsed once into a precompiled header for each set of flags
-that shapes them.
+"""Checks that code GCC builds builds with clang as well: every compile of the given targets in
+the build's compile database (the unity units of several sources each and the files compiled
+alone) is run again through clang with -fsyntax-only, with the build's own flags less GCC's own
+ones. Clang parses and checks the code and reports every warning the build makes an error. The
+standard library headers the sources include, most of what each compile parses, are parsed once
+into a precompiled header for each set of flags that shapes them.
 
-Usage: check_clang.py <compile_commands.json> <source root> <clang++> [-j jobs]
-Exits 0 when every unit passes, 1 when one fails (its messages are printed), 77 (skipped)
-when no clang is given.
+The targets are those that only the build without sanitizers makes: the sanitizer build
+compiles everything else with clang itself, its warnings made errors.
+
+Usage: check_clang.py <compile_commands.json> <source root> <clang++> [-j jobs] --targets <target>...
+Exits 0 when every unit passes, 1 when one fails (its messages are printed) or when a target
+has no compile in the database, 77 (skipped) when no clang is given.
 """
 
 import argparse
@@ -35,24 +37,31 @@ OUTPUT_ALONE = ("-c", "-MD", "-MMD")
 BUILD_PCH = "cmake_pch.hxx"
 
 
-def library_sources(entry, source_root):
-    """The sources a compile reads: the files a unit includes, or the file itself."""
-    path = entry["file"]
-    if "/Unity/" not in path:
-        return [path]
-    with open(path, encoding="utf-8") as unit:
-        return re.findall(r'^#include "([^"]+)"', unit.read(), re.M)
+# The object folder of a target's compiles, in an output path.
+TARGET_DIR = re.compile(r"(?:^|/)CMakeFiles/([^/]+)\.dir/")
 
 
-def is_library_compile(entry, source_root):
-    sources = library_sources(entry, source_root)
-    src = os.path.join(source_root, "src") + os.sep
-    sources = [os.path.realpath(s) for s in sources]
-    return bool(sources) and all(s.startswith(src) and not s.endswith("_test.cpp") for s in sources)
+def compile_words(entry):
+    return shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+
+
+def target_of(entry):
+    """The target a compile belongs to: the object folder of its output, or None."""
+    output = entry.get("output")
+    if output is None:
+        words = compile_words(entry)
+        output = next((words[at + 1] for at, word in enumerate(words[:-1]) if word == "-o"), "")
+    match = TARGET_DIR.search(output)
+    return match.group(1) if match else None
+
+
+def is_checked_compile(entry, targets):
+    # The build's own precompiled headers are made, not checked: the units that read them are.
+    return target_of(entry) in targets and not entry["file"].endswith(BUILD_PCH + ".cxx")
 
 
 def clang_command(entry, clang):
-    words = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    words = compile_words(entry)
     out = [clang]
     skip = False
     for at, word in enumerate(words[1:], start=1):
@@ -72,7 +81,9 @@ def clang_command(entry, clang):
 def standard_headers(source_root):
     """The standard library headers (<vector>, <cmath>, ...) that the sources include."""
     names = set()
-    for path in glob.glob(os.path.join(source_root, "src", "**", "*.[ch]pp"), recursive=True):
+    paths = [p for folder in ("src", "bench")
+             for p in glob.glob(os.path.join(source_root, folder, "**", "*.[ch]pp"), recursive=True)]
+    for path in paths:
         with open(path, encoding="utf-8", errors="replace") as file:
             names.update(re.findall(r"^#include <([a-z_0-9]+)>", file.read(), re.M))
     return sorted(names)
@@ -101,6 +112,7 @@ def main():
     parser.add_argument("source_root")
     parser.add_argument("clang")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--targets", nargs="*", default=[])
     args = parser.parse_args()
     if not args.clang or args.clang.endswith("-NOTFOUND"):
         print("clang++ is not installed (scripts/setup installs it): the clang check is skipped")
@@ -108,9 +120,14 @@ def main():
     with open(args.database, encoding="utf-8") as file:
         database = json.load(file)
     source_root = os.path.realpath(args.source_root)
-    compiles = [e for e in database if is_library_compile(e, source_root)]
-    if not compiles:
-        print("no library compile in " + args.database)
+    targets = set(args.targets)
+    if not targets:
+        print("no target to check: the build makes none that the sanitizer build leaves out")
+        return 0
+    compiles = [e for e in database if is_checked_compile(e, targets)]
+    missing = sorted(targets - {target_of(e) for e in compiles})
+    if missing:
+        print("no compile of %s in %s" % (", ".join(missing), args.database))
         return 1
 
     start = time.monotonic()
@@ -134,8 +151,8 @@ def main():
             if code != 0:
                 failed += 1
                 print("clang fails on " + path + ":\n" + output)
-    print("%d library compiles checked with %s in %.0f s on %d jobs: %d failed"
-          % (len(compiles), os.path.basename(args.clang), time.monotonic() - start, args.jobs, failed))
+    print("%d compiles of %d targets checked with %s in %.0f s on %d jobs: %d failed"
+          % (len(compiles), len(targets), os.path.basename(args.clang), time.monotonic() - start, args.jobs, failed))
     return 1 if failed else 0
 
 

@@ -576,7 +576,7 @@ TEST_F(tGameControllerScript, ScriptsAskTheControllerForActionsAndBindings)
     Ekr::tRefCounterPtr<Ekr::tKeyboard> keyboard(new Ekr::tKeyboard);
     user->fBindKeyboard(keyboard.fGetRawPtr());
     Ekr::tKeyStates states = {};
-    states.mDown['J'] = 1;
+    states.mDown[int('J')] = 1;
     keyboard->fSetState(states);
     tGameController controller(&user, tGameController::cModeKeyboardMouse);
     fVm().fRootTable().fBind("ctl", Ekr::fMakeScriptInstance(fSq(), &controller));
@@ -612,8 +612,8 @@ TEST_F(tGameControllerScript, ScriptsReadTheSticksAndTheUIMouse)
     controller.fSetKeyboardBinding(0, moveUp, 'W');
     controller.fSetKeyboardBinding(tGameController::cProfileUI, menuLeft, 'A');
     Ekr::tKeyStates states = {};
-    states.mDown['W'] = 1;
-    states.mDown['A'] = 1;
+    states.mDown[int('W')] = 1;
+    states.mDown[int('A')] = 1;
     keyboard->fSetState(states);
     Ekr::tMouseState state;
     state.mX = 0;

@@ -71,7 +71,8 @@ TEST_F(BarrageDefinitions, TheEffectRowPicksTheKindAimedOrNot)
 
     const tBarrageRef glow = tBarrage::fMakeFromTable(tStringPtr("GLOW"), file.fFile());
     ASSERT_NE(glow.fNative(), nullptr);
-    EXPECT_EQ(typeid(*glow.fNative()), typeid(tBarrage)) << "an effect is never aimed";
+    const tBarrage& glowNative = *glow.fNative();
+    EXPECT_EQ(typeid(glowNative), typeid(tBarrage)) << "an effect is never aimed";
     EXPECT_EQ(glow.fNative()->mPerkEffects, (std::vector<tStringPtr>{tStringPtr("TOUGH"), tStringPtr("FAST")}));
 
     const tBarrageRef drop = tBarrage::fMakeFromTable(tStringPtr("DROP"), file.fFile());

@@ -276,7 +276,12 @@ TEST_F(GroupModeTest, MembersAskEachOtherInAndTheGameAcceptsOrRefuses)
 // under that id reaches it.
 TEST_F(GroupModeTest, JoinRequestIdsWrapAfter65535)
 {
-    const auto [a, b, groupA, groupB] = StartPair();
+    // Variables, not structured bindings, which the lambdas below capture (clang 14 cannot).
+    GroupEngine* a = nullptr;
+    GroupEngine* b = nullptr;
+    S32 groupA = 0;
+    S32 groupB = 0;
+    std::tie(a, b, groupA, groupB) = StartPair();
     ASSERT_TRUE(a && b && groupA > 0 && groupB > 0);
     a->Groups().SetLastJoinRequestIdForTest(65534);
     for (const S32 expected : {65535, 0})
@@ -462,7 +467,12 @@ TEST_F(GroupModeTest, AnUnreachablePeerFailsEveryWaitingRequestOnce)
 // The receiving engine drops them all, keeps its group and member, and still serves the member.
 TEST_F(GroupModeTest, ForgedGroupPacketsAreDropped)
 {
-    const auto [a, b, groupA, groupB] = StartPair();
+    // Variables, not structured bindings, which the lambdas below capture (clang 14 cannot).
+    GroupEngine* a = nullptr;
+    GroupEngine* b = nullptr;
+    S32 groupA = 0;
+    S32 groupB = 0;
+    std::tie(a, b, groupA, groupB) = StartPair();
     ASSERT_TRUE(a && b && groupA > 0 && groupB > 0);
     RequestAddPeer(*b, groupB, *a);
     const S32 id = WaitForJoinRequest(*a, 1);

@@ -1414,7 +1414,7 @@ TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
         const char* name;
         bool initialised;
         bool started;
-        S32 Expected(const decltype(rows[0])& row) const
+        S32 Expected(decltype(rows[0]) row) const
         {
             return started ? row.started : initialised ? row.initialised : row.created;
         }

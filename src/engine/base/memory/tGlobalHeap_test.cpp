@@ -506,7 +506,7 @@ TEST(EFAHeap, FreedBlocksWaitForTheirExactSize)
 
 TEST(MallocHeap, RefusalIsAFatalErrorNamingTheAllocation)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(GAV_ADDRESS_SANITIZER) || defined(GAV_THREAD_SANITIZER)
     GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
 #else
     // In the child: the address space is limited so that the runtime refuses, and the box is

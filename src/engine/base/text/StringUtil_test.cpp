@@ -268,7 +268,7 @@ TEST(StringUtil, FileNames)
 
 TEST(StringUtil, ATextThatCannotBeMadeIsReportedNotThrown)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(GAV_ADDRESS_SANITIZER) || defined(GAV_THREAD_SANITIZER)
     GTEST_SKIP() << "the sanitizers' allocators ignore the address-space limit";
 #else
     // In the child: the address space is limited so that a 2 GB text cannot be made (its bytes

@@ -13,7 +13,7 @@ namespace Ekr::Gfx
 namespace
 {
 // A light that is directional or reaches the boxes crossing x = mX.
-class tTestLight : public tSceneLight
+class tTestLight final : public tSceneLight
 {
 public:
     tTestLight(bool directional, f32 x) : mDirectional(directional), mX(x) {}

@@ -54,7 +54,12 @@ struct tAgentFixture
 
 bool fIsRoot(const tRefCounterPtr<tCollisionAgent>& agent)
 {
-    return agent && typeid(*agent) == typeid(tCollisionAgent);
+    if (!agent)
+    {
+        return false;
+    }
+    const tCollisionAgent& object = *agent;
+    return typeid(object) == typeid(tCollisionAgent);
 }
 
 TEST(CollisionAgentTable, KindPairsGetTheirAgentsAndTheRestTheRootAgent)

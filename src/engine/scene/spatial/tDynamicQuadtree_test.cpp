@@ -46,12 +46,13 @@ TEST(DynamicQuadtree, QuadrantsSplitXAndZAndAreLooseInY)
 
 TEST(DynamicQuadtree, ObjectsGoAsDeepAsTheyFitAndTheDepthAllows)
 {
+    // The objects outlive the tree, whose destructor makes those still filed forget their place.
+    tSpatialObject small, straddling, huge;
     tDynamicQuadtree tree;
     // The depth asked for is capped by the default maximum of 6.
     tree.fSetBounds(cRoot, 10);
     EXPECT_EQ(tree.fMaxDepth(), 6);
 
-    tSpatialObject small, straddling, huge;
     small.mWorldBox = fQuadBox(10, 0, 10, 10.01f, 0.01f, 10.01f);
     straddling.mWorldBox = fQuadBox(-1, 0, 5, 1, 1, 6);
     huge.mWorldBox = fQuadBox(-100, -1, -1, 100, 1, 1);
@@ -81,9 +82,9 @@ TEST(DynamicQuadtree, ObjectsGoAsDeepAsTheyFitAndTheDepthAllows)
 
 TEST(DynamicQuadtree, RemoveFillsTheHoleAndUpdateRefilesAndPruneDropsEmptyNodes)
 {
+    tSpatialObject a, b, c;
     tDynamicQuadtree tree;
     tree.fSetBounds(cRoot, 6);
-    tSpatialObject a, b, c;
     a.mWorldBox = b.mWorldBox = c.mWorldBox = fQuadBox(-1, 0, -1, 1, 1, 1);
     tree.fInsert(a);
     tree.fInsert(b);

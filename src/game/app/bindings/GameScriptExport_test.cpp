@@ -82,8 +82,8 @@ const char* const cExpectedRows[] = {
     "HeroTable",
     "WaveList",
     "Barrage",
-    "ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, "
-    "TargetedArtilleryBarrage",
+    ("ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, "
+     "TargetedArtilleryBarrage"),
     "GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects",
     "SaveGameRewindPreviewTurret, SaveGameRewindPreview",
     "ContextAnimEvent",

@@ -648,7 +648,7 @@ TEST_F(tGameAppScript, GameControlsPressedByUsersAndPlayers)
     EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(1, 0, 0, 24) == null"));
     EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(0, 0, 0, 24) == GameApp.GetPlayer(2)"));
     Ekr::tKeyStates states = {};
-    states.mDown['J'] = 1;
+    states.mDown[int('J')] = 1;
     pressedKeys->fSetState(states);
     EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(1, 0, 0, 24) == GameApp.GetPlayer(1)"));
     EXPECT_TRUE(fEval<bool>("GameApp.AnyPlayerWithButtonDown(0, 0, 0, 24) == GameApp.GetPlayer(1)"))

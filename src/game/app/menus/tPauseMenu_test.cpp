@@ -77,7 +77,7 @@ TEST(tPauseMenuTest, PauseInputIsIgnoredWhileAPlayersTiltShiftIsOff)
     player->mController.fSetMode(tGameController::cModeKeyboardMouse);
     ASSERT_TRUE(player->mController.fSetKeyboardBinding(tPauseMenu::cPauseProfile, tPauseMenu::cPauseAction, 'P'));
     Ekr::tKeyStates keys = {};
-    keys.mDown['P'] = 1;
+    keys.mDown[int('P')] = 1;
     player->mKeyboard->fSetState(keys);
     menu->fRelay().fAddPlayer(*player, player->mController);
     ASSERT_TRUE(menu->fRelay().fAnyPlayerButtonDown(tPauseMenu::cPauseProfile, tPauseMenu::cPauseAction));

@@ -206,8 +206,8 @@ TEST_F(PlayerCameras, TheStrategyCamerasPanIsTheKeysAndTheScreensEdgeNotTheMouse
     // Held still there, with W held.
     fPointer(985, 540);
     Ekr::tKeyStates keys = {};
-    keys.mDown['W'] = 1;
-    keys.mDownBefore['W'] = 1;
+    keys.mDown[int('W')] = 1;
+    keys.mDownBefore[int('W')] = 1;
     keyboard->fSetState(keys);
     input = fRead();
     EXPECT_EQ(input.mFirst, none);
