@@ -141,8 +141,8 @@ constexpr const char* cReference = "BM_Malloc";
 constexpr const char* cHeading = "global heap / glibc malloc (per batch of 512 blocks)";
 #endif
 
-// Finding the pool of a block: the heap's sorted page index, against a walk over the pools'
-// pages in table order.
+// Finding the pool of a block: the heap's page map (a byte per 64 KiB granule), against a walk
+// over the pools' pages in table order.
 std::vector<void*> fLargestPoolBlocks(tGlobalHeap& heap)
 {
     std::vector<void*> blocks;

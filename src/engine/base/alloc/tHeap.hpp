@@ -79,8 +79,9 @@ public:
         tHeapThreadCache* const cache = tsCaches;
         if (cache->mHeap.load(std::memory_order_relaxed) == this)
         {
-            const s32 pool = cache->mPageMap->fFind(block);
-            if (pool != tPoolPageMap::cNoPool && cache->mBins[pool].fPush(block))
+            // The granule's byte: the pool + 1, 0 for a block of no pool.
+            const u32 tag = cache->mPageMap->fTag(block);
+            if (tag != 0 && cache->mBins[tag - 1].fPush(block))
             {
                 return;
             }

@@ -20,7 +20,8 @@ struct tHeapThreadCache
     struct tMagazine;
     struct tBin
     {
-        // The loaded magazine's slots run from mBase to mLimit, the cached ones below mTop:
+        // The loaded magazine's slots run from mBase to mLimit, the cached ones below mTop
+        // (never null: a null word sits below mBase):
         // blocks are handed out and freed there without reading the magazine itself, whose
         // count is brought up to date only when it leaves the bin. The spare one is swapped in
         // when the loaded one runs empty or full. Only the owning thread writes them; the usage
@@ -35,20 +36,21 @@ struct tHeapThreadCache
         u8 mPadding[20];
 
         // Takes the slot cached last; false, with nothing changed, when the loaded magazine
-        // is empty.
+        // is empty. A magazine's slots sit above a null word, so the slot below the top is
+        // read at once and tells an empty magazine: the base is not needed here.
         bool fPop(void*& slot) noexcept
         {
-            void** top = mTop.load(std::memory_order_relaxed);
-            if (top == mBase.load(std::memory_order_relaxed)) [[unlikely]]
+            void** const top = mTop.load(std::memory_order_relaxed);
+            void* const cached = top[-1];
+            if (cached == nullptr) [[unlikely]]
             {
                 return false;
             }
-            --top;
-            mTop.store(top, std::memory_order_relaxed);
+            mTop.store(top - 1, std::memory_order_relaxed);
             // No prefetch of the block the next request gets: a pool's blocks fall on few sets
             // of the first-level cache (most pool sizes are powers of two), where an early
             // fetch pushes out lines still in use; the heap bench ran faster without it.
-            slot = *top;
+            slot = cached;
             return true;
         }
 

@@ -4,64 +4,56 @@
 
 namespace Ekr
 {
-namespace
-{
-enum class eSide
-{
-    // The page runs from an offset to the granule's end (also a whole granule).
-    cHigh,
-    // The page ends inside the granule.
-    cLow,
-};
+constinit const tPoolPageMap::tLeaf tPoolPageMap::sNoPages{};
 
-struct tPart
+tPoolPageMap::tPoolPageMap() noexcept
 {
-    eSide mSide;
-    u64 mOffset;
-};
-
-// The part of a page [start, end) that lies in one of its granules.
-tPart fPartIn(std::uintptr_t granule, std::uintptr_t start, std::uintptr_t end) noexcept
-{
-    constexpr std::uintptr_t mask = tPoolPageMap::cGranuleBytes - 1;
-    if (granule == start >> tPoolPageMap::cGranuleBits)
+    for (std::atomic<const tLeaf*>& leaf : mLeaves)
     {
-        return {eSide::cHigh, start & mask};
+        leaf.store(&sNoPages, std::memory_order_relaxed);
     }
-    if (granule == (end - 1) >> tPoolPageMap::cGranuleBits && (end & mask) != 0)
-    {
-        return {eSide::cLow, end & mask};
-    }
-    return {eSide::cHigh, 0};
 }
-} // namespace
 
 tPoolPageMap::~tPoolPageMap()
 {
-    for (std::atomic<tLeaf*>& leaf : mLeaves)
+    for (std::atomic<const tLeaf*>& slot : mLeaves)
     {
-        std::free(leaf.load(std::memory_order_relaxed));
+        const tLeaf* leaf = slot.load(std::memory_order_relaxed);
+        if (leaf != &sNoPages)
+        {
+            std::free(const_cast<tLeaf*>(leaf));
+        }
     }
 }
 
-std::atomic<u64>* tPoolPageMap::fWord(std::uintptr_t granule, bool make) noexcept
+std::atomic<u8>* tPoolPageMap::fGranule(std::uintptr_t granule, bool make) noexcept
 {
-    std::atomic<tLeaf*>& slot = mLeaves[granule >> (cLeafShift - cGranuleBits)];
-    tLeaf* leaf = slot.load(std::memory_order_relaxed);
-    if (leaf == nullptr && make)
+    std::atomic<const tLeaf*>& slot = mLeaves[granule >> (cLeafShift - cGranuleBits)];
+    const tLeaf* leaf = slot.load(std::memory_order_relaxed);
+    if (leaf == &sNoPages)
     {
-        // Zeroed memory is a leaf of empty words.
-        leaf = static_cast<tLeaf*>(std::calloc(1, sizeof(tLeaf)));
-        slot.store(leaf, std::memory_order_release);
+        if (!make)
+        {
+            return nullptr;
+        }
+        // Zeroed memory is a leaf of granules in no page.
+        auto* made = static_cast<tLeaf*>(std::calloc(1, sizeof(tLeaf)));
+        if (made == nullptr)
+        {
+            return nullptr;
+        }
+        slot.store(made, std::memory_order_release);
+        leaf = made;
     }
-    return leaf != nullptr ? &leaf->mWords[granule & (cLeafWords - 1)] : nullptr;
+    return const_cast<std::atomic<u8>*>(&leaf->mPools[granule & (cLeafGranules - 1)]);
 }
 
 bool tPoolPageMap::fAdd(const void* page, u32 bytes, u32 pool) noexcept
 {
     const auto start = reinterpret_cast<std::uintptr_t>(page);
     const std::uintptr_t end = start + bytes;
-    if (bytes < cGranuleBytes || pool >= 0xFF || ((end - 1) >> cAddressBits) != 0)
+    if (bytes == 0 || ((start | bytes) & (cGranuleBytes - 1)) != 0 || pool >= cMaxPools ||
+        ((end - 1) >> cAddressBits) != 0)
     {
         return false;
     }
@@ -70,34 +62,15 @@ bool tPoolPageMap::fAdd(const void* page, u32 bytes, u32 pool) noexcept
     std::lock_guard<std::mutex> lock(mWriteLock);
     for (std::uintptr_t granule = first; granule <= last; ++granule)
     {
-        const std::atomic<u64>* word = fWord(granule, true);
-        if (word == nullptr)
-        {
-            return false;
-        }
-        const u64 value = word->load(std::memory_order_relaxed);
-        const bool lowTaken = (value >> cLowPoolShift & 0xFF) != 0;
-        const bool highTaken = (value >> cHighPoolShift & 0xFF) != 0;
-        const tPart part = fPartIn(granule, start, end);
-        const bool overlaps =
-            part.mSide == eSide::cHigh
-                ? highTaken || (lowTaken && (value & cOffsetMask) > part.mOffset)
-                : lowTaken || (highTaken && (value >> cHighStartShift & cOffsetMask) < part.mOffset);
-        if (overlaps)
+        const std::atomic<u8>* entry = fGranule(granule, true);
+        if (entry == nullptr || entry->load(std::memory_order_relaxed) != 0)
         {
             return false;
         }
     }
-    const u64 tag = pool + 1;
     for (std::uintptr_t granule = first; granule <= last; ++granule)
     {
-        std::atomic<u64>* word = fWord(granule, false);
-        const u64 value = word->load(std::memory_order_relaxed);
-        const tPart part = fPartIn(granule, start, end);
-        const u64 bits = part.mSide == eSide::cHigh
-                             ? (part.mOffset << cHighStartShift) | (tag << cHighPoolShift)
-                             : part.mOffset | (tag << cLowPoolShift);
-        word->store(value | bits, std::memory_order_release);
+        fGranule(granule, false)->store(static_cast<u8>(pool + 1), std::memory_order_release);
     }
     return true;
 }
@@ -106,22 +79,17 @@ void tPoolPageMap::fRemove(const void* page, u32 bytes) noexcept
 {
     const auto start = reinterpret_cast<std::uintptr_t>(page);
     const std::uintptr_t end = start + bytes;
-    if (bytes < cGranuleBytes || ((end - 1) >> cAddressBits) != 0)
+    if (bytes == 0 || ((start | bytes) & (cGranuleBytes - 1)) != 0 || ((end - 1) >> cAddressBits) != 0)
     {
         return;
     }
     std::lock_guard<std::mutex> lock(mWriteLock);
     for (std::uintptr_t granule = start >> cGranuleBits; granule <= (end - 1) >> cGranuleBits; ++granule)
     {
-        std::atomic<u64>* word = fWord(granule, false);
-        if (word == nullptr)
+        if (std::atomic<u8>* entry = fGranule(granule, false))
         {
-            continue;
+            entry->store(0, std::memory_order_release);
         }
-        const u64 value = word->load(std::memory_order_relaxed);
-        const u64 keep = fPartIn(granule, start, end).mSide == eSide::cHigh ? 0x00000000FFFFFFFFull
-                                                                            : 0xFFFFFFFF00000000ull;
-        word->store(value & keep, std::memory_order_release);
     }
 }
 } // namespace Ekr

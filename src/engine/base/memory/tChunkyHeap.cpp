@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cinttypes>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -85,9 +86,31 @@ void tChunkySubHeap::fAbsorbNext(tChunkHeader* chunk) noexcept
     --mFreeChunks;
 }
 
-void* tChunkySubHeap::fAlloc(u32 size) noexcept
+u32 tChunkySubHeap::fGapBefore(const tChunkHeader* chunk, u32 alignment) const noexcept
+{
+    const auto payload = reinterpret_cast<std::uintptr_t>(chunk) + mHeaderSize;
+    if (alignment <= mHeaderSize)
+    {
+        return 0;
+    }
+    auto gap = static_cast<u32>(((payload + alignment - 1) & ~std::uintptr_t(alignment - 1)) - payload);
+    // A gap shorter than a header cannot hold the free chunk left in front.
+    if (gap != 0 && gap < mHeaderSize)
+    {
+        gap += alignment;
+    }
+    return gap;
+}
+
+void* tChunkySubHeap::fAlloc(u32 size, u32 alignment) noexcept
 {
     const u32 d = mHeaderSize;
+    // Headers lie on multiples of the unit, so only a power of two that the unit divides keeps
+    // the chunk in front whole.
+    if (alignment > d && ((alignment & (alignment - 1)) != 0 || alignment % d != 0))
+    {
+        return nullptr;
+    }
     // A request of 0 bytes takes one unit, so that no free chunk of size 0 is ever handed out.
     const u32 r = std::max(fRoundUp(size, d), d);
     const tChunkHeader* head = fHeader(static_cast<s32>(mFirstHeader));
@@ -95,20 +118,25 @@ void* tChunkySubHeap::fAlloc(u32 size) noexcept
     {
         return nullptr;
     }
-    // Best fit over the free list; an exact fit ends the walk, and among equal sizes the chunk
-    // nearest the head wins.
+    // Best fit over the free list, counting the gap an aligned block leaves in front; an exact
+    // fit ends the walk, and among equal sizes the chunk nearest the head wins.
     tChunkHeader* chosen = nullptr;
+    u32 chosenGap = 0;
     for (s32 offset = head->mNextFree; offset != static_cast<s32>(mFirstHeader);)
     {
         tChunkHeader* chunk = fHeader(offset);
-        if (chunk->mSize == r)
+        const u32 gap = fGapBefore(chunk, alignment);
+        const u64 fit = u64(gap) + r;
+        if (chunk->mSize == fit)
         {
             chosen = chunk;
+            chosenGap = gap;
             break;
         }
-        if (chunk->mSize > r && (chosen == nullptr || chunk->mSize < chosen->mSize))
+        if (chunk->mSize > fit && (chosen == nullptr || chunk->mSize < chosen->mSize))
         {
             chosen = chunk;
+            chosenGap = gap;
         }
         if (chunk->mNextFree == -1)
         {
@@ -119,6 +147,24 @@ void* tChunkySubHeap::fAlloc(u32 size) noexcept
     if (chosen == nullptr)
     {
         return nullptr;
+    }
+    if (chosenGap != 0)
+    {
+        // The front of the chunk stays free where it is; the block's chunk follows it and joins
+        // the free list behind it until it is carved below.
+        const s32 frontOffset = fOffset(chosen);
+        const s32 offset = frontOffset + static_cast<s32>(chosenGap);
+        tChunkHeader* chunk = fHeader(offset);
+        fWriteHeader(chunk, 0, chosen->mSize - chosenGap, frontOffset, chosen->mNextChunk, frontOffset,
+                     chosen->mNextFree);
+        fHeader(chosen->mNextChunk)->mPrevChunk = offset;
+        fHeader(chosen->mNextFree)->mPrevFree = offset;
+        chosen->mNextChunk = offset;
+        chosen->mNextFree = offset;
+        chosen->mSize = chosenGap - d;
+        mFreeBytes -= d;
+        ++mFreeChunks;
+        chosen = chunk;
     }
     if (chosen->mSize == r)
     {
@@ -343,14 +389,22 @@ bool tChunkyHeap::fAddSubHeap(const tAllocStamp& stamp)
 
 void* tChunkyHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
 {
-    if (size > mConfig.mSubHeapSize)
+    return fAllocAligned(size, 0, stamp);
+}
+
+void* tChunkyHeap::fAllocAligned(u32 size, u32 alignment, const tAllocStamp& stamp)
+{
+    // An alignment no sub-heap can keep is refused before a region is added for it.
+    const u32 unit = std::max(fRoundUp(mConfig.mHeaderSize, cUnitAlignment), cUnitAlignment);
+    if (size > mConfig.mSubHeapSize ||
+        (alignment > unit && ((alignment & (alignment - 1)) != 0 || alignment % unit != 0)))
     {
         return nullptr;
     }
     tScopedLock lock(mLock);
     for (u32 i = 0; i < mSubHeapCount; ++i)
     {
-        if (void* block = mSubHeaps[i].fAlloc(size))
+        if (void* block = mSubHeaps[i].fAlloc(size, alignment))
         {
             return block;
         }
@@ -360,7 +414,7 @@ void* tChunkyHeap::fDoAlloc(u32 size, const tAllocStamp& stamp)
         fReportOutOfMemory(stamp);
         return nullptr;
     }
-    return fAddSubHeap(stamp) ? mSubHeaps[mSubHeapCount - 1].fAlloc(size) : nullptr;
+    return fAddSubHeap(stamp) ? mSubHeaps[mSubHeapCount - 1].fAlloc(size, alignment) : nullptr;
 }
 
 u32 tChunkyHeap::fRelease(void* block)

@@ -57,7 +57,10 @@ struct tChunkySubHeap
 
     // Lays the region out; false when it is too small to hold the sentinels.
     bool fInit(void* base, u32 size, u32 headerSize) noexcept;
-    void* fAlloc(u32 size) noexcept;
+    // A block whose address is a multiple of the alignment (a power of two that the header
+    // unit divides; up to the unit means no more than the unit). The gap in front of it stays a
+    // free chunk. Null when no free chunk has the room, or for an alignment it cannot keep.
+    void* fAlloc(u32 size, u32 alignment = 0) noexcept;
     // The bytes given back (the payload plus one header unit), 0 when the block is not in the
     // region.
     u32 fFree(void* block) noexcept;
@@ -91,6 +94,8 @@ struct tChunkySubHeap
     u32 mAllocatedChunks;
 
 private:
+    // The bytes an aligned block would leave free between the chunk's header and its own.
+    u32 fGapBefore(const tChunkHeader* chunk, u32 alignment) const noexcept;
     void fUnlinkFree(tChunkHeader* chunk) noexcept;
     void fReplaceInFreeList(tChunkHeader* old, tChunkHeader* replacement) noexcept;
     void fAbsorbNext(tChunkHeader* chunk) noexcept;
@@ -110,6 +115,9 @@ public:
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
     u32 fGetAllocSize(void* block) override;
 
+    // fAlloc of a block whose address is a multiple of the alignment (tChunkySubHeap::fAlloc),
+    // growing and reporting as fAlloc does.
+    void* fAllocAligned(u32 size, u32 alignment, const tAllocStamp& stamp);
     // Frees a block; returns the bytes given back, 0 when no sub-heap holds it.
     u32 fRelease(void* block);
     // Adds one sub-heap; false when none could be added.

@@ -140,6 +140,39 @@ TEST_F(ChunkyHeap, RequestsRoundUpToTheHeaderUnit)
     }
 }
 
+TEST_F(ChunkyHeap, AlignedBlocksLeaveTheGapInFrontFree)
+{
+    // The region is only 64-byte aligned; the one free chunk's payload starts 96 bytes in.
+    const auto base = reinterpret_cast<std::uintptr_t>(fFirst().mBase);
+    const std::uintptr_t payload = base + 96;
+    const u32 freeBytes = fFirst().mFreeBytes;
+    for (const u32 alignment : {16u, 32u, 64u, 256u, 1024u})
+    {
+        const std::uintptr_t expected = (payload + alignment - 1) / alignment * alignment;
+        const u32 gap = static_cast<u32>(expected - payload);
+        u8* block = static_cast<u8*>(mHeap.fAllocAligned(100, alignment, tAllocStamp::fNoContext()));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(block), expected) << alignment;
+        EXPECT_EQ(mHeap.fGetAllocSize(block), 128u);
+        // A gap keeps the old header in front as a free chunk of gap - 32 bytes, and costs the
+        // block a header of its own; the rest behind the block takes one more.
+        EXPECT_EQ(fFirst().mFreeBytes, freeBytes - 128 - cUnit - (gap != 0 ? cUnit : 0)) << alignment;
+        EXPECT_EQ(fFirst().mFreeChunks, gap != 0 ? 4u : 3u) << alignment;
+        if (gap != 0)
+        {
+            const tChunkHeader& front = *reinterpret_cast<const tChunkHeader*>(payload - cUnit);
+            EXPECT_EQ(front.mIsAllocated, 0);
+            EXPECT_EQ(front.mSize, gap - cUnit);
+            EXPECT_EQ(front.mNextChunk, fFirst().fOffset(&fHeaderOf(block)));
+        }
+        EXPECT_TRUE(fFirst().fValidate()) << alignment;
+        mHeap.fFree(block);
+        EXPECT_EQ(fFirst().mFreeBytes, freeBytes) << "merged back whole, " << alignment;
+        EXPECT_EQ(fFirst().mFreeChunks, 3u);
+    }
+    EXPECT_EQ(mHeap.fAllocAligned(100, 96, tAllocStamp::fNoContext()), nullptr) << "not a power of two";
+    EXPECT_EQ(mHeap.fSubHeapCount(), 1u) << "and no region was added for it";
+}
+
 TEST_F(ChunkyHeap, ExactFitBeatsBestFitAndLeavesNoRemainder)
 {
     for (const u32 request : {64u, 40u})

@@ -22,6 +22,8 @@ struct tHeapThreadCache::tMagazine
     tMagazine* mNext;
     u32 mCount;
     u32 mCapacity;
+    // Always null: the word below the slots, where a bin's pop finds its magazine empty.
+    void* mNoSlot;
     void* mSlots[1];
 };
 
@@ -64,6 +66,7 @@ tMagazine* fNewMagazine(u32 capacity) noexcept
         magazine->mNext = nullptr;
         magazine->mCount = 0;
         magazine->mCapacity = capacity;
+        magazine->mNoSlot = nullptr;
     }
     return magazine;
 }

@@ -47,21 +47,22 @@ public:
     void fFreeDirect(void* block) noexcept
     {
         // Null is in no page and goes the fallback's way, which ignores it.
-        const s32 pool = fOwningPool(block);
-        if (pool == tPoolPageMap::cNoPool) [[unlikely]]
+        const u32 tag = fPageMap().fTag(block);
+        if (tag == 0) [[unlikely]]
         {
             fFreeLarge(block);
             return;
         }
+        const u32 pool = tag - 1;
         tThreadCache* cache = tsCaches;
         if (cache->mHeap.load(std::memory_order_relaxed) != this) [[unlikely]]
         {
-            fFreeUncached(static_cast<u32>(pool), block);
+            fFreeUncached(pool, block);
             return;
         }
         if (!cache->mBins[pool].fPush(block)) [[unlikely]]
         {
-            fFreeFull(*cache, static_cast<u32>(pool), block);
+            fFreeFull(*cache, pool, block);
         }
     }
 

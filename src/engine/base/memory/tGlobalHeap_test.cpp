@@ -186,6 +186,13 @@ TEST_F(GlobalHeap, BlocksOfNewPagesAreFoundAgain)
         blocks.push_back(mHeap.fAlloc(2000, fStamp()));
     }
     EXPECT_EQ(pool.fPageCount(), initialPages + 2);
+    // The provider carves every page, the initial ones and those added since, on a granule of
+    // the page map, which refuses any other.
+    for (const tObjectPool::tPageHeader* page = pool.fFirstPage(); page != nullptr; page = page->mNext)
+    {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(page->mMemory) % tPoolPageMap::cGranuleBytes, 0u);
+        EXPECT_EQ(page->mBlock, page->mMemory);
+    }
     for (void* block : blocks)
     {
         ASSERT_EQ(mHeap.fGetAllocSize(block), 2048u);

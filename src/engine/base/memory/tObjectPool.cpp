@@ -94,7 +94,7 @@ u32 tObjectPool::fPageAlignment() const noexcept
     // The largest power of two that divides the slot size, up to a cache line: then no slot
     // of a line's size or a multiple of it straddles a line it need not.
     const u32 alignment = mObjectSize & (0u - mObjectSize);
-    return std::min(alignment, cCacheLine);
+    return std::max(std::min(alignment, cCacheLine), mPageAlignment);
 }
 
 u32 tObjectPool::fPageSlack() const noexcept
@@ -127,12 +127,24 @@ bool tObjectPool::fAllocPage() noexcept
     {
         return false;
     }
-    void* const block = heap->fAlloc(bytes + fPageSlack(), tAllocStamp("Page", mName, 0, nullptr, bytes));
-    void* memory = block;
-    if (const auto at = reinterpret_cast<std::uintptr_t>(block); at % cHeapAlignment == 0)
+    const tAllocStamp pageStamp("Page", mName, 0, nullptr, bytes);
+    void* block;
+    void* memory;
+    if (mPageHeap == nullptr)
     {
-        const std::uintptr_t alignment = fPageAlignment();
-        memory = reinterpret_cast<void*>((at + alignment - 1) & ~(alignment - 1));
+        // The provider carves the page where it is aligned and keeps the gap in front.
+        block = tMainMemoryProvider::fInstance().fAllocAligned(bytes, fPageAlignment(), pageStamp);
+        memory = block;
+    }
+    else
+    {
+        block = heap->fAlloc(bytes + fPageSlack(), pageStamp);
+        memory = block;
+        if (const auto at = reinterpret_cast<std::uintptr_t>(block); at % cHeapAlignment == 0)
+        {
+            const std::uintptr_t alignment = fPageAlignment();
+            memory = reinterpret_cast<void*>((at + alignment - 1) & ~(alignment - 1));
+        }
     }
     const bool accepted =
         block != nullptr && (mObserver == nullptr || mObserver->fOnPageAdded(*this, memory, bytes));

@@ -84,11 +84,15 @@ public:
     const tPageHeader* fFirstPage() const noexcept { return mPages; }
 
     void fSetPageObserver(tPageObserver* observer) noexcept { mObserver = observer; }
+    // Pages added from now on start at a multiple of the alignment (a power of two). The main
+    // memory provider carves such pages itself; another page heap is asked for the alignment's
+    // worth more.
+    void fSetPageAlignment(u32 alignment) noexcept { mPageAlignment = alignment; }
 
 private:
     bool fAllocPage() noexcept;
-    // What a page asks of the page heap beyond its slots, so that its first slot can start
-    // at fPageAlignment.
+    // What a page asks of a page heap other than the main memory provider beyond its slots, so
+    // that its first slot can start at fPageAlignment.
     u32 fPageSlack() const noexcept;
     u32 fPageAlignment() const noexcept;
     tHeap* fPageHeap() const noexcept;
@@ -112,5 +116,6 @@ private:
     s32 mLiveCount = 0;
     tPageObserver* mObserver = nullptr;
     tCriticalSection* mGuard = nullptr;
+    u32 mPageAlignment = 0;
 };
 } // namespace Ekr

@@ -36,6 +36,9 @@ tPoolBasedHeap::tPoolBasedHeap(const char* name, tHeap* fallback) noexcept : tHe
     for (u32 i = 0; i < cPoolCount; ++i)
     {
         mPools[i].fSetPageObserver(this);
+        // Pages on granules of the page map, each granule then in one page: a block's pool is
+        // one byte of the map.
+        mPools[i].fSetPageAlignment(tPoolPageMap::cGranuleBytes);
         mPools[i].fInit(PoolSizes::cObjectSizes[i], cPools[i].mObjectsPerPage, settings.*cPools[i].mPages,
                         cPools[i].mName, nullptr);
     }

@@ -2,7 +2,8 @@
 
 // A heap that serves every block of up to 2048 bytes from twelve fixed-size object pools and
 // hands larger requests to a fallback heap. Blocks carry no header: the owning pool is found
-// from the block's address through a map of the pools' pages, which any thread may read.
+// from the block's address through a map of the pools' pages, which any thread may read. The
+// pages start on the map's granules and cover whole ones, so a granule names one pool.
 
 #include "engine/base/alloc/PoolSizes.hpp"
 #include "engine/base/alloc/tHeap.hpp"
