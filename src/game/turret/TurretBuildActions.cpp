@@ -53,6 +53,8 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
     if (site == nullptr)
     {
+        fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds no build site at (%d, %d).\n",
+                  static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ));
         return;
     }
     // A site holds one turret. One standing there already was placed by another player before
@@ -108,6 +110,13 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     const tRefCounterPtr<tEntity> entity =
         tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, *site, payload.mSelectionIndex, payload.mTransform);
     const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    if (turret == nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: a replayed turret placement at (%d, %d) spawns no turret of slot %d.\n",
+                  static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ),
+                  static_cast<int>(payload.mSelectionIndex));
+    }
     // The player paid the loadout's price there: his money here pays it too, stopping at 0
     // where his stopped.
     tLevelPlayerBotWorld::tLoadoutTurret bought;

@@ -28,7 +28,7 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // repair runs the turret's repair effects and tutorial event 5. The player's money here moves
 // as it moved on his machine: a placement, an upgrade and a repair spend their price (even
 // when short: it stops at 0), a sale earns the turret's sell value. A record whose site or
-// turret is not found is skipped.
+// turret is not found is skipped (logged for a placement, whose ids the queue passes over).
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:

@@ -312,6 +312,14 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& pl
     Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
     placement.fSetTranslation(site.fGetPosition());
     tPlayerActionNode* const node = player.fActionNode();
+    if (const tLevelLogic* level = tLevelLogic::fCurrent();
+        node == nullptr && level != nullptr && level->fGameMode().fIsNetworked())
+    {
+        // The player's root is handed out as the match is set up, which may come a frame after
+        // his play started: a turret placed before would join his tree once it spawns while
+        // no machine ever hears of its placement. The build waits for the root.
+        return {};
+    }
     if (node == nullptr)
     {
         // Outside networked play the player's strategy cursor places it, as the player's own

@@ -7,7 +7,8 @@
 // scene (spawned through the turret host) and its value the price. Placing spawns the slot's
 // turret on the platform standing upright at the platform's position, owned by the player: a
 // player with an action node places it here and queues the placement for the peers, any other
-// through its strategy cursor (none placed without one).
+// through its strategy cursor (none placed without one); in a networked level a player whose
+// action node has not come yet places nothing.
 
 #include "game/player/tPlayerBot.hpp"
 

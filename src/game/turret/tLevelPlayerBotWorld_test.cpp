@@ -393,6 +393,41 @@ TEST_F(LevelPlayerBot, WithoutAStrategyCursorTheBuildWaits)
     EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
 }
 
+// In a networked level the player's root comes as the match is set up, which may be a frame
+// after his play started. Until then the bot's build waits, bought once and placing nothing
+// (through the cursor the turret would join his tree as it spawns, while no peer ever hears of
+// its placement); with the root it places and queues the placement.
+TEST_F(LevelPlayerBot, InANetworkedLevelTheBuildWaitsForThePlayersRoot)
+{
+    mMode.fAdd(tGameMode::cNetworked);
+    mLevel = fSpawnLevel("networked", "DevLevel()");
+    ASSERT_NE(mLevel, nullptr);
+    ASSERT_TRUE(tLevelLogic::fCurrent()->fGameMode().fIsNetworked());
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(10.0f, 0.0f, 0.0f));
+    fEnemy(tVec3f(14.0f, 0.0f, 0.0f));
+    mPlayer->fSetMoney(300);
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    ASSERT_NE(mPlayer->fPlayerBot(), nullptr);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        fFrame();
+        EXPECT_EQ(mPlayer->fMoney(), 50) << frame;
+        EXPECT_EQ(fTurretOn(*platform), nullptr) << frame;
+        EXPECT_TRUE(mCursor.mPlacedSlots.empty()) << frame;
+        EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 1u) << frame;
+    }
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    fFrame();
+    ASSERT_NE(fTurretOn(*platform), nullptr);
+    EXPECT_TRUE(mCursor.mPlacedSlots.empty());
+    ASSERT_EQ(node->fBuildActions().fQueue().size(), 1u);
+    EXPECT_EQ(node->fBuildActions().fQueue()[0].mType, 0u);
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+    EXPECT_EQ(mPlayer->fPlayerBot()->fQueuedCommands(), 0u);
+}
+
 // A site a unit stands on that the bot did not place buys nothing; once it is gone the bot
 // buys, holds the site again (another player had taken it) and places at once; a player with an
 // action node queues the placement for the peers by the platform's key.

@@ -1,5 +1,6 @@
 #include "game/level/net/tNetBuildActionSync.hpp"
 
+#include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -183,6 +184,18 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
     return replayed;
 }
 
+void tNetBuildActionSync::fPassOverPlacement(const tPositionKey& site)
+{
+    // The owner's machine gave its turret this tree id and the next turret number; without them
+    // here every later turret of every player would be named one off.
+    const u16 treeId = fTakeNextChildId();
+    tNetObjectRegistry::fInstance().fPassOverNumber(tNetObjectRegistry::cCategoryTurret);
+    fLogPrint(LOG_GROUP_NONE,
+              "Warning: a turret placement at (%d, %d) was not replayed; its tree id %u and turret number "
+              "are passed over.\n",
+              static_cast<int>(site.mX), static_cast<int>(site.mZ), static_cast<unsigned>(treeId));
+}
+
 bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler)
 {
     const tNetActionRecord& payload = *record.mPayload;
@@ -191,8 +204,14 @@ bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler
         case 0:
         {
             const auto& place = static_cast<const tNetPlaceTurretPayload&>(payload);
+            const u16 treeId = fNextChildId();
             // A transform with a NaN or an infinity would poison the turret's entity.
-            return fIsFiniteTransform(place.mTransform) && handler.fPlaceTurret(place);
+            const bool replayed = fIsFiniteTransform(place.mTransform) && handler.fPlaceTurret(place);
+            if (!fIsAuthority() && fNextChildId() == treeId)
+            {
+                fPassOverPlacement(place.mKey);
+            }
+            return replayed;
         }
         case 1:
             return handler.fUseBuildSite(static_cast<const tNetUseBuildSitePayload&>(payload).mKey);

@@ -112,7 +112,10 @@ public:
     };
     // What the replayed records do on this machine: each finds its build site (and the turret
     // on it) by the key and skips the record when there is none. Each answers whether it
-    // replayed its record; the handler's own answers skip every record.
+    // replayed its record; the handler's own answers skip every record. A placement replayed
+    // on a replica gives its turret tree the next child id here; one that took no id (skipped,
+    // or no handler) has the id passed over, with the turret number the owner's machine gave
+    // it, so that the player's later turrets keep their ids.
     class tHandler
     {
     public:
@@ -184,6 +187,7 @@ private:
     template <typename tPayload>
     tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
     bool fReplay(const tRecord& record, const tHandler& handler);
+    void fPassOverPlacement(const tPositionKey& site);
 
     std::vector<tRecord> mAuthorityQueue;
     std::vector<tRecord> mReplicaQueue;

@@ -1,12 +1,16 @@
 #include "game/level/net/tNetBuildActionSync.hpp"
 
+#include "game/level/net/tNetObjectRegistry.hpp"
+
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -162,6 +166,96 @@ TEST(NetBuildActionSync, APlacementWithANonFiniteTransformIsSkipped)
     tBuildReplayLog log;
     EXPECT_EQ(log.fApply(replica, fSendBuildActions(authority)), 3u);
     EXPECT_EQ(log.mCalls, (std::vector<std::string>{"sell 1,1", "place 5,5 1 2.000000", "repair 6,6"}));
+}
+
+// The owner's machine gives each turret it places the next tree id below the player's build
+// actions and the next turret number (3000 up, added to the owner's network id 100000). A
+// replica that cannot replay a placement (no site at the key, no turret spawned, no handler
+// yet) passes both over, so that the turrets placed after it get the owner's ids; one whose
+// handler made the tree passes nothing over. The authority, which hears only ends of use,
+// never passes anything over.
+TEST(NetBuildActionSync, APlacementNotReplayedPassesOverItsTreeIdAndTurretNumber)
+{
+    // Makes the turret's tree and number, as the game's replay does, on the sites it knows.
+    class tPlacing final : public tNetBuildActionSync::tHandler
+    {
+    public:
+        tPlacing(tNetBuildActionSync& sync, std::vector<tPositionKey> sites)
+            : mSync(sync), mSites(std::move(sites))
+        {
+        }
+        bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override
+        {
+            if (std::find(mSites.begin(), mSites.end(), place.mKey) != mSites.end())
+            {
+                mTurrets.emplace_back(new Ekr::tEntity());
+                const u32 tree = mSync.fTakeNextChildId();
+                const s32 id = tNetObjectRegistry::fInstance().fRegister(
+                    tNetObjectRegistry::cCategoryTurret, 100000, mTurrets.back().fGetRawPtr());
+                mMade.push_back(std::to_string(place.mKey.mX) + ": tree " + std::to_string(tree) + " id " +
+                                std::to_string(id));
+            }
+            return true;
+        }
+        tNetBuildActionSync& mSync;
+        std::vector<tPositionKey> mSites;
+        mutable std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mTurrets;
+        mutable std::vector<std::string> mMade;
+    };
+    struct tCase
+    {
+        const char* mName;
+        bool mAuthority;
+        bool mHandler;
+        std::vector<tPositionKey> mSites;
+        std::vector<std::string> mMade;
+        u32 mNextTree;
+        s32 mNextId;
+    };
+    const tCase cases[] = {
+        {"sites 2 and 4 only",
+         false,
+         true,
+         {{2, 0}, {4, 0}},
+         {"2: tree 1 id 103001", "4: tree 3 id 103003"},
+         4,
+         103004},
+        {"every site",
+         false,
+         true,
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}},
+         {"1: tree 0 id 103000", "2: tree 1 id 103001", "3: tree 2 id 103002", "4: tree 3 id 103003"},
+         4,
+         103004},
+        {"no handler", false, false, {}, {}, 4, 103004},
+        {"at the authority", true, true, {}, {}, 0, 103000},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tNetBuildActionSync owner(true);
+        for (s32 x = 1; x <= 4; ++x)
+        {
+            owner.fPlaceTurret({x, 0}, Ekr::Math::tMat3f::cIdentity, 0);
+        }
+        std::vector<u8> bytes = fSendBuildActions(owner);
+        tNetObjectRegistry registry;
+        tNetObjectRegistry* const processRegistry = tNetObjectRegistry::fSwapInstance(&registry);
+        tNetBuildActionSync here(c.mAuthority);
+        const tPlacing handler(here, c.mSites);
+        if (c.mHandler)
+        {
+            here.fSetReplayHandler(&handler);
+        }
+        Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+        here.fDeserialize(reader);
+        EXPECT_EQ(handler.mMade, c.mMade);
+        EXPECT_EQ(here.fNextChildId(), c.mNextTree);
+        const Ekr::tRefCounterPtr<Ekr::tEntity> next(new Ekr::tEntity());
+        EXPECT_EQ(registry.fRegister(tNetObjectRegistry::cCategoryTurret, 100000, next.fGetRawPtr()),
+                  c.mNextId);
+        tNetObjectRegistry::fSwapInstance(processRegistry);
+    }
 }
 
 // At most 255 records a send; the rest wait for the next.

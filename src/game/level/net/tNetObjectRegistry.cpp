@@ -93,6 +93,16 @@ bool tNetObjectRegistry::fGiveBackLast(u32 category, s32 base, s32 id)
     return true;
 }
 
+bool tNetObjectRegistry::fPassOverNumber(u32 category)
+{
+    if (category <= cCategoryGenerator || category >= cCategoryCount)
+    {
+        return false;
+    }
+    mNextNumber[category] = static_cast<s32>(static_cast<u32>(mNextNumber[category]) + 1u);
+    return true;
+}
+
 s32 tNetObjectRegistry::fAdd(u32 id, tLogic& logic)
 {
     // The numbering is what every machine agrees on, so it stays; a meeting is only reported.

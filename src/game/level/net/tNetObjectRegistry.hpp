@@ -70,6 +70,11 @@ public:
     // machine's turret won the site, which that machine never numbered). False, changing
     // nothing, when the id is not base + the number last taken, or for categories 0 and 1.
     bool fGiveBackLast(Ekr::u32 category, Ekr::s32 base, Ekr::s32 id);
+    // A number of categories 2 to 5 taken for an object another machine registered and this
+    // one does not make (a turret whose placement could not be replayed here), so that the
+    // objects registered after it get that machine's ids. False, changing nothing, for
+    // categories 0 and 1 and those above 5.
+    bool fPassOverNumber(Ekr::u32 category);
     // The live logic of that id, the newest registered first; null for -1 or an unknown id.
     // Entries of logics that died are dropped on the way (the last entry takes their place).
     Ekr::tLogic* fFind(Ekr::s32 id);

@@ -102,6 +102,15 @@ TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndCategoriesShareTheirCounters
     EXPECT_EQ(mRegistry.fRegister(2, 200000, fMake()), 210001);
     EXPECT_EQ(mRegistry.fFind(-1), nullptr);
     EXPECT_EQ(mRegistry.fFind(123), nullptr);
+    // A number passed over is taken from the shared counter; players, generators and unknown
+    // categories have none to pass over.
+    EXPECT_TRUE(mRegistry.fPassOverNumber(2));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(0));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(1));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(6));
+    EXPECT_EQ(mRegistry.fRegister(2, 100000, fMake()), 110003);
+    EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 300000);
+    EXPECT_EQ(mRegistry.fRegister(1, 0, fMake()), 1000000);
 }
 
 // Seats take their players in a different order on each machine (a bot seat only once its
