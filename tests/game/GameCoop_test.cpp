@@ -260,7 +260,10 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
         return trees;
     };
     const std::vector<std::string> hostOwn = fTurretTrees(host.mErrors, "authority");
-    ASSERT_GE(hostOwn.size(), hostSites.size()) << "every turret built joins the replicated state";
+    // Every turret built on the host joins the replicated state there: its own player's as the
+    // authority, the client's player's, replayed, as a replica.
+    ASSERT_GE(hostOwn.size() + fTurretTrees(host.mErrors, "replica").size(), hostSites.size())
+        << "every turret built joins the replicated state";
     const char* const cTaken = "a replayed turret placement finds its site taken";
     for (const auto& [own, seen, skipped] :
          {std::tuple{hostOwn, fTurretTrees(client.mErrors, "replica"),
