@@ -18,11 +18,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -94,16 +96,31 @@ TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<std::st
     return tree.fProgramRun(all, {"GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
 }
 
-// A host on the port and a client that joins it, each in its tree, played to their ends side
-// by side.
+// Runs the host beside the test and returns once it says it hosts, or once it ended without
+// saying so (its run is bounded by its time): a client searches for its host only for a while
+// from its start, so it must not start while a loaded machine still loads the host.
+std::future<TestSupport::tChildResult> fHostBeside(TestSupport::tChildRun run)
+{
+    const auto hosts = std::make_shared<std::promise<void>>();
+    std::future<void> hosting = hosts->get_future();
+    run.mNoticeWhen = "Hosting a co-op game on";
+    run.mOnNotice = [hosts] { hosts->set_value(); };
+    std::future<TestSupport::tChildResult> host =
+        std::async(std::launch::async, [run = std::move(run)] { return TestSupport::fRunChild(run); });
+    while (hosting.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+           host.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+    }
+    return host;
+}
+
+// A host on the port and a client that joins it once the host is there, each in its tree,
+// played to their ends side by side.
 std::pair<TestSupport::tChildResult, TestSupport::tChildResult>
 fHostAndJoin(int port, const tGameTree& hostTree, const tGameTree& clientTree)
 {
     std::future<TestSupport::tChildResult> hosting =
-        std::async(std::launch::async,
-                   [&] {
-                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-                   });
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
     TestSupport::tChildResult client =
         TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     return {hosting.get(), std::move(client)};
@@ -358,10 +375,7 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
     std::future<TestSupport::tChildResult> hosting =
-        std::async(std::launch::async,
-                   [&] {
-                       return TestSupport::fRunChild(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-                   });
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
     TestSupport::tChildRun run = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
     run.mSignalWhen = "Co-op client: the match runs";
     run.mSignal = SIGKILL;
@@ -400,15 +414,10 @@ TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
         const tGameTree clientTree;
         fPrepareTree(hostTree);
         fPrepareTree(clientTree);
-        std::future<TestSupport::tChildResult> hosting =
-            std::async(std::launch::async,
-                       [&]
-                       {
-                           TestSupport::tChildRun run = fCoopRun(hostTree, {"--host", std::to_string(port)});
-                           run.mSignalWhen = c.mKillAt;
-                           run.mSignal = SIGKILL;
-                           return TestSupport::fRunChild(run);
-                       });
+        TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
+        hostRun.mSignalWhen = c.mKillAt;
+        hostRun.mSignal = SIGKILL;
+        std::future<TestSupport::tChildResult> hosting = fHostBeside(std::move(hostRun));
         const TestSupport::tChildResult client =
             TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
         const TestSupport::tChildResult host = hosting.get();

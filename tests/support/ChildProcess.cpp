@@ -192,6 +192,7 @@ tChildResult fRunChild(const tChildRun& run)
         pollfd pipes[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
         std::string* texts[2] = {&result.mOutput, &result.mErrors};
         int open = 2;
+        bool noticed = false;
         // What the program wrote within the time given (ms), read as it comes.
         const auto fReadFor = [&](int ms)
         {
@@ -217,6 +218,15 @@ tChildResult fRunChild(const tChildRun& run)
             {
                 result.mSignalledAt = tClock::now();
                 ::kill(pid, run.mSignal);
+            }
+            if (!run.mNoticeWhen.empty() && !noticed &&
+                result.mErrors.find(run.mNoticeWhen) != std::string::npos)
+            {
+                noticed = true;
+                if (run.mOnNotice)
+                {
+                    run.mOnNotice();
+                }
             }
         };
         // The caller's steps run beside the reading: a program that writes more than a pipe

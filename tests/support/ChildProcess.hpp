@@ -37,6 +37,10 @@ struct tChildRun
     // (the run then goes on to the program's end).
     std::string mSignalWhen;
     int mSignal = 0;
+    // When not empty: mOnNotice is called once, on the thread running the program, when its
+    // standard error first holds this text (a test starts what depends on the program then).
+    std::string mNoticeWhen;
+    std::function<void()> mOnNotice;
     // How long the program may run (a server: how long it may take to print its first line).
     int mTimeoutMs = 30000;
     // A server whose further output the test reads (fReadLine); otherwise its standard output is

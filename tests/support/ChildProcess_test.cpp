@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/wait.h>
 
@@ -71,6 +72,30 @@ TEST(ChildProcess, ProgramsThatCannotStartOrOutliveTheirTimeHaveNoExitStatus)
     const tChildResult result = fRunChild(sleeper);
     EXPECT_EQ(result.mStatus, -1);
     EXPECT_FALSE(result.fExited());
+}
+
+// The program waits for what the notice makes: the notice comes while it runs, and once though
+// the text comes twice.
+TEST(ChildProcess, TheNoticeComesOnceWhileTheProgramRuns)
+{
+    const tTempFolder folder;
+    tChildRun run;
+    run.mProgram = "sh";
+    run.mArguments = {"-c",
+                      "echo ready >&2; echo ready >&2; while [ ! -e go ]; do sleep 0.01; done; echo went"};
+    run.mWorkingFolder = folder.fString();
+    run.mTimeoutMs = 10000;
+    run.mNoticeWhen = "ready";
+    int notices = 0;
+    run.mOnNotice = [&]
+    {
+        ++notices;
+        std::ofstream(folder.fPath() / "go").put('\n');
+    };
+    const tChildResult result = fRunChild(run);
+    EXPECT_EQ(result.fExitCode(), 0) << "status " << result.mStatus;
+    EXPECT_EQ(result.mOutput, "went\n");
+    EXPECT_EQ(notices, 1);
 }
 
 TEST(ServerProcess, StartsOnItsFirstLineAndEndsWhenItsInputCloses)
