@@ -19,9 +19,13 @@
 // The leak checker's own list of what it does not report. Mesa's software driver keeps state for
 // each thread that had one of its contexts current and never frees it when the thread ends (a
 // device test compiles shaders on a worker that ends): the driver's, not ours, and only there.
+// The C library's block of a thread's later thread-specific keys is freed as the thread ends,
+// after the sanitizer has stopped counting the thread: a thread still ending as the program
+// exits leaves it unreferenced while the leak check runs, a leak of no one's.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:swrast_dri.so\n";
+    return "leak:swrast_dri.so\n"
+           "leak:pthread_setspecific\n";
 }
 #endif
 
