@@ -242,7 +242,7 @@ bool tRtsCursorLogic::fInputBlocked() const
 
 tBuildSiteLogic* tRtsCursorLogic::fMenuSite() const
 {
-    return mBuildSite ? tLevelPlayerBotWorld::fSiteLogic(*mBuildSite) : nullptr;
+    return tBuildSiteLogic::fOfPlatform(mBuildSite.fGetRawPtr());
 }
 
 s32 tRtsCursorLogic::fGhostCost() const
@@ -258,7 +258,7 @@ void tRtsCursorLogic::fReleaseReservation()
 {
     if (Ekr::tEntity* const site = mReservedSite.fGetEntity())
     {
-        if (tBuildSiteLogic* const logic = tLevelPlayerBotWorld::fSiteLogic(*site);
+        if (tBuildSiteLogic* const logic = tBuildSiteLogic::fOfPlatform(site);
             logic != nullptr && fPlayer() != nullptr &&
             tLevelPlayerBotWorld::fInstance().fSiteHeldBy(*site, *fPlayer()))
         {
@@ -537,7 +537,7 @@ void tRtsCursorLogic::fRefreshHover()
     if (player != nullptr && unit != nullptr && tBuildSiteLogic::fFromEntity(candidate) != nullptr)
     {
         const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
-        tBuildSiteLogic* const site = tLevelPlayerBotWorld::fSiteLogic(*candidate);
+        tBuildSiteLogic* const site = tBuildSiteLogic::fOfPlatform(candidate);
         if (site->fBuildingPlayer() < 0)
         {
             world.fHoldSite(*candidate, *player);

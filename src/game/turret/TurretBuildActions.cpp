@@ -28,7 +28,7 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
     }
     // The site's logic knows a turret placed there this frame, which joins the scene (and the
     // platform's children) only at the scene graph's next tick.
-    if (const tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
+    if (const tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(site))
     {
         if (tTurretLogic* turret = tTurretLogic::fFromEntity(logic->fTurret()))
         {
@@ -64,7 +64,8 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     if (tTurretLogic* const standing = fTurretAt(payload.mKey))
     {
         tPlayer* const holder = standing->fOwnerPlayer();
-        const bool wins = holder != nullptr && holder != &player && player.fNetId() != tNetObjectRegistry::cNoId &&
+        const bool wins = holder != nullptr && holder != &player &&
+                          player.fNetId() != tNetObjectRegistry::cNoId &&
                           holder->fNetId() != tNetObjectRegistry::cNoId && player.fNetId() < holder->fNetId();
         if (!wins)
         {
@@ -77,7 +78,8 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
             {
                 node->fBuildActions().fTakeNextChildId();
             }
-            fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds its site taken; skipped.\n");
+            fLogPrint(LOG_GROUP_NONE,
+                      "Warning: a replayed turret placement finds its site taken; skipped.\n");
             return;
         }
         // The standing turret goes and its player is paid back what it cost him; the other
@@ -94,7 +96,7 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
                                         : standing->fInvestedValue());
         tNetObjectRegistry::fInstance().fGiveBackLast(tNetObjectRegistry::cCategoryTurret, holder->fNetId(),
                                                       standing->fNetId());
-        if (tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
+        if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(site))
         {
             logic->fSetTurret(nullptr);
         }

@@ -137,7 +137,8 @@ bool tLevelPlayerBotWorld::fLoadoutTurret(tPlayer& player, s32 slot, tLoadoutTur
         const tTableRowReader reader(*table, slot);
         turret.mUnitId = reader.fString(tTurretLogic::cColTurretUnitId);
         turret.mCountry = entry.mCountry;
-        turret.mPrice = static_cast<s32>(std::min<u32>(reader.fU32(tTurretLogic::cColTurretValue), INT32_MAX));
+        turret.mPrice =
+            static_cast<s32>(std::min<u32>(reader.fU32(tTurretLogic::cColTurretValue), INT32_MAX));
         return !turret.mUnitId.fEmpty();
     }
     return false;
@@ -154,11 +155,6 @@ s32 tLevelPlayerBotWorld::fLoadoutPrice(tPlayer& player, const Ekr::tStringPtr& 
         }
     }
     return 0;
-}
-
-tBuildSiteLogic* tLevelPlayerBotWorld::fSiteLogic(Ekr::tEntity& platform) noexcept
-{
-    return tBuildSiteLogic::fOfPlatform(&platform);
 }
 
 std::vector<tPlayerBotWorld::tSite> tLevelPlayerBotWorld::fSites(s32 team) const
@@ -248,7 +244,7 @@ void tLevelPlayerBotWorld::fAliveUnitPositions(s32 team, u32 type, std::vector<E
 
 void tLevelPlayerBotWorld::fHoldSite(Ekr::tEntity& site, tPlayer& player) const
 {
-    if (tBuildSiteLogic* logic = fSiteLogic(site))
+    if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
     {
         logic->fSetBuildingPlayer(fPlayerIndex(player));
     }
@@ -256,19 +252,20 @@ void tLevelPlayerBotWorld::fHoldSite(Ekr::tEntity& site, tPlayer& player) const
 
 bool tLevelPlayerBotWorld::fSiteOccupied(Ekr::tEntity& site) const
 {
-    const tBuildSiteLogic* logic = fSiteLogic(site);
+    const tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site);
     if (logic != nullptr && logic->fTurret() != nullptr)
     {
         return true;
     }
     bool unit = false;
-    site.fForEachChild([&](Ekr::tEntity& child) { unit = unit || tUnitLogic::fFromEntity(&child) != nullptr; });
+    site.fForEachChild([&](Ekr::tEntity& child)
+                       { unit = unit || tUnitLogic::fFromEntity(&child) != nullptr; });
     return unit;
 }
 
 bool tLevelPlayerBotWorld::fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player) const
 {
-    const tBuildSiteLogic* logic = fSiteLogic(site);
+    const tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site);
     const s32 index = fPlayerIndex(player);
     return logic != nullptr && index >= 0 && logic->fBuildingPlayer() == index;
 }
@@ -299,7 +296,7 @@ tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s
     turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
     turret->fSetOwnerPlayer(&player);
     turret->fReattachToBase();
-    if (tBuildSiteLogic* logic = fSiteLogic(site))
+    if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
     {
         logic->fSetTurret(entity.fGetRawPtr());
     }
@@ -307,7 +304,7 @@ tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s
 }
 
 Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
-                                                                    s32 slot) const
+                                                                     s32 slot) const
 {
     Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
     placement.fSetTranslation(site.fGetPosition());
@@ -325,10 +322,12 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& pl
         // Outside networked play the player's strategy cursor places it, as the player's own
         // purchase does; without one nothing is placed.
         tRTSCameraCursor* const cursor = tPlayerBot::fRtsCursor(player);
-        const Ekr::tRefCounterPtr<Ekr::tEntity> entity =
-            cursor != nullptr ? cursor->fSpawnTurret(site, placement, slot) : Ekr::tRefCounterPtr<Ekr::tEntity>();
-        return entity && tTurretLogic::fFromEntity(entity.fGetRawPtr()) != nullptr ? entity
-                                                                                  : Ekr::tRefCounterPtr<Ekr::tEntity>();
+        const Ekr::tRefCounterPtr<Ekr::tEntity> entity = cursor != nullptr
+                                                             ? cursor->fSpawnTurret(site, placement, slot)
+                                                             : Ekr::tRefCounterPtr<Ekr::tEntity>();
+        return entity && tTurretLogic::fFromEntity(entity.fGetRawPtr()) != nullptr
+                   ? entity
+                   : Ekr::tRefCounterPtr<Ekr::tEntity>();
     }
     const Ekr::tRefCounterPtr<Ekr::tEntity> entity = fSpawnLoadoutTurret(player, site, slot, placement);
     const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
@@ -361,7 +360,8 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& p
         return {};
     }
     // The hero-bot scene's script makes the scene's entity (or one just below it) a hero bot.
-    Ekr::tRefCounterPtr<Ekr::tEntity> entity(levelEntity->fSpawnChildImmediate(Ekr::tFilePathPtr(cHeroBotScene)));
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(
+        levelEntity->fSpawnChildImmediate(Ekr::tFilePathPtr(cHeroBotScene)));
     tHeroBot* bot = nullptr;
     if (entity)
     {

@@ -14,7 +14,6 @@
 
 namespace Gav
 {
-class tBuildSiteLogic;
 
 class tLevelPlayerBotWorld final : public tPlayerBotWorld
 {
@@ -40,12 +39,11 @@ public:
     static Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site,
                                                                  Ekr::s32 slot,
                                                                  const Ekr::Math::tMat3f& placement);
-    // The build-site logic of a platform: the platform's own, else the site's above it.
-    static tBuildSiteLogic* fSiteLogic(Ekr::tEntity& platform) noexcept;
 
     std::vector<tSite> fSites(Ekr::s32 team) const override;
     bool fReadOption(tPlayer& player, tPlayerBotOption& option) const override;
-    void fAliveUnitPositions(Ekr::s32 team, Ekr::u32 type, std::vector<Ekr::Math::tVec3f>& out) const override;
+    void fAliveUnitPositions(Ekr::s32 team, Ekr::u32 type,
+                             std::vector<Ekr::Math::tVec3f>& out) const override;
     void fHoldSite(Ekr::tEntity& site, tPlayer& player) const override;
     bool fSiteOccupied(Ekr::tEntity& site) const override;
     bool fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player) const override;

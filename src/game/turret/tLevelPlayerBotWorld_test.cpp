@@ -651,7 +651,7 @@ TEST_F(LevelPlayerBot, APlacementReplayedInTheFrameOfOneHereFindsTheSiteTaken)
             });
         ASSERT_EQ(standing.size(), 1u) << "one turret on the site";
         EXPECT_EQ(standing[0]->fOwnerPlayer(), c.mOwnStays ? mPlayer.fGetRawPtr() : mOther.fGetRawPtr());
-        EXPECT_EQ(tLevelPlayerBotWorld::fSiteLogic(*platform)->fTurret(), standing[0]->fOwnerEntity());
+        EXPECT_EQ(tBuildSiteLogic::fOfPlatform(platform)->fTurret(), standing[0]->fOwnerEntity());
         EXPECT_EQ(own->fSceneGraph() != nullptr && !own->fIsDeletedOrQueued(), c.mOwnStays);
         EXPECT_EQ(mPlayer->fMoney(), c.mOwnStays ? 0 : 250);
         EXPECT_EQ(mOther->fMoney(), c.mOwnStays ? 300 : 200);

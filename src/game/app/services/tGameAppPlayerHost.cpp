@@ -172,9 +172,9 @@ public:
     bool fLoadHeroSetupScript(const tPlayer& player) const override
     {
         const tHeroConfigInfo* const hero = const_cast<tPlayer&>(player).fProfile().fCurrentHeroConfig();
-        const Ekr::tFilePathPtr path = hero != nullptr
-                                           ? tHeroTable::fInstance().fPathCell(tHeroTable::cSetupFunctions, hero->fRow())
-                                           : Ekr::tFilePathPtr();
+        const Ekr::tFilePathPtr path =
+            hero != nullptr ? tHeroTable::fInstance().fPathCell(tHeroTable::cSetupFunctions, hero->fRow())
+                            : Ekr::tFilePathPtr();
         if (path.fEmpty())
         {
             return false;
@@ -199,8 +199,8 @@ public:
         {
             return {};
         }
-        return hero->fCreateWave(level->mWaveManager.fGetRawPtr(), mApp.fPlayerIndex(&player), fHeroCountry(player),
-                                 player.fTeam(), static_cast<Ekr::u32>(row));
+        return hero->fCreateWave(level->mWaveManager.fGetRawPtr(), mApp.fPlayerIndex(&player),
+                                 fHeroCountry(player), player.fTeam(), static_cast<Ekr::u32>(row));
     }
     bool fWaveUnlocked(const tPlayer& player, const Ekr::tStringPtr& wave) const override
     {
@@ -392,16 +392,19 @@ public:
     }
     // The action bar's deliveries: a unit's scene for the country, the level's boss spawn point,
     // and the delivery box spawned under the level's entity.
-    Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country) const override
+    Ekr::tFilePathPtr fUnitScenePath(const Ekr::tStringPtr& unit,
+                                     const Ekr::tStringPtr& country) const override
     {
         return mApp.fDataTableFilePath(unit, country);
     }
     // A vehicle's icon on the action bar is its unit's wave icon.
-    Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& vehicle, const Ekr::tStringPtr& country) const override
+    Ekr::tFilePathPtr fVehicleIcon(const Ekr::tStringPtr& vehicle,
+                                   const Ekr::tStringPtr& country) const override
     {
         return mApp.fUnitWaveIconPath(vehicle, country);
     }
-    Ekr::tStringPtr fUnitArrivalSound(const Ekr::tStringPtr& unit, const Ekr::tStringPtr& country) const override
+    Ekr::tStringPtr fUnitArrivalSound(const Ekr::tStringPtr& unit,
+                                      const Ekr::tStringPtr& country) const override
     {
         return mApp.fUnitString(unit, country, tUnitTables::cArrivalSoundColumn);
     }
@@ -511,8 +514,8 @@ public:
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
     // The way-point camera over the level's registered camera path start of that name, flying
     // the player's viewport at the transition field of view inside a path camera (its depth of
-    // field); it tells the player once when the path has ended. A skippable flight ends when the player's skip listener hears the skip
-    // (never in versus play).
+    // field); it tells the player once when the path has ended. A skippable flight ends when the player's
+    // skip listener hears the skip (never in versus play).
     Ekr::tCameraController* fMakeCameraPath(tPlayer& player, const Ekr::tStringPtr& name,
                                             bool skippable) const override
     {
@@ -785,7 +788,7 @@ public:
     Ekr::tEntity* fBuildTurret(tPlayer& player, Ekr::tEntity& site,
                                const Ekr::tStringPtr& turret) const override
     {
-        tBuildSiteLogic* const logic = tLevelPlayerBotWorld::fSiteLogic(site);
+        tBuildSiteLogic* const logic = tBuildSiteLogic::fOfPlatform(&site);
         if (logic != nullptr)
         {
             logic->fSetTurret(nullptr);
@@ -949,7 +952,8 @@ public:
             const Ekr::tStringPtr title(titleId);
             const Ekr::tStringPtr text(textId);
             const Ekr::tLocMgr& loc = Ekr::tLocMgr::fInstance();
-            menu->fQueueDialog(nullptr, loc.fLocString(title), loc.fLocString(text), 1, 0, nullptr, {title, text});
+            menu->fQueueDialog(nullptr, loc.fLocString(title), loc.fLocString(text), 1, 0, nullptr,
+                               {title, text});
         }
     }
     Ekr::s32 fShowNotification(tPlayer&, const char* titleKey, const std::string& description,
@@ -991,7 +995,8 @@ private:
     {
         Ekr::tEntity* const goal = level.fGoalBoxOfTeam(player.fTeam());
         Ekr::tEntity* const spot =
-            goal != nullptr ? goal->fFirstChildWithName(Ekr::tStringPtr("heroVehicleDropPoint"), true) : nullptr;
+            goal != nullptr ? goal->fFirstChildWithName(Ekr::tStringPtr("heroVehicleDropPoint"), true)
+                            : nullptr;
         if (spot == nullptr)
         {
             return Ekr::Math::tMat3f::cIdentity;
