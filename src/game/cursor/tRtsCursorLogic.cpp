@@ -1051,7 +1051,10 @@ bool tRtsCursorLogic::fBuyGhostTurret()
     }
     const tLevelPlayerBotWorld& world = tLevelPlayerBotWorld::fInstance();
     const tBuildSiteLogic* const site = fMenuSite();
-    if ((mNeedsBuildSite != 0 && !mBuildSite) || fInputBlocked())
+    // A purchase before the player's action node has come would place a turret no other
+    // machine hears of.
+    if ((mNeedsBuildSite != 0 && !mBuildSite) || fInputBlocked() ||
+        tLevelPlayerBotWorld::fAwaitsActionNode(*player))
     {
         return false;
     }

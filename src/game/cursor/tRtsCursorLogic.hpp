@@ -97,7 +97,8 @@ public:
     // and without a name, the unit info is hidden).
     void fShowPurchaseTextForUnit(const std::string& unitId, Ekr::s32 value);
     Gui::tRtsCursorUI* fCursorUI() const noexcept { return mCursorUI.fGetRawPtr(); }
-    // The ghost bought on the purchase menu's site; false when refused (the ghost stays).
+    // The ghost bought on the purchase menu's site; false when refused (the ghost stays), as
+    // in a networked level before the player's action node has come.
     bool fBuyGhostTurret();
 
     // Placing the cursor and choosing what it hovers (the co-render list's steps).

@@ -9,6 +9,7 @@
 
 #include "game/camera/tRTSCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/player/tPlayer.hpp"
@@ -378,6 +379,52 @@ TEST_F(RtsCursor, SelectOpensThePurchaseMenuAndBuysTheGhostWhenAffordable)
     fFrame(true);
     fFrame(true);
     EXPECT_EQ(mCursor->fLastPurchase(), nullptr) << "SELECT held lets the purchase go";
+}
+
+// In a networked level the player's action node comes as the match is set up, which may be a
+// frame after his play started. Until then SELECT buys nothing: the ghost stays up, the money
+// stays and no turret stands on the site (it would take a tree id and a turret number that no
+// other machine hears of). With the node the gun stands there, bought, and its placement is
+// queued by the site's key.
+TEST_F(RtsCursor, InANetworkedLevelAPurchaseWaitsForThePlayersActionNode)
+{
+    mMode.fAdd(tGameMode::cNetworked);
+    mLevel = fSpawnLevel("networked", "DevLevel()");
+    ASSERT_NE(mLevel, nullptr);
+    ASSERT_TRUE(tLevelLogic::fCurrent()->fGameMode().fIsNetworked());
+    Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
+    mPlayer->fSetMoney(150);
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), site);
+    fFrame(true);
+    ASSERT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    ASSERT_TRUE(mCursor->fCreateGhostTurret(0));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        fFrame(false);
+        fFrame(true);
+        EXPECT_EQ(fTurretOn(*site), nullptr) << frame;
+        EXPECT_NE(mCursor->fGhost(), nullptr) << frame;
+        EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu) << frame;
+        EXPECT_EQ(mPlayer->fMoney(), 150) << frame;
+    }
+
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    fFrame(false);
+    fFrame(true);
+    const tTurretLogic* const turret = fTurretOn(*site);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->fUnitId(), tStringPtr("GUN"));
+    EXPECT_EQ(mPlayer->fMoney(), 50);
+    EXPECT_EQ(mCursor->fGhost(), nullptr);
+    const std::vector<tNetBuildActionSync::tRecord>& queue = node->fBuildActions().fQueue();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].mType, 0u);
+    const auto& place = static_cast<const tNetPlaceTurretPayload&>(*queue[0].mPayload);
+    EXPECT_EQ(place.mKey, (tPositionKey{1, 0}));
+    EXPECT_EQ(place.mSelectionIndex, 0);
 }
 
 // Over a turret of the player's team the cursor gets the turret's menu; SELECT opens it, which

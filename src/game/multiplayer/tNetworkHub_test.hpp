@@ -97,6 +97,8 @@ public:
     std::deque<tPacket>& fQueue() noexcept { return mQueue; }
     // Everything delivered so far, in order.
     std::vector<tPacket> mLog;
+    // The next that many master-object sends are refused, as by a library that cannot take them.
+    Ekr::u32 mObjectRefusals = 0;
 
 private:
     class tMachine final : public tPeerChannelTransport, public tNetObjectTransport
@@ -115,6 +117,10 @@ private:
         nimbral::EResult fSendMasterBroadcast(const tNimbralMessage& message,
                                               nimbral::ResultRelayer&) noexcept override
         {
+            if (mHub.fRefuseObjectSend())
+            {
+                return nimbral::EResult::Failed;
+            }
             for (const std::unique_ptr<tMachine>& other : mHub.mMachines)
             {
                 if (other && other.get() != this)
@@ -127,6 +133,10 @@ private:
         nimbral::EResult fSendMasterUnicast(const tNimbralMessage& message, nimbral::ResultRelayer&,
                                             Ekr::s32 machine) noexcept override
         {
+            if (mHub.fRefuseObjectSend())
+            {
+                return nimbral::EResult::Failed;
+            }
             mHub.fPost(mId, machine, -1, true, message);
             return nimbral::EResult::OkAsync;
         }
@@ -135,6 +145,15 @@ private:
         Ekr::s32 mId;
     };
 
+    bool fRefuseObjectSend() noexcept
+    {
+        if (mObjectRefusals == 0)
+        {
+            return false;
+        }
+        --mObjectRefusals;
+        return true;
+    }
     void fPost(Ekr::s32 from, Ekr::s32 to, Ekr::s32 session, bool object, const tNimbralMessage& message)
     {
         tPacket packet;

@@ -516,9 +516,18 @@ public:
     // machine's in its peer list. A root's sync id names it on the wire.
     struct tStreamList
     {
+        // A root's packet that the master object refused: what the root took from its queues
+        // to write it, kept until a send takes it.
+        struct tUnsent
+        {
+            Ekr::u16 mSyncId = 0;
+            std::vector<Ekr::u8> mBytes;
+        };
         Ekr::s32 mMachineId = -1;
         bool mReady = false;
         std::vector<Ekr::tRefCounterPtr<tNetSyncComponent>> mRoots;
+        // At most one per root.
+        std::vector<tUnsent> mUnsent;
     };
     // A session player record for every seat held by a machine whose user has none yet,
     // numbered counter[team] + 2 x team in seat order: a seat of this machine binds the
@@ -559,7 +568,8 @@ public:
     void fGiveRoot(tPlayer& owner, tPlayerActionNode& root);
     // Each root of the host list and then of each peer list serialises its tree, ticks, and,
     // when it wrote, sends the tree as message 10: broadcast from the host list, to the list's
-    // machine from a peer list.
+    // machine from a peer list. A refused packet is kept and goes out first at a later send; the
+    // root writes nothing new until it went, so that its records arrive once and in order.
     void fSendTick();
     // Once a frame: every root applies what arrived, and the player roots carry out their
     // players' received actions.

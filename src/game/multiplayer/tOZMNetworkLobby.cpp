@@ -986,23 +986,38 @@ bool tOZMNetwork::fAllPeersReady() const noexcept
 
 void tOZMNetwork::fSendStreamList(tStreamList& list, bool host)
 {
+    const auto send = [&](const std::vector<Ekr::u8>& bytes)
+    {
+        const tNimbralMessage message(bytes);
+        return host ? fBroadcast(message) : fUnicast(message, list.mMachineId);
+    };
     for (const tNetSyncComponentPtr& root : list.mRoots)
     {
+        const Ekr::u16 syncId = root->fSyncId();
+        // Writing a tree empties the root's queues: what a refused packet took goes out before
+        // anything newer, and until it has gone the root keeps its records queued.
+        const auto unsent =
+            std::find_if(list.mUnsent.begin(), list.mUnsent.end(),
+                         [&](const tStreamList::tUnsent& kept) { return kept.mSyncId == syncId; });
+        if (unsent != list.mUnsent.end())
+        {
+            if (!send(unsent->mBytes))
+            {
+                continue;
+            }
+            list.mUnsent.erase(unsent);
+        }
         tCommandStreamMessage packet;
-        packet.mStreamId = root->fSyncId();
+        packet.mStreamId = syncId;
         packet.mListFlag = host ? 1 : 0;
         if (!root->fSerializeForSend(packet.mCommands))
         {
             continue;
         }
-        const tNimbralMessage message(fWriteMessage(packet));
-        if (host)
+        std::vector<Ekr::u8> bytes = fWriteMessage(packet);
+        if (!send(bytes))
         {
-            fBroadcast(message);
-        }
-        else
-        {
-            fUnicast(message, list.mMachineId);
+            list.mUnsent.push_back({syncId, std::move(bytes)});
         }
     }
 }

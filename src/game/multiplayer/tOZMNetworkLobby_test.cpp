@@ -723,6 +723,84 @@ TEST(tOZMNetworkSessions, TheBandwidthMonitorCountsOnlyWithAMasterObject)
     EXPECT_EQ(host.fPeakSentBytes(), sent);
 }
 
+// A root's packet that the master object refuses goes out at a later send, before what the
+// root queued since, and once; until it has gone the root keeps its newer records queued. Both
+// ways: machine 0's own root broadcast to the others, machine 1's copy of it sent back to 0.
+TEST(tOZMNetworkSessions, ARefusedPacketGoesOutOnceAheadOfWhatFollows)
+{
+    tNetActionRecord::fRegisterClasses();
+    tFourMachines f;
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        f[m].fAttachSlotPlayers(f[m].fGameLobby());
+        f[m].fCreateCommandStreams(5);
+        f[m].fOnMasterObjectSeen(1, 9);
+        f[m].fSetState(tOZMNetwork::cStateInGame);
+    }
+    // Machine 0's player root on machine m: its own there, a copy elsewhere.
+    const auto rootOfMachine0 = [&](Ekr::u32 m) -> tPlayerActionNode&
+    {
+        const tOZMNetwork::tStreamList* list = m == 0 ? &f[0].fHostList() : nullptr;
+        for (const tOZMNetwork::tStreamList& peer : f[m].fPeerLists())
+        {
+            list = peer.mMachineId == 0 ? &peer : list;
+        }
+        EXPECT_TRUE(list != nullptr && list->mRoots.size() == 1u) << m;
+        return *tOZMNetwork::fPlayerRoot(*list, list->mRoots[0]->fSyncId());
+    };
+    const auto queue = [](tPlayerActionNode& node, Ekr::u32 index)
+    {
+        tWaveSkippedAction* const skip = new tWaveSkippedAction();
+        skip->mTotalIndex = index;
+        node.fQueueForOwner(tWaveSkippedAction::cActionKind, tNetActionRecordPtr(skip));
+    };
+    // The wave indices of the updates the root has received, in order.
+    const auto received = [](tPlayerActionNode& node)
+    {
+        node.fApplyPending();
+        std::vector<Ekr::u32> indices;
+        for (const tPlayerActionNode::tAction& action : node.fReceived())
+        {
+            const auto* skip = dynamic_cast<const tWaveSkippedAction*>(action.mRecord.fGetRawPtr());
+            indices.push_back(skip != nullptr ? skip->mTotalIndex : 0xffffffffu);
+        }
+        return indices;
+    };
+    struct tCase
+    {
+        Ekr::u32 mSender;
+        std::vector<Ekr::u32> mReceivers;
+    };
+    for (const tCase& c : {tCase{0, {1, 2, 3}}, tCase{1, {0}}})
+    {
+        tPlayerActionNode& sender = rootOfMachine0(c.mSender);
+        const Ekr::u32 first = 10 * c.mSender + 1;
+        queue(sender, first);
+        f.hub.mObjectRefusals = 2;
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        queue(sender, first + 1);
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        EXPECT_EQ(f.hub.mObjectRefusals, 0u) << c.mSender << ": the kept packet was offered again";
+        EXPECT_EQ(sender.fOutgoing().size(), 1u) << c.mSender << ": the newer record waits behind it";
+        for (const Ekr::u32 m : c.mReceivers)
+        {
+            EXPECT_TRUE(received(rootOfMachine0(m)).empty()) << c.mSender << " to " << m;
+        }
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        EXPECT_TRUE(sender.fOutgoing().empty()) << c.mSender;
+        for (const Ekr::u32 m : c.mReceivers)
+        {
+            EXPECT_EQ(received(rootOfMachine0(m)), (std::vector<Ekr::u32>{first, first + 1}))
+                << c.mSender << " to " << m;
+        }
+    }
+}
+
 // Traffic of a whole lobby and match, cut, flipped and retyped with fixed seeds, delivered to
 // every machine: nothing may crash, hang or read past a block.
 TEST(tOZMNetworkSessions, FuzzedHubTrafficIsSurvived)

@@ -303,18 +303,24 @@ tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s
     return entity;
 }
 
+bool tLevelPlayerBotWorld::fAwaitsActionNode(const tPlayer& player)
+{
+    // The player's root is handed out as the match is set up, which may come a frame after his
+    // play started: a turret placed before would join his tree once it spawns, and take a turret
+    // number, while no machine ever hears of its placement.
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    return player.fActionNode() == nullptr && level != nullptr && level->fGameMode().fIsNetworked();
+}
+
 Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
                                                                      s32 slot) const
 {
     Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
     placement.fSetTranslation(site.fGetPosition());
     tPlayerActionNode* const node = player.fActionNode();
-    if (const tLevelLogic* level = tLevelLogic::fCurrent();
-        node == nullptr && level != nullptr && level->fGameMode().fIsNetworked())
+    if (fAwaitsActionNode(player))
     {
-        // The player's root is handed out as the match is set up, which may come a frame after
-        // his play started: a turret placed before would join his tree once it spawns while
-        // no machine ever hears of its placement. The build waits for the root.
+        // The build waits for the root.
         return {};
     }
     if (node == nullptr)

@@ -33,6 +33,9 @@ public:
     static bool fLoadoutTurret(tPlayer& player, Ekr::s32 slot, tLoadoutTurret& turret);
     // The price of the first slot of the player's loadout with the unit; 0 when none has it.
     static Ekr::s32 fLoadoutPrice(tPlayer& player, const Ekr::tStringPtr& unitId);
+    // In a networked level, a player whose action node has not come yet: his placements travel
+    // in it, so he may place nothing (his bot's builds and his own purchases wait).
+    static bool fAwaitsActionNode(const tPlayer& player);
     // The slot's loadout turret spawned on the site (through the turret host), moved to the
     // placement, built from a site, owned by the player and the site's turret; null, with nothing
     // left on the site, for an empty slot or a scene that is no turret.
