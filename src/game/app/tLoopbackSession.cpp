@@ -449,8 +449,8 @@ void tLoopbackSession::fPauseWhileWaiting(tGameApp& app) const
 {
     // Fast frames follow each other without a pause, which suits a match but not a wait for the
     // other program (its start, its joining, its level's start, its leaving): frames that only
-    // look whether it has come would take the processor it needs to come. Such a frame gives a
-    // millisecond up, which still leaves the wait many frames a second.
+    // look whether it has come would take the processor it needs to come. Such a frame gives
+    // five milliseconds up, which still leaves the wait about two hundred frames a second.
     const bool waiting = mStep == tStep::cSignIn || mStep == tStep::cParty || mStep == tStep::cHosting ||
                          mStep == tStep::cSearching || mStep == tStep::cJoined || mStep == tStep::cHolding ||
                          (mStep == tStep::cInMatch && !mPlaying);

@@ -54,7 +54,7 @@ public:
     // gone.
     static constexpr std::chrono::seconds cMatchRunLimit{60};
     // What a fast frame of a wait for the other program gives up.
-    static constexpr std::chrono::milliseconds cWaitingFramePause{1};
+    static constexpr std::chrono::milliseconds cWaitingFramePause{5};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
