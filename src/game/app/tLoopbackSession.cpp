@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -440,6 +441,22 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             break;
         default:
             break;
+    }
+    fPauseWhileWaiting(app);
+}
+
+void tLoopbackSession::fPauseWhileWaiting(tGameApp& app) const
+{
+    // Fast frames follow each other without a pause, which suits a match but not a wait for the
+    // other program (its start, its joining, its level's start, its leaving): frames that only
+    // look whether it has come would take the processor it needs to come. Such a frame gives
+    // five milliseconds up, which still leaves the wait about two hundred frames a second.
+    const bool waiting = mStep == tStep::cSignIn || mStep == tStep::cParty || mStep == tStep::cHosting ||
+                         mStep == tStep::cSearching || mStep == tStep::cJoined || mStep == tStep::cHolding ||
+                         (mStep == tStep::cInMatch && !mPlaying);
+    if (waiting && app.fFixedStep() > 0.0f)
+    {
+        std::this_thread::sleep_for(cWaitingFramePause);
     }
 }
 } // namespace Gav

@@ -53,6 +53,8 @@ public:
     // level); a client whose match does not run this long after it joined takes its host as
     // gone.
     static constexpr std::chrono::seconds cMatchRunLimit{60};
+    // What a fast frame of a wait for the other program gives up.
+    static constexpr std::chrono::milliseconds cWaitingFramePause{5};
     static constexpr const char* cHostAddress = "127.0.0.1";
     static constexpr const char* cJoinerAddress = "127.0.0.2";
 
@@ -103,6 +105,8 @@ private:
     };
     void fFail(tGameApp& app, const std::string& why);
     bool fOverdue(std::chrono::seconds limit) const;
+    // In fast frames, a frame of a wait ends with a pause.
+    void fPauseWhileWaiting(tGameApp& app) const;
     void fNextStep(tStep step);
     // A session of this process's own: the party from which the host hosts or the joiner
     // searches.

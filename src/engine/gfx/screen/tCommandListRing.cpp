@@ -3,7 +3,6 @@
 #include "engine/base/workers/tWorkerJobPool.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 
-#include <thread>
 
 namespace Ekr::Gfx
 {
@@ -93,6 +92,7 @@ void tCommandListRing::fStore(u32 entry, u32 ticket, Platform::D3d11::tCommandLi
     }
     mRing[entry].mList = list;
     mRing[entry].mReady = true;
+    mReadyChanged.notify_all();
 }
 
 void tCommandListRing::fWait()
@@ -100,32 +100,25 @@ void tCommandListRing::fWait()
     for (;;)
     {
         Platform::D3d11::tCommandList* list = nullptr;
-        bool took = false;
         {
-            std::lock_guard<std::mutex> lock(mLock);
+            // Asleep until the oldest job is done: its worker needs the processor more than a
+            // thread looking at the ring.
+            std::unique_lock<std::mutex> lock(mLock);
+            mReadyChanged.wait(lock, [this] { return mCount == 0 || mRing[mRead].mReady; });
             if (mCount == 0)
             {
                 return;
             }
             tEntry& oldest = mRing[mRead];
-            if (oldest.mReady)
-            {
-                list = oldest.mList;
-                oldest = tEntry();
-                mRead = (mRead + 1) % cSlotCount;
-                --mCount;
-                took = true;
-            }
+            list = oldest.mList;
+            oldest = tEntry();
+            mRead = (mRead + 1) % cSlotCount;
+            --mCount;
         }
-        if (took)
+        if (list != nullptr)
         {
-            if (list != nullptr)
-            {
-                mDevice.fExecuteCommandList(list);
-            }
-            continue;
+            mDevice.fExecuteCommandList(list);
         }
-        std::this_thread::yield();
     }
 }
 

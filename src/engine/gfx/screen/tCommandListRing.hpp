@@ -9,6 +9,7 @@
 #include "engine/base/core/Types.hpp"
 #include "platform/gfx/D3d11.hpp"
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -54,6 +55,8 @@ private:
 
     tDevice& mDevice;
     mutable std::mutex mLock;
+    // Told when a job stores its list.
+    std::condition_variable mReadyChanged;
     u32 mSlotsInUse = 0;
     tEntry mRing[cSlotCount];
     u32 mWrite = 0;
