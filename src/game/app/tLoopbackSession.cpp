@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <thread>
 #include <string_view>
@@ -309,18 +310,22 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             break;
         case tStep::cHosting:
+        {
+            // A seat is ready once its machine has the lobby (each machine marks its own seats and
+            // the joiner tells the host): the match starts only when the joiner is in the lobby,
+            // so that it is in the match the host starts.
+            const auto& slots = network->fGameLobby().mSlots;
+            const bool allReady =
+                std::all_of(std::begin(slots), std::end(slots),
+                            [](const tLobbySlot& slot) { return !slot.fIsOccupied() || slot.mReady != 0; });
             if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
-                fOtherMachine(*network) == -1)
+                fOtherMachine(*network) == -1 || !allReady)
             {
                 if (fOverdue(cJoinerLimit))
                 {
                     fFail(app, "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
                 }
                 break;
-            }
-            for (tLobbySlot& slot : network->fGameLobby().mSlots)
-            {
-                slot.mReady = slot.fIsOccupied() ? 1 : 0;
             }
             if (!network->fStartMatchIfReady())
             {
@@ -330,6 +335,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             std::fprintf(stderr, "A player joined; the match starts\n");
             fNextStep(tStep::cInMatch);
             break;
+        }
         case tStep::cSearching:
         {
             const Ekr::u32 state = network->fState();

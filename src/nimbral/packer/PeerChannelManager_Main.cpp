@@ -146,7 +146,7 @@ StreamPackerElement* PeerChannelElementFactory::CreateElement(StreamElementKind 
         return NewObject<PeerChannelManager_Main>(sessionRefId, &mRegistry.GetPeerChannelTypes(), mMaxPeers,
                                                   mFactory, mCore, mLog);
     if (kind == StreamElementKind::NetworkPeerChannel)
-        return NewObject<PeerChannelManager_Network>(sessionRefId, mCore, mLog);
+        return NewObject<PeerChannelManager_Network>(sessionRefId, mNetworkCore ? mNetworkCore : mCore, mLog);
     return mOthers ? mOthers->CreateElement(kind, sessionRefId, mesh) : nullptr;
 }
 

@@ -71,8 +71,12 @@ public:
         : mRegistry(registry), mMaxPeers(maxPeers), mOthers(others)
     {
     }
-    // The core both halves post through and lock (none: nothing is posted).
+    // The main thread's core, which the main half posts through and locks (none: nothing is
+    // posted), and the network thread's core, which the network half posts through (none: the
+    // main core). A handler of the main thread gets the network half's events in the main
+    // thread's dispatch, never at once on the network thread.
     void SetCore(CoreImpl* core) noexcept { mCore = core; }
+    void SetNetworkCore(CoreImpl* core) noexcept { mNetworkCore = core; }
     void SetLog(LogContext* log) noexcept { mLog = log; }
     void SetFactory(ObjectFactory* factory) noexcept { mFactory = factory; }
 
@@ -84,6 +88,7 @@ private:
     U32 mMaxPeers;
     StreamElementFactory* mOthers;
     CoreImpl* mCore = nullptr;
+    CoreImpl* mNetworkCore = nullptr;
     LogContext* mLog = nullptr;
     ObjectFactory* mFactory = nullptr;
 };

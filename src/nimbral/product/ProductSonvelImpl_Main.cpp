@@ -348,6 +348,7 @@ void ProductSonvelImpl_Main::ConfigureElements() noexcept
         WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
                      [](Vorn::String& line) { line << "Sonvel object types refused"; });
     mElementChain.GetChannels().SetCore(mCore);
+    mElementChain.GetChannels().SetNetworkCore(mCore ? mCore->GetNetworkCore() : nullptr);
     mElementChain.GetChannels().SetLog(mCore);
     mElementChain.GetChannels().SetFactory(&TypeFactory());
     ObjectManager_Main::Settings& objects = mElementChain.GetObjectSettings();

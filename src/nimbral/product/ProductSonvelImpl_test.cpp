@@ -5,10 +5,12 @@
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/packer/PeerChannelManager_Network.hpp"
 #include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/StatsEvents.hpp"
@@ -302,6 +304,64 @@ TEST_F(ProductSonvelImplTest, SessionTimeEntryReadsTheMainThreadsClock)
         time = 1;
         EXPECT_EQ(time::inFunc::GetSessionTimeInMs(3, time).GetCode(), EResult::EngineNotCreated);
         EXPECT_EQ(time, 1u);
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// A handler of the main thread hears what a session's network half of the peer channels posts
+// (received messages, notices) in the main thread's dispatch, not inside the network half's call:
+// with a network thread that call runs there, beside the application's main thread.
+TEST_F(ProductSonvelImplTest, PeerChannelNoticesReachMainThreadHandlersInTheMainDispatch)
+{
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        Testing::TestOwnerFactory owners;
+        owners.serves[U32(StreamElementKind::NetworkPeerChannel)] = false;
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
+                         [&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+
+        struct Notices : Handler
+        {
+            EResult OnEvent(Event& event) noexcept override
+            {
+                raised += IsA<peerChannel::outEvent::MessageTransmissionThresholdRaise>(event) ? 1 : 0;
+                return EResult::Ok;
+            }
+            int raised = 0;
+        } notices;
+        S32 id = -1;
+        ASSERT_EQ(core->GetHolder().GetMain().AddHandler(&id, &notices, 0, 0).GetCode(), EResult::Ok);
+        PeerChannelElementFactory& channels = product->GetElements().GetChannels();
+        StreamPackerElement* element = channels.CreateElement(StreamElementKind::NetworkPeerChannel, 4, false);
+        auto* network = dynamic_cast<PeerChannelManager_Network*>(element);
+        ASSERT_NE(network, nullptr);
+        network->SetThresholdHandler(id);
+        EXPECT_EQ(network->OnThresholdRaise(nullptr, 2).GetCode(), EResult::Ok);
+        EXPECT_EQ(notices.raised, 0);
+        core->Update();
+        EXPECT_EQ(notices.raised, 1);
+        channels.DestroyElement(StreamElementKind::NetworkPeerChannel, element);
+        core->GetHolder().GetMain().RemoveHandler(id);
+
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
     }
     DestroyEngineInstance();
     DetachEngineThreadBinding();
