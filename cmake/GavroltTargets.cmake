@@ -117,15 +117,16 @@ function(gav_library_pch target)
 endfunction()
 
 # gav_sanitizer_optimise(<library>...)
-#   In a sanitizer build, the libraries are compiled at -O1 in place of the preset's level, with
-#   the same checks. Their code is small vector functions calling smaller ones (the math library's
-#   component loops), which -Og (GCC) and -O0 keep as calls: every call then sets up a stack frame
-#   of the address sanitizer's own (the fake stack that finds uses after return), and the tests
-#   that step them ran thirty times slower than without sanitizers. -O1 inlines them. A compiler
-#   takes a precompiled header only at the level it was made at (clang checks __OPTIMIZE__, GCC
-#   keeps the header's level): with clang they share one made at -O1, with GCC they do without.
+#   In the address-sanitizer build, the libraries are compiled at -O1 in place of the preset's
+#   level, with the same checks (the thread-sanitizer preset compiles everything at -O1). Their
+#   code is small vector functions calling smaller ones (the math library's component loops),
+#   which -Og (GCC) and -O0 keep as calls: every call then sets up a stack frame of the address
+#   sanitizer's own (the fake stack that finds uses after return), and the tests that step them
+#   ran thirty times slower than without sanitizers. -O1 inlines them. A compiler takes a
+#   precompiled header only at the level it was made at (clang checks __OPTIMIZE__, GCC keeps the
+#   header's level): with clang they share one made at -O1, with GCC they do without.
 function(gav_sanitizer_optimise)
-    if(GAV_SANITIZE STREQUAL "")
+    if(NOT GAV_SANITIZE STREQUAL "address")
         return()
     endif()
     foreach(library IN LISTS ARGN)
