@@ -117,20 +117,33 @@ function(gav_library_pch target)
 endfunction()
 
 # gav_sanitizer_optimise(<library>...)
-#   In a sanitizer build, the libraries are compiled at -O1 in place of the preset's -Og, with the
-#   same checks. Their code is small vector functions calling smaller ones (the math library's
-#   component loops), which -Og keeps as calls: every call then sets up a stack frame of the
-#   address sanitizer's own (the fake stack that finds uses after return), and the tests that
-#   step them ran thirty times slower than without sanitizers. -O1 inlines them. They do without
-#   the shared precompiled header, which is made at -Og and which GCC does not take at another
-#   level. Clang's -Og is its -O1 already.
+#   In the address-sanitizer build, the libraries are compiled at -O1 in place of the preset's
+#   level, with the same checks (the thread-sanitizer preset compiles everything at -O1). Their
+#   code is small vector functions calling smaller ones (the math library's component loops),
+#   which -Og (GCC) and -O0 keep as calls: every call then sets up a stack frame of the address
+#   sanitizer's own (the fake stack that finds uses after return), and the tests that step them
+#   ran thirty times slower than without sanitizers. -O1 inlines them. A compiler takes a
+#   precompiled header only at the level it was made at (clang checks __OPTIMIZE__, GCC keeps the
+#   header's level): with clang they share one made at -O1, with GCC they do without.
 function(gav_sanitizer_optimise)
-    if(GAV_SANITIZE STREQUAL "" OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(NOT GAV_SANITIZE STREQUAL "address")
         return()
     endif()
     foreach(library IN LISTS ARGN)
         target_compile_options(${library} PRIVATE -O1)
-        set_target_properties(${library} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            if(NOT TARGET gav_library_pch_optimised)
+                file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/gav_library_pch_optimised.cpp
+                     CONTENT "// The precompiled library header of the libraries compiled at -O1.\n")
+                add_library(gav_library_pch_optimised OBJECT ${PROJECT_BINARY_DIR}/gav_library_pch_optimised.cpp)
+                target_compile_options(gav_library_pch_optimised PRIVATE -O1)
+                target_precompile_headers(gav_library_pch_optimised PRIVATE ${GAV_STD_PCH_HEADERS})
+            endif()
+            set_target_properties(${library} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM gav_library_pch_optimised)
+            add_dependencies(${library} gav_library_pch_optimised)
+        else()
+            set_target_properties(${library} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+        endif()
     endforeach()
 endfunction()
 
