@@ -396,6 +396,10 @@ TEST_F(LanDiscoveryTest, HostAnswersOncePerDiscoverableSession)
         BitStream reader(U32(reply.size()), U32(reply.size() * 8), reply.data());
         LanManagerPacketHeader header;
         ASSERT_EQ(header.NetDeserialize(nullptr, U32(reply.size()), APP_ID, reader).GetCode(), EResult::Ok);
+        // The datagram is the packet's bits in whole bytes, the last byte's unused bits zero.
+        const U32 bits = header.GetPacketSizeInBits();
+        ASSERT_EQ((bits + 7) / 8, reply.size());
+        EXPECT_EQ(reply.back() & (0xFF >> ((bits - 1) % 8 + 1)), 0);
         // Kind 0, then 0 (a non-zero first byte) and the four bytes in full.
         bool bit = true;
         ASSERT_TRUE(reader.ReadBit(bit));

@@ -256,6 +256,7 @@ EResult LanManager_Network::SendUnreliablePacketToAddress(Socket* socket, const 
                                         applicationId);
     if (header.NetSerialize(mCore, writer).HasFailed() || !writer.WriteBitStream(payload))
         return EResult::Failed;
+    writer.ClearUnwrittenTail();
     S32 sent = socket->SendTo(destination, mSendBuffer, S32((writer.GetWritePosition() + 7) / 8));
     if (sent < 0)
         sent = 0;

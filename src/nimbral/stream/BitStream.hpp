@@ -77,6 +77,14 @@ public:
     {
         return mReadPosition < mWritePosition ? mWritePosition - mReadPosition : 0;
     }
+    // Zeroes the bits after the write position in its byte, so that the whole bytes up to the
+    // written end hold only what was written: writes keep the bits they do not cover, and a buffer
+    // that was never cleared or held an earlier packet would otherwise send those bits along.
+    void ClearUnwrittenTail() noexcept
+    {
+        if (mWritePosition & 7)
+            mData[mWritePosition >> 3] &= U8(0xFF00u >> (mWritePosition & 7));
+    }
 
     bool WriteBit(bool value) noexcept
     {

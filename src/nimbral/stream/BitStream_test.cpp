@@ -383,6 +383,46 @@ TEST_F(BitStreamTest, AppendingAStreamCopiesItsBits)
     EXPECT_EQ(value, -300);
 }
 
+// A stream over a dirty buffer: clearing the tail zeroes only the bits after the write position in
+// its byte, so the written bytes carry nothing the writes left behind; a byte-aligned end clears
+// nothing, and the bytes after the end's byte stay as they were.
+TEST_F(BitStreamTest, ClearingTheTailZeroesOnlyTheUnwrittenBitsOfTheLastByte)
+{
+    // Zeros over 0xFF: the end's byte keeps ones after the field until the tail is cleared.
+    for (const U32 zeroBits : {1u, 3u, 7u, 8u, 9u, 12u, 16u})
+    {
+        U8 buffer[4];
+        std::memset(buffer, 0xFF, sizeof(buffer));
+        BitStream stream(sizeof(buffer), buffer);
+        for (U32 i = 0; i < zeroBits; ++i)
+            ASSERT_TRUE(stream.WriteBit(false));
+        const U32 lastByte = (zeroBits - 1) / 8;
+        stream.ClearUnwrittenTail();
+        EXPECT_EQ(buffer[lastByte], 0x00) << zeroBits;
+        for (U32 i = lastByte + 1; i < sizeof(buffer); ++i)
+            EXPECT_EQ(buffer[i], 0xFF) << zeroBits << " byte " << i;
+        EXPECT_EQ(stream.GetWritePosition(), zeroBits);
+    }
+
+    // Written ones stay: 1, 0x5A, 1 is 1010 1101 01, then six cleared bits.
+    U8 buffer[3] = {0xFF, 0xFF, 0xFF};
+    BitStream stream(sizeof(buffer), buffer);
+    ASSERT_TRUE(stream.WriteBit(true));
+    ASSERT_TRUE(stream.WriteU8(0x5A));
+    ASSERT_TRUE(stream.WriteBit(true));
+    stream.ClearUnwrittenTail();
+    const U8 expected[] = {0xAD, 0x40, 0xFF};
+    EXPECT_EQ(std::memcmp(buffer, expected, 3), 0);
+
+    // A write position moved back clears what lay after it in its byte.
+    ASSERT_TRUE(stream.SetWritePosition(3));
+    stream.ClearUnwrittenTail();
+    EXPECT_EQ(buffer[0], 0xA0);
+
+    BitStream empty;
+    empty.ClearUnwrittenTail();
+}
+
 // Random field sequences at random starting offsets read back equal, and no read passes the
 // write position. The buffer is exactly as large as the stream says, so any overrun shows.
 TEST_F(BitStreamTest, RandomFieldSequencesReadBackEqual)

@@ -498,6 +498,8 @@ EResult PeerManager_Network::SendPacket(TransmissionResultListener* listener, Pe
 S32 PeerManager_Network::SendBasePacket(const IpAddress& address, BasePacket* packet,
                                         PeerProxy* destination) noexcept
 {
+    // The last byte's bits past the packet's end go out as zeros, not as what the pooled buffer held.
+    packet->stream.ClearUnwrittenTail();
     const U32 count = packet->GetByteCount();
     const U8* data = packet->stream.GetData();
     U8 scratch[PACKET_BUFFER_BYTES];

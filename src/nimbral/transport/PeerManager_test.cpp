@@ -610,6 +610,10 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
     PeerPacket* packet = nullptr;
     ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+    // The pooled buffer holds ones past the header, as one that carried a longer packet would.
+    const U32 headerEnd = packet->stream.GetWritePosition();
+    packet->buffer->bytes[headerEnd / 8] |= U8(0xFF >> (headerEnd % 8));
+    std::memset(packet->buffer->bytes + headerEnd / 8 + 1, 0xFF, PACKET_BUFFER_BYTES - headerEnd / 8 - 1);
     packet->stream.WriteU32(0x600DF00D);
     // 269 bits of header and 32 of content: a region end that is not a whole byte.
     ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
@@ -635,6 +639,8 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     // Bytes 8 up to the region end's byte were enciphered; the byte it ends in went in the clear.
     EXPECT_NE(std::memcmp(wire + 8, plain.bytes + 8, end / 8 - 8), 0);
     EXPECT_EQ(wire[end / 8], plain.bytes[end / 8]);
+    // Its bits after the packet's end are zero, whatever the buffer held.
+    EXPECT_EQ(wire[end / 8] & (0xFF >> (end % 8)), 0);
     PeerPacket read;
     read.AttachBuffer(&plain);
     read.stream.SetWritePosition(8 * U32(size));
