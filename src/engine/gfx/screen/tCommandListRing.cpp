@@ -3,7 +3,6 @@
 #include "engine/base/workers/tWorkerJobPool.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 
-
 namespace Ekr::Gfx
 {
 tCommandListRing::~tCommandListRing()
