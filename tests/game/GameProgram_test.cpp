@@ -32,6 +32,7 @@
 namespace
 {
 namespace fs = std::filesystem;
+using GameTests::cWithoutHdr;
 using GameTests::fLinesWith;
 using GameTests::fStoppedAfter;
 using GameTests::fTableWithCells;
@@ -319,6 +320,13 @@ std::vector<tLevelLine> fLevelLines(const std::string& text)
     return levels;
 }
 
+// An option file for runs that check the match, not its pictures: the world, its shadows and
+// post effects are not drawn, which is most of a headless frame's time.
+const std::pair<std::string, std::string> cNoDrawing = {"nodraw.ini",
+                                                        "Renderer_Settings_RenderWorld = 0\n"
+                                                        "Renderer_Settings_RenderShadowmaps = 0\n"
+                                                        "Renderer_Settings_RenderPostEffects = 0\n"};
+
 // The sample tree the build compiled, from its loose files, run in the tree with the files given
 // (name and bytes: option files, replaced files) and with frames of one sixtieth of a second back
 // to back, until the level's script ends the game.
@@ -589,7 +597,7 @@ TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
 {
     const tGameTree tree;
     const TestSupport::tChildResult result =
-        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n"}}, "420");
+        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr}}, "420");
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,
@@ -609,7 +617,7 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n"}});
+            fRunSampleTree(tree, {{"anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n"}, cNoDrawing});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         std::string events;
         std::istringstream lines(result.mErrors);
@@ -727,7 +735,7 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawing});
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -825,7 +833,8 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
                                   {"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
-                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
+                                  cNoDrawing});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -863,7 +872,8 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
         const tGameTree tree;
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
-                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
+                                  cNoDrawing});
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -935,13 +945,7 @@ void fRunThirtySoldiers(const bool withGoalBox)
             ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
             files.emplace_back("levels/dev/dev.nutb", std::string(image.begin(), image.end()));
         }
-        files.insert(files.end(), {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
-                            // What is checked is the match, not its pictures: the world, its
-                            // shadows and post effects are not drawn, which is most of a
-                            // headless frame's time.
-                            {"nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
-                                           "Renderer_Settings_RenderShadowmaps = 0\n"
-                                           "Renderer_Settings_RenderPostEffects = 0\n"}});
+        files.insert(files.end(), {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawing});
         const tGameTree tree;
         const TestSupport::tChildResult result = fRunSampleTree(tree, files, "6000");
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
@@ -1015,7 +1019,8 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         const tGameTree tree;
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
-                                             "Debug_Players_JoinWithoutInput = 1\n"},
+                                             "Debug_Players_JoinWithoutInput = 1\n" +
+                                                 cWithoutHdr},
                                   {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
                            "420");
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;

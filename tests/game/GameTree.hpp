@@ -98,6 +98,13 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
     return text;
 }
 
+// An option line for runs with a player's view whose checks read no picture of it: the view's
+// HDR chain (its luminance pass into a 1024 x 1024 target and the downsampling after it, the
+// bloom and the tone map) is most of what a software-drawn frame of the view costs; the view is
+// still drawn, lit and post-processed otherwise. Runs of fast frames only: the frames, and the
+// game time they take, stay the same.
+inline const std::string cWithoutHdr = "Renderer_PostEffects_Allow_HDR = 0\n";
+
 // A copy of the program (a hard link where the file system allows) in a tree of its own below
 // the working folder, which is in the build tree with the program, removed at the end.
 class tGameTree
