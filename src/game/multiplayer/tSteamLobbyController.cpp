@@ -512,7 +512,8 @@ void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent:
     fPublishPlayerLevel();
 }
 
-void tSteamLobbyController::OnHostElected(const nimbral::sonvel::session::outEvent::HostElected& event) noexcept
+void tSteamLobbyController::OnHostElected(
+    const nimbral::sonvel::session::outEvent::HostElected& event) noexcept
 {
     DefaultSessionController::OnHostElected(event);
     AcknowledgeElectedHost(event.sessionRefId);
