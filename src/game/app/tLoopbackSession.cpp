@@ -142,6 +142,17 @@ Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
     return -1;
 }
 
+bool tLoopbackSession::fHostLeftTheLobby(tOZMNetwork& network)
+{
+    if (mHost)
+    {
+        return false;
+    }
+    const bool seated = fOtherMachine(network) != -1;
+    mHostSeated = mHostSeated || seated;
+    return mHostSeated && !seated;
+}
+
 std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
 {
     tGameApp& app = *tGameApp::fInstance();
@@ -364,7 +375,11 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             break;
         }
         case tStep::cJoined:
-            if (network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame))
+            if (fHostLeftTheLobby(*network))
+            {
+                fFail(app, "the host left before the match");
+            }
+            else if (network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame))
             {
                 fNextStep(tStep::cInMatch);
             }
@@ -385,7 +400,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // the manager has left the match (and told the session object, whose message box says
             // so); nothing decides this match any more.
             const bool open = level == nullptr || level->mMatchEnded == 0;
-            if (!mHost && open && network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby))
+            if (!mHost && open &&
+                (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
+                 fHostLeftTheLobby(*network)))
             {
                 fFail(app, "the host left the match before its end");
                 break;

@@ -113,6 +113,8 @@ private:
     void fCreateParty(tGameApp& app, tOZMNetwork& network);
     // The machine of the game lobby's other occupied slot, or -1.
     Ekr::s32 fOtherMachine(tOZMNetwork& network) const;
+    // A joiner whose game lobby held its host's machine and holds it no more: the host left.
+    bool fHostLeftTheLobby(tOZMNetwork& network);
 
     bool mHost;
     std::string mAddress;
@@ -127,6 +129,9 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    // The joiner has seen its host's machine in the game lobby: once the lobby no longer holds
+    // it, the host's machine has left the game session (the manager cleared its seat).
+    bool mHostSeated = false;
     // The replicated-state packets counted so far, and when the count last grew.
     Ekr::u32 mHeardPackets = 0;
     std::chrono::steady_clock::time_point mHeardAt;

@@ -512,6 +512,13 @@ void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent:
     fPublishPlayerLevel();
 }
 
+void tSteamLobbyController::OnHostElected(
+    const nimbral::sonvel::session::outEvent::HostElected& event) noexcept
+{
+    DefaultSessionController::OnHostElected(event);
+    AcknowledgeElectedHost(event.sessionRefId);
+}
+
 void tSteamLobbyController::OnCreateSucceeded(
     const nimbral::sonvel::session::resultEvent::Create& event) noexcept
 {

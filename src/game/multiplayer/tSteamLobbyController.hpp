@@ -153,6 +153,10 @@ protected:
     void OnPlayerUpdate(const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept override;
     // A member gone: the manager hears of it and the lobby's player level is published again.
     void OnPeerGone(const nimbral::sonvel::session::outEvent::PeerGone& event) noexcept override;
+    // A host migration elected a host (this machine, when its host went): the election is
+    // acknowledged and the session restarted, so that the migration ends and the members that did
+    // not come back, the previous host among them, are reported gone.
+    void OnHostElected(const nimbral::sonvel::session::outEvent::HostElected& event) noexcept override;
     // The library's answers to a create or a join, and a session lost, reach the manager (after
     // the library's own bookkeeping of what succeeded).
     void OnCreateSucceeded(const nimbral::sonvel::session::resultEvent::Create& event) noexcept override;

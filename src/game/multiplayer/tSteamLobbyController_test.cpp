@@ -530,6 +530,35 @@ TEST(tSteamLobbyController, TheLibrarysAnswersReachTheManager)
     EXPECT_EQ(notices.mCreated, 1u);
 }
 
+// A host migration ends only once the game acknowledges the host it elected and restarts the
+// session; until then the previous host, gone, is never reported gone. A session the controller
+// does not hold asks for nothing.
+TEST(tSteamLobbyController, AnElectedHostIsAcknowledgedAndItsSessionRestarted)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    namespace out = nimbral::sonvel::session::outEvent;
+    nimbral::sonvel::session::resultEvent::Create created(nimbral::EResult::Ok, nimbral::MakeCookie(0, 0));
+    created.sessionRefId = 4;
+    controller.OnEvent(created);
+    ASSERT_NE(controller.FindSession(4), nullptr);
+    struct tCase
+    {
+        nimbral::S32 mSession;
+        const char* mRequests;
+    };
+    for (const tCase c : {tCase{9, ""}, tCase{4, "?HostElectAcknowledge ?Restart "}})
+    {
+        const std::string before = t.scope.engine.requests;
+        out::HostElected elected;
+        elected.sessionRefId = c.mSession;
+        elected.hostPeerId = 1;
+        elected.previousHostPeerId = 0;
+        controller.OnEvent(elected);
+        EXPECT_EQ(t.scope.engine.requests.substr(before.size()), c.mRequests) << c.mSession;
+    }
+}
+
 // The library's notices of a peer found and of a player's record reach the manager: a peer
 // found in a search gives a search update, and a player's record while the machine is no longer
 // networked makes the party lobby host again.

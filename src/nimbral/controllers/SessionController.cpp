@@ -734,14 +734,19 @@ EResult LanSessionController::OnEvent(Event& event) noexcept
     return DefaultSessionController::OnEvent(event);
 }
 
+void DefaultSessionController::AcknowledgeElectedHost(S32 sessionRefId) noexcept
+{
+    if (!FindSession(sessionRefId))
+        return;
+    sonvel::session::inEvent::PostHostElectAcknowledge(sessionRefId, nullptr, GetRefId(),
+                                                       MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
+    sonvel::session::inEvent::PostRestart(sessionRefId, GetRefId(),
+                                          MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
+}
+
 void LanSessionController::OnHostElected(const sonvel::session::outEvent::HostElected& event) noexcept
 {
-    if (!FindSession(event.sessionRefId))
-        return;
-    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, nullptr, GetRefId(),
-                                                       MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
-    sonvel::session::inEvent::PostRestart(event.sessionRefId, GetRefId(),
-                                          MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
+    AcknowledgeElectedHost(event.sessionRefId);
 }
 
 void LanSessionController::OnHostMigrationEnd(

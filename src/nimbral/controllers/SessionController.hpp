@@ -176,6 +176,9 @@ protected:
     // The body shared by the create and join results: files the session under its id and key,
     // taking over a record already held for the key.
     void KeepSession(const sonvel::session::resultEvent::SessionAnswer& event) noexcept;
+    // Acknowledges the host a migration elected and restarts the session: until then the new host
+    // holds the migration open, and the peers that did not come back are not reported gone.
+    void AcknowledgeElectedHost(S32 sessionRefId) noexcept;
     // Copies data of the record's descriptor class into it; other classes are ignored.
     static void CopyDescriptor(SessionRecord& record, const DataContainer* data) noexcept;
 
