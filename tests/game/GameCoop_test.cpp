@@ -80,9 +80,7 @@ void fPrepareTree(const tGameTree& tree)
 {
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
-    tree.fWrite("nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
-                              "Renderer_Settings_RenderShadowmaps = 0\n"
-                              "Renderer_Settings_RenderPostEffects = 0\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
 }
 
 // A run of the program in the tree; the Steam stand-in keeps its lobbies in the tree (a folder

@@ -67,9 +67,7 @@ tRun fPlay()
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
-                              "Renderer_Settings_RenderShadowmaps = 0\n"
-                              "Renderer_Settings_RenderPostEffects = 0\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
     // The frame limit is far beyond the match: its end comes from the level's script.
     const TestSupport::tChildResult result =
         tree.fRunWith({"--headless", "--fast", "--level", "skirmish_level", "--log", "PlayerBot"},

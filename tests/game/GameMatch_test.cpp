@@ -46,9 +46,7 @@ tMatch fPlay(const std::vector<std::pair<std::string, std::string>>& files)
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
-    tree.fWrite("nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
-                              "Renderer_Settings_RenderShadowmaps = 0\n"
-                              "Renderer_Settings_RenderPostEffects = 0\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
     for (const auto& [name, bytes] : files)
     {
         tree.fWrite(name, bytes);

@@ -320,12 +320,8 @@ std::vector<tLevelLine> fLevelLines(const std::string& text)
     return levels;
 }
 
-// An option file for runs that check the match, not its pictures: the world, its shadows and
-// post effects are not drawn, which is most of a headless frame's time.
-const std::pair<std::string, std::string> cNoDrawing = {"nodraw.ini",
-                                                        "Renderer_Settings_RenderWorld = 0\n"
-                                                        "Renderer_Settings_RenderShadowmaps = 0\n"
-                                                        "Renderer_Settings_RenderPostEffects = 0\n"};
+// The option file of runs that check the match, not its pictures.
+const std::pair<std::string, std::string> cNoDrawingFile = {"nodraw.ini", GameTests::cNoDrawing};
 
 // The sample tree the build compiled, from its loose files, run in the tree with the files given
 // (name and bytes: option files, replaced files) and with frames of one sixtieth of a second back
@@ -617,7 +613,7 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n"}, cNoDrawing});
+            fRunSampleTree(tree, {{"anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n"}, cNoDrawingFile});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         std::string events;
         std::istringstream lines(result.mErrors);
@@ -735,7 +731,7 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawing});
+            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawingFile});
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -834,7 +830,7 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
             fRunSampleTree(tree, {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
                                   {"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
                                   {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
-                                  cNoDrawing});
+                                  cNoDrawingFile});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -873,7 +869,7 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
                                   {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"},
-                                  cNoDrawing});
+                                  cNoDrawingFile});
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -945,7 +941,7 @@ void fRunThirtySoldiers(const bool withGoalBox)
             ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
             files.emplace_back("levels/dev/dev.nutb", std::string(image.begin(), image.end()));
         }
-        files.insert(files.end(), {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawing});
+        files.insert(files.end(), {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawingFile});
         const tGameTree tree;
         const TestSupport::tChildResult result = fRunSampleTree(tree, files, "6000");
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;

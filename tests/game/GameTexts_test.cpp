@@ -42,9 +42,7 @@ TEST(GameTexts, TheDevLevelsWaveMessagesShowTheirEnglishTexts)
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("nodraw.ini", "Renderer_Settings_RenderWorld = 0\n"
-                              "Renderer_Settings_RenderShadowmaps = 0\n"
-                              "Renderer_Settings_RenderPostEffects = 0\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
     // The frame limit is far beyond a match: the end comes from the match.
     const TestSupport::tChildResult result =
         tree.fRunWith({"--headless", "--fast", "--log", "Fui"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});

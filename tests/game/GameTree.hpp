@@ -105,6 +105,12 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
 // game time they take, stay the same.
 inline const std::string cWithoutHdr = "Renderer_PostEffects_Allow_HDR = 0\n";
 
+// The options of runs that check the match, not its pictures: the world, its shadows and post
+// effects are not drawn, which is most of a headless frame's time.
+inline const std::string cNoDrawing = "Renderer_Settings_RenderWorld = 0\n"
+                                      "Renderer_Settings_RenderShadowmaps = 0\n"
+                                      "Renderer_Settings_RenderPostEffects = 0\n";
+
 // A copy of the program (a hard link where the file system allows) in a tree of its own below
 // the working folder, which is in the build tree with the program, removed at the end.
 class tGameTree
