@@ -1077,6 +1077,7 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
     tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite(cNoDrawingFile.first, cNoDrawingFile.second);
     const fs::path played = tree.fRoot() / "device.raw";
     const TestSupport::tChildResult result =
         tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=6000", "SDL_AUDIODRIVER=disk",

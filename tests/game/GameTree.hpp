@@ -98,11 +98,13 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
     return text;
 }
 
-// An option line for runs with a player's view whose checks read no picture of it: the view's
-// HDR chain (its luminance pass into a 1024 x 1024 target and the downsampling after it, the
-// bloom and the tone map) is most of what a software-drawn frame of the view costs; the view is
-// still drawn, lit and post-processed otherwise. Runs of fast frames only: the frames, and the
-// game time they take, stay the same.
+// An option line for runs with a player's view whose checks read no more of its pictures than
+// the HUD, the menus and where things show (the window tests, the HUD's saved frames), or none:
+// the view's HDR chain (its luminance pass into a 1024 x 1024 target and the downsampling after
+// it, the bloom and the tone map) is most of what a software-drawn frame of the view costs; the
+// view is still drawn, lit and post-processed otherwise. The frames tests, which read the lit
+// colours, keep it. A run of fast frames runs the same frames in the same game time; a run in
+// real time keeps up more easily.
 inline const std::string cWithoutHdr = "Renderer_PostEffects_Allow_HDR = 0\n";
 
 // The options of runs that check the match, not its pictures: the world, its shadows and post

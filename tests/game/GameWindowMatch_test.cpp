@@ -59,7 +59,7 @@ tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
     // The level gives its players 200 each to start with: two turrets' worth.
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
                             "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
-                                cWindowMatchCamera);
+                                cWithoutHdr + cWindowMatchCamera);
     return fPlayTheDevLevelInAWindow(
         xvfb, tree, 320, 180, 5,
         [&afterTheBuy](const tAtTheWindow& person)
