@@ -41,7 +41,7 @@ const std::string cWindowMatchCamera = "Cameras_RTSCam_DistanceMin = 10\n"
 constexpr int cSiteX = 100;
 constexpr int cSiteY = 75;
 
-// A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
+// A person's match in a 320 x 180 window (frames back to back, every `saveEvery`-th saved), the player
 // joined without input in a front end that stays. The person clicks "Play" (stage 640, 395 at
 // a quarter: window 160, 99), puts the pointer on the road's first build site while the level
 // loads, so that the camera, which pans with the mouse's movement, comes to rest with the
@@ -52,7 +52,7 @@ constexpr int cSiteY = 75;
 // after `timeoutMs` at the latest.
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
-                                     int timeoutMs = 110000)
+                                     int timeoutMs = 110000, unsigned saveEvery = 5)
 {
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
@@ -61,7 +61,7 @@ tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                             "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
                                 cWithoutHdr + cWindowMatchCamera);
     return fPlayTheDevLevelInAWindow(
-        xvfb, tree, 320, 180, 5,
+        xvfb, tree, 320, 180, saveEvery,
         [&afterTheBuy](const tAtTheWindow& person)
         {
             person.fClick();
@@ -257,8 +257,9 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
                 }
             }
         },
-        // Some 120 moves, each waited for.
-        200000);
+        // Some 120 moves, each waited for; every frame saved, so that each move is seen in a
+        // frame of its own with one without a move after it.
+        200000, 1);
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
