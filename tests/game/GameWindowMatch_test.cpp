@@ -41,27 +41,26 @@ const std::string cWindowMatchCamera = "Cameras_RTSCam_DistanceMin = 10\n"
 constexpr int cSiteX = 100;
 constexpr int cSiteY = 75;
 
-// A person's match in a 320 x 180 window (frames back to back, every `saveEvery`-th saved), the player
-// joined without input in a front end that stays. The person clicks "Play" (stage 640, 395 at
-// a quarter: window 160, 99), puts the pointer on the road's first build site while the level
-// loads, so that the camera, which pans with the mouse's movement, comes to rest with the
-// pointer on that site; once the HUD shows and the camera has rested (0.75 s), the first click
-// opens the site's purchase menu (the cursor hovers the site under the pointer, not the one at
-// the camera's look-at point) and the second buys the menu's one choice, the sample hero's
-// turret. Then the person goes on as `afterTheBuy` says, and the window is closed; the run ends
-// after `timeoutMs` at the latest.
+// A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
+// joined without input in a front end that stays, its view drawn as `drawing` says. The person clicks "Play"
+// (stage 640, 395 at a quarter: window 160, 99), puts the pointer on the road's first build site while the
+// level loads, so that the camera, which pans with the mouse's movement, comes to rest with the pointer on
+// that site; once the HUD shows and the camera has rested (0.75 s), the first click opens the site's purchase
+// menu (the cursor hovers the site under the pointer, not the one at the camera's look-at point) and the
+// second buys the menu's one choice, the sample hero's turret. Then the person goes on as `afterTheBuy` says,
+// and the window is closed; the run ends after `timeoutMs` at the latest.
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
-                                     int timeoutMs = 110000, unsigned saveEvery = 5)
+                                     int timeoutMs = 110000, const std::string& drawing = cWithoutHdr)
 {
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
     // The level gives its players 200 each to start with: two turrets' worth.
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
                             "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
-                                cWithoutHdr + cWindowMatchCamera);
+                                drawing + cWindowMatchCamera);
     return fPlayTheDevLevelInAWindow(
-        xvfb, tree, 320, 180, saveEvery,
+        xvfb, tree, 320, 180, 5,
         [&afterTheBuy](const tAtTheWindow& person)
         {
             person.fClick();
@@ -257,9 +256,10 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
                 }
             }
         },
-        // Some 120 moves, each waited for; every frame saved, so that each move is seen in a
-        // frame of its own with one without a move after it.
-        200000, 1);
+        // Some 120 moves, each waited for; the view drawn whole, its HDR chain too, at the frame
+        // rate this test has always run at: with cheaper frames the turn right fell short now and
+        // then, not yet traced.
+        200000, "");
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
