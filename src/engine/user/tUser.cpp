@@ -592,12 +592,6 @@ void tUser::fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held)
     {
         bytes.clear();
     }
-    {
-        tScopedLock lock(mLock);
-        mProfileData.swap(bytes);
-        mProfileRead = read;
-        mProfileLoaded = 1;
-    }
     // The completion takes over the job's reference, so that the user's last release happens
     // on the main thread; the job touches the user no more once the call is queued.
     std::function<void()> call = [user = held, task, valid]()
@@ -609,7 +603,15 @@ void tUser::fReadProfileFile(tProfileTask task, tRefCounterPtr<tUser>& held)
     };
     held.fRelease();
     tUsersState& users = fUsers();
+    // The load ends with its completion queued, in one step as the main thread sees them (the
+    // queued call keeps the user alive until then).
     std::lock_guard deferred(users.mDeferredLock);
+    {
+        tScopedLock lock(mLock);
+        mProfileData.swap(bytes);
+        mProfileRead = read;
+        mProfileLoaded = 1;
+    }
     users.mDeferred.push_back(std::move(call));
 }
 
@@ -656,9 +658,17 @@ bool tUser::fUpdateLocalUsers()
 {
     tUsersState& users = fUsers();
     std::vector<std::function<void()>> deferred;
+    // The profile user whose load had ended when its completion was taken: a read marks the load
+    // ended and queues its completion under the same lock, so that the load is only taken as done
+    // once the tasks waiting for it have heard.
+    const tUser* loadEnded = nullptr;
     {
         std::lock_guard lock(users.mDeferredLock);
         deferred.swap(users.mDeferred);
+        if (users.mProfileUser && users.mProfileUser->fProfileLoaded())
+        {
+            loadEnded = users.mProfileUser.fGetRawPtr();
+        }
     }
     for (const std::function<void()>& call : deferred)
     {
@@ -673,7 +683,7 @@ bool tUser::fUpdateLocalUsers()
             users.mProfileLoadState = 2;
         }
         else if (users.mProfileLoadState == 2 && users.mProfileUser->fSignedIn() &&
-                 users.mProfileUser->fProfileLoaded())
+                 users.mProfileUser.fGetRawPtr() == loadEnded)
         {
             users.mProfileLoadState = 3;
         }
