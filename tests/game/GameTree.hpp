@@ -103,8 +103,8 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
 // the view's HDR chain (its luminance pass into a 1024 x 1024 target and the downsampling after
 // it, the bloom and the tone map) is most of what a software-drawn frame of the view costs; the
 // view is still drawn, lit and post-processed otherwise. The frames tests, which read the lit
-// colours, keep it. A run of fast frames runs the same frames in the same game time; a run in
-// real time keeps up more easily.
+// colours, keep it, as do the first window test and the aim test. A run of fast frames runs the
+// same frames in the same game time; a run in real time keeps up more easily.
 inline const std::string cWithoutHdr = "Renderer_PostEffects_Allow_HDR = 0\n";
 
 // The options of runs that check the match, not its pictures: the world, its shadows and post

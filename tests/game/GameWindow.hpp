@@ -217,16 +217,11 @@ public:
         : mDisplay(std::move(display)), mWindow(window), mFolder(std::move(folder))
     {
     }
-    // Runs the xdotool command, then waits for the frame saved three or more frames past the
-    // newest saved one. A frame reads its input first and is saved last, so the frame running as
-    // the command ends (the one after the newest saved, when every frame is saved) may have read
-    // its input already: the input comes in the next, and the third is one past it, without the
-    // next input. Steps of one kind given in frames back to back would read as one held; with
-    // fewer frames saved, that cannot be told apart, and the wait is for the next saved frame.
+    // Runs the xdotool command, then waits for a frame saved after it.
     void fDo(const std::vector<std::string>& command) const
     {
         EXPECT_EQ(fOnDisplay(mDisplay, "xdotool", command).fExitCode(), 0) << command[0];
-        fWaitFrames(3);
+        fWaitForFrameAfter(mFolder, fNewestFrame(mFolder));
     }
     void fFocus() const { fDo({"windowfocus", "--sync", std::to_string(mWindow.mId)}); }
     void fMoveTo(int x, int y) const
@@ -248,17 +243,8 @@ public:
     // (false when that took longer than the patience allows).
     bool fWaitFrames(unsigned long frames) const
     {
-        return fWaitForFrame(fSavedFrameNumber(fNewestFrame(mFolder)) + frames);
-    }
-    const tWindowInfo& fWindow() const noexcept { return mWindow; }
-    const fs::path& fFolder() const noexcept { return mFolder; }
-
-private:
-    // Waits until the program has saved that frame or one after it (false when that took longer
-    // than the patience allows).
-    bool fWaitForFrame(unsigned long until) const
-    {
         const auto deadline = tClock::now() + cPatience;
+        const unsigned long until = fSavedFrameNumber(fNewestFrame(mFolder)) + frames;
         while (fSavedFrameNumber(fNewestFrame(mFolder)) < until)
         {
             if (tClock::now() >= deadline)
@@ -269,7 +255,10 @@ private:
         }
         return true;
     }
+    const tWindowInfo& fWindow() const noexcept { return mWindow; }
+    const fs::path& fFolder() const noexcept { return mFolder; }
 
+private:
     std::string mDisplay;
     tWindowInfo mWindow;
     fs::path mFolder;
