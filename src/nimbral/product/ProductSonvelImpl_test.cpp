@@ -1630,6 +1630,9 @@ TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
     ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
     c.Send("refusegroup 1 0 full");
     ASSERT_TRUE(a.Await("reason=full"));
+    // The refusal and the host's close of the ticket travel apart; a request made before the close
+    // arrives finds the old ticket still there.
+    ASSERT_TRUE(a.Await("(SRefId 1) Notify RequestTicketClose."));
     for (const std::string& line : a.Lines())
         if (line.find("reason=full") != std::string::npos)
         {
@@ -1658,17 +1661,17 @@ TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
 }
 
 // A hosts 0c0d with B in it; C (127.0.0.4) hosts 0e0f, which A is not in. C's game refuses A's
-// group ("full"), which leaves A's connection to C held by nothing (on the death row). A's second
-// request reaches C's game as a new group request (id 1), and C's acceptance of it reaches B as
-// FollowHost: once while the connection is still on the death row (it is taken back), once after
-// it expired on both sides (a new one is made).
+// group ("full"), and C's close of the ticket leaves A's connection to C held by nothing (on the
+// death row). A's second request reaches C's game as a new group request (id 1), and C's acceptance
+// of it reaches B as FollowHost: once while the connection is still on the death row (it is taken
+// back; the death row lasts a minute there, so that a slow machine cannot expire it first), once
+// after it expired on both sides (a new one is made).
 TEST(PeerProgramTest, SecondGroupRequestAfterARefusalIsAnswered)
 {
     for (const bool expire : {false, true})
     {
         SCOPED_TRACE(expire ? "after the death row expired" : "from the death row");
-        const std::vector<std::string> options =
-            expire ? std::vector<std::string>{"--death-row-ms", "200"} : std::vector<std::string>{};
+        const std::vector<std::string> options{"--death-row-ms", expire ? "200" : "60000"};
         PeerProcess a;
         PeerProcess b;
         PeerProcess c;
@@ -1680,11 +1683,13 @@ TEST(PeerProgramTest, SecondGroupRequestAfterARefusalIsAnswered)
         ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
         c.Send("refusegroup 1 0 full");
         ASSERT_TRUE(a.Await("reason=full"));
-        ASSERT_TRUE(a.Await("SessionManager::DropPeer - Deathrow "));
+        const std::string cAddress = c.Peer().substr(0, c.Peer().find(' '));
+        ASSERT_TRUE(a.Await("SessionManager::DropPeer - Deathrow (" + cAddress));
         if (expire)
         {
-            ASSERT_TRUE(a.Await("UpdateDeathRow - Peer has expired"));
-            ASSERT_TRUE(c.Await("UpdateDeathRow - Peer has expired"));
+            const std::string aAddress = a.Peer().substr(0, a.Peer().find(' '));
+            ASSERT_TRUE(a.Await("UpdateDeathRow - Peer has expired (" + cAddress));
+            ASSERT_TRUE(c.Await("UpdateDeathRow - Peer has expired (" + aAddress));
         }
 
         a.Clear();
