@@ -45,6 +45,7 @@ protected:
     {
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd();
+        tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
         tree.fWrite("online.ini", "Debug_Players_JoinWithoutInput = 1\n"
                                   "Debug_Log_Flags_Client = 1\n"
                                   "Avuservices_ApplicationId = \"" +

@@ -210,6 +210,9 @@ TEST(GameProgram, ATerminationRequestEndsTheGameWithinASecondWhateverItsFrameDoe
         SCOPED_TRACE(c.mName);
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd(c.mScript);
+        // What the frame draws is not what is asked of it here: without drawing, a loaded
+        // machine's frames stay short.
+        tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
         TestSupport::tChildRun run = tree.fProgramRun({"--headless"}, {});
         // The request comes once the script is running.
         run.mSignalWhen = c.mInOrder ? "rearmed 100 times" : "spinning";
@@ -475,6 +478,7 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
         {
             fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
         }
+        tree.fWrite(cNoDrawingFile.first, cNoDrawingFile.second);
         const TestSupport::tChildResult result =
             tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
