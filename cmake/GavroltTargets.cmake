@@ -116,6 +116,36 @@ function(gav_library_pch target)
     target_precompile_headers(${target} REUSE_FROM gav_library_pch)
 endfunction()
 
+# gav_benchmark_compiles(<dir>)
+#   The benchmark programs below <dir> (called after their folders) read the standard headers
+#   from the libraries' shared precompiled header, made with the same flags (the preset's
+#   optimisation and warnings), and a program of several sources compiles them as one unit (one
+#   for each set of using-directives): their file-local names must differ, or a source sets
+#   SKIP_UNITY_BUILD_INCLUSION and is compiled alone.
+function(gav_benchmark_compiles dir)
+    gav_built_targets(targets ${dir})
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        target_precompile_headers(${target} REUSE_FROM gav_library_pch)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_target_property(listed ${target} SOURCES)
+        set(sources "")
+        foreach(source IN LISTS listed)
+            if(source MATCHES "\\.cpp$")
+                get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+                list(APPEND sources ${source})
+            endif()
+        endforeach()
+        list(LENGTH sources count)
+        if(count GREATER 1)
+            gav_unity_batches(${target} 0 ${sources})
+        endif()
+    endforeach()
+endfunction()
+
 # gav_sanitizer_optimise(<library>...)
 #   In the address-sanitizer build, the libraries are compiled at -O1 in place of the preset's
 #   level, with the same checks (the thread-sanitizer preset compiles everything at -O1). Their

@@ -89,9 +89,21 @@ def standard_headers(source_root):
     return sorted(names)
 
 
+def shapes_standard_headers(word):
+    """Whether a flag can change what the standard headers declare: the language, optimisation
+    and code flags, and the macros they read (NDEBUG and reserved names such as _GNU_SOURCE or
+    _GLIBCXX_ASSERTIONS). The targets' own macros (paths, features) do not; clang takes a
+    precompiled header with macros on the command line that the header was made without, so
+    compiles that differ only in those share one header."""
+    if word.startswith(("-D", "-U")):
+        name = word[2:].split("=", 1)[0]
+        return name == "NDEBUG" or name.startswith("_")
+    return word.startswith(("-std", "-O", "-f")) and word != "-fsyntax-only"
+
+
 def header_flags(command):
     """The flags a precompiled header must share with the compiles that use it."""
-    return tuple(w for w in command[1:] if w.startswith(("-D", "-U", "-std", "-O", "-f")) and w != "-fsyntax-only")
+    return tuple(w for w in command[1:] if shapes_standard_headers(w))
 
 
 def precompile(clang, flags, headers, folder, index):
