@@ -472,6 +472,9 @@ int main(int argc, char** argv)
     }
     // The program draws with OpenGL; a GL start that fails is a device that cannot be made.
     Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL);
+    // Nothing in the program reads the graphics layer's record of calls: kept, it would grow by
+    // every frame's present for as long as the game runs.
+    Platform::D3d11::fSetRecordingCalls(false);
     // The game is heard: in builds with SDL2 the sound engine plays its mix on an audio device.
     Platform::Sound::fUseDeviceOutput(true);
 

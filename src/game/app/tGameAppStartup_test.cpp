@@ -281,6 +281,9 @@ protected:
         mFolder.fWrite(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
+    // These tests run thousands of frames and never read the graphics layer's record of calls:
+    // building and keeping its lines would be much of their work.
+    Platform::D3d11::tRecordingCallsScope mNoRecordedCalls{false};
     TestSupport::tTempFolder mFolder{"gavrolt-game"};
     std::string mWorkingDirectory;
     std::string mLocalFolder;

@@ -18,6 +18,7 @@ namespace
 {
 std::mutex gLock;
 std::vector<std::string> gCalls;
+std::atomic<bool> gRecordingCalls{true};
 std::atomic<std::int32_t> gLiveObjects{0};
 std::atomic<eBackEnd> gBackEnd{eBackEnd::cRecording};
 
@@ -153,8 +154,22 @@ const char* fSetOrNull(const void* object) noexcept
     return object != nullptr ? "set" : "null";
 }
 
+bool fSetRecordingCalls(bool on) noexcept
+{
+    return gRecordingCalls.exchange(on);
+}
+
+bool fRecordingCalls() noexcept
+{
+    return gRecordingCalls.load(std::memory_order_relaxed);
+}
+
 void fRecordCall(const std::string& call)
 {
+    if (!fRecordingCalls())
+    {
+        return;
+    }
     std::lock_guard<std::mutex> lock(gLock);
     gCalls.push_back(call);
 }
@@ -387,8 +402,11 @@ tInputLayout::tInputLayout(tDevice* device, const tInputElementDesc* elements, s
 tResult tOutput::GetDisplayModeList(std::uint32_t format, std::uint32_t flags, std::uint32_t* count,
                                     tModeDesc* modes)
 {
-    fRecordCall("GetDisplayModeList " + std::to_string(format) + " " + std::to_string(flags) + " " +
-                (modes != nullptr ? "list" : "count"));
+    if (fRecordingCalls())
+    {
+        fRecordCall("GetDisplayModeList " + std::to_string(format) + " " + std::to_string(flags) + " " +
+                    (modes != nullptr ? "list" : "count"));
+    }
     const tMachine& machine = fMachineState();
     if (machine.mModeCountResult != cOk)
     {
@@ -424,7 +442,10 @@ tResult tAdapter::GetParent(tFactory** factory)
 
 tResult tAdapter::EnumOutputs(std::uint32_t index, tOutput** output)
 {
-    fRecordCall("EnumOutputs " + std::to_string(index));
+    if (fRecordingCalls())
+    {
+        fRecordCall("EnumOutputs " + std::to_string(index));
+    }
     *output = fMachineState().mNoOutput || index != 0 ? nullptr : new tOutput;
     return *output != nullptr ? cOk : cFail;
 }
@@ -509,7 +530,10 @@ void tDevice::GetImmediateContext(tDeviceContext** context) noexcept
 
 tResult tDevice::CreateDeferredContext(std::uint32_t flags, tDeviceContext** context)
 {
-    fRecordCall("CreateDeferredContext " + std::to_string(flags));
+    if (fRecordingCalls())
+    {
+        fRecordCall("CreateDeferredContext " + std::to_string(flags));
+    }
     *context = nullptr;
     if (fInjected(eCreate::cDeferredContext).fTake())
     {
@@ -527,7 +551,7 @@ tResult tDevice::QueryDxgiDevice(tDxgiDevice** device)
 
 tResult tDevice::CreateBuffer(const tBufferDesc& desc, const tSubresourceData* initial, tBuffer** buffer)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         fRecord("CreateBuffer " + std::to_string(desc.mByteWidth) + " usage=" + std::to_string(desc.mUsage) +
                 " bind=" + fHex(desc.mBindFlags) + " cpu=" + fHex(desc.mCpuAccessFlags) +
@@ -550,7 +574,7 @@ tResult tDevice::CreateBuffer(const tBufferDesc& desc, const tSubresourceData* i
 tResult tDevice::CreateTexture2D(const tTexture2DDesc& desc, const tSubresourceData* initial,
                                  tTexture2D** texture)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         fRecord("CreateTexture2D " + std::to_string(desc.mWidth) + "x" + std::to_string(desc.mHeight) +
                 " mips=" + std::to_string(desc.mMipLevels) + " array=" + std::to_string(desc.mArraySize) +
@@ -631,7 +655,10 @@ tResult tDevice::CreateUnorderedAccessView(tResource* resource, const tViewDesc*
     if (mLevel < cLevel11_0)
     {
         *view = nullptr;
-        fRecord("CreateUnorderedAccessView refused below 11.0");
+        if (fRecording())
+        {
+            fRecord("CreateUnorderedAccessView refused below 11.0");
+        }
         return cInvalidArg;
     }
     return fCreateViewChecked(eViewKind::cUnorderedAccess, resource, desc, view);
@@ -639,7 +666,7 @@ tResult tDevice::CreateUnorderedAccessView(tResource* resource, const tViewDesc*
 
 tResult tDevice::fCreateViewChecked(eViewKind kind, tResource* resource, const tViewDesc* desc, tView** view)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         fRecord(std::string("Create") + fViewName(kind) + " " + fSetOrNull(resource) +
                 (desc != nullptr ? " format=" + std::to_string(desc->mFormat) : std::string(" whole")));
@@ -665,7 +692,10 @@ tResult tDevice::fCreateViewChecked(eViewKind kind, tResource* resource, const t
 
 tResult tDevice::CreateSamplerState(const tSamplerDesc& desc, tSamplerState** state)
 {
-    fRecord("CreateSamplerState " + std::to_string(desc.mFilter));
+    if (fRecording())
+    {
+        fRecord("CreateSamplerState " + std::to_string(desc.mFilter));
+    }
     *state = nullptr;
     if (fInjected(eCreate::cSamplerState).fTake())
     {
@@ -676,7 +706,7 @@ tResult tDevice::CreateSamplerState(const tSamplerDesc& desc, tSamplerState** st
 
 tResult tDevice::CreateRasterizerState(const tRasterizerDesc& desc, tRasterizerState** state)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         fRecord("CreateRasterizerState fill=" + std::to_string(desc.mFillMode) + " cull=" +
                 std::to_string(desc.mCullMode) + " ccw=" + std::to_string(desc.mFrontCounterClockwise) +
@@ -695,7 +725,7 @@ tResult tDevice::CreateRasterizerState(const tRasterizerDesc& desc, tRasterizerS
 
 tResult tDevice::CreateBlendState(const tBlendDesc& desc, tBlendState** state)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         const tRenderTargetBlendDesc& target = desc.mRenderTarget[0];
         fRecord("CreateBlendState enable=" + std::to_string(target.mBlendEnable) +
@@ -716,7 +746,7 @@ tResult tDevice::CreateBlendState(const tBlendDesc& desc, tBlendState** state)
 
 tResult tDevice::CreateDepthStencilState(const tDepthStencilDesc& desc, tDepthStencilState** state)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         fRecord("CreateDepthStencilState depth=" + std::to_string(desc.mDepthEnable) + " write=" +
                 std::to_string(desc.mDepthWriteMask) + " func=" + std::to_string(desc.mDepthFunc) +
@@ -737,7 +767,10 @@ tResult tDevice::fCreateShaderChecked(eShaderStage stage, const void* code, std:
     static const char* const cNames[] = {"Vertex", "Pixel", "Compute"};
     static const eCreate cKinds[] = {eCreate::cVertexShader, eCreate::cPixelShader, eCreate::cComputeShader};
     const auto index = static_cast<std::size_t>(stage);
-    fRecord(std::string("Create") + cNames[index] + "Shader " + std::to_string(size));
+    if (fRecording())
+    {
+        fRecord(std::string("Create") + cNames[index] + "Shader " + std::to_string(size));
+    }
     *shader = nullptr;
     if (fInjected(cKinds[index]).fTake())
     {
@@ -773,7 +806,7 @@ tResult tDevice::CreateComputeShader(const void* code, std::size_t size, tShader
 tResult tDevice::CreateInputLayout(const tInputElementDesc* elements, std::uint32_t count, const void* code,
                                    std::size_t size, tInputLayout** layout)
 {
-    if (mBackEnd == eBackEnd::cRecording)
+    if (fRecording())
     {
         std::string line = "CreateInputLayout " + std::to_string(count);
         for (std::uint32_t i = 0; i < count && elements != nullptr; ++i)
@@ -809,7 +842,10 @@ tResult tDevice::CreateInputLayout(const tInputElementDesc* elements, std::uint3
 
 tResult tDevice::CheckFormatSupport(std::uint32_t format, std::uint32_t* support)
 {
-    fRecord("CheckFormatSupport " + std::to_string(format));
+    if (fRecording())
+    {
+        fRecord("CheckFormatSupport " + std::to_string(format));
+    }
     *support = format == cFormatUnknown || fFormatBytes(format) == 0 || fIsBlockCompressed(format)
                    ? 0
                    : cFormatSupportRenderTarget;
@@ -820,15 +856,18 @@ tResult D3D11CreateDevice(tAdapter* adapter, std::uint32_t driverType, void* sof
                           const std::uint32_t* levels, std::uint32_t levelCount, std::uint32_t sdkVersion,
                           tDevice** device, std::uint32_t* obtainedLevel, tDeviceContext** context)
 {
-    std::string call = std::string("D3D11CreateDevice adapter=") + fSetOrNull(adapter) +
-                       " driver=" + std::to_string(driverType) + " software=" + fSetOrNull(software) +
-                       " flags=" + fHex(flags) + " levels=";
-    for (std::uint32_t i = 0; i < levelCount; ++i)
+    if (fRecordingCalls())
     {
-        call += (i == 0 ? "" : ",") + fHex(levels[i]);
+        std::string call = std::string("D3D11CreateDevice adapter=") + fSetOrNull(adapter) +
+                           " driver=" + std::to_string(driverType) + " software=" + fSetOrNull(software) +
+                           " flags=" + fHex(flags) + " levels=";
+        for (std::uint32_t i = 0; i < levelCount; ++i)
+        {
+            call += (i == 0 ? "" : ",") + fHex(levels[i]);
+        }
+        call += " sdk=" + std::to_string(sdkVersion);
+        fRecordCall(call);
     }
-    call += " sdk=" + std::to_string(sdkVersion);
-    fRecordCall(call);
 
     *device = nullptr;
     *context = nullptr;

@@ -461,6 +461,24 @@ const char* fSetOrNull(const void* object) noexcept;
 // The record of calls of every context and device, oldest first.
 std::vector<std::string> fRecordedCalls();
 void fClearRecordedCalls();
+// Whether calls are recorded (on at start). While off no line is built and neither this record
+// nor any context's own grows; objects, their storage and bound state behave as when on. For
+// the program and for test runs that never read the record. Returns the previous setting.
+bool fSetRecordingCalls(bool on) noexcept;
+bool fRecordingCalls() noexcept;
+
+// Sets whether calls are recorded for its lifetime and then puts back what was set before.
+class tRecordingCallsScope
+{
+public:
+    explicit tRecordingCallsScope(bool on) noexcept : mPrevious(fSetRecordingCalls(on)) {}
+    ~tRecordingCallsScope() { fSetRecordingCalls(mPrevious); }
+    tRecordingCallsScope(const tRecordingCallsScope&) = delete;
+    tRecordingCallsScope& operator=(const tRecordingCallsScope&) = delete;
+
+private:
+    bool mPrevious;
+};
 // Objects of this layer not yet released.
 std::int32_t fLiveObjectCount() noexcept;
 // Bytes of one element (or of one 4 x 4 block for block-compressed formats); 0 for formats
@@ -935,6 +953,8 @@ protected:
     virtual void fRecord(const std::string& line) { (void)line; }
 
 private:
+    // Whether a line for the device's record is wanted: it is only built then.
+    bool fRecording() const noexcept { return mBackEnd == eBackEnd::cRecording && fRecordingCalls(); }
     tResult fCreateViewChecked(eViewKind kind, tResource* resource, const tViewDesc* desc, tView** view);
     tResult fCreateShaderChecked(eShaderStage stage, const void* code, std::size_t size, tShader** shader);
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace Platform
 {
@@ -32,11 +33,11 @@ std::string fFloat(float value)
     return text;
 }
 
-// " l,t,r,b" for each rectangle.
+// " l,t,r,b" for each rectangle; nothing for a null list.
 std::string fRects(const tRect* rects, std::uint32_t count)
 {
     std::string text;
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (std::uint32_t i = 0; i < count && rects != nullptr; ++i)
     {
         text += " " + std::to_string(rects[i].mLeft) + "," + std::to_string(rects[i].mTop) + "," +
                 std::to_string(rects[i].mRight) + "," + std::to_string(rects[i].mBottom);
@@ -63,33 +64,41 @@ public:
 
     void IASetInputLayout(tInputLayout* layout) override
     {
-        fRecord(std::string("IASetInputLayout ") + fSetOrNull(layout));
+        fRecord([&] { return std::string("IASetInputLayout ") + fSetOrNull(layout); });
         mState.mInputLayout = layout;
     }
     void IASetVertexBuffers(std::uint32_t slot, std::uint32_t count, tBuffer* const* buffers,
                             const std::uint32_t* strides, const std::uint32_t* offsets) override
     {
-        std::string call = "IASetVertexBuffers " + std::to_string(slot);
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            call += std::string(" ") + fSetOrNull(buffers != nullptr ? buffers[i] : nullptr) + "," +
-                    std::to_string(strides != nullptr ? strides[i] : 0) + "," +
-                    std::to_string(offsets != nullptr ? offsets[i] : 0);
-        }
-        fRecord(call);
+        fRecord(
+            [&]
+            {
+                std::string call = "IASetVertexBuffers " + std::to_string(slot);
+                for (std::uint32_t i = 0; i < count; ++i)
+                {
+                    call += std::string(" ") + fSetOrNull(buffers != nullptr ? buffers[i] : nullptr) + "," +
+                            std::to_string(strides != nullptr ? strides[i] : 0) + "," +
+                            std::to_string(offsets != nullptr ? offsets[i] : 0);
+                }
+                return call;
+            });
         BoundState::fSetVertexBuffers(mState, slot, count, buffers, strides, offsets);
     }
     void IASetIndexBuffer(tBuffer* buffer, std::uint32_t format, std::uint32_t offset) override
     {
-        fRecord(std::string("IASetIndexBuffer ") + fSetOrNull(buffer) + " " + std::to_string(format) + " " +
-                std::to_string(offset));
+        fRecord(
+            [&]
+            {
+                return std::string("IASetIndexBuffer ") + fSetOrNull(buffer) + " " + std::to_string(format) +
+                       " " + std::to_string(offset);
+            });
         mState.mIndexBuffer = buffer;
         mState.mIndexFormat = format;
         mState.mIndexOffset = offset;
     }
     void IASetPrimitiveTopology(std::uint32_t topology) override
     {
-        fRecord("IASetPrimitiveTopology " + std::to_string(topology));
+        fRecord([&] { return "IASetPrimitiveTopology " + std::to_string(topology); });
         mState.mTopology = topology;
     }
     void VSSetShader(tShader* shader) override { fSetShader("VS", mState.mVertex, shader); }
@@ -137,46 +146,49 @@ public:
     void CSSetUnorderedAccessViews(std::uint32_t slot, std::uint32_t count,
                                    tUnorderedAccessView* const* views) override
     {
-        fRecord("CSSetUnorderedAccessViews " + std::to_string(slot) + " " + fList(count, views));
+        fRecord([&]
+                { return "CSSetUnorderedAccessViews " + std::to_string(slot) + " " + fList(count, views); });
         BoundState::fSetUnorderedAccessViews(mState, slot, count, views);
     }
     void RSSetState(tRasterizerState* state) override
     {
-        fRecord(std::string("RSSetState ") + fSetOrNull(state));
+        fRecord([&] { return std::string("RSSetState ") + fSetOrNull(state); });
         mState.mRasterizer = state;
     }
     void RSSetViewports(std::uint32_t count, const tViewport* viewports) override
     {
-        std::string call = "RSSetViewports " + std::to_string(count);
-        for (std::uint32_t i = 0; i < count && viewports != nullptr; ++i)
-        {
-            const tViewport& v = viewports[i];
-            call += " " + fFloat(v.mTopLeftX) + "," + fFloat(v.mTopLeftY) + "," + fFloat(v.mWidth) + "," +
-                    fFloat(v.mHeight) + "," + fFloat(v.mMinDepth) + "," + fFloat(v.mMaxDepth);
-        }
-        fRecord(call);
+        fRecord(
+            [&]
+            {
+                std::string call = "RSSetViewports " + std::to_string(count);
+                for (std::uint32_t i = 0; i < count && viewports != nullptr; ++i)
+                {
+                    const tViewport& v = viewports[i];
+                    call += " " + fFloat(v.mTopLeftX) + "," + fFloat(v.mTopLeftY) + "," + fFloat(v.mWidth) +
+                            "," + fFloat(v.mHeight) + "," + fFloat(v.mMinDepth) + "," + fFloat(v.mMaxDepth);
+                }
+                return call;
+            });
         BoundState::fSetViewports(mState, count, viewports);
     }
     void RSSetScissorRects(std::uint32_t count, const tRect* rects) override
     {
-        std::string call = "RSSetScissorRects " + std::to_string(count);
-        for (std::uint32_t i = 0; i < count && rects != nullptr; ++i)
-        {
-            call += " " + std::to_string(rects[i].mLeft) + "," + std::to_string(rects[i].mTop) + "," +
-                    std::to_string(rects[i].mRight) + "," + std::to_string(rects[i].mBottom);
-        }
-        fRecord(call);
+        fRecord([&] { return "RSSetScissorRects " + std::to_string(count) + fRects(rects, count); });
         BoundState::fSetScissorRects(mState, count, rects);
     }
     void OMSetBlendState(tBlendState* state, const float* factor, std::uint32_t sampleMask) override
     {
-        char mask[16];
-        std::snprintf(mask, sizeof(mask), "0x%X", sampleMask);
-        fRecord(std::string("OMSetBlendState ") + fSetOrNull(state) + " " +
-                (factor != nullptr ? fFloat(factor[0]) + "," + fFloat(factor[1]) + "," + fFloat(factor[2]) +
-                                         "," + fFloat(factor[3])
-                                   : std::string("none")) +
-                " " + mask);
+        fRecord(
+            [&]
+            {
+                char mask[16];
+                std::snprintf(mask, sizeof(mask), "0x%X", sampleMask);
+                return std::string("OMSetBlendState ") + fSetOrNull(state) + " " +
+                       (factor != nullptr ? fFloat(factor[0]) + "," + fFloat(factor[1]) + "," +
+                                                fFloat(factor[2]) + "," + fFloat(factor[3])
+                                          : std::string("none")) +
+                       " " + mask;
+            });
         BoundState::fSetBlendState(mState, state, factor, sampleMask);
     }
     void OMGetBlendState(tBlendState** state, float* factor, std::uint32_t* sampleMask) override
@@ -197,67 +209,106 @@ public:
     }
     void OMSetDepthStencilState(tDepthStencilState* state, std::uint32_t stencilRef) override
     {
-        fRecord(std::string("OMSetDepthStencilState ") + fSetOrNull(state) + " " +
-                std::to_string(stencilRef));
+        fRecord(
+            [&] {
+                return std::string("OMSetDepthStencilState ") + fSetOrNull(state) + " " +
+                       std::to_string(stencilRef);
+            });
         mState.mDepthStencil = state;
         mState.mStencilRef = stencilRef;
     }
     void OMSetRenderTargets(std::uint32_t count, tRenderTargetView* const* views,
                             tDepthStencilView* depth) override
     {
-        fRecord("OMSetRenderTargets " + std::to_string(count) + " " + fList(count, views) +
-                " depth=" + fSetOrNull(depth));
+        fRecord(
+            [&]
+            {
+                return "OMSetRenderTargets " + std::to_string(count) + " " + fList(count, views) +
+                       " depth=" + fSetOrNull(depth);
+            });
         BoundState::fSetRenderTargets(mState, count, views, depth);
     }
     void ClearRenderTargetView(tRenderTargetView* view, const float colour[4]) override
     {
-        fRecord(std::string("ClearRenderTargetView ") + fSetOrNull(view) + " " + fFloat(colour[0]) + "," +
-                fFloat(colour[1]) + "," + fFloat(colour[2]) + "," + fFloat(colour[3]));
+        fRecord(
+            [&]
+            {
+                return std::string("ClearRenderTargetView ") + fSetOrNull(view) + " " + fFloat(colour[0]) +
+                       "," + fFloat(colour[1]) + "," + fFloat(colour[2]) + "," + fFloat(colour[3]);
+            });
     }
     void ClearDepthStencilView(tDepthStencilView* view, std::uint32_t flags, float depth,
                                std::uint8_t stencil) override
     {
-        fRecord(std::string("ClearDepthStencilView ") + fSetOrNull(view) + " " + std::to_string(flags) + " " +
-                fFloat(depth) + " " + std::to_string(stencil));
+        fRecord(
+            [&]
+            {
+                return std::string("ClearDepthStencilView ") + fSetOrNull(view) + " " +
+                       std::to_string(flags) + " " + fFloat(depth) + " " + std::to_string(stencil);
+            });
     }
     void ClearRenderTargetRects(tRenderTargetView* view, const float colour[4], const tRect* rects,
                                 std::uint32_t count) override
     {
-        fRecord(std::string("ClearRenderTargetRects ") + fSetOrNull(view) + " " + fFloat(colour[0]) + "," +
-                fFloat(colour[1]) + "," + fFloat(colour[2]) + "," + fFloat(colour[3]) + fRects(rects, count));
+        fRecord(
+            [&]
+            {
+                return std::string("ClearRenderTargetRects ") + fSetOrNull(view) + " " + fFloat(colour[0]) +
+                       "," + fFloat(colour[1]) + "," + fFloat(colour[2]) + "," + fFloat(colour[3]) +
+                       fRects(rects, count);
+            });
     }
     void ClearDepthStencilRects(tDepthStencilView* view, std::uint32_t flags, float depth,
                                 std::uint8_t stencil, const tRect* rects, std::uint32_t count) override
     {
-        fRecord(std::string("ClearDepthStencilRects ") + fSetOrNull(view) + " " + std::to_string(flags) +
-                " " + fFloat(depth) + " " + std::to_string(stencil) + fRects(rects, count));
+        fRecord(
+            [&]
+            {
+                return std::string("ClearDepthStencilRects ") + fSetOrNull(view) + " " +
+                       std::to_string(flags) + " " + fFloat(depth) + " " + std::to_string(stencil) +
+                       fRects(rects, count);
+            });
     }
     void Draw(std::uint32_t vertexCount, std::uint32_t startVertex) override
     {
-        fRecord("Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex));
+        fRecord([&] { return "Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex); });
     }
     void DrawIndexed(std::uint32_t indexCount, std::uint32_t startIndex, std::int32_t baseVertex) override
     {
-        fRecord("DrawIndexed " + std::to_string(indexCount) + " " + std::to_string(startIndex) + " " +
-                std::to_string(baseVertex));
+        fRecord(
+            [&]
+            {
+                return "DrawIndexed " + std::to_string(indexCount) + " " + std::to_string(startIndex) + " " +
+                       std::to_string(baseVertex);
+            });
     }
     void DrawIndexedInstanced(std::uint32_t indexCountPerInstance, std::uint32_t instanceCount,
                               std::uint32_t startIndex, std::int32_t baseVertex,
                               std::uint32_t startInstance) override
     {
-        fRecord("DrawIndexedInstanced " + std::to_string(indexCountPerInstance) + " " +
-                std::to_string(instanceCount) + " " + std::to_string(startIndex) + " " +
-                std::to_string(baseVertex) + " " + std::to_string(startInstance));
+        fRecord(
+            [&]
+            {
+                return "DrawIndexedInstanced " + std::to_string(indexCountPerInstance) + " " +
+                       std::to_string(instanceCount) + " " + std::to_string(startIndex) + " " +
+                       std::to_string(baseVertex) + " " + std::to_string(startInstance);
+            });
     }
     void Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z) override
     {
-        fRecord("Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+        fRecord(
+            [&]
+            { return "Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z); });
     }
     tResult Map(tResource* resource, std::uint32_t subresource, std::uint32_t mapType, std::uint32_t flags,
                 tMappedSubresource* mapped) override
     {
-        fRecord("Map " + std::to_string(subresource) + " " + std::to_string(mapType) + " " +
-                std::to_string(flags));
+        fRecord(
+            [&]
+            {
+                return "Map " + std::to_string(subresource) + " " + std::to_string(mapType) + " " +
+                       std::to_string(flags);
+            });
         *mapped = tMappedSubresource();
         if (resource == nullptr || subresource >= resource->fSubresourceCount() ||
             !fMappable(*resource, mapType))
@@ -272,23 +323,27 @@ public:
     void Unmap(tResource* resource, std::uint32_t subresource) override
     {
         (void)resource;
-        fRecord("Unmap " + std::to_string(subresource));
+        fRecord([&] { return "Unmap " + std::to_string(subresource); });
     }
     void UpdateSubresource(tResource* resource, std::uint32_t subresource, const tBox* box, const void* data,
                            std::uint32_t rowPitch, std::uint32_t depthPitch) override
     {
-        std::string call = "UpdateSubresource " + std::to_string(subresource);
-        if (box != nullptr)
-        {
-            call += " " + std::to_string(box->mLeft) + "," + std::to_string(box->mTop) + "," +
-                    std::to_string(box->mFront) + "," + std::to_string(box->mRight) + "," +
-                    std::to_string(box->mBottom) + "," + std::to_string(box->mBack);
-        }
-        else
-        {
-            call += " whole";
-        }
-        fRecord(call + " " + std::to_string(rowPitch) + " " + std::to_string(depthPitch));
+        fRecord(
+            [&]
+            {
+                std::string call = "UpdateSubresource " + std::to_string(subresource);
+                if (box != nullptr)
+                {
+                    call += " " + std::to_string(box->mLeft) + "," + std::to_string(box->mTop) + "," +
+                            std::to_string(box->mFront) + "," + std::to_string(box->mRight) + "," +
+                            std::to_string(box->mBottom) + "," + std::to_string(box->mBack);
+                }
+                else
+                {
+                    call += " whole";
+                }
+                return call + " " + std::to_string(rowPitch) + " " + std::to_string(depthPitch);
+            });
         if (resource != nullptr && data != nullptr && subresource < resource->fSubresourceCount())
         {
             resource->fWriteStorage(subresource, box, data,
@@ -297,7 +352,9 @@ public:
     }
     void CopyResource(tResource* destination, tResource* source) override
     {
-        fRecord(std::string("CopyResource ") + fSetOrNull(destination) + " " + fSetOrNull(source));
+        fRecord(
+            [&]
+            { return std::string("CopyResource ") + fSetOrNull(destination) + " " + fSetOrNull(source); });
         if (destination == nullptr || source == nullptr || destination == source)
         {
             return;
@@ -315,35 +372,46 @@ public:
                                std::uint32_t y, std::uint32_t z, tResource* source,
                                std::uint32_t sourceSubresource, const tBox* box) override
     {
-        fRecord(std::string("CopySubresourceRegion ") + fSetOrNull(destination) + " " +
-                std::to_string(destinationSubresource) + " " + std::to_string(x) + "," + std::to_string(y) +
-                "," + std::to_string(z) + " " + fSetOrNull(source) + " " + std::to_string(sourceSubresource) +
-                " " + (box != nullptr ? "box" : "whole"));
+        fRecord(
+            [&]
+            {
+                return std::string("CopySubresourceRegion ") + fSetOrNull(destination) + " " +
+                       std::to_string(destinationSubresource) + " " + std::to_string(x) + "," +
+                       std::to_string(y) + "," + std::to_string(z) + " " + fSetOrNull(source) + " " +
+                       std::to_string(sourceSubresource) + " " + (box != nullptr ? "box" : "whole");
+            });
     }
     void ResolveSubresource(tResource* destination, std::uint32_t destinationSubresource, tResource* source,
                             std::uint32_t sourceSubresource, std::uint32_t format) override
     {
-        fRecord(std::string("ResolveSubresource ") + fSetOrNull(destination) + " " +
-                std::to_string(destinationSubresource) + " " + fSetOrNull(source) + " " +
-                std::to_string(sourceSubresource) + " " + std::to_string(format));
+        fRecord(
+            [&]
+            {
+                return std::string("ResolveSubresource ") + fSetOrNull(destination) + " " +
+                       std::to_string(destinationSubresource) + " " + fSetOrNull(source) + " " +
+                       std::to_string(sourceSubresource) + " " + std::to_string(format);
+            });
     }
     void GenerateMips(tShaderResourceView* view) override
     {
-        fRecord(std::string("GenerateMips ") + fSetOrNull(view));
+        fRecord([&] { return std::string("GenerateMips ") + fSetOrNull(view); });
     }
     void ClearState() override
     {
-        fRecord("ClearState");
+        fRecord([&] { return "ClearState"; });
         mState = tBoundState();
     }
-    void Flush() override { fRecord("Flush"); }
+    void Flush() override
+    {
+        fRecord([&] { return "Flush"; });
+    }
     void SetMarker(const char* name) override
     {
-        fRecord(std::string("Marker ") + (name != nullptr ? name : ""));
+        fRecord([&] { return std::string("Marker ") + (name != nullptr ? name : ""); });
     }
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override
     {
-        fRecord("FinishCommandList " + std::to_string(restoreDeferredState));
+        fRecord([&] { return "FinishCommandList " + std::to_string(restoreDeferredState); });
         *list = nullptr;
         if (!mDeferred)
         {
@@ -358,7 +426,11 @@ public:
     }
     void ExecuteCommandList(tCommandList* list, std::int32_t restoreState) override
     {
-        fRecord(std::string("ExecuteCommandList ") + fSetOrNull(list) + " " + std::to_string(restoreState));
+        fRecord(
+            [&] {
+                return std::string("ExecuteCommandList ") + fSetOrNull(list) + " " +
+                       std::to_string(restoreState);
+            });
         if (!mDeferred && restoreState == 0)
         {
             // The list leaves the immediate context in its default state.
@@ -368,7 +440,7 @@ public:
     tResult ReadBack(tResource* resource, std::uint32_t subresource, std::vector<std::uint8_t>* bytes,
                      std::uint32_t* rowPitch) override
     {
-        fRecord("ReadBack " + std::to_string(subresource));
+        fRecord([&] { return "ReadBack " + std::to_string(subresource); });
         if (mDeferred || resource == nullptr || subresource >= resource->fSubresourceCount())
         {
             return cInvalidArg;
@@ -394,35 +466,52 @@ private:
 
     void fSetShader(const char* stage, tStageBindings& bindings, tShader* shader)
     {
-        fRecord(std::string(stage) + "SetShader " + fSetOrNull(shader));
+        fRecord([&] { return std::string(stage) + "SetShader " + fSetOrNull(shader); });
         bindings.mShader = shader;
     }
     void fSetConstantBuffers(const char* stage, tStageBindings& bindings, std::uint32_t slot,
                              std::uint32_t count, tBuffer* const* buffers)
     {
-        fRecord(std::string(stage) + "SetConstantBuffers " + std::to_string(slot) + " " +
-                fList(count, buffers));
+        fRecord(
+            [&] {
+                return std::string(stage) + "SetConstantBuffers " + std::to_string(slot) + " " +
+                       fList(count, buffers);
+            });
         BoundState::fSetConstantBuffers(bindings, slot, count, buffers);
     }
     void fSetShaderResources(const char* stage, tStageBindings& bindings, std::uint32_t slot,
                              std::uint32_t count, tShaderResourceView* const* views)
     {
-        fRecord(std::string(stage) + "SetShaderResources " + std::to_string(slot) + " " +
-                fList(count, views));
+        fRecord(
+            [&] {
+                return std::string(stage) + "SetShaderResources " + std::to_string(slot) + " " +
+                       fList(count, views);
+            });
         BoundState::fSetShaderResources(bindings, slot, count, views);
     }
     void fSetSamplers(const char* stage, tStageBindings& bindings, std::uint32_t slot, std::uint32_t count,
                       tSamplerState* const* states)
     {
-        fRecord(std::string(stage) + "SetSamplers " + std::to_string(slot) + " " + fList(count, states));
+        fRecord(
+            [&] {
+                return std::string(stage) + "SetSamplers " + std::to_string(slot) + " " +
+                       fList(count, states);
+            });
         BoundState::fSetSamplers(bindings, slot, count, states);
     }
-    void fRecord(const std::string& call)
+    // Builds the line only while calls are recorded: making the text is most of what a recorded
+    // call costs.
+    template <typename tBuild>
+    void fRecord(const tBuild& build)
     {
-        const std::string line = mName + "." + call;
-        fRecordCall(line);
+        if (!fRecordingCalls())
+        {
+            return;
+        }
+        std::string call = build();
+        fRecordCall(mName + "." + call);
         std::lock_guard<std::mutex> lock(mLock);
-        mCalls.push_back(call);
+        mCalls.push_back(std::move(call));
     }
 
     std::string mName;

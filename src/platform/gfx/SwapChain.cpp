@@ -56,7 +56,10 @@ tResult tSwapChain::fMakeBuffer()
 
 tResult tSwapChain::Present(std::uint32_t syncInterval, std::uint32_t flags)
 {
-    fRecordCall("Present " + std::to_string(syncInterval) + " " + std::to_string(flags));
+    if (fRecordingCalls())
+    {
+        fRecordCall("Present " + std::to_string(syncInterval) + " " + std::to_string(flags));
+    }
     ++mPresents;
     return mDevice != nullptr ? mDevice->fPresent(mBuffer, mDesc.mOutputWindow, syncInterval) : cOk;
 }
@@ -75,8 +78,11 @@ tResult tSwapChain::GetBuffer(std::uint32_t index, tTexture2D** buffer)
 tResult tSwapChain::ResizeBuffers(std::uint32_t count, std::uint32_t width, std::uint32_t height,
                                   std::uint32_t format, std::uint32_t flags)
 {
-    fRecordCall("ResizeBuffers " + std::to_string(count) + " " + std::to_string(width) + " " +
-                std::to_string(height));
+    if (fRecordingCalls())
+    {
+        fRecordCall("ResizeBuffers " + std::to_string(count) + " " + std::to_string(width) + " " +
+                    std::to_string(height));
+    }
     if (fMachine().mResizeBuffersResult != cOk)
     {
         return fMachine().mResizeBuffersResult;
@@ -111,7 +117,10 @@ tResult tSwapChain::ResizeBuffers(std::uint32_t count, std::uint32_t width, std:
 
 tResult tSwapChain::ResizeTarget(const tModeDesc& mode)
 {
-    fRecordCall("ResizeTarget " + std::to_string(mode.mWidth) + " " + std::to_string(mode.mHeight));
+    if (fRecordingCalls())
+    {
+        fRecordCall("ResizeTarget " + std::to_string(mode.mWidth) + " " + std::to_string(mode.mHeight));
+    }
     mTarget = mode;
     // A real window takes the size at once (and reports it as a size message); while it is full
     // screen it keeps the display's.
@@ -126,9 +135,11 @@ tResult tSwapChain::ResizeTarget(const tModeDesc& mode)
 
 tResult tSwapChain::SetFullscreenState(bool fullScreen, tOutput* output)
 {
-    std::string call = fullScreen ? "SetFullscreenState 1 " : "SetFullscreenState 0 ";
-    call += fSetOrNull(output);
-    fRecordCall(call);
+    if (fRecordingCalls())
+    {
+        fRecordCall(std::string(fullScreen ? "SetFullscreenState 1 " : "SetFullscreenState 0 ") +
+                    fSetOrNull(output));
+    }
     if (fMachine().mFullscreenResult != cOk)
     {
         return fMachine().mFullscreenResult;
@@ -160,8 +171,11 @@ tResult tSwapChain::GetDesc(tSwapChainDesc* desc) const
 
 tResult tFactory::CreateSwapChain(tDevice* device, const tSwapChainDesc& desc, tSwapChain** swapChain)
 {
-    fRecordCall("CreateSwapChain " + std::to_string(desc.mBufferDesc.mWidth) + " " +
-                std::to_string(desc.mBufferDesc.mHeight) + (desc.mWindowed ? " windowed" : " full"));
+    if (fRecordingCalls())
+    {
+        fRecordCall("CreateSwapChain " + std::to_string(desc.mBufferDesc.mWidth) + " " +
+                    std::to_string(desc.mBufferDesc.mHeight) + (desc.mWindowed ? " windowed" : " full"));
+    }
     *swapChain = nullptr;
     if (fMachine().mSwapChainResult != cOk)
     {
@@ -188,15 +202,21 @@ tResult tFactory::CreateSwapChain(tDevice* device, const tSwapChainDesc& desc, t
 
 tResult tFactory::MakeWindowAssociation(void* window, std::uint32_t flags)
 {
-    fRecordCall(std::string("MakeWindowAssociation ") + fSetOrNull(window) + " " + std::to_string(flags));
+    if (fRecordingCalls())
+    {
+        fRecordCall(std::string("MakeWindowAssociation ") + fSetOrNull(window) + " " + std::to_string(flags));
+    }
     return cOk;
 }
 
 tResult tOutput::FindClosestMatchingMode(const tModeDesc& wanted, tModeDesc* closest, tDevice* device)
 {
     (void)device;
-    fRecordCall("FindClosestMatchingMode " + std::to_string(wanted.mWidth) + " " +
-                std::to_string(wanted.mHeight));
+    if (fRecordingCalls())
+    {
+        fRecordCall("FindClosestMatchingMode " + std::to_string(wanted.mWidth) + " " +
+                    std::to_string(wanted.mHeight));
+    }
     const tModeDesc* best = nullptr;
     std::uint64_t bestSize = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t bestRate = std::numeric_limits<std::uint64_t>::max();
