@@ -5,6 +5,7 @@
 
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/BoundState.hpp"
+#include "platform/gfx/RecordingTestDevice_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,18 @@ namespace D3d11
 {
 namespace
 {
-class D3dx11 : public ::testing::Test
+class D3dx11 : public tRecordingTestDevice
 {
 protected:
     void SetUp() override
     {
-        fResetMachine();
-        const std::uint32_t levels[] = {cLevel11_0};
-        tDevice* device = nullptr;
-        tDeviceContext* context = nullptr;
-        ASSERT_EQ(D3D11CreateDevice(nullptr, cDriverHardware, nullptr, 0, levels, 1, cSdkVersion, &device,
-                                    nullptr, &context),
-                  cOk);
-        mDevice = tRef<tDevice>::fAdopt(device);
-        mContext = tRef<tDeviceContext>::fAdopt(context);
+        tRecordingTestDevice::SetUp();
         mPrevious = fSetLogHook(&fQuiet);
     }
     void TearDown() override
     {
         fSetLogHook(mPrevious);
-        mContext.fReset();
-        mDevice.fReset();
-        fResetMachine();
+        tRecordingTestDevice::TearDown();
     }
 
     // A 4 x 2 image of distinct texels as a file of the kind.
@@ -76,8 +67,6 @@ protected:
 
     static void fQuiet(const char*) {}
 
-    tRef<tDevice> mDevice;
-    tRef<tDeviceContext> mContext;
     tLogHook mPrevious = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/gfx/RecordingDevice.hpp"
 
 #include "platform/gfx/BoundState.hpp"
+#include "platform/gfx/RecordingTestDevice_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,36 +18,19 @@ namespace D3d11
 {
 namespace
 {
-class RecordingCalls : public ::testing::Test
+class RecordingCalls : public tRecordingTestDevice
 {
 protected:
     void SetUp() override
     {
-        fResetMachine();
-        const std::uint32_t levels[] = {cLevel11_0};
-        tDevice* device = nullptr;
-        tDeviceContext* context = nullptr;
-        ASSERT_EQ(D3D11CreateDevice(nullptr, cDriverHardware, nullptr, 0, levels, 1, cSdkVersion, &device,
-                                    nullptr, &context),
-                  cOk);
-        mDevice = tRef<tDevice>::fAdopt(device);
-        mContext = tRef<tDeviceContext>::fAdopt(context);
+        tRecordingTestDevice::SetUp();
         fClearRecordedCalls();
     }
     void TearDown() override
     {
-        // What is bound holds the device through its objects.
-        if (mContext)
-        {
-            mContext->ClearState();
-        }
-        mContext = tRef<tDeviceContext>();
-        mDevice = tRef<tDevice>();
+        tRecordingTestDevice::TearDown();
         fClearRecordedCalls();
     }
-
-    tRef<tDevice> mDevice;
-    tRef<tDeviceContext> mContext;
 };
 
 TEST_F(RecordingCalls, OffKeepsNoLineButTheCallsStillTakeEffectAndOnRecordsAgain)
