@@ -70,7 +70,7 @@ struct tVectorOps
     }
 
     template <class F>
-    static constexpr void fEach(F&& f)
+    EKR_MATH_INLINE static constexpr void fEach(F&& f)
     {
         Detail::fUnroll<N>(static_cast<F&&>(f));
     }
