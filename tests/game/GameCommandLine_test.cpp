@@ -191,7 +191,7 @@ TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
     {
         const tGameTree tree;
         fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-        tree.fWrite("join.ini", std::string("Debug_Players_JoinWithoutInput = 1\n") + cWithoutHdr +
+        tree.fWrite("join.ini", std::string("Debug_Players_JoinWithoutInput = 1\n") + cWithoutPostEffects +
                                     (money != nullptr ? std::string("AAACheats_MinimumStartingMoney = ") + money + "\n"
                                                       : std::string()));
         const fs::path folder = tree.fTree() / "frames";

@@ -226,7 +226,7 @@ public:
             "    local player = GameApp.FrontEndPlayer()\n"
             "    player.SetGameVar(\"Runs\", player.GetGameVar(\"Runs\", 0) + 1)\n"
             "})");
-        fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr);
+        fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects);
     }
     fs::path fStorage() const { return fTree() / "user" / "steam-remote"; }
     fs::path fProfilePath() const { return fStorage() / "profile"; }

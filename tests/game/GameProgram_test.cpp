@@ -32,7 +32,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-using GameTests::cWithoutHdr;
+using GameTests::cWithoutPostEffects;
 using GameTests::fLinesWith;
 using GameTests::fStoppedAfter;
 using GameTests::fTableWithCells;
@@ -597,7 +597,7 @@ TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
 {
     const tGameTree tree;
     const TestSupport::tChildResult result =
-        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr}}, "420");
+        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects}}, "420");
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,
@@ -1020,7 +1020,7 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
                                              "Debug_Players_JoinWithoutInput = 1\n" +
-                                                 cWithoutHdr},
+                                                 cWithoutPostEffects},
                                   {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
                            "420");
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;

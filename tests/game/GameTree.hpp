@@ -100,12 +100,14 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
 
 // An option line for runs with a player's view whose checks read no more of its pictures than
 // the HUD, the menus and where things show (the window tests, the HUD's saved frames), or none:
-// the view's HDR chain (its luminance pass into a 1024 x 1024 target and the downsampling after
-// it, the bloom and the tone map) is most of what a software-drawn frame of the view costs; the
-// view is still drawn, lit and post-processed otherwise. The frames tests, which read the lit
-// colours, keep it, as do the first window test and the aim test. A run of fast frames runs the
-// same frames in the same game time; a run in real time keeps up more easily.
-inline const std::string cWithoutHdr = "Renderer_PostEffects_Allow_HDR = 0\n";
+// the view's post effects (the HDR chain, with its luminance pass into a fixed 1024 x 1024
+// target, its bloom and tone map, and the passes after it) are more than half of what a
+// software-drawn frame of the view costs, and none of those checks reads what they change. The
+// world is still drawn and lit, with its shadows, and the HUD over it. The frames tests, which
+// read the lit colours, choose their own; the first window test and the aim test draw them all.
+// A run of fast frames runs the same frames in the same game time; a run in real time keeps up
+// more easily.
+inline const std::string cWithoutPostEffects = "Renderer_Settings_RenderPostEffects = 0\n";
 
 // The options of runs that check the match, not its pictures: the world, its shadows and post
 // effects are not drawn, which is most of a headless frame's time.

@@ -52,7 +52,7 @@ constexpr int cSiteY = 75;
 // window is closed; the run ends after `timeoutMs` at the latest.
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
-                                     int timeoutMs = 110000, const std::string& drawing = cWithoutHdr)
+                                     int timeoutMs = 110000, const std::string& drawing = cWithoutPostEffects)
 {
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();

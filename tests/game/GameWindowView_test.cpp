@@ -149,7 +149,7 @@ TEST_F(GameWindowView, TheStrategyCameraPansWithTheMovementKeysAndZoomsWithTheWh
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
-    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr + cCameraOptions);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cCameraOptions);
     fs::path start;
     fs::path panned;
     fs::path forward;
@@ -314,7 +314,7 @@ TEST_F(GameWindowView, TheHudShowsTheMoneyLessTheTurretsPriceOnceItIsBought)
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
-    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr + cCameraOptions);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cCameraOptions);
     fs::path before;
     fs::path after;
     fs::path later;
@@ -399,7 +399,7 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
                             "AAACheats_DamageTimes = 10\n"
                             "Debug_Log_Flags_WaveList = 1\n" +
-                                cWithoutHdr);
+                                cWithoutPostEffects);
     fs::path playing;
     fs::path results;
     fs::path left;

@@ -262,7 +262,7 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
         ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd();
-        tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr);
+        tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects);
         const fs::path folder = tree.fTree() / "frames";
         const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
         TestSupport::tChildRun run =
@@ -349,7 +349,7 @@ TEST(GameWindow, KeysTypedInTheWindowReachThePlayersBindings)
     ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
-    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutHdr);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects);
     std::ofstream(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" /
                       "keybindings.xml",
                   std::ios::binary)
