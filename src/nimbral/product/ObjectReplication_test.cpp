@@ -248,9 +248,27 @@ void CreateReplicatedThing(Mesh& mesh)
             << Show(listing);
 }
 
+// Whether the peer has read a state of 0A01's memento in which a member was set (a replica's
+// first read can be the created object's zeros).
+bool ReadASetState(PeerProcess& peer)
+{
+    for (const std::string& read : LinesBeginning(peer, "oread "))
+    {
+        std::istringstream fields(read.substr(6));
+        int objectRefId = 0;
+        unsigned values[4] = {};
+        fields >> objectRefId >> values[0] >> values[1] >> values[2] >> values[3];
+        if (values[0] + values[1] + values[2] + values[3] != 0)
+            return true;
+    }
+    return false;
+}
+
 // Three peer programs as above; A's master 0A01 changes its memento of four numbers 1000 times,
 // change i (0 to 999) setting member i mod 4 to i + 1, in batches of 50, so that A samples many
-// states between. B and C end with A's state (997, 998, 999, 1000: the last change of each member);
+// states between. A sends the changes after the first batch only once B and C have each read a
+// state of it: on a loaded machine A's program could otherwise read every change before it sent
+// a state, and the replicas would see only the end. B and C end with A's state (997, 998, 999, 1000: the last change of each member);
 // on the way no member goes back (A's values only grow, so an older state delivered after a newer
 // would show), every value is one A set (member m holds 0 or a value v with (v - 1) mod 4 = m), and
 // every member whose value differs from the delivery before is among the touched members.
@@ -264,6 +282,14 @@ TEST(ObjectReplicationTest, MementoChangesReachEveryReplicaEndingAtTheMastersSta
         mesh.a.Send("oset 1 0A01 " + std::to_string(i % 4) + " " + std::to_string(i + 1));
         if (i % 50 == 49)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (i == 49)
+            for (PeerProcess* peer : {&mesh.b, &mesh.c})
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!ReadASetState(*peer) && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ASSERT_TRUE(ReadASetState(*peer)) << "no state of the first changes read";
+            }
     }
     for (PeerProcess* peer : {&mesh.b, &mesh.c})
     {
