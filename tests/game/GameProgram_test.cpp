@@ -597,7 +597,8 @@ TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
 {
     const tGameTree tree;
     const TestSupport::tChildResult result =
-        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects}}, "420");
+        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects}},
+                       "420");
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,

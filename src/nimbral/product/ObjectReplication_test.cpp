@@ -267,11 +267,12 @@ bool ReadASetState(PeerProcess& peer)
 // Three peer programs as above; A's master 0A01 changes its memento of four numbers 1000 times,
 // change i (0 to 999) setting member i mod 4 to i + 1, in batches of 50, so that A samples many
 // states between. A sends the changes after the first batch only once B and C have each read a
-// state of it: on a loaded machine A's program could otherwise read every change before it sent
-// a state, and the replicas would see only the end. B and C end with A's state (997, 998, 999, 1000: the last change of each member);
-// on the way no member goes back (A's values only grow, so an older state delivered after a newer
-// would show), every value is one A set (member m holds 0 or a value v with (v - 1) mod 4 = m), and
-// every member whose value differs from the delivery before is among the touched members.
+// state of it: on a loaded machine A's program could otherwise read every change before it sent a
+// state, and the replicas would see only the end. B and C end with A's state (997, 998, 999, 1000:
+// the last change of each member); on the way no member goes back (A's values only grow, so an
+// older state delivered after a newer would show), every value is one A set (member m holds 0 or a
+// value v with (v - 1) mod 4 = m), and every member whose value differs from the delivery before is
+// among the touched members.
 TEST(ObjectReplicationTest, MementoChangesReachEveryReplicaEndingAtTheMastersState)
 {
     Mesh mesh;
