@@ -318,6 +318,7 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     mPlayer->fGetAction(2).fUse();
     EXPECT_EQ(meter.fPoints(), 0u);
     EXPECT_EQ(fStat("SESSION_STATS_HEROS_CALLED_IN"), 1.0f);
+    ASSERT_FALSE(mHost.mDeliveries.empty());
     EXPECT_EQ(mHost.mDeliveries.back(), "hbox.ekrml>hero_usa.ekrml at 0");
 
     meter.fSetPoints(7);

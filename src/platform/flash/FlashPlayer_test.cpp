@@ -158,6 +158,13 @@ tMovieDesc fTestMovie()
     return movie;
 }
 
+// The newest operation recorded for the player; "" when there is none.
+std::string fLastCallOf(tPlayer player)
+{
+    const std::vector<std::string> calls = Flash::Test::fCallsOf(player);
+    return calls.empty() ? std::string() : calls.back();
+}
+
 struct tNativeCall
 {
     tPlayer mPlayer;
@@ -273,9 +280,8 @@ TEST_F(FlashPlayer, UseAfterShutdownOrDestroyIsRefused)
     EXPECT_EQ(fPlayerCreateFastName(kept, "tRoot.fEcho", -1), 0u);
     fPlayerInitializeAndTick(kept);
     fShutdown();
-    const std::vector<std::string> refused = Flash::Test::fCallsOf(tPlayer::cNone);
-    EXPECT_EQ(refused.back(), "Refused fShutdown");
-    EXPECT_EQ(Flash::Test::fCallsOf(kept).back(), "Refused fPlayerInitializeAndTick");
+    EXPECT_EQ(fLastCallOf(tPlayer::cNone), "Refused fShutdown");
+    EXPECT_EQ(fLastCallOf(kept), "Refused fPlayerInitializeAndTick");
 
     // A handle from before the shutdown never names a player of the next start.
     ASSERT_TRUE(fInit(fAllocator(mMemory)));
@@ -283,7 +289,7 @@ TEST_F(FlashPlayer, UseAfterShutdownOrDestroyIsRefused)
     EXPECT_NE(next, kept);
     EXPECT_NE(next, destroyed);
     fPlayerTick(kept);
-    EXPECT_EQ(Flash::Test::fCallsOf(kept).back(), "Refused fPlayerTick");
+    EXPECT_EQ(fLastCallOf(kept), "Refused fPlayerTick");
 }
 
 TEST_F(FlashPlayer, TicksFallDueAtTheMovieFrameRateAndRunFrameScripts)
