@@ -56,6 +56,13 @@ TEST(MinimapCompassTest, PositionCacheHoldsWithinEpsilon)
     EXPECT_FLOAT_EQ(entry.mPosition, 0.506f);
     // The cache moved with the call: the old value is now outside it.
     EXPECT_TRUE(entry.fTakePosition(0.5f, 0.005f));
+
+    // Exactly epsilon away is still inside (0.5 +- 0.125, exact in binary).
+    tCompassEntry edge;
+    EXPECT_TRUE(edge.fTakePosition(0.5f, 0.125f));
+    EXPECT_FALSE(edge.fTakePosition(0.625f, 0.125f));
+    EXPECT_FALSE(edge.fTakePosition(0.375f, 0.125f));
+    EXPECT_FLOAT_EQ(edge.mPosition, 0.5f);
 }
 
 TEST(MinimapCompassTest, HealthStatesAtTheThresholds)
@@ -78,6 +85,20 @@ TEST(MinimapCompassTest, HeadingOfTheForwardAxis)
     EXPECT_EQ(fMinimapHeading(1.0f, 0.0f), 90);
     EXPECT_EQ(fMinimapHeading(-1.0f, 0.0f), 270);
     EXPECT_EQ(fMinimapHeading(0.0f, -1.0f), 0);
+    // Off the axes the degrees have a fraction and round to the nearest: 180 - atan2(x, z) in
+    // degrees is 116.565 for (2, 1), 206.565 for (-1, 2), 26.565 for (1, -2), 296.565 for
+    // (-2, -1) and 153.435 for (1, 2).
+    const struct
+    {
+        float mX;
+        float mZ;
+        Ekr::s32 mHeading;
+    } cases[] = {
+        {2.0f, 1.0f, 117}, {-1.0f, 2.0f, 207}, {1.0f, -2.0f, 27}, {-2.0f, -1.0f, 297}, {1.0f, 2.0f, 153}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(fMinimapHeading(c.mX, c.mZ), c.mHeading) << c.mX << ", " << c.mZ;
+    }
 }
 } // namespace MinimapViewTest
 } // namespace Gav::Gui

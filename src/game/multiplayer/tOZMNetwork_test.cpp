@@ -1035,6 +1035,62 @@ TEST(tOZMNetwork, JoinRequestsAreAnsweredByTheHost)
     EXPECT_EQ(reason(), "HostAlreadyInGameMap") << "the game lobby takes no one in the party's state";
 }
 
+// A join that takes the last free places is accepted; one player more is "LobbyIsFull". The party
+// lobby holds Network_MaxPlayerCount (4) players; in an online ranked game an invited party
+// joins the first slot's team, which holds half of them.
+TEST(tOZMNetwork, AJoinThatExactlyFillsTheLobbyIsTaken)
+{
+    tLobbyMessageScope s(1);
+    const auto refusals = [&](const char* session)
+    {
+        return std::count_if(s.transport.mSends.begin(), s.transport.mSends.end(),
+                             [&](const std::string& send)
+                             { return send.rfind(session, 0) == 0 && send.ends_with(":17"); });
+    };
+    const auto reason = [&]
+    {
+        tJoinRefusedMessage refusal;
+        return fReadMessage(refusal, s.transport.mLast.data(), Ekr::u32(s.transport.mLast.size()))
+                   ? std::string(refusal.mReason.fView())
+                   : std::string("none");
+    };
+
+    // The party host alone: three more fill it.
+    tLobbyInfo& party = s.network.fPartyLobby();
+    party.mHostMachineId = 1;
+    party.mSlots[0].mMachineId = 1;
+    party.mSlots[0].mPlatformUserId = 100;
+    s.network.fSetState(tOZMNetwork::cStatePartyLobby);
+    s.fDeliver(fJoinRequest({4, 4, 4}, 1), 4, 3);
+    EXPECT_EQ(refusals("3:4:"), 0);
+    for (Ekr::u32 i = 1; i < 4; ++i)
+    {
+        EXPECT_EQ(party.mSlots[i].mMachineId, 4) << i;
+    }
+    tJoinRequestMessage oneMore = fJoinRequest({6}, 1);
+    oneMore.mSlots[0].mPlatformUserId = 950;
+    s.fDeliver(oneMore, 6, 3);
+    EXPECT_EQ(refusals("3:6:"), 1);
+    EXPECT_EQ(reason(), "LobbyIsFull");
+
+    // The ranked game lobby holds machines 1, 2 and 5 with one free slot; team 0 holds two places.
+    tLobbyInfo& game = s.network.fGameLobby();
+    s.network.fSetState(tOZMNetwork::cStateGameLobby);
+    s.network.fSetOnlineRanked(true);
+    game.mSlots[0].mTeam = 0;
+    game.mSlots[1].mTeam = 1;
+    game.mSlots[2].mTeam = 0;
+    s.transport.mSends.clear();
+    s.fDeliver(fJoinRequest({9}, 1), 9);
+    EXPECT_EQ(refusals("7:9:"), 1) << "team 0 is full though the lobby has room";
+    EXPECT_EQ(reason(), "LobbyIsFull");
+    game.mSlots[2].mTeam = 1;
+    s.transport.mSends.clear();
+    s.fDeliver(fJoinRequest({9}, 1), 9);
+    EXPECT_EQ(refusals("7:9:"), 0) << "the last place of team 0";
+    EXPECT_EQ(game.mSlots[3].mMachineId, 9);
+}
+
 // The rooms a search looked at are counted; without sessions nothing was found, and a chatter
 // the voice chat does not know has no voice state.
 TEST(tOZMNetwork, RoomsSearchedAndTheFrontEndsAnswersWithoutSessions)

@@ -137,6 +137,39 @@ TEST(ActionMeter, KillsOfNewTypesAndSpecialCharactersRaiseTheMultiplier)
               "Gui\\Textures\\Cursor\\upgrade_indicator_g.png");
 }
 
+// The multiplier is the special kills plus the kinds of unit killed, and 1 before any: one kind
+// killed leaves it at 1, a special character with it makes 2.
+TEST(ActionMeter, OneKindOfKillLeavesTheMultiplierAtOne)
+{
+    tActionMeter meter;
+    meter.fInit(nullptr, 1000, 0, 1);
+    EXPECT_EQ(meter.fMultiplier(), 1u);
+    meter.fMarkKill(UNIT_TYPE_INFANTRY);
+    meter.fMarkKill(UNIT_TYPE_INFANTRY);
+    EXPECT_EQ(meter.fMultiplier(), 1u);
+    meter.fMarkSpecialKill();
+    EXPECT_EQ(meter.fMultiplier(), 2u);
+}
+
+// The reached level is the highest threshold the points are not below: the points equal to a
+// threshold reach it, one point short does not.
+TEST(ActionMeter, PointsEqualToAThresholdReachIt)
+{
+    tActionMeter meter;
+    meter.fInit(nullptr, 100, 0, 1);
+    meter.fSetThresholds(10, 20, 30);
+    const struct
+    {
+        Ekr::u32 mPoints;
+        Ekr::u32 mLevel;
+    } cases[] = {{0, 0}, {9, 0}, {10, 10}, {19, 10}, {20, 20}, {29, 20}, {30, 30}, {100, 30}};
+    for (const auto& c : cases)
+    {
+        meter.fSetPoints(c.mPoints);
+        EXPECT_EQ(meter.fReachedLevel(), c.mLevel) << c.mPoints;
+    }
+}
+
 // Levels 10 (hero), 20 (vehicle) and 30 (barrage): the drain stops at the last level reached
 // and pulls an overshoot back to it.
 TEST(ActionMeter, TheDrainStopsAtTheLastActionLevelReached)
@@ -285,6 +318,7 @@ TEST_F(PlayerActionBar, UsingAnActionEmptiesTheMeter)
     mPlayer->fGetAction(2).fUse();
     EXPECT_EQ(meter.fPoints(), 0u);
     EXPECT_EQ(fStat("SESSION_STATS_HEROS_CALLED_IN"), 1.0f);
+    ASSERT_FALSE(mHost.mDeliveries.empty());
     EXPECT_EQ(mHost.mDeliveries.back(), "hbox.ekrml>hero_usa.ekrml at 0");
 
     meter.fSetPoints(7);

@@ -133,6 +133,13 @@ TEST_F(BitStreamTest, CompressedForms)
          "0"
          "11111110"
          "11111111"}, // -257
+        {{0xFF, 0x12, 0x34, 0x56},
+         "1"
+         "1"
+         "0"
+         "00010010"
+         "00110100"
+         "01010110"}, // -15584170: 0xFF then a byte that is not, 27 bits
         {{0x00, 0x00, 0x00, 0x05},
          "0"
          "111"
@@ -167,6 +174,14 @@ TEST_F(BitStreamTest, CompressedForms)
         EXPECT_TRUE(stream.ReadCompressed(read, 4, false)) << c.bits;
         EXPECT_EQ(std::memcmp(read, c.bytes, 4), 0) << c.bits;
         EXPECT_EQ(stream.GetReadPosition(), stream.GetWritePosition()) << c.bits;
+        // The write needs exactly its own bits free: it fits in as many, not in one fewer.
+        const U32 length = U32(std::strlen(c.bits));
+        BitStream exact(8);
+        ASSERT_TRUE(exact.SetWritePosition(64 - length));
+        EXPECT_TRUE(exact.WriteCompressed(c.bytes, 4, false)) << c.bits;
+        BitStream tight(8);
+        ASSERT_TRUE(tight.SetWritePosition(65 - length));
+        EXPECT_FALSE(tight.WriteCompressed(c.bytes, 4, false)) << c.bits;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,13 @@ tMovieDesc fTestMovie()
     return movie;
 }
 
+// The newest operation recorded for the player; "" when there is none.
+std::string fLastCallOf(tPlayer player)
+{
+    const std::vector<std::string> calls = Flash::Test::fCallsOf(player);
+    return calls.empty() ? std::string() : calls.back();
+}
+
 struct tNativeCall
 {
     tPlayer mPlayer;
@@ -272,9 +280,8 @@ TEST_F(FlashPlayer, UseAfterShutdownOrDestroyIsRefused)
     EXPECT_EQ(fPlayerCreateFastName(kept, "tRoot.fEcho", -1), 0u);
     fPlayerInitializeAndTick(kept);
     fShutdown();
-    const std::vector<std::string> refused = Flash::Test::fCallsOf(tPlayer::cNone);
-    EXPECT_EQ(refused.back(), "Refused fShutdown");
-    EXPECT_EQ(Flash::Test::fCallsOf(kept).back(), "Refused fPlayerInitializeAndTick");
+    EXPECT_EQ(fLastCallOf(tPlayer::cNone), "Refused fShutdown");
+    EXPECT_EQ(fLastCallOf(kept), "Refused fPlayerInitializeAndTick");
 
     // A handle from before the shutdown never names a player of the next start.
     ASSERT_TRUE(fInit(fAllocator(mMemory)));
@@ -282,7 +289,7 @@ TEST_F(FlashPlayer, UseAfterShutdownOrDestroyIsRefused)
     EXPECT_NE(next, kept);
     EXPECT_NE(next, destroyed);
     fPlayerTick(kept);
-    EXPECT_EQ(Flash::Test::fCallsOf(kept).back(), "Refused fPlayerTick");
+    EXPECT_EQ(fLastCallOf(kept), "Refused fPlayerTick");
 }
 
 TEST_F(FlashPlayer, TicksFallDueAtTheMovieFrameRateAndRunFrameScripts)
@@ -324,6 +331,83 @@ TEST_F(FlashPlayer, TicksFallDueAtTheMovieFrameRateAndRunFrameScripts)
         ++catchUp;
     }
     EXPECT_EQ(catchUp, 1u) << "the backlog is dropped";
+}
+
+// A looping clip of three frames counts 1, 2, 3 and starts again at 1. A child shown on frames
+// 2 to 2 (a one-frame prompt) is there on exactly that frame: the pointer over it finds it
+// then, and only then.
+TEST_F(FlashPlayer, ALoopingClipRestartsAtFrameOneAndAChildShowsThroughItsLastFrame)
+{
+    tMovieDesc movie;
+    movie.mRoot = "tRoot";
+    tDisplayObject clip;
+    clip.mName = "spin";
+    clip.mKind = eDisplayKind::cClip;
+    clip.mWidth = 1280.0f;
+    clip.mHeight = 720.0f;
+    clip.mFrameCount = 3;
+    clip.mLoop = true;
+    tDisplayObject prompt;
+    prompt.mName = "prompt";
+    prompt.mParent = 0;
+    prompt.mKind = eDisplayKind::cButton;
+    prompt.mX = 100.0f;
+    prompt.mY = 100.0f;
+    prompt.mWidth = 200.0f;
+    prompt.mHeight = 50.0f;
+    prompt.mFirstFrame = 2;
+    prompt.mLastFrame = 2;
+    movie.mObjects = {clip, prompt};
+    const tPlayer player = fCreate(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerInitializeAndTick(player);
+    fPlayerPlay(player);
+    fPlayerSetDisplaySize(player, 1280, 720);
+    const auto promptUnderPointer = [player]
+    {
+        tEvent event;
+        fMakeEventMouseMove(event, 150, 120);
+        tEventResult result;
+        fPlayerDispatchEvent(player, event, &result);
+        return result.mHandled != 0;
+    };
+    const std::uint32_t frames[] = {1, 2, 3, 1, 2, 3};
+    for (std::size_t i = 0; i < std::size(frames); ++i)
+    {
+        EXPECT_EQ(Flash::Test::fClipFrame(player, "spin"), frames[i]) << "tick " << i;
+        EXPECT_EQ(promptUnderPointer(), frames[i] == 2) << "tick " << i;
+        fPlayerTick(player);
+    }
+}
+
+// A button takes the pointer on its box's left and top edges but not on its right and bottom
+// ones: the box runs from x to x + width and from y to y + height, the far edges outside. The
+// test movie's stage fills a 1280 x 720 display at scale 1, so pixels are stage units.
+TEST_F(FlashPlayer, AButtonsBoxHoldsItsNearEdgesAndNotItsFarOnes)
+{
+    const tPlayer player = fCreate();
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerInitializeAndTick(player);
+    fPlayerSetDisplaySize(player, 1280, 720);
+    // "play" stands at (100, 100), 200 x 50.
+    struct tCase
+    {
+        std::int32_t mX;
+        std::int32_t mY;
+        bool mHit;
+    };
+    const tCase cases[] = {
+        {100, 100, true},  {299, 149, true}, {300, 120, false},
+        {150, 150, false}, {99, 120, false}, {150, 99, false},
+    };
+    for (const tCase& c : cases)
+    {
+        tEvent event;
+        fMakeEventMouseMove(event, c.mX, c.mY);
+        tEventResult result;
+        fPlayerDispatchEvent(player, event, &result);
+        EXPECT_EQ(result.mHandled != 0, c.mHit) << c.mX << ", " << c.mY;
+    }
 }
 
 TEST_F(FlashPlayer, CallsByPathRunTheMovieFunctionAndUndefinedPathsFail)
@@ -714,6 +798,28 @@ TEST(MovieFile, DisplayTreesThatLieAreRefused)
     std::string error;
     EXPECT_FALSE(fCheckMovie(lying.data(), lying.size(), layout, &error));
     EXPECT_EQ(error, "the display-object count is larger than the movie");
+}
+
+// Frames count from 1: a frame script runs on a frame from 1 to the movie's frame count.
+TEST(MovieFile, FrameScriptsStandOnFramesOneToTheCount)
+{
+    const struct
+    {
+        std::uint32_t mFrame;
+        bool mValid;
+    } cases[] = {{0, false}, {1, true}, {3, true}, {4, false}};
+    for (const auto& c : cases)
+    {
+        tMovieDesc movie;
+        movie.mFrameCount = 3;
+        movie.mFrames = {{"", c.mFrame, {fSetAction("count", fNumber(1.0))}}};
+        movie.mVariables = {fVariableOf("count", eVariableKind::cNumber)};
+        const std::vector<std::uint8_t> bytes = fWriteMovie(movie);
+        tMovieLayout layout;
+        std::string error;
+        EXPECT_EQ(fCheckMovie(bytes.data(), bytes.size(), layout, &error), c.mValid) << c.mFrame;
+        EXPECT_EQ(error, c.mValid ? "" : "a frame script's frame is out of range") << c.mFrame;
+    }
 }
 
 TEST(MovieFile, PathsSplitIntoComponentsWithIndices)

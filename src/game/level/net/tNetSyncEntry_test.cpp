@@ -187,6 +187,21 @@ TEST(NetSyncEntry, CutMessagesAndOversizedBlocks)
     big.mData.assign(65536, 1);
     big.mChildren.resize(256);
     EXPECT_EQ(fWire(big), tBytes({1, 0}));
+    // 65535 payload bytes and 255 children are the most that go: told so, written whole and read
+    // back whole.
+    tNetSyncEntry most;
+    most.mId = 2;
+    most.mData.assign(65535, 3);
+    most.mChildren.resize(255);
+    EXPECT_TRUE(most.fFitsWire());
+    const tBytes wire = fWire(most);
+    EXPECT_EQ(wire.size(), 2u + 2u + 65535u + 1u + 255u * tNetSyncEntry::cLeafBytes);
+    tNetSyncEntry back;
+    tBinaryStream mostIn(wire.data(), static_cast<Ekr::u32>(wire.size()));
+    ASSERT_TRUE(back.fRead(mostIn));
+    EXPECT_EQ(back.mId, 2u);
+    EXPECT_EQ(back.mData, most.mData);
+    EXPECT_EQ(back.mChildren.size(), 255u);
     // Told beforehand, at any depth.
     tNetSyncEntry holder;
     holder.mChildren.resize(1);

@@ -21,6 +21,13 @@ namespace
 {
 using tCalls = std::vector<tInGameMenu::tCall>;
 
+// The last call the player's power pool took; "" when it has none or took none.
+std::string fLastPoolCall(const tPlayer& player)
+{
+    const Gui::tPowerPoolUI* const pool = player.fPowerPool();
+    return pool != nullptr && !pool->fCalls().empty() ? pool->fCalls().back() : std::string();
+}
+
 class tHudHost final : public tPlayerHost
 {
 public:
@@ -251,7 +258,7 @@ TEST(PlayerHud, TheGameplayTickFeedsTheMenuAndThePowerPool)
     expected.push_back({"tInGameRoot.fVehicleHealth", "0.5"});
     expected.insert(expected.end(), gauges.begin(), gauges.end());
     EXPECT_EQ(menu.fCalls(), expected);
-    EXPECT_EQ(player->fPowerPool()->fCalls().back(), "Set(0.500000,0.000000)");
+    EXPECT_EQ(fLastPoolCall(*player), "Set(0.500000,0.000000)");
 
     menu.fClearCalls();
     player->fSetCurrentUnitLogic(nullptr);
@@ -259,7 +266,7 @@ TEST(PlayerHud, TheGameplayTickFeedsTheMenuAndThePowerPool)
     player->fTick(0.1f);
     ASSERT_FALSE(menu.fCalls().empty());
     EXPECT_EQ(menu.fCalls().front(), (tInGameMenu::tCall{"tInGameRoot.fVehicleHide", ""}));
-    EXPECT_EQ(player->fPowerPool()->fCalls().back(), "Set(1.000000,0.000000)");
+    EXPECT_EQ(fLastPoolCall(*player), "Set(1.000000,0.000000)");
     player->fOnLeaveGameplay();
     player->fOnLevelEnd();
 }
@@ -289,7 +296,7 @@ TEST(PlayerHud, AFullMeterOnATurretGivesABarrageOnce)
     player->fTickOverchargeBarrage();
     player->fTickOverchargeBarrage();
     EXPECT_EQ(player->fStats().fStat(earned), 1.0f);
-    EXPECT_EQ(player->fPowerPool()->fCalls().back(), "ShowBarrage(1)");
+    EXPECT_EQ(fLastPoolCall(*player), "ShowBarrage(1)");
     EXPECT_EQ(player->fBarrageControllerPtr()->fState(), tBarrageController::cRolling);
     player->fSetCurrentUnitLogic(nullptr);
 }

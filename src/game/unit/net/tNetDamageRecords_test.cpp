@@ -119,6 +119,23 @@ TEST(NetDamageRecords, WireFormAndHostileRecords)
         EXPECT_FALSE(refused.fReceive(archive)) << at;
         EXPECT_TRUE(refused.fEmpty()) << at;
     }
+
+    // So an infinite heal is never recorded: merged into a heal record it would make peers refuse
+    // the whole array. What is recorded reaches them.
+    tNetDamageRecords heals;
+    heals.fRecordHeal(inf);
+    EXPECT_TRUE(heals.fEmpty());
+    heals.fRecordHeal(2.0f);
+    heals.fRecordHeal(inf);
+    ASSERT_EQ(heals.fCount(), 1u);
+    EXPECT_FLOAT_EQ(heals.fRecords()[0].mAmount, -2.0f);
+    const tBytes healBytes = fDamageSent(heals);
+    tNetDamageRecords healedPeer;
+    tBinaryStream healIn(healBytes.data(), static_cast<Ekr::u32>(healBytes.size()));
+    tArchiveReader healArchive(healIn);
+    EXPECT_TRUE(healedPeer.fReceive(healArchive));
+    ASSERT_EQ(healedPeer.fCount(), 1u);
+    EXPECT_FLOAT_EQ(healedPeer.fRecords()[0].mAmount, -2.0f);
 }
 
 } // namespace

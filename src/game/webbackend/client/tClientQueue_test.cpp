@@ -133,6 +133,7 @@ TEST_F(tClientQueue, LoginOnRefusalThenTheRequestAgain)
     EXPECT_EQ(Platform::Steam::Test::fIssuedAuthTickets().size(), 1u);
     EXPECT_EQ(mClient->fContext().mSessionId, "session-1");
     const Ekr::tJsonArray records = fRecords();
+    ASSERT_EQ(records.fCount(), 3u);
     EXPECT_EQ(fText(fRecord(records, 1), "body"), R"({"token":"14000000C35A01107E22"})")
         << "the stand-in's ticket in hex";
     EXPECT_EQ(fHeader(fRecord(records, 1), "Session-Id"), "<none>");

@@ -265,6 +265,20 @@ TEST_F(tClientLists, FreshQueuesAndTheirLimits)
     }
     EXPECT_EQ(client->fQueue(0).fCount(), 21u);
     EXPECT_EQ(client->fQueue(0).fCapacity(), 42u);
+
+    // Queues 1 to 3 grow as queue 0 does; queue 5 keeps its size as queue 4 does.
+    for (const Ekr::u32 index : {1u, 2u, 3u, 5u})
+    {
+        const Ekr::u32 capacity = capacities[index];
+        for (Ekr::u32 i = 0; i <= capacity; ++i)
+        {
+            requests.push_back(fScripted());
+            EXPECT_TRUE(client->fQueueRequest(requests.back().fGetRawPtr(), index));
+        }
+        const bool grows = index < 4;
+        EXPECT_EQ(client->fQueue(index).fCount(), grows ? capacity + 1 : capacity) << index;
+        EXPECT_EQ(client->fQueue(index).fCapacity(), grows ? (capacity + 1) * 2 : capacity) << index;
+    }
 }
 
 TEST_F(tClientLists, QueuedRequestsAreRefused)

@@ -92,6 +92,7 @@ TEST_F(tTextInputTest, DialogKeepsAcceptedCharactersUpToTheMaximum)
     EXPECT_EQ(input->fText(), u"aB( ");
     fType(*input, u"\b]");
     EXPECT_EQ(input->fText(), u"aB(]");
+    ASSERT_FALSE(mHost.mTexts.empty());
     EXPECT_EQ(mHost.mTexts.back(), u"aB(]");
     input->fOnDialogClosed(true);
     ASSERT_TRUE(fFramesUntilIdle());
