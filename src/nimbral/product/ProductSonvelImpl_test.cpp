@@ -255,6 +255,46 @@ TEST_F(ProductSonvelImplTest, VoiceChatOnRunsTheChatterManager)
     core->Destroy();
 }
 
+// A session's voice element that the voice engine still uses when the engine shuts down is kept
+// past the main half's shut-down; it goes back to the voice block's factory at the network half's
+// teardown, before the factory and its pools go (the fixture counts what is left).
+TEST_F(ProductSonvelImplTest, AVoiceElementInUseAtShutDownGoesWithTheTeardown)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.voiceChatEnabled = 1;
+        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
+                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        // A session's stream as the session manager sets it up; the voice engine registers with
+        // its voice element.
+        StreamPacker_Network& packer = product.GetNetwork().GetStreamPacker();
+        ASSERT_EQ(packer.OnSessionCreated(5).GetCode(), EResult::Ok);
+        const auto used = [&]
+        {
+            const StreamPackerElement* voice = packer.GetVoiceElement(5);
+            return voice && voice->IsInUse();
+        };
+        for (int i = 0; i < 5000 && !used(); ++i)
+            Pump(*core);
+        ASSERT_TRUE(used());
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        EXPECT_EQ(packer.GetVoiceElement(5), nullptr);
+    }
+    core->Destroy();
+}
+
 // The game reads a session's time through the engine's entry: nothing before the engine has
 // initialised, then the main thread's copy of the clock at the engine's own time (0 for a session
 // without a clock).
