@@ -99,6 +99,8 @@ public:
             mLog = core;
         mCore = core;
     }
+    // Where its lines go, for the layers that send through it.
+    LogContext* GetLog() const noexcept { return mLog; }
     void SetOwner(PeerManagerOwner* owner) noexcept { mOwner = owner; }
     void SetListener(PeerManagerListener* listener) noexcept { mListener = listener; }
     void SetSocketScheduler(SocketScheduler* scheduler) noexcept { mScheduler = scheduler; }
