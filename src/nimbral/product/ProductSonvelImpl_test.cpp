@@ -70,6 +70,16 @@ protected:
             Pump(core);
         return condition();
     }
+    // Configures the product with voice chat on and runs its start; true once it runs.
+    static bool StartWithVoice(Core& core, ProductSonvelImpl_Main& product, StreamElementFactory& owners)
+    {
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.voiceChatEnabled = 1;
+        return product.Configure(&record, &owners).GetCode() == EResult::Ok &&
+               Step(core, product, PRODUCT_STEP_INIT,
+                    [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }) &&
+               product.GetState() == ProductSonvelImpl_Main::RUNNING;
+    }
     // One main update, and one network update when the core has no network thread.
     static void Pump(Core& core)
     {
@@ -235,12 +245,7 @@ TEST_F(ProductSonvelImplTest, VoiceChatOnRunsTheChatterManager)
     {
         Testing::TestOwnerFactory owners;
         ProductSonvelImpl_Main product;
-        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
-        record.engineParameters.voiceChatEnabled = 1;
-        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
-        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
-                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
-        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        ASSERT_TRUE(StartWithVoice(*core, product, owners));
         voice::ChatterManager_Main* chatters = product.GetChatterManager();
         ASSERT_NE(chatters, nullptr);
         EXPECT_EQ(chatters->GetEngine().GetMaxLocalChatters(), 4u);
@@ -268,12 +273,7 @@ TEST_F(ProductSonvelImplTest, AVoiceElementInUseAtShutDownGoesWithTheTeardown)
     {
         Testing::TestOwnerFactory owners;
         ProductSonvelImpl_Main product;
-        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
-        record.engineParameters.voiceChatEnabled = 1;
-        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
-        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
-                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
-        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        ASSERT_TRUE(StartWithVoice(*core, product, owners));
         // A session's stream as the session manager sets it up; the voice engine registers with
         // its voice element.
         StreamPacker_Network& packer = product.GetNetwork().GetStreamPacker();

@@ -641,27 +641,7 @@ TEST_F(SpoofingPeerTest, ChangedCopiesOfAMembersContactFromItsAddressChangeNothi
     // A contact in the sender's name with its activation and connection ids, addressed to the
     // receiver's activation (0: not known yet, as at joining).
     const auto contact = [&](const PeerDescriptor& sender, U16 aid, U16 to, U16 connection, U32 maximum)
-    {
-        return Testing::BuildPeerPacket(
-            EPacketType_Contact, kHostileApplication,
-            [&](PeerPacket& packet)
-            {
-                packet.sourceDescriptor.AssignFrom(sender);
-                packet.secureKey = kHostileKey;
-                packet.sourceConnectionId = connection;
-                packet.sourceActivationId = aid;
-                packet.destinationActivationId = to;
-                packet.sendId = PeerTransmissionAgent::FIRST_SEND_ID;
-                packet.confirmId = PeerTransmissionAgent::FIRST_SEND_ID - 1;
-                packet.historyBits = ~0u;
-            },
-            [&](BitStream& stream)
-            {
-                DefaultApplicationDescriptor descriptor;
-                descriptor.applicationId.Set(kHostileApplication);
-                return stream.WriteU32(maximum) && SerializeObject(descriptor, stream).HasSucceeded();
-            });
-    };
+    { return Testing::BuildContact(sender, kHostileKey, kHostileApplication, aid, connection, to, maximum); };
     PeerDescriptor moved;
     moved.AssignFrom(b->Descriptor());
     const IpAddress real = b->Descriptor().address.Get();
