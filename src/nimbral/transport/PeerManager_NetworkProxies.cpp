@@ -1208,9 +1208,13 @@ void PeerManager_Network::ReceivePacketWithoutProxy(const IpAddress& from, PeerP
     // that still hears its peer, naming another peer, is a copy with its descriptor changed: a
     // second relation would send that peer contacts of another activation and cut the first.
     if (!packet->routed)
-        if (const PeerProxy* known = FindPeerProxyByAddress(from, packet->secureKey);
-            known && known->state == PeerProxyState_Connected && StillHearsPeer(*known, Now()))
+        for (const auto& entry : mConnections)
         {
+            const PeerProxy* known = entry.second->proxy;
+            if (!known || known->state != PeerProxyState_Connected || !known->resolvedAddressValid ||
+                entry.second->secureKey != packet->secureKey ||
+                !AddressMember::IsSameAddress(known->resolvedAddress, from) || !StillHearsPeer(*known, Now()))
+                continue;
             Log(LOG_PEERMANAGER, LOG_INFO,
                 [&](Vorn::String& line)
                 {
