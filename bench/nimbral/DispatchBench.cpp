@@ -1,6 +1,6 @@
 // Cross-thread event delivery: the time from posting an event on one thread to its handler having
 // run on a thread that waits like the network thread (5 ms per wait), with and without the wake-up
-// socket, against a mutex and condition-variable queue whose consumer waits the same way. The
+// event, against a mutex and condition-variable queue whose consumer waits the same way. The
 // ratios are the figures that matter.
 #include "nimbral/events/EventDispatcher.hpp"
 #include "nimbral/log/Logger.hpp"
@@ -51,13 +51,13 @@ public:
 class DispatcherRig
 {
 public:
-    explicit DispatcherRig(bool wakeUp) : mMain(0), mNetwork(1), mScheduler(nullptr), mWake(nullptr)
+    explicit DispatcherRig(bool wakeUp) : mMain(0), mNetwork(1), mScheduler(nullptr)
     {
         EventDispatcherInitParams params;
         mDispatcher.Init(nullptr, &params, nullptr);
         mDispatcher.AddHandler(&mId, &mHandler, 1, 0, nullptr);
-        mWake.Open(true, 0);
-        mScheduler.AddSocket(&mWake.GetSocket(), &mWake);
+        mWake.Open();
+        mScheduler.SetWakeUp(&mWake);
         mScheduler.SetWaitTime(5);
         if (wakeUp)
             mDispatcher.SetWakeUp(1, &mWake);
@@ -76,7 +76,7 @@ public:
         mStop.store(true, std::memory_order_release);
         mThread.join();
         mDispatcher.SetWakeUp(1, nullptr);
-        mScheduler.RemoveSocket(&mWake.GetSocket());
+        mScheduler.SetWakeUp(nullptr);
         mWake.Close();
         mDispatcher.RemoveHandler(mId, nullptr);
         mDispatcher.Teardown();
@@ -100,7 +100,7 @@ private:
     CountingHandler mHandler;
     S32 mId = -1;
     SocketScheduler mScheduler;
-    WakeUpSocket mWake;
+    WakeUpEvent mWake;
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };

@@ -6,7 +6,7 @@
 namespace nimbral
 {
 CoreImplNetwork::CoreImplNetwork(const Timer& clock) noexcept
-    : CoreImpl(1, clock), mHandler(*this), mLock(true), mWakeUp(this)
+    : CoreImpl(1, clock), mHandler(*this), mLock(true)
 {
 }
 
@@ -100,15 +100,13 @@ EResult CoreImplNetwork::OnStartup(ActorParam*, ActorResult* result) noexcept
     }
     if (started.HasSucceeded() && mSettings.useNetworkThread)
     {
-        // Without the wake-up socket the thread still wakes at the end of each wait.
-        if (mWakeUp.Open(true, mSettings.wakeUpPort).GetCode() == EResult::Ok)
+        // Without the wake-up event the thread still wakes at the end of each wait.
+        if (mWakeUp.Open().GetCode() == EResult::Ok)
         {
             mDispatcher->SetWakeUp(1, &mWakeUp);
-            mScheduler->AddSocket(&mWakeUp.GetSocket(), &mWakeUp);
+            mScheduler->SetWakeUp(&mWakeUp);
             mWakeUpScheduled = true;
         }
-        else
-            mWakeUp.Close();
     }
     return started;
 }
@@ -145,9 +143,10 @@ EResult CoreImplNetwork::OnShutdown() noexcept
 {
     if (mWakeUpScheduled)
     {
+        // The event stays open until the core goes: a thread that took it from the dispatcher
+        // just before may still signal it.
         mDispatcher->SetWakeUp(1, nullptr);
-        mScheduler->RemoveSocket(&mWakeUp.GetSocket());
-        mWakeUp.Close();
+        mScheduler->SetWakeUp(nullptr);
         mWakeUpScheduled = false;
     }
     RemoveHandler(&mHandler);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The core's network half: the socket scheduler and wake-up socket, the network-side logger, the
+// The core's network half: the socket scheduler and wake-up event, the network-side logger, the
 // timer actor and the products' network actors, which it owns. It runs on the network thread, or
 // without one on the caller's thread through the main half, each update pass under its network
 // lock.
@@ -36,7 +36,7 @@ public:
     S32 coreHandlerRefId = -1;
 };
 
-// The network half: the socket scheduler and wake-up socket, the network-side logger, the timer
+// The network half: the socket scheduler and wake-up event, the network-side logger, the timer
 // actor and the products' network actors, updated on the network thread (or, without it, by the
 // caller through the main half).
 class CoreImplNetwork final : public CoreImpl
@@ -61,7 +61,7 @@ public:
     S32 GetHandlerRefId() const noexcept { return mHandler.GetRefId(); }
     SocketScheduler* GetSocketScheduler() const noexcept { return mScheduler; }
     TimerActor* GetTimerActor() const noexcept { return mTimerActor; }
-    WakeUpSocket& GetWakeUpSocket() noexcept { return mWakeUp; }
+    WakeUpEvent& GetWakeUp() noexcept { return mWakeUp; }
     TrafficStatsActor* GetTrafficStats() const noexcept { return mTrafficStats; }
 
 protected:
@@ -79,7 +79,7 @@ private:
     DelegatingHandler<CoreImplNetwork> mHandler;
     OptionalLock mLock;
     ProductLists<ProductImplNetwork> mProducts;
-    WakeUpSocket mWakeUp;
+    WakeUpEvent mWakeUp;
     bool mWakeUpScheduled = false;
     LoggerActorNetwork* mNetworkLogger = nullptr;
     TimerActor* mTimerActor = nullptr;

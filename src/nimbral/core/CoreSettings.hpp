@@ -20,8 +20,6 @@ struct CoreSettings
     S32 defaultLogLevel = 1;
     // Copied by the core and applied by the global controller.
     Vorn::List<ChannelLevelEntry> channelLevels;
-    // 0 lets the system choose the wake-up socket's port.
-    U16 wakeUpPort = 0;
 };
 
 // The core's own copy adds what the game cannot set.

@@ -6,6 +6,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <dirent.h>
 #include <mutex>
 #include <string>
@@ -162,7 +163,7 @@ TEST_F(CoreTest, WithoutTheThreadTheCallerDrivesTheNetworkHalf)
     settings.useNetworkThread = 0;
     ASSERT_EQ(scope.core->Startup(settings).GetCode(), EResult::Ok);
     EXPECT_FALSE(scope.Main().HasNetworkThread());
-    EXPECT_LT(scope.Main().GetNetworkCore()->GetWakeUpSocket().GetSocket().GetHandle(), 0);
+    EXPECT_FALSE(scope.Main().GetNetworkCore()->GetWakeUp().IsOpen());
 
     CoreTestHandler handler;
     S32 id = -1;
@@ -176,6 +177,76 @@ TEST_F(CoreTest, WithoutTheThreadTheCallerDrivesTheNetworkHalf)
     scope.Main().RemoveHandler(id);
 }
 
+// Holds the network thread inside its handler on the first event until released; counts the
+// events it receives.
+class CoreTestBlockingHandler : public Handler
+{
+public:
+    EResult OnEvent(Event&) noexcept override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (++received == 1)
+        {
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+        changed.notify_all();
+        return EResult::Ok;
+    }
+    // Waits (a minute at most) until the handler has received the count.
+    bool AwaitReceived(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::minutes(1), [&] { return received >= count; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int received = 0;
+    bool entered = false;
+    bool released = false;
+};
+
+// The main thread's event into the network thread's empty queue while that thread is busy wakes
+// nothing: the thread takes it in its next pass without waiting. Nothing else posted, the passes
+// signal nothing either; and an event posted while the thread waits is delivered.
+TEST_F(CoreTest, APostWhileTheNetworkThreadIsBusySignalsNothing)
+{
+    CoreTestScope scope;
+    CoreSettings settings;
+    ASSERT_EQ(scope.core->Startup(settings).GetCode(), EResult::Ok);
+    const WakeUpEvent& wake = scope.Main().GetNetworkCore()->GetWakeUp();
+    ASSERT_TRUE(wake.IsOpen());
+    CoreTestBlockingHandler handler;
+    S32 id = -1;
+    ASSERT_EQ(scope.Main().AddHandler(&id, &handler, 1, 0).GetCode(), EResult::Ok);
+
+    Event first;
+    ASSERT_EQ(scope.core->GetHolder().Invoke(&first, id).GetCode(), EResult::OkAsync);
+    {
+        std::unique_lock<std::mutex> lock(handler.mutex);
+        ASSERT_TRUE(handler.changed.wait_for(lock, std::chrono::minutes(1), [&] { return handler.entered; }));
+    }
+    // The network thread is inside the handler now, and its queue is empty.
+    const U32 signals = wake.GetSignalCount();
+    Event second;
+    ASSERT_EQ(scope.core->GetHolder().Invoke(&second, id).GetCode(), EResult::OkAsync);
+    {
+        std::lock_guard<std::mutex> lock(handler.mutex);
+        handler.released = true;
+        handler.changed.notify_all();
+    }
+    EXPECT_TRUE(handler.AwaitReceived(2));
+    EXPECT_EQ(wake.GetSignalCount(), signals);
+
+    Event third;
+    ASSERT_EQ(scope.core->GetHolder().Invoke(&third, id).GetCode(), EResult::OkAsync);
+    EXPECT_TRUE(handler.AwaitReceived(3));
+    EXPECT_LE(wake.GetSignalCount(), signals + 1);
+    scope.Main().RemoveHandler(id);
+    ASSERT_EQ(scope.core->Shutdown().GetCode(), EResult::Ok);
+}
+
 TEST_F(CoreTest, ThreadWithoutLocksLogsOnceAndUsesLocks)
 {
     CoreTestLog log;
@@ -186,9 +257,7 @@ TEST_F(CoreTest, ThreadWithoutLocksLogsOnceAndUsesLocks)
     ASSERT_EQ(scope.core->Startup(settings).GetCode(), EResult::Ok);
     EXPECT_TRUE(scope.Main().GetNetworkCore()->AreLocksEnabled());
     EXPECT_EQ(scope.Main().GetSettings().useLocks, 1);
-    // The wake-up socket listens on loopback.
-    const Socket& wake = scope.Main().GetNetworkCore()->GetWakeUpSocket().GetSocket();
-    EXPECT_EQ(wake.GetIpAddress().ToString(false), Vorn::String("127.0.0.1"));
+    EXPECT_TRUE(scope.Main().GetNetworkCore()->GetWakeUp().IsOpen());
     ASSERT_EQ(scope.core->Shutdown().GetCode(), EResult::Ok);
     int found = 0;
     for (const std::string& line : log.Lines())

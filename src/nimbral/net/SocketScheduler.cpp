@@ -53,20 +53,34 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
 {
     Log(LOG_TRACE,
         [&](Vorn::String& line) { line << "SocketScheduler::OnUpdate(" << mWaitMilliseconds << ")."; });
-    // Every registered socket is watched, however many there are and whatever their handles.
+    // Every registered socket is watched, however many there are and whatever their handles, and
+    // the wake-up event after them.
     mWorkspace.Clear();
     for (const auto& registration : mRegistrations)
         mWorkspace.Add(registration.first);
+    const bool wakes = mWakeUp && mWakeUp->IsOpen();
+    if (wakes)
+        mWorkspace.Add(mWakeUp->GetHandle());
     if (mWorkspace.IsEmpty() && mWaitMilliseconds == 0)
         return EResult::Ok;
     ++mWaitCount;
-    const int count = mWorkspace.Wait(int(mWaitMilliseconds));
+    int wait = int(mWaitMilliseconds);
+    if (wakes && !mWakeUp->BeginWait())
+        wait = 0;
+    const int count = mWorkspace.Wait(wait);
+    if (wakes)
+    {
+        mWakeUp->EndWait();
+        if (count > 0 && mWorkspace.IsReadable(mWorkspace.Count() - 1))
+            mWakeUp->Drain();
+    }
     if (count <= 0)
         return EResult::Ok; // time-out, or a failure that the next pass retries
 
     // The listeners are told from a copy: a callback may add or remove registrations.
     mReady.clear();
-    for (size_t i = 0; i < mWorkspace.Count(); ++i)
+    const size_t sockets = mWorkspace.Count() - (wakes ? 1 : 0);
+    for (size_t i = 0; i < sockets; ++i)
     {
         const bool exception = mWorkspace.IsExceptional(i);
         const bool read = mWorkspace.IsReadable(i);
@@ -104,42 +118,45 @@ void SocketScheduler::Notify(const Ready& ready, bool exception) noexcept
         registration.listener->OnRead(*registration.socket);
 }
 
-EResult WakeUpSocket::Open(bool detachStatistics, U16 port) noexcept
+EResult WakeUpEvent::Open() noexcept
 {
-    if (!mSocket.Open(detachStatistics))
-        return EResult::OpenFailure;
-    if (!mSocket.SetBlocking(false))
-        return EResult::SetBlockingFailure;
-    // Its own datagrams come from 127.0.0.1, which sockets filter by default.
-    mSocket.EnableLoopbackFilter(false);
-    if (!mSocket.Bind(IpAddress("127.0.0.1", port)))
-        return EResult::BindFailure;
+    int error = 0;
+    return mEvent.Open(error) ? EResult(EResult::Ok) : EResult(EResult::OpenFailure);
+}
+
+EResult WakeUpEvent::Close() noexcept
+{
+    mEvent.Close();
     return EResult::Ok;
 }
 
-EResult WakeUpSocket::Close() noexcept
+EResult WakeUpEvent::Wake() noexcept
 {
-    mSocket.Close();
-    return EResult::Ok;
-}
-
-EResult WakeUpSocket::Wake() noexcept
-{
-    const IpAddress self = mSocket.GetIpAddress();
-    const U8 byte = 1;
-    mSocket.SendTo(self, &byte, 1);
-    return EResult::Ok;
-}
-
-EResult WakeUpSocket::OnRead(Socket& socket) noexcept
-{
-    U8 buffer[DRAIN_BUFFER];
-    S32 received = 0;
-    do
+    mRequested.store(true, std::memory_order_seq_cst);
+    // One signal per wait: later wakes of the same wait find it signalled.
+    if (mWaiting.load(std::memory_order_seq_cst) && !mSignalled.exchange(true, std::memory_order_acq_rel))
     {
-        IpAddress source;
-        received = socket.ReceiveFrom(source, buffer, DRAIN_BUFFER);
-    } while (received == DRAIN_BUFFER);
+        mSignals.fetch_add(1, std::memory_order_relaxed);
+        mEvent.Signal();
+    }
     return EResult::Ok;
+}
+
+bool WakeUpEvent::BeginWait() noexcept
+{
+    mWaiting.store(true, std::memory_order_seq_cst);
+    if (!mRequested.exchange(false, std::memory_order_seq_cst))
+        return true;
+    // Asked to wake before the wait began: the work it came for is served without waiting.
+    mWaiting.store(false, std::memory_order_seq_cst);
+    return false;
+}
+
+void WakeUpEvent::EndWait() noexcept
+{
+    mWaiting.store(false, std::memory_order_seq_cst);
+    // A signal still on its way leaves the event readable: the next wait ends at once and
+    // drains it.
+    mSignalled.store(false, std::memory_order_release);
 }
 } // namespace nimbral

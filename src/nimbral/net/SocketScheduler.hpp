@@ -1,16 +1,18 @@
 #pragma once
 
 // The network thread's readiness wait over every registered socket, the listener interface it
-// tells, and the loopback wake-up socket that cuts the wait short. The scheduler holds pointers to
-// sockets and listeners it does not own and is used by the network thread alone; any thread may
-// wake it.
+// tells, and the wake-up event that cuts the wait short. The scheduler holds pointers to sockets,
+// listeners and the wake-up event that it does not own and is used by the network thread alone;
+// any thread may wake it.
 
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/events/EventDispatcher.hpp"
 #include "nimbral/net/Socket.hpp"
 #include "nimbral/platform/SocketWait.hpp"
+#include "nimbral/platform/WakeEvent.hpp"
 #include "vorn/containers/Map.hpp"
 
+#include <atomic>
 #include <vector>
 
 namespace nimbral
@@ -23,6 +25,44 @@ public:
     virtual EResult OnException(Socket& socket) noexcept = 0;
     virtual EResult OnRead(Socket& socket) noexcept = 0;
     virtual EResult OnWrite(Socket& socket) noexcept = 0;
+};
+
+// What cuts the network thread's wait short: a thread that queues an event into the network
+// thread's empty queue asks it to wake. The event is signalled only while the scheduler waits; a
+// request made while it runs makes its next wait end at once. Nothing is sent anywhere.
+class WakeUpEvent : public WakeUpTarget
+{
+public:
+    WakeUpEvent() noexcept = default;
+
+    // OpenFailure when the system gives no event.
+    EResult Open() noexcept;
+    // Call once no thread can wake it any more.
+    EResult Close() noexcept;
+    bool IsOpen() const noexcept { return mEvent.IsOpen(); }
+    // Any thread. Always Ok.
+    EResult Wake() noexcept override;
+    // How many times a wake had to signal the event (the scheduler was waiting).
+    U32 GetSignalCount() const noexcept { return mSignals.load(std::memory_order_relaxed); }
+    // Whether the scheduler is inside its wait.
+    bool IsWaiting() const noexcept { return mWaiting.load(std::memory_order_seq_cst); }
+
+    // The scheduler's side, around its wait on GetHandle with its sockets: false from BeginWait
+    // when a wake came since the last wait (the wait then takes no time); Drain once the handle
+    // was found readable.
+    int GetHandle() const noexcept { return mEvent.GetHandle(); }
+    bool BeginWait() noexcept;
+    void EndWait() noexcept;
+    void Drain() noexcept { mEvent.Drain(); }
+
+private:
+    platform::WakeEvent mEvent;
+    // A wake and the wait's start each write their flag, then read the other's: either the waker
+    // sees the wait and signals, or the wait sees the request and does not wait.
+    std::atomic<bool> mWaiting{false};
+    std::atomic<bool> mRequested{false};
+    std::atomic<bool> mSignalled{false};
+    std::atomic<U32> mSignals{0};
 };
 
 // The network thread's readiness wait: every update waits up to the wait time on all registered
@@ -44,6 +84,8 @@ public:
     // How many times the scheduler has asked the system to wait.
     U32 GetWaitCount() const noexcept { return mWaitCount; }
     void SetOwner(LogContext* owner) noexcept { mOwner = owner; }
+    // The event whose wake ends a wait early (null: each wait runs its time).
+    void SetWakeUp(WakeUpEvent* wake) noexcept { mWakeUp = wake; }
 
 protected:
     // One wait-and-notify pass; the flags are not used.
@@ -67,33 +109,11 @@ private:
     void Notify(const Ready& ready, bool exception) noexcept;
 
     LogContext* mOwner;
+    WakeUpEvent* mWakeUp = nullptr;
     Vorn::Map<int, Registration> mRegistrations;
     platform::SocketWaitSet mWorkspace;
     std::vector<Ready> mReady;
     U32 mWaitMilliseconds = 0;
     U32 mWaitCount = 0;
-};
-
-// The loopback datagram socket that cuts the network thread's wait short: a thread that queues an
-// event into the network thread's empty queue sends it one byte.
-class WakeUpSocket : public WakeUpTarget, public SocketListener
-{
-public:
-    explicit WakeUpSocket(LogContext* owner = nullptr) noexcept : mSocket(owner, Socket::UDP) {}
-
-    // Opens, makes non-blocking and binds 127.0.0.1 at the port (0 for any).
-    EResult Open(bool detachStatistics, U16 port) noexcept;
-    EResult Close() noexcept;
-    // Sends the wake-up byte to itself; a failed send is ignored.
-    EResult Wake() noexcept override;
-    // Drains what arrived: one read, repeated only while a read fills the whole buffer.
-    EResult OnRead(Socket& socket) noexcept override;
-    EResult OnException(Socket&) noexcept override { return EResult::Ok; }
-    EResult OnWrite(Socket&) noexcept override { return EResult::Ok; }
-    Socket& GetSocket() noexcept { return mSocket; }
-
-private:
-    static constexpr S32 DRAIN_BUFFER = 1500;
-    Socket mSocket;
 };
 } // namespace nimbral

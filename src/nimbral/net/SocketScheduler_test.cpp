@@ -4,7 +4,12 @@
 
 #include "vorn/testing/LeakChecked.hpp"
 
+#include <poll.h>
+
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace nimbral
@@ -13,7 +18,7 @@ namespace
 {
 using SocketSchedulerTest = Vorn::Testing::LeakChecked;
 
-// Counts callbacks per socket handle; a wake-up socket behind it drains what arrives.
+// Counts callbacks per socket handle and reads one datagram each time.
 class SchedulerTestListener : public SocketListener
 {
 public:
@@ -21,20 +26,58 @@ public:
     EResult OnRead(Socket& socket) noexcept override
     {
         reads.push_back(socket.GetHandle());
-        if (drain)
-            drain->OnRead(socket);
-        else
-        {
-            U8 buffer[16];
-            IpAddress source;
-            socket.ReceiveFrom(source, buffer, sizeof(buffer));
-        }
+        U8 buffer[16];
+        IpAddress source;
+        socket.ReceiveFrom(source, buffer, sizeof(buffer));
         return EResult::Ok;
     }
     EResult OnWrite(Socket&) noexcept override { return EResult::Ok; }
     std::vector<int> reads;
-    WakeUpSocket* drain = nullptr;
 };
+
+// One update of the scheduler on a thread of its own. Should the wake-up fail, the destructor ends
+// the wait with a datagram to a socket the scheduler also watches, so that the thread can be
+// joined.
+class SchedulerTestPass
+{
+public:
+    SchedulerTestPass(SocketScheduler& scheduler, Socket& rescue)
+        : mRescue(rescue), mFinished(mDone.get_future()), mThread(
+                                                              [&scheduler, this]
+                                                              {
+                                                                  scheduler.Update(3);
+                                                                  mDone.set_value();
+                                                              })
+    {
+    }
+    ~SchedulerTestPass()
+    {
+        if (!Finished(0))
+        {
+            Socket sender(nullptr, Socket::UDP);
+            const U8 byte = 1;
+            if (sender.Open() && sender.Bind(IpAddress("127.0.0.3", 0)))
+                sender.SendTo(mRescue.GetIpAddress(), &byte, 1);
+        }
+        mThread.join();
+    }
+    bool Finished(int seconds)
+    {
+        return mFinished.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+    }
+
+private:
+    Socket& mRescue;
+    std::promise<void> mDone;
+    std::future<void> mFinished;
+    std::thread mThread;
+};
+
+bool IsReadable(int handle)
+{
+    pollfd entry{handle, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
+}
 
 TEST_F(SocketSchedulerTest, RegistrationsAreKeptOnceAndMissesAreLogged)
 {
@@ -64,34 +107,48 @@ TEST_F(SocketSchedulerTest, RegistrationsAreKeptOnceAndMissesAreLogged)
     EXPECT_EQ(scheduler.GetWaitCount(), 0u);
 }
 
-TEST_F(SocketSchedulerTest, WakeUpEndsTheWaitAndEachDatagramIsDrainedInItsOwnUpdate)
+// The wake-up needs no datagram: wakes while the scheduler runs signal nothing and make its next
+// wait end at once; a wake from another thread while it waits signals the event once, ends the
+// wait and leaves nothing to read. The waits are ten minutes long: only a wake ends them.
+TEST_F(SocketSchedulerTest, AWakeEndsTheWaitWithoutADatagram)
 {
     Testing::CapturingLogContext context;
-    WakeUpSocket wake(&context);
-    ASSERT_EQ(wake.Open(true, 0).GetCode(), EResult::Ok);
-    const IpAddress& bound = wake.GetSocket().GetIpAddress();
-    EXPECT_EQ(bound.ToString(false), Vorn::String("127.0.0.1"));
-    EXPECT_NE(bound.GetPort(), 0);
-
+    WakeUpEvent wake;
+    ASSERT_EQ(wake.Open().GetCode(), EResult::Ok);
     SocketScheduler scheduler(&context);
+    Socket rescue(&context, Socket::UDP);
+    ASSERT_TRUE(rescue.Open());
+    ASSERT_TRUE(rescue.Bind(IpAddress("127.0.0.2", 0)));
     SchedulerTestListener listener;
-    listener.drain = &wake;
-    scheduler.AddSocket(&wake.GetSocket(), &listener);
-    scheduler.Update(3); // nothing sent: no callback
-    EXPECT_TRUE(listener.reads.empty());
+    scheduler.AddSocket(&rescue, &listener);
+    scheduler.SetWakeUp(&wake);
+    scheduler.SetWaitTime(600000);
 
-    wake.Wake();
-    wake.Wake();
-    scheduler.SetWaitTime(5000); // ends at once: a datagram is waiting
-    scheduler.Update(3);
-    EXPECT_EQ(listener.reads.size(), 1u);
-    scheduler.Update(3);
-    EXPECT_EQ(listener.reads.size(), 2u);
-    scheduler.SetWaitTime(0);
-    scheduler.Update(3);
-    EXPECT_EQ(listener.reads.size(), 2u);
-    scheduler.RemoveSocket(&wake.GetSocket());
-    wake.Close();
+    for (int i = 0; i < 100; ++i)
+        wake.Wake();
+    EXPECT_EQ(wake.GetSignalCount(), 0u);
+    {
+        SchedulerTestPass pass(scheduler, rescue);
+        EXPECT_TRUE(pass.Finished(60));
+    }
+    EXPECT_EQ(wake.GetSignalCount(), 0u);
+
+    {
+        SchedulerTestPass pass(scheduler, rescue);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!wake.IsWaiting() && !pass.Finished(0) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_TRUE(wake.IsWaiting());
+        wake.Wake();
+        wake.Wake();
+        EXPECT_TRUE(pass.Finished(60));
+    }
+    EXPECT_EQ(wake.GetSignalCount(), 1u);
+    EXPECT_FALSE(IsReadable(wake.GetHandle()));
+    EXPECT_FALSE(wake.IsWaiting());
+    EXPECT_TRUE(listener.reads.empty()) << "a wait ended by the rescue datagram, not by the wake";
+    scheduler.SetWakeUp(nullptr);
+    scheduler.RemoveSocket(&rescue);
 }
 
 TEST_F(SocketSchedulerTest, EverySocketIsWatchedPastSixtyFour)

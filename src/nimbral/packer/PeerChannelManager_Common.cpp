@@ -5,6 +5,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/packer/StreamContent.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 #include <cstring>
@@ -36,6 +37,42 @@ U32 Bytes(U32 bits) noexcept
     return (bits + 7) / 8;
 }
 } // namespace
+
+void PeerChannelMessage::Complete(const EResult& result) noexcept
+{
+    OutgoingMessage::Complete(result);
+    if (!result.HasFailed() || transport == Transport::UNRELIABLE)
+        return;
+    ChannelLog(log, LOG_WARNING,
+               [&](Vorn::String& line)
+               {
+                   line << "PeerChannelMessage - Reliable message dropped (SessionRefId " << sessionRefId
+                        << ")(TargetPeerId " << targetPeerId << ")(ChannelTypeId "
+                        << (channelTypeId.GetText() ? channelTypeId.GetText() : "") << ")(ProtocolEntry "
+                        << (protocolEntryId.GetText() ? protocolEntryId.GetText() : "") << ")(SizeInBits "
+                        << sizeBits << ") " << result.ToString();
+               });
+}
+
+void LogRefusedSend(LogContext* log, const Event& request, const EResult& result) noexcept
+{
+    namespace in = peerChannel::inEvent;
+    if (!result.HasFailed() || !(IsA<in::SendPeerUnicast>(request) || IsA<in::SendPeerBroadcast>(request) ||
+                                 IsA<in::SendPeerBroadcastExclude>(request)))
+        return;
+    const auto& send = static_cast<const in::Send&>(request);
+    ChannelLog(log, LOG_WARNING,
+               [&](Vorn::String& line)
+               {
+                   line << "PeerChannel - Send refused, message dropped (Event "
+                        << request.GetType().GetName() << ")(SessionRefId " << send.sessionRefId
+                        << ")(PeerId " << send.peer << ")(ChannelTypeId "
+                        << (send.channelTypeId.GetText() ? send.channelTypeId.GetText() : "")
+                        << ")(ProtocolEntry "
+                        << (send.protocolEntryId.GetText() ? send.protocolEntryId.GetText() : "") << ") "
+                        << result.ToString();
+               });
+}
 
 PeerChannelManager_Common::ReceiveState::ReceiveState(PeerChannelManager_Common& owner) noexcept
     : window(WINDOW_SLOTS, 1, AHEAD_LIMIT, &PeerChannelManager_Common::ReleaseFromWindow, &owner)
@@ -399,7 +436,8 @@ bool PeerChannelManager_Common::DeserializeContent(const UnpackContext& context,
         if (DeserializeMessage(context.sessionPeerId, reader, invalid).HasFailed())
         {
             read = false;
-            ChannelLog(mLog, LOG_INFO,
+            // The packet is acknowledged all the same: these records are lost, and said so.
+            ChannelLog(mLog, LOG_WARNING,
                        [&](Vorn::String& line)
                        {
                            line << "PeerChannelManager_Network::DeserializeMessage - Record refused, rest of "
@@ -468,6 +506,14 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
     ReceivedFragment* fragment = receive ? mFragments.Acquire() : nullptr;
     if (!fragment)
     {
+        ChannelLog(mLog, LOG_WARNING,
+                   [&](Vorn::String& line)
+                   {
+                       line << "PeerChannelManager_Network::DeserializeMessage - No room to order the record"
+                            << (fragmented ? ", fragment dropped" : ", delivered out of order")
+                            << " (SessionRefId " << mSessionRefId << ")(SenderPeerId " << sender
+                            << ")(ChannelIndex " << channel << ")(MessageIndex " << entryIndex << ")";
+                   });
         if (!fragmented)
             Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
         return EResult::Failed;
@@ -577,7 +623,18 @@ EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryInd
     if (DeserializeDataContainer(*message, reader).HasFailed() || !mReceiver)
     {
         factory->Destroy(made);
-        return mReceiver ? EResult(EResult::Failed) : EResult(EResult::Ok);
+        if (mReceiver)
+            return EResult::Failed;
+        ChannelLog(
+            mLog, LOG_WARNING,
+            [&](Vorn::String& line)
+            {
+                line << "PeerChannelManager_Network::DeserializeMessage - No receiver, message dropped "
+                        "(SessionRefId "
+                     << mSessionRefId << ")(SenderPeerId " << sender << ")(ChannelIndex " << channel
+                     << ")(MessageIndex " << entryIndex << ")";
+            });
+        return EResult::Ok;
     }
     const EResult result = mReceiver->OnPeerChannelMessage(sender, channel, entryIndex, message, sessionTime);
     return result;

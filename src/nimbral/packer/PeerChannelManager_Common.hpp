@@ -14,6 +14,7 @@ namespace nimbral
 {
 class BitStream;
 class DataContainer;
+class Event;
 class ObjectFactory;
 } // namespace nimbral
 
@@ -36,6 +37,8 @@ public:
 
     bool IsLast() const noexcept { return (flags & FLAG_LAST) != 0; }
     bool IsFragmented() const noexcept { return (flags & FLAG_FRAGMENTED) != 0; }
+    // A reliable fragment that ends undelivered is logged: nothing else tells its sender.
+    void Complete(const EResult& result) noexcept override;
 
     NameId channelTypeId;
     NameId protocolEntryId;
@@ -52,7 +55,14 @@ public:
     U32 sessionTime = 0;
     U32 sizeBits = 0;
     U8 bits[FRAGMENT_BYTES] = {};
+    // Where a drop is logged, and the session it names.
+    LogContext* log = nullptr;
+    S32 sessionRefId = -1;
 };
+
+// Logs a peer-channel send request that the library refuses, as a warning naming the session,
+// the peer, the channel, the entry and the result; other requests are not logged.
+void LogRefusedSend(LogContext* log, const Event& request, const EResult& result) noexcept;
 
 // A received fragment waiting for its turn or for the rest of its message.
 struct ReceivedFragment

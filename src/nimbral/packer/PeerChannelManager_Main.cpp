@@ -56,7 +56,12 @@ EResult PeerChannelManager_Main::Forward(Event& event) noexcept
 {
     PeerChannelManager_Network* network = Network();
     if (!network)
-        return EResult::Failed;
+    {
+        EResult refused(EResult::Failed);
+        refused.ErrorFeed() << "The session's peer channels have no network half";
+        LogRefusedSend(mLog, event, refused);
+        return refused;
+    }
     if (mCore)
         mCore->Lock();
     const EResult result = network->NetInvoke(event);

@@ -68,23 +68,26 @@ EResult PeerChannelManager_Network::NetInvoke(Event& event) noexcept
     {
         auto& send = static_cast<in::Send&>(event);
         DataContainer* message = send.container.Get();
+        EResult result(EResult::Failed);
         if (!message)
-            return EResult::Failed;
-        if (IsA<in::SendPeerBroadcastExclude>(event))
+            result.ErrorFeed() << "The request holds no message";
+        else if (IsA<in::SendPeerBroadcastExclude>(event))
         {
             log("SendPeerBroadcastExclude");
-            return SendPeerBroadcast(send.peer, send.channelTypeId, send.protocolEntryId, *message);
+            result = SendPeerBroadcast(send.peer, send.channelTypeId, send.protocolEntryId, *message);
         }
-        if (IsA<in::SendPeerBroadcast>(event))
+        else if (IsA<in::SendPeerBroadcast>(event))
         {
             log("SendPeerBroadcast");
-            return SendPeerBroadcast(-1, send.channelTypeId, send.protocolEntryId, *message);
+            result = SendPeerBroadcast(-1, send.channelTypeId, send.protocolEntryId, *message);
         }
-        if (IsA<in::SendPeerUnicast>(event))
+        else
         {
             log("SendPeerUnicast");
-            return SendPeerUnicast(send.peer, send.channelTypeId, send.protocolEntryId, *message);
+            result = SendPeerUnicast(send.peer, send.channelTypeId, send.protocolEntryId, *message);
         }
+        LogRefusedSend(mLog, event, result);
+        return result;
     }
     if (IsA<in::AddChannelHandler>(event))
     {
@@ -157,11 +160,12 @@ EResult PeerChannelManager_Network::SendPeerUnicast(S32 target, const NameId& ch
                    line << "PeerChannelManager_Network::SendPeerUnicast (PeerId " << target << ")(ChannelTypeId "
                         << Text(channelTypeId) << ")(ProtocolEntry " << Text(entryId) << ")";
                });
-    const S32 slot = mCommon ? mCommon->FindSlot(channelTypeId.GetId()) : -1;
-    const S32 entry = slot >= 0 ? mCommon->FindEntry(U32(slot), entryId.GetId()) : -1;
-    if (entry < 0 || mCommon->GetEntry(U32(slot), U32(entry))->kind != EntryKind::PEER_UNICAST)
-        return EResult::Failed;
-    return SendPeerMessage(U32(slot), U32(entry), message, target, -1, made);
+    U32 slot = 0;
+    U32 entry = 0;
+    const EResult found = FindSendEntry(channelTypeId, entryId, EntryKind::PEER_UNICAST, slot, entry);
+    if (found.HasFailed())
+        return found;
+    return SendPeerMessage(slot, entry, message, target, -1, made);
 }
 
 EResult PeerChannelManager_Network::SendPeerBroadcast(S32 excluded, const NameId& channelTypeId,
@@ -174,11 +178,35 @@ EResult PeerChannelManager_Network::SendPeerBroadcast(S32 excluded, const NameId
                    line << "PeerChannelManager_Network::SendPeerBroadcast (ChannelTypeId " << Text(channelTypeId)
                         << ")(ProtocolEntry " << Text(entryId) << ")";
                });
-    const S32 slot = mCommon ? mCommon->FindSlot(channelTypeId.GetId()) : -1;
-    const S32 entry = slot >= 0 ? mCommon->FindEntry(U32(slot), entryId.GetId()) : -1;
-    if (entry < 0 || mCommon->GetEntry(U32(slot), U32(entry))->kind != EntryKind::PEER_BROADCAST)
-        return EResult::Failed;
-    return SendPeerMessage(U32(slot), U32(entry), message, -1, excluded, made);
+    U32 slot = 0;
+    U32 entry = 0;
+    const EResult found = FindSendEntry(channelTypeId, entryId, EntryKind::PEER_BROADCAST, slot, entry);
+    if (found.HasFailed())
+        return found;
+    return SendPeerMessage(slot, entry, message, -1, excluded, made);
+}
+
+EResult PeerChannelManager_Network::FindSendEntry(const NameId& channelTypeId, const NameId& entryId,
+                                                  U32 kind, U32& slot, U32& entry) const noexcept
+{
+    EResult refused(EResult::Failed);
+    const S32 foundSlot = mCommon ? mCommon->FindSlot(channelTypeId.GetId()) : -1;
+    const S32 foundEntry = foundSlot >= 0 ? mCommon->FindEntry(U32(foundSlot), entryId.GetId()) : -1;
+    if (!mCommon)
+        refused.ErrorFeed() << "The session has no peer channels";
+    else if (foundSlot < 0)
+        refused.ErrorFeed() << "No channel type " << Text(channelTypeId) << " is registered";
+    else if (foundEntry < 0)
+        refused.ErrorFeed() << "The channel type has no protocol entry " << Text(entryId);
+    else if (mCommon->GetEntry(U32(foundSlot), U32(foundEntry))->kind != kind)
+        refused.ErrorFeed() << "The protocol entry is not a " << EntryKind::NameOf(kind) << " entry";
+    else
+    {
+        slot = U32(foundSlot);
+        entry = U32(foundEntry);
+        return EResult::Ok;
+    }
+    return refused;
 }
 
 EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex, DataContainer& message, S32 target,
@@ -198,12 +226,20 @@ EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex,
                                                                      : EResult(EResult::Failed);
     if (answer.HasFailed())
         return answer;
+    EResult refused(EResult::Failed);
     if (mScratch.Count() < PeerChannelManager_Common::REASSEMBLY_BYTES &&
         !mScratch.Resize(PeerChannelManager_Common::REASSEMBLY_BYTES))
-        return EResult::Failed;
+    {
+        refused.ErrorFeed() << "No memory to write the message";
+        return refused;
+    }
     BitStream stream(PeerChannelManager_Common::REASSEMBLY_BYTES, mScratch.Data());
     if (SerializeDataContainer(message, stream).HasFailed())
-        return EResult::Failed;
+    {
+        refused.ErrorFeed() << "The message could not be written (at most "
+                            << PeerChannelManager_Common::REASSEMBLY_BYTES << " bytes)";
+        return refused;
+    }
     const U32 sizeBits = stream.GetWritePosition();
     const U32 bytes = (sizeBits + 7) / 8;
     U32 fragments = (bytes + PeerChannelMessage::FRAGMENT_BYTES - 1) / PeerChannelMessage::FRAGMENT_BYTES;
@@ -216,9 +252,7 @@ EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex,
                });
     if (entry.transport == Transport::UNRELIABLE && fragments > 1)
     {
-        EResult refused(EResult::Failed);
         refused.ErrorFeed() << "An unreliable message holds at most 2048 bits";
-        ChannelLog(mLog, [&](Vorn::String& line) { line << refused.ToString(); });
         return refused;
     }
     const U32 sessionTime = entry.sessionTime ? GetSessionTime() : 0;
@@ -227,7 +261,12 @@ EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex,
     {
         auto* fragment = NewObject<PeerChannelMessage>();
         if (!fragment)
-            return EResult::Failed;
+        {
+            refused.ErrorFeed() << "No memory for fragment " << i + 1 << " of " << fragments;
+            return refused;
+        }
+        fragment->log = mLog;
+        fragment->sessionRefId = mSessionRefId;
         fragment->channelTypeId = entry.protocolId;
         fragment->protocolEntryId = entry.entryId;
         fragment->messageTypeId = entry.messageTypeId;

@@ -68,6 +68,9 @@ protected:
     virtual U32 GetSessionTime() const noexcept;
 
 private:
+    // The channel slot and entry of a send of the kind; Failed, saying why, when there is none.
+    EResult FindSendEntry(const NameId& channelTypeId, const NameId& entryId, U32 kind, U32& slot,
+                          U32& entry) const noexcept;
     EResult SendPeerMessage(U32 channel, U32 entryIndex, DataContainer& message, S32 target, S32 excluded,
                             Vorn::Vector<MessageEntry>* made) noexcept;
     EResult PostThreshold(bool raise, U32 peerId) noexcept;

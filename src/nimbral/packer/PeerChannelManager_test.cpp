@@ -384,6 +384,64 @@ TEST_F(PeerChannelTest, MessagesAreCutIntoFragmentsOf2048Bits)
     made.FreeStorage();
 }
 
+// A reliable message the library gives up on is logged as a warning: refused at the request (a
+// channel or entry the session lacks, an entry of the other kind, no message) or accepted and then
+// dropped (no stream for the peer, a peer outside the table). A message that goes, and an
+// unreliable one that is dropped, are not.
+TEST_F(PeerChannelTest, DroppedReliableMessagesAreLogged)
+{
+    const BitRun message = BitRun::Make(8, 1);
+    const struct
+    {
+        const char* name;
+        S32 peer;
+        NameId channel;
+        NameId entry;
+        bool data;
+        S32 answer;
+        const char* line; // null: no warning
+    } cases[] = {
+        {"unknown channel", 1, NameId("Test.None"), kOrdered, true, EResult::Failed,
+         "No channel type Test.None"},
+        {"unknown entry", 1, kChat, NameId("Test.NoEntry"), true, EResult::Failed,
+         "has no protocol entry Test.NoEntry"},
+        {"broadcast entry", 1, kChat, kAll, true, EResult::Failed, "is not a"},
+        {"no message", 1, kChat, kOrdered, false, EResult::Failed, "holds no message"},
+        {"peer not present", 2, kChat, kOrdered, true, EResult::OkAsync,
+         "Reliable message dropped (SessionRefId 1)(TargetPeerId 2)(ChannelTypeId Test.Chat)"},
+        {"outside the table", 4, kChat, kReliable, true, EResult::OkAsync, "(TargetPeerId 4)"},
+        {"unreliable, not present", 2, kChat, kUnreliable, true, EResult::OkAsync, nullptr},
+        {"queued", 1, kChat, kOrdered, true, EResult::OkAsync, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        peerChannel::inEvent::SendPeerUnicast send;
+        send.sessionRefId = 1;
+        send.peer = c.peer;
+        send.channelTypeId = c.channel;
+        send.protocolEntryId = c.entry;
+        if (c.data)
+            send.container.SetCopyOf(&message);
+        services->log.mLines.clear();
+        EXPECT_EQ(a->main.NetInvoke(send).GetCode(), c.answer);
+        std::vector<std::string> warnings;
+        for (const auto& line : services->log.mLines)
+            if (line.level <= LOG_WARNING)
+                warnings.push_back(line.channel + "|" + line.text);
+        if (!c.line)
+        {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            continue;
+        }
+        EXPECT_EQ(warnings.size(), 1u);
+        if (warnings.size() != 1)
+            continue;
+        EXPECT_EQ(warnings[0].rfind("peerchannel|", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.line), std::string::npos) << warnings[0];
+    }
+}
+
 // A unicast answers Ok_Async and its message reads "not present" without a stream and Failed
 // outside the peer table; a broadcast answers Ok, and reads Ok when it reaches nobody (no peer, or
 // only the excluded one); a channel or entry the session lacks, or of the other kind, fails.

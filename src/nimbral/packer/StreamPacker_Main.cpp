@@ -187,7 +187,7 @@ EResult StreamPacker_Main::Dispatch(Event& event) noexcept
     if (IsA<peerChannel::inEvent::Event>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<peerChannel::inEvent::Event> ", event);
-        return sessions ? mPeerChannels.InvokeEvent(event) : EResult(EResult::ModuleOnlyInSession);
+        return InvokePeerChannels(mPeerChannels, sessions, event, mLog);
     }
     if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event))
     {

@@ -3,6 +3,7 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/packer/PeerChannelManager_Common.hpp"
 #include "nimbral/packer/StreamPackerEvents.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/services/StatsManager.hpp"
@@ -43,6 +44,14 @@ bool IsLater(U32 a, U32 b) noexcept
     return S32(a - b) > 0;
 }
 } // namespace
+
+EResult InvokePeerChannels(StreamElementTable& table, bool sessions, Event& event, LogContext* log) noexcept
+{
+    const EResult result = sessions ? table.InvokeEvent(event) : EResult(EResult::ModuleOnlyInSession);
+    if (!sessions || !table.GetElement(static_cast<const peerChannel::inEvent::Event&>(event).sessionRefId))
+        LogRefusedSend(log, event, result);
+    return result;
+}
 
 StreamPacker_Network::StreamPacker_Network(CoreImpl* core, const MillisecondClock* clock,
                                            LogContext* log) noexcept
@@ -689,7 +698,7 @@ EResult StreamPacker_Network::NetInvoke(Event& event) noexcept
                       line << "StreamPacker_Network::NetInvoke - netEvent.IsA<peerChannel::inEvent::Event> "
                            << "(Event " << event.GetType().GetName() << ")";
                   });
-        return sessions ? mPeerChannels.InvokeEvent(event) : EResult(EResult::ModuleOnlyInSession);
+        return InvokePeerChannels(mPeerChannels, sessions, event, mLog);
     }
     if (IsA<object::inEvent::Event>(event))
     {

@@ -30,6 +30,10 @@ class StatsManager;
 class PeerPacket;
 using StreamElementTable = SessionDemux<StreamElementRule>;
 
+// Hands a peer-channel request to its session's element in the table (ModuleOnlyInSession while
+// there is no session); a send whose session has no element is logged as dropped.
+EResult InvokePeerChannels(StreamElementTable& table, bool sessions, Event& event, LogContext* log) noexcept;
+
 // The network thread's half of the stream packer. Each sending tick it runs one packing pass over
 // the peer streams of every session in round-robin order: for each stream that is active, open and
 // due, it takes a stream packet from the peer manager, lets the peer-channel, object and voice

@@ -90,6 +90,7 @@ ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
     if (mEngine && GetRefId() != -1)
         mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
     DeleteObject(mTimes);
+    ReleaseVoiceElements();
     LatencyManager_Main::UnregisterTypes(TypeFactory());
     UnregisterReplicationMessageEntries(TypeFactory());
 }
@@ -376,7 +377,9 @@ void ProductSonvelImpl_Main::StartVoice() noexcept
     if (mVoice || mStartup.engineParameters.voiceChatEnabled != 1)
         return;
     mVoicePosts.core = mCore;
-    mVoiceElements = NewObject<voice::VoiceSessionElements>(mCore);
+    // A start after a shut-down keeps the factory that the network half's elements still use.
+    if (!mVoiceElements)
+        mVoiceElements = NewObject<voice::VoiceSessionElements>(mCore);
     mVoice = NewObject<voice::ChatterManager_Main>(mCore, mClock, mVoicePosts);
     if (mVoice)
         mVoice->AttachEngine(mCore, &mRegistry, &TypeFactory());
@@ -393,7 +396,6 @@ void ProductSonvelImpl_Main::StartVoice() noexcept
 
 void ProductSonvelImpl_Main::StopVoice() noexcept
 {
-    mElementChain.SetVoice(nullptr);
     mNetworkStartup.chatterHandler = -1;
     if (mVoice)
     {
@@ -402,6 +404,11 @@ void ProductSonvelImpl_Main::StopVoice() noexcept
     }
     DeleteObject(mVoice);
     mVoice = nullptr;
+}
+
+void ProductSonvelImpl_Main::ReleaseVoiceElements() noexcept
+{
+    mElementChain.SetVoice(nullptr);
     DeleteObject(mVoiceElements);
     mVoiceElements = nullptr;
 }
@@ -421,6 +428,7 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
 
 EResult ProductSonvelImpl_Main::OnTeardown() noexcept
 {
+    ReleaseVoiceElements();
     return TeardownAllActors();
 }
 

@@ -151,6 +151,7 @@ private:
     session::SessionTimeManager_Main* mTimes = nullptr;
     // Made at start-up when the engine parameters turn voice chat on; gone at shut-down.
     voice::ChatterManager_Main* mVoice = nullptr;
+    // The sessions' voice elements and their pools; gone at teardown.
     voice::VoiceSessionElements* mVoiceElements = nullptr;
     struct VoicePosts : voice::ChatterEventSink
     {
@@ -158,7 +159,11 @@ private:
         CoreImplMain* core = nullptr;
     } mVoicePosts;
     void StartVoice() noexcept;
+    // Ends the chatter manager and its voice thread.
     void StopVoice() noexcept;
+    // The sessions' voice elements go back to their factory at the network half's teardown, which
+    // follows the main half's shut-down: the factory and its pools go after it.
+    void ReleaseVoiceElements() noexcept;
     State mState = STOPPED;
     // Set when the network half's initialisation has answered, cleared at teardown.
     bool mInitialised = false;

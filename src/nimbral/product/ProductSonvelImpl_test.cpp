@@ -70,6 +70,16 @@ protected:
             Pump(core);
         return condition();
     }
+    // Configures the product with voice chat on and runs its start; true once it runs.
+    static bool StartWithVoice(Core& core, ProductSonvelImpl_Main& product, StreamElementFactory& owners)
+    {
+        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        record.engineParameters.voiceChatEnabled = 1;
+        return product.Configure(&record, &owners).GetCode() == EResult::Ok &&
+               Step(core, product, PRODUCT_STEP_INIT,
+                    [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }) &&
+               product.GetState() == ProductSonvelImpl_Main::RUNNING;
+    }
     // One main update, and one network update when the core has no network thread.
     static void Pump(Core& core)
     {
@@ -235,12 +245,7 @@ TEST_F(ProductSonvelImplTest, VoiceChatOnRunsTheChatterManager)
     {
         Testing::TestOwnerFactory owners;
         ProductSonvelImpl_Main product;
-        ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
-        record.engineParameters.voiceChatEnabled = 1;
-        ASSERT_EQ(product.Configure(&record, &owners).GetCode(), EResult::Ok);
-        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_INIT,
-                         [&] { return product.GetState() != ProductSonvelImpl_Main::STARTING; }));
-        ASSERT_EQ(product.GetState(), ProductSonvelImpl_Main::RUNNING);
+        ASSERT_TRUE(StartWithVoice(*core, product, owners));
         voice::ChatterManager_Main* chatters = product.GetChatterManager();
         ASSERT_NE(chatters, nullptr);
         EXPECT_EQ(chatters->GetEngine().GetMaxLocalChatters(), 4u);
@@ -251,6 +256,41 @@ TEST_F(ProductSonvelImplTest, VoiceChatOnRunsTheChatterManager)
         EXPECT_EQ(product.GetChatterManager(), nullptr);
         ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
                          [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    core->Destroy();
+}
+
+// A session's voice element that the voice engine still uses when the engine shuts down is kept
+// past the main half's shut-down; it goes back to the voice block's factory at the network half's
+// teardown, before the factory and its pools go (the fixture counts what is left).
+TEST_F(ProductSonvelImplTest, AVoiceElementInUseAtShutDownGoesWithTheTeardown)
+{
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    {
+        Testing::TestOwnerFactory owners;
+        ProductSonvelImpl_Main product;
+        ASSERT_TRUE(StartWithVoice(*core, product, owners));
+        // A session's stream as the session manager sets it up; the voice engine registers with
+        // its voice element.
+        StreamPacker_Network& packer = product.GetNetwork().GetStreamPacker();
+        ASSERT_EQ(packer.OnSessionCreated(5).GetCode(), EResult::Ok);
+        const auto used = [&]
+        {
+            const StreamPackerElement* voice = packer.GetVoiceElement(5);
+            return voice && voice->IsInUse();
+        };
+        for (int i = 0; i < 5000 && !used(); ++i)
+            Pump(*core);
+        ASSERT_TRUE(used());
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        EXPECT_EQ(packer.GetVoiceElement(5), nullptr);
     }
     core->Destroy();
 }

@@ -313,7 +313,11 @@ TEST_F(GroupConnectionTest, PeerConnectionReachesAndDropsOnce)
     incoming.ProcessEvent(discovered);
     EXPECT_TRUE(incoming.IsState("Connected"));
     EXPECT_EQ(incoming.GetConnectionId(), 9);
+    // Without a peer manager the message cannot go: its senders ignore the answer, the log says it.
     EXPECT_FALSE(incoming.SendMessage(discovered.peerDescriptor));
+    EXPECT_EQ(scope->log.Count("SendMessage - nimbral::sonvel::PeerDescriptor dropped: no packet to the peer "
+                               "(ConnectionId 9)"),
+              1u);
 }
 } // namespace
 } // namespace nimbral::sonvel

@@ -120,18 +120,31 @@ EResult PeerConnection::ActionDropPeer(Event&) noexcept
 
 bool PeerConnection::SendMessage(DataContainer& message) noexcept
 {
+    // Group messages are reliable and their senders do not look at the answer: a drop is logged.
+    const auto dropped = [&](const char* reason)
+    {
+        WriteLogLine(mLog, LogChannel(LOG_GROUP), LOG_WARNING,
+                     [&](Vorn::String& line)
+                     {
+                         line << "PeerConnection::SendMessage - " << message.GetType().GetName()
+                              << " dropped: " << reason << " (ConnectionId " << mConnectionId << ")";
+                     });
+        return false;
+    };
     PeerPacket* packet = nullptr;
     if (!mPeerManager ||
         !mPeerManager->GetPacket(EPacketType_SessionMessage, mConnectionId, PeerManager_Network::NO_GROUP, packet) ||
         !packet)
-        return false;
+        return dropped("no packet to the peer");
     if (SerializeObject(message, packet->stream).HasFailed())
     {
         BasePacket* base = packet;
         mPeerManager->ReleasePacket(base);
-        return false;
+        return dropped("it does not fit a packet");
     }
-    return mPeerManager->SendPacket(nullptr, packet, PeerManager_Network::NO_GROUP).HasSucceeded();
+    if (mPeerManager->SendPacket(nullptr, packet, PeerManager_Network::NO_GROUP).HasFailed())
+        return dropped("the peer manager refused it");
+    return true;
 }
 
 void PeerConnection::AddGroupConnection(GroupConnection* connection) noexcept

@@ -1,6 +1,8 @@
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 
 #include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/transport/Packets.hpp"
@@ -82,7 +84,16 @@ void PeerManagerSessionLink::Flush() noexcept
         return;
     for (const Held& held : mHeld)
     {
-        Send(held.type, held.connection, held.routingGroup, *held.bits);
+        // Its sender was answered when it was held: a refusal now is told only here.
+        const EResult sent = Send(held.type, held.connection, held.routingGroup, *held.bits);
+        if (sent.HasFailed())
+            WriteLogLine(mPeers.GetLog(), LogChannel(LOG_SESSION), LOG_WARNING,
+                         [&](Vorn::String& line)
+                         {
+                             line << "PeerManagerSessionLink::Flush - Held message dropped (PacketType "
+                                  << U32(held.type) << ")(ConnectionId " << held.connection << ")(Error "
+                                  << sent.GetErrorName() << ")";
+                         });
         DeleteObject(held.bits);
     }
     mHeld.Clear();

@@ -95,13 +95,15 @@ EResult Session::SendMessage(U16 connectionId, DataContainer& message) noexcept
 {
     const EResult sent =
         mManager.GetLink().SendSessionMessageOnConnection(connectionId, info.sessionRefId, message);
+    // Session messages are reliable: one that does not leave is lost, and said so.
     if (sent.HasFailed())
-        Trace(
-            [&](Vorn::String& line)
-            {
-                line << "(SRefId " << info.sessionRefId << ") Failed to send " << message.GetType().GetName()
-                     << " (ConnectionId " << connectionId << ")(Error " << sent.GetErrorName() << ")";
-            });
+        WriteLogLine(GetLogContext(), LogChannel(LOG_SESSION), LOG_WARNING,
+                     [&](Vorn::String& line)
+                     {
+                         line << "(SRefId " << info.sessionRefId << ") Failed to send "
+                              << message.GetType().GetName() << " (ConnectionId " << connectionId
+                              << ")(Error " << sent.GetErrorName() << ")";
+                     });
     return sent;
 }
 

@@ -110,10 +110,11 @@ std::vector<U8> BuildPeerPacket(U8 type, U64 applicationId, Fill fill, Write wri
     return bytes;
 }
 
-// The bytes of a contact packet as a peer with the given descriptor and key sends it first (no
-// activation id known for the receiver yet).
+// The bytes of a contact packet as a peer with the given descriptor and key sends it, first by
+// default (no activation id known for the receiver yet), announcing the packet size in bits.
 inline std::vector<U8> BuildContact(const sonvel::PeerDescriptor& source, U64 secureKey, U64 applicationId,
-                                    U16 sourceActivationId = 0x4242, U16 sourceConnectionId = 1)
+                                    U16 sourceActivationId = 0x4242, U16 sourceConnectionId = 1,
+                                    U16 destinationActivationId = 0, U32 maximumBits = 8 * 1464)
 {
     using namespace sonvel;
     return BuildPeerPacket(
@@ -124,6 +125,7 @@ inline std::vector<U8> BuildContact(const sonvel::PeerDescriptor& source, U64 se
             packet.secureKey = secureKey;
             packet.sourceConnectionId = sourceConnectionId;
             packet.sourceActivationId = sourceActivationId;
+            packet.destinationActivationId = destinationActivationId;
             packet.sendId = PeerTransmissionAgent::FIRST_SEND_ID;
             packet.confirmId = PeerTransmissionAgent::FIRST_SEND_ID - 1;
             packet.historyBits = 0xFFFFFFFFu;
@@ -132,7 +134,7 @@ inline std::vector<U8> BuildContact(const sonvel::PeerDescriptor& source, U64 se
         {
             DefaultApplicationDescriptor descriptor;
             descriptor.applicationId.Set(applicationId);
-            return stream.WriteU32(8 * 1464) && SerializeObject(descriptor, stream).HasSucceeded();
+            return stream.WriteU32(maximumBits) && SerializeObject(descriptor, stream).HasSucceeded();
         });
 }
 

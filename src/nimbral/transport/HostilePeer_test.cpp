@@ -439,6 +439,14 @@ protected:
         return value;
     }
     PeerProxy* ProxyOfB() { return a->Network().FindPeerProxy(b->Descriptor(), kHostileKey); }
+    PeerProxy* ProxyOfA() { return b->Network().FindPeerProxy(a->Descriptor(), kHostileKey); }
+    // A datagram as A's socket sends it: B sees A's own address.
+    void SendAsA(const Datagram& datagram)
+    {
+        Socket* socket = a->Network().GetSocketHolder()->GetRealSocket();
+        ASSERT_EQ(socket->SendTo(b->Descriptor().address.Get(), datagram.data(), S32(datagram.size())),
+                  S32(datagram.size()));
+    }
     // B keeps sending; true once A delivered everything B sent and B everything A sent.
     bool ExchangeCompletes(U32 more, U32 limitMs)
     {
@@ -602,6 +610,115 @@ TEST_F(SpoofingPeerTest, ForgedSystemPacketsChangeNothing)
     }
     ASSERT_TRUE(ExchangeCompletes(100, 20000));
     ExpectInOrder();
+}
+
+// What one side knows of its relation with the other: a contact must change none of it.
+struct RelationState
+{
+    U16 activationId;
+    U16 remoteActivationId;
+    U16 remoteConnectionId;
+    U32 maximumPacketBits;
+    bool operator==(const RelationState&) const = default;
+};
+
+RelationState StateOf(const PeerProxy& proxy)
+{
+    return {proxy.activationId, proxy.remoteActivationId, proxy.remoteConnectionId, proxy.maximumPacketBits};
+}
+
+// Copies of a member's contact changed in one field, sent once from the member's own address (as
+// a spoofer next to it can): another descriptor address (127.0.0.3 made 127.0.0.11, one bit), an
+// activation that starts over, another connection id, a tiny packet size. Neither side opens a
+// second relation or changes the one it has, and the exchange goes on both ways.
+TEST_F(SpoofingPeerTest, ChangedCopiesOfAMembersContactFromItsAddressChangeNothingOnEitherSide)
+{
+    ExchangeAWhile();
+    PassOn(10, EPacketType_SessionMessage);
+    ASSERT_TRUE(ProxyOfA() && ProxyOfB());
+    const RelationState ofB = StateOf(*ProxyOfB());
+    const RelationState ofA = StateOf(*ProxyOfA());
+    // A contact in the sender's name with its activation and connection ids, addressed to the
+    // receiver's activation (0: not known yet, as at joining).
+    const auto contact = [&](const PeerDescriptor& sender, U16 aid, U16 to, U16 connection, U32 maximum)
+    { return Testing::BuildContact(sender, kHostileKey, kHostileApplication, aid, connection, to, maximum); };
+    PeerDescriptor moved;
+    moved.AssignFrom(b->Descriptor());
+    const IpAddress real = b->Descriptor().address.Get();
+    ASSERT_EQ(real.ToString(false), Vorn::String("127.0.0.3"));
+    moved.address.Set(IpAddress("127.0.0.11", real.GetPort()));
+    const U16 aidB = ofB.remoteActivationId;
+    const U16 aidA = ofA.remoteActivationId;
+    const U32 size = ofB.maximumPacketBits;
+    struct Case
+    {
+        const char* name;
+        Datagram datagram;
+        bool toB; // in A's name, from A's address
+    };
+    const Case cases[] = {
+        {"descriptor address", contact(moved, aidB, 0, ofB.remoteConnectionId, size), false},
+        {"activation", contact(b->Descriptor(), U16(aidB + 1), 0, ofB.remoteConnectionId, size), false},
+        {"connection id", contact(b->Descriptor(), aidB, aidA, U16(ofB.remoteConnectionId + 1), size), false},
+        {"packet size", contact(b->Descriptor(), aidB, aidA, ofB.remoteConnectionId, 64), false},
+        {"A's activation at B", contact(a->Descriptor(), U16(aidA + 1), 0, ofA.remoteConnectionId, size),
+         true},
+        {"A's connection id at B",
+         contact(a->Descriptor(), aidA, aidB, U16(ofA.remoteConnectionId + 1), size), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.datagram.empty());
+        if (c.toB)
+            SendAsA(c.datagram);
+        else
+            SendAsB(c.datagram);
+        // Long enough for a second relation's contacts to reach the other side and be answered.
+        Run(
+            1000, [] { return false; }, true);
+        ASSERT_TRUE(Connected());
+        EXPECT_EQ(a->Network().GetConnectionCount(), 1u);
+        EXPECT_EQ(b->Network().GetConnectionCount(), 1u);
+        EXPECT_TRUE(StateOf(*ProxyOfB()) == ofB);
+        EXPECT_TRUE(StateOf(*ProxyOfA()) == ofA);
+        ASSERT_TRUE(ExchangeCompletes(50, 20000));
+        ExpectInOrder();
+    }
+}
+
+// A peer that really started over has left its old relation, which falls silent: once it has been
+// silent past the inactivity threshold, a contact of the new activation ends it and the next one
+// opens the new relation.
+TEST_F(SpoofingPeerTest, AContactOfAnotherActivationEndsARelationThatFellSilent)
+{
+    ExchangeAWhile();
+    PassOn(10, EPacketType_SessionMessage);
+    const RelationState ofB = StateOf(*ProxyOfB());
+    const U16 restarted = U16(ofB.remoteActivationId + 1);
+    const Datagram contact = Testing::BuildContact(b->Descriptor(), kHostileKey, kHostileApplication,
+                                                   restarted, ofB.remoteConnectionId);
+    const U32 heard = ProxyOfB()->agent.GetLastReceiveTime();
+    // B is held still: only A runs, until its relation has not heard B for the threshold.
+    const U32 threshold = a->Settings().peerInactivityThresholdMs;
+    ASSERT_LT(threshold + 10, a->Settings().peerConnectedTimeoutMs);
+    while (clock.now - heard <= threshold)
+    {
+        clock.now += 10;
+        a->Pump();
+    }
+    ASSERT_EQ(ProxyOfB()->state, PeerProxyState_Connected);
+    SendAsB(contact);
+    clock.now += 1;
+    a->Pump();
+    EXPECT_TRUE(!ProxyOfB() || ProxyOfB()->remoteActivationId != ofB.remoteActivationId);
+    SendAsB(contact);
+    clock.now += 1;
+    a->Pump();
+    ASSERT_NE(ProxyOfB(), nullptr);
+    EXPECT_EQ(ProxyOfB()->remoteActivationId, restarted);
+    EXPECT_EQ(ProxyOfB()->state, PeerProxyState_Reaching);
+    EXPECT_EQ(a->Network().GetConnectionCount(), 1u);
 }
 
 // C relays for A in another routing group than B's. Routed packets that C makes up in B's name

@@ -99,6 +99,8 @@ public:
             mLog = core;
         mCore = core;
     }
+    // Where its lines go, for the layers that send through it.
+    LogContext* GetLog() const noexcept { return mLog; }
     void SetOwner(PeerManagerOwner* owner) noexcept { mOwner = owner; }
     void SetListener(PeerManagerListener* listener) noexcept { mListener = listener; }
     void SetSocketScheduler(SocketScheduler* scheduler) noexcept { mScheduler = scheduler; }
@@ -257,6 +259,10 @@ private:
     void SetRoutingFlag(PeerProxy& proxy, bool value) noexcept;
     EResult SetDropped(PeerProxy& proxy, const NameId& reason, const char* message, U32 length) noexcept;
     bool IsTimedOut(const PeerProxy& proxy, U32 now) const noexcept;
+    // Whether a reaching or connected relation still hears its peer: it took a packet of the peer
+    // within the inactivity threshold. A contact that would replace such a relation is a copy, a
+    // late duplicate or a forgery: the peer itself still speaks in the relation it has.
+    bool StillHearsPeer(const PeerProxy& proxy, U32 now) const noexcept;
     void ManagePeerTimeout(Connection* connection, PeerProxy& proxy) noexcept;
     void NotifyPeerLost(PeerProxy& proxy) noexcept;
     void CheckPeerInactivity(PeerProxy& proxy, U32 now) noexcept;
@@ -293,7 +299,10 @@ private:
     // True once the request was taken: its three values read, its sequence number and last sent
     // id within the peer's windows.
     bool HandleConfirmationRequest(PeerProxy& proxy, PeerPacket* packet, const char* handler) noexcept;
-    bool ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid) noexcept;
+    // Reads a contact's packet size and application descriptor into the proxy; false for a short
+    // read or a contact that names another connection than the one the peer gave first.
+    bool ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid,
+                     const char* handler) noexcept;
     void SetRemoteConnectionId(PeerProxy& proxy, U16 id) noexcept;
     void UpdateTransmissionAgent(PeerProxy& proxy, PeerPacket* packet, bool* accepted, bool armAck) noexcept;
     // Whether a routed packet of the sender (none when unknown) may come through the relay: a

@@ -1094,6 +1094,22 @@ void PeerManager_Network::ValidatePeerActivationId(PeerProxy* proxy, BasePacket&
             });
         if (type == EPacketType_Contact)
         {
+            // A peer that started over has left the old relation, which falls silent. While the
+            // relation still hears its peer, the contact is a copy, a late duplicate or a forgery,
+            // and the relation stays.
+            if (StillHearsPeer(*proxy, Now()))
+            {
+                Log(LOG_PEERMANAGER, LOG_INFO,
+                    [&](Vorn::String& line)
+                    {
+                        prefix(line);
+                        line
+                            << "Keeps the relation, which still hears its peer, on a contact from mismatched "
+                               "sources aids ";
+                        ids(line, false);
+                    });
+                return;
+            }
             // The peer started over: the old relation goes.
             Log(LOG_PEERMANAGER, LOG_INFO,
                 [&](Vorn::String& line)

@@ -251,6 +251,13 @@ bool PeerManager_Network::IsTimedOut(const PeerProxy& proxy, U32 now) const noex
     }
 }
 
+bool PeerManager_Network::StillHearsPeer(const PeerProxy& proxy, U32 now) const noexcept
+{
+    if (proxy.state != PeerProxyState_Reaching && proxy.state != PeerProxyState_Connected)
+        return false;
+    return now - proxy.agent.GetLastReceiveTime() <= mParameters.peerInactivityThresholdMs;
+}
+
 void PeerManager_Network::ManagePeerTimeout(Connection* connection, PeerProxy& proxy) noexcept
 {
     if (!IsTimedOut(proxy, Now()))
@@ -1157,15 +1164,34 @@ void PeerManager_Network::SetRemoteConnectionId(PeerProxy& proxy, U16 id) noexce
     proxy.remoteConnectionId = id;
 }
 
-bool PeerManager_Network::ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid) noexcept
+bool PeerManager_Network::ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid,
+                                      const char* handler) noexcept
 {
     descriptorValid = false;
+    // The peer's connection id and packet size are its proxy's, fixed for the activation that the
+    // ids checked: a contact that names another connection is a forged copy, and taking it would
+    // address every later packet to a connection the peer does not have.
+    const bool known = proxy.remoteConnectionId != NO_CONNECTION;
+    if (known && packet->sourceConnectionId != proxy.remoteConnectionId)
+    {
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                AppendLocal(line);
+                line << handler << " ";
+                AppendPeer(line, proxy);
+                line << "Drops contact naming ConnectionID(" << packet->sourceConnectionId
+                     << ") in place of ConnectionID(" << proxy.remoteConnectionId << ")";
+            });
+        return false;
+    }
     U32 maximum = 0;
     if (!packet->stream.ReadU32(maximum))
         return false;
     // A peer may not ask for packets larger than this socket sends.
     const U32 own = 8 * U32(Socket::MAX_PAYLOAD_SIZE);
-    proxy.maximumPacketBits = maximum < own ? maximum : own;
+    if (!known)
+        proxy.maximumPacketBits = maximum < own ? maximum : own;
     bool invalid = true;
     ValidateApplicationDescriptor(packet->stream, invalid);
     descriptorValid = !invalid;
@@ -1178,6 +1204,26 @@ void PeerManager_Network::ReceivePacketWithoutProxy(const IpAddress& from, PeerP
     accepted = false;
     if (packet->type != EPacketType_Contact)
         return;
+    // One address is one peer manager. A direct contact from the address of a connected relation
+    // that still hears its peer, naming another peer, is a copy with its descriptor changed: a
+    // second relation would send that peer contacts of another activation and cut the first.
+    if (!packet->routed)
+        for (const auto& entry : mConnections)
+        {
+            const PeerProxy* known = entry.second->proxy;
+            if (!known || known->state != PeerProxyState_Connected || !known->resolvedAddressValid ||
+                entry.second->secureKey != packet->secureKey ||
+                !AddressMember::IsSameAddress(known->resolvedAddress, from) || !StillHearsPeer(*known, Now()))
+                continue;
+            Log(LOG_PEERMANAGER, LOG_INFO,
+                [&](Vorn::String& line)
+                {
+                    AppendLocal(line);
+                    line << "ReceivePacketWithoutProxy PeerID(" << packet->sourceDescriptor.ToString() << ") "
+                         << "Drops contact from the address of connected PeerID(" << known->GetText() << ")";
+                });
+            return;
+        }
     // Unknown peers make only so many proxies that are not connected yet.
     if (GetDiscoveredHalfOpenCount() >= mParameters.discoveredPeerLimit)
     {
@@ -1217,7 +1263,7 @@ void PeerManager_Network::ReceivePacketInResolvingOrIdleState(const IpAddress& f
     if (packet->type != EPacketType_Contact)
         return;
     bool valid = false;
-    if (!ReadContact(proxy, packet, valid) || !valid)
+    if (!ReadContact(proxy, packet, valid, "ReceivePacketInResolvingOrIdleState") || !valid)
         return;
     SetRemoteConnectionId(proxy, packet->sourceConnectionId);
     if (proxy.state == PeerProxyState_ResolvingAddress)
@@ -1255,7 +1301,7 @@ void PeerManager_Network::ReceivePacketInReachingState(const IpAddress& from, bo
             if (!alreadyHandled)
             {
                 bool valid = false;
-                if (!ReadContact(proxy, packet, valid))
+                if (!ReadContact(proxy, packet, valid, "ReceivePacketInReachingState"))
                     return;
                 if (!valid)
                 {
@@ -1328,17 +1374,9 @@ void PeerManager_Network::ReceivePacketInConnectedState(const IpAddress&, PeerPr
         case EPacketType_Contact:
         {
             bool valid = false;
-            U32 maximum = 0;
-            if (!packet->stream.ReadU32(maximum))
+            if (!ReadContact(proxy, packet, valid, "ReceivePacketInConnectedState") || !valid)
                 return;
-            const U32 own = 8 * U32(Socket::MAX_PAYLOAD_SIZE);
-            proxy.maximumPacketBits = maximum < own ? maximum : own;
             SetRemoteConnectionId(proxy, packet->sourceConnectionId);
-            bool invalid = true;
-            ValidateApplicationDescriptor(packet->stream, invalid);
-            valid = !invalid;
-            if (!valid)
-                return;
             UpdateTransmissionAgent(proxy, packet, nullptr, false);
             return;
         }
