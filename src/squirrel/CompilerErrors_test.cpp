@@ -88,15 +88,29 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"local a = 1 /* open\r\n", "missing \"*/\" in comment", 2, 21},
         // A character constant's error points after its closing quote.
         {"local q = 'ab';", "constant too long", 1, 14},
+        // "case" and "default" end the statements of any block, which then needs its '}'.
+        {"{ case 1: }", "expected '}'", 1, 6},
+        {"function f() { default }", "expected '}'", 1, 22},
+        {"case 1: x", "expression expected", 1, 4},
+        // A slot "parent" is only read; bare "parent" is a value.
+        {"parent = 1", "can't assign expression", 1, 8},
+        {"local t = {}\nt.parent()", "parent cannot be set", 2, 10},
+        {"local t = {}\ndelete t.parent", "parent cannot be set", 2, 16},
+        // After an operator, only a variable or slot as its last operand lets an assignment follow.
+        {"x <= 1 = 7", "can't assign expression", 1, 8},
+        {"local x; x + (x) = 7", "can't assign expression", 1, 18},
+        {"local f = function() : (x) { 1 + x = 2 }", "free variables cannot be modified", 1, 36},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
 
     // Forms that look wrong but compile: assigning "this", incrementing a value (a copy), arguments
     // without commas, "0x" (zero), "09" (decimal), a second point ending a number.
-    // So do numbers of several points and exponents.
+    // So do an assignment after an operator whose last operand is a variable or a slot, and numbers of
+    // several points and exponents.
     for (const char* source : {"this = 1", "++5", "f(1 2)", "local x = 0x", "local x = 09", "local x = 1.5.5",
-                               "local x = 1e10.5e-3 + 1e-1.0"})
+                               "local x, y; x <= y = 7", "g >= g -= 10", "local y; -y = 1", "a + b.c <- 1",
+                               "a && b[1] = 2", "local x = 1e10.5e-3 + 1e-1.0"})
         EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
 }
 
