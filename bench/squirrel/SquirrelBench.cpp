@@ -41,7 +41,8 @@
 namespace
 {
 
-constexpr const char* cCases[] = {"fib", "loops", "tables", "methods", "strings", "sort", "closures"};
+constexpr const char* cCases[] = {"fib",     "loops",   "tables", "strkeys",
+                                  "methods", "strings", "sort",   "closures"};
 
 // Values of the rounds of one measure; the tables give their medians.
 struct Samples
