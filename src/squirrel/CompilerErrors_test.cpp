@@ -100,6 +100,7 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"x <= 1 = 7", "can't assign expression", 1, 8},
         {"local x; x + (x) = 7", "can't assign expression", 1, 18},
         {"local f = function() : (x) { 1 + x = 2 }", "free variables cannot be modified", 1, 36},
+        {"local f = function() : (x) { ++x = 2 }", "free variables cannot be modified", 1, 34},
     };
     for (const ErrorCase& c : cases)
         expectError(c);

@@ -1039,12 +1039,16 @@ void Parser::subexpression(Exp& e, int limit)
             const s32 delta = mToken == TK_PLUSPLUS ? 1 : -1;
             lex();
             prefixed(e);
+            const bool variable = readsVariable(e);
+            const bool named = e.mNamed;
             preIncrement(e, delta);
             // An assignment after "++x" stores into a copy of the new value, not into x.
-            if (e.mKind == ExpKind::Local && isAssignment(mToken))
+            if (variable && isAssignment(mToken))
             {
-                toNextReg(e);
+                if (e.mKind == ExpKind::Local)
+                    toNextReg(e);
                 e.mLocalTail = true;
+                e.mNamed = named;
             }
             break;
         }
