@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -41,10 +42,20 @@ using GameTests::tGameTree;
 constexpr const char* cProject =
     "<EkrProj><EngineConfig><Renderer><EnableLOD>1</EnableLOD></Renderer></EngineConfig></EkrProj>";
 const std::string cGarbage("\x21\x45\x6b\x72\x00\xff\x13 no file of any kind \x01\x02", 30);
+// The one line a start without a front end ends with (status 1): a tree without the level table.
+const char* const cNoFrontEnd = "Error: the front end cannot start: the level table "
+                                "datatables\\levelresources.tabb did not load: not found";
 
 std::vector<Ekr::u8> fBytes(const std::string& text)
 {
     return {text.begin(), text.end()};
+}
+
+// A compiled file of the sample tree, as its bytes.
+std::string fSampleFile(const std::string& name)
+{
+    std::ifstream file(fs::path(GAV_SAMPLE_DATA_ROOT) / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)
@@ -53,8 +64,10 @@ TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)
     // The loose copy is broken: only the package's copy reads.
     tree.fWrite("project.xmlb", cGarbage);
     tree.fWritePackage("res.sacb", {{"project.xmlb", fBytes(cProject), 0}});
+    // The tree has no front end: its start ends in order with status 1, and says why.
     TestSupport::tChildResult mounted = tree.fRun();
-    EXPECT_EQ(mounted.fExitCode(), 0) << mounted.mErrors;
+    EXPECT_EQ(mounted.fExitCode(), 1) << mounted.mErrors;
+    EXPECT_EQ(fLinesWith(mounted.mErrors, {cNoFrontEnd}), 1) << mounted.mErrors;
     EXPECT_EQ(fLinesWith(mounted.mErrors, {"Gavrolt: Dellquist 1.0.0.104953: game root ",
                                            tree.fRoot().c_str(), "package res.sacb mounted"}),
               1)
@@ -64,7 +77,7 @@ TEST(GameProgram, TheMainPackageIsMountedAndServesItsFiles)
 
     fs::remove(tree.fRoot() / "res.sacb");
     TestSupport::tChildResult loose = tree.fRun();
-    EXPECT_EQ(loose.fExitCode(), 0) << loose.mErrors;
+    EXPECT_EQ(loose.fExitCode(), 1) << loose.mErrors;
     EXPECT_EQ(fLinesWith(loose.mErrors, {"package res.sacb not mounted"}), 1) << loose.mErrors;
     EXPECT_EQ(
         fLinesWith(loose.mErrors, {"WARNING: cannot read project.xmlb: not a project settings document"}), 1)
@@ -80,7 +93,8 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedInOneWarning)
     tree.fWrite("res.sacb", cGarbage);
     tree.fWrite("project.xmlb", "");
     const TestSupport::tChildResult result = tree.fRun();
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {cNoFrontEnd}), 1) << result.mErrors;
     const struct
     {
         const char* mFile;
@@ -104,7 +118,7 @@ TEST(GameProgram, APipeInAFilesPlaceIsRefusedAtOnce)
     const tGameTree tree;
     ASSERT_EQ(::mkfifo((tree.fRoot() / "project.xmlb").c_str(), 0644), 0);
     const TestSupport::tChildResult result = tree.fRun();
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 1) << "no front end\n" << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"WARNING: cannot load project.xmlb: not a regular file"}), 1)
         << result.mErrors;
 }
@@ -113,10 +127,141 @@ TEST(GameProgram, AMissingGameRootIsTold)
 {
     const tGameTree tree(false);
     const TestSupport::tChildResult result = tree.fRun();
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {cNoFrontEnd}), 1) << result.mErrors;
     EXPECT_EQ(
         fLinesWith(result.mErrors, {"WARNING: the game root ", tree.fRoot().c_str(), "no data is found"}), 1)
         << result.mErrors;
+}
+
+// A start that cannot reach its front end ends by itself with status 1 and one line that says
+// why, whatever frames it was given, and no level runs: an empty folder as the root (with fast
+// frames and no frame limit: it ran an empty level for ever), the built root with random bytes in
+// every table (each table the start-up waits for is named as damaged, the level table among
+// them), and the built root without the script the front end's script imports (both files are
+// named, and the map that fails for them).
+TEST(GameProgram, AStartThatCannotReachItsFrontEndSaysWhyAndEndsWithStatus1)
+{
+    const std::string damaged = "damaged or of another version (refused by its loader)";
+    const struct
+    {
+        const char* mName;
+        std::function<void(const tGameTree&)> mDamage;
+        std::string mWhy;
+        std::vector<std::string> mNamed;
+    } cases[] = {
+        {"an empty root", [](const tGameTree&) {}, cNoFrontEnd, {}},
+        {"random bytes in every table",
+         [](const tGameTree& tree)
+         {
+             fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+             std::uint32_t state = 0x9E3779B9u;
+             for (const fs::directory_entry& table : fs::directory_iterator(tree.fRoot() / "datatables"))
+             {
+                 std::string bytes(512, '\0');
+                 for (char& byte : bytes)
+                 {
+                     state = state * 1664525u + 1013904223u;
+                     byte = static_cast<char>(state >> 24);
+                 }
+                 std::ofstream(table.path(), std::ios::binary | std::ios::trunc) << bytes;
+             }
+         },
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb did not load: " +
+             damaged,
+         {"WARNING: cannot load datatables\\languages.tabb: " + damaged,
+          "WARNING: cannot load datatables\\levelresources.tabb: " + damaged,
+          "WARNING: cannot load datatables\\upgrades.tabb: " + damaged,
+          "WARNING: cannot load datatables\\store.tabb: " + damaged,
+          "WARNING: cannot load datatables\\effects.tabb: " + damaged}},
+        {"no script for the front end's script to import",
+         [](const tGameTree& tree)
+         {
+             fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+             fs::remove(tree.fRoot() / "gameflags.nutb");
+         },
+         "Error: the front end's map levels\\frontend\\frontend.ekrml did not load: a file it refers to did "
+         "not load",
+         {"WARNING: cannot load gameflags.nutb: not found; levels\\frontend\\frontend.nutb, which refers to "
+          "it, "
+          "does not load"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const tGameTree tree;
+        c.mDamage(tree);
+        const TestSupport::tChildResult result =
+            tree.fRunWith({"--headless", "--fast", "--root", tree.fRoot()});
+        EXPECT_EQ(result.fExitCode(), 1) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {c.mWhy.c_str()}), 1) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Error: "}), 1) << result.mErrors;
+        for (const std::string& named : c.mNamed)
+        {
+            EXPECT_EQ(fLinesWith(result.mErrors, {named.c_str()}), 1) << named << "\n" << result.mErrors;
+        }
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Level ", " running at "}), 0) << result.mErrors;
+    }
+}
+
+// What a start goes without is named, as a person meets it: a line of an option file that sets
+// nothing, with the file and the line (a word where a number belongs no longer turns the client
+// log group off: it stays on, as the file before set it), a root without sound banks in one
+// line, and the front end's movie that the player refuses (its version word changed from 2 to
+// 3, or the file cut at 100 bytes), with the reason. The front end still runs: each start ends
+// with status 0 after its frames.
+TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
+{
+    const std::string movie = fSampleFile("gui/flash/frontend.swfb");
+    const std::size_t magic = movie.find("FUIM");
+    ASSERT_NE(magic, std::string::npos);
+    ASSERT_EQ(movie[magic + 4], 2) << "the movie form's version word";
+    std::string versionThree = movie;
+    versionThree[magic + 4] = 3;
+    const struct
+    {
+        const char* mName;
+        std::string mMovie;
+        const char* mRefusal;
+    } cases[] = {
+        {"version 3", versionThree, "a movie version this player does not play"},
+        {"cut at 100 bytes", movie.substr(0, 100), "damaged or of another version (refused by its loader)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const tGameTree tree;
+        tree.fCopySampleTreeStayingInTheFrontEnd();
+        tree.fWrite("gui/flash/frontend.swfb", c.mMovie);
+        tree.fWrite("a.ini", "Debug_Log_Flags_Client = 1\n");
+        tree.fWrite("b.ini", "# the test's own\nDebug_Log_Flags_Client = banana\n"
+                             "These lines are read by the game at its start.\n");
+        const TestSupport::tChildResult result = tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=30"});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        const std::string options = "WARNING: option file " + (tree.fRoot() / "b.ini").string();
+        EXPECT_EQ(fLinesWith(result.mErrors,
+                             {(options + ", line 2: a value that is neither a quoted text nor numbers: "
+                                         "\"Debug_Log_Flags_Client = banana\" is ignored")
+                                  .c_str()}),
+                  1)
+            << result.mErrors;
+        EXPECT_EQ(
+            fLinesWith(result.mErrors, {(options + ", line 3: no setting (name = value): \"These lines are "
+                                                   "read by the game at its start.\" is ignored")
+                                            .c_str()}),
+            1)
+            << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Start-up step 16: first level"}), 1) << result.mErrors;
+        EXPECT_EQ(
+            fLinesWith(result.mErrors, {"WARNING: the sound banks init.bnk, mainbank.bnk did not load from ",
+                                        (tree.fRoot() / "audio").c_str(), "; the game is not heard"}),
+            1)
+            << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors,
+                             {"WARNING: movie file ", "gui\\flash\\frontend.swfb refused: ", c.mRefusal}),
+                  1)
+            << result.mErrors;
+    }
 }
 
 // Each file opens a minute late; the termination request comes at once, so every start-up wait
@@ -172,7 +317,9 @@ TEST(GameProgram, TheFatalReportNamesTheFunctionsOnTheCallStack)
 TEST(GameProgram, HeadlessWindowClosedAfterFramesExitsZero)
 {
     const tGameTree tree;
-    EXPECT_EQ(tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=120"}).fExitCode(), 0);
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    const TestSupport::tChildResult result = tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=120"});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
 }
 
 TEST(GameProgram, TerminationRequestClosesTheGame)
@@ -244,6 +391,7 @@ TEST(GameProgram, ATerminationRequestEndsTheGameWithinASecondWhateverItsFrameDoe
 TEST(GameProgram, FullShutdownFromRootOptionFileExitsZero)
 {
     const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
     tree.fWrite("test.ini", "Hack_QuitBeforeCrash = 0\n");
     const TestSupport::tChildResult result = tree.fRun();
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
@@ -254,6 +402,7 @@ TEST(GameProgram, FullShutdownFromRootOptionFileExitsZero)
 TEST(GameProgram, TheStartUpAndShutdownStepsComeInOrder)
 {
     const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
     tree.fWrite("test.ini", "Hack_QuitBeforeCrash = 0\nDebug_Log_Flags_Client = 1\n");
     const TestSupport::tChildResult result = tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=120"});
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
@@ -345,13 +494,6 @@ TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
     }
     return tree.fRun(
         {"GAVROLT_HEADLESS_FAST_FRAMES=1", std::string("GAVROLT_HEADLESS_CLOSE_FRAMES=") + closeFrames});
-}
-
-// A compiled texture of the sample tree, as the bytes of its file.
-std::string fSampleFile(const std::string& name)
-{
-    std::ifstream file(fs::path(GAV_SAMPLE_DATA_ROOT) / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::uint32_t fWordAt(const std::string& bytes, std::size_t at)
@@ -644,6 +786,7 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
 TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
 {
     const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
     fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
     const fs::path played = tree.fRoot() / "device.raw";
     tree.fWrite("audio.ini", "Debug_Log_Flags_Audio = 1\n");
@@ -651,6 +794,7 @@ TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
         {"GAVROLT_HEADLESS_CLOSE_FRAMES=60", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"sound banks"}), 0) << result.mErrors;
 #ifdef GAV_WITH_SDL2
     // Voice chat's devices sit on the sound's driver: its "Default" microphone at least.
     EXPECT_EQ(fLinesWith(result.mErrors, {"Voice chat has "}), 1) << result.mErrors;

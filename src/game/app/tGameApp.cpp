@@ -77,6 +77,7 @@
 #include "game/uidata/tHeroUIItem.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
+#include "platform/kernel/StopRequest.hpp"
 #include "platform/steam/SteamClient.hpp"
 
 #include <algorithm>
@@ -483,6 +484,12 @@ void tGameApp::fStartup()
     {
         fStartWithLevel(Ekr::tFilePathPtr(preview.mValue));
     }
+    else if (fLevelTables().fNumLevelsInTable(0) == 0 && fKeepRunning() && !Platform::fStopRequested())
+    {
+        // A start without a front-end row in the level table would run an empty level for ever:
+        // it ends, and says why in one line (a stop already asked for needs no reason).
+        fLevelTableFailed();
+    }
     else
     {
         fNormalStart();
@@ -599,7 +606,31 @@ void tGameApp::fStartAudio()
     Ekr::tAudioSystemPtr audio(new Ekr::tAudioSystem(settings));
     Ekr::tAudioSystem::fInstance() = audio;
     fAudio() = audio;
-    if (audio->fStartup(settings) && !fAudioDisabled() && !gDisableMusic)
+    const bool started = audio->fStartup(settings);
+    // A root without its sound banks plays nothing, and would say nothing of it.
+    if (started && !audio->fIsDisabled())
+    {
+        std::string missing;
+        Ekr::u32 loaded = 0;
+        for (const Ekr::tSoundBankPtr& bank : audio->fStartupBanks())
+        {
+            if (bank && bank->fBankId() != 0)
+            {
+                ++loaded;
+            }
+            else if (bank)
+            {
+                missing += (missing.empty() ? "" : ", ") + std::string(bank->fPath().fCStr());
+            }
+        }
+        if (!missing.empty())
+        {
+            Ekr::fLogRaw(Ekr::LOG_GROUP_AUDIO, "WARNING: the sound banks %s did not load from %s; %s\n",
+                         missing.c_str(), banks.c_str(),
+                         loaded == 0 ? "the game is not heard" : "their sounds are not heard");
+        }
+    }
+    if (started && !fAudioDisabled() && !gDisableMusic)
     {
         audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
     }

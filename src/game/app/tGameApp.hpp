@@ -293,9 +293,11 @@ public:
     void fStopLevel();
     // The level's map, held while the level runs (null for a level without one).
     void fSetLevelMap(const Ekr::tResourcePtr& map) { mLevelMap = map; }
-    // The current level's map did not load: the game goes back to the front end, or ends when
-    // it was the front end's own map.
-    void fLevelMapFailed();
+    // The current level's map (the resource, when it was asked for) did not load: the game
+    // goes back to the front end, or ends when it was the front end's own map.
+    void fLevelMapFailed(const Ekr::tResource* map = nullptr);
+    // The level table gave no front-end level: the game ends (status 1) and says why.
+    void fLevelTableFailed();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
     // The old level leaves the scene graph: its logic ends play and its entity is deleted.
     void fUnloadLevel();

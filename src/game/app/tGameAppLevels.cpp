@@ -18,6 +18,7 @@
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
 
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -553,15 +554,34 @@ void tGameApp::fStopLevel()
     }
 }
 
-void tGameApp::fLevelMapFailed()
+void tGameApp::fLevelTableFailed()
 {
+    const tResource* const table = mDataTables[cLevelResourcesTable].fGetRawPtr();
+    const tFilePathPtr path =
+        table != nullptr ? table->fId().mPath : tFilePathPtr("datatables\\levelresources.tabb");
+    if (table != nullptr && table->fIsLoaded())
+    {
+        fLogRaw(0, "Error: the front end cannot start: the level table %s has no front-end level\n",
+                path.fCStr());
+    }
+    else
+    {
+        fLogRaw(0, "Error: the front end cannot start: the level table %s did not load: %s\n", path.fCStr(),
+                fLoadFailureReason(table).c_str());
+    }
+    fExitGame(1);
+}
+
+void tGameApp::fLevelMapFailed(const tResource* map)
+{
+    const std::string why = fLoadFailureReason(map);
     mLevelMap.fRelease();
     const tFilePathPtr& path = mCurrentLevelLoadInfo.mMapPath;
     // The front end's own map failing leaves nothing to go back to: the game ends, and says so
     // in its exit status.
     if (mCurrentLevelLoadInfo.mMapType == 0)
     {
-        fLogRaw(0, "Error: the front end's map %s did not load\n", path.fCStr());
+        fLogRaw(0, "Error: the front end's map %s did not load: %s\n", path.fCStr(), why.c_str());
         fExitGame(1);
         return;
     }

@@ -7,6 +7,7 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -292,10 +293,17 @@ protected:
     Ekr::u64 mLogMask = 0;
 };
 
-// The window closes after 120 frames: the game starts in its sixteen steps, runs and shuts down
-// in its ten, and the run ends with 0.
+// The window closes after 120 frames: the game starts in its sixteen steps, runs (a front end of
+// one row without a map) and shuts down in its ten, and the run ends with 0.
 TEST_F(GameAppStartup, AHeadlessRunStartsAndStopsInOrder)
 {
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(
+        Ekr::Tools::fCompileTableSource("[table FrontEnd]\nrow | LoadScript:f\nfrontend |\n", image, error))
+        << error;
+    mFolder.fWrite("root/datatables/levelresources.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     Platform::fSetHeadlessCloseAfterFrames(120);
     bool networkingDuringRun = false;
     {
@@ -351,6 +359,54 @@ TEST_F(GameAppStartup, AHeadlessRunStartsAndStopsInOrder)
     EXPECT_FALSE(fNetworkingStarted());
     // The user folder was made under the per-user data folder.
     EXPECT_TRUE(std::filesystem::is_directory(mFolder.fPath() / "local" / "gavrolt dellquist"));
+}
+
+// A start whose level table did not load, or has no front-end row, would run an empty level for
+// ever: it ends at its first frame with status 1 and says why in one line.
+TEST_F(GameAppStartup, AStartWithoutAFrontEndRowEndsWithStatus1AndSaysWhy)
+{
+    const struct
+    {
+        const char* mName;
+        std::string mTable;
+        const char* mWhy;
+    } cases[] = {
+        {"no table", "",
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb did not load: "
+         "not "
+         "found\n"},
+        {"random bytes", std::string(300, '\x5a'),
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb did not load: "
+         "damaged or of another version (refused by its loader)\n"},
+        {"no front-end row", "[table FrontEnd]\nrow | LoadScript:f\n[table Dev]\nrow | LoadScript:f\ndev |\n",
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb has no "
+         "front-end "
+         "level\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::filesystem::remove(fRoot() + "/datatables/levelresources.tabb");
+        if (c.mTable.starts_with("[table"))
+        {
+            std::vector<Ekr::u8> image;
+            std::string error;
+            ASSERT_TRUE(Ekr::Tools::fCompileTableSource(c.mTable, image, error)) << error;
+            mFolder.fWrite("root/datatables/levelresources.tabb",
+                           std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+        }
+        else if (!c.mTable.empty())
+        {
+            mFolder.fWrite("root/datatables/levelresources.tabb", c.mTable);
+        }
+        Platform::fSetHeadlessCloseAfterFrames(100000);
+        Ekr::tLogCapture log;
+        tTestGameApp app(fRoot());
+        EXPECT_EQ(app.fRun("gavrolt"), 1);
+        EXPECT_EQ(app.fFrontEndRequests(), 0u) << "no level is asked for";
+        const std::string text = log.fText();
+        EXPECT_NE(text.find(c.mWhy), std::string::npos) << text;
+    }
 }
 
 // The online services take one start a process at a time: an application gone without its
