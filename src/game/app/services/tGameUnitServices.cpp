@@ -432,8 +432,7 @@ bool tGameUnitServices::fCargoRow(const Ekr::tStringPtr& row, tCargoRecord& out)
     {
         return false;
     }
-    out = tCargoRecord::fFromRow(*table, index);
-    return true;
+    return tCargoRecord::fFromRow(*table, index, out);
 }
 
 Ekr::tFilePathPtr tGameUnitServices::fUnitScene(const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
