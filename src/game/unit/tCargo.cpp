@@ -6,6 +6,7 @@
 #include "game/weapon/desc/tTableRowReader.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/events/tEventContext.hpp"
@@ -175,9 +176,10 @@ void tCargo::fTick(Ekr::f32 dt)
         return;
     }
     mDropTimer += dt;
-    Ekr::s32 due = !authority                  ? mCurrent.mCount - mNetSync->fRemaining()
-                   : mCurrent.mInterval > 0.0f ? static_cast<Ekr::s32>(mDropTimer / mCurrent.mInterval)
-                                               : mCurrent.mCount;
+    Ekr::s32 due = !authority ? mCurrent.mCount - mNetSync->fRemaining()
+                   : mCurrent.mInterval > 0.0f
+                       ? Ekr::fTruncateSaturated<Ekr::s32>(mDropTimer / mCurrent.mInterval)
+                       : mCurrent.mCount;
     while (due > 0)
     {
         // The drop points are looked up per batch: a spawn may change the carrier's children.

@@ -440,8 +440,9 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
         return dtStatusFailed(status) ? status : DT_FAILURE;
     }
     fClampConnections(*layer);
-    // The set's header holds the ratio to the int range.
-    const int walkableClimb = static_cast<int>(mParams.walkableClimb / mParams.ch);
+    // A stored set's header holds the ratio to the int range; a tier made from settings is held
+    // there too.
+    const int walkableClimb = fTruncateSaturated<int>(mParams.walkableClimb / mParams.ch);
     fMarkObstacles(*layer, ref);
 
     dtTileCacheContourSet* contours = nullptr;
