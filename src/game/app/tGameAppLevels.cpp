@@ -30,6 +30,7 @@
 #include "game/level/data/tResourceSwaps.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/uidata/tLevelData.hpp"
+#include "platform/window/Window.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -371,21 +372,35 @@ void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunc
     fRequestLevelLoad(record);
 }
 
-Ekr::s32 tGameApp::fStartLevelRow()
+Ekr::s32 tGameApp::fFindStartLevelRow() const
 {
     if (mStartLevel.empty())
     {
         return 0;
     }
-    constexpr Ekr::s32 cDevMapType = 5;
     const tLevelTables tables = fLevelTables();
-    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(cDevMapType));
+    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(tLevelTables::cDebugMapType));
     for (Ekr::s32 row = 0; row < rows; ++row)
     {
-        if (tables.fLevelNameInTable(cDevMapType, row).fView() == mStartLevel)
+        if (tables.fLevelNameInTable(tLevelTables::cDebugMapType, row).fView() == mStartLevel)
         {
             return row;
         }
+    }
+    return -1;
+}
+
+bool tGameApp::fIsHeadless() noexcept
+{
+    return !Platform::fRealWindowsInUse();
+}
+
+Ekr::s32 tGameApp::fStartLevelRow()
+{
+    const Ekr::s32 row = fFindStartLevelRow();
+    if (row >= 0)
+    {
+        return row;
     }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "gavrolt: --level names \"%s\", which is no level of the table Dev\n",
                  mStartLevel.c_str());
