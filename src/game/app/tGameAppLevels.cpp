@@ -17,6 +17,7 @@
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -600,6 +601,19 @@ void tGameApp::fStartLevel()
     mDifficultyOverride = -1;
     mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
     fLayOutViewports();
+    // The front end is seen from the view the screen's viewports are made with, also after a
+    // level, whose cameras leave the viewports where its match ended; a camera the front end's
+    // script pushes then places the view itself.
+    if (mCurrentLevelLoadInfo.mMapType == 0 && fScreen())
+    {
+        for (Ekr::u32 i = 0; i < fScreen()->fViewportCount(); ++i)
+        {
+            if (Ekr::Gfx::tViewport* const viewport = fScreen()->fViewport(i))
+            {
+                viewport->fSetCamera(Ekr::Gfx::tCamera());
+            }
+        }
+    }
     // The players see the level's game effects.
     Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
     effects.fClearListeners();
