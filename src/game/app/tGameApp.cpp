@@ -822,6 +822,9 @@ void tGameApp::fLogJoin(const Ekr::tUser& user, const std::string& how) const
 void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
+    // The first local player is player 0, the units it controls and the kills it makes are
+    // counted as its own; a later local player takes the next id.
+    player->fSetPlayerId(static_cast<Ekr::s32>(fLocalPlayerCount()));
     fLoadPlayerStore(*player);
     fSetUpLocalTeam(*player);
     if (mRoster.fJoinLocal(player))

@@ -401,6 +401,9 @@ TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
     mApp.fCheckForPlayerJoin();
     ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
     EXPECT_EQ(mApp.fPlayer(1)->fUserPtr(), mSecond.fGetRawPtr());
+    // Each takes the next player id, which the units it controls report as their controller.
+    EXPECT_EQ(mApp.fPlayer(0)->fPlayerId(), 0);
+    EXPECT_EQ(mApp.fPlayer(1)->fPlayerId(), 1);
     // The pads made here answer for slot 0.
     EXPECT_EQ(fJoinLines(), (std::vector<std::string>{"Player 0 joined: local user 0 (gamepad 0)",
                                                       "Player 1 joined: local user 1 (gamepad 0)"}));
