@@ -330,8 +330,8 @@ end
 // The menus' accept presses the movie's focused button (the first, until a direction or the
 // pointer moves the focus) and their directions move the focus, through a listed player's
 // bindings (A and D here); with nobody listed, through the default bindings on the shared
-// keyboard (Return and the right arrow), and the shared mouse's click presses the button under
-// the pointer.
+// keyboard (Return and the right arrow) and on every gamepad (A and the d-pad), and the shared
+// mouse's click presses the button under the pointer.
 TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons)
 {
     constexpr u32 cRightArrow = 39;
@@ -410,6 +410,31 @@ TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons
     mouse.fPushState(Ekr::tMouseState{});
     mouse.fPushState(Ekr::tMouseState{});
     keyboard.fSetState(saved);
+
+    // A gamepad's, by the default bindings too: its d-pad left moves the focus from "retry"
+    // (the button last under the pointer) to nothing before it, right to "leave", and A presses.
+    constexpr u32 cPadA = 0x1000;
+    defaults.fSetGamepadBinding(cUI, cAccept, static_cast<Ekr::s32>(cPadA));
+    defaults.fSetGamepadBinding(cUI, tGameController::cMenuLeft, Ekr::GAMEPAD_BUTTON_DPAD_LEFT);
+    defaults.fSetGamepadBinding(cUI, tGameController::cMenuRight, Ekr::GAMEPAD_BUTTON_DPAD_RIGHT);
+    Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    const auto fTapPad = [&](u32 button)
+    {
+        Ekr::tGamepadState held;
+        held.mButtons = button;
+        pad->fPushState(held);
+        tLines seen = fTick(true);
+        pad->fPushState(Ekr::tGamepadState{});
+        for (const std::string& line : fTick(true))
+        {
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    EXPECT_EQ(fTapPad(Ekr::GAMEPAD_BUTTON_DPAD_LEFT), tLines{});
+    EXPECT_EQ(fTapPad(Ekr::GAMEPAD_BUTTON_DPAD_RIGHT), tLines{});
+    EXPECT_EQ(fTapPad(cPadA), tLines{"leave"});
 }
 
 // The UI's view: the translator's event codes, the controller's binding calls and the profile's
