@@ -257,6 +257,37 @@ tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, i
             static_cast<int>(std::lround(height / 2.0 * (1.0 - rise / (depth * tangent))))};
 }
 
+// The person at the program's window once it is there and has saved a frame; nothing when no
+// window came. `window` is the window as xwininfo tells it then.
+std::optional<tAtTheWindow> fAtTheWindowOnceShown(const tXvfb& xvfb, const fs::path& folder,
+                                                  std::optional<tWindowInfo>& window)
+{
+    window = fAwaitWindow(xvfb.fDisplay(), cTitle);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    fWaitForFrameAfter(folder, {});
+    window = fFindWindow(xvfb.fDisplay(), cTitle);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    return tAtTheWindow(xvfb.fDisplay(), *window, folder);
+}
+
+// Waits until the flag is set (by the run's notice of a log line), for as long as the patience
+// allows; whether it was.
+bool fAwaitNotice(const std::atomic<bool>& noticed)
+{
+    const auto deadline = tClock::now() + cPatience;
+    while (!noticed && tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return noticed;
+}
+
 // The log's lines in order: the position of each part's first line after the one before; npos
 // for one not found.
 std::vector<std::size_t> fInOrder(const std::string& log, const std::vector<std::string>& parts)
@@ -328,18 +359,12 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
     bool joinSeen = false;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
         {
             return;
         }
-        fWaitForFrameAfter(folder, {});
-        window = fFindWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
-        {
-            return;
-        }
-        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        const tAtTheWindow& at = *person;
         // The front end once it is drawn (the load screen comes first).
         const std::optional<fs::path> shown = fFrameWhere(
             at, 3600, [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); });
@@ -350,12 +375,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         first = *shown;
         at.fFocus();
         at.fKey("space");
-        const auto deadline = tClock::now() + cPatience;
-        while (!joined && tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        joinSeen = joined;
+        joinSeen = fAwaitNotice(joined);
         if (!joinSeen)
         {
             return;
@@ -508,18 +528,12 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
         {
             return;
         }
-        fWaitForFrameAfter(folder, {});
-        window = fFindWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
-        {
-            return;
-        }
-        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        const tAtTheWindow& at = *person;
         at.fFocus();
         ended = fFrameWhere(at, 6000,
                             [&](const fs::path& frame) {
@@ -599,25 +613,20 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
     fs::path quitLit;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
         {
             return;
         }
-        fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
-        window = fFindWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const tAtTheWindow& at = *person;
+        if (!fFrameWhere(at, 3600,
+                         [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
         {
             return;
         }
-        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
         at.fFocus();
         at.fKey("space");
-        const auto deadline = tClock::now() + cPatience;
-        while (!joined && tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        fAwaitNotice(joined);
         for (const auto& [button, frame] : {std::pair{&play, &playLit}, std::pair{&quit, &quitLit}})
         {
             at.fMoveTo(fit.fMiddleX(*button), fit.fMiddleY(*button));

@@ -267,10 +267,8 @@ TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
     fPlayerDestroy(player);
     EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
 }
-// A button under the pointer shows its over look, pressed its down look; a press and a release
-// over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
-// press that starts off the button and ends on it is no click.
-TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
+// The names of the native functions the movies call from now on, in order.
+std::vector<std::string>& fRecordNativeCalls()
 {
     static std::vector<std::string> calls;
     calls.clear();
@@ -281,6 +279,15 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
             return true;
         },
         nullptr);
+    return calls;
+}
+
+// A button under the pointer shows its over look, pressed its down look; a press and a release
+// over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
+// press that starts off the button and ends on it is no click.
+TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
+{
+    const std::vector<std::string>& calls = fRecordNativeCalls();
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
@@ -352,15 +359,7 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
 // button is passed over; Enter then presses the focused one.
 TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
 {
-    static std::vector<std::string> calls;
-    calls.clear();
-    fSetExternalFunctionCallback(
-        [](void*, tPlayer, const tCallRecord& call)
-        {
-            calls.emplace_back(call.mName, call.mNameLength);
-            return true;
-        },
-        nullptr);
+    const std::vector<std::string>& calls = fRecordNativeCalls();
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
