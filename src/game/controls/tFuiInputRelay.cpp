@@ -236,8 +236,17 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
     tFuiPlayer* const movie = fActiveMovie(mCanvas);
     if (movie != nullptr)
     {
+        const tMouse& mouse = user != nullptr ? user->fFilteredMouse(level) : tMouse::fNull();
         for (const tMenuKey& menuKey : cMenuKeys)
         {
+            // An action of a mouse button reaches the movie as the pointer's press and release
+            // (below), which a press dragged off its button leaves without a click.
+            const s32 button = ctl.fGetMouseBinding(cUI, menuKey.mAction);
+            if (button != tGameController::cNoMouseButton &&
+                (mouse.fButtonDown(static_cast<u32>(button)) || mouse.fButtonUp(static_cast<u32>(button))))
+            {
+                continue;
+            }
             if (ctl.fButtonDown(cUI, menuKey.mAction, level))
             {
                 movie->fOnKeyboardKey(menuKey.mKey, true);

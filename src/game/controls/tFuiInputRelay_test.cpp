@@ -364,6 +364,29 @@ TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons
     EXPECT_EQ(fTap('D'), tLines{});
     EXPECT_EQ(fTap(cReturn), tLines{}) << "Return is no accept of this player's";
     EXPECT_EQ(fTap('A'), tLines{"leave"});
+
+    // The left button as this player's accept too: a press on "retry" dragged off it and let go
+    // there presses nothing, as a pointer's press does not; one let go on it presses it once.
+    mFirst->mController.fSetMouseBinding(cUI, cAccept, 0);
+    mFirst->fKeys({}, {});
+    const auto fMouse = [this](Ekr::s16 x, Ekr::s16 y, bool down)
+    {
+        Ekr::tMouseState state;
+        state.mX = x;
+        state.mY = y;
+        state.mDeltaX = static_cast<Ekr::s16>(x - mFirst->mMouse->fNewestState().mX);
+        state.mDeltaY = static_cast<Ekr::s16>(y - mFirst->mMouse->fNewestState().mY);
+        state.mFlags = down ? Ekr::tMouseState::cLeft : 0;
+        mFirst->mMouse->fPushState(state);
+        return fTick();
+    };
+    EXPECT_EQ(fMouse(200, 150, false), tLines{});
+    EXPECT_EQ(fMouse(200, 150, true), tLines{});
+    EXPECT_EQ(fMouse(600, 150, true), tLines{});
+    EXPECT_EQ(fMouse(600, 150, false), tLines{}) << "let go off the button";
+    EXPECT_EQ(fMouse(200, 150, false), tLines{});
+    EXPECT_EQ(fMouse(200, 150, true), tLines{});
+    EXPECT_EQ(fMouse(200, 150, false), tLines{"retry"});
     mRelay->fClearPlayers();
 
     Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
