@@ -343,7 +343,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         tree.fProgramRun({"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
                           "Input", "--save-frames", folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 280000;
+    run.mTimeoutMs = 180000;
     std::atomic<bool> joined{false};
     run.mNoticeWhen = "Player 0 joined: ";
     run.mOnNotice = [&joined] { joined = true; };
