@@ -306,8 +306,8 @@ struct tWindowedDevLevel
 // manager), then "Play" (the stage's 640, 395); once the level's HUD shows and the players'
 // camera has come to rest (45 frames), the person goes on as `person` says, and the window is
 // then closed. The run logs the input it sees. With `pointWhileLoading` the person puts the
-// pointer there as soon as "Play" is clicked, so that the camera, which pans with the mouse's
-// movement, comes to rest with the pointer there. The run ends after `timeoutMs` at the latest.
+// pointer there as soon as "Play" is clicked (a pointer away from the window's edges leaves the
+// camera where it rests). The run ends after `timeoutMs` at the latest.
 inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
                                                    int height, unsigned saveEvery,
                                                    const std::function<void(const tAtTheWindow&)>& person,

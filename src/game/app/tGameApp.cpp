@@ -814,14 +814,17 @@ void tGameApp::fCheckForPlayerJoin()
     if (gJoinWithoutInput && fLocalPlayerCount() == 0 && Ekr::tUser::fLocalUsers().fCount() != 0 &&
         Ekr::tUser::fLocalUsers()[0])
     {
-        fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fLocalUsers()[0];
+        fJoinLocalPlayer(user);
+        fLogJoin(*user, "without input: Debug_Players_JoinWithoutInput");
         return;
     }
     if (mCheckForPlayerJoinInput == 0 || !mRoster.fHasRoomForLocalPlayer())
     {
         return;
     }
-    const Ekr::tRefCounterPtr<Ekr::tUser> user = mRoster.fUserAskingToJoin();
+    const Ekr::tGamepad* gamepad = nullptr;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = mRoster.fUserAskingToJoin(&gamepad);
     if (!user)
     {
         return;
@@ -831,11 +834,28 @@ void tGameApp::fCheckForPlayerJoin()
         fAudio()->fMasterSource()->fPostEvent(cJoinSoundEvent);
     }
     fJoinLocalPlayer(user);
+    fLogJoin(*user, gamepad != nullptr ? "gamepad " + std::to_string(gamepad->fUserIndex())
+                                       : std::string("the keyboard and mouse"));
+}
+
+void tGameApp::fLogJoin(const Ekr::tUser& user, const std::string& how) const
+{
+    Ekr::s32 local = -1;
+    const Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tUser>>& users = Ekr::tUser::fLocalUsers();
+    for (Ekr::u32 i = 0; i < users.fCount(); ++i)
+    {
+        local = users[i].fGetRawPtr() == &user ? static_cast<Ekr::s32>(i) : local;
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "Player %d joined: local user %d (%s)\n", fWhichPlayer(&user), local,
+                 how.c_str());
 }
 
 void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
+    // The first local player is player 0, the units it controls and the kills it makes are
+    // counted as its own; a later local player takes the next id.
+    player->fSetPlayerId(static_cast<Ekr::s32>(fLocalPlayerCount()));
     fLoadPlayerStore(*player);
     fSetUpLocalTeam(*player);
     if (mRoster.fJoinLocal(player))

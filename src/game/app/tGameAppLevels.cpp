@@ -17,6 +17,7 @@
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -31,6 +32,7 @@
 #include "game/level/data/tResourceSwaps.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/uidata/tLevelData.hpp"
+#include "platform/window/Window.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -372,21 +374,35 @@ void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunc
     fRequestLevelLoad(record);
 }
 
-Ekr::s32 tGameApp::fStartLevelRow()
+Ekr::s32 tGameApp::fFindStartLevelRow() const
 {
     if (mStartLevel.empty())
     {
         return 0;
     }
-    constexpr Ekr::s32 cDevMapType = 5;
     const tLevelTables tables = fLevelTables();
-    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(cDevMapType));
+    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(tLevelTables::cDebugMapType));
     for (Ekr::s32 row = 0; row < rows; ++row)
     {
-        if (tables.fLevelNameInTable(cDevMapType, row).fView() == mStartLevel)
+        if (tables.fLevelNameInTable(tLevelTables::cDebugMapType, row).fView() == mStartLevel)
         {
             return row;
         }
+    }
+    return -1;
+}
+
+bool tGameApp::fIsHeadless() noexcept
+{
+    return !Platform::fRealWindowsInUse();
+}
+
+Ekr::s32 tGameApp::fStartLevelRow()
+{
+    const Ekr::s32 row = fFindStartLevelRow();
+    if (row >= 0)
+    {
+        return row;
     }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "gavrolt: --level names \"%s\", which is no level of the table Dev\n",
                  mStartLevel.c_str());
@@ -605,6 +621,19 @@ void tGameApp::fStartLevel()
     mDifficultyOverride = -1;
     mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
     fLayOutViewports();
+    // The front end is seen from the view the screen's viewports are made with, also after a
+    // level, whose cameras leave the viewports where its match ended; a camera the front end's
+    // script pushes then places the view itself.
+    if (mCurrentLevelLoadInfo.mMapType == 0 && fScreen())
+    {
+        for (Ekr::u32 i = 0; i < fScreen()->fViewportCount(); ++i)
+        {
+            if (Ekr::Gfx::tViewport* const viewport = fScreen()->fViewport(i))
+            {
+                viewport->fSetCamera(Ekr::Gfx::tCamera());
+            }
+        }
+    }
     // The players see the level's game effects.
     Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
     effects.fClearListeners();

@@ -942,10 +942,11 @@ std::map<std::string, std::string> fPlacedScenes(const Ekr::tEntity* level)
     return scenes;
 }
 
-// The sample tree the build compiled as the game root: the front end, the development level its
-// script asks for two seconds in (with its crate swapped for the level's country and its wave
-// table as the level's table), and the front end again, asked for before the level's script ends
-// the game. Coming back leaves the depot and the scene graph as the first front end had them.
+// The sample tree the build compiled as the game root, without a window: the front end, the
+// development level its script asks for two seconds in (with its crate swapped for the level's
+// country and its wave table as the level's table), and the front end again, asked for before the
+// level's script ends the game. Coming back leaves the depot and the scene graph as the first
+// front end had them, and the front end then waits for its "Play".
 TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
@@ -1223,16 +1224,15 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(fEntities(), entities);
     EXPECT_EQ(app.fResourceDepot().fResourceCount(), resources);
     EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
-    // The level's own callback went with it; the front end's asks for the level again two
-    // seconds in. No timer ends the level: its match does, by its outcome.
-    Ekr::u32 frames = 0;
-    while (!app.fLevelLoadState() && frames < 300)
-    {
-        fFrames(1);
-        ++frames;
-    }
-    EXPECT_NEAR(frames, 121, 2);
+    // The level's own callback went with it, and a return from a match starts no level by
+    // itself; "Play" starts the level again. No timer ends the level: its match does, by its
+    // outcome.
+    fFrames(300);
+    EXPECT_FALSE(app.fLevelLoadState());
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    app.fStartGame();
     ASSERT_TRUE(fRunUntilPlaying(app, 5));
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
     EXPECT_TRUE(app.fKeepRunning());
     fFrames(185);
     EXPECT_TRUE(app.fKeepRunning());

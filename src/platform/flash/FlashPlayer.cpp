@@ -1618,10 +1618,15 @@ void fPlayerDispatchEvent(tPlayer player, const tEvent& event, tEventResult* res
             break;
         case cEventKeyDown:
         case cEventKeyUp:
-            // Enter, and the gamepad's A as the key map gives it, press the focused button.
+            // Enter, and the gamepad's A as the key map gives it, press the focused button; the
+            // arrows (the d-pad's as the key map gives them) move the focus.
             if (event.mKey == 13 || event.mKey == 65)
             {
                 actions = display.fPressFocused(event.mType == cEventKeyDown);
+            }
+            else if (event.mType == cEventKeyDown && event.mKey >= 37 && event.mKey <= 40)
+            {
+                display.fMoveFocus(event.mKey == 37 || event.mKey == 38 ? -1 : 1);
             }
             break;
         default:
