@@ -366,8 +366,11 @@ endfunction()
 #   main, process starter, temporary folders, test servers).
 #   TIME_LIMITS gives the limits of one test and of the whole program (or shard) in place of
 #   GAV_TEST_TIMEOUT and GAV_PROGRAM_TEST_TIMEOUT, as for a build without sanitizers (a sanitizer
-#   build multiplies them by GAV_TEST_TIME_SCALE). WAITS: its tests mostly wait, and take one CTest
-#   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy (1 by default).
+#   build multiplies them by GAV_TEST_TIME_SCALE; GAV_TEST_TIME_LIMITS_<name> gives them for a
+#   program another function makes). WAITS: its tests mostly wait, and take one CTest
+#   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy at once (1 by
+#   default; more for a test that runs several busy programs or threads side by side;
+#   GAV_TEST_PROCESSES_<name> for a program another function makes).
 #   APART: the tests that the GoogleTest filter names run as one more CTest test, <name>_<suffix>,
 #   of the jobs of that many processors (tests that run several busy programs at once), and no
 #   shard runs them.
@@ -385,11 +388,17 @@ function(gav_add_test_program name dir)
     endif()
     set(test_timeout ${GAV_TEST_TIMEOUT})
     set(program_timeout ${GAV_PROGRAM_TEST_TIMEOUT})
+    if(NOT ARG_TIME_LIMITS)
+        set(ARG_TIME_LIMITS ${GAV_TEST_TIME_LIMITS_${name}})
+    endif()
     if(ARG_TIME_LIMITS)
         list(GET ARG_TIME_LIMITS 0 test_timeout)
         list(GET ARG_TIME_LIMITS 1 program_timeout)
         math(EXPR test_timeout "${test_timeout} * ${GAV_TEST_TIME_SCALE}")
         math(EXPR program_timeout "${program_timeout} * ${GAV_TEST_TIME_SCALE}")
+    endif()
+    if(NOT ARG_PROCESSES)
+        set(ARG_PROCESSES ${GAV_TEST_PROCESSES_${name}})
     endif()
     if(NOT ARG_PROCESSES)
         set(ARG_PROCESSES 1)
