@@ -301,12 +301,12 @@ function(gav_add_subfolder_tests prefix dir)
 endfunction()
 
 # gav_add_area_tests(<name> <dir> [RECURSE] LIBS <lib>... [SOURCES <extra>...] [EXCLUDE <regex>]
-#                    [WAITS] [PROCESSES <n>])
+#                    [WAITS])
 #   One GoogleTest program for the *_test.cpp files directly in <dir> (with RECURSE, also in
-#   its sub-folders) that do not match EXCLUDE, registered with CTest (WAITS and PROCESSES: as
+#   its sub-folders) that do not match EXCLUDE, registered with CTest (WAITS: as
 #   gav_add_test_program). Nothing is made when the folder holds no tests yet.
 function(gav_add_area_tests name dir)
-    cmake_parse_arguments(ARG "RECURSE;WAITS" "EXCLUDE;PROCESSES" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE;WAITS" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
     else()
@@ -318,14 +318,11 @@ function(gav_add_area_tests name dir)
     if(NOT tests)
         return()
     endif()
-    set(options "")
+    set(waits "")
     if(ARG_WAITS)
-        list(APPEND options WAITS)
+        set(waits WAITS)
     endif()
-    if(ARG_PROCESSES)
-        list(APPEND options PROCESSES ${ARG_PROCESSES})
-    endif()
-    gav_add_test_program(${name} ${dir} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS} ${options})
+    gav_add_test_program(${name} ${dir} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS} ${waits})
 endfunction()
 
 # gav_test_compile_options(<target>)
@@ -355,8 +352,7 @@ function(gav_test_compile_options target)
 endfunction()
 
 # gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>... [SHARDS <n>]
-#                      [TIME_LIMITS <test-seconds> <program-seconds>] [WAITS] [PROCESSES <n>]
-#                      [APART <suffix> <filter> <processes>])
+#                      [TIME_LIMITS <test-seconds> <program-seconds>] [WAITS] [PROCESSES <n>])
 #   A GoogleTest program of the given sources, registered with CTest: with GAV_TEST_WHOLE_PROGRAMS,
 #   one CTest test per program, whose main (tests/support/TestMain.cpp) still holds each GoogleTest
 #   test to the time limit of one test; otherwise one CTest test per GoogleTest test. A program
@@ -371,11 +367,8 @@ endfunction()
 #   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy at once (1 by
 #   default; more for a test that runs several busy programs or threads side by side;
 #   GAV_TEST_PROCESSES_<name> for a program another function makes).
-#   APART: the tests that the GoogleTest filter names run as one more CTest test, <name>_<suffix>,
-#   of the jobs of that many processors (tests that run several busy programs at once), and no
-#   shard runs them.
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "WAITS" "SHARDS;PROCESSES" "LIBS;SOURCES;TIME_LIMITS;APART" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS" "SHARDS;PROCESSES" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -408,17 +401,6 @@ function(gav_add_test_program name dir)
         set(processors 1)
     endif()
     set(environment "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${test_timeout}")
-    set(filter "")
-    if(ARG_APART)
-        list(GET ARG_APART 0 suffix)
-        list(GET ARG_APART 1 apart)
-        list(GET ARG_APART 2 apart_processes)
-        math(EXPR apart_processors "${GAV_TEST_JOBS_PER_PROCESSOR} * ${apart_processes}")
-        add_test(NAME ${name}_${suffix} COMMAND ${name} WORKING_DIRECTORY ${dir})
-        set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=${apart}"
-                             TIMEOUT ${program_timeout} PROCESSORS ${apart_processors} COST 1000)
-        set(filter ";GTEST_FILTER=-${apart}")
-    endif()
     if(ARG_SHARDS GREATER 1)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(shard RANGE ${last})
@@ -426,12 +408,12 @@ function(gav_add_test_program name dir)
             # The shards start first (COST): a clean clone has no record of the tests' times, and
             # a long test started last would run alone at the end.
             set_tests_properties(${name}_shard${shard} PROPERTIES
-                                 ENVIRONMENT "${environment}${filter};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+                                 ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
                                  TIMEOUT ${program_timeout} PROCESSORS ${processors} COST 1000)
         endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}${filter}" TIMEOUT ${program_timeout}
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${program_timeout}
                              PROCESSORS ${processors})
     endif()
 endfunction()
