@@ -276,11 +276,11 @@ std::optional<tAtTheWindow> fAtTheWindowOnceShown(const tXvfb& xvfb, const fs::p
     return tAtTheWindow(xvfb.fDisplay(), *window, folder);
 }
 
-// Waits until the flag is set (by the run's notice of a log line), for as long as the patience
-// allows; whether it was.
+// Waits until the flag is set (by the run's notice of a log line), until shortly before the
+// test's limit; whether it was.
 bool fAwaitNotice(const std::atomic<bool>& noticed)
 {
-    const auto deadline = tClock::now() + cPatience;
+    const auto deadline = TestSupport::fTestDeadline();
     while (!noticed && tClock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -343,7 +343,6 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         tree.fProgramRun({"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
                           "Input", "--save-frames", folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::atomic<bool> joined{false};
     run.mNoticeWhen = "Player 0 joined: ";
     run.mOnNotice = [&joined] { joined = true; };
@@ -519,7 +518,6 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
     TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
                                                    "--save-frames", folder.string(), "--save-every", "5"},
                                                   {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::optional<tWindowInfo> window;
     std::optional<fs::path> ended;
     fs::path retryLit;
@@ -604,7 +602,6 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
     TestSupport::tChildRun run = tree.fProgramRun(
         {"--window", "--log", "Input", "--save-frames", folder.string(), "--save-every", "5"},
         {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::atomic<bool> joined{false};
     run.mNoticeWhen = "Player 0 joined: ";
     run.mOnNotice = [&joined] { joined = true; };
