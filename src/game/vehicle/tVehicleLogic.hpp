@@ -188,9 +188,10 @@ public:
     // Where the current target of the first bank of weapon station 0 with one stands (the bank's
     // first weapon's target); false when no bank has a target.
     bool fStationTargetPosition(Ekr::Math::tVec3f& at) const;
-    // The unit's forms by player index, which these do not override, stay visible beside them.
-    using tUnitLogic::fEndUse;
-    using tUnitLogic::fTryToUse;
+    // The unit's forms by player index (a player's lock into a unit, a unit camera's exit): the
+    // session's player of that index takes or leaves a seat as below; none, nothing (false).
+    bool fTryToUse(Ekr::s32 player) override;
+    bool fEndUse(Ekr::s32 player) override;
     bool fTryToUse(tPlayer* player);
     bool fEnterSeat(tPlayer& player, Ekr::u32 seat);
     // The player leaves his seat: true when nobody controls the vehicle any more.
