@@ -1,0 +1,12 @@
+// The sample jeep's script: a wheeled vehicle of the unit "PROVING_JEEP" of the country
+// "vardia", whose rows (its scene, type, hit points and battery; its body in "VEHICLE") are in
+// the units table. A player who asks for a seat gets one while it lives.
+//@standard 0 OnJeepCreate
+
+function OnJeepCreate(entity)
+{
+    local logic = WheeledVehicleLogic()
+    logic.SetUnitID("PROVING_JEEP")
+    logic.SetCountry("vardia")
+    entity.Logic = logic
+}
