@@ -452,6 +452,9 @@ public:
     // (0, 0, 0) without any): random idle animations, its sprung mass anchored there, and on
     // the driver's point the driver's hand targets ("driverLeftHand", "driverRightHand").
     void fGatherRiders();
+    // The same for one passenger child: one that spawns after the vehicle (a scene's children
+    // spawn after it) joins its riders as it spawns. A rider taken already stays as it is.
+    void fTakeRider(Ekr::tEntity& rider);
     // Every rider's sprung mass steps with the vehicle's physics transform.
     void fUpdateRiders(Ekr::f32 frameTime);
     // Every rider is thrown off at the velocity plus a spread drawn from the unit's generator,
