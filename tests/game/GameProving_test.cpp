@@ -412,5 +412,68 @@ TEST(GameProving, JeepsAreTakenLeftAndExpireOrRunOutOfBattery)
     EXPECT_EQ(run.fAll("impact text ").size(), 1u) << "the left jeep expired, it did not run dry";
     EXPECT_EQ(run.mLines.back().mText, "the match is won");
 }
+// The jeep with riders, shot at by the enemy's rifleman (the dev rifle, 50 a hit against its
+// 300): the first hit throws both riders off on that frame, each at the jeep's velocity plus a
+// spread of at most 4 a second sideways and 4 upwards; they fly under the riders' gravity of
+// 11.8 a second squared (their height's change shrinks by 11.8 / 3600 a frame), land on the
+// ground (height 0) and stay there while the jeep lives. Six hits destroy the jeep.
+TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const std::vector<tLine> hits = run.fAll("proving_rider_jeep hp ");
+    ASSERT_GE(hits.size(), 2u) << run.mErrors;
+    EXPECT_EQ(hits[0].mText, "proving_rider_jeep hp 300");
+    EXPECT_EQ(hits[1].mText, "proving_rider_jeep hp 250");
+    EXPECT_EQ(hits.back().mText, "proving_rider_jeep hp 0");
+    EXPECT_EQ(hits.size(), 7u) << "six hits of 50";
+    const int hit = hits[1].mTick;
+    const int gone = run.fTick("proving_rider_jeep gone");
+    ASSERT_GT(gone, hit) << run.mErrors;
+    for (const char* name : {"jeep_rider_0", "jeep_rider_1"})
+    {
+        struct tAt
+        {
+            int mTick;
+            double mX, mY, mZ;
+        };
+        std::vector<tAt> flight;
+        for (const tLine& line : run.fAll(std::string(name) + " at "))
+        {
+            tAt at{line.mTick, 0.0, 0.0, 0.0};
+            ASSERT_EQ(std::sscanf(line.mText.c_str() + std::string(name).size(), " at %lf %lf %lf", &at.mX,
+                                  &at.mY, &at.mZ),
+                      3)
+                << line.mText;
+            if (line.mTick >= hit && line.mTick < gone)
+            {
+                flight.push_back(at);
+            }
+        }
+        ASSERT_GE(flight.size(), 4u) << name << run.mErrors;
+        EXPECT_EQ(flight[0].mTick, hit) << name << " is thrown off as the jeep is hit";
+        // Every frame of the flight moves it until it lands; then it stays.
+        std::size_t landed = 0;
+        while (landed < flight.size() && std::fabs(flight[landed].mY) > 1e-4)
+        {
+            ++landed;
+        }
+        ASSERT_LT(landed, flight.size()) << name << " never lands";
+        EXPECT_EQ(landed + 1, flight.size()) << name << " moves after it landed";
+        for (std::size_t i = 1; i < landed; ++i)
+        {
+            EXPECT_EQ(flight[i].mTick, flight[i - 1].mTick + 1) << name;
+            EXPECT_LE(std::fabs(flight[i].mX - flight[i - 1].mX), 4.0 / cTicksPerSecond + 1e-4) << name;
+            EXPECT_LE(std::fabs(flight[i].mZ - flight[i - 1].mZ), 4.0 / cTicksPerSecond + 1e-4) << name;
+        }
+        for (std::size_t i = 2; i < landed; ++i)
+        {
+            const double fall = (flight[i].mY - flight[i - 1].mY) - (flight[i - 1].mY - flight[i - 2].mY);
+            EXPECT_NEAR(fall, -11.8 / (cTicksPerSecond * cTicksPerSecond), 1e-4)
+                << name << " " << flight[i].mTick;
+        }
+        EXPECT_GE(flight[landed].mY, -1e-4) << name << " lands on the ground's top";
+    }
+}
 } // namespace
 } // namespace GameProving

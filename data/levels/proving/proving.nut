@@ -11,7 +11,9 @@
 // - a power-up that drops, lands and hovers, then is used;
 // - a teleporter destroyed, which closes its road and opens the bypass;
 // - a jeep the hero takes, leaves, takes again and drives until its battery is spent, and a
-//   second one it leaves to expire.
+//   second one it leaves to expire;
+// - a third jeep, with two riders on its back, which the enemy's rifleman shoots at: the first
+//   hit throws the riders off, and they fall to the ground.
 // The match is won once all of that is done (or 30 s in, whatever was left).
 //@import gameflags.nut
 //@standard 0 OnProvingLevelCreate
@@ -135,6 +137,20 @@ function OnProvingTargetCreate(entity)
     entity.Logic = logic
 }
 
+// The enemy's rifleman by the jeep with riders: his weapons look for targets whenever he draws
+// anew (a soldier's draw enables them half the time).
+function OnProvingRiflemanCreate(entity)
+{
+    local logic = ProvingSoldierLogic()
+    logic.SetUnitID("SOLDIER")
+    logic.SetCountry("vardia")
+    logic.Team = 1
+    logic.CreationType = cFromGenerator
+    logic.SetRandomlyEnabledTargettingChance(1.0)
+    entity.Logic = logic
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "r_prop")
+}
+
 // The artillery zone: a proximity volume counting the units in it; the artillery's shells fall
 // on the occupied zones of the player's team.
 function OnProvingZoneCreate(entity)
@@ -203,6 +219,18 @@ function WatchTheLevel(player)
     {
         local jeep = Named(name)
         Watch(name, name + " " + (jeep != null && jeep.Logic.HitPoints > 0 ? "runs" : "destroyed"))
+    }
+    local riderJeep = Named("proving_rider_jeep")
+    Watch("riderjeep", "proving_rider_jeep " + (riderJeep != null ? "hp " + riderJeep.Logic.HitPoints : "gone"))
+    // The riders stay below the jeep (as its children) when it throws them off; they go with it.
+    foreach (name in ["jeep_rider_0", "jeep_rider_1"])
+    {
+        local rider = riderJeep != null ? riderJeep.FirstChildWithName(name) : null
+        if (rider != null)
+        {
+            local at = rider.GetPosition()
+            Watch(name, name + " at " + at.x + " " + at.y + " " + at.z)
+        }
     }
     if (gPowerUp != null)
         Watch("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))

@@ -10,3 +10,21 @@ function OnJeepCreate(entity)
     logic.SetCountry("vardia")
     entity.Logic = logic
 }
+
+// The jeep with riders: of the players' team, and counted as a generated unit, so that the
+// enemy's weapons take it for a target while nobody drives it (CREATIONTYPE_FROMGENERATOR).
+function OnRiderJeepCreate(entity)
+{
+    local logic = WheeledVehicleLogic()
+    logic.SetUnitID("PROVING_JEEP")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    logic.CreationType = 3
+    entity.Logic = logic
+}
+
+// A rider: a soldier with a passenger logic.
+function OnJeepRiderCreate(entity)
+{
+    entity.Logic = VehiclePassengerLogic()
+}
