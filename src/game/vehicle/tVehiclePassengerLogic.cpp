@@ -343,11 +343,10 @@ Ekr::tScriptObject fSprungMassScript(tVehiclePassengerLogic& passenger)
 
 void tVehiclePassengerLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "VehiclePassengerLogic",
-        Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
-                                 Ekr::tScriptCountedAlloc<tVehiclePassengerLogic>>(vm.fVm())
-            .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
-            .fProp("SprungMass", &fSprungMassScript));
+    vm.fRootTable().fBind("VehiclePassengerLogic",
+                          Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
+                                                   Ekr::tScriptCountedAlloc<tVehiclePassengerLogic>>(vm.fVm())
+                              .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
+                              .fProp("SprungMass", &fSprungMassScript));
 }
 } // namespace Gav
