@@ -180,8 +180,9 @@ TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
 // display-encoded, sRGB): the luminance pass writes log L (Rec. 709 weights over the decoded
 // channels, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the
 // geometric mean e^(mean log L), and the tone map scales the decoded image by key / mean, maps
-// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom) and encodes the result (sRGB). Separately, a high pass above 0.5
-// and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All within 1.
+// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom) and encodes the result (sRGB). Separately, a
+// high pass above 0.5 and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All
+// within 1.
 TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
 {
     const auto fFloatSet = [this](u32 side)
@@ -203,7 +204,8 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
     // The sRGB transfer functions (IEC 61966-2-1).
     const auto fDecode = [](f64 c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto fEncode = [](f64 l) { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
+    const auto fEncode = [](f64 l)
+    { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
     const auto fLinear = [&](u32 x, u32 y, u32 channel) { return fDecode(fSource(x, y, channel) / 255.0); };
     f64 logSum = 0.0;
     for (u32 y = 0; y < cSide; ++y)
@@ -604,6 +606,58 @@ TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
     const std::vector<f64> computeBoth = fRunCompute({2, 3});
     ASSERT_EQ(computeBoth.size(), static_cast<std::size_t>(cSide) * cSide);
     EXPECT_EQ(fCompare(computeBoth, pixelBoth, 2.0), 0u);
+}
+
+// A wide occlusion blur keeps to 8 taps a side: at blur radius 31 (sigma 16) its reach of
+// 3 sigma = 48 pixels is taken every 6th pixel (ceil(48 / 8)), each tap weighted by the Gaussian
+// at its own distance, the weights normalised and the taps clamped at the edges. Over a flat
+// depth (every depth weight 1) along the rows, the pattern's red comes out as that sum computed
+// here, within half a level (the sets hold half floats).
+TEST_F(GlPostEffects, AWideOcclusionBlurTakesEightTapsASide)
+{
+    ASSERT_TRUE(mDevice->fSupportsComputeShaders());
+    const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet(), flat = fSet();
+    std::vector<u8> image(mImage, mImage + sizeof(mImage));
+    for (std::size_t at = 0; at < image.size(); at += 4)
+    {
+        image[at + 1] = 128;
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(flat->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList occlusion;
+    mManager.fAddAmbientOcclusionPasses(occlusion, *flat, *first, *second,
+                                        Math::tVec4f(10.0f, 0.5f, 1.0f, 0.0f),
+                                        Math::tVec4f(31.0f, 8.0f, 0.0f, 0.0f));
+    ASSERT_EQ(occlusion.fCount(), 4u);
+    tPostEffectPassList list;
+    mManager.fAddCopyPass(list, *flat, *second, Math::tVec4f(1, 1, 1, 1));
+    list.mPasses.fPushBack(occlusion.mPasses[2]);
+    u32 pitch = 0;
+    const std::vector<u8> bytes = fRunAndRead(list, *first, nullptr, &pitch);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * cSide);
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 7)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            f64 sum = 0.0;
+            f64 total = 0.0;
+            for (s32 t = -8; t <= 8; ++t)
+            {
+                const s32 i = t * 6;
+                const s32 at = std::clamp(static_cast<s32>(x) + i, 0, static_cast<s32>(cSide) - 1);
+                const f64 w = std::exp(-f64(i * i) / (2.0 * 16.0 * 16.0));
+                sum += w * fSource(static_cast<u32>(at), y, 0);
+                total += w;
+            }
+            u16 half = 0;
+            std::memcpy(&half, bytes.data() + static_cast<std::size_t>(y) * pitch + x * 4, 2);
+            const f64 got = fHalfToFloat(half) * 255.0;
+            mismatches += std::abs(got - sum / total) > 0.5 ? 1 : 0;
+            EXPECT_LE(std::abs(got - sum / total), 0.5) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 // The occlusion passes (compute shaders 0 and 1) over a wall at view depth 10 with its right half

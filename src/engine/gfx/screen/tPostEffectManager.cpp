@@ -338,6 +338,12 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
         {tDispatch::cAlongRows, &second, false, &first},
         {tDispatch::cAlongColumns, &first, false, &second},
     };
+    // The blur radius is in the depth's pixels; targets smaller than the depth blur over as much
+    // of the screen, in their own pixels (the sigma, (radius + 1) / 2, scaled).
+    const f32 scale =
+        depth.fWidth() > 0 ? static_cast<f32>(first.fWidth()) / static_cast<f32>(depth.fWidth()) : 1.0f;
+    Math::tVec4f ownBlur = blurParams;
+    ownBlur.x = std::max((blurParams.x + 1.0f) * scale - 1.0f, 0.0f);
     for (u16 i = 0; i < 4; ++i)
     {
         const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindSharedCopy);
@@ -352,7 +358,7 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
             material->fSetInput(fInput("gDepth"), depth);
         }
         material->mAoParams = params;
-        material->mAoBlurParams = blurParams;
+        material->mAoBlurParams = ownBlur;
         // The shader's direction (along rows or down columns), for the second pass that it adds
         // the first one's occlusion into the visibility, and for the last two that they blur.
         const bool rows = steps[i].mDispatch == tDispatch::cAlongRows;
@@ -518,10 +524,13 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
     {
         target = make(w, h, cTextureFormatR16G16B16A16Float, nullptr, false);
     }
+    // Ambient occlusion at half the screen's size: a quarter of the pixels to measure and blur,
+    // and the lighting reads it filtered.
     for (tRenderToTexture::tPtr& target : mAoTargets)
     {
-        target = device->fSupportsComputeShaders() ? make(w, h, cTextureFormatR16G16Float, nullptr, true)
-                                                   : tRenderToTexture::tPtr();
+        target = device->fSupportsComputeShaders()
+                     ? make((w + 1) / 2, (h + 1) / 2, cTextureFormatR16G16Float, nullptr, true)
+                     : tRenderToTexture::tPtr();
     }
     mBloomChainA.fSetCount(0);
     mBloomChainB.fSetCount(0);
