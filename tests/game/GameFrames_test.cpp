@@ -515,10 +515,12 @@ TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd
     const tVec post = fTextureColour("levels/dev/dev_turret_d.png");
     tFrame middle;
     read(numbers[numbers.size() / 2], middle);
-    EXPECT_GE(fPixelsIn(middle, turretRect, [&](const tRgb& pixel) { return fOfMaterial(level, pixel, post, 4); }),
-              20)
-        << "frame " << numbers[numbers.size() / 2] << ": turret on " << site << " between " << turretRect.mLeft
-        << "," << turretRect.mTop << " and " << turretRect.mRight << "," << turretRect.mBottom;
+    EXPECT_GE(
+        fPixelsIn(middle, turretRect, [&](const tRgb& pixel) { return fOfMaterial(level, pixel, post, 4); }),
+        20)
+        << "frame " << numbers[numbers.size() / 2] << ": turret on " << site << " between "
+        << turretRect.mLeft << "," << turretRect.mTop << " and " << turretRect.mRight << ","
+        << turretRect.mBottom;
 
     tFrame end;
     read(numbers.back(), end);
@@ -528,5 +530,104 @@ TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd
                         [&](const tRgb& pixel) { return fNearColour(pixel, lid, 3); }),
               6)
         << "frame " << numbers.back() << ": goal box lid at " << x << "," << y;
+}
+
+// What a player sees of the dev level with every post effect the level and this machine's first
+// start give (the tree's settings file removed, so the settings are the program's defaults for
+// its renderer): the top-down camera as the sample tree leaves its settings, at rest over the
+// level's camera point (5, 8, -8), looking along the point's ground direction +z: the look-at
+// point at the camera point's x and z and 10 up (the camera's look-at height at zoom 0), the eye
+// 32 back along the ground (its distance at zoom 0) and 18 up (its eye height at zoom 0), a
+// field of view of 60 degrees (the ground is flat at 0 there). The view is half haze and sky,
+// which the exposure must not brighten the ground for: the sunlit sand, its texel (150, 130,
+// 90) times the ambient (0.3, 0.3, 0.35) and the sun (1, 0.95, 0.85) at N.L 0.8, shows (165,
+// 137.8, 92.7) within 8 levels at three open points of the ground within the haze's 40 units
+// of the eye; and the crate (1 x 1 x 1 at (5, 0, 0)) shows its face towards the eye at ambient
+// only (the sun runs along +x: N.L 0), one of its texels (96, 48, 16) or (224, 128, 32) times
+// the ambient, just right of that face's left edge (its +x side, which the camera sees on the
+// left), with the sunlit sand just left of it, at the face's height 0.6, where the line of
+// sight past the edge meets the ground beyond the crate's shadow.
+TEST(GameFrames, ThePlayersTopDownViewShowsTheGroundAndTheCrateAsTheirLightSays)
+{
+    const tLevel level = fReadLevel();
+    ASSERT_NE(level.mSunColour, tVec{});
+    ASSERT_EQ(level.mPlaced.count("levels/props/crate.ekrml"), 1u);
+    tCamera camera;
+    const tVec lookAt{level.mCameraPoint[0], 10.0, level.mCameraPoint[2]};
+    const tVec flat = fUnit({level.mCameraForward[0], 0.0, level.mCameraForward[2]});
+    camera.mEye = tVec{lookAt[0], 18.0, lookAt[2]} - flat * 32.0;
+    camera.mForward = fUnit(lookAt - camera.mEye);
+    camera.mRight = fUnit(fCross(camera.mForward, {0.0, 1.0, 0.0}));
+    camera.mUp = fCross(camera.mRight, camera.mForward);
+
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    fs::remove(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml");
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    const fs::path folder = tree.fTree() / "frames";
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "600", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "30"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
+    const std::size_t at = result.mErrors.find(running);
+    ASSERT_NE(at, std::string::npos) << result.mErrors;
+    const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+    // The first frame saved two seconds after the level runs: the camera's springs have settled
+    // (a fast frame is 1/60 s), and the waves' soldiers are still by their gate at x 15.
+    std::uint32_t number = 30;
+    while (number < (runningAt + 2.0) * 60.0)
+    {
+        number += 30;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06u.png", number);
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+    ASSERT_EQ(frame.mWidth, cWidth);
+    ASSERT_EQ(frame.mHeight, cHeight);
+    const auto fAt = [&](double x, double y) {
+        return frame.fAt(static_cast<std::uint32_t>(std::floor(x)),
+                         static_cast<std::uint32_t>(std::floor(y)));
+    };
+    const auto fText = [](const tRgb& pixel)
+    {
+        return "(" + std::to_string(pixel.mRed) + ", " + std::to_string(pixel.mGreen) + ", " +
+               std::to_string(pixel.mBlue) + ")";
+    };
+
+    const tVec sunlit = fLit(level, fTextureColour("levels/dev/dev_ground_d.png"), {0.0, 1.0, 0.0});
+    EXPECT_NEAR(sunlit[0], 165.0, 0.01);
+    for (const tVec& ground : {tVec{0, 0, -14}, tVec{-6, 0, -16}, tVec{-12, 0, -10}})
+    {
+        const auto [x, y] = fProject(camera, ground);
+        EXPECT_TRUE(fNearColour(fAt(x, y), sunlit, 8.0))
+            << name << ": sand at " << x << "," << y << " is " << fText(fAt(x, y));
+    }
+
+    // The crate's face is 7 pixels across for its 8 x 8 texels: a pixel of it is a mix of its
+    // two texels at ambient, within 8 levels of the line between them. The camera's rest may lie
+    // a pixel or two from the one worked out here, so the face is looked for in a few pixels
+    // right of its left edge and the sand a few pixels left of it, above the crate's shadow.
+    const tVec crate = level.mPlaced.at("levels/props/crate.ekrml");
+    const auto [edgeX, edgeY] = fProject(camera, crate + tVec{0.5, 0.6, -0.5});
+    const tVec dark = fLit(level, {96, 48, 16}, {0.0, 0.0, -1.0});
+    const tVec light = fLit(level, {224, 128, 32}, {0.0, 0.0, -1.0});
+    const auto fAmbientFace = [&](const tRgb& pixel)
+    {
+        const tVec p{double(pixel.mRed), double(pixel.mGreen), double(pixel.mBlue)};
+        const tVec span = light - dark;
+        const double t = std::clamp(fDot(p - dark, span) / fDot(span, span), 0.0, 1.0);
+        return fNearColour(pixel, dark + span * t, 8.0);
+    };
+    EXPECT_GE(fPixelsIn(frame, tScreenRect{edgeX + 1.0, edgeY - 2.0, edgeX + 6.0, edgeY + 4.0}, fAmbientFace),
+              10)
+        << name << ": the crate's face at ambient right of its edge at " << edgeX << "," << edgeY;
+    EXPECT_GE(fPixelsIn(frame, tScreenRect{edgeX - 5.0, edgeY - 4.0, edgeX - 2.0, edgeY},
+                        [&](const tRgb& pixel) { return fNearColour(pixel, sunlit, 8.0); }),
+              10)
+        << name << ": the sunlit sand left of the crate's edge at " << edgeX << "," << edgeY << " is "
+        << fText(fAt(edgeX - 3.0, edgeY - 2.0));
 }
 } // namespace
