@@ -540,7 +540,7 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
         mBloomChainB.fPushBack(make(w >> i, h >> i, cTextureFormatR16G16B16A16Float, nullptr, false));
     }
     mLuminanceTargets.fSetCount(0);
-    for (u32 side = 1; side <= 1024; side *= 4)
+    for (u32 side = 1; side <= 256; side *= 4)
     {
         mLuminanceTargets.fPushBack(make(side, side, cTextureFormatR16Float, nullptr, false));
     }
@@ -649,8 +649,10 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     if (settings.mHdr != 0 && tPostEffectSwitches::fAllowHdr())
     {
         tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
-        fAddLuminancePass(postAlpha, *src, *luminance[5]);
-        for (u32 i = 5; i > 1; --i)
+        // The average is taken over 256 x 256 samples of the scene: an estimate as good as one
+        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill.
+        fAddLuminancePass(postAlpha, *src, *luminance[4]);
+        for (u32 i = 4; i > 1; --i)
         {
             fAddDownsample4x4Pass(postAlpha, *luminance[i], *luminance[i - 1]);
         }

@@ -254,6 +254,17 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     EXPECT_EQ(std::string(postAlpha.mPasses[postAlpha.fCount() - 1].mName), "Tone Map");
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
+    // The average luminance: the scene's logarithms into 256 x 256, four 4 x 4 steps down to 1 x 1.
+    ASSERT_GE(postAlpha.fCount(), 5u);
+    const u32 sides[5] = {256, 64, 16, 4, 1};
+    const char* const names[5] = {"Luminance", "Downsample 4x4", "Downsample 4x4", "Downsample 4x4",
+                                  "Exponential"};
+    for (u32 i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(std::string(postAlpha.mPasses[i].mName), names[i]) << i;
+        EXPECT_EQ(postAlpha.mPasses[i].mTarget->fWidth(), sides[i]) << i;
+        EXPECT_EQ(postAlpha.mPasses[i].mTarget->fHeight(), sides[i]) << i;
+    }
 
     // New targets drop the sequences: an old name does nothing until it is built again.
     mManager->fCreateTargets(*mScreen);
