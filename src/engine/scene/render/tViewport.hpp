@@ -33,6 +33,14 @@ public:
         fFitLensToAspect(mCamera);
         mRenderCamera.fCopy(mCamera);
     }
+    // Fits both cameras' perspective lenses to the viewport's aspect as `fSetCamera` does: the
+    // screen does it each frame, for a camera nobody set and after the back buffer's size
+    // changed.
+    void fFitCamerasToScreen() noexcept
+    {
+        fFitLensToAspect(mCamera);
+        fFitLensToAspect(mRenderCamera);
+    }
     const tCamera& fCamera() const noexcept { return mCamera; }
     tCamera& fCamera() noexcept { return mCamera; }
     const tCamera& fRenderCamera() const noexcept { return mRenderCamera; }
