@@ -1631,8 +1631,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
     EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
     EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
-    // "tonemap 0.18 1.5 0.05 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
-    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 0.18f, 1.0f));
+    // "tonemap 0.18 1.5 0.17 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.17f, 0.18f, 1.0f));
     EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
     // Occlusion left out: its defaults.
     EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
@@ -1662,7 +1662,7 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
         fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
-    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 0.18f, 1.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.17f, 0.18f, 1.0f));
 
     // The front end has no environment of its own: the dev level's fog does not follow it there.
     app.fLoadFrontEnd(0);
@@ -2020,7 +2020,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 // 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), in the crate's shadow (half a unit past its
 // +x face; the sun along (0.6, -0.8, 0) casts it 0.75 past) x (0.3, 0.3, 0.35) = (45, 39, 31.5). The tone map
 // works in linear light: each value decoded (sRGB), scaled by the key 0.18 over the frame's average luminance
-// kept within the level's 0.05 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
+// kept within the level's 0.17 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
 // by l (1 + l / 1) / (1 + l) = l (burn-out 1) and encoded again: each value within 8 levels of the frame
 // without post effects. (The values written undecoded, the fault this guards, showed 0.31 to 0.4 of them; the
 // burn-out 3 and a view averaging 0.214 showed the sunny ground as (136, 117, 82).) The crate, 11.3 units
