@@ -6,6 +6,7 @@
 // texture's source and the level's sun.
 
 #include "GameTree.hpp"
+#include "StageFit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -632,31 +633,6 @@ TEST(GameFrames, ThePlayersTopDownViewShowsTheGroundAndTheCrateAsTheirLightSays)
         << fText(fAt(edgeX - 3.0, edgeY - 2.0));
 }
 
-// Where the root movies' 1280 x 720 stage shows on a back buffer of any size: the largest
-// centred 16:9 area, scaled by its width over 1280 (pillar-boxed on wider screens, letter-boxed
-// on narrower ones, the offsets rounded down).
-struct tStageFit
-{
-    double mLeft = 0.0, mTop = 0.0, mScale = 1.0;
-};
-tStageFit fFitStage(std::uint32_t width, std::uint32_t height)
-{
-    tStageFit fit;
-    if (width * 9.0 > height * 16.0)
-    {
-        const double w = std::floor(height * 16.0 / 9.0 + 0.5);
-        fit.mLeft = std::floor((width - w) * 0.5);
-        fit.mScale = w / 1280.0;
-    }
-    else
-    {
-        const double h = std::floor(width * 9.0 / 16.0 + 0.5);
-        fit.mTop = std::floor((height - h) * 0.5);
-        fit.mScale = width / 1280.0;
-    }
-    return fit;
-}
-
 // The bounding box of the frame's pixels within `tolerance` of a colour, in the rectangle.
 tScreenRect fBoxOf(const tFrame& frame, const tRgb& colour, int tolerance, const tScreenRect& within)
 {
@@ -723,7 +699,7 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
         ASSERT_TRUE(fReadPngFrame(folder / "frame-000040.png", frame, error)) << error;
         ASSERT_EQ(frame.mWidth, width);
         ASSERT_EQ(frame.mHeight, height);
-        const tStageFit fit = fFitStage(width, height);
+        const tStageFit fit(width, height);
         fExpectBoxNear(fBoxOf(frame, {0x2a, 0x4a, 0x6a}, 6, {0, 0, double(width), double(height)}),
                        fOnFrame(fit, 490, 360, 300, 70), 1.0, "Play");
         fExpectBoxNear(fBoxOf(frame, {0x4a, 0x2a, 0x2a}, 6, {0, 0, double(width), double(height)}),
@@ -812,7 +788,7 @@ TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
         std::string error;
         ASSERT_TRUE(fReadPngFrame(folder / "frame-000240.png", frame, error)) << error;
         ASSERT_EQ(frame.mWidth, width);
-        const tStageFit fit = fFitStage(width, height);
+        const tStageFit fit(width, height);
         fExpectBoxNear(fBoxOf(frame, {0x5a, 0xd2, 0x5a}, 3, fOnFrame(fit, 0, 0, 640, 360)),
                        fOnFrame(fit, 36, 116, 236, 12), 1.0, "goal bar");
         const tScreenRect field = fOnFrame(fit, 40, 32, 228, 40);

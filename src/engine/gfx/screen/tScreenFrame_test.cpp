@@ -165,7 +165,8 @@ public:
 // A world drawn once in three frames: the first frame draws it and keeps the back buffer's
 // picture (a copy into a set of the back buffer's size); the next two draw only the user
 // interface over the picture copied back; the fourth draws the world again. A camera that
-// moves, and a rectangle that changes, draw it at once; an interval of 1 draws every frame.
+// moves, a rectangle that changes and an object of the scene filed, moved or taken out draw it
+// at once; an interval of 1 draws every frame.
 TEST_F(ScreenFrame, AWorldDrawnOnceInAFewFramesKeepsItsPictureBetween)
 {
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
@@ -208,6 +209,11 @@ TEST_F(ScreenFrame, AWorldDrawnOnceInAFewFramesKeepsItsPictureBetween)
     EXPECT_FALSE(fDrawsWorld());
     mScreen->fViewport(1)->fSetRect(fRect(0.6f, 1.0f));
     EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld());
+    // An object of the scene came in (a model whose load ended, one spawned): drawn now.
+    ++mScene.mChanges;
+    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld());
     mScreen->fSetPostEffectManager(nullptr);
     for (int i = 0; i < 3; ++i)
     {

@@ -5,6 +5,7 @@
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenViewports.hpp"
 #include "engine/gfx/targets/tRenderTarget.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <cstring>
@@ -47,9 +48,11 @@ bool tScreenKeptWorld::fDrawsWorld(tScreen& screen, u32 interval)
     }
     const tRenderTarget* const back = screen.fOutput().fBackBufferTarget();
     const std::vector<tView> views = fViews(screen);
+    const tRenderScene* const scene = screen.fScene();
+    const u32 sceneChanges = scene != nullptr ? scene->fChangeCount() : 0;
     bool same = mKept && mPicture && back != nullptr && mPicture->fWidth() == back->fWidth() &&
                 mPicture->fHeight() == back->fHeight() && views.size() == mViews.size() &&
-                mSinceDrawn + 1 < interval;
+                sceneChanges == mSceneChanges && mSinceDrawn + 1 < interval;
     for (std::size_t i = 0; same && i < views.size(); ++i)
     {
         same = fSame(views[i].mWorldToProjection, mViews[i].mWorldToProjection) &&
@@ -63,6 +66,7 @@ bool tScreenKeptWorld::fDrawsWorld(tScreen& screen, u32 interval)
         return false;
     }
     mViews = views;
+    mSceneChanges = sceneChanges;
     mSinceDrawn = 0;
     return true;
 }

@@ -4,7 +4,8 @@
 // scene, its lighting and post effects) only every few frames: behind a menu that covers a
 // still scene (the front end) the user interface goes on being drawn every frame over the
 // picture of the last drawn world. A frame draws the world again when the interval is up,
-// when a viewport's camera or rectangle moved, or when the back buffer's size changed.
+// when a viewport's camera or rectangle moved, when an object of the scene was filed, moved or
+// taken out, or when the back buffer's size changed.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
@@ -43,6 +44,8 @@ private:
     tRenderToTexture::tPtr mPicture;
     std::vector<tView> mViews;
     u32 mSinceDrawn = 0;
+    // The scene's change count when the world was drawn.
+    u32 mSceneChanges = 0;
     bool mKept = false;
 };
 } // namespace Ekr::Gfx
