@@ -717,10 +717,10 @@ bool tOZMNetwork::fStartMatchIfReady()
     }
     const Ekr::f32 r = mSettings.mRandom ? mSettings.mRandom() : Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
     const Ekr::u32 base = fRandomBaseOf(r);
-    tMatchStartMessage start;
-    start.mLobby = mGameLobby;
-    start.mRandomBase = base;
-    fSendMessageToSession(start, cGameSession);
+    mMatchStart.mLobby = mGameLobby;
+    mMatchStart.mRandomBase = base;
+    mMatchStartSent = true;
+    fSendMessageToSession(mMatchStart, cGameSession);
     fBeginMatch(base);
     return true;
 }
@@ -814,6 +814,7 @@ void tOZMNetwork::fResetInGame()
     mLevelStarted = false;
     mLevelReadyReported = false;
     mMatchSetUp = false;
+    mMatchStartSent = false;
     mSendAccumulatorMs = 0;
     // Remote players lose their users, local players keep theirs.
     for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
@@ -1097,6 +1098,12 @@ void tOZMNetwork::fReceive(tLevelReadyMessage&, Ekr::s32 session, Ekr::s32 sende
     {
         return fRefuse("a level ready mark", sender);
     }
+    if (mMatchSetUp && fHostsLobby(mGameLobby) && mNetworked != 0)
+    {
+        // The member marks its level until it has the set-up: it missed it.
+        tMatchSetUpMessage setUp = fMatchSetUpMessage();
+        fResend(setUp, sender, session, "a match set-up");
+    }
     tStreamList* list = fPeerList(sender);
     if (list == nullptr)
     {
@@ -1283,11 +1290,7 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         mMatchSetUp = true;
         if (mNetworked != 0)
         {
-            tMatchSetUpMessage setUp;
-            // The side that attacks first in round-based play, 3 for none.
-            tLevelLogic* level = tLevelLogic::fCurrent();
-            const Ekr::s32 side = level != nullptr ? level->fPresentation().mRound.mFirstAttackingSide : 3;
-            setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
+            tMatchSetUpMessage setUp = fMatchSetUpMessage();
             fSendMessageToSession(setUp, cGameSession);
             fCreateStreamFor(mGameMachineId);
             fSeatPlayersWithoutUser();
@@ -1314,6 +1317,16 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         std::memcpy(camera.mVectors, mCamera.mVectors, sizeof(camera.mVectors));
         fSendMessageToSession(camera, cGameSession);
     }
+}
+
+tMatchSetUpMessage tOZMNetwork::fMatchSetUpMessage() const
+{
+    tMatchSetUpMessage setUp;
+    // The side that attacks first in round-based play, 3 for none.
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    const Ekr::s32 side = level != nullptr ? level->fPresentation().mRound.mFirstAttackingSide : 3;
+    setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
+    return setUp;
 }
 
 tMatchLevelLoad tOZMNetwork::fMatchLevelLoad() const
