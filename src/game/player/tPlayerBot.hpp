@@ -99,8 +99,8 @@ public:
     // The player's share of its team's build sites: those whose place in the team's list,
     // counted modulo `count`, is `place`. Alone on its team a player has them all (0 of 1); in a
     // networked match each seat of a team takes its turn by its seat's number, so that the bots
-    // of one team do not buy against each other on sites the other machine cannot see held yet;
-    // a seat not numbered yet has none (count 0).
+    // of one team do not buy against each other on sites the other machine cannot see held yet
+    // (a seat not numbered yet has them all). A count of 0 gives none.
     virtual void fSiteShare(const tPlayer&, Ekr::s32& place, Ekr::s32& count) const
     {
         place = 0;

@@ -297,7 +297,7 @@ void tLevelPlayerBotWorld::fSiteShare(const tPlayer& player, s32& place, s32& co
     const auto own = std::find(seats.begin(), seats.end(), player.fNetSlotIndex());
     if (player.fNetSlotIndex() < 0 || own == seats.end())
     {
-        count = 0;
+        // Not numbered yet (its root comes as the match is set up): every site, as alone.
         return;
     }
     // The last seat first: the first seat's machine hosts the match and sees the enemy first
