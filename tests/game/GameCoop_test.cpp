@@ -21,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
@@ -218,11 +219,11 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // above the platform the level lists).
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"has no build site logic"}), 0)
         << host.mErrors << client.mErrors;
-    // The turrets the host's player bought stand on the client too, on the same sites in the
-    // same order (one bought as the host's match ends may not reach it). A turret the client's
-    // player put up on a site the host's player bought first, before the client heard of it,
-    // goes when the host's placement arrives there: the built turret the next one on its site
-    // replaces does not count.
+    // The turrets either player bought stand on both machines, on the same sites (the last one
+    // each player bought as the host's match ends may not reach the other machine). A turret
+    // one player put up on a site the other player bought first, before its machine heard of
+    // it, goes when the first placement arrives there: the built turret the next one on its
+    // site replaces does not count.
     const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)|(the turret there goes, paid back)");
     const auto fSites = [&cBuilt](const std::string& log)
     {
@@ -245,12 +246,15 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
         }
         return sites;
     };
-    const std::vector<std::string> hostSites = fSites(host.mOutput + host.mErrors);
-    const std::vector<std::string> clientSites = fSites(client.mOutput + client.mErrors);
+    std::vector<std::string> hostSites = fSites(host.mOutput + host.mErrors);
+    std::vector<std::string> clientSites = fSites(client.mOutput + client.mErrors);
     ASSERT_FALSE(hostSites.empty());
-    EXPECT_GE(clientSites.size() + 1, hostSites.size());
-    ASSERT_LE(clientSites.size(), hostSites.size());
-    EXPECT_TRUE(std::equal(clientSites.begin(), clientSites.end(), hostSites.begin()));
+    std::sort(hostSites.begin(), hostSites.end());
+    std::sort(clientSites.begin(), clientSites.end());
+    std::vector<std::string> apart;
+    std::set_symmetric_difference(hostSites.begin(), hostSites.end(), clientSites.begin(), clientSites.end(),
+                                  std::back_inserter(apart));
+    EXPECT_LE(apart.size(), 2u) << "at most each player's last turret is missing on the other machine";
     EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
     EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
     // A turret joins the replicated state on every machine with the same network id and the
@@ -326,8 +330,9 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // the level with the level's money and pays for the turrets it replays as its owner paid.
     // The sample data give each seat 200 and price a site's turret at 100, so that a copy left
     // without its starting money or its purchases shows. After a clash on a site the loser's
-    // bot, paid back, may buy again before the winner's turret stands there.
-    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0)
+    // bot, paid back, may buy again before the winner's turret stands there; a purchase made as
+    // the host's match ends may not reach the other machine.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0 && apart.empty())
     {
         EXPECT_EQ(clientView.mMoney, hostView.mMoney);
     }
@@ -341,6 +346,141 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
                                   std::regex("Co-op client: ([0-9]+) replicated-state packets received")))
         << client.mErrors;
     EXPECT_GT(std::stol(packets[1]), 0);
+}
+
+// A network of the test's own: a network namespace whose loopback loses a share of the UDP
+// datagrams it delivers (an nftables rule drawing a random number per datagram, dropping on
+// arrival, so that the sender never hears of it), its addresses 127.0.0.0/8 apart from the
+// machine's. Made only where the test may (as root, with `ip` and `nft`); gone with the object.
+class tLossyNetwork
+{
+public:
+    tLossyNetwork() = default;
+    ~tLossyNetwork()
+    {
+        if (mMade)
+        {
+            fRun("ip", {"netns", "delete", mName});
+        }
+    }
+    tLossyNetwork(const tLossyNetwork&) = delete;
+    tLossyNetwork& operator=(const tLossyNetwork&) = delete;
+
+    // False, with the reason, where no such network can be made here.
+    bool fMake(int lossPercent, const fs::path& rules, std::string& why)
+    {
+        if (::geteuid() != 0)
+        {
+            why = "a network namespace needs root";
+            return false;
+        }
+        mName = "gavrolt-coop-" + std::to_string(::getpid());
+        fRun("ip", {"netns", "delete", mName});
+        if (!fRun("ip", {"netns", "add", mName}))
+        {
+            why = "`ip netns add` failed (is iproute2 there?)";
+            return false;
+        }
+        mMade = true;
+        std::ofstream(rules) << "table inet gavrolt_loss {\n"
+                                "  chain arrivals {\n"
+                                "    type filter hook input priority 0; policy accept;\n"
+                                "    iif lo meta l4proto udp numgen random mod 100 < "
+                             << lossPercent << " drop\n  }\n}\n";
+        if (!fRun("ip", {"netns", "exec", mName, "ip", "link", "set", "lo", "up"}) ||
+            !fRun("ip", {"netns", "exec", mName, "nft", "-f", rules.string()}))
+        {
+            why = "the namespace's loopback or its loss rule could not be set up (is nftables there?)";
+            return false;
+        }
+        return true;
+    }
+    // The run, inside the namespace.
+    TestSupport::tChildRun fInside(TestSupport::tChildRun run) const
+    {
+        run.mArguments.insert(run.mArguments.begin(), {"netns", "exec", mName, run.mProgram});
+        run.mProgram = "ip";
+        return run;
+    }
+
+private:
+    static bool fRun(const std::string& program, std::vector<std::string> arguments)
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = program;
+        run.mArguments = std::move(arguments);
+        run.mTimeoutMs = 20000;
+        return TestSupport::fRunChild(run).fExitCode() == 0;
+    }
+
+    std::string mName;
+    bool mMade = false;
+};
+
+// "State hash at N s: H" lines, in order.
+std::vector<std::string> fHashLines(const std::string& log)
+{
+    static const std::regex cHash("State hash at [0-9]+ s: [0-9a-f]{16}");
+    std::vector<std::string> lines;
+    for (std::sregex_iterator it(log.begin(), log.end(), cHash), end; it != end; ++it)
+    {
+        lines.push_back(it->str());
+    }
+    return lines;
+}
+
+// The host at 127.0.0.5, the client at another address of a network that loses 30 % of its
+// datagrams: the client joins the host at the address it was given (no search), the way to the
+// match repeats what it loses, and both play to the host's end. The client holds the host's state
+// of every second: its hash line for each second is the host's, every second of the host's there.
+// A turret the client's player bot bought stands on the host, where it joins the replicated state
+// as a replica with the ids it has on the client (the bots of the two seats share the sites, the
+// joining seat's the ones the enemy reaches first).
+TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsEverySecondOfTheHosts)
+{
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    tLossyNetwork network;
+    std::string why;
+    if (!network.fMake(30, hostTree.fTree() / "loss.nft", why))
+    {
+        GTEST_SKIP() << why;
+    }
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(network.fInside(
+        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+    const TestSupport::tChildResult client = TestSupport::fRunChild(network.fInside(
+        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Hosting a co-op game on 127.0.0.5:6210"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Joined the co-op game at 127.0.0.5:6210"}), 1);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+
+    // Every whole second of the host's match, on both, alike.
+    const std::vector<std::string> hostHashes = fHashLines(host.mErrors);
+    const std::vector<std::string> clientHashes = fHashLines(client.mErrors);
+    EXPECT_GE(hostHashes.size(), static_cast<std::size_t>(hostView.mTime) - 1);
+    EXPECT_EQ(clientHashes, hostHashes);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"does not hash here as it did there"}), 0);
+
+    // The client's turret: its authority on the client, a replica on the host, with one id.
+    std::smatch own;
+    const std::regex cOwn(
+        "Turret [A-Z_]+ joins the replicated state: (net id -?[0-9]+, tree [0-9]+ below [0-9]+) "
+        "\\(authority\\)");
+    ASSERT_TRUE(std::regex_search(client.mErrors, own, cOwn)) << "the client's bot bought a turret";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors,
+                                    {("joins the replicated state: " + own[1].str() + " (replica)").c_str()}),
+              1);
 }
 
 // Nobody listens on the port: the search finds no game, and the program says so and ends.
@@ -462,9 +602,20 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit SOLDIER destroyed"}), soldiers);
     ASSERT_GT(soldiers, 0);
     // After a clash on a site the loser's bot, paid back, may buy again before the winner's
-    // turret stands there: the purchases differ between the machines, the kill money does not.
+    // turret stands there, and a purchase made as the host's match ends may not reach the other
+    // machine: the purchases differ between the machines, the kill money does not.
+    const auto fTurretIds = [](const tView& view)
+    {
+        std::vector<long> ids;
+        for (const auto& [id, hitPoints] : view.mTurretHitPoints)
+        {
+            ids.push_back(id);
+        }
+        return ids;
+    };
     if (GameTests::fLinesWith(host.mErrors + client.mErrors,
-                              {"a replayed turret placement finds its site taken"}) == 0)
+                              {"a replayed turret placement finds its site taken"}) == 0 &&
+        fTurretIds(clientView) == fTurretIds(hostView))
     {
         EXPECT_EQ(clientView.mMoney, hostView.mMoney);
     }
