@@ -90,13 +90,15 @@ bool tOZMNetwork::fReadIPv4(const std::string& text, Ekr::u32& address) noexcept
         }
         Ekr::u32 number = 0;
         std::size_t digits = 0;
+        const std::size_t first = at;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4)
         {
             number = number * 10 + static_cast<Ekr::u32>(text[at] - '0');
             ++at;
             ++digits;
         }
-        if (digits == 0 || digits > 3 || number > 255)
+        // A leading zero is refused: other readers take "010" for eight.
+        if (digits == 0 || digits > 3 || number > 255 || (digits > 1 && text[first] == '0'))
         {
             return false;
         }

@@ -187,7 +187,8 @@ public:
     // address's four and the port's two, most significant first; empty as above.
     static std::vector<Ekr::u8> fAddressPeerKey(const std::string& address, Ekr::u16 port);
     // Dotted IPv4 text ("192.168.1.20"): four decimal numbers 0 to 255, each of one to three
-    // digits; the address most significant byte first. False for anything else.
+    // digits without a leading zero; the address most significant byte first. False for
+    // anything else.
     static bool fReadIPv4(const std::string& text, Ekr::u32& address) noexcept;
     ~tOZMNetwork() override;
     tOZMNetwork(const tOZMNetwork&) = delete;
