@@ -3,7 +3,10 @@
 // 127.0.0.1:PORT`, each in a tree of its own with the sample data. The host is authoritative:
 // the client's view of the match, as its co-op and result lines give it, is the host's. A join
 // where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
-// the host playing to the end, and a host that goes away ends its client with status 3.
+// the host playing to the end, and a host that goes away ends its client with status 3. Where
+// the test may make a network of its own (a namespace whose loopback loses datagrams), host and
+// client play at two addresses of it through the loss, the client holding every second of the
+// host's state.
 
 #include "GameTree.hpp"
 
