@@ -575,6 +575,11 @@ public:
         std::vector<Ekr::tRefCounterPtr<tNetSyncComponent>> mRoots;
         // At most one per root.
         std::vector<tUnsent> mUnsent;
+        // Packets from the list's machine for a root not made here yet (its level root, whose
+        // packets can come ahead of the set-up that makes it here), oldest first: the root takes
+        // them as it is made. At most `cMaxEarlyPackets`; more are dropped, and logged.
+        static constexpr Ekr::u32 cMaxEarlyPackets = 64;
+        std::vector<tUnsent> mEarly;
     };
     // A session player record for every seat held by a machine whose user has none yet,
     // numbered counter[team] + 2 x team in seat order: a seat of this machine binds the

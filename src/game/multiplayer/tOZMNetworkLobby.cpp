@@ -927,7 +927,23 @@ tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
     }
     const Ekr::u16 id = list->mRoots.empty() ? 0 : static_cast<Ekr::u16>(list->mRoots.back()->fSyncId() + 1);
     list->mRoots.emplace_back(fAppSide().fCreateLevelRoot(own, id));
-    return *list->mRoots.back();
+    tNetSyncComponent& root = *list->mRoots.back();
+    // What the machine sent for the root before it was made here.
+    std::vector<tStreamList::tUnsent> early;
+    early.swap(list->mEarly);
+    for (tStreamList::tUnsent& packet : early)
+    {
+        if (packet.mSyncId == id)
+        {
+            Ekr::tBinaryStream stream(packet.mBytes.data(), static_cast<Ekr::u32>(packet.mBytes.size()));
+            root.fReadEntryTree(stream);
+        }
+        else
+        {
+            list->mEarly.push_back(std::move(packet));
+        }
+    }
+    return root;
 }
 
 tPlayerActionNode* tOZMNetwork::fPlayerRoot(const tStreamList& list, Ekr::u16 syncId) noexcept
@@ -1129,6 +1145,16 @@ void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 se
             root->fReadEntryTree(stream);
             return;
         }
+    }
+    // The other machine's own root that is not made here yet: its level root, made here by the
+    // set-up, which may come after its first packets. Kept until then.
+    if (message.mListFlag == 1 && !mMatchSetUp)
+    {
+        if (list->mEarly.size() >= tStreamList::cMaxEarlyPackets)
+        {
+            return fDrop("a replicated-state packet", sender, "too many came before the match was set up");
+        }
+        list->mEarly.push_back({message.mStreamId, std::move(message.mCommands)});
     }
 }
 

@@ -589,10 +589,26 @@ TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
     f.hub.fSettle();
     f.fTickAll(0.016f);
     EXPECT_FALSE(f[0].fMatchSetUp());
+    // The host's level root (its root 1) speaks before machine 3 has it: kept until it has.
+    {
+        tNetSyncEntry entry;
+        entry.mId = 1;
+        Ekr::tBinaryStream tree;
+        entry.fWrite(tree);
+        tCommandStreamMessage packet;
+        packet.mStreamId = 1;
+        packet.mListFlag = 1;
+        packet.mCommands.assign(tree.fBuffer().fBegin(), tree.fBuffer().fBegin() + tree.fBuffer().fCount());
+        const tNimbralMessage message(fWriteMessage(packet));
+        f[3].fOnNetObjectMessage(&message, 7, 0);
+        ASSERT_EQ(f[3].fPeerLists()[0].mMachineId, 0);
+        EXPECT_EQ(f[3].fPeerLists()[0].mEarly.size(), 1u);
+    }
     for (Ekr::u32 round = 0; round < 4; ++round)
     {
         later();
     }
+    EXPECT_TRUE(f[3].fPeerLists()[0].mEarly.empty()) << "its level root took it";
     for (Ekr::u32 m = 0; m < 4; ++m)
     {
         EXPECT_TRUE(f[m].fMatchSetUp()) << m;
