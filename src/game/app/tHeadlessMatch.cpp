@@ -345,7 +345,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     // In a session the game's host owns the level: its seconds go to the others once its level
     // root is there (those before wait for it), and a copy's lines are the host's.
     const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
-    mNetworked = network != nullptr && network->fInSession() && level->fGameMode().fIsNetworked();
+    // (The session, not the level's game mode, which the level may learn a little later.)
+    mNetworked = network != nullptr && network->fInSession();
     mOwner = !mNetworked || network->fIsGameSessionHost();
     const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
     if (!mOwner && second < mLastSecond)
@@ -353,6 +354,12 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         // The host's clock set this one back: its own seconds from there on are to come again.
         mLastSecond = second;
         std::erase_if(mOwnSeconds, [second](const tNetSecondState& own) { return own.mSecond > second; });
+    }
+    // A second the match's last frame reached is not one of its seconds: the end has gone out
+    // to the other machines with that frame, and nothing goes after it.
+    if (level->mMatchEnded != 0)
+    {
+        mLastSecond = std::max<Ekr::s64>(mLastSecond, second);
     }
     if (mStateHashes || mNetworked)
     {

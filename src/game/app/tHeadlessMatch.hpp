@@ -1,8 +1,9 @@
 #pragma once
 
 // What a run of the game that nobody watches reports of its match: a hash of the match's state
-// once a second of the level's game time (when asked for), and at the match's end one result
-// line on standard output, after which the game ends.
+// once a second of the level's game time while the match runs (when asked for; a second the
+// match's last frame reaches is not hashed), and at the match's end one result line on standard
+// output, after which the game ends.
 //
 // In a networked match the owner of the level takes the state of each whole second and sends
 // it to the other machines with its level root (whether hashes are asked for or not), and its
