@@ -64,9 +64,10 @@ constexpr tOption cOptions[] = {
      "the level the front end starts: a row of the level table Dev (dev_level by default)"},
     {"--state-hash", nullptr,
      "headless: log a hash of the match's simulation state every second of the level's game time"},
-    {"--host", "[PORT]",
-     "host a co-op match on 127.0.0.1:PORT (6210 by default, searches on PORT+1), headless", true},
-    {"--join", "127.0.0.1:PORT", "join the co-op match hosted on this machine on PORT, headless"},
+    {"--host", "[ADDRESS:PORT]",
+     "host a co-op match at ADDRESS:PORT (127.0.0.1:6210 by default, or a PORT or ADDRESS alone), headless",
+     true},
+    {"--join", "ADDRESS:PORT", "join the co-op match hosted at that IPv4 address and port, headless"},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},
 };
@@ -89,6 +90,7 @@ struct tCommandLine
     std::string mLevel;
     std::vector<Ekr::u32> mLogGroups;
     bool mHost = false;
+    std::string mHostAddress;
     std::string mJoinAddress;
     Ekr::u16 mPort = 0;
     // What follows "--": the engine's own options, handed to it as they are.
@@ -231,11 +233,10 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         }
         if (option->mOptional && !hasValue)
         {
-            const bool number =
-                i + 1 < argc && argv[i + 1][0] != '\0' &&
-                std::string_view(argv[i + 1]).find_first_not_of("0123456789") == std::string_view::npos;
-            hasValue = number;
-            value = number ? std::string_view(argv[++i]) : std::string_view();
+            // The next word is the value unless it is an option (or what follows "--").
+            const bool given = i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
+            hasValue = given;
+            value = given ? std::string_view(argv[++i]) : std::string_view();
         }
         if (option->mValue != nullptr && !hasValue && !option->mOptional)
         {
@@ -275,9 +276,12 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         {
             line.mHost = true;
             line.mPort = Gav::tLoopbackSession::cDefaultPort;
-            if (hasValue && !Gav::tLoopbackSession::fReadPort(std::string(value), line.mPort))
+            line.mHostAddress = Gav::tLoopbackSession::cHostAddress;
+            std::string why;
+            if (hasValue && !Gav::tLoopbackSession::fReadHostTarget(std::string(value), line.mHostAddress,
+                                                                    line.mPort, why))
             {
-                return "gavrolt: --host is \"" + std::string(value) + "\"; it takes a port from 1 to 65534";
+                return "gavrolt: --host is \"" + std::string(value) + "\"; " + why;
             }
         }
         else if (name == "--join")
@@ -510,7 +514,7 @@ int main(int argc, char** argv)
     std::optional<Gav::tLoopbackSession> session;
     if (line.mHost || !line.mJoinAddress.empty())
     {
-        session.emplace(line.mHost, line.mJoinAddress, line.mPort);
+        session.emplace(line.mHost, line.mHost ? line.mHostAddress : line.mJoinAddress, line.mPort);
         session->fPrepare(*app);
     }
     const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;

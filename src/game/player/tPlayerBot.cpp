@@ -138,9 +138,15 @@ void tPlayerBot::fTick(f32 dt)
         fReadSites();
     }
     ++mTicks;
-    for (tPlayerBotSite& site : mSites)
+    s32 place = 0;
+    s32 count = 1;
+    fWorld().fSiteShare(mPlayer, place, count);
+    for (u32 i = 0; i < mSites.size(); ++i)
     {
-        site.fUpdate(dt, *this);
+        if (count > 0 && static_cast<s32>(i % static_cast<u32>(count)) == place)
+        {
+            mSites[i].fUpdate(dt, *this);
+        }
     }
     fTickCommands(dt);
 }

@@ -96,6 +96,16 @@ public:
     // The site has no free mount (none, or a unit stands on it).
     virtual bool fSiteOccupied(Ekr::tEntity& /*site*/) const { return true; }
     virtual bool fSiteHeldBy(Ekr::tEntity& /*site*/, const tPlayer&) const { return false; }
+    // The player's share of its team's build sites: those whose place in the team's list,
+    // counted modulo `count`, is `place`. Alone on its team a player has them all (0 of 1); in a
+    // networked match each seat of a team takes its turn by its seat's number, so that the bots
+    // of one team do not buy against each other on sites the other machine cannot see held yet
+    // (a seat not numbered yet has them all). A count of 0 gives none.
+    virtual void fSiteShare(const tPlayer&, Ekr::s32& place, Ekr::s32& count) const
+    {
+        place = 0;
+        count = 1;
+    }
     // Places the loadout turret of the slot on the site's mount; null when nothing was placed.
     virtual Ekr::tRefCounterPtr<Ekr::tEntity> fPlaceTurret(tPlayer&, Ekr::tEntity& /*site*/,
                                                            Ekr::s32 /*slot*/) const
