@@ -46,16 +46,15 @@ struct tHasher
         fBytes(&bits, sizeof(bits));
     }
     void fInt(std::int64_t value) noexcept { fBytes(&value, sizeof(value)); }
-    void fPosition(const Ekr::tEntity& entity) noexcept
+    void fPosition(const Ekr::Math::tVec3f& at) noexcept
     {
-        const Ekr::Math::tVec3f at = entity.fGetPosition();
         fFloat(at.x);
         fFloat(at.y);
         fFloat(at.z);
     }
 };
 
-void fHashProjectiles(const Ekr::tEntity& entity, tHasher& hasher)
+void fVisitProjectiles(const Ekr::tEntity& entity, tHeadlessMatch::tStateVisitor& visitor)
 {
     for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
     {
@@ -66,11 +65,31 @@ void fHashProjectiles(const Ekr::tEntity& entity, tHasher& hasher)
         }
         if (tProjectileLogic::fFromEntity(child) != nullptr)
         {
-            hasher.fPosition(*child);
+            visitor.fProjectile(*child, child->fGetPosition());
         }
-        fHashProjectiles(*child, hasher);
+        fVisitProjectiles(*child, visitor);
     }
 }
+
+class tStateHasher final : public tHeadlessMatch::tStateVisitor
+{
+public:
+    void fUnit(const Ekr::tEntity&, const Ekr::Math::tVec3f& position, Ekr::f32 hitPoints,
+               bool destroyed) override
+    {
+        mHasher.fPosition(position);
+        mHasher.fFloat(hitPoints);
+        mHasher.fInt(destroyed ? 1 : 0);
+    }
+    void fProjectile(const Ekr::tEntity&, const Ekr::Math::tVec3f& position) override
+    {
+        mHasher.fPosition(position);
+    }
+    void fMoney(Ekr::u32, std::int64_t money) override { mHasher.fInt(money); }
+    void fGoalBox(Ekr::u32, Ekr::f32 hitPoints) override { mHasher.fFloat(hitPoints); }
+
+    tHasher mHasher;
+};
 
 const char* fMedalName(Ekr::u32 medal) noexcept
 {
@@ -84,9 +103,8 @@ tPlayer* tHeadlessMatch::fResultPlayer(const tGameApp& app) noexcept
     return app.fBotSeat() != nullptr ? app.fBotSeat() : app.fPlayer(0);
 }
 
-std::uint64_t tHeadlessMatch::fStateHash(const tGameApp& app, const tLevelLogic& level)
+void tHeadlessMatch::fVisitState(const tGameApp& app, const tLevelLogic& level, tStateVisitor& visitor)
 {
-    tHasher hasher;
     for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
     {
         Ekr::tEntity* const entity = unit.fGetEntity();
@@ -95,24 +113,29 @@ std::uint64_t tHeadlessMatch::fStateHash(const tGameApp& app, const tLevelLogic&
         {
             continue;
         }
-        hasher.fPosition(*entity);
-        hasher.fFloat(logic->fHitPoints());
-        hasher.fInt(logic->fIsDestroyed() ? 1 : 0);
+        visitor.fUnit(*entity, entity->fGetPosition(), logic->fHitPoints(), logic->fIsDestroyed());
     }
     if (const Ekr::tSceneGraph* const scene = app.fSceneGraph())
     {
-        fHashProjectiles(scene->fRootEntity(), hasher);
+        fVisitProjectiles(scene->fRootEntity(), visitor);
     }
+    Ekr::u32 index = 0;
     for (const tPlayerPtr& player : app.fPlayers())
     {
-        hasher.fInt(player ? player->fMoney() : 0);
+        visitor.fMoney(index++, player ? player->fMoney() : 0);
     }
     for (Ekr::u32 i = 0; i < level.fGoalBoxCount(); ++i)
     {
         const tLevelUnit* const box = tLevelUnit::fFromEntity(level.fGoalBoxEntity(i));
-        hasher.fFloat(box != nullptr ? box->fHitPoints() : -1.0f);
+        visitor.fGoalBox(i, box != nullptr ? box->fHitPoints() : -1.0f);
     }
-    return hasher.mValue;
+}
+
+std::uint64_t tHeadlessMatch::fStateHash(const tGameApp& app, const tLevelLogic& level)
+{
+    tStateHasher hasher;
+    fVisitState(app, level, hasher);
+    return hasher.mHasher.mValue;
 }
 
 std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)

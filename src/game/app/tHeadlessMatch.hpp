@@ -5,6 +5,7 @@
 // result line on standard output, after which the game ends.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tVector.hpp"
 
 #include <cstdint>
 #include <string>
@@ -31,9 +32,24 @@ public:
     // While held, the match's end prints its result line but does not end the game yet.
     void fHoldExit(bool held) noexcept { mExitHeld = held; }
 
-    // FNV-1a (64 bits) over the level's units in their registration order (position, hit
-    // points, destroyed), the projectiles below the scene graph's root in tree order
-    // (position), each player's money and the goal boxes' hit points.
+    // What the state hash covers, value by value, in its order.
+    class tStateVisitor
+    {
+    public:
+        virtual ~tStateVisitor() = default;
+        virtual void fUnit(const Ekr::tEntity& unit, const Ekr::Math::tVec3f& position, Ekr::f32 hitPoints,
+                           bool destroyed) = 0;
+        virtual void fProjectile(const Ekr::tEntity& projectile, const Ekr::Math::tVec3f& position) = 0;
+        // A missing player's money counts as 0.
+        virtual void fMoney(Ekr::u32 player, std::int64_t money) = 0;
+        // -1 for a goal box that is no unit.
+        virtual void fGoalBox(Ekr::u32 index, Ekr::f32 hitPoints) = 0;
+    };
+    // The level's units in their registration order (position, hit points, destroyed), the
+    // projectiles below the scene graph's root in tree order (position), each player's money and
+    // the goal boxes' hit points.
+    static void fVisitState(const tGameApp& app, const tLevelLogic& level, tStateVisitor& visitor);
+    // FNV-1a (64 bits) over what fVisitState visits.
     static std::uint64_t fStateHash(const tGameApp& app, const tLevelLogic& level);
     // "won" or "lost", then the score, the medal, the level's game time, the kills and the
     // hit points of the playing team's goal box, of the player the match is played for: the

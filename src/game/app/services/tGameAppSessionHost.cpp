@@ -3,16 +3,23 @@
 #include "game/app/content/tGameAppContent.hpp"
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/tHeadlessMatch.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/level/data/tLevelTables.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/sync/tSync.hpp"
 #include "engine/ui/canvas/tText.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace Gav
 {
@@ -29,6 +36,7 @@ public:
     void fPause(bool paused) override { mApp.fPause(paused); }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mApp.fSetFixedStep(seconds); }
     void fExitGame() override { mApp.fExitGame(0); }
+    void fExitGameWithStatus(Ekr::s32 status) override { mApp.fExitGame(status); }
     // Replays go to the game's root folder.
     Ekr::tFilePathPtr fAppFolder() const override { return mApp.fGameRootPath(); }
 
@@ -39,6 +47,46 @@ public:
         return player != nullptr ? player->fUserPtr() : nullptr;
     }
     tPlayer* fPlayerAt(Ekr::u32 index) const override { return mApp.fPlayer(index); }
+    ePlayerKind fPlayerKind(Ekr::u32 index, Ekr::u32& localUser) const override
+    {
+        localUser = 0;
+        const tPlayer* const player = mApp.fPlayer(index);
+        if (player == nullptr)
+        {
+            return ePlayerKind::cOther;
+        }
+        if (player->fIsLocalUser())
+        {
+            const Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tUser>>& users = Ekr::tUser::fLocalUsers();
+            for (Ekr::u32 i = 0; i < users.fCount(); ++i)
+            {
+                localUser = users[i].fGetRawPtr() == player->fUserPtr() ? i : localUser;
+            }
+            return ePlayerKind::cLocalUser;
+        }
+        // The seat is the bot's before its bot is made (as the level's gameplay begins).
+        return player->fPlayerBot() != nullptr || player == mApp.fBotSeat() ? ePlayerKind::cBot
+                                                                            : ePlayerKind::cOther;
+    }
+    bool fTakeBotRecord(Ekr::u32 index, Ekr::tReplayRecord& record) override
+    {
+        const tPlayer* const player = mApp.fPlayer(index);
+        tPlayerBot* const bot = player != nullptr ? player->fPlayerBot() : nullptr;
+        if (bot == nullptr)
+        {
+            return false;
+        }
+        record = bot->fTakeRecord();
+        return true;
+    }
+    void fPlayBotRecord(Ekr::u32 index, const Ekr::tReplayRecord& record) override
+    {
+        const tPlayer* const player = mApp.fPlayer(index);
+        if (tPlayerBot* const bot = player != nullptr ? player->fPlayerBot() : nullptr)
+        {
+            bot->fPlayRecord(record);
+        }
+    }
     Ekr::u32 fLocalPlayerCount() const override { return mApp.fLocalPlayerCount(); }
     Ekr::s32 fPrimaryPlayerIndex() const override
     {
@@ -66,6 +114,45 @@ public:
     Ekr::s32 fCurrentMapType() const override { return std::max(mApp.fCurrentLevelLoadInfo().mMapType, 0); }
     bool fCurrentLevelOnline() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked(); }
     void fStartPendingLevelLoad() override { mApp.fStartLevelLoadState(); }
+    Ekr::s32 fCurrentLevelRow() const override { return mApp.fCurrentLevelLoadInfo().mLevelIndex; }
+    std::string fCurrentLevelName() const override
+    {
+        const tLevelLoadInfo& level = mApp.fCurrentLevelLoadInfo();
+        if (!level.mRowName.fEmpty())
+        {
+            return std::string(level.mRowName.fView());
+        }
+        // The map's file name without its extension.
+        std::string map(level.mMapPath.fView());
+        map = map.substr(map.find_last_of("\\/") == std::string::npos ? 0 : map.find_last_of("\\/") + 1);
+        return map.substr(0, map.find('.'));
+    }
+    void fViewSize(Ekr::u32& width, Ekr::u32& height) const override
+    {
+        const Ekr::Gfx::tAppScreenPtr& screen = mApp.fScreen();
+        width = screen ? screen->fBackBufferWidth() : 0;
+        height = screen ? screen->fBackBufferHeight() : 0;
+    }
+    // The front end and the development levels (which its script starts).
+    bool fCanStartLevel(Ekr::s32 mapType, Ekr::s32 row, const std::string&) const override
+    {
+        return row >= 0 && (mapType == 0 || mapType == tLevelTables::cDebugMapType);
+    }
+    void fSetBotTakesEmptySeat(bool on) override { mApp.fSetBotTakesEmptySeat(on); }
+    bool fJoinLocalUser(Ekr::u32 localUser) override
+    {
+        const Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tUser>>& users = Ekr::tUser::fLocalUsers();
+        if (localUser >= users.fCount() || !users[localUser])
+        {
+            return false;
+        }
+        mApp.fJoinLocalPlayer(users[localUser]);
+        return true;
+    }
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row) override
+    {
+        mApp.fLoadLevel(mapType, row, Ekr::tScriptFunction());
+    }
     void fReturnToFrontEnd() override
     {
         mApp.fLoadFrontEnd(0);
@@ -156,7 +243,53 @@ public:
         mDebugText->fSetRgba(Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
     }
 
+    void fLogSyncState() override
+    {
+        const tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        if (level == nullptr)
+        {
+            return;
+        }
+        Ekr::tSync& sync = Ekr::tSync::fInstance();
+        // Stable texts and numbers in place of source places: another build's events compare.
+        sync.fLog(level->fLevelTime(), "level time", "match", "level", 1, 0);
+        sync.fLog(static_cast<Ekr::s32>(level->mMatchEnded), "match ended", "match", "level", 2, 0);
+        tSyncStateLogger logger(sync);
+        tHeadlessMatch::fVisitState(mApp, *level, logger);
+    }
+
 private:
+    // Each value of the match's state as one event, named after what it belongs to.
+    class tSyncStateLogger final : public tHeadlessMatch::tStateVisitor
+    {
+    public:
+        explicit tSyncStateLogger(Ekr::tSync& sync) noexcept : mSync(sync) {}
+        void fUnit(const Ekr::tEntity& unit, const Ekr::Math::tVec3f& position, Ekr::f32 hitPoints,
+                   bool destroyed) override
+        {
+            const char* const name = unit.fGetName();
+            mSync.fLog(position, name, "match", "unit", 3, 0);
+            mSync.fLog(hitPoints, name, "match", "unit", 4, 0);
+            mSync.fLog(static_cast<Ekr::s32>(destroyed ? 1 : 0), name, "match", "unit", 5, 0);
+        }
+        void fProjectile(const Ekr::tEntity& projectile, const Ekr::Math::tVec3f& position) override
+        {
+            mSync.fLog(position, projectile.fGetName(), "match", "projectile", 6, 0);
+        }
+        void fMoney(Ekr::u32 player, std::int64_t money) override
+        {
+            mSync.fLog(static_cast<Ekr::s64>(money), ("player " + std::to_string(player)).c_str(), "match",
+                       "money", 7, 0);
+        }
+        void fGoalBox(Ekr::u32 index, Ekr::f32 hitPoints) override
+        {
+            mSync.fLog(hitPoints, ("goal box " + std::to_string(index)).c_str(), "match", "goal box", 8, 0);
+        }
+
+    private:
+        Ekr::tSync& mSync;
+    };
+
     tGameApp& mApp;
     Ekr::Gui::tTextPtr mDebugText;
     bool mSimulationRunning = true;
