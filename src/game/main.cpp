@@ -66,7 +66,8 @@ constexpr tOption cOptions[] = {
     {"--level", "NAME",
      "the level the front end starts: a row of the level table Dev (dev_level by default)"},
     {"--state-hash", nullptr,
-     "log a hash of the match's simulation state every second of the level's game time (in a window too)"},
+     "log a hash of the match's simulation state every second of the level's game time (a window's run then "
+     "ends with the match)"},
     {"--replay", "FILE",
      "play a recorded level again (Game_Record = 1 writes r_<level>_<user>.rply); status 4 when it differs"},
     {"--host", "[PORT]",

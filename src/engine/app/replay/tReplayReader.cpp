@@ -72,7 +72,11 @@ bool tReplayReader::fOpen(const tFilePathPtr& path)
         return refuse("it cannot be opened");
     }
     const s32 size = mFile.fSize();
-    mLeft = size > 0 ? static_cast<u64>(size) : 0;
+    if (size < 0)
+    {
+        return refuse("it is larger than 2 GB, more than a replay holds");
+    }
+    mLeft = static_cast<u64>(size);
     u32 length = 0;
     if (!fReadU32(length))
     {

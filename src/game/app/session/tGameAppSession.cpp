@@ -107,7 +107,11 @@ tGameAppSession::tGameAppSession()
     }
 }
 
-tGameAppSession::~tGameAppSession() = default;
+tGameAppSession::~tGameAppSession()
+{
+    // The process-wide sync recorder is not left recording for a session that is gone.
+    fStopSync();
+}
 
 void tGameAppSession::fStartup()
 {
