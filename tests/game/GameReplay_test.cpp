@@ -276,7 +276,7 @@ TEST(GameReplay, TheBotsMatchesPlayBackAsRecorded)
 // the match the changed record makes: the bot does what the file says, not what it would do.
 // Damaged files (cut short, counts that claim more than the file holds,
 // a start record that lies, bytes of no replay) are refused with their reason and status 2, the
-// game not started.
+// game not started; one whose level the tables lack ends once another level comes in its place.
 TEST(GameReplay, AChangedOrDamagedReplayIsNamedNeverPlayedAsIfRecorded)
 {
     const tGameTree tree;
@@ -393,6 +393,20 @@ TEST(GameReplay, AChangedOrDamagedReplayIsNamedNeverPlayedAsIfRecorded)
         EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"game root"}), 0)
             << bad.mName << ": the game started";
     }
+
+    // A whole file whose level is a row the table lacks: the front end asks for it, a level
+    // without a map comes in its place, and the replay ends there with status 4.
+    std::string otherRow = bytes;
+    // The start record: three words, the player's sixteen bytes, the map type, then the row.
+    otherRow[header.size() + 8 + 12 + 16 + 4] = 7;
+    const fs::path rowFile = tree.fTree() / "row" / "r_dev_level_0.rply";
+    fWriteFile(rowFile, otherRow);
+    const TestSupport::tChildResult row = fHeadless(tree, {"--replay", rowFile.string()});
+    EXPECT_EQ(row.fExitCode(), 4) << row.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(row.mErrors,
+                                    {"the level it recorded, dev_level (table 5, row 7), did not start"}),
+              1)
+        << row.mErrors;
 }
 
 // The command line: the help lists --replay; a file that is none, or a replay with the options

@@ -308,6 +308,9 @@ private:
     void fFinishRecording();
     void fFinishReplay();
     void fBeginReplay();
+    // A level begins while a replay is installed: the recorded one plays; another, once the
+    // recorded one was asked for, ends the replay.
+    void fReplayLevelBegins();
     // A replay that stops playing as recorded: the message, then the program's end.
     void fReplayMismatch(const std::string& what, const std::string& report);
     bool fIsReplayLevel() const;

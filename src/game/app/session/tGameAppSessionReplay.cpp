@@ -138,6 +138,11 @@ const char* fKindName(Ekr::u32 kind)
     }
 }
 
+std::string fLevelText(Ekr::s32 mapType, Ekr::s32 row)
+{
+    return "table " + std::to_string(mapType) + ", row " + std::to_string(row);
+}
+
 std::string fPlayersText(const std::vector<Ekr::u32>& kinds)
 {
     std::string text;
@@ -177,13 +182,35 @@ void tGameAppSession::fOnLevelSpawning()
     }
     // The level ticks from its spawn on, while its load screen still shows: its recording, or
     // its replay, starts here.
-    if (mReplayReader && !mReplayPlaying && !mReplayEnded && fIsReplayLevel())
+    if (mReplayReader)
+    {
+        fReplayLevelBegins();
+    }
+    else
+    {
+        fStartRecording();
+    }
+}
+
+void tGameAppSession::fReplayLevelBegins()
+{
+    if (mReplayPlaying || mReplayEnded || mMismatch)
+    {
+        return;
+    }
+    if (fIsReplayLevel())
     {
         fBeginReplay();
     }
-    else if (!mReplayReader)
+    else if (mReplayLevelAsked)
     {
-        fStartRecording();
+        // Asked for, the recorded level did not come (a row the tables lack, a map that failed):
+        // the replay ends here, never playing on in another level.
+        const std::string other = mHost->fCurrentLevelName();
+        fReplayMismatch("the level it recorded, " + mReplayStart.mLevelName + " (" +
+                            fLevelText(mReplayStart.mMapType, mReplayStart.mLevelRow) + "), did not start; " +
+                            (other.empty() ? std::string("a level without a map") : other) + " did",
+                        "");
     }
 }
 
@@ -211,11 +238,11 @@ void tGameAppSession::fBeginGameplay()
     }
     mHost->fSetSimulationRunning(true);
     // A level that did not spawn through the application starts its replay or recording now.
-    if (mReplayReader && !mReplayPlaying && !mReplayEnded && fIsReplayLevel())
+    if (mReplayReader)
     {
-        fBeginReplay();
+        fReplayLevelBegins();
     }
-    else if (!mReplayReader && !mReplayWriter)
+    else if (!mReplayWriter)
     {
         fStartRecording();
     }
@@ -617,8 +644,8 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
     }
     else if (mHost != nullptr && !mHost->fCanStartLevel(start->mMapType, start->mLevelRow, start->mLevelName))
     {
-        problem = "it recorded a level this program cannot start (table " + std::to_string(start->mMapType) +
-                  ", row " + std::to_string(start->mLevelRow) + ")";
+        problem = "it recorded a level this program cannot start (" +
+                  fLevelText(start->mMapType, start->mLevelRow) + ")";
     }
     if (!problem.empty())
     {
@@ -701,6 +728,15 @@ void tGameAppSession::fBeginReplay()
     {
         Ekr::u32 localUser = 0;
         kinds.push_back(static_cast<Ekr::u32>(mHost->fPlayerKind(i, localUser)));
+    }
+    const std::string name = Ekr::fSyncSafeFileName(mHost->fCurrentLevelName()).substr(0, cMaxLevelNameBytes);
+    if (name != mReplayStart.mLevelName)
+    {
+        fReplayMismatch("it recorded " + mReplayStart.mLevelName + " and " +
+                            fLevelText(mReplayStart.mMapType, mReplayStart.mLevelRow) + " is " + name +
+                            " here",
+                        "");
+        return;
     }
     if (kinds != mReplayStart.mPlayerKinds)
     {

@@ -672,7 +672,8 @@ TEST_F(GameAppSession, AReplayCheckedAgainstItsSyncFileEndsAtTheFirstDifferentFr
 
 // A replay whose file is damaged, whose streams are not the ones its start record names, whose
 // start record lies or which recorded a level the program cannot start is refused with its
-// reason. A level before the recorded one plays unrecorded and asks for the recorded level.
+// reason. A level before the recorded one plays unrecorded and asks for the recorded level; a
+// level of another name at its table and row ends the replay.
 TEST_F(GameAppSession, AReplayThatCannotPlayIsRefusedWithItsReason)
 {
     const Ekr::tTempFolder folder;
@@ -744,6 +745,17 @@ TEST_F(GameAppSession, AReplayThatCannotPlayIsRefusedWithItsReason)
     mHost.mMapType = 5;
     session.fOnLevelSpawning();
     EXPECT_TRUE(session.fPlayingReplay());
+    EXPECT_EQ(mHost.fTake(), "");
+
+    // The same table and row naming another level here: the replay ends at once.
+    auto again = std::make_unique<Ekr::tReplayReader>();
+    ASSERT_TRUE(again->fOpen(Ekr::tFilePathPtr("rec/r_dev_level_E.rply")));
+    tGameAppSession renamed;
+    renamed.fSetHost(&mHost);
+    ASSERT_TRUE(renamed.fInstallReplay(std::move(again)));
+    mHost.mLevelName = "skirmish_level";
+    renamed.fOnLevelSpawning();
+    EXPECT_EQ(mHost.fTake(), "exit4");
 }
 
 // A peer's name is escaped for markup, ampersands first, so the entities are not escaped again.
