@@ -188,7 +188,7 @@ void fWrite_CJson(benchmark::State& state)
 BENCHMARK(fWrite_CJson)->Unit(benchmark::kMillisecond);
 
 // RapidJSON's streaming writer over the same values, into its string buffer (numbers in its own
-// shortest form rather than six significant digits).
+// shortest form, as the engine's).
 void fWrite_RapidJson(benchmark::State& state)
 {
     for (auto _ : state)
@@ -1053,8 +1053,8 @@ void fRealWrite_Engine(benchmark::State& state)
 }
 BENCHMARK(fRealWrite_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// RapidJSON writes whole numbers as integers and fractions in their shortest exact form (the
-// engine: six significant digits).
+// RapidJSON writes whole numbers as integers and fractions in their shortest exact form, as the
+// engine does.
 void fRealWrite_RapidJson(benchmark::State& state)
 {
     const std::vector<tWriteEvent>& events = fRealisticEvents(state.range(0));

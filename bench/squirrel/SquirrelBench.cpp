@@ -1,7 +1,7 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
-// operations, method calls on class instances, string building, sorting and closures. Each Squirrel
-// script is compiled once and its main function timed in the library; its Lua twin runs in the lua5.4
-// interpreter. Both print a checksum, which must agree.
+// operations, method calls on class instances, string building, sorting, closures and keys built as text.
+// Each Squirrel script is compiled once and its main function timed in the library; its Lua twin runs in
+// the lua5.4 interpreter. Both print a checksum, which must agree.
 //
 // Times are processor time, and runs are paired: every round runs the Squirrel case and then its Lua
 // twin, so that both see the machine in the same state, and the table gives the median of the rounds'
@@ -41,7 +41,10 @@
 namespace
 {
 
-constexpr const char* cCases[] = {"fib", "loops", "tables", "methods", "strings", "sort", "closures"};
+// The string-key case runs last: it leaves this process large, and a child's peak resident size counts
+// the pages it takes over at the fork.
+constexpr const char* cCases[] = {"fib",     "loops", "tables",   "methods",
+                                  "strings", "sort",  "closures", "strkeys"};
 
 // Values of the rounds of one measure; the tables give their medians.
 struct Samples

@@ -113,9 +113,14 @@ void fPrintHelp()
         std::printf("  %-21s %s\n", name.c_str(), option.mHelp);
     }
     std::printf(
-        "\nKeys today: any key or mouse button in the front end brings in the first player; C held\n"
-        "with Esc opens and closes the debug menu (not drawn yet); closing the window or Ctrl-C ends\n"
-        "the game.\n");
+        "\nKeys today, in a window: in the front end any key, mouse button or gamepad button brings in\n"
+        "the first player, and a click on Play starts the level (Quit ends the game). In the level W, A,\n"
+        "S, D or the pointer at the window's edge move the camera and the wheel zooms it; a click on a\n"
+        "build site opens its menu, a click on its offer buys the turret; over your turret E takes it\n"
+        "over (the mouse aims, a click fires, E leaves it), X sells, U upgrades and R repairs it; N\n"
+        "launches the next wave; Esc pauses. Menus take clicks, and Return and the arrows (a gamepad's\n"
+        "A and d-pad). C held with Esc opens and closes the debug menu (not drawn yet); closing the\n"
+        "window or Ctrl-C ends the game.\n");
 }
 
 // A whole number from 1 to `maximum`, digits only.

@@ -27,7 +27,46 @@ bool Array::append(const SQObject& value)
 {
     if (mValues.size() >= cMaxSize)
         return false;
-    mValues.emplace_back(value);
+    try
+    {
+        mValues.emplace_back(value);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+bool Array::insert(std::uint32_t at, const SQObject& value)
+{
+    if (mValues.size() >= cMaxSize)
+        return false;
+    try
+    {
+        mValues.insert(mValues.begin() + at, ObjectPtr(value));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+bool Array::extend(const Array& items)
+{
+    if (static_cast<std::uint64_t>(mValues.size()) + items.size() > cMaxSize)
+        return false;
+    try
+    {
+        // Through a copy: the array may extend itself.
+        const std::vector<ObjectPtr> copy = items.mValues;
+        mValues.insert(mValues.end(), copy.begin(), copy.end());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     return true;
 }
 
@@ -37,13 +76,32 @@ bool Array::resize(std::uint32_t size, const SQObject& fill)
         return false;
     if (size < mValues.size())
     {
-        // Release the dropped values only once the array is consistent again.
-        std::vector<ObjectPtr> dropped(std::make_move_iterator(mValues.begin() + size),
-                                       std::make_move_iterator(mValues.end()));
-        mValues.resize(size);
+        // Release the dropped values only once the array is consistent again (a release can run code
+        // that reads it): all at once, or without room for that one at a time.
+        try
+        {
+            std::vector<ObjectPtr> dropped(std::make_move_iterator(mValues.begin() + size),
+                                           std::make_move_iterator(mValues.end()));
+            mValues.resize(size);
+        }
+        catch (const std::bad_alloc&)
+        {
+            while (mValues.size() > size)
+            {
+                const ObjectPtr last = std::move(mValues.back());
+                mValues.pop_back();
+            }
+        }
         return true;
     }
-    mValues.resize(size, ObjectPtr(fill));
+    try
+    {
+        mValues.resize(size, ObjectPtr(fill));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     return true;
 }
 

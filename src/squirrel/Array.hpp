@@ -17,8 +17,12 @@ public:
     static Array* create(SharedState* shared, std::uint32_t size);
 
     std::uint32_t size() const noexcept { return static_cast<std::uint32_t>(mValues.size()); }
-    // False when the array would grow beyond the limit.
+    // Each false, and the array as it was, when it would grow beyond the limit or memory runs out.
     bool append(const SQObject& value);
+    // Before item `at` (at most the size).
+    bool insert(std::uint32_t at, const SQObject& value);
+    // Appends the items of an array, which may be this one.
+    bool extend(const Array& items);
     bool resize(std::uint32_t size, const SQObject& fill);
     Array* clone() const;
     void finalize() noexcept override;

@@ -57,7 +57,11 @@ struct Exp
     SQInteger mInt = 0;
     SQFloat mFloat = 0.0f;
     bool mNamed = false;  // a constant or free variable read by its name: it cannot be assigned
-    bool mParent = false; // the parent of a class or table: it cannot be set
+    bool mParent = false; // the parent of a class or table: it cannot be deleted
+    // The value of an operator (in a temporary) whose last operand read a local, free variable or
+    // constant, with an assignment next: the assignment stores into the temporary, as the original
+    // compiler has it ("x <= y = 7" evaluates x <= y and leaves 7 in its place).
+    bool mLocalTail = false;
 };
 
 inline Exp makeExp(ExpKind kind, s32 reg = 0, s32 key = 0)

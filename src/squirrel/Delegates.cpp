@@ -272,12 +272,8 @@ SQInteger arrayAppend(HSQUIRRELVM v)
 
 SQInteger arrayExtend(HSQUIRRELVM v)
 {
-    Array* a = selfArray(v);
-    // A copy first: the array may extend itself.
-    const std::vector<ObjectPtr> items = v->at(2)._unVal.pArray->mValues;
-    if (static_cast<std::uint64_t>(a->size()) + items.size() > Array::cMaxSize)
+    if (!selfArray(v)->extend(*v->at(2)._unVal.pArray))
         return raised(v, "not enough memory");
-    a->mValues.insert(a->mValues.end(), items.begin(), items.end());
     return 0;
 }
 
@@ -305,9 +301,8 @@ SQInteger arrayInsert(HSQUIRRELVM v)
     const SQInteger at = toInteger(v->at(2));
     if (at < 0 || static_cast<std::uint32_t>(at) > a->size())
         return raised(v, "index out of range");
-    if (a->size() >= Array::cMaxSize)
+    if (!a->insert(static_cast<std::uint32_t>(at), v->at(3)))
         return raised(v, "not enough memory");
-    a->mValues.insert(a->mValues.begin() + at, ObjectPtr(v->at(3)));
     return 0;
 }
 
@@ -347,10 +342,13 @@ SQInteger arraySlice(HSQUIRRELVM v)
     std::int64_t to = 0;
     if (!sliceRange(v, a->size(), from, to, true))
         return SQ_ERROR;
-    Array* slice = Array::create(v->mShared, 0);
+    // Positions before the beginning give nulls; a slice takes no more than any array can hold.
+    Array* slice = to - from <= Array::cMaxSize
+                       ? Array::create(v->mShared, static_cast<std::uint32_t>(to - from))
+                       : nullptr;
+    if (slice == nullptr)
+        return raised(v, "not enough memory");
     ObjectPtr hold(OT_ARRAY, slice);
-    // Positions before the beginning give nulls.
-    slice->mValues.resize(static_cast<std::size_t>(to - from));
     for (std::int64_t i = std::max<std::int64_t>(from, 0); i < to; ++i)
         slice->mValues[static_cast<std::size_t>(i - from)] = a->mValues[static_cast<std::size_t>(i)];
     return result(v, hold);

@@ -145,19 +145,19 @@ void Lexer::advance(bool newColumn) noexcept
     {
         ++mLine;
         if (newColumn)
+        {
             mLineStart = mPos + 1;
+            mColumnBase = 1;
+        }
     }
     ++mPos;
 }
 
-SQInteger Lexer::fail(const char* message, bool atTokenStart)
+SQInteger Lexer::fail(const char* message)
 {
     mText = message;
-    if (!atTokenStart)
-    {
-        mTokenLine = mLine;
-        mTokenColumn = static_cast<SQInteger>(mPos - mLineStart) + 1;
-    }
+    mTokenLine = mLine;
+    mTokenColumn = endColumn();
     mFinished = true;
     return mToken = TK_ERROR;
 }
@@ -229,16 +229,17 @@ SQInteger Lexer::next()
         return readString(c, false);
     if (c == '@')
     {
-        if (peek(1) != '"')
-            return fail("string expected");
         advance();
+        if (peek() != '"')
+            return fail("string expected");
         return readString('"', true);
     }
     if (c == '.' && peek(1) == '.')
     {
-        if (peek(2) != '.')
+        mPos += 2;
+        if (peek() != '.')
             return fail("invalid token '..'");
-        mPos += 3;
+        ++mPos;
         return mToken = TK_VARPARAMS;
     }
 
@@ -325,11 +326,12 @@ SQInteger Lexer::readNumber()
         int digits = 0;
         while (hexValue(peek()) >= 0)
         {
-            if (++digits > 8)
-                return fail("too many digits for an Hex number");
+            ++digits;
             value = value * 16 + static_cast<SQUnsignedInteger>(hexValue(peek()));
             advance();
         }
+        if (digits > 8)
+            return fail("too many digits for an Hex number");
         mInteger = static_cast<SQInteger>(value);
         return mToken = TK_INTEGER;
     }
@@ -347,6 +349,8 @@ SQInteger Lexer::readNumber()
         return mToken = TK_INTEGER;
     }
 
+    // Digits, points and exponents are read as one token, in any order, and the text converts as far as it
+    // is a number: "1.5.5" is 1.5, "1e10.5e-3" is 1e10. An exponent needs a digit after its sign.
     const size_t start = mPos;
     bool isFloat = false;
     while (isDigit(peek()))
@@ -354,22 +358,22 @@ SQInteger Lexer::readNumber()
         value = value * 10 + static_cast<SQUnsignedInteger>(peek() - '0');
         advance();
     }
-    // Digits and points are read together, and the text converts as far as it is a number ("1.5.5" is 1.5).
-    while ((peek() == '.' && peek(1) != '.') || isDigit(peek()))
+    for (;;)
     {
+        if (peek() == 'e' || peek() == 'E')
+        {
+            advance();
+            if (peek() == '+' || peek() == '-')
+                advance();
+            if (!isDigit(peek()))
+                return fail("exponent expected");
+        }
+        else if (peek() != '.' && !isDigit(peek()))
+        {
+            break;
+        }
         isFloat = true;
         advance();
-    }
-    if (peek() == 'e' || peek() == 'E')
-    {
-        isFloat = true;
-        advance();
-        if (peek() == '+' || peek() == '-')
-            advance();
-        if (!isDigit(peek()))
-            return fail("exponent expected");
-        while (isDigit(peek()))
-            advance();
     }
     if (!isFloat)
     {
@@ -491,9 +495,9 @@ SQInteger Lexer::readString(int quote, bool verbatim)
     }
     // A character constant is the integer value of its one (signed) character.
     if (value.empty())
-        return fail("empty constant", true);
+        return fail("empty constant");
     if (value.size() > 1)
-        return fail("constant too long", true);
+        return fail("constant too long");
     mInteger = static_cast<SQInteger>(static_cast<signed char>(value[0]));
     return mToken = TK_INTEGER;
 }

@@ -100,9 +100,11 @@ public:
     // Where the current token starts (1-based), or for TK_ERROR where the error was found.
     SQInteger line() const noexcept { return mTokenLine; }
     SQInteger column() const noexcept { return mTokenColumn; }
-    // Where the text goes on after the current token.
+    // Where the text goes on after the current token, as 2.2.5 counts it: the characters read on the
+    // line, plus one once a line break started a line (so on the first line a column one less than on
+    // the others). Lines inside block comments and verbatim strings are counted, but their columns run on.
     SQInteger endLine() const noexcept { return mLine; }
-    SQInteger endColumn() const noexcept { return static_cast<SQInteger>(mPos - mLineStart) + 1; }
+    SQInteger endColumn() const noexcept { return static_cast<SQInteger>(mPos - mLineStart) + mColumnBase; }
     // Whether a line end lies between the previous token and this one (a statement may end there).
     bool newlineBefore() const noexcept { return mNewlineBefore; }
 
@@ -119,8 +121,8 @@ private:
     }
     // Moves past the current character; a line break starts a new line, and with newColumn also column 1.
     void advance(bool newColumn = true) noexcept;
-    // Ends lexing with an error found at the current character, or at the token's start.
-    SQInteger fail(const char* message, bool atTokenStart = false);
+    // Ends lexing with an error found where reading stopped.
+    SQInteger fail(const char* message);
     bool skipBlank();
     SQInteger readNumber();
     SQInteger readString(int quote, bool verbatim);
@@ -131,6 +133,7 @@ private:
     size_t mPos = 0;
     size_t mLineStart = 0;
     SQInteger mLine = 1;
+    SQInteger mColumnBase = 0;
 
     SQInteger mToken = TK_EOF;
     SQInteger mTokenLine = 1;

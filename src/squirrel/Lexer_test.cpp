@@ -145,6 +145,12 @@ TEST(Lexer, ReadsFloatsInSinglePrecision)
         {"16777217.0", 16777216.0f},
         {"1.17549435e-38", 1.17549435e-38f},
         {"1e-50", 0.0f},
+        // Digits, points and exponents make one token, which converts as far as it is a number.
+        {"1e10.5e-3", 1e10f},
+        {"1e-1.0", 0.1f},
+        {"1.5.5", 1.5f},
+        {"2e1e1", 20.0f},
+        {"1...", 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -157,9 +163,9 @@ TEST(Lexer, ReadsFloatsInSinglePrecision)
     ASSERT_EQ(huge.next(), TK_FLOAT);
     EXPECT_TRUE(std::isinf(huge.floatValue()));
 
-    // A dot starts a float only when a digit precedes it; "1..." is an integer and the varargs token.
-    EXPECT_EQ(tokens("1..."), (std::vector<SQInteger>{TK_INTEGER, TK_VARPARAMS, TK_EOF}));
+    // A dot starts a float only when a digit precedes it.
     EXPECT_EQ(tokens(".5"), (std::vector<SQInteger>{'.', TK_INTEGER, TK_EOF}));
+    EXPECT_EQ(tokens("1 ..."), (std::vector<SQInteger>{TK_INTEGER, TK_VARPARAMS, TK_EOF}));
 }
 
 TEST(Lexer, ReadsStringsWithEscapesAndVerbatimStrings)
@@ -242,28 +248,35 @@ TEST(Lexer, ReportsErrorsWhereTheyAreFound)
         SQInteger mColumn;
     };
     const Case cases[] = {
-        {"x = \"open", "unfinished string", 1, 10},
+        {"x = \"open", "unfinished string", 1, 9},
         {"\n  \"two\nlines\"", "newline in a constant", 2, 7},
-        {"\"bad \\q escape\"", "unrecognised escaper char", 1, 7},
-        {"\"\\xZZ\"", "hexadecimal number expected", 1, 4},
-        {"''", "empty constant", 1, 1},
-        {"x = 'ab'", "constant too long", 1, 5},
-        {"'\xC3\xA9'", "constant too long", 1, 1},
+        {"\"bad \\q escape\"", "unrecognised escaper char", 1, 6},
+        {"\"\\xZZ\"", "hexadecimal number expected", 1, 3},
+        // A character constant is checked once its closing quote is read.
+        {"''", "empty constant", 1, 2},
+        {"x = 'ab'", "constant too long", 1, 8},
+        {"'\xC3\xA9'", "constant too long", 1, 4},
+        // Hexadecimal digits are counted once all are read.
         {"0x123456789", "too many digits for an Hex number", 1, 11},
-        {"0128", "invalid octal number", 1, 4},
-        {"1e", "exponent expected", 1, 3},
-        {"1.5e+x", "exponent expected", 1, 6},
+        {"0x123456789 + 1", "too many digits for an Hex number", 1, 11},
+        {"0128", "invalid octal number", 1, 3},
+        {"1e", "exponent expected", 1, 2},
+        {"1.5e+x", "exponent expected", 1, 5},
+        {"1e5e", "exponent expected", 1, 4},
         // Inside a block comment and a verbatim string, lines count but columns run on.
-        {"a /* open\ncomment", "missing \"*/\" in comment", 2, 18},
-        {"x = @\"a\nb", "unfinished string", 2, 10},
-        {"/* a\n */ x = \"q", "unfinished string", 2, 16},
-        {"x \x01", "unexpected character(control)", 1, 3},
+        {"a /* open\ncomment", "missing \"*/\" in comment", 2, 17},
+        {"x = @\"a\nb", "unfinished string", 2, 9},
+        {"/* a\n */ x = \"q", "unfinished string", 2, 15},
+        {"x \x01", "unexpected character(control)", 1, 2},
         {"x = @y", "string expected", 1, 5},
-        {"\"", "error parsing the string", 1, 2},
-        {"a..b", "invalid token '..'", 1, 2},
-        {"\x7F", "unexpected character(control)", 1, 1},
-        {"x\v", "unexpected character(control)", 1, 2},
-        {"x \f y", "unexpected character(control)", 1, 3},
+        {"\"", "error parsing the string", 1, 1},
+        {"a..b", "invalid token '..'", 1, 3},
+        {"\x7F", "unexpected character(control)", 1, 0},
+        {"x\v", "unexpected character(control)", 1, 1},
+        {"x \f y", "unexpected character(control)", 1, 2},
+        // Once a line break started a line, its columns count from 1.
+        {"x\n\x01", "unexpected character(control)", 2, 1},
+        {"x\ny = 'ab'", "constant too long", 2, 9},
     };
     for (const Case& c : cases)
     {

@@ -9,8 +9,10 @@ namespace Sq::CodeGen
 namespace
 {
 
-// Binary operators from the loosest to the tightest binding; unary operators bind tighter still.
-constexpr int cUnaryPriority = 11;
+// Binary operators from the loosest to the tightest binding; unary operators bind tighter still. "in" and
+// "instanceof" share the level of "&&", and equality shares the level of ordering: "a && b in c" is
+// "a && (b in c)", "1 == 1 < 2" is "(1 == 1) < 2".
+constexpr int cUnaryPriority = 10;
 
 int binaryPriority(SQInteger token)
 {
@@ -30,25 +32,41 @@ int binaryPriority(SQInteger token)
             return 5;
         case TK_EQ:
         case TK_NE:
-            return 6;
         case '<':
         case TK_LE:
         case '>':
         case TK_GE:
-            return 7;
+            return 6;
         case TK_SHIFTL:
         case TK_SHIFTR:
         case TK_USHIFTR:
-            return 8;
+            return 7;
         case '+':
         case '-':
-            return 9;
+            return 8;
         case '*':
         case '/':
         case '%':
-            return 10;
+            return 9;
         default:
             return 0;
+    }
+}
+
+bool isAssignment(SQInteger token)
+{
+    switch (token)
+    {
+        case '=':
+        case TK_NEWSLOT:
+        case TK_PLUSEQ:
+        case TK_MINUSEQ:
+        case TK_MULEQ:
+        case TK_DIVEQ:
+        case TK_MODEQ:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -269,11 +287,12 @@ void Parser::statement()
             break;
         case '{':
         {
+            // "case" and "default" end a block's statements as they end a case's.
             const u32 scope = localCount();
             lex();
-            while (mToken != '}')
+            while (mToken != '}' && mToken != TK_CASE && mToken != TK_DEFAULT)
                 nestedStatement();
-            lex();
+            expect('}');
             closeScope(scope);
             break;
         }
@@ -919,12 +938,11 @@ void Parser::assignment(Exp& e)
 {
     NestingGuard guard(*this);
     const SQInteger op = mToken;
-    if (e.mParent)
-        error("parent cannot be set");
     if (e.mNamed && (op == '=' || op == TK_NEWSLOT))
         error("free variables cannot be modified");
-    if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg)
+    if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || e.mLocalTail)
     {
+        e.mLocalTail = false;
         if (op == TK_NEWSLOT)
             error("can't 'create' a local slot");
         lex();
@@ -1021,13 +1039,25 @@ void Parser::subexpression(Exp& e, int limit)
             const s32 delta = mToken == TK_PLUSPLUS ? 1 : -1;
             lex();
             prefixed(e);
+            const bool variable = readsVariable(e);
+            const bool named = e.mNamed;
             preIncrement(e, delta);
+            // An assignment after "++x" stores into a copy of the new value, not into x.
+            if (variable && isAssignment(mToken))
+            {
+                if (e.mKind == ExpKind::Local)
+                    toNextReg(e);
+                e.mLocalTail = true;
+                e.mNamed = named;
+            }
             break;
         }
         case TK_DELETE:
         {
             lex();
             prefixed(e);
+            if (e.mParent)
+                error("parent cannot be set");
             if (e.mKind == ExpKind::Local)
                 error("cannot delete a local");
             if (!isMember(e))
@@ -1048,25 +1078,73 @@ void Parser::subexpression(Exp& e, int limit)
         lex();
         if (op == TK_AND || op == TK_OR)
         {
-            // The result is the deciding operand itself, not a bool.
+            // The result is the deciding operand itself, not a bool. The right side is a whole expression
+            // of the operator's level: "a && b in c && d" tests "b in c" only when a holds.
             dischargeVars(e);
             const u32 result = e.mKind == ExpKind::Temp ? static_cast<u32>(e.mReg) : toNextReg(e);
             const u32 toEnd = emitJump(op == TK_AND ? Op::JZ : Op::JNZ, result);
             Exp right;
-            subexpression(right, priority);
+            subexpression(right, priority - 1);
+            if (slotTail(e, right, Op::MOVE, result))
+            {
+                patchHere(toEnd);
+                continue;
+            }
+            const bool tail = readsVariable(right) && isAssignment(mToken);
+            const bool named = right.mNamed;
             storeTo(right, result);
             patchHere(toEnd);
             e = makeExp(ExpKind::Temp, static_cast<s32>(result));
+            e.mLocalTail = tail;
+            e.mNamed = tail && named;
             continue;
         }
         const u32 left = toAnyReg(e);
         Exp right;
         subexpression(right, priority);
+        if (slotTail(e, right, binaryOp(op), left))
+            continue;
+        const bool tail = readsVariable(right) && isAssignment(mToken);
+        const bool named = right.mNamed;
         const u32 rightReg = toAnyReg(right);
         freeExp(right);
         freeExp(e);
         e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(binaryOp(op), 0, left, rightReg)));
+        if (tail)
+        {
+            toNextReg(e);
+            e.mLocalTail = true;
+            e.mNamed = named;
+        }
     }
+}
+
+bool Parser::readsVariable(const Exp& e)
+{
+    return e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || e.mKind == ExpKind::Free || e.mNamed ||
+           e.mLocalTail;
+}
+
+bool Parser::slotTail(Exp& e, Exp& operand, Op op, u32 other)
+{
+    if (!isMember(operand) || !isAssignment(mToken))
+        return false;
+    keyToReg(operand);
+    const s32 object = operand.mReg;
+    const s32 key = operand.mKey;
+    if (op == Op::MOVE)
+    {
+        // "&&" and "||": the result takes the key, and the object becomes the key of a slot of the result.
+        emit(Op::MOVE, other, static_cast<u32>(key));
+        freeReg(key);
+        e = makeExp(ExpKind::Member, static_cast<s32>(other), object);
+        return true;
+    }
+    freeRegs(object, key);
+    const u32 value = reserve();
+    emit(op, value, static_cast<u32>(object), static_cast<u32>(key));
+    e = makeExp(ExpKind::Member, static_cast<s32>(other), static_cast<s32>(value));
+    return true;
 }
 
 void Parser::unary(Exp& e, SQInteger op)
@@ -1103,9 +1181,28 @@ void Parser::unary(Exp& e, SQInteger op)
             code = Op::RESUME;
             break;
     }
+    if (isMember(e) && isAssignment(mToken))
+    {
+        // Before an assignment the operator works on the slot's key, which becomes the key of a slot of
+        // the same object (see slotTail).
+        keyToReg(e);
+        freeReg(e.mKey);
+        const u32 value = reserve();
+        emit(code, value, static_cast<u32>(e.mKey));
+        e = makeExp(ExpKind::Member, e.mReg, static_cast<s32>(value));
+        return;
+    }
+    const bool tail = readsVariable(e) && isAssignment(mToken);
+    const bool named = e.mNamed;
     const u32 reg = toAnyReg(e);
     freeExp(e);
     e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(code, 0, reg)));
+    if (tail)
+    {
+        toNextReg(e);
+        e.mLocalTail = true;
+        e.mNamed = named;
+    }
 }
 
 void Parser::preIncrement(Exp& e, s32 delta)
@@ -1176,7 +1273,11 @@ void Parser::prefixed(Exp& e)
                 lex();
                 if (mToken == TK_PARENT)
                 {
+                    // The parent is read, never assigned, called or incremented in place.
                     lex();
+                    if (isAssignment(mToken) || mToken == '(' || mToken == TK_PLUSPLUS ||
+                        mToken == TK_MINUSMINUS)
+                        error("parent cannot be set");
                     const u32 object = toAnyReg(e);
                     freeExp(e);
                     e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::GETPARENT, 0, object)));
@@ -1292,10 +1393,9 @@ void Parser::primary(Exp& e)
             e = makeExp(ExpKind::Reg, 0);
             return;
         case TK_PARENT:
-            // Bare "parent" is this.parent.
+            // Bare "parent" is this.parent, a value like any other ("parent = 1" cannot assign it).
             lex();
             e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::GETPARENT, 0, 0)));
-            e.mParent = true;
             return;
         case TK_CONSTRUCTOR:
             // The constructor is a slot of "this" like any other name.
@@ -1341,8 +1441,9 @@ void Parser::primary(Exp& e)
             // A parenthesized variable or slot is a value that cannot be assigned.
             if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || isMember(e))
                 e = makeExp(ExpKind::Temp, static_cast<s32>(toNextReg(e)));
-            else
-                e.mNamed = false;
+            e.mNamed = false;
+            e.mLocalTail = false;
+            e.mParent = false;
             return;
         case '[':
             arrayLiteral(e);

@@ -111,6 +111,14 @@ private:
     void subexpression(Exp& e, int limit);
     void unary(Exp& e, SQInteger op);
 
+    // An operator whose last operand is followed by an assignment. The original compiler then leaves the
+    // operand unread: a slot's object and key stay apart, so the operator works on those two and its
+    // value becomes the key of a slot of the operator's other operand (its left one, or for "&&" and
+    // "||" the result, whose key is then the slot's object). Returns whether the operand was a slot and e
+    // was made. After a local, free variable or constant the operator's value is marked mLocalTail.
+    bool slotTail(Exp& e, Exp& operand, Op op, u32 other);
+    static bool readsVariable(const Exp& e);
+
     // Increments a local or a slot that the caller checked.
     void preIncrement(Exp& e, s32 delta);
     void postIncrement(Exp& e, s32 delta);

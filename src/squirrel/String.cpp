@@ -1,30 +1,168 @@
 #include "squirrel/String.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+// Under the address sanitizer the free places of the string blocks are poisoned, so that a string used
+// after it was freed is reported as it would be in memory of the heap.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ_STRING_POISON 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ_STRING_POISON 1
+#endif
+#ifdef SQ_STRING_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Sq
 {
 
+namespace
+{
+
+void poison([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) noexcept
+{
+#ifdef SQ_STRING_POISON
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+#endif
+}
+
+void unpoison([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) noexcept
+{
+#ifdef SQ_STRING_POISON
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#endif
+}
+
+// Where a string's characters start. String has virtual functions, so offsetof is only conditionally
+// supported for it; GCC and Clang support it for a class of single inheritance like this one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::size_t cDataOffset = offsetof(String, mData);
+#pragma GCC diagnostic pop
+
+// The bytes a string of that length takes: its fields, its characters and their terminating zero (not
+// the padding after the fields).
+std::size_t allocationSize(std::size_t length) noexcept
+{
+    return std::max(sizeof(String), cDataOffset + length + 1);
+}
+
+// A text compared in place, in loads no wider than the text: a library compare loads more, which often
+// reaches into the next cache line, one the string does not use.
+bool sameText(const char* a, const char* b, std::size_t n) noexcept
+{
+    if (n > 16)
+        return std::memcmp(a, b, n) == 0;
+    if (n >= 8)
+    {
+        std::uint64_t x[2];
+        std::uint64_t y[2];
+        std::memcpy(&x[0], a, 8);
+        std::memcpy(&x[1], a + n - 8, 8);
+        std::memcpy(&y[0], b, 8);
+        std::memcpy(&y[1], b + n - 8, 8);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    if (n >= 4)
+    {
+        std::uint32_t x[2];
+        std::uint32_t y[2];
+        std::memcpy(&x[0], a, 4);
+        std::memcpy(&x[1], a + n - 4, 4);
+        std::memcpy(&y[0], b, 4);
+        std::memcpy(&y[1], b + n - 4, 4);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void String::free() noexcept
 {
-    mTable->remove(this);
+    StringTable* const table = mTable;
+    const std::size_t bytes = allocationSize(mLength);
+    table->remove(this);
     this->~String();
-    std::free(this);
+    table->release(this, bytes);
 }
 
 StringTable::StringTable()
 {
-    mBucketCount = 256;
-    mBuckets = static_cast<String**>(std::calloc(mBucketCount, sizeof(String*)));
-    if (mBuckets == nullptr)
+    constexpr std::uint32_t cFirstSlots = 512;
+    mSlots = static_cast<Slot*>(std::calloc(cFirstSlots, sizeof(Slot)));
+    if (mSlots == nullptr)
         throw std::bad_alloc();
+    mMask = cFirstSlots - 1;
 }
 
 StringTable::~StringTable()
 {
-    std::free(mBuckets);
+    std::free(mSlots);
+    while (mBlocks != nullptr)
+    {
+        void* block = mBlocks;
+        unpoison(block, cBlockBytes);
+        std::memcpy(&mBlocks, block, sizeof mBlocks);
+        std::free(block);
+    }
+}
+
+void* StringTable::allocate(std::size_t bytes) noexcept
+{
+    if (bytes > cPooledBytes)
+        return std::malloc(bytes);
+    const std::size_t size = (bytes + cGrain - 1) / cGrain * cGrain;
+    void*& head = mFree[size / cGrain - 1];
+    void* place = head;
+    if (place != nullptr)
+    {
+        unpoison(place, size);
+        std::memcpy(&head, place, sizeof head);
+        return place;
+    }
+    if (static_cast<std::size_t>(mCarveEnd - mCarve) < size)
+    {
+        char* block = static_cast<char*>(std::malloc(cBlockBytes));
+        if (block == nullptr)
+            return nullptr;
+        // The block's first grain holds the link to the blocks before it; the rest is carved in order.
+        std::memcpy(block, &mBlocks, sizeof mBlocks);
+        mBlocks = block;
+        poison(block + cGrain, cBlockBytes - cGrain);
+        mCarve = block + cGrain;
+        mCarveEnd = block + cBlockBytes;
+    }
+    place = mCarve;
+    mCarve += size;
+    unpoison(place, size);
+    return place;
+}
+
+void StringTable::release(void* memory, std::size_t bytes) noexcept
+{
+    if (bytes > cPooledBytes)
+    {
+        std::free(memory);
+        return;
+    }
+    const std::size_t size = (bytes + cGrain - 1) / cGrain * cGrain;
+    void*& head = mFree[size / cGrain - 1];
+    std::memcpy(memory, &head, sizeof head);
+    head = memory;
+    poison(memory, size);
 }
 
 std::uint32_t StringTable::hash(std::string_view text) noexcept
@@ -72,15 +210,28 @@ String* StringTable::intern(std::string_view text)
 {
     const std::uint32_t h = hash(text);
     const std::uint32_t key = bucketKey(h, text);
-    for (String* s = mBuckets[key & (mBucketCount - 1)]; s != nullptr; s = s->mNextInBucket)
+    std::uint32_t i = key & mMask;
+    for (; mSlots[i].mString != nullptr; i = (i + 1) & mMask)
     {
-        if (s->mBucketKey == key && s->mLength == text.size() && s->view() == text)
+        String* const s = mSlots[i].mString;
+        if (mSlots[i].mKey == key && s->mLength == text.size() &&
+            sameText(s->mData, text.data(), text.size()))
             return s;
     }
-    void* memory = std::malloc(sizeof(String) + text.size());
+    // At most three slots in four are taken, so that a look-up soon meets a free one; when the slots
+    // cannot grow, one stays free at least.
+    if (mCount + 1 > mMask - mMask / 4)
+    {
+        grow();
+        if (mCount + 1 > mMask)
+            throw std::bad_alloc();
+        for (i = key & mMask; mSlots[i].mString != nullptr;)
+            i = (i + 1) & mMask;
+    }
+    void* memory = allocate(allocationSize(text.size()));
     if (memory == nullptr)
         throw std::bad_alloc();
-    String* s = new (memory) String();
+    String* s = new (memory) String;
     s->mTable = this;
     s->mHash = h;
     s->mBucketKey = key;
@@ -88,48 +239,52 @@ String* StringTable::intern(std::string_view text)
     if (!text.empty())
         std::memcpy(s->mData, text.data(), text.size());
     s->mData[text.size()] = 0;
-    String*& bucket = mBuckets[key & (mBucketCount - 1)];
-    s->mNextInBucket = bucket;
-    bucket = s;
-    if (++mCount > mBucketCount)
-        grow();
+    mSlots[i] = Slot{s, key};
+    ++mCount;
     return s;
 }
 
 void StringTable::remove(String* s) noexcept
 {
-    for (String** link = &mBuckets[s->mBucketKey & (mBucketCount - 1)]; *link != nullptr;
-         link = &(*link)->mNextInBucket)
+    std::uint32_t i = s->mBucketKey & mMask;
+    while (mSlots[i].mString != s)
+        i = (i + 1) & mMask;
+    --mCount;
+    // Close the gap: a later string of the run whose own slot does not lie after the gap (cyclically,
+    // up to itself) moves into it, and the gap moves on to where it was.
+    for (std::uint32_t j = (i + 1) & mMask; mSlots[j].mString != nullptr; j = (j + 1) & mMask)
     {
-        if (*link == s)
+        const std::uint32_t home = mSlots[j].mKey & mMask;
+        if (((j - home) & mMask) >= ((j - i) & mMask))
         {
-            *link = s->mNextInBucket;
-            --mCount;
-            return;
+            mSlots[i] = mSlots[j];
+            i = j;
         }
     }
+    mSlots[i] = Slot{nullptr, 0};
 }
 
 void StringTable::grow()
 {
-    const std::uint32_t count = mBucketCount * 2;
-    String** buckets = static_cast<String**>(std::calloc(count, sizeof(String*)));
-    if (buckets == nullptr)
-        return; // the table keeps working with longer chains
-    for (std::uint32_t i = 0; i < mBucketCount; ++i)
+    if (mMask >= (1u << 30))
+        return;
+    const std::uint32_t count = (mMask + 1) * 2;
+    Slot* slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    if (slots == nullptr)
+        return; // the table keeps working, fuller
+    const std::uint32_t mask = count - 1;
+    for (std::uint32_t i = 0; i <= mMask; ++i)
     {
-        for (String* s = mBuckets[i]; s != nullptr;)
-        {
-            String* next = s->mNextInBucket;
-            String*& bucket = buckets[s->mBucketKey & (count - 1)];
-            s->mNextInBucket = bucket;
-            bucket = s;
-            s = next;
-        }
+        if (mSlots[i].mString == nullptr)
+            continue;
+        std::uint32_t j = mSlots[i].mKey & mask;
+        while (slots[j].mString != nullptr)
+            j = (j + 1) & mask;
+        slots[j] = mSlots[i];
     }
-    std::free(mBuckets);
-    mBuckets = buckets;
-    mBucketCount = count;
+    std::free(mSlots);
+    mSlots = slots;
+    mMask = mask;
 }
 
 } // namespace Sq

@@ -5,6 +5,7 @@
 
 #include "squirrel/Object.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,7 +21,6 @@ public:
     const char* c_str() const noexcept { return mData; }
 
     StringTable* mTable;
-    String* mNextInBucket;
     std::uint32_t mHash; // as a table key (see StringTable::hash)
     std::uint32_t mLength;
     std::uint32_t mBucketKey; // where the string table keeps it (see StringTable::bucketKey)
@@ -50,13 +50,39 @@ public:
     static std::uint32_t hash(std::string_view text) noexcept;
 
 private:
-    // Where a text of that key hash is kept in this table, before it is masked by the bucket count.
+    friend class String;
+
+    // Where a text of that key hash is kept in this table, before it is masked by the slot count.
     static std::uint32_t bucketKey(std::uint32_t hash, std::string_view text) noexcept;
+
+    // The strings lie in one array of slots, each found from its bucket key's slot by looking at the
+    // following ones (open addressing). A slot holds the key beside the string, so a look-up reads the
+    // strings of its own key only, and neither growing nor removing reads any string.
+    struct Slot
+    {
+        String* mString; // null: free
+        std::uint32_t mKey;
+    };
 
     void grow();
 
-    String** mBuckets = nullptr;
-    std::uint32_t mBucketCount = 0;
+    // Short strings lie in blocks of the table's own, with a list of free places for each size in steps
+    // of cGrain bytes, so that making and dropping one costs a few instructions and never a search of
+    // the heap; longer ones come from malloc. A free place waits for a later string of its size, and the
+    // blocks go with the table.
+    void* allocate(std::size_t bytes) noexcept;
+    void release(void* memory, std::size_t bytes) noexcept;
+
+    static constexpr std::size_t cGrain = 16;
+    static constexpr std::size_t cPooledBytes = 128;
+    static constexpr std::size_t cBlockBytes = 64 * 1024;
+    void* mFree[cPooledBytes / cGrain] = {}; // each free place starts with a pointer to the next one
+    char* mCarve = nullptr;                  // where the newest block's unused part starts
+    char* mCarveEnd = nullptr;
+    void* mBlocks = nullptr; // each block starts with a pointer to the block made before it
+
+    Slot* mSlots = nullptr;
+    std::uint32_t mMask = 0; // the slot count less one (a power of two less one)
     std::uint32_t mCount = 0;
 };
 

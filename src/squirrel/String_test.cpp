@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Sq
@@ -50,6 +52,48 @@ TEST(SquirrelStrings, TextsOfOneKeyHashStayApart)
         {
             EXPECT_EQ(again._unVal.pString, kept[static_cast<std::size_t>(i)]) << text;
         }
+    }
+}
+
+// Strings interned and dropped at random, thousands at a time and in clusters of neighbouring slots: every
+// string still held is found again as itself, every text interned is the text asked for, and nothing else
+// holds the strings once they are dropped.
+TEST(SquirrelStrings, ChurnKeepsEveryHeldStringFindable)
+{
+    SharedState shared;
+    std::mt19937 random(216);
+    std::unordered_map<std::string, ObjectPtr> held;
+    std::vector<std::string> order; // the held texts, for picking one to drop
+    for (int step = 0; step < 100000; ++step)
+    {
+        // Fewer texts than steps, so that texts come back while they are held and after they are gone.
+        if (held.empty() || random() % 3 != 0)
+        {
+            const std::string t = "s" + std::to_string(random() % 20000);
+            const ObjectPtr s = shared.string(t);
+            ASSERT_EQ(s._unVal.pString->view(), t);
+            const auto [it, added] = held.emplace(t, s);
+            if (added)
+            {
+                order.push_back(t);
+            }
+            else
+            {
+                ASSERT_EQ(it->second._unVal.pString, s._unVal.pString) << t;
+            }
+        }
+        else
+        {
+            const std::size_t at = random() % order.size();
+            held.erase(order[at]);
+            order[at] = std::move(order.back());
+            order.pop_back();
+        }
+    }
+    for (const auto& [t, s] : held)
+    {
+        EXPECT_EQ(shared.string(t)._unVal.pString, s._unVal.pString) << t;
+        EXPECT_EQ(s._unVal.pString->mRefs, 1u) << t;
     }
 }
 

@@ -568,15 +568,12 @@ bool SQVM::deleteSlot(const SQObject& self, const SQObject& key, ObjectPtr& remo
         case OT_INSTANCE:
         case OT_USERDATA:
         {
-            // A _delslot that fails leaves a table's slot to be deleted as usual.
+            // A _delslot that fails leaves a table's slot to be deleted as usual; an instance or user
+            // data has no slot to delete without it.
             ObjectPtr closure;
-            if (metaMethod(self, MetaMethod::DelSlot, closure))
-            {
-                if (callMetaMethod(closure, self, {key}, removed))
-                    return true;
-                if (self._type != OT_TABLE)
-                    return false;
-            }
+            if (metaMethod(self, MetaMethod::DelSlot, closure) &&
+                callMetaMethod(closure, self, {key}, removed))
+                return true;
             if (self._type != OT_TABLE)
                 return raise("cannot delete a slot from %s", typeName(self._type));
             if (!self._unVal.pTable->remove(key, &removed))
@@ -802,13 +799,12 @@ bool SQVM::toString(const SQObject& o, ObjectPtr& dest)
         dest = o;
         return true;
     }
+    // A _tostring that fails or gives no string leaves the object its plain text.
     ObjectPtr closure;
     if (isDelegable(o._type) && metaMethod(o, MetaMethod::ToString, closure))
     {
         ObjectPtr r;
-        if (!callMetaMethod(closure, o, {}, r))
-            return false;
-        if (r._type == OT_STRING)
+        if (callMetaMethod(closure, o, {}, r) && r._type == OT_STRING)
         {
             dest = r;
             return true;
@@ -896,12 +892,12 @@ bool SQVM::clone(const SQObject& o, ObjectPtr& dest)
         default:
             return raise("cloning a %s", typeName(o._type));
     }
+    // What _cloned returns or raises leaves the copy as it is.
     ObjectPtr closure;
     if (metaMethod(copy, MetaMethod::Cloned, closure))
     {
         ObjectPtr ignored;
-        if (!callMetaMethod(closure, copy, {o}, ignored))
-            return false;
+        callMetaMethod(closure, copy, {o}, ignored);
     }
     dest = std::move(copy);
     return true;

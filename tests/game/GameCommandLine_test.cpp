@@ -99,6 +99,7 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
 TEST(GameCommandLine, FastFramesTakeOneSixtiethOfASecondEach)
 {
     const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
     const struct
     {
         std::vector<std::string> mArguments;
@@ -127,6 +128,7 @@ TEST(GameCommandLine, FastFramesTakeOneSixtiethOfASecondEach)
 TEST(GameCommandLine, WithoutADisplayItRunsHeadlessWithNoLibrarysLine)
 {
     const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
     const TestSupport::tChildResult result =
         tree.fRunWith({"--fast", "--frames", "2"},
                       {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
@@ -248,7 +250,8 @@ TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
 
 // The game root and the log groups come from the command line too: "--root" points the program
 // at a folder of its own (it says so in its first line), "--log" switches on groups by name in
-// any case (the client group tells the start-up steps).
+// any case (the client group tells the start-up steps). The folder is empty: the start finds no
+// front end, says so in one line and ends with status 1.
 TEST(GameCommandLine, TheRootAndTheLogGroupsAreTheCommandLines)
 {
     const tGameTree tree(false);
@@ -256,7 +259,8 @@ TEST(GameCommandLine, TheRootAndTheLogGroupsAreTheCommandLines)
     fs::create_directories(elsewhere);
     const TestSupport::tChildResult quiet =
         tree.fRunWith({"--headless", "--frames", "3", "--root", elsewhere.string()});
-    EXPECT_EQ(quiet.fExitCode(), 0) << quiet.mErrors;
+    EXPECT_EQ(quiet.fExitCode(), 1) << quiet.mErrors;
+    EXPECT_EQ(fLinesWith(quiet.mErrors, {"Error: the front end cannot start: "}), 1) << quiet.mErrors;
     EXPECT_EQ(fLinesWith(quiet.mErrors, {"game root ", elsewhere.c_str(), ", package res.sacb not mounted"}),
               1)
         << quiet.mErrors;
@@ -264,7 +268,7 @@ TEST(GameCommandLine, TheRootAndTheLogGroupsAreTheCommandLines)
 
     const TestSupport::tChildResult told =
         tree.fRunWith({"--headless", "--frames", "3", "--root", elsewhere.string(), "--log", "client,Input"});
-    EXPECT_EQ(told.fExitCode(), 0) << told.mErrors;
+    EXPECT_EQ(told.fExitCode(), 1) << told.mErrors;
     EXPECT_EQ(fLinesWith(told.mErrors, {"Start-up step 1: content query"}), 1) << told.mErrors;
 }
 } // namespace

@@ -44,15 +44,17 @@ constexpr int cSiteY = 75;
 // A person's match in a 320 x 180 window (frames back to back, every 5th saved), the player
 // joined without input in a front end that stays, its view drawn as `drawing` says. The person
 // clicks "Play" (stage 640, 395 at a quarter: window 160, 99), puts the pointer on the road's
-// first build site while the level loads, so that the camera, which pans with the mouse's
-// movement, comes to rest with the pointer on that site; once the HUD shows and the camera has
+// first build site while the level loads (away from the window's edges the pointer leaves the
+// camera where it rests); once the HUD shows and the camera has
 // rested (0.75 s), the first click opens the site's purchase menu (the cursor hovers the site
 // under the pointer, not the one at the camera's look-at point) and the second buys the menu's
 // one choice, the sample hero's turret. Then the person goes on as `afterTheBuy` says, and the
-// window is closed; the run ends after `timeoutMs` at the latest.
+// window is closed; the run ends after `timeoutMs` at the latest (by default shortly before the
+// test's time limit).
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
-                                     int timeoutMs = 110000, const std::string& drawing = cWithoutPostEffects)
+                                     int timeoutMs = TestSupport::cUntilTestLimit,
+                                     const std::string& drawing = cWithoutPostEffects)
 {
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();

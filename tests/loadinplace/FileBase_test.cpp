@@ -43,6 +43,26 @@ TEST(FileBase, HooksMakeSideObjectsAndTheUnloadReleasesEverything)
     }
 }
 
+// The class's check reads the image as it stays: the string table's entries already hold the
+// ids of their interned texts, loaded whole or relocated ahead on the reader.
+TEST(FileBase, TheContentCheckSeesTheTablesInterned)
+{
+    const tTestImage written = fBuildTestImage();
+    const tStringPtr title("Siege of Dellquist");
+    {
+        tLoadedImage image(written.mBytes, cTestFileType);
+        ASSERT_EQ(image.fResult(), tLoadResult::cOk);
+        EXPECT_EQ(fTitleIdAtLastCheck(), title.fId());
+    }
+    lip::OwnedImage ahead(written.mBytes);
+    tPreparedLoadInPlaceFile prepared;
+    fPrepareLoadInPlaceFile(ahead.fData(), ahead.fSize(), cTestFileType, prepared);
+    tPinList pins;
+    ASSERT_EQ(fLoadInPlaceFile(prepared, pins), tLoadResult::cOk);
+    EXPECT_EQ(fTitleIdAtLastCheck(), title.fId());
+    fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(ahead.fData()), pins);
+}
+
 TEST(FileBase, AFileWithANullRootLoadsAndUnloadsWithoutSideObjects)
 {
     tTestImage written = fBuildTestImage();

@@ -138,12 +138,18 @@ TEST(Relocation, NullPointersStayNullAndTheRootIsAtTheStart)
               tLoadResult::cNullRun)
         << "a null run with a count of 1 is refused";
 
+    // The leaf's data is the root's first word, which the leaf's pointer may reach but not own.
     lip::ImageWriter fixed;
     const u32 fixedRoot = fixed.fRoot<tCounted>();
     const u32 fixedLeaf = fixed.fRun<tLeaf>();
     fixed.fWrite<u8>(fixedRoot + offsetof(tCounted, mCount8), 1);
     fixed.fPoint(fixedRoot + offsetof(tCounted, mBy8), fixedLeaf);
     fixed.fWrite<u32>(fixedLeaf + offsetof(tLeaf, mData), 0x80000004u);
+    image = fixed.fFinishImage();
+    ASSERT_EQ(lip::fFixupLoadInPlaceFile(image.fData(), image.fSize(), Rtti::fDescriptorOf<tCounted>(), pins),
+              tLoadResult::cWalkedTwice)
+        << "an owned run of values over the root record";
+    fixed.fWrite<u32>(fixedLeaf + offsetof(tLeaf, mData), 0x00000004u);
     image = fixed.fFinishImage();
     ASSERT_EQ(lip::fFixupLoadInPlaceFile(image.fData(), image.fSize(), Rtti::fDescriptorOf<tCounted>(), pins),
               tLoadResult::cOk);
@@ -221,6 +227,30 @@ INSTANTIATE_TEST_SUITE_P(
                     [](std::vector<u8>& b, const tTestImage& t)
                     { fSetWord(b, t.mNode + offsetof(tNode, mPair), (t.mLeaves + 4 + 4) | lip::cOwnerBit); },
                     tLoadResult::cWalkedTwice},
+        tCorruption{"run of values owned twice",
+                    [](std::vector<u8>& b, const tTestImage& t)
+                    { fSetWord(b, t.mPairLeaf + offsetof(tLeaf, mData), (t.mData + 4) | lip::cOwnerBit); },
+                    tLoadResult::cWalkedTwice},
+        tCorruption{"owned run of values over a string entry",
+                    [](std::vector<u8>& b, const tTestImage& t)
+                    { fSetWord(b, t.mPairLeaf + offsetof(tLeaf, mData), (t.mTitle + 4) | lip::cOwnerBit); },
+                    tLoadResult::cWalkedTwice},
+        tCorruption{"run of values over a string entry's interned word",
+                    [](std::vector<u8>& b, const tTestImage& t)
+                    { fSetWord(b, t.mPairLeaf + offsetof(tLeaf, mData), t.mTitle + 4); },
+                    tLoadResult::cOverRunTime},
+        tCorruption{"run of values over a run-time slot",
+                    [](std::vector<u8>& b, const tTestImage& t) {
+                        fSetWord(b, t.mPairLeaf + offsetof(tLeaf, mData),
+                                 t.mNode + offsetof(tNode, mSide) + 4);
+                    },
+                    tLoadResult::cOverRunTime},
+        tCorruption{"run of values over a string field",
+                    [](std::vector<u8>& b, const tTestImage& t) {
+                        fSetWord(b, t.mPairLeaf + offsetof(tLeaf, mData),
+                                 t.mNode + offsetof(tNode, mName) + 4);
+                    },
+                    tLoadResult::cOverRunTime},
         tCorruption{"owner pointing back at the root",
                     [](std::vector<u8>& b, const tTestImage& t)
                     { fSetWord(b, t.mNodes, 4 | lip::cOwnerBit); },

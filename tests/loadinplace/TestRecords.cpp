@@ -123,11 +123,22 @@ void fOnFileUnload(lip::tLoadInPlaceFileBase& file, tResource*)
     }
 }
 
+u32 gTitleIdAtCheck = 0;
+
+// The check accepts every file; it notes the title entry's word as it saw it.
+bool fCheckContents(const lip::tLoadInPlaceFileBase& file)
+{
+    const lip::tLoadInPlaceStringPtr* title = reinterpret_cast<const tTestFile&>(file).mTitle.get();
+    gTitleIdAtCheck = title != nullptr ? title->fStringId() : 0;
+    return true;
+}
+
 const tLoadInPlaceFileOps cTestFileOps = []
 {
     tLoadInPlaceFileOps ops;
     ops.mOnRuntimeTablesReady = &fOnRuntimeTablesReady;
     ops.mOnFileUnload = &fOnFileUnload;
+    ops.mCheckContents = &fCheckContents;
     return ops;
 }();
 
@@ -153,6 +164,11 @@ void fWriteLeaves(lip::ImageWriter& writer, u32 leaves, u32 count, u32 data, u32
 u32 fLiveTestSideObjects()
 {
     return gLiveSideObjects;
+}
+
+u32 fTitleIdAtLastCheck()
+{
+    return gTitleIdAtCheck;
 }
 
 tLoadedImage::tLoadedImage(const std::vector<u8>& bytes, const tLoadInPlaceFileType& type)

@@ -117,6 +117,9 @@ tTestImage fBuildTestImage();
 // How many side objects the test file's hooks have made and not yet destroyed.
 u32 fLiveTestSideObjects();
 
+// The word of the title's string entry as the test file's content check last read it.
+u32 fTitleIdAtLastCheck();
+
 // An image loaded in place for one test. Unless the load was refused, it is unloaded when it goes
 // out of scope (hooks, side objects and pins), so that no test sees what another left behind.
 class tLoadedImage

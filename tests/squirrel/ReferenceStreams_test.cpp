@@ -29,7 +29,7 @@ struct Compared
 };
 
 // Our prototype of a reference script and the prototype read from the reference's stream of it (from the
-// script's folder: the corpus or its pending scripts); both null when the corpus is not at hand.
+// script's folder: the corpus or the scripts it takes in next); both null when the corpus is not at hand.
 Compared compiledBothWays(const Scripts::CorpusFile& script, const std::string& folder = SQ_REFERENCE_DIR)
 {
     Compared both;
@@ -95,7 +95,7 @@ void forEachPair(const FuncProto& ours, const FuncProto& reference, const std::s
 TEST(ReferenceStreams, TryBlocksAreLeftWhereTheReferenceLeavesThem)
 {
     int scripts = 0;
-    for (const std::string folder : {SQ_REFERENCE_DIR, SQ_REFERENCE_DIR "/pending"})
+    for (const std::string folder : {SQ_REFERENCE_DIR, SQ_REFERENCE_DIR "/next"})
     {
         for (const Scripts::CorpusFile& script : Scripts::corpusFiles(folder.c_str()))
         {

@@ -30,6 +30,12 @@ set(mended
     "the sort stops with \"array resized during sort\"" "conformance/array_delegates.nut"
     "calling a suspended thread starts the function again on top of its suspended frames; a thread calling itself calls whatever lies below its arguments"
     "\"cannot call a suspended thread\", \"cannot call a running thread\"" "conformance/threads.nut"
+    "a string slice that starts before the beginning (\"ab\".slice(-3)) reads before the string"
+    "\"slice out of range\"" "conformance/string_delegates.nut"
+    "getstackinfos with a negative level (getstackinfos(-2)) reads outside the call stack"
+    "null, as for a level above the outermost" "conformance/base_functions.nut"
+    "an array slice that starts far before the beginning ([1, 2, 3].slice(-2147483647)) allocates for the whole range"
+    "\"not enough memory\" beyond the most items an array holds" "conformance/array_delegates.nut"
 )
 
 if(NOT EXISTS ${REFERENCE}/${NAME}.nut)

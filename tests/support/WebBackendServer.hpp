@@ -30,7 +30,7 @@ public:
     bool fScript(const std::string& method, const std::string& path, const std::string& replies);
     bool fRequireSession(bool required);
     // Serves `repeat` copies of the ASCII text at the path, unsigned, in the mode ("range",
-    // "ignore", "overlong" or "stall", see webBackend.py).
+    // "ignore", "overlong", "stall", "cut", "flood", "wrong" or "wrongonce", see webBackend.py).
     bool fAsset(const std::string& path, const std::string& data, int repeat = 1,
                 const std::string& mode = "range");
     bool fExpireSessions();

@@ -27,7 +27,11 @@ Commands:
                      default) answers a "Range" of "bytes=<a>-<b>" with 206 and a
                      "Content-Range", 416 past the end, and 200 with everything without one;
                      "ignore" always answers 200 with everything; "overlong" answers 206 with
-                     one byte more than asked; "stall" answers nothing for ten seconds
+                     one byte more than asked; "stall" answers nothing for ten seconds; "cut"
+                     announces the range asked and closes after half of it; "flood" announces
+                     2^40 bytes for the range and sends until the client stops reading (at most
+                     256 MB); "wrong" serves the text with its first byte changed, and
+                     "wrongonce" does so for the path's first request only
   {"cmd": "records"} answers the requests received so far as a JSON array of {"method", "path"
                      (with the query), "query" (decoded: name -> value), "headers" (name ->
                      value), "body", "checksumOk", "sessionOk"}
@@ -66,6 +70,7 @@ state = {
     "next_session": 1,
     "required": True,
     "assets": {},
+    "asset_requests": {},
 }
 
 MASK = (1 << 64) - 1
@@ -192,10 +197,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "method": self.command, "path": self.path, "query": {},
                 "headers": {k: v for k, v in self.headers.items()},
                 "body": body.decode("latin-1"), "checksumOk": False, "sessionOk": False})
+        with lock:
+            served = state["asset_requests"].get(self.path, 0)
+            state["asset_requests"][self.path] = served + 1
         if mode == "stall":
             threading.Event().wait(10)
             self.close_connection = True
             return
+        if mode == "wrong" or (mode == "wrongonce" and served == 0):
+            data = bytes([data[0] ^ 1]) + data[1:] if data else data
+            mode = "range"
+        elif mode == "wrongonce":
+            mode = "range"
         first = last = None
         if asked is not None and asked.startswith("bytes=") and "-" in asked:
             try:
@@ -210,7 +223,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         end = min(last + 1, len(data))
         chunk = data[first:end] + (b"x" if mode == "overlong" else b"")
-        self.reply(206, chunk, [("Content-Range", "bytes %d-%d/%d" % (first, end - 1, len(data)))])
+        content_range = ("Content-Range", "bytes %d-%d/%d" % (first, end - 1, len(data)))
+        if mode == "cut":
+            self.reply(206, chunk[: len(chunk) // 2], [content_range], declared=len(chunk))
+            self.close_connection = True
+            return
+        if mode == "flood":
+            self.flood(content_range)
+            return
+        self.reply(206, chunk, [content_range])
+
+    def flood(self, content_range):
+        self.send_response(206)
+        self.send_header(*content_range)
+        self.send_header("Content-Length", str(1 << 40))
+        self.end_headers()
+        block = b"\0" * 65536
+        try:
+            for _ in range(4096):
+                self.wfile.write(block)
+            self.wfile.flush()
+        except OSError:
+            pass
+        self.close_connection = True
 
     def scripted(self, path):
         with lock:
@@ -265,6 +300,7 @@ def command(request):
             state["next_session"] = 1
             state["required"] = True
             state["assets"].clear()
+            state["asset_requests"].clear()
         elif name == "asset":
             data = request.get("data", "").encode("latin-1") * int(request.get("repeat", 1))
             state["assets"][request["path"]] = (data, request.get("mode", "range"))

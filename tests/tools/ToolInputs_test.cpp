@@ -120,7 +120,7 @@ const tBadInput cBadInputs[] = {
     {"scriptc: a folder", GAV_SCRIPTC, {"folder"}, 0, 2, "folder is a folder"},
     {"scriptc: an empty file", GAV_SCRIPTC, {"empty.nut"}, 0, 2, "empty.nut is empty"},
     {"scriptc: garbage", GAV_SCRIPTC, {"garbage.nut"}, 0, 1, "garbage.nut:1:"},
-    {"scriptc: a compile error", GAV_SCRIPTC, {"bad.nut"}, 0, 1, "bad.nut:1:12: expression expected"},
+    {"scriptc: a compile error", GAV_SCRIPTC, {"bad.nut"}, 0, 1, "bad.nut:1:11: expression expected"},
     {"scriptc: an unknown option", GAV_SCRIPTC, {"ok.nut", "--fast"}, 0, 2, "unknown option --fast"},
     {"scriptc: a source of no known kind", GAV_SCRIPTC, {"ok.tab"}, 0, 2, "ok.tab is not a .nut file"},
     {"scriptc: a full disk", GAV_SCRIPTC, {"ok.nut"}, 16, 2, "cannot write ok.nutb"},

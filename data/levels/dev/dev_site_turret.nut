@@ -4,7 +4,7 @@
 // the control goal for as long as the player holds it: the player's aim turns it and the
 // player's trigger fires it. Its motion map turns it toward its aim and kicks its barrel back
 // at each shot of the rifle, whose animated entity it is. Built on one of the level's sites, it
-// says so with the players' money after the buy.
+// says so with the players' money after the buy, and each shot a player fires with it says so.
 //@import gameflags.nut
 //@standard 0 OnDevSiteTurretCreate
 
@@ -100,6 +100,9 @@ class DevSiteTurretMotionMap extends Anim.MotionMap
         kick.BlendOut = 0.05
         kick.Tag = "recoil"
         kick.Push(Stack())
+        // A shot a player fires says so on the log; the turret's own shots do not.
+        if (Logic().UnderUserControl)
+            LogOutput(cScriptLogGroup, "Turret DEV_SITE_TURRET fired by a player", false)
     }
 }
 

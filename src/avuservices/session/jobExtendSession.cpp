@@ -22,7 +22,10 @@ JobExtendSession::JobExtendSession(const AsyncResult<int32_t>& result, ServiceHu
 {
     setState(JobState::Waiting);
     // No time left: one renewal at once, and no more (the floor paces repeated renewals only).
-    setWaitDelay((m_remainingMs == 0 ? 0 : getPeriodMs()) + kServiceStartDelayMs);
+    // A session that runs out within the floor would be gone long before a first renewal one
+    // period away: it is renewed at once too, and from then on every period.
+    const bool atOnce = m_remainingMs == 0 || m_remainingMs <= m_floorMs;
+    setWaitDelay((atOnce ? 0 : getPeriodMs()) + kServiceStartDelayMs);
     setStep(&JobExtendSession::extendSession, String("JobExtendSession::extendSession"));
 }
 

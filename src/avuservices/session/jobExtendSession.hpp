@@ -3,7 +3,8 @@
 // Renews the session before it runs out: a PUT to the sessions resource whose answer replaces the
 // stored session, repeated every 8/10 of the remaining time the renewal started with (the first
 // time 10 ms later), but never more often than the start-up's renewal floor, so that a server
-// handing out sessions of a second cannot make the library ask again and again. A failed answer
+// handing out sessions of a second cannot make the library ask again and again. A session that
+// runs out within the floor is renewed at once (10 ms after the start), then every floor. A failed answer
 // keeps the old session and ends the renewal; an unreadable one, or one of another profile or
 // user than the stored session's, keeps it and tries again, each such cycle in a row waiting
 // twice as long as the one before, up to an hour (a period longer than that is never

@@ -259,37 +259,75 @@ TEST_F(Renewal, AnUnreadableAnswerKeepsTheSessionUntilTheNextPeriod)
     EXPECT_EQ(renewals().size(), 4u);
 }
 
-// A server that gives sessions of one second: the renewal still waits the floor (60 s by
-// default) between two requests, and the session each answer brings does not shorten it.
-TEST_F(Renewal, ASessionOfASecondIsRenewedNoMoreOftenThanTheFloor)
+// A login session of a second, shorter than the floor (60 s by default): waiting one period would
+// leave the player logged out for most of a minute. It is renewed at once (10 ms after the
+// renewal starts); the three-hour session the server answers keeps the player logged in twelve
+// seconds on, and the next renewal comes a floor after the first.
+TEST_F(Renewal, ASessionShorterThanTheFloorIsRenewedAtOnce)
 {
-    const std::string oneSecond = "2026-05-01T00:00:01";
-    ServicesFake::get().setReplies(
-        "PUT", kSessionsPath,
-        {{200, sessionAnswer(ticketNumber(2), oneSecond)}, {200, sessionAnswer(ticketNumber(3), oneSecond)}});
+    ServicesFake::get().setReplies("PUT", kSessionsPath, {renewedAnswer(2), renewedAnswer(3)});
     signIn(1000);
     const uint64_t start = ClockSteady::getTimeMs();
     authentication().startSessionExtension();
-
-    // Ten seconds pass without a request (the lifetime alone would have asked twelve times).
-    for (int second = 1; second <= 10; ++second)
-    {
-        advanceTo(start + second * 1000ull);
-        runDueJobs();
-    }
-    EXPECT_TRUE(renewals().empty());
-    runUntilJustBefore(start + kDefaultSessionRenewalFloorMs + 10);
+    advanceMs(9);
+    runDueJobs();
     EXPECT_TRUE(renewals().empty());
     advanceMs(1);
     const auto [kind, renewedAt] = nextNotification();
     EXPECT_EQ(kind, AuthenticationNotification::SessionExtended);
-    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(2));
+    ASSERT_EQ(renewals().size(), 1u);
+    EXPECT_EQ(renewals()[0].header("Authorization"), "Avu_v1 t=" + ticketNumber(1));
 
+    advanceTo(start + 12000);
+    runDueJobs();
+    EXPECT_TRUE(authentication().hasValidSessionInfo());
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(2));
+    EXPECT_EQ(renewals().size(), 1u);
     runUntilJustBefore(renewedAt + kDefaultSessionRenewalFloorMs);
     EXPECT_EQ(renewals().size(), 1u);
     advanceMs(1);
     EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
     EXPECT_EQ(renewals().size(), 2u);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(3));
+}
+
+// A server that gives sessions of one second every time: after the renewal at once, the renewal
+// waits the floor between two requests, and the session each answer brings does not shorten it.
+TEST_F(Renewal, ASessionOfASecondIsRenewedNoMoreOftenThanTheFloor)
+{
+    const std::string oneSecond = "2026-05-01T00:00:01";
+    ServicesFake::get().setReplies("PUT", kSessionsPath,
+                                   {{200, sessionAnswer(ticketNumber(2), oneSecond)},
+                                    {200, sessionAnswer(ticketNumber(3), oneSecond)},
+                                    {200, sessionAnswer(ticketNumber(4), oneSecond)}});
+    signIn(1000);
+    const uint64_t start = ClockSteady::getTimeMs();
+    authentication().startSessionExtension();
+    advanceTo(start + 10);
+    const auto [kind, renewedAt] = nextNotification();
+    EXPECT_EQ(kind, AuthenticationNotification::SessionExtended);
+    EXPECT_LT(renewedAt, start + 1000) << "renewed before the login's session ran out";
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(2));
+
+    // Ten seconds pass without another request (the lifetime alone would have asked ten times).
+    for (int second = 1; second <= 10; ++second)
+    {
+        advanceTo(renewedAt + second * 1000ull);
+        runDueJobs();
+    }
+    EXPECT_EQ(renewals().size(), 1u);
+    runUntilJustBefore(renewedAt + kDefaultSessionRenewalFloorMs);
+    EXPECT_EQ(renewals().size(), 1u);
+    advanceMs(1);
+    const auto [secondKind, secondAt] = nextNotification();
+    EXPECT_EQ(secondKind, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(3));
+
+    runUntilJustBefore(secondAt + kDefaultSessionRenewalFloorMs);
+    EXPECT_EQ(renewals().size(), 2u);
+    advanceMs(1);
+    EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(renewals().size(), 3u);
 }
 
 // Unreadable answers in a row each double the wait, from the floor up to an hour; the first
@@ -363,10 +401,12 @@ protected:
     RenewalWithAShortFloor() { m_sessionRenewalFloorMs = 5000; }
 };
 
+// A six-second session outlives the five-second floor: its first renewal waits the floor (the
+// default floor would have renewed it at once).
 TEST_F(RenewalWithAShortFloor, TheFloorComesFromTheStartUp)
 {
     ServicesFake::get().setReply("PUT", kSessionsPath, renewedAnswer(2));
-    signIn(1000);
+    signIn(6000);
     const uint64_t start = ClockSteady::getTimeMs();
     authentication().startSessionExtension();
     runUntilJustBefore(start + 5010);

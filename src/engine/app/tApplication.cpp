@@ -341,7 +341,7 @@ void tApplication::fReadDepotOptionFiles()
             continue;
         }
         tOptionFilePtr file(new tOptionFile);
-        if (file->fLoadText(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize()))
+        if (file->fLoadText(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize(), path.fCStr()))
         {
             fAddOptionsFile(file);
         }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/tAudioFileIo.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/memory/Allocators.hpp"
@@ -173,7 +174,7 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
         }
         Sound::tDeviceSettings device{};
         Sound::fStreamGetDefaultDeviceSettings(device);
-        device.mIoMemorySize = static_cast<u32>(gStreamMemory * cMegabyte);
+        device.mIoMemorySize = fTruncateSaturated<u32>(gStreamMemory * cMegabyte);
         device.mThreadAffinityMask = mSettings.mProcessorMask;
         if (tAudioFilePackageIO::fInstance().fInit(device, false) != cAudioIoSuccess)
         {
@@ -183,11 +184,11 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
         Sound::tPlatformInitSettings platform{};
         Sound::fGetDefaultInitSettings(init);
         Sound::fGetDefaultPlatformInitSettings(platform);
-        init.mDefaultPoolSize = static_cast<u32>(gDefaultMemory * cMegabyte);
+        init.mDefaultPoolSize = fTruncateSaturated<u32>(gDefaultMemory * cMegabyte);
         init.mDefaultPoolRatioThreshold = gDefaultPoolRatioThreshold;
-        init.mCommandQueueSize = static_cast<u32>(gCommandQueue * cKilobyte);
+        init.mCommandQueueSize = fTruncateSaturated<u32>(gCommandQueue * cKilobyte);
         init.mMonitorThreadAffinityMask = mSettings.mProcessorMask;
-        platform.mLowerEnginePoolSize = static_cast<u32>(gLowerMemory * cMegabyte);
+        platform.mLowerEnginePoolSize = fTruncateSaturated<u32>(gLowerMemory * cMegabyte);
         platform.mLowerEnginePoolRatioThreshold = gLowerPoolRatioThreshold;
         platform.mLowerEngineThreadAffinityMask = mSettings.mProcessorMask;
         platform.mBankManagerThreadAffinityMask = mSettings.mProcessorMask;

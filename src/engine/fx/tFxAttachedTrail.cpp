@@ -1,5 +1,6 @@
 #include "engine/fx/tFxAttachedTrail.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -168,7 +169,9 @@ void tFxAttachedTrail::fSample(f32 dt, bool forced)
 void tFxAttachedTrail::fSubStep(f32 dt, f32)
 {
     const tFxAttachedTrailDesc& desc = *mDesc;
-    const u32 capacity = static_cast<u32>(std::floor(desc.mLifetime / desc.mInterval)) + 1;
+    // A lifetime and interval from outside may ask for any count: held to 2^16 points.
+    const u32 capacity =
+        std::min(fTruncateSaturated<u32>(std::floor(desc.mLifetime / desc.mInterval)), 65535u) + 1;
     if (capacity > fCapacity())
     {
         fGrowCapacity(capacity);

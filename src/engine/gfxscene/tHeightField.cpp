@@ -1,5 +1,7 @@
 #include "engine/gfxscene/tHeightField.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -207,10 +209,10 @@ std::vector<tHeightField::tBuiltNode> tHeightField::fBuildQuadTree(f32 lengthX, 
     {
         const tPending at = pending.back();
         pending.pop_back();
-        const u32 x0 = static_cast<u32>(std::clamp(std::floor(fGridX(at.mMinX)), 0.f, f32(resX - 1)));
-        const u32 x1 = static_cast<u32>(std::clamp(std::ceil(fGridX(at.mMaxX)), 0.f, f32(resX - 1)));
-        const u32 z0 = static_cast<u32>(std::clamp(std::floor(fGridZ(at.mMinZ)), 0.f, f32(resZ - 1)));
-        const u32 z1 = static_cast<u32>(std::clamp(std::ceil(fGridZ(at.mMaxZ)), 0.f, f32(resZ - 1)));
+        const u32 x0 = fTruncateSaturated<u32>(std::clamp(std::floor(fGridX(at.mMinX)), 0.f, f32(resX - 1)));
+        const u32 x1 = fTruncateSaturated<u32>(std::clamp(std::ceil(fGridX(at.mMaxX)), 0.f, f32(resX - 1)));
+        const u32 z0 = fTruncateSaturated<u32>(std::clamp(std::floor(fGridZ(at.mMinZ)), 0.f, f32(resZ - 1)));
+        const u32 z1 = fTruncateSaturated<u32>(std::clamp(std::ceil(fGridZ(at.mMaxZ)), 0.f, f32(resZ - 1)));
         f32 low = 3.4e38f;
         f32 high = -3.4e38f;
         for (u32 j = z0; j <= z1; ++j)

@@ -1,5 +1,6 @@
 #include "engine/input/tGamepad.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "platform/xinput/XInput.hpp"
@@ -296,8 +297,8 @@ void tGamepad::fReadDevice(tGamepadState& state, f32 frameTime)
     {
         const f32 left = std::clamp(mRumble->fLeft(), 0.0f, 1.0f);
         const f32 right = std::clamp(mRumble->fRight(), 0.0f, 1.0f);
-        vibration.mLeftMotorSpeed = static_cast<u16>(std::floor(left * 65535.0f + 0.5f));
-        vibration.mRightMotorSpeed = static_cast<u16>(std::floor(right * 65535.0f + 0.5f));
+        vibration.mLeftMotorSpeed = fTruncateSaturated<u16>(std::floor(left * 65535.0f + 0.5f));
+        vibration.mRightMotorSpeed = fTruncateSaturated<u16>(std::floor(right * 65535.0f + 0.5f));
     }
     Platform::XInput::fSetState(static_cast<u32>(mUserIndex), vibration);
 

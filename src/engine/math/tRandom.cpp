@@ -1,6 +1,7 @@
 #include "engine/math/tRandom.hpp"
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/Time.hpp"
 
 #include <bit>
@@ -34,7 +35,7 @@ s32 tRandom::fInt(s32 min, s32 max) noexcept
     const f32 lo = static_cast<f32>(min) - 0.49f;
     const f32 hi = static_cast<f32>(max) + 0.49f;
     const f32 v = fFloatZeroToOne() * (hi - lo) + lo + 0.5f;
-    return static_cast<s32>(static_cast<f32>(std::floor(static_cast<f64>(v))));
+    return fTruncateSaturated<s32>(static_cast<f32>(std::floor(static_cast<f64>(v))));
 }
 
 void tRandom::fChooseInOrder(u32 wanted, u32 count, tGrowableArray<u32>& out)

@@ -112,6 +112,9 @@ TEST(tRandom, IntegerRangesIncludeBothEnds)
     EXPECT_EQ(fBefore(0x7FFFFFu).fInt(-2, 2), 2); // the largest r
     EXPECT_EQ(fBefore(0x3FFFFFu).fInt(0, 1), 0);  // r just below 0.5
     EXPECT_EQ(fBefore(0x400000u).fInt(0, 1), 1);  // r = 0.5
+    // Near 2^31 both ends are 2^31 in single precision: every draw is the range's top.
+    EXPECT_EQ(fBefore(0u).fInt(2147483600, 2147483647), 2147483647);
+    EXPECT_EQ(fBefore(0x7FFFFFu).fInt(2147483600, 2147483647), 2147483647);
     // Every value of a small range comes up over many draws.
     bool seen[6] = {};
     for (int i = 0; i < 200; ++i)

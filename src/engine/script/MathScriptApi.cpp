@@ -1,5 +1,6 @@
 #include "engine/script/MathScriptApi.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tMatrix4.hpp"
@@ -396,7 +397,7 @@ u32 fQuantizeCircle(f32 angle, u32 count) noexcept
 {
     const f32 a = fWrap(angle, 0.f, c2Pi);
     const f32 step = c2Pi / static_cast<f32>(count);
-    return static_cast<u32>(std::floor(a / step + 0.5f)) % count;
+    return fTruncateSaturated<u32>(std::floor(a / step + 0.5f)) % count;
 }
 
 void fExportScriptInterface(tScriptVm& vm)

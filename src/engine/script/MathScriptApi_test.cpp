@@ -107,6 +107,9 @@ TEST_F(MathScriptApi, IntegerResultsAndQuantizedDirections)
         {"Math.QuantizeCircle(MATH_2_PI - 0.1, 4)", 0}, // rounds to 4, which wraps to 0
         {"Math.QuantizeCircle(MATH_PI_OVER_2 + 0.3, 4)", 1},
         {"Math.QuantizeCircle(1.0, 1)", 0},
+        // An angle that is no number, or one that overflows to infinity, quantizes to 0.
+        {"Math.QuantizeCircle(0.0 / 0.0, 4)", 0},
+        {"Math.QuantizeCircle(1e30 * 1e30, 4)", 0},
         {"Math.IsOdd(3.7)", 1}, // truncated to 3
         {"Math.IsOdd(-3)", 1},
         {"Math.IsEven(0)", 1},

@@ -1,5 +1,6 @@
 #include "engine/ui/tFuiResourceProvider.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/StringUtil.hpp"
@@ -246,7 +247,7 @@ Gfx::tTexturePlatformHandle* tFuiResourceProvider::fFindTexture(std::string_view
         {
             return fErrorTexture(width, height);
         }
-        width = height = static_cast<s32>(size);
+        width = height = fTruncateSaturated<s32>(size);
         return handle;
     }
     // A path that leaves the data tree never reaches the depot.

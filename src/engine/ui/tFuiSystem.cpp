@@ -13,6 +13,7 @@
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/screen/tScreenUiHooks.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace Ekr
 {
@@ -218,6 +220,7 @@ void tFuiSystem::fShutdown()
         library.mHandle = Flash::cNoLibrary;
     }
     mLibraries.fSetCount(0);
+    mMissingMovies.fSetCount(0);
     mStarted = false;
 }
 
@@ -385,9 +388,25 @@ tResourcePtr tFuiSystem::fLoadMovie(const tFilePathPtr& path)
     {
         return tResourcePtr();
     }
-    const tResourcePtr movie = mDepot->fQueryLoadBlock({cMovieType, fAddBinarySuffix(path)}, this);
-    if (!movie || !movie->fHasData() || movie->fIsLoading() || mDepot->fIsQueued(*movie))
+    const tFilePathPtr compiled = fAddBinarySuffix(path);
+    const tResourcePtr movie = mDepot->fQueryLoadBlock({cMovieType, compiled}, this);
+    if (!movie)
     {
+        if (mMissingMovies.fFind(compiled) == nullptr)
+        {
+            mMissingMovies.fPushBack(compiled);
+            fWarnUnlessLoaded(nullptr, compiled, "the screen that plays it shows nothing");
+        }
+        return tResourcePtr();
+    }
+    if (movie->fIsLoading() || mDepot->fIsQueued(*movie))
+    {
+        return tResourcePtr();
+    }
+    if (!movie->fHasData())
+    {
+        // A screen whose movie never came would show nothing and say nothing: its file is named.
+        fWarnRefusedFile(movie.fGetRawPtr(), "movie", fLoadFailureReason(movie.fGetRawPtr()).c_str());
         return tResourcePtr();
     }
     return movie;
@@ -404,10 +423,12 @@ tFuiPlayerPtr tFuiSystem::fCreatePlayer(const tFilePathPtr& path)
     const tFilePathPtr compiled = fAddBinarySuffix(path);
     Flash::tPlayerConfig config;
     config.mFileName = compiled.fCStr();
-    const Flash::tPlayer handle =
-        Flash::fPlayerCreateFromMemory(file->base.mData.fBegin(), file->base.mData.fCount(), config);
+    std::string refusal;
+    const Flash::tPlayer handle = Flash::fPlayerCreateFromMemory(file->base.mData.fBegin(),
+                                                                 file->base.mData.fCount(), config, &refusal);
     if (handle == Flash::tPlayer::cNone)
     {
+        fWarnRefusedFile(movie.fGetRawPtr(), "movie", refusal.c_str());
         return tFuiPlayerPtr();
     }
     tFuiPlayerPtr player(new tFuiPlayer(handle, movie));
@@ -545,10 +566,12 @@ bool tFuiSystem::fLoadLibrary(const tFilePathPtr& path)
     {
         return false;
     }
+    std::string refusal;
     const Flash::tLibrary handle = Flash::fLibraryCreateFromMemory(path.fCStr(), file->base.mData.fBegin(),
-                                                                   file->base.mData.fCount(), 0);
+                                                                   file->base.mData.fCount(), 0, &refusal);
     if (handle == Flash::cNoLibrary)
     {
+        fWarnRefusedFile(movie.fGetRawPtr(), "movie library", refusal.c_str());
         return false;
     }
     mLibraries.fPushBack({cMovieType, compiled, handle});

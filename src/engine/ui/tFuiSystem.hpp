@@ -215,6 +215,8 @@ private:
     u32 mDrawnThisFrame = 0;
     tRefCounterPtr<tDevice> mDevice;
     tGrowableArray<tLibrary> mLibraries;
+    // The movies asked for that the depot does not have, each named once.
+    tGrowableArray<tFilePathPtr> mMissingMovies;
     tGrowableArray<tFuiPlayerPtr> mPreloaded;
     tGrowableArray<tFuiPlayerPtr> mActive;
     tFuiNativeFunctions mNativeFunctions;

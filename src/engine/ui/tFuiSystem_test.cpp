@@ -1,6 +1,7 @@
 #include "engine/ui/tFuiSystem.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
@@ -137,6 +138,65 @@ TEST_F(FuiSystem, ALibraryPathLoadedTwiceMakesOneLibrary)
     EXPECT_TRUE(ui.fUnloadLibrary(fMenu()));
     EXPECT_FALSE(ui.fUnloadLibrary(fMenu()));
     EXPECT_EQ(Flash::Test::fLiveLibraries(), 0u);
+}
+
+// A movie that makes no player is named with the reason in one warning line, however often a
+// screen asks for it: one whose version word the player does not play (the movie form's version
+// word follows its "FUIM" magic), one cut short at 100 bytes (its file's own records end inside
+// the header) and one that is not there. Nothing is played, as a library neither.
+TEST_F(FuiSystem, AMovieThatMakesNoPlayerIsNamedWithTheReasonOnce)
+{
+    std::vector<u8> image;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileMovieSource(cCallingMovie, image, error)) << error;
+    std::string versionThree(image.begin(), image.end());
+    const std::size_t magic = versionThree.find("FUIM");
+    ASSERT_NE(magic, std::string::npos);
+    ASSERT_EQ(versionThree[magic + 4], 2) << "the movie form's version";
+    versionThree[magic + 4] = 3;
+    fWriteRaw("data/gui/flash/version3.swfb", versionThree);
+    fWriteRaw("data/gui/flash/cut100.swfb", std::string(image.begin(), image.begin() + 100));
+    fWriteRaw("data/gui/flash/libversion3.swfb", versionThree);
+
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    tLogCapture log;
+    for (int time = 0; time < 2; ++time)
+    {
+        EXPECT_FALSE(ui.fCreatePlayer(tFilePathPtr("gui/flash/version3.swf")));
+        EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/version3.swf"), 1));
+        EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/cut100.swf"), 1));
+        EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/absent.swf"), 1));
+        EXPECT_FALSE(ui.fLoadLibrary(tFilePathPtr("gui/flash/libversion3.swf")));
+    }
+    EXPECT_EQ(ui.fActivePlayers().fCount(), 0u);
+    EXPECT_EQ(Flash::Test::fLivePlayers(), 0u);
+    EXPECT_EQ(Flash::Test::fLiveLibraries(), 0u);
+    const std::string text = log.fText();
+    const auto lines = [&text](const std::string& line)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(lines("WARNING: movie file data\\gui\\flash\\version3.swfb refused: a movie version this "
+                    "player does not play\n"),
+              1u)
+        << text;
+    EXPECT_EQ(lines("WARNING: movie file data\\gui\\flash\\cut100.swfb refused: damaged or of another "
+                    "version (refused by its loader)\n"),
+              1u)
+        << text;
+    EXPECT_EQ(lines("WARNING: cannot load gui\\flash\\absent.swfb: not found; the screen that plays it "
+                    "shows nothing\n"),
+              1u)
+        << text;
+    EXPECT_EQ(lines("WARNING: movie library file data\\gui\\flash\\libversion3.swfb refused: a movie "
+                    "version this player does not play\n"),
+              1u)
+        << text;
 }
 
 TEST_F(FuiSystem, AnUnreadyPlayerTicksOnlyWhenForced)

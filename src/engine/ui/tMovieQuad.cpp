@@ -1,5 +1,6 @@
 #include "engine/ui/tMovieQuad.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tPassContext.hpp"
@@ -23,15 +24,15 @@ public:
     {
         if (const auto* quad = dynamic_cast<const tMovieQuad*>(instance.mInstance))
         {
-            quad->fDrawMovie(device, static_cast<u32>(pass.mRenderTargetDims.x),
-                             static_cast<u32>(pass.mRenderTargetDims.y));
+            quad->fDrawMovie(device, fTruncateSaturated<u32>(pass.mRenderTargetDims.x),
+                             fTruncateSaturated<u32>(pass.mRenderTargetDims.y));
         }
     }
 };
 
 s32 fRound(f32 value) noexcept
 {
-    return static_cast<s32>(std::floor(value + 0.5f));
+    return fTruncateSaturated<s32>(std::floor(value + 0.5f));
 }
 } // namespace
 
@@ -72,8 +73,9 @@ void tMovieQuad::fSetMovie(const char* path, s32 flag)
         mPlayer->fClose();
     }
     const Math::tRect& local = fLocalRect();
-    const tMoviePlayer::tRect rect{static_cast<s32>(local.mTop), static_cast<s32>(local.mLeft),
-                                   static_cast<s32>(local.mBottom), static_cast<s32>(local.mRight)};
+    const tMoviePlayer::tRect rect{fTruncateSaturated<s32>(local.mTop), fTruncateSaturated<s32>(local.mLeft),
+                                   fTruncateSaturated<s32>(local.mBottom),
+                                   fTruncateSaturated<s32>(local.mRight)};
     mPlayer = new tMoviePlayer(tDevice::fInstance().fGetRawPtr(), path != nullptr ? path : "", rect,
                                flag != 0, false);
     mFinishedReported = 0;

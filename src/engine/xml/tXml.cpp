@@ -170,6 +170,11 @@ void tXmlNode::fChildren(tXmlNodeArray& out) const
     }
 }
 
+s32 tXmlNode::fLine() const noexcept
+{
+    return mElement != nullptr && mElement->Row() > 0 ? mElement->Row() : 0;
+}
+
 u32 tXmlNode::fChildCount() const noexcept
 {
     u32 count = 0;

@@ -40,6 +40,8 @@ public:
     bool fFindChildren(const char* name, tXmlNodeArray& out) const;
     void fChildren(tXmlNodeArray& out) const;
     u32 fChildCount() const noexcept;
+    // The line of the parsed text the element starts on, from 1; 0 for one made in code.
+    s32 fLine() const noexcept;
     // Null when the parent is the document rather than an element.
     void fParent(tXmlNode& out) const noexcept;
     bool fName(std::string& out) const;

@@ -77,6 +77,7 @@
 #include "game/uidata/tHeroUIItem.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
+#include "platform/kernel/StopRequest.hpp"
 #include "platform/steam/SteamClient.hpp"
 
 #include <algorithm>
@@ -483,6 +484,12 @@ void tGameApp::fStartup()
     {
         fStartWithLevel(Ekr::tFilePathPtr(preview.mValue));
     }
+    else if (fLevelTables().fNumLevelsInTable(0) == 0 && fKeepRunning() && !Platform::fStopRequested())
+    {
+        // A start without a front-end row in the level table would run an empty level for ever:
+        // it ends, and says why in one line (a stop already asked for needs no reason).
+        fLevelTableFailed();
+    }
     else
     {
         fNormalStart();
@@ -599,7 +606,31 @@ void tGameApp::fStartAudio()
     Ekr::tAudioSystemPtr audio(new Ekr::tAudioSystem(settings));
     Ekr::tAudioSystem::fInstance() = audio;
     fAudio() = audio;
-    if (audio->fStartup(settings) && !fAudioDisabled() && !gDisableMusic)
+    const bool started = audio->fStartup(settings);
+    // A root without its sound banks plays nothing, and would say nothing of it.
+    if (started && !audio->fIsDisabled())
+    {
+        std::string missing;
+        Ekr::u32 loaded = 0;
+        for (const Ekr::tSoundBankPtr& bank : audio->fStartupBanks())
+        {
+            if (bank && bank->fBankId() != 0)
+            {
+                ++loaded;
+            }
+            else if (bank)
+            {
+                missing += (missing.empty() ? "" : ", ") + std::string(bank->fPath().fCStr());
+            }
+        }
+        if (!missing.empty())
+        {
+            Ekr::fLogRaw(Ekr::LOG_GROUP_AUDIO, "WARNING: the sound banks %s did not load from %s; %s\n",
+                         missing.c_str(), banks.c_str(),
+                         loaded == 0 ? "the game is not heard" : "their sounds are not heard");
+        }
+    }
+    if (started && !fAudioDisabled() && !gDisableMusic)
     {
         audio->fMasterSource()->fPostEvent(cStartupSoundEvent);
     }
@@ -783,14 +814,17 @@ void tGameApp::fCheckForPlayerJoin()
     if (gJoinWithoutInput && fLocalPlayerCount() == 0 && Ekr::tUser::fLocalUsers().fCount() != 0 &&
         Ekr::tUser::fLocalUsers()[0])
     {
-        fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fLocalUsers()[0];
+        fJoinLocalPlayer(user);
+        fLogJoin(*user, "without input: Debug_Players_JoinWithoutInput");
         return;
     }
     if (mCheckForPlayerJoinInput == 0 || !mRoster.fHasRoomForLocalPlayer())
     {
         return;
     }
-    const Ekr::tRefCounterPtr<Ekr::tUser> user = mRoster.fUserAskingToJoin();
+    const Ekr::tGamepad* gamepad = nullptr;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = mRoster.fUserAskingToJoin(&gamepad);
     if (!user)
     {
         return;
@@ -800,11 +834,28 @@ void tGameApp::fCheckForPlayerJoin()
         fAudio()->fMasterSource()->fPostEvent(cJoinSoundEvent);
     }
     fJoinLocalPlayer(user);
+    fLogJoin(*user, gamepad != nullptr ? "gamepad " + std::to_string(gamepad->fUserIndex())
+                                       : std::string("the keyboard and mouse"));
+}
+
+void tGameApp::fLogJoin(const Ekr::tUser& user, const std::string& how) const
+{
+    Ekr::s32 local = -1;
+    const Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tUser>>& users = Ekr::tUser::fLocalUsers();
+    for (Ekr::u32 i = 0; i < users.fCount(); ++i)
+    {
+        local = users[i].fGetRawPtr() == &user ? static_cast<Ekr::s32>(i) : local;
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "Player %d joined: local user %d (%s)\n", fWhichPlayer(&user), local,
+                 how.c_str());
 }
 
 void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
 {
     const tPlayerPtr player(new tPlayer(user));
+    // The first local player is player 0, the units it controls and the kills it makes are
+    // counted as its own; a later local player takes the next id.
+    player->fSetPlayerId(static_cast<Ekr::s32>(fLocalPlayerCount()));
     fLoadPlayerStore(*player);
     fSetUpLocalTeam(*player);
     if (mRoster.fJoinLocal(player))

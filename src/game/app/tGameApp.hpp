@@ -293,9 +293,11 @@ public:
     void fStopLevel();
     // The level's map, held while the level runs (null for a level without one).
     void fSetLevelMap(const Ekr::tResourcePtr& map) { mLevelMap = map; }
-    // The current level's map did not load: the game goes back to the front end, or ends when
-    // it was the front end's own map.
-    void fLevelMapFailed();
+    // The current level's map (the resource, when it was asked for) did not load: the game
+    // goes back to the front end, or ends when it was the front end's own map.
+    void fLevelMapFailed(const Ekr::tResource* map = nullptr);
+    // The level table gave no front-end level: the game ends (status 1) and says why.
+    void fLevelTableFailed();
     const Ekr::tResourcePtr& fLevelMap() const noexcept { return mLevelMap; }
     // The old level leaves the scene graph: its logic ends play and its entity is deleted.
     void fUnloadLevel();
@@ -564,6 +566,13 @@ public:
     // status 2.
     void fSetStartLevel(std::string row) { mStartLevel = std::move(row); }
     Ekr::s32 fStartLevelRow();
+    // The same row, or -1 for a name the table lacks, quietly: the level the front end's "Play"
+    // starts.
+    Ekr::s32 fFindStartLevelRow() const;
+    // Whether the game runs without a window (script "IsHeadless"), where nobody sees it or
+    // gives it input: the front end's script then starts the level a person starts with its
+    // "Play".
+    static bool fIsHeadless() noexcept;
     const Ekr::tGrowableArray<tPlayerPtr>& fPlayers() const noexcept { return mRoster.fPlayers(); }
     tPlayer* fFrontEndPlayer() const noexcept { return mRoster.fFrontEndPlayer(); }
     tPlayer* fGetPlayerByUser(const Ekr::tUser* user) const noexcept { return mRoster.fPlayerByUser(user); }
@@ -574,6 +583,9 @@ public:
     // A local user joins as a player (the first as the front-end player); while a level is
     // under way the player enters its gameplay at once.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
+    // The one line that tells who joined: "Player 0 joined: local user 0 (the keyboard and
+    // mouse)", with "gamepad N" (its slot) for a gamepad.
+    void fLogJoin(const Ekr::tUser& user, const std::string& how) const;
     Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept { return mRoster.fWhichPlayer(user); }
     Ekr::s32 fPlayerIndex(const tPlayer* player) const noexcept { return mRoster.fPlayerIndex(player); }
     tPlayer* fPlayerByPlayerId(Ekr::s32 id) const noexcept { return mRoster.fPlayerByPlayerId(id); }
@@ -613,9 +625,9 @@ public:
     // otherwise the level the front-end player chose loads, keyed by the chosen entry's list and
     // name. Without a chosen level nothing happens.
     void fStartGame();
-    // In the front end, a front-end player without a chosen level gets the first level of the
-    // development table as its chosen level (no screen lists levels yet); called when the front
-    // end is ready and when a player joins.
+    // In the front end, a front-end player without a chosen level gets the level of the
+    // development table the command line names (the first without a name) as its chosen level
+    // (no screen lists levels yet); called when the front end is ready and when a player joins.
     void fChooseFirstDevelopmentLevel();
     // "CurrentLevelKey": the row name of the level the front-end player chose; the empty text
     // without one or when the tables lack its row.

@@ -17,7 +17,9 @@
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/scene/render/tViewport.hpp"
 
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -30,6 +32,7 @@
 #include "game/level/data/tResourceSwaps.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/uidata/tLevelData.hpp"
+#include "platform/window/Window.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -371,21 +374,35 @@ void tGameApp::fLoadLevel(Ekr::s32 mapType, Ekr::s32 row, const Ekr::tScriptFunc
     fRequestLevelLoad(record);
 }
 
-Ekr::s32 tGameApp::fStartLevelRow()
+Ekr::s32 tGameApp::fFindStartLevelRow() const
 {
     if (mStartLevel.empty())
     {
         return 0;
     }
-    constexpr Ekr::s32 cDevMapType = 5;
     const tLevelTables tables = fLevelTables();
-    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(cDevMapType));
+    const Ekr::s32 rows = static_cast<Ekr::s32>(tables.fNumLevelsInTable(tLevelTables::cDebugMapType));
     for (Ekr::s32 row = 0; row < rows; ++row)
     {
-        if (tables.fLevelNameInTable(cDevMapType, row).fView() == mStartLevel)
+        if (tables.fLevelNameInTable(tLevelTables::cDebugMapType, row).fView() == mStartLevel)
         {
             return row;
         }
+    }
+    return -1;
+}
+
+bool tGameApp::fIsHeadless() noexcept
+{
+    return !Platform::fRealWindowsInUse();
+}
+
+Ekr::s32 tGameApp::fStartLevelRow()
+{
+    const Ekr::s32 row = fFindStartLevelRow();
+    if (row >= 0)
+    {
+        return row;
     }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "gavrolt: --level names \"%s\", which is no level of the table Dev\n",
                  mStartLevel.c_str());
@@ -553,15 +570,34 @@ void tGameApp::fStopLevel()
     }
 }
 
-void tGameApp::fLevelMapFailed()
+void tGameApp::fLevelTableFailed()
 {
+    const tResource* const table = mDataTables[cLevelResourcesTable].fGetRawPtr();
+    const tFilePathPtr path =
+        table != nullptr ? table->fId().mPath : tFilePathPtr("datatables\\levelresources.tabb");
+    if (table != nullptr && table->fIsLoaded())
+    {
+        fLogRaw(0, "Error: the front end cannot start: the level table %s has no front-end level\n",
+                path.fCStr());
+    }
+    else
+    {
+        fLogRaw(0, "Error: the front end cannot start: the level table %s did not load: %s\n", path.fCStr(),
+                fLoadFailureReason(table).c_str());
+    }
+    fExitGame(1);
+}
+
+void tGameApp::fLevelMapFailed(const tResource* map)
+{
+    const std::string why = fLoadFailureReason(map);
     mLevelMap.fRelease();
     const tFilePathPtr& path = mCurrentLevelLoadInfo.mMapPath;
     // The front end's own map failing leaves nothing to go back to: the game ends, and says so
     // in its exit status.
     if (mCurrentLevelLoadInfo.mMapType == 0)
     {
-        fLogRaw(0, "Error: the front end's map %s did not load\n", path.fCStr());
+        fLogRaw(0, "Error: the front end's map %s did not load: %s\n", path.fCStr(), why.c_str());
         fExitGame(1);
         return;
     }
@@ -585,6 +621,19 @@ void tGameApp::fStartLevel()
     mDifficultyOverride = -1;
     mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
     fLayOutViewports();
+    // The front end is seen from the view the screen's viewports are made with, also after a
+    // level, whose cameras leave the viewports where its match ended; a camera the front end's
+    // script pushes then places the view itself.
+    if (mCurrentLevelLoadInfo.mMapType == 0 && fScreen())
+    {
+        for (Ekr::u32 i = 0; i < fScreen()->fViewportCount(); ++i)
+        {
+            if (Ekr::Gfx::tViewport* const viewport = fScreen()->fViewport(i))
+            {
+                viewport->fSetCamera(Ekr::Gfx::tCamera());
+            }
+        }
+    }
     // The players see the level's game effects.
     Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
     effects.fClearListeners();

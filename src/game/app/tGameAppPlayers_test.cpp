@@ -302,10 +302,25 @@ namespace Gav
 {
 namespace
 {
-// The per-frame join check over the shared keyboard and gamepads made for the test.
+// The per-frame join check over the shared keyboard and gamepads made for the test, with the
+// log's join lines kept.
 class tGameAppJoining : public ::testing::Test
 {
 protected:
+    // The log's lines that tell of a join.
+    std::vector<std::string> fJoinLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(mLog.fText());
+        for (std::string line; std::getline(text, line);)
+        {
+            if (line.find(" joined: ") != std::string::npos)
+            {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
     void SetUp() override
     {
         Ekr::tUser::fLocalUserList().fSetCount(0);
@@ -342,6 +357,7 @@ protected:
         return pad;
     }
 
+    Ekr::tLogCapture mLog;
     tGameApp mApp;
     Ekr::tRefCounterPtr<Ekr::tUser> mFirst;
     Ekr::tRefCounterPtr<Ekr::tUser> mSecond;
@@ -360,6 +376,8 @@ TEST_F(tGameAppJoining, TheFirstUserJoinsWithAKeyThatWentDown)
     mApp.fSetMaxLocalUsers(2);
     mApp.fCheckForPlayerJoin();
     EXPECT_EQ(mApp.fLocalPlayerCount(), 1u);
+    EXPECT_EQ(fJoinLines(),
+              std::vector<std::string>{"Player 0 joined: local user 0 (the keyboard and mouse)"});
 }
 
 TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
@@ -383,6 +401,12 @@ TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
     mApp.fCheckForPlayerJoin();
     ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
     EXPECT_EQ(mApp.fPlayer(1)->fUserPtr(), mSecond.fGetRawPtr());
+    // Each takes the next player id, which the units it controls report as their controller.
+    EXPECT_EQ(mApp.fPlayer(0)->fPlayerId(), 0);
+    EXPECT_EQ(mApp.fPlayer(1)->fPlayerId(), 1);
+    // The pads made here answer for slot 0.
+    EXPECT_EQ(fJoinLines(), (std::vector<std::string>{"Player 0 joined: local user 0 (gamepad 0)",
+                                                      "Player 1 joined: local user 1 (gamepad 0)"}));
     Ekr::tUser::fLocalUserList().fSetCount(0);
 }
 

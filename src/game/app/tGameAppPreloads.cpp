@@ -14,6 +14,7 @@
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -106,6 +107,44 @@ constexpr const char* cMapPreviewIcons[] = {
     "map_icon_10_g.png",
 };
 
+// A data table the start-up asked for whose file is there but does not load is named in one
+// warning line once its load ends (a table that is not there is none of the tree's: no line),
+// so that a damaged table does not pass unnoticed behind the empty rows it leaves.
+void fOnTableLoaded(void* watcher, tResource& resource, u32 success)
+{
+    if (success == 0 && resource.fLoadFailure() == tResource::eLoadFailure::cNone)
+    {
+        // Not loaded yet: asked for, or queued behind other files.
+        return;
+    }
+    resource.fRemoveLoadCallback(static_cast<tResource::tObserver*>(watcher));
+    if (success == 0)
+    {
+        fWarnUnlessLoaded(&resource, resource.fId().mPath, "the game goes without its rows");
+    }
+}
+
+tResource::tObserver& fTableWatcher()
+{
+    // Never destroyed: the tables it watches live to the end of the process.
+    static tResource::tObserver* const watcher = []
+    {
+        auto* made = new tResource::tObserver();
+        made->mObject = made;
+        made->mFunction = &fOnTableLoaded;
+        return made;
+    }();
+    return *watcher;
+}
+
+void fWatchTable(const tResourcePtr& table)
+{
+    if (table)
+    {
+        table->fCallWhenLoaded(fTableWatcher());
+    }
+}
+
 // The row views: the table's name and the file it lies in.
 struct tRowViewPreload
 {
@@ -142,6 +181,10 @@ void tGameApp::fPreload()
             case tMode::cDepotQuery:
                 out = depot.fQuery(id);
                 break;
+        }
+        if (id.mClassId == Rtti::FixedId::tDataTableFile)
+        {
+            fWatchTable(out);
         }
     };
     const auto fScript = [](const char* path)
@@ -224,6 +267,7 @@ void tGameApp::fPreload()
                                                   [this](const tStringPtr& country, const tResourcePtr& table)
                                                   { fSetPhysicsTable(country, table); });
     mContent.fSetKeptTable(cHerosTable, tHeroTable::fInstance().fResource());
+    fWatchTable(tHeroTable::fInstance().fResource());
     fSharePlayerTables();
 
     for (const u32 entry : cUiScriptLoadOrder)

@@ -7,6 +7,7 @@
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -292,10 +293,17 @@ protected:
     Ekr::u64 mLogMask = 0;
 };
 
-// The window closes after 120 frames: the game starts in its sixteen steps, runs and shuts down
-// in its ten, and the run ends with 0.
+// The window closes after 120 frames: the game starts in its sixteen steps, runs (a front end of
+// one row without a map) and shuts down in its ten, and the run ends with 0.
 TEST_F(GameAppStartup, AHeadlessRunStartsAndStopsInOrder)
 {
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(
+        Ekr::Tools::fCompileTableSource("[table FrontEnd]\nrow | LoadScript:f\nfrontend |\n", image, error))
+        << error;
+    mFolder.fWrite("root/datatables/levelresources.tabb",
+                   std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     Platform::fSetHeadlessCloseAfterFrames(120);
     bool networkingDuringRun = false;
     {
@@ -351,6 +359,54 @@ TEST_F(GameAppStartup, AHeadlessRunStartsAndStopsInOrder)
     EXPECT_FALSE(fNetworkingStarted());
     // The user folder was made under the per-user data folder.
     EXPECT_TRUE(std::filesystem::is_directory(mFolder.fPath() / "local" / "gavrolt dellquist"));
+}
+
+// A start whose level table did not load, or has no front-end row, would run an empty level for
+// ever: it ends at its first frame with status 1 and says why in one line.
+TEST_F(GameAppStartup, AStartWithoutAFrontEndRowEndsWithStatus1AndSaysWhy)
+{
+    const struct
+    {
+        const char* mName;
+        std::string mTable;
+        const char* mWhy;
+    } cases[] = {
+        {"no table", "",
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb did not load: "
+         "not "
+         "found\n"},
+        {"random bytes", std::string(300, '\x5a'),
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb did not load: "
+         "damaged or of another version (refused by its loader)\n"},
+        {"no front-end row", "[table FrontEnd]\nrow | LoadScript:f\n[table Dev]\nrow | LoadScript:f\ndev |\n",
+         "Error: the front end cannot start: the level table datatables\\levelresources.tabb has no "
+         "front-end "
+         "level\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        std::filesystem::remove(fRoot() + "/datatables/levelresources.tabb");
+        if (c.mTable.starts_with("[table"))
+        {
+            std::vector<Ekr::u8> image;
+            std::string error;
+            ASSERT_TRUE(Ekr::Tools::fCompileTableSource(c.mTable, image, error)) << error;
+            mFolder.fWrite("root/datatables/levelresources.tabb",
+                           std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+        }
+        else if (!c.mTable.empty())
+        {
+            mFolder.fWrite("root/datatables/levelresources.tabb", c.mTable);
+        }
+        Platform::fSetHeadlessCloseAfterFrames(100000);
+        Ekr::tLogCapture log;
+        tTestGameApp app(fRoot());
+        EXPECT_EQ(app.fRun("gavrolt"), 1);
+        EXPECT_EQ(app.fFrontEndRequests(), 0u) << "no level is asked for";
+        const std::string text = log.fText();
+        EXPECT_NE(text.find(c.mWhy), std::string::npos) << text;
+    }
 }
 
 // The online services take one start a process at a time: an application gone without its
@@ -886,10 +942,11 @@ std::map<std::string, std::string> fPlacedScenes(const Ekr::tEntity* level)
     return scenes;
 }
 
-// The sample tree the build compiled as the game root: the front end, the development level its
-// script asks for two seconds in (with its crate swapped for the level's country and its wave
-// table as the level's table), and the front end again, asked for before the level's script ends
-// the game. Coming back leaves the depot and the scene graph as the first front end had them.
+// The sample tree the build compiled as the game root, without a window: the front end, the
+// development level its script asks for two seconds in (with its crate swapped for the level's
+// country and its wave table as the level's table), and the front end again, asked for before the
+// level's script ends the game. Coming back leaves the depot and the scene graph as the first
+// front end had them, and the front end then waits for its "Play".
 TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
@@ -1169,16 +1226,15 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(fEntities(), entities);
     EXPECT_EQ(app.fResourceDepot().fResourceCount(), resources);
     EXPECT_EQ(app.fLevelTable(tGameApp::cCurrentLevelTable), nullptr);
-    // The level's own callback went with it; the front end's asks for the level again two
-    // seconds in. No timer ends the level: its match does, by its outcome.
-    Ekr::u32 frames = 0;
-    while (!app.fLevelLoadState() && frames < 300)
-    {
-        fFrames(1);
-        ++frames;
-    }
-    EXPECT_NEAR(frames, 121, 2);
+    // The level's own callback went with it, and a return from a match starts no level by
+    // itself; "Play" starts the level again. No timer ends the level: its match does, by its
+    // outcome.
+    fFrames(300);
+    EXPECT_FALSE(app.fLevelLoadState());
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
+    app.fStartGame();
     ASSERT_TRUE(fRunUntilPlaying(app, 5));
+    EXPECT_EQ(app.fCurrentLevelLoadInfo().mRowName, Ekr::tStringPtr("dev_level"));
     EXPECT_TRUE(app.fKeepRunning());
     fFrames(185);
     EXPECT_TRUE(app.fKeepRunning());
@@ -1577,8 +1633,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
     EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
     EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
-    // "tonemap 0.18 1.5 0.05 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
-    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 0.18f, 1.0f));
+    // "tonemap 0.18 1.5 0.17 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.17f, 0.18f, 1.0f));
     EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
     // Occlusion left out: its defaults.
     EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
@@ -1608,7 +1664,7 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
         fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
-    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 0.18f, 1.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.17f, 0.18f, 1.0f));
 
     // The front end has no environment of its own: the dev level's fog does not follow it there.
     app.fLoadFrontEnd(0);
@@ -1966,7 +2022,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 // 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), in the crate's shadow (half a unit past its
 // +x face; the sun along (0.6, -0.8, 0) casts it 0.75 past) x (0.3, 0.3, 0.35) = (45, 39, 31.5). The tone map
 // works in linear light: each value decoded (sRGB), scaled by the key 0.18 over the frame's average luminance
-// kept within the level's 0.05 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
+// kept within the level's 0.17 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
 // by l (1 + l / 1) / (1 + l) = l (burn-out 1) and encoded again: each value within 8 levels of the frame
 // without post effects. (The values written undecoded, the fault this guards, showed 0.31 to 0.4 of them; the
 // burn-out 3 and a view averaging 0.214 showed the sunny ground as (136, 117, 82).) The crate, 11.3 units

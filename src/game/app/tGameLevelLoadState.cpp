@@ -202,7 +202,7 @@ void tGameLevelLoadState::fOnFinished()
     fForget();
     if (fLevelFailed())
     {
-        mGameApp.fLevelMapFailed();
+        mGameApp.fLevelMapFailed(fLevelResource().fGetRawPtr());
         return;
     }
     fSetNextState(new tGameplayState(mGameApp, mFirstPhase, fDescribeLoadScreen()));

@@ -7,6 +7,7 @@
 #include "engine/ui/tFuiSystem.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/controls/tGameControllerServices.hpp"
+#include "game/flags/GameFlags.hpp"
 
 namespace Gav
 {
@@ -39,6 +40,47 @@ tFuiPlayer* fActiveMovie(Gui::tFuiCanvas* canvas) noexcept
 f32 fLengthSquared(const Math::tVec2f& v) noexcept
 {
     return v.x * v.x + v.y * v.y;
+}
+
+// The menu actions that reach the movie's buttons as keys (Return and the arrows, which the
+// movie's key map keeps as they are): the accept presses the focused button and the directions
+// move the focus.
+struct tMenuKey
+{
+    u32 mAction;
+    u32 mKey;
+};
+constexpr tMenuKey cMenuKeys[] = {
+    {GAME_CONTROLS_MENU_ACCEPT, 13}, {GAME_CONTROLS_MENU_LEFT, 37}, {GAME_CONTROLS_MENU_UP, 38},
+    {GAME_CONTROLS_MENU_RIGHT, 39},  {GAME_CONTROLS_MENU_DOWN, 40},
+};
+
+// The mouse's frame to the movie as events; the Flash layer holds positions inside the movie.
+void fRelayMouse(tFuiPlayer& movie, const tMouse& mouse)
+{
+    // The move goes first: a press or release seen in the same frame as a move happens where
+    // the pointer now is (the movie's buttons take the pointer's last position).
+    const tMouseState& now = mouse.fNewestState();
+    if (now.mDeltaX != 0 || now.mDeltaY != 0)
+    {
+        movie.fOnMouseMove(static_cast<f32>(now.mX), static_cast<f32>(now.mY));
+    }
+    for (u32 button = 0; button < MOUSE_BUTTON_COUNT; ++button)
+    {
+        if (mouse.fButtonDown(button))
+        {
+            movie.fOnMouseButton(button, true);
+        }
+        else if (mouse.fButtonUp(button))
+        {
+            movie.fOnMouseButton(button, false);
+        }
+    }
+    // The wheel's movement this frame (its running total would scroll every frame).
+    if (now.mWheelDelta != 0)
+    {
+        movie.fOnMouseWheel(now.mWheelDelta);
+    }
 }
 } // namespace
 
@@ -190,35 +232,34 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
         }
     }
 
-    // The mouse goes to the movie as events; the Flash layer holds positions inside the movie.
     tUser* const user = ctl.fUser();
     tFuiPlayer* const movie = fActiveMovie(mCanvas);
+    if (movie != nullptr)
+    {
+        const tMouse& mouse = user != nullptr ? user->fFilteredMouse(level) : tMouse::fNull();
+        for (const tMenuKey& menuKey : cMenuKeys)
+        {
+            // An action of a mouse button reaches the movie as the pointer's press and release
+            // (below), which a press dragged off its button leaves without a click.
+            const s32 button = ctl.fGetMouseBinding(cUI, menuKey.mAction);
+            if (button != tGameController::cNoMouseButton &&
+                (mouse.fButtonDown(static_cast<u32>(button)) || mouse.fButtonUp(static_cast<u32>(button))))
+            {
+                continue;
+            }
+            if (ctl.fButtonDown(cUI, menuKey.mAction, level))
+            {
+                movie->fOnKeyboardKey(menuKey.mKey, true);
+            }
+            if (ctl.fButtonUp(cUI, menuKey.mAction, level))
+            {
+                movie->fOnKeyboardKey(menuKey.mKey, false);
+            }
+        }
+    }
     if (user != nullptr && movie != nullptr)
     {
-        const tMouse& mouse = user->fFilteredMouse(level);
-        // The move goes first: a press or release seen in the same frame as a move happens where
-        // the pointer now is (the movie's buttons take the pointer's last position).
-        const tMouseState& now = mouse.fNewestState();
-        if (now.mDeltaX != 0 || now.mDeltaY != 0)
-        {
-            movie->fOnMouseMove(static_cast<f32>(now.mX), static_cast<f32>(now.mY));
-        }
-        for (u32 button = 0; button < MOUSE_BUTTON_COUNT; ++button)
-        {
-            if (mouse.fButtonDown(button))
-            {
-                movie->fOnMouseButton(button, true);
-            }
-            else if (mouse.fButtonUp(button))
-            {
-                movie->fOnMouseButton(button, false);
-            }
-        }
-        // The wheel's movement this frame (its running total would scroll every frame).
-        if (now.mWheelDelta != 0)
-        {
-            movie->fOnMouseWheel(now.mWheelDelta);
-        }
+        fRelayMouse(*movie, user->fFilteredMouse(level));
     }
 
     // The sticks at the level held for the player (the base level reads nothing while the
@@ -237,22 +278,52 @@ void tFuiInputRelay::fRelayDefaults()
 {
     const tGameController& defaults = tGameController::fDefaultGameController();
     const tKeyboard& keyboard = tKeyboard::fInstance();
+    tFuiPlayer* const movie = fActiveMovie(mCanvas);
+    // The movie's own key for the action, when it has one.
+    const auto fMenuKeyOf = [](u32 action) -> u32
+    {
+        for (const tMenuKey& menuKey : cMenuKeys)
+        {
+            if (menuKey.mAction == action)
+            {
+                return menuKey.mKey;
+            }
+        }
+        return 0;
+    };
     for (u32 action = 0; action < tGameController::cActionCount; ++action)
     {
         const f32 code = static_cast<f32>(tGameController::fEventInputCode(static_cast<s32>(action)));
         const u32 pad = static_cast<u32>(defaults.fGetGamepadBinding(cUI, action));
         const s32 key = defaults.fGetKeyboardBinding(cUI, action);
+        const u32 menuKey = movie != nullptr ? fMenuKeyOf(action) : 0;
+        const auto fDown = [&]
+        {
+            mDownFunction.fCall2(0.0f, code);
+            if (menuKey != 0)
+            {
+                movie->fOnKeyboardKey(menuKey, true);
+            }
+        };
+        const auto fUp = [&]
+        {
+            mUpFunction.fCall2(0.0f, code);
+            if (menuKey != 0)
+            {
+                movie->fOnKeyboardKey(menuKey, false);
+            }
+        };
         if (pad != 0)
         {
             for (const tGamepad* gamepad : tGamepad::fAllGamepads())
             {
                 if (gamepad->fButtonDown(pad))
                 {
-                    mDownFunction.fCall2(0.0f, code);
+                    fDown();
                 }
                 if (gamepad->fButtonUp(pad))
                 {
-                    mUpFunction.fCall2(0.0f, code);
+                    fUp();
                 }
             }
         }
@@ -260,13 +331,18 @@ void tFuiInputRelay::fRelayDefaults()
         {
             if (keyboard.fButtonDown(static_cast<u32>(key)))
             {
-                mDownFunction.fCall2(0.0f, code);
+                fDown();
             }
             if (keyboard.fButtonUp(static_cast<u32>(key)))
             {
-                mUpFunction.fCall2(0.0f, code);
+                fUp();
             }
         }
+    }
+    // The shared mouse, as nobody's player's.
+    if (movie != nullptr)
+    {
+        fRelayMouse(*movie, tMouse::fInstance());
     }
 }
 } // namespace Gav

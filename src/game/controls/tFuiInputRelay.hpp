@@ -4,10 +4,12 @@
 // lists the local players whose input it takes, and ticks it once a frame. Each frame the relay
 // asks every listed player's controller which actions of the menu profile went down or up and
 // calls the screen's movie with them ("OnPlayerInputStart" naming the player first), forwards
-// the player's mouse to the movie, and reports the two sticks ("gStickInputFunc"). While active
-// it holds an input filter level of each listed user, so that gameplay reading the base level
-// sees nothing. Before any player exists (the title screen) it relays the default bindings
-// against every gamepad and the shared keyboard instead.
+// the player's mouse to the movie, and reports the two sticks ("gStickInputFunc"). The menus'
+// accept and their four directions also reach the movie as its own keys (Enter and the arrows),
+// which press its focused button and move the focus along its buttons. While active it holds an
+// input filter level of each listed user, so that gameplay reading the base level sees nothing.
+// Before any player exists (the title screen) it relays the default bindings against every
+// gamepad and the shared keyboard, and the shared mouse, instead.
 //
 // A listed player is held counted; the controller it hands over lives as long as the player.
 // Main thread only.

@@ -304,6 +304,162 @@ TEST_F(tFuiInputRelayTest, WithoutPlayersTheDefaultBindingsAreRelayed)
     keyboard.fSetState(saved);
 }
 
+// A results screen's two buttons on the 1280 x 720 stage, each telling the recorder it was
+// pressed.
+constexpr const char* cButtonsMovie = R"(
+movie tRelayRoot
+rate 30
+frames 2 loop
+stage 1280 720
+button retry x=100 y=100 w=200 h=100 up=#202020 do
+  call tRelayTest.fSeen "retry"
+end
+button leave x=700 y=100 w=200 h=100 up=#202020 do
+  call tRelayTest.fSeen "leave"
+end
+function OnPlayerInputStart
+end
+function fGameController_Down
+end
+function fGameController_Up
+end
+function gStickInputFunc
+end
+)";
+
+// The menus' accept presses the movie's focused button (the first, until a direction or the
+// pointer moves the focus) and their directions move the focus, through a listed player's
+// bindings (A and D here); with nobody listed, through the default bindings on the shared
+// keyboard (Return and the right arrow) and on every gamepad (A and the d-pad), and the shared
+// mouse's click presses the button under the pointer.
+TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons)
+{
+    constexpr u32 cRightArrow = 39;
+    mRelay->fUnbindFunctions();
+    fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
+    mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
+    ASSERT_NE(mCanvas->fMovie(), nullptr);
+    mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
+    mRelay->fBindFunctions();
+
+    mFirst->mController.fSetKeyboardBinding(cUI, cAccept, 'A');
+    mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuRight, 'D');
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    const auto fTap = [this](u32 key)
+    {
+        tLines seen;
+        mFirst->fKeys({}, {key});
+        for (const std::string& line : fTick())
+        {
+            seen.push_back(line);
+        }
+        mFirst->fKeys({key}, {});
+        for (const std::string& line : fTick())
+        {
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    EXPECT_EQ(fTap('A'), tLines{"retry"}) << "the first button, pressed on the release";
+    EXPECT_EQ(fTap('D'), tLines{});
+    EXPECT_EQ(fTap(cReturn), tLines{}) << "Return is no accept of this player's";
+    EXPECT_EQ(fTap('A'), tLines{"leave"});
+
+    // The left button as this player's accept too: a press on "retry" dragged off it and let go
+    // there presses nothing, as a pointer's press does not; one let go on it presses it once.
+    mFirst->mController.fSetMouseBinding(cUI, cAccept, 0);
+    mFirst->fKeys({}, {});
+    const auto fMouse = [this](Ekr::s16 x, Ekr::s16 y, bool down)
+    {
+        Ekr::tMouseState state;
+        state.mX = x;
+        state.mY = y;
+        state.mDeltaX = static_cast<Ekr::s16>(x - mFirst->mMouse->fNewestState().mX);
+        state.mDeltaY = static_cast<Ekr::s16>(y - mFirst->mMouse->fNewestState().mY);
+        state.mFlags = down ? Ekr::tMouseState::cLeft : 0;
+        mFirst->mMouse->fPushState(state);
+        return fTick();
+    };
+    EXPECT_EQ(fMouse(200, 150, false), tLines{});
+    EXPECT_EQ(fMouse(200, 150, true), tLines{});
+    EXPECT_EQ(fMouse(600, 150, true), tLines{});
+    EXPECT_EQ(fMouse(600, 150, false), tLines{}) << "let go off the button";
+    EXPECT_EQ(fMouse(200, 150, false), tLines{});
+    EXPECT_EQ(fMouse(200, 150, true), tLines{});
+    EXPECT_EQ(fMouse(200, 150, false), tLines{"retry"});
+    mRelay->fClearPlayers();
+
+    Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
+    const Ekr::tKeyStates saved = keyboard.fTables();
+    tGameController& defaults = tGameController::fLoadDefaultGameController();
+    defaults.fSetKeyboardBinding(cUI, cAccept, cReturn);
+    defaults.fSetKeyboardBinding(cUI, tGameController::cMenuRight, cRightArrow);
+    const auto fTapShared = [&](u32 key)
+    {
+        tLines seen;
+        Ekr::tKeyStates states = {};
+        states.mDown[key] = 1;
+        keyboard.fSetState(states);
+        seen = fTick(true);
+        states = {};
+        states.mDownBefore[key] = 1;
+        keyboard.fSetState(states);
+        for (const std::string& line : fTick(true))
+        {
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    // The focus stays with the movie: on "leave", and past it there is none.
+    EXPECT_EQ(fTapShared(cRightArrow), tLines{});
+    EXPECT_EQ(fTapShared(cReturn), tLines{"leave"});
+    keyboard.fSetState({});
+
+    // The shared mouse on "retry" (its middle, 200, 150), pressed and let go.
+    Ekr::tMouse& mouse = Ekr::tMouse::fInstance();
+    Ekr::tMouseState state;
+    state.mX = 200;
+    state.mY = 150;
+    state.mDeltaX = 5;
+    mouse.fPushState(state);
+    EXPECT_EQ(fTick(true), tLines{});
+    state.mDeltaX = 0;
+    state.mFlags = Ekr::tMouseState::cLeft;
+    mouse.fPushState(state);
+    EXPECT_EQ(fTick(true), tLines{});
+    state.mFlags = 0;
+    mouse.fPushState(state);
+    EXPECT_EQ(fTick(true), tLines{"retry"});
+    mouse.fPushState(Ekr::tMouseState{});
+    mouse.fPushState(Ekr::tMouseState{});
+    keyboard.fSetState(saved);
+
+    // A gamepad's, by the default bindings too: its d-pad left moves the focus from "retry"
+    // (the button last under the pointer) to nothing before it, right to "leave", and A presses.
+    constexpr u32 cPadA = 0x1000;
+    defaults.fSetGamepadBinding(cUI, cAccept, static_cast<Ekr::s32>(cPadA));
+    defaults.fSetGamepadBinding(cUI, tGameController::cMenuLeft, Ekr::GAMEPAD_BUTTON_DPAD_LEFT);
+    defaults.fSetGamepadBinding(cUI, tGameController::cMenuRight, Ekr::GAMEPAD_BUTTON_DPAD_RIGHT);
+    Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    const auto fTapPad = [&](u32 button)
+    {
+        Ekr::tGamepadState held;
+        held.mButtons = button;
+        pad->fPushState(held);
+        tLines seen = fTick(true);
+        pad->fPushState(Ekr::tGamepadState{});
+        for (const std::string& line : fTick(true))
+        {
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    EXPECT_EQ(fTapPad(Ekr::GAMEPAD_BUTTON_DPAD_LEFT), tLines{});
+    EXPECT_EQ(fTapPad(Ekr::GAMEPAD_BUTTON_DPAD_RIGHT), tLines{});
+    EXPECT_EQ(fTapPad(cPadA), tLines{"leave"});
+}
+
 // The UI's view: the translator's event codes, the controller's binding calls and the profile's
 // inversion.
 TEST_F(tFuiInputRelayTest, TheUiCallsTheControllerByName)

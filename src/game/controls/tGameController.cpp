@@ -8,6 +8,8 @@
 #include "game/profile/tUserProfile.hpp"
 #include "game/controls/tGameControllerServices.hpp"
 
+#include <cmath>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -160,12 +162,19 @@ f32 tGameController::fGetMouseSensitivity(u32 profile) const noexcept
     return profile < cProfileCount ? mProfiles[profile].mSensitivity : 0.5f;
 }
 
-void tGameController::fSetMouseSensitivity(u32 profile, f32 value) noexcept
+bool tGameController::fIsMouseSensitivity(f32 value) noexcept
 {
-    if (profile < cProfileCount)
+    return std::isfinite(value) && value >= 0.0f && value <= 1.0f;
+}
+
+bool tGameController::fSetMouseSensitivity(u32 profile, f32 value) noexcept
+{
+    if (profile >= cProfileCount || !fIsMouseSensitivity(value))
     {
-        mProfiles[profile].mSensitivity = value;
+        return false;
     }
+    mProfiles[profile].mSensitivity = value;
+    return true;
 }
 
 bool tGameController::fGetMouseInverted(u32 profile) const noexcept

@@ -108,7 +108,10 @@ public:
     // Every binding of every profile unbound; sensitivity and inversion stay.
     void fClearGameControlsBindings() noexcept;
     Ekr::f32 fGetMouseSensitivity(Ekr::u32 profile) const noexcept;
-    void fSetMouseSensitivity(Ekr::u32 profile, Ekr::f32 value) noexcept;
+    // A sensitivity is a finite number from 0 to 1 (the aim's gain runs from its floor at 0 to
+    // floor + range at 1); any other value is refused (false) and the profile keeps its own.
+    static bool fIsMouseSensitivity(Ekr::f32 value) noexcept;
+    bool fSetMouseSensitivity(Ekr::u32 profile, Ekr::f32 value) noexcept;
     bool fGetMouseInverted(Ekr::u32 profile) const noexcept;
     void fSetMouseInverted(Ekr::u32 profile, bool inverted) noexcept;
 
@@ -164,8 +167,10 @@ public:
     bool fCapturing() const noexcept { return mCapturing != 0; }
 
     // The bindings document ("keybindings.xml"): read applies it over the current bindings,
-    // write fills it from them.
-    static void fSerializeBindings(Ekr::tXmlReader& reader, tGameController& controller);
+    // write fills it from them. A value the reader refuses is named in a warning line with the
+    // document's name (`source`) and the line of its entry.
+    static void fSerializeBindings(Ekr::tXmlReader& reader, tGameController& controller,
+                                   const char* source = "the bindings document");
     static void fSerializeBindings(Ekr::tXmlWriter& writer, tGameController& controller);
     // Loads the data tree's defaults into this controller (and, the first time, into the
     // default controller). Always true.
@@ -175,8 +180,10 @@ public:
     bool fSaveGameControlsBindings();
     // The defaults, then the user's saved file over them. Always true.
     bool fRevertGameControlsBindings();
+    // False without the file; a file that is no bindings document is named in a warning line
+    // and changes nothing.
     bool fLoadUserBindings();
-    bool fLoadFromXmlText(std::string_view text);
+    bool fLoadFromXmlText(std::string_view text, const char* source = "the bindings document");
 
     // Sticks. In gamepad mode the gamepad's own (southpaw swaps them; inversion flips the aim's
     // y); in keyboard-and-mouse mode the movement keys make the movement stick (the strategy

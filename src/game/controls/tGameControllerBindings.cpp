@@ -7,6 +7,8 @@
 
 #include "game/controls/tGameController.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -14,8 +16,12 @@
 #include "engine/xml/tXml.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "platform/file/FileSystem.hpp"
 #include "platform/window/KeyNames.hpp"
 #include "game/controls/tGameControllerServices.hpp"
+
+#include <charconv>
+#include <string_view>
 
 namespace Gav
 {
@@ -23,6 +29,8 @@ using namespace Ekr;
 
 namespace
 {
+constexpr const char* cDefaultBindingsSource = "the data tree's default bindings";
+
 constexpr const char* cProfileNames[tGameController::cProfileCount] = {
     "ProfileCharacters", "ProfileCamera",   "ProfileTurrets", "ProfilePlanes",
     "ProfileVehicles",   "ProfileShellCam", "ProfileUI",
@@ -134,6 +142,37 @@ void fReadList(const tXmlNode& root, eDevice device, tGameController& controller
     }
 }
 
+// A sensitivity's text as the writer writes it (decimal, C locale): the number only when the
+// whole text is one, blanks around it aside.
+bool fParseSensitivity(std::string_view text, f32& value) noexcept
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+    {
+        return false;
+    }
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    if (!text.empty() && text.front() == '+')
+    {
+        text.remove_prefix(1);
+    }
+    f32 parsed = 0.0f;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size())
+    {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+// Where a file of the user lies, as the player's system names it.
+std::string fShownPath(const tFilePathPtr& path)
+{
+    std::string shown;
+    return Platform::fTranslatePath(path.fView(), shown) ? shown : std::string(path.fCStr());
+}
+
 void fWriteList(const tXmlNode& root, eDevice device, const tGameController& controller)
 {
     const tXmlNode list = root.fAddChild(cListNames[device]);
@@ -153,7 +192,7 @@ void fWriteList(const tXmlNode& root, eDevice device, const tGameController& con
 }
 } // namespace
 
-void tGameController::fSerializeBindings(tXmlReader& reader, tGameController& controller)
+void tGameController::fSerializeBindings(tXmlReader& reader, tGameController& controller, const char* source)
 {
     const tXmlNode root = reader.fRoot();
     // A document without a version is read; version 0 switches a document off.
@@ -183,12 +222,24 @@ void tGameController::fSerializeBindings(tXmlReader& reader, tGameController& co
         {
             continue;
         }
-        // A value the entry lacks keeps the profile's current one.
-        f32 sensitivity = controller.fGetMouseSensitivity(profile);
+        // A value the entry lacks keeps the profile's current one; so does one that is no
+        // sensitivity (the aim's gain is made from it), which is named with its line.
         s32 inverted = controller.fGetMouseInverted(profile) ? 1 : 0;
-        entry.fRead("Sensitivity", sensitivity);
+        std::string text;
+        if (entry.fRead("Sensitivity", text))
+        {
+            f32 sensitivity = 0.0f;
+            if (!fParseSensitivity(text, sensitivity) ||
+                !controller.fSetMouseSensitivity(profile, sensitivity))
+            {
+                fLogRaw(LOG_GROUP_INPUT,
+                        "WARNING: %s, line %d: the mouse sensitivity \"%s\" of %s is refused (a number "
+                        "from 0 to 1); it stays %g\n",
+                        source, entries[i].fLine(), text.substr(0, 64).c_str(), profileName.c_str(),
+                        static_cast<double>(controller.fGetMouseSensitivity(profile)));
+            }
+        }
         entry.fRead("Inverted", inverted);
-        controller.fSetMouseSensitivity(profile, sensitivity);
         controller.fSetMouseInverted(profile, inverted != 0);
     }
 }
@@ -212,12 +263,12 @@ void tGameController::fSerializeBindings(tXmlWriter& writer, tGameController& co
     }
 }
 
-bool tGameController::fLoadFromXmlText(std::string_view text)
+bool tGameController::fLoadFromXmlText(std::string_view text, const char* source)
 {
     tXmlReader reader;
     return reader.fParse(text, cBindingsRootName, *this,
-                         [](tXmlReader& in, tGameController& controller)
-                         { fSerializeBindings(in, controller); });
+                         [source](tXmlReader& in, tGameController& controller)
+                         { fSerializeBindings(in, controller, source); });
 }
 
 bool tGameController::fLoadDefaultGameControlsBindings()
@@ -230,12 +281,13 @@ bool tGameController::fLoadDefaultGameControlsBindings()
         fMarkDefaultsLoaded();
         if (haveText && &defaults != this)
         {
-            defaults.fLoadFromXmlText(text);
+            defaults.fLoadFromXmlText(text, cDefaultBindingsSource);
         }
     }
-    if (haveText)
+    if (haveText && !fLoadFromXmlText(text, cDefaultBindingsSource))
     {
-        fLoadFromXmlText(text);
+        fLogRaw(LOG_GROUP_INPUT, "WARNING: %s are no bindings document: the controls stay unbound\n",
+                cDefaultBindingsSource);
     }
     return true;
 }
@@ -251,10 +303,25 @@ bool tGameController::fLoadUserBindings()
     {
         return false;
     }
+    const tFilePathPtr path = fUserBindingsPath();
+    if (!FileSystem::fFileExists(path))
+    {
+        return false;
+    }
+    // A file the player's bindings were saved in that does not read would otherwise leave them
+    // at the defaults without a word.
+    const std::string shown = fShownPath(path);
     tXmlReader reader;
-    return reader.fLoad(fUserBindingsPath(), cBindingsRootName, *this,
-                        [](tXmlReader& in, tGameController& controller)
-                        { fSerializeBindings(in, controller); });
+    if (!reader.fLoad(path) || !reader.fRootNamed(cBindingsRootName))
+    {
+        fLogRaw(LOG_GROUP_INPUT,
+                "WARNING: the bindings file %s is no bindings document (%s): it is ignored, the "
+                "bindings stay as they were\n",
+                shown.c_str(), reader.fRoot().fIsNull() ? "not XML" : "its root is not <EkrKeyBindings>");
+        return false;
+    }
+    fSerializeBindings(reader, *this, shown.c_str());
+    return true;
 }
 
 bool tGameController::fSaveGameControlsBindings()

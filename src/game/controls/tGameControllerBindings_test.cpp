@@ -1,13 +1,17 @@
 #include "game/controls/tGameController.hpp"
 #include "game/controls/tFakeGameControllerServices_test.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/xml/tXml.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -204,6 +208,93 @@ TEST_F(tGameControllerBindingsTest, MouseSettingsKeepWhatTheEntryLacks)
     EXPECT_FLOAT_EQ(controller.fGetMouseSensitivity(2), 0.125f);
     EXPECT_TRUE(controller.fGetMouseInverted(2));
     EXPECT_FLOAT_EQ(controller.fGetMouseSensitivity(0), 0.5f);
+}
+
+// A sensitivity is a finite number from 0 to 1: any other text keeps the profile's value and is
+// named with the document and the line of its entry (each entry on a line of its own: line 3 is
+// the first); a menu's store of such a value is refused too.
+TEST_F(tGameControllerBindingsTest, SensitivitiesThatAreNoneAreRefusedAndNamedByLine)
+{
+    const struct
+    {
+        const char* mText;
+        bool mTaken;
+        Ekr::f32 mValue;
+    } cases[] = {
+        {"nan", false, 0.0f},    {"-nan", false, 0.0f},    {"inf", false, 0.0f},    {"3.3e34", false, 0.0f},
+        {"1e39", false, 0.0f},   {"-0.5", false, 0.0f},    {"1.0001", false, 0.0f}, {"abc", false, 0.0f},
+        {"0.5x", false, 0.0f},   {"0x1p-1", false, 0.0f},  {"0", true, 0.0f},       {"1", true, 1.0f},
+        {" 0.25 ", true, 0.25f}, {"+0.125", true, 0.125f},
+    };
+    std::string text = "<EkrKeyBindings>\n<MouseSettings>\n";
+    for (const auto& c : cases)
+    {
+        text += std::string("<i><ControlProfile>ProfileTurrets</ControlProfile><Sensitivity>") + c.mText +
+                "</Sensitivity></i>\n";
+    }
+    text += "</MouseSettings>\n</EkrKeyBindings>\n";
+    Ekr::tLogCapture log;
+    tGameController controller;
+    ASSERT_TRUE(controller.fSetMouseSensitivity(2, 0.75f));
+    ASSERT_TRUE(controller.fLoadFromXmlText(text, "test.xml"));
+    EXPECT_FLOAT_EQ(controller.fGetMouseSensitivity(2), 0.125f) << "the last entry taken";
+    const std::string logged = log.fText();
+    Ekr::f32 kept = 0.75f;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const std::string line = "WARNING: test.xml, line " + std::to_string(i + 3) +
+                                 ": the mouse sensitivity \"" + cases[i].mText +
+                                 "\" of ProfileTurrets is refused";
+        EXPECT_EQ(fCount(logged, line), cases[i].mTaken ? 0u : 1u) << cases[i].mText << "\n" << logged;
+        kept = cases[i].mTaken ? cases[i].mValue : kept;
+        tGameController single;
+        ASSERT_TRUE(single.fLoadFromXmlText("<EkrKeyBindings><MouseSettings><i><ControlProfile>ProfileTurrets"
+                                            "</ControlProfile><Sensitivity>" +
+                                            std::string(cases[i].mText) +
+                                            "</Sensitivity></i></MouseSettings>"
+                                            "</EkrKeyBindings>"));
+        EXPECT_FLOAT_EQ(single.fGetMouseSensitivity(2), cases[i].mTaken ? cases[i].mValue : 0.5f)
+            << cases[i].mText;
+    }
+    EXPECT_FALSE(controller.fSetMouseSensitivity(2, std::numeric_limits<Ekr::f32>::quiet_NaN()));
+    EXPECT_FALSE(controller.fSetMouseSensitivity(2, 2.0f));
+    EXPECT_FLOAT_EQ(controller.fGetMouseSensitivity(2), 0.125f);
+}
+
+// A user's bindings file that is no bindings document (random bytes, or XML of another root) is
+// named with its path in a warning line and changes nothing; no file at all says nothing.
+TEST_F(tGameControllerBindingsTest, AUserFileThatIsNoBindingsDocumentIsNamed)
+{
+    Ekr::tTempFolder folder;
+    folder.fWriteRaw("drive_c/gavrolt/.keep", "");
+    mServices.mUserSettingsFolder = Ekr::tFilePathPtr("c:\\gavrolt");
+    std::string shown;
+    ASSERT_TRUE(Platform::fTranslatePath("c:\\gavrolt\\keybindings.xml", shown));
+    tGameController controller;
+    controller.fSetKeyboardBinding(cCharacters, cJump, 32);
+    {
+        Ekr::tLogCapture log;
+        EXPECT_FALSE(controller.fLoadUserBindings());
+        EXPECT_EQ(log.fText(), "");
+    }
+    const struct
+    {
+        std::string mBytes;
+        const char* mWhy;
+    } files[] = {
+        {std::string("\x9e\x01\xff\x00\x3c\x7f random bytes \x80\xc1", 20), "not XML"},
+        {"<Settings><Keyboard>" + fEntry("ProfileCharacters", "_JUMP", "A") + "</Keyboard></Settings>",
+         "its root is not <EkrKeyBindings>"},
+    };
+    for (const auto& file : files)
+    {
+        folder.fWriteRaw("drive_c/gavrolt/keybindings.xml", file.mBytes);
+        Ekr::tLogCapture log;
+        EXPECT_FALSE(controller.fLoadUserBindings()) << file.mWhy;
+        EXPECT_EQ(log.fText(), "WARNING: the bindings file " + shown + " is no bindings document (" +
+                                   file.mWhy + "): it is ignored, the bindings stay as they were\n");
+        EXPECT_EQ(controller.fGetKeyboardBinding(cCharacters, cJump), 32) << file.mWhy;
+    }
 }
 
 // A huge document of repeated entries only costs its own size: each entry is applied in turn and

@@ -332,6 +332,18 @@ TEST_F(tGameControllerTest, KeyboardAndMouseMakeTheSticks)
     EXPECT_FLOAT_EQ(controller->fAimStick(turrets).x, 10.0f);
     fMouse(125, 10, 0);
     EXPECT_FLOAT_EQ(controller->fAimStick(turrets).y, -2.0f) << "moving the mouse down pulls the stick down";
+    // A bindings file's "nan" or 3.3e34 is no sensitivity: the gain stays the default's.
+    Ekr::s16 x = 125;
+    for (const char* refused : {"nan", "3.3e34"})
+    {
+        ASSERT_TRUE(controller->fLoadFromXmlText(
+            std::string("<EkrKeyBindings><MouseSettings><i><ControlProfile>ProfileTurrets</ControlProfile>"
+                        "<Sensitivity>") +
+            refused + "</Sensitivity></i></MouseSettings></EkrKeyBindings>"));
+        x = static_cast<Ekr::s16>(x + 25);
+        fMouse(x, 10, 0);
+        EXPECT_FLOAT_EQ(controller->fAimStick(turrets).x, 5.0f) << refused;
+    }
 
     // The camera's edge bands are 5% of the width, 96 pixels on a 1920-pixel screen.
     tGameController::fSetScreenSize(1920, 1080);

@@ -1,5 +1,6 @@
 #include "game/effects/tLightningBolt.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -23,7 +24,7 @@ Ekr::u32 tLightningBolt::fByteColour(const Ekr::f32 (&colour)[4]) noexcept
     for (Ekr::u32 i = 0; i < 4; ++i)
     {
         const Ekr::f32 scaled = std::clamp(colour[i] * 255.0f, 0.0f, 255.0f);
-        bytes |= static_cast<Ekr::u32>(scaled) << (8 * i);
+        bytes |= Ekr::fTruncateSaturated<Ekr::u32>(scaled) << (8 * i);
     }
     return bytes;
 }
@@ -104,7 +105,7 @@ void tLightningBolt::fUpdate(Ekr::f32)
 void tLightningBolt::fSetPower(Ekr::s32 power)
 {
     mPower = power;
-    mSegmentCount = static_cast<Ekr::u32>(std::pow(2.0f, static_cast<Ekr::f32>(power)));
+    mSegmentCount = Ekr::fTruncateSaturated<Ekr::u32>(std::pow(2.0f, static_cast<Ekr::f32>(power)));
     if (fCapacity() == mSegmentCount && fCount() == mSegmentCount)
     {
         return;

@@ -1,5 +1,6 @@
 #include "game/hud/tMinimapView.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/render/tViewport.hpp"
@@ -373,8 +374,9 @@ void tMinimapView::fRefreshParameters()
         x = 0.0f;
         z = 1.0f;
     }
-    const Ekr::s32 heading =
-        gOverrideHeading ? static_cast<Ekr::s32>(gOverrideHeadingValue.mValue) : fMinimapHeading(x, z);
+    const Ekr::s32 heading = gOverrideHeading
+                                 ? Ekr::fTruncateSaturated<Ekr::s32>(gOverrideHeadingValue.mValue)
+                                 : fMinimapHeading(x, z);
     if (mTexture == mMinimap->mTexture && !gAlwaysChangeDisplayParameters)
     {
         return;

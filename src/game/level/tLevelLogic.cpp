@@ -4,6 +4,7 @@
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
@@ -374,7 +375,8 @@ void tLevelLogic::fOffenseCountdown(f32 frameTime)
     {
         if (second != std::floor(previous))
         {
-            fHud().fCall(0, "tInGameRoot.fTimer_Show", std::to_string(static_cast<s32>(second)));
+            fHud().fCall(0, "tInGameRoot.fTimer_Show",
+                         std::to_string(Ekr::fTruncateSaturated<Ekr::s32>(second)));
         }
     }
     else if (previous > 0.0f)
@@ -429,7 +431,7 @@ void tLevelLogic::fPrepareLevel()
     if (mGameMode.fIsOffense())
     {
         fHud().fCall(0, "tInGameRoot.fTimer_Show",
-                     std::to_string(static_cast<s32>(std::floor(mOffenseTime))));
+                     std::to_string(Ekr::fTruncateSaturated<Ekr::s32>(std::floor(mOffenseTime))));
     }
     if (!mGameMode.fIsFrontEnd() && (mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
     {

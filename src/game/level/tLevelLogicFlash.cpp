@@ -7,6 +7,7 @@
 #include "game/level/tWaveList.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 #include <cmath>
@@ -190,14 +191,17 @@ void tLevelLogic::fExportFlashInterface()
             {"GetToyBoxHealthPercent",
              tFunction::tFloatFunction([](void* level, tFuiFunctionArgs& args)
                                        { return fLevel(level).fToyBoxHealthPercent(args.fNextInt()); })})
-        .fAddFunction({"GetToyBoxHitPoints",
-                       tFunction::tIntFunction(
-                           [](void* level, tFuiFunctionArgs& args)
-                           { return static_cast<s32>(fLevel(level).fToyBoxHitPoints(args.fNextInt())); })})
-        .fAddFunction({"GetMaxToyBoxHitPoints",
-                       tFunction::tIntFunction(
-                           [](void* level, tFuiFunctionArgs& args)
-                           { return static_cast<s32>(fLevel(level).fMaxToyBoxHitPoints(args.fNextInt())); })})
+        .fAddFunction({"GetToyBoxHitPoints", tFunction::tIntFunction(
+                                                 [](void* level, tFuiFunctionArgs& args) {
+                                                     return Ekr::fTruncateSaturated<Ekr::s32>(
+                                                         fLevel(level).fToyBoxHitPoints(args.fNextInt()));
+                                                 })})
+        .fAddFunction(
+            {"GetMaxToyBoxHitPoints", tFunction::tIntFunction(
+                                          [](void* level, tFuiFunctionArgs& args) {
+                                              return Ekr::fTruncateSaturated<Ekr::s32>(
+                                                  fLevel(level).fMaxToyBoxHitPoints(args.fNextInt()));
+                                          })})
         .fAddFunction({"GetLastDisplayWaveList",
                        tFunction::tObjectFunction(
                            [](void* level, tFuiFunctionArgs&)
@@ -206,9 +210,10 @@ void tLevelLogic::fExportFlashInterface()
             {"VersusOffensiveTeam",
              tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                      { return fLevel(level).fPresentation().mRound.mAttackingSide; })})
-        .fAddFunction({"VersusCountdownTimeS",
-                       tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
-                                                 { return fLevel(level).fPresentation().mRound.mPhaseTimer; })})
+        .fAddFunction(
+            {"VersusCountdownTimeS",
+             tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
+                                       { return fLevel(level).fPresentation().mRound.mPhaseTimer; })})
         .fAddFunction(
             {"IsOverTime", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                    { return fLevel(level).fIsOverTime() ? 1 : 0; })})
@@ -217,14 +222,16 @@ void tLevelLogic::fExportFlashInterface()
                                                { return fLevel(level).fIsNonOverTimeGame() ? 1 : 0; })})
         .fAddFunction(
             {"SetVictoryParticlesVisible", tFunction::tVoidFunction(
-                                               [](void* level, tFuiFunctionArgs& args) {
+                                               [](void* level, tFuiFunctionArgs& args)
+                                               {
                                                    const Ekr::u32 visible = args.fNextInt() != 0 ? 1 : 0;
                                                    fLevel(level).fPresentation().mVictoryParticlesVisible = visible;
                                                    tLevelServices::fGet().fSetVictoryFireworks(visible);
                                                })})
-        .fAddFunction({"VersusRoundNumber",
-                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                               { return fLevel(level).fPresentation().mRound.mRoundsPlayed + 1; })})
+        .fAddFunction(
+            {"VersusRoundNumber",
+             tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                     { return fLevel(level).fPresentation().mRound.mRoundsPlayed + 1; })})
         .fAddFunction({"VersusUnitsSpawned",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fPresentation().mUnitsSpawned; })})

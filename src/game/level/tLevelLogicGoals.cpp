@@ -5,6 +5,7 @@
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -30,7 +31,7 @@ constexpr const char* cDecorationsStat = "SESSION_STATS_DECORATIONS_ACQUIRED";
 // Progress values as the HUD gets them: whole numbers.
 std::string fNumber(f32 value)
 {
-    return std::to_string(static_cast<s32>(value));
+    return std::to_string(Ekr::fTruncateSaturated<Ekr::s32>(value));
 }
 } // namespace
 
@@ -172,8 +173,8 @@ tScriptObject tLevelLogic::fRationTicketStatus(s32 goal, s32 slot) const
         .fSetInt("hasProgress", record->mHasProgress);
     if (record->mHasProgress != 0)
     {
-        status.fSetInt("progress", static_cast<s32>(record->mProgress))
-            .fSetInt("max", static_cast<s32>(record->mMaximum));
+        status.fSetInt("progress", Ekr::fTruncateSaturated<Ekr::s32>(record->mProgress))
+            .fSetInt("max", Ekr::fTruncateSaturated<Ekr::s32>(record->mMaximum));
     }
     return status;
 }

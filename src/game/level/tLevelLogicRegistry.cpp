@@ -9,6 +9,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
@@ -127,7 +128,8 @@ tEntity* fEntityAt(const tGrowableArray<tRefCounterPtr<tEntity>>& refs, s32 x, s
     for (u32 i = 0; i < refs.fCount(); ++i)
     {
         const Math::tVec3f position = refs[i]->fGetPosition();
-        if (static_cast<s32>(position.x) == x && static_cast<s32>(position.z) == z)
+        if (Ekr::fTruncateSaturated<Ekr::s32>(position.x) == x &&
+            Ekr::fTruncateSaturated<Ekr::s32>(position.z) == z)
         {
             return refs[i].fGetRawPtr();
         }
@@ -678,11 +680,12 @@ bool tLevelLogic::fRegisterGenerator(tEntity* entity)
     // The network names a generator by its position truncated in x and z; two generators on
     // one cell cannot be told apart there.
     const Math::tVec3f position = entity->fGetPosition();
-    if (tEntity* other = fEntityAt(mGenerators, static_cast<s32>(position.x), static_cast<s32>(position.z)))
+    if (tEntity* other = fEntityAt(mGenerators, Ekr::fTruncateSaturated<Ekr::s32>(position.x),
+                                   Ekr::fTruncateSaturated<Ekr::s32>(position.z)))
     {
         fLogRaw(0, "Warning: level data: generators %s and %s share the cell (%d, %d)\n", other->fGetName(),
-                entity->fGetName(), static_cast<int>(static_cast<s32>(position.x)),
-                static_cast<int>(static_cast<s32>(position.z)));
+                entity->fGetName(), static_cast<int>(Ekr::fTruncateSaturated<Ekr::s32>(position.x)),
+                static_cast<int>(Ekr::fTruncateSaturated<Ekr::s32>(position.z)));
     }
     mGenerators.fPushBack(tEntityRef(entity));
     if (mGameMode.fIsNetworked())

@@ -14,6 +14,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/flags/GameFlags.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ s32 tLevelLogic::fSelectionTimeLeft(u32 player) const noexcept
 {
     const f32 start = mPresentation->mPurchasedWaves.fSelectionStart(tLevelServices::fGet().fPlayer(player));
     const f32 since = std::fabs(start - mPresentation->mRound.mPhaseTimer);
-    return static_cast<s32>(gWaveSelectionUnitTime - since);
+    return Ekr::fTruncateSaturated<Ekr::s32>(gWaveSelectionUnitTime - since);
 }
 
 s32 fBoughtWaveBuyer(tLevelServices& host, const tWaveDesc& wave, const tPlayer* player, f32 (&increments)[3])

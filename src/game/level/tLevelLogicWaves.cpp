@@ -1,6 +1,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveListServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
@@ -40,7 +41,7 @@ void tLevelLogic::fWriteSaveRecord(tQuickSaveRecord& record) const
                 entry.mTotalWaveIndex = 0;
                 entry.mUIWaveListId = 0;
                 const f32 left = std::ceil(list->fTimer());
-                entry.mActive = left > 0.0f ? static_cast<u32>(left) : 0u;
+                entry.mActive = Ekr::fTruncateSaturated<Ekr::u32>(left);
                 entry.mTag = list->fCountry();
             }
         }

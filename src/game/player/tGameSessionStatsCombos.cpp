@@ -6,6 +6,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -231,7 +232,7 @@ tComboKillResult tGameSessionStats::fOnComboKill(const tKillVictim& victim, bool
             const Ekr::Math::tVec3f screen = viewport->fProject(victim.mPosition);
             anchor = {screen.x, screen.y};
         }
-        combo.fAdd(static_cast<Ekr::u32>(std::max(victim.mComboKills, 0.0f)), anchor);
+        combo.fAdd(Ekr::fTruncateSaturated<Ekr::u32>(victim.mComboKills), anchor);
     }
     const bool grouped = host.fGroupedCombos();
     result.mCount = grouped ? combo.mCount / 5 + 1 : combo.mCount;

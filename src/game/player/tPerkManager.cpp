@@ -6,6 +6,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/math/Math.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -33,7 +34,7 @@ bool fHasName(const std::vector<T>& items, const tStringPtr& name)
 // The owner's statistic, truncated.
 s32 fStatOf(const tPlayer& owner, const tStringPtr& id)
 {
-    return static_cast<s32>(owner.fStats().fStat(id));
+    return Ekr::fTruncateSaturated<Ekr::s32>(owner.fStats().fStat(id));
 }
 
 bool fAIFlagHolds(u32 id, const void* context)

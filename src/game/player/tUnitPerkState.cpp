@@ -4,6 +4,8 @@
 #include "game/level/data/tPerkTables.hpp"
 #include "game/player/tPerkManager.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +55,9 @@ void tUnitPerkState::fAddModifier(const tPerkModifierRef& modifier)
 
 s32 tUnitPerkState::fTurretRefund() const
 {
-    return fIsTurret() ? static_cast<s32>(std::floor(static_cast<f32>(fTurretTotalValue()) * mRefundFraction)) : 0;
+    return fIsTurret() ? Ekr::fTruncateSaturated<Ekr::s32>(
+                             std::floor(static_cast<f32>(fTurretTotalValue()) * mRefundFraction))
+                       : 0;
 }
 
 s32 tUnitPerkState::fDominantPersistentEffect() const noexcept

@@ -10,6 +10,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -149,7 +150,7 @@ bool tReplayHandler::fSellTurret(const tPositionKey& key) const
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
     {
         // The seller was paid the turret's sell value there.
-        mPlayer->fAddInGameMoney(static_cast<s32>(turret->fSellValue()));
+        mPlayer->fAddInGameMoney(Ekr::fTruncateSaturated<Ekr::s32>(turret->fSellValue()));
         turret->fOwnerEntity()->fDelete();
     }
     return true;
@@ -185,7 +186,7 @@ bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
     if (tTurretLogic* turret = fTurretAt(key))
     {
         // Paid there at the cost the turret's damage gave it, which its hit points here follow.
-        mPlayer->fSpendMoney(static_cast<s32>(turret->fRepairCost()));
+        mPlayer->fSpendMoney(Ekr::fTruncateSaturated<Ekr::s32>(turret->fRepairCost()));
         turret->fRepairEffects();
         tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false, turret->fUnitId());
     }

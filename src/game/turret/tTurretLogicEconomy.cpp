@@ -10,6 +10,7 @@
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/turret/tTurretServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/math/tAxisAngle.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -626,7 +627,7 @@ bool tTurretLogic::fTryToRepair(tPlayer* player)
     {
         return false;
     }
-    if (!player->fAttemptPurchase(static_cast<s32>(fRepairCost()), false))
+    if (!player->fAttemptPurchase(Ekr::fTruncateSaturated<Ekr::s32>(fRepairCost()), false))
     {
         return false;
     }
@@ -710,7 +711,7 @@ bool tTurretLogic::fTryToSell(tPlayer* player)
         }
         return false;
     }
-    player->fAddInGameMoney(static_cast<s32>(fSellValue()));
+    player->fAddInGameMoney(Ekr::fTruncateSaturated<Ekr::s32>(fSellValue()));
     tTurretServices::fGet().fPlayerAudio(*player, cAudioSold);
     fTellActionNode(player, cActionSell, -1, *this);
     // Last: an entity outside a scene graph is deleted at once, and this turret with it.

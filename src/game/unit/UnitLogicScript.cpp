@@ -5,6 +5,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitPathServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -51,7 +52,7 @@ void fScriptSetTakesDamage(tUnitLogic& unit, s32 on)
 }
 s32 fScriptUnitAttributeDestroyValue(tUnitLogic& unit)
 {
-    return static_cast<s32>(unit.fUnitAttributeDestroyValue());
+    return Ekr::fTruncateSaturated<Ekr::s32>(unit.fUnitAttributeDestroyValue());
 }
 // A killing hit through the ordinary route; "ForceDestroy" also reaches dead and ghost units.
 void fScriptDestroy(tUnitLogic& unit)
@@ -64,11 +65,11 @@ void fScriptForceDestroy(tUnitLogic& unit)
 }
 s32 fScriptRepairCost(tUnitLogic& unit)
 {
-    return static_cast<s32>(unit.fRepairCost());
+    return Ekr::fTruncateSaturated<Ekr::s32>(unit.fRepairCost());
 }
 s32 fScriptSellValue(tUnitLogic& unit)
 {
-    return static_cast<s32>(unit.fSellValue());
+    return Ekr::fTruncateSaturated<Ekr::s32>(unit.fSellValue());
 }
 s32 fScriptDisableTimeScale(tUnitLogic& unit)
 {

@@ -6,6 +6,7 @@
 #include "game/weapon/desc/tTableRowReader.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/events/tEventContext.hpp"
@@ -46,12 +47,22 @@ void fSnapToGround(Ekr::tEntity& entity)
 }
 } // namespace
 
-tCargoRecord tCargoRecord::fFromRow(const Ekr::lip::tDataTable& table, Ekr::s32 row)
+bool tCargoRecord::fFromRow(const Ekr::lip::tDataTable& table, Ekr::s32 row, tCargoRecord& out)
 {
     const tTableRowReader cells(table, row);
     tCargoRecord record;
+    // The units a drop makes, a number cell truncated. A count that no 32-bit number holds (the
+    // table compiler writes none; a damaged or crafted file may) refuses the row, with a line.
+    if (!table.fReadTruncatedInt(row, 1, record.mCount))
+    {
+        Ekr::fLogRaw(0,
+                     "Warning: cargo table %s row %d (%s): the unit count %g is no 32-bit number; the row is "
+                     "left out\n",
+                     table.fName().fCStr(), row, table.fRowName(static_cast<Ekr::u32>(row)).fCStr(),
+                     static_cast<Ekr::f64>(table.fReadFloat(row, 1)));
+        return false;
+    }
     record.mPath = cells.fPath(0);
-    record.mCount = static_cast<Ekr::s32>(cells.fF32(1));
     record.mInterval = cells.fF32(2);
     record.mStopCarrier = cells.fF32(3) != 0.0f ? 1 : 0;
     record.mOneShot = cells.fF32(4) != 0.0f ? 1 : 0;
@@ -62,7 +73,8 @@ tCargoRecord tCargoRecord::fFromRow(const Ekr::lip::tDataTable& table, Ekr::s32 
     record.mSpawnAnimation = cells.fString(10);
     record.mSnapToGround = cells.fU32(11);
     record.mWaitForEndEvent = cells.fU32(12);
-    return record;
+    out = record;
+    return true;
 }
 
 tCargo::~tCargo() = default;
@@ -164,9 +176,10 @@ void tCargo::fTick(Ekr::f32 dt)
         return;
     }
     mDropTimer += dt;
-    Ekr::s32 due = !authority                   ? mCurrent.mCount - mNetSync->fRemaining()
-                   : mCurrent.mInterval > 0.0f ? static_cast<Ekr::s32>(mDropTimer / mCurrent.mInterval)
-                                               : mCurrent.mCount;
+    Ekr::s32 due = !authority ? mCurrent.mCount - mNetSync->fRemaining()
+                   : mCurrent.mInterval > 0.0f
+                       ? Ekr::fTruncateSaturated<Ekr::s32>(mDropTimer / mCurrent.mInterval)
+                       : mCurrent.mCount;
     while (due > 0)
     {
         // The drop points are looked up per batch: a spawn may change the carrier's children.

@@ -53,9 +53,10 @@ struct tCargoRecord
     Ekr::u8 mFocusDone = 0;
     Ekr::u8 mAttachOption = 0;
 
-    // A record from a row of the Cargo table (columns by position; missing ones read 0 or
-    // empty).
-    static tCargoRecord fFromRow(const Ekr::lip::tDataTable& table, Ekr::s32 row);
+    // The record of a row of the Cargo table (columns by position; missing ones read 0 or
+    // empty) into `out`; false, with a warning and `out` unchanged, for a unit count that no
+    // 32-bit number holds.
+    static bool fFromRow(const Ekr::lip::tDataTable& table, Ekr::s32 row, tCargoRecord& out);
 };
 
 class tCargo : public Ekr::tRefCounter
@@ -119,7 +120,10 @@ public:
     bool fDropFinished() const noexcept { return mDropFinished != 0; }
     // The smoke markers the unit's wave dropped on its path; the carrier reads them as drop
     // points. Held until the carrier leaves.
-    void fAddSmokeMarker(Ekr::tRefCounter* marker) { mSmokeMarkers.fPushBack(Ekr::tRefCounterPtr<Ekr::tRefCounter>(marker)); }
+    void fAddSmokeMarker(Ekr::tRefCounter* marker)
+    {
+        mSmokeMarkers.fPushBack(Ekr::tRefCounterPtr<Ekr::tRefCounter>(marker));
+    }
     Ekr::u32 fSmokeMarkerCount() const noexcept { return mSmokeMarkers.fCount(); }
     Ekr::tRefCounter* fSmokeMarker(Ekr::u32 index) const noexcept
     {

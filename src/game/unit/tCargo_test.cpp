@@ -4,8 +4,12 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
+#include "ContentDepot.hpp"
+
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
@@ -361,5 +365,48 @@ TEST_F(CargoDrops, PeersReplayTheAuthoritysDropsFromItsPairs)
     EXPECT_EQ(copy->mSpawnIndices, (std::vector<s32>{0, 1}));
     EXPECT_TRUE(replay.fDropFinished());
     EXPECT_EQ(in->fChildren().size(), 2u);
+}
+
+// Rows of a Cargo table as the game reads them. A unit count that no 32-bit number holds (the
+// table compiler writes none for an integer column, a number column holds any float) refuses
+// its row with a line that names it; a fraction truncates and the end of the range is read.
+class CargoRows : public Ekr::Testing::tContentDepot
+{
+};
+
+TEST_F(CargoRows, ACountNo32BitNumberHoldsRefusesItsRow)
+{
+    fWriteTable("cargo.tabb", "[table Cargo]\n"
+                              "row | Path:f | Count:n | Interval:n\n"
+                              "Few | units/a.ekrml | 7.9 | 2\n"
+                              "Huge | units/a.ekrml | 3e9 | 1\n"
+                              "Under | units/a.ekrml | -3e9 | 1\n"
+                              "Top | units/a.ekrml | 2147483520 | 1\n");
+    const Ekr::tResourcePtr file = fQuery("cargo.tab");
+    ASSERT_TRUE(file && fLoad(file));
+    const Ekr::lip::tDataTable& table =
+        *file->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile)->fTable(0);
+    const Ekr::tLogCapture log;
+    tCargoRecord record;
+    ASSERT_TRUE(tCargoRecord::fFromRow(table, 0, record));
+    EXPECT_EQ(record.mCount, 7);
+    EXPECT_EQ(record.mInterval, 2.0f);
+    for (const s32 row : {1, 2})
+    {
+        tCargoRecord kept;
+        kept.mCount = 5;
+        EXPECT_FALSE(tCargoRecord::fFromRow(table, row, kept)) << row;
+        EXPECT_EQ(kept.mCount, 5) << row;
+    }
+    ASSERT_TRUE(tCargoRecord::fFromRow(table, 3, record));
+    EXPECT_EQ(record.mCount, 2147483520) << "2^31 - 128, the largest float below 2^31";
+    const std::string text = log.fText();
+    for (const char* row : {"Cargo row 1 (Huge)", "Cargo row 2 (Under)"})
+    {
+        EXPECT_NE(text.find(std::string("Warning: cargo table ") + row + ": the unit count"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(text.find("(Few)"), std::string::npos) << text;
 }
 } // namespace Gav

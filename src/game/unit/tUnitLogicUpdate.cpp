@@ -6,6 +6,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -89,9 +90,10 @@ void tUnitLogic::fActST(f32 frameTime)
             const f32 regenerated = std::min(fMaxHitPoints(), mHitPoints + mRegenRate * t);
             if (regenerated != mHitPoints)
             {
-                fShowFloatingText(tStringPtr("+" + std::to_string(static_cast<s32>(mRegenRate))), false,
-                                  Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), UnitDevVars::gRegenFontSize.mValue,
-                                  UnitDevVars::gNoSpamInterval.mValue);
+                fShowFloatingText(
+                    tStringPtr("+" + std::to_string(Ekr::fTruncateSaturated<Ekr::s32>(mRegenRate))), false,
+                    Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), UnitDevVars::gRegenFontSize.mValue,
+                    UnitDevVars::gNoSpamInterval.mValue);
                 if (mHitPointSync && mHitPointSync->fIsAuthority())
                 {
                     mHitPointSync->fRecordGain(regenerated - mHitPoints);

@@ -178,7 +178,7 @@ public:
     }
 
     // Cargo ------------------------------------------------------------------------------
-    // The record of a row of the game's Cargo table; false for a row it lacks.
+    // The record of a row of the game's Cargo table; false for a row it lacks or refuses.
     virtual bool fCargoRow(const Ekr::tStringPtr& /*row*/, tCargoRecord& /*out*/) { return false; }
     // The scene file of a unit row in the country's unit table (empty when absent).
     virtual Ekr::tFilePathPtr fUnitScene(const Ekr::tStringPtr& /*country*/, const Ekr::tStringPtr& /*row*/)

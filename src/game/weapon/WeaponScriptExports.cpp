@@ -5,6 +5,7 @@
 #include "game/weapon/tWeaponTagLogic.hpp"
 #include "game/weapon/tWeaponUI.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -217,8 +218,9 @@ void fExportFuiInterface()
         .fRegisterClass(cDataStoreName)
         .fAddFunction({"ammoCount", tInt([](void* w, tFuiFunctionArgs&)
                                          { return static_cast<s32>(fWeaponOf(w).fAmmoCount()); })})
-        .fAddFunction({"poolCount", tInt([](void* w, tFuiFunctionArgs&)
-                                         { return static_cast<s32>(fWeaponOf(w).fPoolCount()); })})
+        .fAddFunction(
+            {"poolCount", tInt([](void* w, tFuiFunctionArgs&)
+                               { return Ekr::fTruncateSaturated<Ekr::s32>(fWeaponOf(w).fPoolCount()); })})
         .fAddFunction({"ammoMax", tInt([](void* w, tFuiFunctionArgs&) { return fWeaponOf(w).fAmmoMax(); })})
         .fAddFunction({"weaponIcon", tText([](void* w, tFuiFunctionArgs&)
                                            { return fPathText(fWeaponOf(w).fDesc().mWeaponIcon); })})

@@ -1,5 +1,6 @@
 #include "game/weapon/tCannonArc.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
@@ -35,7 +36,7 @@ constexpr const char* cArrowTexture = "Effects\\Textures\\Particles\\arrow_head_
 
 u8 fArcColourByte(f32 channel) noexcept
 {
-    return static_cast<u8>(std::clamp(channel * 255.0f, 0.0f, 255.0f));
+    return Ekr::fTruncateSaturated<Ekr::u8>(channel * 255.0f);
 }
 
 // What one build writes: the ribbon's quads, their bounds, and the two edge strips.

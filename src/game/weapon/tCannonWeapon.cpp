@@ -1,5 +1,6 @@
 #include "game/weapon/tCannonWeapon.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -178,7 +179,7 @@ void tCannonWeapon::fUpdateArc(f32 dt)
         const auto fAt = [this](f32 t) { return fShotPointAt(t); };
         const f32 frequency = gSampleFreq.mValue > 0.0f ? gSampleFreq.mValue : 10.0f;
         const f32 step = 1.0f / frequency;
-        const s32 steps = static_cast<s32>(frequency * time);
+        const s32 steps = Ekr::fTruncateSaturated<Ekr::s32>(frequency * time);
         tWeaponShotServices& shots = tWeaponShotServices::fGet();
         for (s32 i = 0; i < steps; ++i)
         {

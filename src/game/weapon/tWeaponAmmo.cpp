@@ -1,6 +1,7 @@
 // The weapon's clip and reserve pool, its reloads and the charge stage of charging weapons
 // with its sounds and effects.
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/player/tPlayer.hpp"
@@ -22,7 +23,7 @@ tDevVarBool gInfiniteAmmo("AAACheats_InfiniteAmmo", false);
 // The whole rounds of a finite pool.
 u32 fWholeRounds(f32 pool) noexcept
 {
-    return pool <= 0.0f ? 0u : static_cast<u32>(std::floor(pool));
+    return Ekr::fTruncateSaturated<Ekr::u32>(std::floor(pool));
 }
 } // namespace
 

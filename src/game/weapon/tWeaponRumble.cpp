@@ -1,5 +1,6 @@
 #include "game/weapon/tWeaponRumble.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/user/tCameraController.hpp"
@@ -49,8 +50,8 @@ tRumbleEvent tWeaponRumble::fEvent() const noexcept
     event.mHold = mFields[1];
     event.mFade = mFields[2];
     event.mBalance = mFields[3];
-    event.mUser0 = static_cast<u32>(mFields[4]);
-    event.mUser1 = static_cast<u32>(mFields[5]);
+    event.mUser0 = Ekr::fTruncateSaturated<Ekr::u32>(mFields[4]);
+    event.mUser1 = Ekr::fTruncateSaturated<Ekr::u32>(mFields[5]);
     return event;
 }
 

@@ -15,6 +15,7 @@
 #include "game/world/tProximityLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -63,7 +64,7 @@ f32 fFloat(const lip::tDataTable& table, s32 row, const char* column, f32 fallba
 s32 fInt(const lip::tDataTable& table, s32 row, const char* column, s32 fallback)
 {
     const f32 value = fFloat(table, row, column, static_cast<f32>(fallback));
-    return static_cast<s32>(value);
+    return Ekr::fTruncateSaturated<Ekr::s32>(value);
 }
 
 tBarrage* fMakeArtillery(bool targeted)

@@ -9,6 +9,7 @@
 #include "game/world/UnitMenuSetup.hpp"
 #include "game/world/tCaptureZoneLogic.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -399,7 +400,8 @@ Gui::tRadialMenuPtr tBuildSiteLogic::fMakeMenu(tPlayer& player)
 bool tBuildSiteLogic::fTryToUse(tPlayer& player)
 {
     tLevelLogic* level = tLevelLogic::fCurrent();
-    if (level == nullptr || !player.fAttemptPurchase(static_cast<s32>(level->mPlatformPrice), false))
+    if (level == nullptr ||
+        !player.fAttemptPurchase(Ekr::fTruncateSaturated<Ekr::s32>(level->mPlatformPrice), false))
     {
         return false;
     }

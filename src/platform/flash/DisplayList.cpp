@@ -773,6 +773,38 @@ std::size_t tDisplayList::fPressFocused(bool down) noexcept
     return click ? mObjects[mFocused].mActions : 0;
 }
 
+void tDisplayList::fMoveFocus(int step) noexcept
+{
+    std::vector<std::uint32_t> buttons;
+    for (std::uint32_t i = 0; i < mObjects.size(); ++i)
+    {
+        if (mObjects[i].mKind == eDisplayKind::cButton && fShownWithParents(i))
+        {
+            buttons.push_back(i);
+        }
+    }
+    if (buttons.empty())
+    {
+        return;
+    }
+    const auto at = std::find(buttons.begin(), buttons.end(), mFocused);
+    std::size_t next = 0;
+    if (at != buttons.end())
+    {
+        const std::size_t now = static_cast<std::size_t>(at - buttons.begin());
+        next = step < 0 ? (now == 0 ? 0 : now - 1) : std::min(now + 1, buttons.size() - 1);
+    }
+    if (mFocused < mObjects.size() && mFocused != mHot && mFocused != mPressed)
+    {
+        mObjects[mFocused].mLook = 0;
+    }
+    mFocused = buttons[next];
+    if (mFocused != mPressed)
+    {
+        mObjects[mFocused].mLook = 1;
+    }
+}
+
 std::uint8_t tDisplayList::fLook(std::uint32_t object) const noexcept
 {
     return object < mObjects.size() ? mObjects[object].mLook : 0;

@@ -79,6 +79,10 @@ public:
     // A key press of the focused button (the one last under the pointer, else the first
     // shown one in the list's order): the offset of its actions on the release, as a click.
     std::size_t fPressFocused(bool down) noexcept;
+    // The focus moves to the next shown button in the list's order (`step` 1) or the one before
+    // it (-1), staying at the last or the first; with no button focused, to the first shown.
+    // The focused button shows its over look.
+    void fMoveFocus(int step) noexcept;
     // The button under the pointer, or cNone.
     std::uint32_t fHot() const noexcept { return mHot; }
     // 0 up, 1 over, 2 down.

@@ -267,10 +267,8 @@ TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
     fPlayerDestroy(player);
     EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
 }
-// A button under the pointer shows its over look, pressed its down look; a press and a release
-// over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
-// press that starts off the button and ends on it is no click.
-TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
+// The names of the native functions the movies call from now on, in order.
+std::vector<std::string>& fRecordNativeCalls()
 {
     static std::vector<std::string> calls;
     calls.clear();
@@ -281,6 +279,15 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
             return true;
         },
         nullptr);
+    return calls;
+}
+
+// A button under the pointer shows its over look, pressed its down look; a press and a release
+// over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
+// press that starts off the button and ends on it is no click.
+TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
+{
+    const std::vector<std::string>& calls = fRecordNativeCalls();
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
@@ -345,6 +352,76 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
         send(cEventKeyUp, 0, 0, key);
     }
     EXPECT_EQ(calls.size(), 3u) << "Enter and A press the focused button; Space does not";
+}
+
+// The arrows (the d-pad's as the key map gives them) move the focus along the shown buttons in
+// their order, showing the focused one's over look, and stop at the last and the first; a hidden
+// button is passed over; Enter then presses the focused one.
+TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
+{
+    const std::vector<std::string>& calls = fRecordNativeCalls();
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    const auto button = [](const char* name, float x, bool hidden)
+    {
+        tDisplayObject made;
+        made.mName = name;
+        made.mKind = eDisplayKind::cButton;
+        made.mX = x;
+        made.mY = 8.0f;
+        made.mWidth = 12.0f;
+        made.mHeight = 8.0f;
+        made.mFill = cRed;
+        made.mOver = cBlue;
+        made.mVisible = !hidden;
+        tMovieAction action;
+        action.mOp = eActionOp::cCallNative;
+        action.mTarget = std::string("tMenu.f") + name;
+        made.mActions = {action};
+        return made;
+    };
+    movie.mObjects = {button("Retry", 4.0f, false), button("Gone", 18.0f, true), button("Next", 32.0f, false),
+                      button("Leave", 46.0f, false)};
+    const tPlayer player = fPlay(movie);
+    const tArea area = fSixteenByNine(64, 64);
+    fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+    const auto key = [player](std::uint32_t code)
+    {
+        for (const std::uint32_t type : {cEventKeyDown, cEventKeyUp})
+        {
+            tEvent event;
+            fMakeEventKey(event, type, code, 0);
+            fPlayerDispatchEvent(player, event, nullptr);
+        }
+    };
+    // The buttons' middles, in the target.
+    const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
+    const auto looks = [&]
+    {
+        fDrawInto(player, area);
+        std::string shown;
+        for (const std::uint32_t x : {10u, 38u, 52u})
+        {
+            shown += fPixel(x, y) == cBlue ? 'o' : fPixel(x, y) == cRed ? '-' : '?';
+        }
+        return shown;
+    };
+    EXPECT_EQ(looks(), "---");
+    key(39);
+    EXPECT_EQ(looks(), "o--") << "the first shown button takes the focus";
+    key(39);
+    EXPECT_EQ(looks(), "-o-") << "past the hidden one";
+    key(40);
+    key(40);
+    EXPECT_EQ(looks(), "--o") << "down moves on too, and stops at the last";
+    key(13);
+    key(37);
+    key(38);
+    key(38);
+    EXPECT_EQ(looks(), "o--") << "left and up move back, and stop at the first";
+    key(13);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tMenu.fLeave", "tMenu.fRetry"}));
 }
 
 // The system's DejaVu Sans (fonts-dejavu-core), or nothing.

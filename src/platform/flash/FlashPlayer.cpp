@@ -1275,19 +1275,49 @@ void fSetClock(tClock clock, void* user)
     gClockUser = user;
 }
 
+namespace
+{
+// Why a creation was refused, for the caller that asked.
+constexpr const char* cNotStarted = "the player is not started";
+constexpr const char* cOutOfMemory = "out of memory";
+
+void fSetRefusal(std::string* refusal, std::string_view why)
+{
+    if (refusal != nullptr)
+    {
+        refusal->assign(why);
+    }
+}
+
+// The reason of a refusal before any block was taken: no bytes, the check's own reason, or a
+// creation a test made fail.
+std::string fCheckRefusal(const void* bytes, const std::string& error)
+{
+    if (bytes == nullptr)
+    {
+        return "no bytes";
+    }
+    return error.empty() ? std::string("the creation failed") : error;
+}
+} // namespace
+
 // Libraries ---------------------------------------------------------------------------------------
-tLibrary fLibraryCreateFromMemory(const char* path, const void* bytes, std::size_t size, std::uint32_t)
+tLibrary fLibraryCreateFromMemory(const char* path, const void* bytes, std::size_t size, std::uint32_t,
+                                  std::string* refusal)
 {
     if (!fLive())
     {
         fRefuse("fLibraryCreateFromMemory");
+        fSetRefusal(refusal, cNotStarted);
         return cNoLibrary;
     }
     tMovieLayout layout;
+    std::string error;
     if (gFailCreations != 0 || bytes == nullptr ||
-        !fCheckMovie(static_cast<const std::uint8_t*>(bytes), size, layout, nullptr))
+        !fCheckMovie(static_cast<const std::uint8_t*>(bytes), size, layout, &error))
     {
         gFailCreations -= gFailCreations != 0 ? 1 : 0;
+        fSetRefusal(refusal, fCheckRefusal(bytes, error));
         fRecord(tPlayer::cNone, std::string("LibraryRefused ") + (path != nullptr ? path : ""));
         return cNoLibrary;
     }
@@ -1303,6 +1333,7 @@ tLibrary fLibraryCreateFromMemory(const char* path, const void* bytes, std::size
     if (!made || gState->mNextLibrary == std::numeric_limits<tLibrary>::max())
     {
         fFlashDelete(library);
+        fSetRefusal(refusal, made ? "no library left" : cOutOfMemory);
         return cNoLibrary;
     }
     library->mId = gState->mNextLibrary++;
@@ -1332,11 +1363,13 @@ void fLibraryDestroy(tLibrary id)
 }
 
 // Players -----------------------------------------------------------------------------------------
-tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlayerConfig& config)
+tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlayerConfig& config,
+                                std::string* refusal)
 {
     if (!fLive())
     {
         fRefuse("fPlayerCreateFromMemory");
+        fSetRefusal(refusal, cNotStarted);
         return tPlayer::cNone;
     }
     const char* const fileName = config.mFileName != nullptr ? config.mFileName : "";
@@ -1348,12 +1381,14 @@ tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlay
         gFailCreations -= gFailCreations != 0 ? 1 : 0;
         fRecord(tPlayer::cNone,
                 std::string("CreateRefused ") + fileName + (error.empty() ? "" : ": " + error));
+        fSetRefusal(refusal, fCheckRefusal(bytes, error));
         return tPlayer::cNone;
     }
     const auto slot = std::find(gState->mPlayers.begin(), gState->mPlayers.end(), nullptr);
     if (slot == gState->mPlayers.end())
     {
         fRecord(tPlayer::cNone, std::string("CreateRefused ") + fileName + ": no player left");
+        fSetRefusal(refusal, "no player left");
         return tPlayer::cNone;
     }
     tPlayerState* state = nullptr;
@@ -1377,8 +1412,9 @@ tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlay
     if (!made || !built)
     {
         fFlashDelete(state);
-        fRecord(tPlayer::cNone, std::string("CreateRefused ") + fileName +
-                                    (made ? ": two variables of the movie clash" : ": out of memory"));
+        const char* const why = made ? "two variables of the movie clash" : cOutOfMemory;
+        fRecord(tPlayer::cNone, std::string("CreateRefused ") + fileName + ": " + why);
+        fSetRefusal(refusal, why);
         return tPlayer::cNone;
     }
     state->mIndex = static_cast<std::uint32_t>(slot - gState->mPlayers.begin());
@@ -1582,10 +1618,15 @@ void fPlayerDispatchEvent(tPlayer player, const tEvent& event, tEventResult* res
             break;
         case cEventKeyDown:
         case cEventKeyUp:
-            // Enter, and the gamepad's A as the key map gives it, press the focused button.
+            // Enter, and the gamepad's A as the key map gives it, press the focused button; the
+            // arrows (the d-pad's as the key map gives them) move the focus.
             if (event.mKey == 13 || event.mKey == 65)
             {
                 actions = display.fPressFocused(event.mType == cEventKeyDown);
+            }
+            else if (event.mType == cEventKeyDown && event.mKey >= 37 && event.mKey <= 40)
+            {
+                display.fMoveFocus(event.mKey == 37 || event.mKey == 38 ? -1 : 1);
             }
             break;
         default:

@@ -172,8 +172,9 @@ using tClock = double (*)(void* user);
 void fSetClock(tClock clock, void* user);
 
 // Libraries -------------------------------------------------------------------------------------
-// A library from a movie's bytes (copied), or cNoLibrary.
-tLibrary fLibraryCreateFromMemory(const char* path, const void* bytes, std::size_t size, std::uint32_t flags);
+// A library from a movie's bytes (copied), or cNoLibrary; then `refusal`, when given, says why.
+tLibrary fLibraryCreateFromMemory(const char* path, const void* bytes, std::size_t size, std::uint32_t flags,
+                                  std::string* refusal = nullptr);
 void fLibraryDestroy(tLibrary library);
 
 // Players ---------------------------------------------------------------------------------------
@@ -182,8 +183,10 @@ struct tPlayerConfig
     const char* mFileName = nullptr;
 };
 // A player of the movie in the bytes (copied), or none when they are no movie this player
-// plays or memory runs out.
-tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlayerConfig& config);
+// plays or memory runs out; then `refusal`, when given, says why in words a person reads (the
+// text the record's "CreateRefused" line gives after the file name).
+tPlayer fPlayerCreateFromMemory(const void* bytes, std::size_t size, const tPlayerConfig& config,
+                                std::string* refusal = nullptr);
 void fPlayerDestroy(tPlayer player);
 void fPlayerSetDisplaySize(tPlayer player, std::int32_t width, std::int32_t height);
 // Initialises the movie and runs its first frame.

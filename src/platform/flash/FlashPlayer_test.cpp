@@ -292,6 +292,42 @@ TEST_F(FlashPlayer, UseAfterShutdownOrDestroyIsRefused)
     EXPECT_EQ(fLastCallOf(kept), "Refused fPlayerTick");
 }
 
+// A refused creation tells its caller why, in the words of the record's refusal line: a movie of
+// another version (the word after the magic), one cut short, a creation made to fail, memory
+// refused, and a player that is not started.
+TEST_F(FlashPlayer, ARefusedCreationTellsWhy)
+{
+    std::vector<std::uint8_t> other = fWriteMovie(fTestMovie());
+    ASSERT_EQ(other[4], cMovieVersion);
+    other[4] = cMovieVersion + 1;
+    const std::vector<std::uint8_t> good = fWriteMovie(fTestMovie());
+    tPlayerConfig config;
+    config.mFileName = "gui\\flash\\test.swfb";
+    std::string why;
+    EXPECT_EQ(fPlayerCreateFromMemory(other.data(), other.size(), config, &why), tPlayer::cNone);
+    EXPECT_EQ(why, "a movie version this player does not play");
+    EXPECT_EQ(Flash::Test::fCallsOf(tPlayer::cNone).back(),
+              "CreateRefused gui\\flash\\test.swfb: a movie version this player does not play");
+    EXPECT_EQ(fLibraryCreateFromMemory("lib", other.data(), other.size(), 0, &why), cNoLibrary);
+    EXPECT_EQ(why, "a movie version this player does not play");
+    EXPECT_EQ(fPlayerCreateFromMemory(good.data(), 10, config, &why), tPlayer::cNone);
+    EXPECT_EQ(why, "the header is cut short");
+    Flash::Test::fFailCreations(1);
+    EXPECT_EQ(fPlayerCreateFromMemory(good.data(), good.size(), config, &why), tPlayer::cNone);
+    EXPECT_EQ(why, "the creation failed");
+    mMemory.mRefuse = true;
+    EXPECT_EQ(fPlayerCreateFromMemory(good.data(), good.size(), config, &why), tPlayer::cNone);
+    mMemory.mRefuse = false;
+    EXPECT_EQ(why, "out of memory");
+    why.clear();
+    const tPlayer made = fPlayerCreateFromMemory(good.data(), good.size(), config, &why);
+    EXPECT_NE(made, tPlayer::cNone);
+    EXPECT_EQ(why, "") << "a player made says nothing";
+    fShutdown();
+    EXPECT_EQ(fPlayerCreateFromMemory(good.data(), good.size(), config, &why), tPlayer::cNone);
+    EXPECT_EQ(why, "the player is not started");
+}
+
 TEST_F(FlashPlayer, TicksFallDueAtTheMovieFrameRateAndRunFrameScripts)
 {
     const tPlayer player = fCreate();

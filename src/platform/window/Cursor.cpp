@@ -1,5 +1,7 @@
 #include "platform/window/Cursor.hpp"
 
+#include "platform/window/WindowBackend.hpp"
+
 #ifdef GAV_WITH_SDL2
 #include <SDL.h>
 #endif
@@ -22,6 +24,67 @@ bool fSdlCursor() noexcept
     return false;
 #endif
 }
+
+#ifdef GAV_WITH_SDL2
+// The screen point where this layer has the client area of the game's window under the pointer
+// begin; false when the pointer is over none of its windows. SDL's own idea of a window's place
+// is where it asked the window to be, which is not where the window is when nobody (no window
+// manager) granted the request: a full-screen window stays where it was.
+bool fClientOriginUnderPointer(SDL_Window*& over, std::int32_t& left, std::int32_t& top) noexcept
+{
+    over = SDL_GetMouseFocus();
+    const auto* window =
+        over != nullptr ? static_cast<tNativeWindow*>(SDL_GetWindowData(over, cSdlNativeWindow)) : nullptr;
+    if (window == nullptr)
+    {
+        return false;
+    }
+    left = 0;
+    top = 0;
+    fClientToScreen(const_cast<tNativeWindow*>(window), left, top);
+    return true;
+}
+
+// Where the pointer is in this layer's screen pixels: over one of the game's windows, where
+// that window's pointer events last put it in its client area. The global state alone lags
+// there: SDL refreshes it only on the server's raw motion, which a warped pointer (a remote
+// desktop, an input tool) never brings.
+void fRealPointer(std::int32_t& x, std::int32_t& y) noexcept
+{
+    SDL_Window* over = nullptr;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    if (fClientOriginUnderPointer(over, left, top))
+    {
+        int inX = 0;
+        int inY = 0;
+        SDL_GetMouseState(&inX, &inY);
+        x = left + inX;
+        y = top + inY;
+        return;
+    }
+    int sdlX = 0;
+    int sdlY = 0;
+    SDL_GetGlobalMouseState(&sdlX, &sdlY);
+    x = sdlX;
+    y = sdlY;
+}
+
+// The real pointer to a point of this layer's screen: within the window under the pointer as
+// this layer has its client area, else where SDL has the screen.
+void fWarpRealPointer(std::int32_t x, std::int32_t y) noexcept
+{
+    SDL_Window* over = nullptr;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    if (fClientOriginUnderPointer(over, left, top))
+    {
+        SDL_WarpMouseInWindow(over, x - left, y - top);
+        return;
+    }
+    SDL_WarpMouseGlobal(x, y);
+}
+#endif
 } // namespace
 
 void fGetCursorPos(std::int32_t& x, std::int32_t& y) noexcept
@@ -41,26 +104,7 @@ void fGetCursorPos(std::int32_t& x, std::int32_t& y) noexcept
     }
     if (fSdlCursor())
     {
-        // Over one of the game's windows: where that window's pointer events last put it. The
-        // global state alone lags there: SDL refreshes it only on the server's raw motion, which
-        // a warped pointer (a remote desktop, an input tool) never brings.
-        if (SDL_Window* const over = SDL_GetMouseFocus())
-        {
-            int inX = 0;
-            int inY = 0;
-            int left = 0;
-            int top = 0;
-            SDL_GetMouseState(&inX, &inY);
-            SDL_GetWindowPosition(over, &left, &top);
-            x = left + inX;
-            y = top + inY;
-            return;
-        }
-        int sdlX = 0;
-        int sdlY = 0;
-        SDL_GetGlobalMouseState(&sdlX, &sdlY);
-        x = sdlX;
-        y = sdlY;
+        fRealPointer(x, y);
         return;
     }
 #endif
@@ -73,7 +117,7 @@ void fSetCursorPos(std::int32_t x, std::int32_t y) noexcept
 #ifdef GAV_WITH_SDL2
     if (fSdlCursor() && !gRelative)
     {
-        SDL_WarpMouseGlobal(x, y);
+        fWarpRealPointer(x, y);
         return;
     }
 #endif
@@ -134,11 +178,7 @@ void fSetRelativeMouseMode(bool relative) noexcept
         if (relative)
         {
             // This layer's cursor starts where the real one is; movement before now is dropped.
-            int realX = 0;
-            int realY = 0;
-            SDL_GetGlobalMouseState(&realX, &realY);
-            gCursorX = realX;
-            gCursorY = realY;
+            fRealPointer(gCursorX, gCursorY);
             SDL_GetRelativeMouseState(nullptr, nullptr);
         }
         if (SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE) != 0)
@@ -149,7 +189,7 @@ void fSetRelativeMouseMode(bool relative) noexcept
         if (!relative)
         {
             // The real cursor comes back where the game last put its own.
-            SDL_WarpMouseGlobal(gCursorX, gCursorY);
+            fWarpRealPointer(gCursorX, gCursorY);
         }
     }
 #else

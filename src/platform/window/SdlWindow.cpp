@@ -19,6 +19,8 @@ namespace Platform
 namespace
 {
 std::unordered_map<Uint32, tNativeWindow*> gWindows;
+// The place and size of each full-screen window before it went full screen.
+std::unordered_map<Uint32, SDL_Rect> gWindowedPlaces;
 std::uint32_t gFingersDown = 0;
 // Keys and mouse buttons (virtual keys) that went down during the current frame's pumps, and
 // those let go in the same frame after going down: their release waits for the next frame, so
@@ -62,11 +64,13 @@ bool fCreate(tNativeWindow& window)
     }
     window.mReal = real;
     gWindows[SDL_GetWindowID(real)] = &window;
+    SDL_SetWindowData(real, cSdlNativeWindow, &window);
     return true;
 }
 
 void fDestroy(tNativeWindow& window)
 {
+    gWindowedPlaces.erase(SDL_GetWindowID(fReal(window)));
     gWindows.erase(SDL_GetWindowID(fReal(window)));
     SDL_DestroyWindow(fReal(window));
     window.mReal = nullptr;
@@ -102,7 +106,34 @@ void fSetTitle(tNativeWindow& window)
 
 void fSetFullScreen(tNativeWindow& window, bool fullScreen)
 {
-    SDL_SetWindowFullscreen(fReal(window), fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* const real = fReal(window);
+    const Uint32 id = SDL_GetWindowID(real);
+    const bool wasFullScreen = (SDL_GetWindowFlags(real) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen && !wasFullScreen)
+    {
+        // A window manager moves a window that asks for full screen onto its display; without
+        // one the request changes nothing, so the window is first put where its display is, at
+        // its size. Its windowed place comes back when it leaves full screen.
+        SDL_Rect windowed{};
+        SDL_GetWindowPosition(real, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(real, &windowed.w, &windowed.h);
+        gWindowedPlaces[id] = windowed;
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(real));
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+        {
+            SDL_SetWindowPosition(real, bounds.x, bounds.y);
+            SDL_SetWindowSize(real, bounds.w, bounds.h);
+        }
+    }
+    SDL_SetWindowFullscreen(real, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const auto place = gWindowedPlaces.find(id);
+    if (!fullScreen && wasFullScreen && place != gWindowedPlaces.end())
+    {
+        SDL_SetWindowSize(real, place->second.w, place->second.h);
+        SDL_SetWindowPosition(real, place->second.x, place->second.y);
+        gWindowedPlaces.erase(place);
+    }
 }
 
 void fDisplay(std::int32_t& width, std::int32_t& height, tRect& workArea)

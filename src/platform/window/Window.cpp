@@ -80,16 +80,50 @@ bool gQueueDrained = true;
 
 // The close a signal asks for is taken by the message pump between frames. A frame that never
 // ends (a script in an endless loop) would hold it back for good, so a watchdog thread, woken by
-// the handler, ends the process when no pump takes the close within cCloseGrace of the signal
-// once frames run; a second signal after the close was taken ends it at once. Start-up, before
-// the first pump, has its own way out (its waits give up on the stop request).
+// the handler, ends the process when no pump takes the close within the grace of the signal
+// once frames run; a second signal after the close was taken ends it at once. The grace is
+// cCloseGrace, or cSlowFrames times as long as the frames have been taking when that is longer:
+// frames that are slow all along (a software-drawn window) end in order too, while a frame that
+// runs many times longer than the ones before it is taken for one that never ends. Start-up,
+// before the first pump, has its own way out (its waits give up on the stop request).
 constexpr std::chrono::milliseconds cCloseGrace{500};
+constexpr std::int64_t cSlowFrames = 8;
 sem_t gSignalWake;
 // Read by the watchdog thread: a lock-free atomic, which a handler may store to.
 std::atomic<int> gLastSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> gPumpStarted{false};
 std::atomic<bool> gCloseTaken{false};
+// When the running frame began and how long frames have been taking (an average that follows
+// them, an eighth of the way a frame), in microseconds of the steady clock; the pump writes them,
+// the watchdog reads them.
+std::atomic<std::int64_t> gFrameBeganUs{0};
+std::atomic<std::int64_t> gFrameTimeUs{0};
+
+std::int64_t fNowUs() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A new frame begins: the one before it ended now.
+void fOnFrameBegins() noexcept
+{
+    const std::int64_t now = fNowUs();
+    const std::int64_t began = gFrameBeganUs.exchange(now, std::memory_order_relaxed);
+    if (began != 0)
+    {
+        const std::int64_t average = gFrameTimeUs.load(std::memory_order_relaxed);
+        gFrameTimeUs.store(average + (now - began - average) / 8, std::memory_order_relaxed);
+    }
+}
+
+std::chrono::microseconds fCloseGraceNow() noexcept
+{
+    const std::chrono::microseconds slow{cSlowFrames * gFrameTimeUs.load(std::memory_order_relaxed)};
+    return std::max<std::chrono::microseconds>(cCloseGrace, slow);
+}
 
 void fOnTerminationSignal(int signal) noexcept
 {
@@ -124,14 +158,14 @@ void fWatchTerminationSignals() noexcept
 {
     fWaitForSignal();
     using tClock = std::chrono::steady_clock;
-    auto deadline = tClock::now() + cCloseGrace;
+    auto signalled = tClock::now();
     while (!gCloseTaken.load(std::memory_order_acquire))
     {
         if (!gPumpStarted.load(std::memory_order_acquire))
         {
-            deadline = tClock::now() + cCloseGrace;
+            signalled = tClock::now();
         }
-        else if (tClock::now() >= deadline)
+        else if (tClock::now() >= signalled + fCloseGraceNow())
         {
             fEndBySignal(gLastSignal.load(std::memory_order_relaxed));
         }
@@ -655,11 +689,15 @@ void fPostCloseOfMainWindow() noexcept
 
 bool fPeekMessage(tMessage& message) noexcept
 {
+    if (gQueueDrained)
+    {
+        fOnFrameBegins();
+    }
     if (gBackend != nullptr)
     {
         gBackend->mPump(gQueueDrained);
-        gQueueDrained = false;
     }
+    gQueueDrained = false;
     gPumpStarted.store(true, std::memory_order_release);
     if (gCloseSignalled != 0)
     {

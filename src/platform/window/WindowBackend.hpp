@@ -47,6 +47,8 @@ void fOnRealMove(tNativeWindow& window, std::int32_t clientX, std::int32_t clien
 void fPostCloseOfMainWindow() noexcept;
 
 #ifdef GAV_WITH_SDL2
+// The name under which an SDL window keeps its tNativeWindow (SDL_SetWindowData).
+inline constexpr const char* cSdlNativeWindow = "Platform::tNativeWindow";
 // The SDL2 back end, or null when SDL cannot show windows here; `why` says which display it
 // opened or why none.
 const tWindowBackend* fSdlBackend(std::string& why) noexcept;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #ifdef GAV_WITH_SDL2
@@ -156,6 +159,52 @@ TEST_F(Window, HeadlessCloseComesOnTheAskedFrame)
         EXPECT_FALSE(fPeekMessage(message));
     }
     fDestroyWindow(later);
+}
+
+// A termination signal during frames that all take that long, and then in a frame that takes
+// the second time: the program's frame loop as the message pump sees it, in a process of its own
+// (the signal's watchdog lives as long as the process). Each frame drains the queue and then
+// works for its time; a frame that drains a quit message ends the process with status 0.
+namespace
+{
+[[noreturn]] void fFramesWithASignal(std::chrono::milliseconds frames,
+                                     std::chrono::milliseconds signalledFrame)
+{
+    fCloseOnTerminationSignals();
+    for (int frame = 0;; ++frame)
+    {
+        tMessage message;
+        while (fPeekMessage(message))
+        {
+            if (message.mMessage == cWmQuit)
+            {
+                std::exit(0);
+            }
+        }
+        if (frame == 6)
+        {
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(signalledFrame);
+        }
+        else
+        {
+            std::this_thread::sleep_for(frames);
+        }
+    }
+}
+} // namespace
+
+// Frames of 0.6 s each: the one that takes the signal ends 0.9 s after it, past the half second
+// that fast frames are given, and the pump takes the close in order. After frames of 10 ms a
+// frame that never ends is stopped by the signal, saying so.
+TEST(TerminationSignal, SlowFramesEndInOrderAndAFrameThatNeverEndsIsStopped)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using std::chrono::milliseconds;
+    EXPECT_EXIT(fFramesWithASignal(milliseconds(600), milliseconds(900)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(fFramesWithASignal(milliseconds(10), milliseconds(3600000)),
+                ::testing::KilledBySignal(SIGTERM),
+                "the running frame did not end after a termination signal");
 }
 
 #ifdef GAV_WITH_SDL2

@@ -52,6 +52,8 @@ show("slice()", s.slice());
 try { s.slice(3, 1); } catch (err) { print("slice(3, 1): " + err + "\n"); }
 try { s.slice(0, 6); } catch (err) { print("slice(0, 6): " + err + "\n"); }
 show("slice(-6) starts before the first item", s.slice(-6));
+// A slice that would hold more items than any array can is refused, as array(n) is.
+try { s.slice(-2147483647); } catch (err) { print("slice(-2147483647): " + err + "\n"); }
 local copy = s.slice(0);
 copy[0] = 99;
 print("a slice is a copy: " + s[0] + "\n");

@@ -85,6 +85,7 @@ function outer() { return getstackinfos(2); }
 function middle() { return outer(); }
 print("level 2: " + middle().func + "\n");
 print("past the top: " + getstackinfos(100) + "\n");
+print("below the bottom: " + getstackinfos(-2) + "\n");
 print("anonymous: " + (function() { return getstackinfos(1).func; })() + "\n");
 
 // enabledebuginfo and setdebughook: call, return and line events of scripts compiled with debug

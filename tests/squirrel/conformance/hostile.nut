@@ -7,7 +7,8 @@ try { down(0); } catch (e) { print("again: " + e + "\n"); }
 local loop = delegate { _get = function(k) { return this[k + "x"]; } } : {};
 try { loop.a; } catch (e) { print("metamethod recursion: " + e + "\n"); }
 class Endless { function _tostring() { return "" + this; } }
-try { print("" + Endless()); } catch (e) { print("tostring recursion: " + e + "\n"); }
+// The innermost call fails, and each level falls back to the plain text of the instance.
+try { print("tostring recursion: " + ("" + Endless()).slice(0, 10) + "\n"); } catch (e) { print("tostring recursion: " + e + "\n"); }
 
 try { array(1 << 30); } catch (e) { print("array(1 << 30): " + e + "\n"); }
 try { array(0x7fffffff, 0); } catch (e) { print("array(0x7fffffff): " + e + "\n"); }

@@ -1,6 +1,7 @@
 #include "engine/app/steam/tPlayerClimbingDisplay.hpp"
 
 #include "engine/app/steam/tSteamServices.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/math/tRandom.hpp"
@@ -116,7 +117,7 @@ void tSingleBoardClimbingInfo::fOnStatChanged(const tStatChange& change)
     {
         fRefresh();
     }
-    mLocalValue.fSetS32(static_cast<s32>(change.mNewValue));
+    mLocalValue.fSetS32(fTruncateSaturated<s32>(change.mNewValue));
 }
 
 void tSingleBoardClimbingInfo::fRefresh()

@@ -2,6 +2,7 @@
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/asyncfiles/tReadCursor.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
@@ -57,7 +58,7 @@ void fSlowLoadSleep(f32 seconds) noexcept
 {
     if (gSlowLoadEnable && seconds > 0.0f)
     {
-        Platform::fSleepMilliseconds(static_cast<u32>(seconds * 1000.0f));
+        Platform::fSleepMilliseconds(fTruncateSaturated<u32>(seconds * 1000.0f));
     }
 }
 } // namespace

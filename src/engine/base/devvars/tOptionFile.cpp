@@ -1,15 +1,19 @@
 #include "engine/base/devvars/tOptionFile.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace Ekr
@@ -46,6 +50,19 @@ bool fIsNameBlank(char c) noexcept
 {
     return c == ' ' || c == '\r' || c == '\n' || c == '\t';
 }
+
+// Names a refused line: the file, the line's number (from 1), why, and the line's start.
+void fWarnRefusedLine(const char* name, u32 number, const char* why, std::string_view line)
+{
+    while (!line.empty() && fIsNameBlank(line.back()))
+    {
+        line.remove_suffix(1);
+    }
+    constexpr std::size_t cShown = 80;
+    const bool cut = line.size() > cShown;
+    fLogRaw(LOG_GROUP_DEVMENU, "WARNING: option file %s, line %u: %s: \"%.*s%s\" is ignored\n", name, number,
+            why, static_cast<int>(cut ? cShown : line.size()), line.data(), cut ? "..." : "");
+}
 } // namespace
 
 void tOptionEntry::fApplyTo(tDevVarBase& variable) const
@@ -78,22 +95,31 @@ bool tOptionFile::fLoadFile(const tFilePathPtr& path)
     {
         return false;
     }
-    return fParse(reinterpret_cast<char*>(bytes.fBegin()));
+    // Warnings name the file as the player's system does.
+    std::string shown;
+    if (!Platform::fTranslatePath(path.fView(), shown))
+    {
+        shown = path.fCStr();
+    }
+    return fParse(reinterpret_cast<char*>(bytes.fBegin()), shown.c_str());
 }
 
-bool tOptionFile::fLoadText(const char* data, u32 size)
+bool tOptionFile::fLoadText(const char* data, u32 size, const char* name)
 {
     std::string text(data, size);
-    return fParse(text.data());
+    return fParse(text.data(), name);
 }
 
-bool tOptionFile::fParse(char* text)
+bool tOptionFile::fParse(char* text, const char* fileName)
 {
+    const char* const shownName = fileName != nullptr ? fileName : "(text)";
     tGrowableArray<tOptionEntry> entries;
     char* next = text;
+    u32 number = 0;
     while (next != nullptr)
     {
         char* line = next;
+        ++number;
         next = std::strchr(line, '\n');
         if (next != nullptr)
         {
@@ -112,6 +138,7 @@ bool tOptionFile::fParse(char* text)
         char* equals = std::strchr(line, '=');
         if (equals == nullptr)
         {
+            fWarnRefusedLine(shownName, number, "no setting (name = value)", line);
             continue;
         }
         const char* colon = std::strchr(line, ':');
@@ -128,12 +155,56 @@ bool tOptionFile::fParse(char* text)
         {
             name.remove_suffix(1);
         }
+        const char* const value = fSkipSpace(equals + 1);
+        if (name.empty() || !fIsValue(value))
+        {
+            fWarnRefusedLine(shownName, number,
+                             name.empty() ? "a setting without a name"
+                                          : "a value that is neither a quoted text nor numbers",
+                             line);
+            continue;
+        }
         tOptionEntry entry;
         entry.mSettingName = tStringPtr(name);
-        fParseValue(fSkipSpace(equals + 1), entry);
+        fParseValue(value, entry);
         entries.fPushBack(entry);
     }
     fApply(entries);
+    return true;
+}
+
+bool tOptionFile::fIsValue(const char* value)
+{
+    const char* firstQuote = std::strchr(value, '"');
+    if (firstQuote != nullptr && std::strrchr(value, '"') != firstQuote)
+    {
+        return true;
+    }
+    // The pieces `fParseValue` converts, each to be a number as a whole.
+    std::string_view numbers(value);
+    if (const std::size_t open = numbers.find('('); open != std::string_view::npos)
+    {
+        numbers.remove_prefix(open + 1);
+    }
+    numbers = numbers.substr(0, numbers.find(')'));
+    for (u32 component = 0; component < 4; ++component)
+    {
+        const std::size_t comma = numbers.find(',');
+        std::string piece(numbers.substr(0, comma));
+        char* word = fSkipSpace(piece.data());
+        fCutAtSpace(word);
+        char* end = nullptr;
+        const double number = std::strtod(word, &end);
+        if (*word == 0 || end == nullptr || *end != 0 || !std::isfinite(static_cast<f32>(number)))
+        {
+            return false;
+        }
+        if (comma == std::string_view::npos)
+        {
+            break;
+        }
+        numbers.remove_prefix(comma + 1);
+    }
     return true;
 }
 

@@ -4,7 +4,9 @@
 // a quoted text, or up to four numbers, optionally in parentheses. "#" starts a comment; a
 // line may carry the platform tag "PCDX:" (in any case); lines of other platforms' tags are
 // skipped. A loaded file stays registered with the dev menu, so that a variable built later
-// still takes its value; the file loaded last wins.
+// still takes its value; the file loaded last wins. A line that is no setting (no "=", no
+// name) or whose value is neither a quoted text nor numbers is refused: it sets nothing and is
+// named in a warning line with the file's name and the line's number.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -39,16 +41,19 @@ public:
 
     // Reads and parses the whole file; false when it cannot be read.
     bool fLoadFile(const tFilePathPtr& path);
-    // Parses a copy of the bytes.
-    bool fLoadText(const char* data, u32 size);
+    // Parses a copy of the bytes; warnings name the text as `name`.
+    bool fLoadText(const char* data, u32 size, const char* name = "(text)");
     // Parses the text (changed in place) and applies its entries.
-    bool fParse(char* text);
+    bool fParse(char* text, const char* name = "(text)");
 
     // The entry of a setting name, or null.
     const tOptionEntry* fFind(const tStringPtr& name) const { return mEntries.fFind(name); }
     u32 fEntryCount() const noexcept { return mEntries.fCount(); }
 
     static void fParseValue(const char* value, tOptionEntry& entry);
+    // Whether the value text is one `fParseValue` can read: a quoted text, or one to four
+    // finite numbers (each the first word of its piece), optionally in parentheses.
+    static bool fIsValue(const char* value);
 
 private:
     void fApply(tGrowableArray<tOptionEntry>& entries);

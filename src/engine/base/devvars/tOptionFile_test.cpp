@@ -1,11 +1,13 @@
 #include "engine/base/devvars/tOptionFile.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace Ekr
@@ -68,10 +70,65 @@ TEST(OptionFile, Values)
     EXPECT_TRUE(triple.mTextValue.fNull());
     EXPECT_EQ(fEntry(file, "Five").mValues[3], 4.0f);
     EXPECT_STREQ(fEntry(file, "Quoted").mTextValue.fCStr(), "a \"quoted\" text");
-    EXPECT_EQ(fEntry(file, "Word").mValues[0], 0.0f);
+    EXPECT_EQ(file->fFind(tStringPtr("Word")), nullptr) << "a word is no number";
     EXPECT_EQ(fEntry(file, "Pair").mValues[0], 4.0f);
     EXPECT_EQ(fEntry(file, "Pair").mValues[1], 5.0f);
     EXPECT_EQ(fEntry(file, "Last").mValues[0], 9.0f) << "no final line feed";
+}
+
+// A line that is no setting, or whose value is neither a quoted text nor numbers, sets nothing
+// and is named with the file and its line's number; other platforms' lines, comments and blank
+// lines say nothing.
+TEST(OptionFile, RefusedLinesAreNamedWithTheFileAndLine)
+{
+    tDevVarU32 flags("Options_Log_Flags", 7, 0, 100, 0);
+    tDevVarFloat scale("Options_Scale", 1.0f);
+    tDevVarVector4 vector("Options_Refused_Vector", std::array<f32, 4>{1, 2, 3, 4}.data(),
+                          std::array<f32, 4>{-100, -100, -100, -100}.data(),
+                          std::array<f32, 4>{100, 100, 100, 100}.data(), 3);
+    tLogCapture log;
+    std::string text = "# the test's options\n"
+                       "Options_Log_Flags = banana\n"
+                       "This file turns the game's logs on for the tests.\n"
+                       "\n"
+                       "PS4: whatever this is\n"
+                       "Options_Scale = nan\n"
+                       "Options_Scale = 2.5x\n"
+                       "Options_Scale =\n"
+                       "= 5\n"
+                       "Options_Refused_Vector = (1, two, 3)\n"
+                       "XBOX: Options_Scale = 9\n"
+                       "Options_Scale = 1e39\n"
+                       "Options_Scale = 4 # kept\n";
+    const tOptionFilePtr file(new tOptionFile);
+    EXPECT_TRUE(file->fLoadText(text.data(), static_cast<u32>(text.size()), "test.ini"));
+    EXPECT_EQ(flags.mValue, 7u);
+    EXPECT_EQ(scale.mValue, 4.0f);
+    EXPECT_EQ(vector.mValue[1], 2.0f);
+    EXPECT_EQ(file->fEntryCount(), 1u);
+    const std::string notNumbers = "a value that is neither a quoted text nor numbers: ";
+    const std::string expected =
+        "WARNING: option file test.ini, line 2: " + notNumbers +
+        "\"Options_Log_Flags = banana\" is ignored\n" +
+        "WARNING: option file test.ini, line 3: no setting (name = value): \"This file turns the game's logs "
+        "on "
+        "for the tests.\" is ignored\n" +
+        "WARNING: option file test.ini, line 5: no setting (name = value): \"PS4: whatever this is\" is "
+        "ignored\n" +
+        "WARNING: option file test.ini, line 6: " + notNumbers + "\"Options_Scale = nan\" is ignored\n" +
+        "WARNING: option file test.ini, line 7: " + notNumbers + "\"Options_Scale = 2.5x\" is ignored\n" +
+        "WARNING: option file test.ini, line 8: " + notNumbers + "\"Options_Scale =\" is ignored\n" +
+        "WARNING: option file test.ini, line 9: a setting without a name: \"= 5\" is ignored\n" +
+        "WARNING: option file test.ini, line 10: " + notNumbers +
+        "\"Options_Refused_Vector = (1, two, 3)\" is ignored\n" +
+        "WARNING: option file test.ini, line 12: " + notNumbers + "\"Options_Scale = 1e39\" is ignored\n";
+    EXPECT_EQ(log.fText(), expected);
+
+    // A long line is shown cut; a file on disk is named by its path.
+    log.fClear();
+    fParsed(std::string(200, 'x') + "\n");
+    EXPECT_EQ(log.fText(), "WARNING: option file (text), line 1: no setting (name = value): \"" +
+                               std::string(80, 'x') + "...\" is ignored\n");
 }
 
 TEST(OptionFile, TuplesWithMissingComponentsKeepTheRest)
@@ -114,10 +171,13 @@ class OptionFileOnDisk : public ::testing::Test, public tTempFolder
 TEST_F(OptionFileOnDisk, LoadsAFile)
 {
     tDevVarBool flag("Options_Disk_Flag", false);
-    fWriteRaw("Game.INI", "Options_Disk_Flag = 1\n");
+    fWriteRaw("Game.INI", "Options_Disk_Flag = 1\nOptions_Disk_Flag = yes\n");
     tOptionFilePtr file(new tOptionFile);
+    tLogCapture log;
     EXPECT_TRUE(file->fLoadFile(tFilePathPtr("game.ini")));
     EXPECT_TRUE(flag);
+    EXPECT_NE(log.fText().find("Game.INI, line 2: a value that is neither"), std::string::npos)
+        << log.fText();
     EXPECT_FALSE(file->fLoadFile(tFilePathPtr("missing.ini")));
 }
 } // namespace Ekr

@@ -145,126 +145,6 @@ std::size_t fEscape(std::string_view text, char* out) noexcept
     }
     return taken;
 }
-// Writes the value as std::to_chars does in general notation with six significant digits
-// (printf's "%g"), without its cost, where that can be done safely: the value scaled to six
-// digits before the point is rounded, which decides as the exact decimal value would unless the
-// scaled value lies next to a half (its error from the one rounding of the scaling is far
-// below the margin). Returns the characters written, 0 when the caller must convert (zero,
-// exponents outside -16..27, values next to a half).
-std::size_t fSixDigits(f64 value, char* out) noexcept
-{
-    static constexpr f64 cPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = value < 0.0;
-    const f64 magnitude = negative ? -value : value;
-    if (!(magnitude >= 1e-16 && magnitude < 1e27))
-    {
-        return 0;
-    }
-    s32 exponent = static_cast<s32>(std::floor(std::log10(magnitude)));
-    u32 digits = 0;
-    for (u32 attempt = 0;; ++attempt)
-    {
-        // At most two corrections of the logarithm's guess.
-        const s32 shift = 5 - exponent;
-        if (attempt == 3 || shift > 22 || shift < -22)
-        {
-            return 0;
-        }
-        const f64 scaled = shift >= 0 ? magnitude * cPowers[shift] : magnitude / cPowers[-shift];
-        const f64 whole = std::floor(scaled);
-        const f64 fraction = scaled - whole;
-        if (std::fabs(fraction - 0.5) < 1e-7)
-        {
-            return 0;
-        }
-        const f64 rounded = fraction > 0.5 ? whole + 1.0 : whole;
-        if (rounded < 1e5)
-        {
-            --exponent;
-            continue;
-        }
-        if (rounded > 1e6 || (rounded == 1e6 && scaled >= 1e6))
-        {
-            ++exponent;
-            continue;
-        }
-        if (rounded == 1e6)
-        {
-            // Rounding carried into a seventh digit.
-            digits = 100000;
-            ++exponent;
-        }
-        else
-        {
-            digits = static_cast<u32>(rounded);
-        }
-        break;
-    }
-    char figures[6];
-    for (s32 i = 5; i >= 0; --i)
-    {
-        figures[i] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    }
-    // The figures that stay: trailing zeros go (of the fraction, in either notation).
-    s32 kept = 6;
-    std::size_t at = 0;
-    if (negative)
-    {
-        out[at++] = '-';
-    }
-    if (exponent >= -4 && exponent < 6)
-    {
-        const s32 integerFigures = exponent >= 0 ? exponent + 1 : 0;
-        while (kept > integerFigures && figures[kept - 1] == '0')
-        {
-            --kept;
-        }
-        if (exponent < 0)
-        {
-            out[at++] = '0';
-            out[at++] = '.';
-            for (s32 i = -1; i > exponent; --i)
-            {
-                out[at++] = '0';
-            }
-            for (s32 i = 0; i < kept; ++i)
-            {
-                out[at++] = figures[i];
-            }
-            return at;
-        }
-        for (s32 i = 0; i < kept; ++i)
-        {
-            if (i == integerFigures)
-            {
-                out[at++] = '.';
-            }
-            out[at++] = figures[i];
-        }
-        return at;
-    }
-    while (kept > 1 && figures[kept - 1] == '0')
-    {
-        --kept;
-    }
-    out[at++] = figures[0];
-    if (kept > 1)
-    {
-        out[at++] = '.';
-        for (s32 i = 1; i < kept; ++i)
-        {
-            out[at++] = figures[i];
-        }
-    }
-    out[at++] = 'e';
-    out[at++] = exponent < 0 ? '-' : '+';
-    const s32 power = exponent < 0 ? -exponent : exponent;
-    out[at++] = static_cast<char>('0' + power / 10);
-    out[at++] = static_cast<char>('0' + power % 10);
-    return at;
-}
 } // namespace
 
 void tJsonWriter::fAppendString(std::string_view text)
@@ -485,22 +365,20 @@ bool tJsonWriter::fNumber(f64 value)
     {
         return fNull();
     }
+    // Every whole number up to 2^53 is a double exactly, and its digits are its shortest form
+    // that reads back the same; counts and cents stay integers for the servers that read them.
+    constexpr f64 cExactWholeNumbers = 9007199254740992.0;
     char digits[32];
     std::to_chars_result written{};
-    const f64 whole = std::trunc(value);
-    if (whole == value && std::fabs(value) < 1e6 && !(value == 0.0 && std::signbit(value)))
+    if (std::trunc(value) == value && std::fabs(value) <= cExactWholeNumbers &&
+        !(value == 0.0 && std::signbit(value)))
     {
-        // A whole number of at most six digits is its digits in general notation too; the
-        // integer conversion is the quicker.
-        written = std::to_chars(digits, digits + sizeof(digits), static_cast<s32>(whole));
-    }
-    else if (const std::size_t length = fSixDigits(value, digits))
-    {
-        written.ptr = digits + length;
+        written = std::to_chars(digits, digits + sizeof(digits), static_cast<s64>(value));
     }
     else
     {
-        written = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 6);
+        // The shortest text that reads back as the same double.
+        written = std::to_chars(digits, digits + sizeof(digits), value);
     }
     fAppend(digits, static_cast<u32>(written.ptr - digits));
     fAppend(',');

@@ -43,8 +43,9 @@ public:
     bool fString(const tStringPtr& text) { return fString(text.fCStr(), static_cast<s32>(text.fLength())); }
     bool fString(const tFilePathPtr& text) { return fString(text.fCStr(), static_cast<s32>(text.fLength())); }
     bool fString(const char16_t* text, s32 length = -1);
-    // Six significant digits in general notation (a full stop whatever the locale); values
-    // that JSON cannot hold (infinities, NaN) are written as null.
+    // The shortest text that reads back as the same double (a full stop whatever the locale):
+    // whole numbers up to 2^53 as their digits, other values in fixed or exponent notation,
+    // whichever is shorter. Values that JSON cannot hold (infinities, NaN) are written as null.
     bool fNumber(f64 value);
     // The amount times 100, rounded half up to a whole number.
     bool fCents(f64 amount);

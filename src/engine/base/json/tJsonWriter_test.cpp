@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -133,16 +134,24 @@ TEST(tJsonWriter, NumbersAndCents)
         const char* mText;
     } numbers[] = {{3.0, "3"},
                    {0.25, "0.25"},
-                   {123456.7, "123457"},
+                   {123456.7, "123456.7"},
                    {-1.5, "-1.5"},
-                   {1e10, "1e+10"},
+                   {0.1, "0.1"},
+                   {1.0 / 3.0, "0.3333333333333333"},
+                   {0.30000000000000004, "0.30000000000000004"},
                    {1e-7, "1e-07"},
-                   // Whole numbers on either side of six digits, and both zeros.
-                   {999999.0, "999999"},
-                   {-999999.0, "-999999"},
-                   {1e6, "1e+06"},
-                   {-1e6, "-1e+06"},
-                   {1234567.0, "1.23457e+06"},
+                   {5e-324, "5e-324"},
+                   {1.7976931348623157e308, "1.7976931348623157e+308"},
+                   // Whole numbers up to 2^53 as digits, both zeros, and beyond 2^53 the shorter
+                   // of the two notations.
+                   {1e6, "1000000"},
+                   {-1e6, "-1000000"},
+                   {1234567.0, "1234567"},
+                   {1e10, "10000000000"},
+                   {9007199254740992.0, "9007199254740992"},
+                   {-9007199254740992.0, "-9007199254740992"},
+                   {18014398509481984.0, "18014398509481984"},
+                   {1e20, "1e+20"},
                    {0.0, "0"},
                    {-0.0, "-0"}};
     for (const auto& test : numbers)
@@ -168,24 +177,42 @@ TEST(tJsonWriter, NumbersAndCents)
     EXPECT_EQ(fJsonWriterText(infinite), "null");
 }
 
-// Every number is written as the standard library's general notation with six significant
-// digits gives it (the reference here): decimal fractions whose sixth digit is followed by a
-// 5 (near or at a half), carries into a seventh digit, both notations and their borders, and
-// a fixed-seed spread over many magnitudes.
-TEST(tJsonWriter, NumbersMatchGeneralNotationWithSixDigits)
+// A number written and read back is the same number: a document of doubles at full precision
+// (a fixed-seed spread over every magnitude, with the neighbours of halves, of powers of ten and
+// of 2^53, the smallest and largest doubles and both zeros) reads back bit for bit through the
+// engine's reader and through the standard library's; each fraction is written in the shortest
+// form that does so (the standard library's shortest conversion is the reference).
+TEST(tJsonWriter, NumbersReadBackAsTheSameNumber)
 {
-    std::vector<f64> values = {
-        0.1,      0.5,       1.5,       2.5,       9.999995, 9.9999949,     99999.95,
-        999999.5, 999999.49, 1234565.0, 1234575.0, 0.0001,   0.00009999995, 0.000123456,
-        1e-5,     1e-4,      123456.5,  1.000005,  1e15,     1e21,          1e22,
-        1e26,     1e27,      1e-16,     1e-17,     5e-324,   1.7e308,       0.30000000000000004};
+    std::vector<f64> values = {0.1,
+                               0.5,
+                               2.5,
+                               9.999995,
+                               999999.5,
+                               1234565.0,
+                               0.00009999995,
+                               1e15,
+                               1e21,
+                               1e22,
+                               1e-16,
+                               1e-300,
+                               5e-324,
+                               2.2250738585072014e-308,
+                               1.7976931348623157e308,
+                               9007199254740991.0,
+                               9007199254740993.0,
+                               -9007199254740992.0,
+                               0.30000000000000004,
+                               123456.7,
+                               -0.0,
+                               0.0};
     for (u32 scale = 0; scale <= 9; ++scale)
     {
         const f64 divisor = std::pow(10.0, scale);
         for (u32 k = 1234560; k <= 1234580; ++k)
         {
             values.push_back(k / divisor);
-            values.push_back(-(k + 0.5) / divisor);
+            values.push_back(std::nextafter(-(k + 0.5) / divisor, 0.0));
         }
     }
     u64 state = 0x2545F4914F6CDD1Dull;
@@ -195,30 +222,57 @@ TEST(tJsonWriter, NumbersMatchGeneralNotationWithSixDigits)
         state ^= state >> 7;
         state ^= state << 17;
         const f64 mantissa = 1.0 + static_cast<f64>(state >> 11) / 9007199254740992.0 * 9.0;
-        const s32 exponent = static_cast<s32>(state % 51) - 20;
+        const s32 exponent = static_cast<s32>(state % 601) - 300;
         values.push_back((state & 1) != 0 ? -mantissa * std::pow(10.0, exponent)
                                           : mantissa * std::pow(10.0, exponent));
     }
     tJsonWriter writer;
+    writer.fBeginObject();
+    writer.fKey("values");
     writer.fBeginArray();
     for (const f64 value : values)
     {
         writer.fNumber(value);
     }
     writer.fEndArray();
+    writer.fEndObject();
     const std::string text = fJsonWriterText(writer);
-    std::size_t at = 1;
-    for (const f64 value : values)
+
+    tJsonObject document;
+    ASSERT_TRUE(tJsonReader(text).fReadObject(document));
+    const tJsonArray* read =
+        document.fFind("values") != nullptr ? document.fFind("values")->mValue.fGet<tJsonArray>() : nullptr;
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->fCount(), values.size());
+    std::size_t at = text.find('[') + 1;
+    u32 differing = 0;
+    for (u32 i = 0; i < values.size(); ++i)
     {
-        char expected[32];
-        const auto written =
-            std::to_chars(expected, expected + sizeof(expected), value, std::chars_format::general, 6);
+        const f64 value = values[i];
         const std::size_t end = text.find_first_of(",]", at);
         ASSERT_NE(end, std::string::npos);
-        ASSERT_EQ(text.substr(at, end - at), std::string(expected, written.ptr)) << value;
+        const std::string written = text.substr(at, end - at);
         at = end + 1;
+        f64 parsed = 1.0;
+        const auto result = std::from_chars(written.data(), written.data() + written.size(), parsed);
+        const f64* engine = (*read)[i].fGet<f64>();
+        ASSERT_NE(engine, nullptr) << written;
+        const bool same = result.ec == std::errc() && result.ptr == written.data() + written.size() &&
+                          std::memcmp(&parsed, &value, sizeof(f64)) == 0 &&
+                          std::memcmp(engine, &value, sizeof(f64)) == 0;
+        if (std::trunc(value) != value)
+        {
+            char shortest[32];
+            const auto reference = std::to_chars(shortest, shortest + sizeof(shortest), value);
+            EXPECT_EQ(written, std::string(shortest, reference.ptr)) << value;
+        }
+        differing += same ? 0 : 1;
+        EXPECT_TRUE(same) << written << " for " << value;
+        if (differing > 10)
+        {
+            FAIL() << "more numbers differ";
+        }
     }
-    EXPECT_EQ(at, text.size());
 }
 
 TEST(tJsonWriter, ReadOutSizes)

@@ -1,5 +1,6 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -238,7 +239,7 @@ tLocalizedString tLocalizedString::fFromFloat(f32 value)
     tLocalizedString result = fFromInt64(integral);
     const f32 fraction = value - whole;
     const f32 scaled = fraction * 100.0f;
-    const s32 hundredths = static_cast<s32>(std::floor(scaled));
+    const s32 hundredths = fTruncateSaturated<s32>(std::floor(scaled));
     if (hundredths <= 0 || hundredths >= 100)
     {
         return result;
@@ -264,15 +265,15 @@ tLocalizedString tLocalizedString::fConstructTimeString(f32 seconds, bool showHu
     const f32 minutes = std::floor(seconds / 60.0f);
     const f32 wholeSeconds = std::floor(seconds - minutes * 60.0f);
     tFixedStringN<14> text;
-    text.fAppendInt(tFormatInt(static_cast<s64>(minutes)));
+    text.fAppendInt(tFormatInt(fTruncateSaturated<s64>(minutes)));
     text.fAppendChar(':');
-    fAppendTwoDigits(text, static_cast<s64>(wholeSeconds));
+    fAppendTwoDigits(text, fTruncateSaturated<s64>(wholeSeconds));
     if (showHundredths)
     {
         const f32 fraction = seconds - std::floor(seconds);
         const f32 scaled = fraction * 100.0f;
         text.fAppendChar('.');
-        fAppendTwoDigits(text, static_cast<s64>(std::floor(scaled)));
+        fAppendTwoDigits(text, fTruncateSaturated<s64>(std::floor(scaled)));
     }
     return fFromCString(text.fCStr());
 }

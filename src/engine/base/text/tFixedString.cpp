@@ -1,6 +1,7 @@
 #include "engine/base/text/tFixedString.hpp"
 
 #include "engine/base/alloc/tHeap.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,7 @@ void tFixedStringOf<tChar>::fAppendFixed(const tFormatFixed& value) noexcept
         scale *= 10;
     }
     const f32 scaled = std::fabs(value.mValue * static_cast<f32>(scale));
-    const u64 magnitude = static_cast<u64>(std::floor(scaled + 0.5f));
+    const u64 magnitude = fTruncateSaturated<u64>(std::floor(scaled + 0.5f));
     if (value.mValue < 0.0f)
     {
         fPushChar('-');

@@ -1,5 +1,6 @@
 #include "engine/gfx/device/RenderStateApply.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 
@@ -97,7 +98,7 @@ D3d::tRasterizerDesc fRasterizerDesc(const tRenderState& state, u32 passKind)
     }
     const f32 step = static_cast<f32>(gDepthBiasStep.fValue());
     // Truncated toward zero, as the float-to-integer conversion does.
-    desc.mDepthBias = static_cast<s32>(static_cast<f32>(state.mDepthBias) * step * cDepthBiasUnit);
+    desc.mDepthBias = fTruncateSaturated<s32>(static_cast<f32>(state.mDepthBias) * step * cDepthBiasUnit);
     desc.mSlopeScaledDepthBias = static_cast<f32>(state.mSlopeScaleBias) * step * cDepthBiasUnit;
     desc.mDepthBiasClamp = 0.0f;
     desc.mDepthClipEnable = 0;

@@ -1,5 +1,6 @@
 #include "engine/gfx/device/tDevice.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/gfx/device/tShaderPass.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
@@ -42,7 +43,7 @@ void fReleaseObject(T*& object) noexcept
 
 s32 fRoundToInt(f32 value) noexcept
 {
-    return static_cast<s32>(std::floor(value + 0.5f));
+    return fTruncateSaturated<s32>(std::floor(value + 0.5f));
 }
 } // namespace
 

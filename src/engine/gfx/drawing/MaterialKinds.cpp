@@ -1,5 +1,6 @@
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
@@ -225,7 +226,7 @@ void tHeightFieldMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
     static const tShaderConstant& atlasOffsets = fShaderGlobalNamed("gTextureAtlasUvOffsets");
     block.fSetVector2(atlasCount, mAtlasCount);
     Math::tVec4f offsets[cAtlasOffsets];
-    fAtlasUvOffsets(static_cast<u32>(mAtlasCount.x), offsets);
+    fAtlasUvOffsets(fTruncateSaturated<u32>(mAtlasCount.x), offsets);
     block.fSetVector4Array(atlasOffsets, offsets, 0, cAtlasOffsets);
 
     static const tShaderConstant& dims = fShaderGlobalNamed("gWorldSpaceDims_TexturePixelDims");

@@ -1,6 +1,7 @@
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 
 #include "engine/base/alloc/tAllocStamp.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
@@ -370,7 +371,7 @@ tIndexBufferVRam* fGeometryIndexBufferForLod(lip::tGeometryFile& file, u32 group
         return nullptr;
     }
     const f32 x = std::clamp(detail, 0.f, 1.f);
-    u32 k = static_cast<u32>(std::floor(static_cast<f32>(lods.mTotalWindowCount - 1) * x + 0.5f));
+    u32 k = fTruncateSaturated<u32>(std::floor(static_cast<f32>(lods.mTotalWindowCount - 1) * x + 0.5f));
     u32 level = 0;
     for (; level < lods.mLods.fCount(); ++level)
     {

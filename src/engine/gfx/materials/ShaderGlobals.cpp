@@ -1,5 +1,6 @@
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/constants/tShaderConstantRequirements.hpp"
 #include "engine/gfx/constants/tStartupShaderConstant.hpp"
@@ -42,7 +43,7 @@ void fWriteViewportTLBR(const tGlueApply& a, const tShaderConstant& c)
 f32 fPixelEdge(f32 fraction, f32 size)
 {
     const f32 pixel = std::floor(fraction * size + 0.5f);
-    return pixel > 0.0f ? static_cast<f32>(static_cast<u32>(pixel)) : 0.0f;
+    return static_cast<f32>(fTruncateSaturated<u32>(pixel));
 }
 
 void fWriteViewportPixel(const tGlueApply& a, const tShaderConstant& c)

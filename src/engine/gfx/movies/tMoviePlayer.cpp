@@ -1,5 +1,6 @@
 #include "engine/gfx/movies/tMoviePlayer.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -388,7 +389,7 @@ void tMoviePlayer::fSetVolume(f32 volume)
     {
         return;
     }
-    const s32 level = static_cast<s32>(std::floor(volume * 32768.0f + 0.5f));
+    const s32 level = fTruncateSaturated<s32>(std::floor(volume * 32768.0f + 0.5f));
     for (u32 track = 0; track < mSummary.mTrackCount; ++track)
     {
         Video::fSetVolume(mHandle, Video::fGetTrackId(mHandle, track), level);

@@ -1,5 +1,6 @@
 #include "engine/gfx/posteffects/tPostEffectMaterial.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/gfx/constants/tMaterialConstantBlock.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
@@ -205,7 +206,7 @@ void tPostEffectMaterial::fGaussianTaps(Math::tVec4f (&taps)[cSampleOffsetCount]
     const f32 scale = mBlurScale[horizontal ? 0 : 1];
     const f32 texel = 1.0f / static_cast<f32>(std::max<u32>(size, 1));
     const f32 radius = static_cast<f32>(mBlurRadius) * scale;
-    const u32 n = radius > 0.0f ? std::min<u32>(static_cast<u32>(std::ceil(radius)), cMaxBlurTaps) : 0;
+    const u32 n = radius > 0.0f ? std::min<u32>(fTruncateSaturated<u32>(std::ceil(radius)), cMaxBlurTaps) : 0;
     if (n == 0)
     {
         taps[0] = Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f);
@@ -399,8 +400,8 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
     if (compute)
     {
         const Math::tVec4f& v = pass.mViewportTLBR;
-        const u32 width = static_cast<u32>(std::floor((v.w - v.y) * pass.mRenderTargetDims.x + 0.5f));
-        const u32 height = static_cast<u32>(std::floor((v.z - v.x) * pass.mRenderTargetDims.y + 0.5f));
+        const u32 width = fTruncateSaturated<u32>(std::floor((v.w - v.y) * pass.mRenderTargetDims.x + 0.5f));
+        const u32 height = fTruncateSaturated<u32>(std::floor((v.z - v.x) * pass.mRenderTargetDims.y + 0.5f));
         const tDispatchSize groups = fDispatchSize(width, height);
         device.fDispatch(groups[0], groups[1], groups[2]);
     }

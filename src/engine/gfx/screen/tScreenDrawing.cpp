@@ -1,5 +1,6 @@
 #include "engine/gfx/screen/tScreenDrawing.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
@@ -144,7 +145,7 @@ void tScreenDrawing::fClearRect(bool clearColour, bool clearDepth, const Math::t
     const auto pixel = [](f32 value, f32 size, bool up)
     {
         const f32 scaled = std::clamp(value, 0.0f, 1.0f) * size;
-        return static_cast<s32>(up ? std::ceil(scaled) : std::floor(scaled));
+        return fTruncateSaturated<s32>(up ? std::ceil(scaled) : std::floor(scaled));
     };
     Platform::D3d11::tRect pixels;
     pixels.mLeft = pixel(rect.mLeft, width, false);

@@ -1,5 +1,6 @@
 #include "engine/gfx/screen/tScreenOutput.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
@@ -123,7 +124,7 @@ D3d::tModeDesc tScreenOutput::fChooseDisplayMode(D3d::tOutput* output, u32 width
 
 Platform::DisplayGamma::tRamp tScreenOutput::fGammaRamp(f32 brightness) noexcept
 {
-    const s64 step = 128 - static_cast<s64>(brightness * -255.0);
+    const s64 step = 128 - fTruncateSaturated<s32>(brightness * -255.0);
     Platform::DisplayGamma::tRamp ramp{};
     for (auto& channel : ramp)
     {

@@ -1,5 +1,6 @@
 #include "engine/nav/mesh/tNavMeshBuilder.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/nav/mesh/tNavMeshDebugDraw.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
@@ -111,6 +112,18 @@ bool tNavMeshBuilder::fBuild(const Math::tVec3f& boundsMin, const Math::tVec3f& 
     mSettings.mBoundsMin = boundsMin;
     mSettings.mBoundsMax = boundsMax;
     mSettings.fReadFrom(fProjectNavMeshSettings());
+    // The bounds come from the level and the cell size from the project: a grid that no int
+    // holds, or with more tiles than a tier has slots, is refused before the library sizes it.
+    const f64 cellSize = mSettings.mCellSize;
+    const f64 across = (static_cast<f64>(boundsMax.x) - boundsMin.x) / cellSize;
+    const f64 down = (static_cast<f64>(boundsMax.z) - boundsMin.z) / cellSize;
+    const f64 side = std::max<u32>(mSettings.mTileSize, 1u);
+    if (!(cellSize > 0.0) || !(std::fabs(across) < 2e9) || !(std::fabs(down) < 2e9) ||
+        std::ceil(std::max(across, 0.0) / side) * std::ceil(std::max(down, 0.0) / side) > 16384.0)
+    {
+        mContext.log(RC_LOG_ERROR, "fBuild: The bounds give a grid no tier holds.");
+        return false;
+    }
     // A failed gather leaves no chunk tree: every tile then reports the missing input.
     fGatherInputGeometry(source, extraTriangles, extraCarve, extraSlow);
 
@@ -173,10 +186,15 @@ bool tNavMeshBuilder::fBuildTier(u32 tier)
     rcConfig config;
     fRecastConfig(mSettings, tier, config);
     const s32 tileSize = config.tileSize > 0 ? config.tileSize : 1;
-    const s32 across =
-        (static_cast<s32>((config.bmax[0] - config.bmin[0]) / config.cs + 0.5f) + tileSize - 1) / tileSize;
-    const s32 down =
-        (static_cast<s32>((config.bmax[2] - config.bmin[2]) / config.cs + 0.5f) + tileSize - 1) / tileSize;
+    // The level's bounds and cell size may give any count of cells: a tier has at most 2^14
+    // tiles across and down.
+    const auto fTiles = [tileSize](f32 cells)
+    {
+        const s64 whole = fTruncateSaturated<s32>(cells);
+        return static_cast<s32>(std::min<s64>((whole + tileSize - 1) / tileSize, s64(1) << 14));
+    };
+    const s32 across = fTiles((config.bmax[0] - config.bmin[0]) / config.cs + 0.5f);
+    const s32 down = fTiles((config.bmax[2] - config.bmin[2]) / config.cs + 0.5f);
     if (mContext.fTimersEnabled())
     {
         mContext.resetTimers();

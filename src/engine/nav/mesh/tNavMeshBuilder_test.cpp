@@ -6,6 +6,8 @@
 #include <recastnavigation/Recast.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace Ekr::Pathfinding
 {
@@ -80,6 +82,41 @@ TEST_F(NavMeshBuilder, WithoutGroundEveryTierIsEmptyWithOneMessagePerTile)
         EXPECT_NE(tNavMeshManager::fInstance().fNavMesh(t), nullptr);
         EXPECT_EQ(fStoredTiles(t), 0) << t;
     }
+}
+
+// Bounds from a level may be anything: a grid no int holds, or one with more tiles than a tier
+// has slots, is refused with one message before any tier is made.
+TEST_F(NavMeshBuilder, BoundsThatNoTierHoldsAreRefused)
+{
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const struct
+    {
+        const char* mWhat;
+        Math::tVec3f mMin;
+        Math::tVec3f mMax;
+    } cases[] = {
+        {"a corner not a number", Math::tVec3f(nan, 0.f, 0.f), Math::tVec3f(24.f, 4.f, 24.f)},
+        {"3e38 across", Math::tVec3f(-3e38f, 0.f, 0.f), Math::tVec3f(3e38f, 4.f, 24.f)},
+        {"1e9 cells down", Math::tVec3f(0.f, 0.f, 0.f), Math::tVec3f(24.f, 4.f, 3e8f)},
+        // 129 by 128 tiles of 32 cells of 0.3.
+        {"16512 tiles", Math::tVec3f(0.f, 0.f, 0.f), Math::tVec3f(1238.4f, 4.f, 1228.8f)},
+    };
+    std::vector<Math::tTrianglef> extra;
+    for (const auto& c : cases)
+    {
+        std::vector<tNavMeshVolume> carve;
+        std::vector<tNavMeshVolume> slow;
+        tNavMeshManager::fInstance().fFreeTiers();
+        EXPECT_FALSE(mBuilder.fBuild(c.mMin, c.mMax, &mSource, extra, carve, slow)) << c.mWhat;
+        EXPECT_EQ(tNavMeshManager::fInstance().fTileCache(0), nullptr) << c.mWhat;
+        const tNavMeshBuildContext& context = mBuilder.fContext();
+        ASSERT_GT(context.fMessageCount(), 0u) << c.mWhat;
+        EXPECT_STREQ(context.fMessage(context.fMessageCount() - 1),
+                     "fBuild: The bounds give a grid no tier holds.")
+            << c.mWhat;
+    }
+    // The level's own bounds still build.
+    EXPECT_TRUE(fBuild());
 }
 
 TEST_F(NavMeshBuilder, TilesWithoutGeometryMakeNothing)

@@ -1,8 +1,11 @@
 #include "engine/nav/mesh/tNavMeshSettings.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -47,23 +50,33 @@ void tNavMeshBuildSettings::fReadFrom(const tNavMeshSettings& project) noexcept
     }
 }
 
+namespace
+{
+// A cell count from the project's settings, which may hold any number: truncated and held to
+// 0 to 2^15 - 1, so that the builder's sums and squares of it stay within an int.
+int fCellCount(f32 value) noexcept
+{
+    return std::clamp(fTruncateSaturated<int>(value), 0, 0x7FFF);
+}
+} // namespace
+
 void fRecastConfig(const tNavMeshBuildSettings& s, u32 tier, rcConfig& c) noexcept
 {
     c = rcConfig{};
     c.cs = s.mCellSize;
     c.ch = s.mCellHeight;
     c.walkableSlopeAngle = s.mAgentMaxSlope[tier];
-    c.walkableHeight = static_cast<int>(std::ceil(s.mAgentHeight[tier] / c.ch));
-    c.walkableClimb = static_cast<int>(std::floor(s.mAgentMaxClimb[tier] / c.ch));
-    c.walkableRadius = static_cast<int>(std::ceil(s.mAgentRadius[tier] / c.cs));
-    c.maxEdgeLen = static_cast<int>(s.mEdgeMaxLen / s.mCellSize);
+    c.walkableHeight = fCellCount(std::ceil(s.mAgentHeight[tier] / c.ch));
+    c.walkableClimb = fCellCount(std::floor(s.mAgentMaxClimb[tier] / c.ch));
+    c.walkableRadius = fCellCount(std::ceil(s.mAgentRadius[tier] / c.cs));
+    c.maxEdgeLen = fCellCount(s.mEdgeMaxLen / s.mCellSize);
     c.maxSimplificationError = s.mEdgeMaxError;
-    c.minRegionArea = static_cast<int>(s.mRegionMinSize * s.mRegionMinSize);
-    c.mergeRegionArea = static_cast<int>(s.mRegionMergeSize * s.mRegionMergeSize);
-    c.maxVertsPerPoly = static_cast<int>(s.mVertsPerPoly);
+    c.minRegionArea = fTruncateSaturated<int>(s.mRegionMinSize * s.mRegionMinSize);
+    c.mergeRegionArea = fTruncateSaturated<int>(s.mRegionMergeSize * s.mRegionMergeSize);
+    c.maxVertsPerPoly = fTruncateSaturated<int>(s.mVertsPerPoly);
     c.detailSampleDist = s.mDetailSampleDist < 0.9f ? 0.f : s.mCellSize * s.mDetailSampleDist;
     c.detailSampleMaxError = s.mCellHeight * s.mDetailSampleMaxError;
-    c.tileSize = static_cast<int>(s.mTileSize);
+    c.tileSize = static_cast<int>(std::min<u32>(s.mTileSize, 0x7FFF));
     c.borderSize = c.walkableRadius + 3;
     c.width = c.tileSize + c.borderSize * 2;
     c.height = c.tileSize + c.borderSize * 2;

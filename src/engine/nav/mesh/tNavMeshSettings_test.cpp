@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Ekr::Pathfinding
 {
 namespace
@@ -90,6 +92,36 @@ TEST(NavMeshSettings, RecastConfigurationOfATier)
     settings.mDetailSampleDist = 0.9f;
     fRecastConfig(settings, 1, config);
     EXPECT_FLOAT_EQ(config.detailSampleDist, 0.225f);
+}
+
+// The project file may hold any number: cell counts are truncated and held to 0 to 2^15 - 1
+// (so that the border, the padded tile and the squares the builder takes of them stay in an
+// int), region areas to the int range, and NaN gives 0.
+TEST(NavMeshSettings, RecastConfigurationOfSettingsBeyondTheirRange)
+{
+    tNavMeshSettings project;
+    project.CellSize = 0.25f;
+    project.CellHeight = 0.2f;
+    project.EdgeMaxLen = 1e20f;
+    project.RegionMinSize = 1e10f;
+    project.RegionMergeSize = std::numeric_limits<f32>::quiet_NaN();
+    project.VertsPerPoly = -3e9f;
+    project.TileSize = 0xFFFFFFFFu;
+    project.Tiers[1] = {-5.f, 1e30f, std::numeric_limits<f32>::quiet_NaN(), 40.f};
+    tNavMeshBuildSettings settings;
+    settings.fReadFrom(project);
+    rcConfig config;
+    fRecastConfig(settings, 1, config);
+    EXPECT_EQ(config.walkableHeight, 0x7FFF);
+    EXPECT_EQ(config.walkableClimb, 0);
+    EXPECT_EQ(config.walkableRadius, 0);
+    EXPECT_EQ(config.maxEdgeLen, 0x7FFF);
+    EXPECT_EQ(config.minRegionArea, std::numeric_limits<int>::max());
+    EXPECT_EQ(config.mergeRegionArea, 0);
+    EXPECT_EQ(config.maxVertsPerPoly, std::numeric_limits<int>::min());
+    EXPECT_EQ(config.tileSize, 0x7FFF);
+    EXPECT_EQ(config.borderSize, 3);
+    EXPECT_EQ(config.width, 0x7FFF + 6);
 }
 
 TEST(NavMeshSettings, StandardFilterCostsAndFlags)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Ekr::Pathfinding
 {
@@ -41,6 +42,77 @@ bool fHeaderIsSound(const dtTileCacheLayerHeader& h) noexcept
            h.hmin <= h.hmax && h.tlayer >= 0 && h.tlayer < 256 && std::isfinite(h.bmin[0]) &&
            std::isfinite(h.bmin[1]) && std::isfinite(h.bmin[2]) && std::isfinite(h.bmax[0]) &&
            std::isfinite(h.bmax[1]) && std::isfinite(h.bmax[2]);
+}
+
+// Whether the layer lies where its tile does: its corner at the tile's place on the tiling and
+// its far corner a grid away, within half a cell; heights bottom to top.
+bool fBoundsFitTile(const dtTileCacheLayerHeader& h, const dtTileCacheParams& params) noexcept
+{
+    const f64 cs = params.cs;
+    const f64 tolerance = cs * 0.5;
+    const f64 x = static_cast<f64>(params.orig[0]) + static_cast<f64>(h.tx) * params.width * cs;
+    const f64 z = static_cast<f64>(params.orig[2]) + static_cast<f64>(h.ty) * params.height * cs;
+    return std::fabs(h.bmin[0] - x) <= tolerance && std::fabs(h.bmin[2] - z) <= tolerance &&
+           std::fabs(static_cast<f64>(h.bmax[0]) - h.bmin[0] - h.width * cs) <= tolerance &&
+           std::fabs(static_cast<f64>(h.bmax[2]) - h.bmin[2] - h.height * cs) <= tolerance &&
+           h.bmin[1] <= h.bmax[1];
+}
+
+// Whether the polygons the tile builder made index only what they hold, before the mesh tile
+// writer reads them: at least three corners each, every corner a vertex, every neighbour a
+// polygon, a border or a portal mark, vertices on the layer's grid, and no more polygons than a
+// tile of the mesh holds.
+bool fPolygonsAreSound(const dtTileCachePolyMesh& polys, const dtTileCacheLayerHeader& header,
+                       s32 maxPolys) noexcept
+{
+    constexpr s32 nvp = DT_VERTS_PER_POLYGON;
+    if (polys.nvp != nvp || polys.nverts < 0 || polys.nverts >= DT_TILECACHE_NULL_IDX || polys.npolys < 0 ||
+        polys.npolys > maxPolys)
+    {
+        return false;
+    }
+    for (s32 i = 0; i < polys.nverts; ++i)
+    {
+        const u16* v = &polys.verts[i * 3];
+        if (v[0] > header.width || v[2] > header.height)
+        {
+            return false;
+        }
+    }
+    for (s32 i = 0; i < polys.npolys; ++i)
+    {
+        const u16* p = &polys.polys[i * nvp * 2];
+        s32 corners = 0;
+        while (corners < nvp && p[corners] != DT_TILECACHE_NULL_IDX)
+        {
+            if (p[corners] >= polys.nverts)
+            {
+                return false;
+            }
+            ++corners;
+        }
+        if (corners < 3)
+        {
+            return false;
+        }
+        for (s32 j = 0; j < nvp; ++j)
+        {
+            const u16 neighbour = p[nvp + j];
+            if (j >= corners && (p[j] != DT_TILECACHE_NULL_IDX || neighbour != DT_TILECACHE_NULL_IDX))
+            {
+                return false;
+            }
+            // 0x8000 marks an edge without a neighbour inside the tile: none at all (0xffff), a
+            // border (0x800f) or a portal toward one of the four sides (0x8000 to 0x8003).
+            const bool inside = (neighbour & 0x8000) == 0;
+            if (inside ? neighbour >= polys.npolys
+                       : neighbour != DT_TILECACHE_NULL_IDX && neighbour != 0x800f && neighbour > 0x8003)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 // Connections (the low four bits of a cell) that lead off the grid are dropped: the region pass
@@ -175,21 +247,61 @@ const tNavMeshCompressedTile* tNavMeshTileCache::fTileByRef(tNavTileRef ref) con
     return slot < 0 ? nullptr : &mTiles[static_cast<size_t>(slot)];
 }
 
+const char* tNavMeshTileCache::fLayerFault(const u8* data, s32 dataSize) const
+{
+    if (data == nullptr || dataSize <= fHeaderSize())
+    {
+        return "shorter than a layer header";
+    }
+    dtTileCacheLayerHeader header;
+    std::memcpy(&header, data, sizeof(header));
+    if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION)
+    {
+        return "not a layer of this version";
+    }
+    if (!fHeaderIsSound(header))
+    {
+        return "a layer header out of range";
+    }
+    if (header.width != mParams.width || header.height != mParams.height)
+    {
+        return "a layer grid other than the tile size";
+    }
+    if (!fBoundsFitTile(header, mParams))
+    {
+        return "layer bounds away from the tile's place";
+    }
+    // The tile builder takes the heights, areas and connections of every cell from what the
+    // compressed bytes inflate to, whatever their length: exactly the grid is sound.
+    const s32 cells = static_cast<s32>(header.width) * header.height;
+    std::vector<u8> grid(static_cast<size_t>(cells) * 3u);
+    s32 inflated = 0;
+    if (mCompressor == nullptr ||
+        dtStatusFailed(mCompressor->decompress(data + fHeaderSize(), dataSize - fHeaderSize(), grid.data(),
+                                               cells * 3, &inflated)) ||
+        inflated != cells * 3)
+    {
+        return "layer cells that do not inflate to the grid";
+    }
+    const u8* areas = grid.data() + cells;
+    if (std::any_of(areas, areas + cells, [](u8 area) { return area >= DT_MAX_AREAS; }))
+    {
+        return "a layer cell of an area id the mesh cannot hold";
+    }
+    return nullptr;
+}
+
 dtStatus tNavMeshTileCache::fAddTile(u8* data, s32 dataSize, bool freeData, tNavTileRef* result)
 {
     if (result != nullptr)
     {
         *result = 0;
     }
-    if (data == nullptr || dataSize <= fHeaderSize() || mTiles.empty())
+    if (mTiles.empty() || fLayerFault(data, dataSize) != nullptr)
     {
         return DT_FAILURE | DT_INVALID_PARAM;
     }
     const auto* header = reinterpret_cast<const dtTileCacheLayerHeader*>(data);
-    if (!fHeaderIsSound(*header))
-    {
-        return DT_FAILURE | DT_WRONG_MAGIC;
-    }
     tNavTileRef existing[cMaxLayersAt];
     const s32 count = fTilesAt(header->tx, header->ty, existing, static_cast<s32>(cMaxLayersAt));
     for (s32 i = 0; i < count; ++i)
@@ -328,8 +440,9 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
         return dtStatusFailed(status) ? status : DT_FAILURE;
     }
     fClampConnections(*layer);
-    // The set's header holds the ratio to the int range.
-    const int walkableClimb = static_cast<int>(mParams.walkableClimb / mParams.ch);
+    // A stored set's header holds the ratio to the int range; a tier made from settings is held
+    // there too.
+    const int walkableClimb = fTruncateSaturated<int>(mParams.walkableClimb / mParams.ch);
     fMarkObstacles(*layer, ref);
 
     dtTileCacheContourSet* contours = nullptr;
@@ -354,13 +467,17 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
         status = polys == nullptr ? DT_FAILURE | DT_OUT_OF_MEMORY
                                   : dtBuildTileCachePolyMesh(mAlloc, *contours, *polys);
     }
+    const dtTileCacheLayerHeader& header = *tile.mHeader;
+    if (!dtStatusFailed(status) && !fPolygonsAreSound(*polys, header, mesh->getParams()->maxPolys))
+    {
+        status = DT_FAILURE | DT_INVALID_PARAM;
+    }
     if (dtStatusFailed(status))
     {
         cleanUp();
         return status;
     }
 
-    const dtTileCacheLayerHeader& header = *tile.mHeader;
     mesh->removeTile(mesh->getTileRefAt(header.tx, header.ty, header.tlayer), nullptr, nullptr);
     if (polys->npolys == 0)
     {

@@ -88,9 +88,14 @@ public:
     tNavTileRef fTileRef(s32 slot) const noexcept;
     const tNavMeshCompressedTile* fTileByRef(tNavTileRef ref) const noexcept;
 
+    // Why a compressed layer (header first) is not one this cache can build, or null when it
+    // is: a size that does not hold the header, a header of another kind or out of range, a
+    // grid other than the cache's tile size, bounds away from the tile's place, cells that do
+    // not inflate to exactly the grid (heights, areas and connections), or an area id the mesh
+    // cannot hold.
+    const char* fLayerFault(const u8* data, s32 dataSize) const;
     // Takes a compressed layer (header first). With `freeData` the cache frees it with dtFree
-    // when the tile goes. Refused: a bad header, a size that does not hold it, a taken place or
-    // no free slot.
+    // when the tile goes. Refused: a layer with a fault (above), a taken place or no free slot.
     dtStatus fAddTile(u8* data, s32 dataSize, bool freeData, tNavTileRef* result);
     dtStatus fRemoveTile(tNavTileRef ref);
     // The references of the layers at a tile position, at most `max`.

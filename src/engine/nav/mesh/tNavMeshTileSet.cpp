@@ -23,23 +23,75 @@ bool fHoldsTile(const tNavMeshCompressedTile& tile) noexcept
     return tile.mHeader != nullptr && tile.mDataSize != 0;
 }
 
-// Copies a tile's bytes into the library's memory and hands them to the tier: the cache owns
-// them from then on, and the tile is built into the mesh when the cache takes it.
-void fAddStoredTile(tNavMeshManager& manager, u32 tier, const u8* data, s32 size)
+// The tiles each tier's cache took, built into the meshes once every stored tile was taken: a
+// set refused on its last tile has handed none of them to the tile builder.
+using tTakenTiles = std::vector<tNavTileRef>[cNumNavMeshTiers];
+
+void fBuildTaken(tNavMeshManager& manager, const tTakenTiles& taken)
+{
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        for (const tNavTileRef ref : taken[t])
+        {
+            manager.fTileCache(t)->fBuildNavMeshTile(ref, manager.fNavMesh(t));
+        }
+    }
+}
+
+// Copies a tile's bytes into the library's memory and hands them to the tier's cache, which
+// owns them from then on. Null when the cache took the tile (its reference added to `taken`),
+// else why it did not.
+const char* fAddStoredTile(tNavMeshManager& manager, u32 tier, const u8* data, s32 size, tTakenTiles& taken)
 {
     auto* copy = static_cast<u8*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
     if (copy == nullptr)
     {
-        return;
+        return "no memory for a tile";
     }
     std::memcpy(copy, data, static_cast<size_t>(size));
+    tNavMeshTileCache& cache = *manager.fTileCache(tier);
     tNavTileRef ref = 0;
-    if (dtStatusFailed(manager.fTileCache(tier)->fAddTile(copy, size, true, &ref)))
+    const dtStatus status = cache.fAddTile(copy, size, true, &ref);
+    if (dtStatusFailed(status))
     {
+        const char* fault = cache.fLayerFault(copy, size);
         dtFree(copy);
-        return;
+        if (fault != nullptr)
+        {
+            return fault;
+        }
+        return dtStatusDetail(status, DT_ALREADY_OCCUPIED) ? "two layers at one place"
+                                                           : "more tiles than the tier has slots";
     }
-    manager.fTileCache(tier)->fBuildNavMeshTile(ref, manager.fNavMesh(tier));
+    taken[tier].push_back(ref);
+    return nullptr;
+}
+
+// Names the stored tile in a refusal.
+void fRefuseTile(std::string* refusal, u32 tier, size_t slot, const char* why)
+{
+    if (refusal != nullptr)
+    {
+        *refusal = "tier " + std::to_string(tier) + ", tile slot " + std::to_string(slot) + ": " + why;
+    }
+}
+
+// Why the header cannot set up the tiers, or null when it can.
+const char* fHeaderFault(const tNavMeshSetHeader& header) noexcept
+{
+    if (!header.fIsCurrent())
+    {
+        return "a set header of another kind or version";
+    }
+    return header.fIsSound() ? nullptr : "set header values out of range";
+}
+
+void fRefuse(std::string* refusal, const char* why)
+{
+    if (refusal != nullptr)
+    {
+        *refusal = why;
+    }
 }
 
 std::string fTileName(u32 tier, const char* kind, s32 slot)
@@ -196,19 +248,26 @@ void fSaveTileSet(const tNavMeshManager& manager, tNamedFieldWriter& writer)
     }
 }
 
-bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader)
+bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader, std::string* refusal)
 {
     manager.fFreeTiers();
     tNavMeshSetHeader header{};
     tNamedFieldReader headerReader = reader;
     if (!headerReader.fBeginRecord("NavMeshSetHeader"))
     {
+        fRefuse(refusal, "no set header");
         return false;
     }
     fReadHeader(headerReader, header);
-    if (!header.fIsSound() || !fCreateTiers(manager, header))
+    if (const char* fault = fHeaderFault(header))
+    {
+        fRefuse(refusal, fault);
+        return false;
+    }
+    if (!fCreateTiers(manager, header))
     {
         manager.fFreeTiers();
+        fRefuse(refusal, "its tiers cannot be made");
         return false;
     }
     // One pass over the archive's elements: each tier's heads and tiles by slot.
@@ -233,6 +292,7 @@ bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader)
         }
     }
     tGrowableArray<u8> bytes;
+    tTakenTiles taken;
     for (const auto& [key, nodes] : slots)
     {
         if (nodes.first.fIsNull() || nodes.second.fIsNull())
@@ -244,7 +304,7 @@ bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader)
         s32 dataSize = 0;
         head.fRead("TileRef", tileRef);
         head.fRead("DataSize", dataSize);
-        if (tileRef == 0 || dataSize <= 0)
+        if (tileRef == 0 || dataSize == 0)
         {
             continue;
         }
@@ -253,12 +313,17 @@ bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader)
         const std::string encoded = text.str();
         fBase64Decode(encoded.data(), static_cast<u32>(encoded.size()), bytes, false);
         // A tile that brings fewer bytes than it claims would be read past its end.
-        if (bytes.fCount() < static_cast<u32>(dataSize))
+        const char* fault = dataSize < 0 || bytes.fCount() < static_cast<u32>(dataSize)
+                                ? "a tile claiming more bytes than it holds"
+                                : fAddStoredTile(manager, key.first, bytes.fBegin(), dataSize, taken);
+        if (fault != nullptr)
         {
-            continue;
+            manager.fFreeTiers();
+            fRefuseTile(refusal, key.first, static_cast<size_t>(key.second), fault);
+            return false;
         }
-        fAddStoredTile(manager, key.first, bytes.fBegin(), dataSize);
     }
+    fBuildTaken(manager, taken);
     return true;
 }
 
@@ -292,33 +357,68 @@ bool fStoreToEntityDef(const tNavMeshManager& manager, tNavMeshStoredSet& out)
 }
 
 bool fLoadFromTiles(tNavMeshManager& manager, const tNavMeshSetHeader& header,
-                    const std::vector<tNavMeshTileView> (&tiers)[cNumNavMeshTiers])
+                    const std::vector<tNavMeshTileView> (&tiers)[cNumNavMeshTiers], std::string* refusal)
 {
     manager.fFreeTiers();
-    if (!header.fIsSound())
+    if (const char* fault = fHeaderFault(header))
     {
+        fRefuse(refusal, fault);
+        return false;
+    }
+    // The header counts tier 0's tiles; each tier keeps at most its budget of slots.
+    s32 tierZeroTiles = 0;
+    for (const tNavMeshTileView& tile : tiers[0])
+    {
+        tierZeroTiles += tile.mTileRef != 0 && tile.mDataSize != 0 ? 1 : 0;
+    }
+    if (tierZeroTiles != header.mNumTiles)
+    {
+        fRefuse(refusal, "a tile count that is not tier 0's");
         return false;
     }
     for (u32 t = 0; t < cNumNavMeshTiers; ++t)
     {
-        if (!manager.fCreateTierObjects(t, header))
+        if (tiers[t].size() > static_cast<size_t>(header.mMaxTiles))
         {
+            fRefuse(refusal, "more tile slots than the set header's budget");
             return false;
         }
-        for (const tNavMeshTileView& tile : tiers[t])
+    }
+    tTakenTiles taken;
+    for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+    {
+        if (!manager.fCreateTierObjects(t, header))
         {
-            if (tile.mTileRef == 0 || tile.mDataSize <= 0 || tile.mData == nullptr ||
-                static_cast<u32>(tile.mDataSize) > tile.mDataCount)
+            manager.fFreeTiers();
+            fRefuse(refusal, "its tiers cannot be made");
+            return false;
+        }
+        for (size_t slot = 0; slot < tiers[t].size(); ++slot)
+        {
+            const tNavMeshTileView& tile = tiers[t][slot];
+            // An empty slot.
+            if (tile.mTileRef == 0 || tile.mDataSize == 0)
             {
                 continue;
             }
-            fAddStoredTile(manager, t, tile.mData, tile.mDataSize);
+            const char* fault = tile.mDataSize < 0 || tile.mData == nullptr ||
+                                        static_cast<u32>(tile.mDataSize) > tile.mDataCount
+                                    ? "a tile claiming more bytes than it holds"
+                                    : fAddStoredTile(manager, t, tile.mData, tile.mDataSize, taken);
+            if (fault != nullptr)
+            {
+                manager.fFreeTiers();
+                fRefuseTile(refusal, t, slot, fault);
+                return false;
+            }
         }
     }
+    fBuildTaken(manager, taken);
+    // The tiers stay when the crowd does not start: the set was sound.
     return manager.fInitCrowd();
 }
 
-bool fLoadFromEntityDef(tNavMeshManager& manager, const tNavMeshStoredSet& set)
+bool fLoadFromEntityDef(tNavMeshManager& manager, const tNavMeshStoredSet& set, std::string* refusal)
 {
     std::vector<tNavMeshTileView> tiers[cNumNavMeshTiers];
     for (u32 t = 0; t < cNumNavMeshTiers; ++t)
@@ -329,6 +429,6 @@ bool fLoadFromEntityDef(tNavMeshManager& manager, const tNavMeshStoredSet& set)
                 {tile.mTileRef, tile.mDataSize, tile.mData.data(), static_cast<u32>(tile.mData.size())});
         }
     }
-    return fLoadFromTiles(manager, set.mHeader, tiers);
+    return fLoadFromTiles(manager, set.mHeader, tiers, refusal);
 }
 } // namespace Ekr::Pathfinding

@@ -6,11 +6,13 @@
 // text form is a named-field XML archive with the tiles in Base64. Both are written from, and
 // read into, the navigation-mesh manager. Readers check what they are given before the
 // navigation library sees it: the header's magic, version, tile budget and cell sizes, each
-// tile's size against the bytes it brings and each layer's header.
+// tile's size against the bytes it brings, and each layer against its tier (its header, its
+// grid and place, its inflated cells).
 
 #include "engine/base/core/Types.hpp"
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
 
+#include <string>
 #include <vector>
 
 namespace Ekr
@@ -52,18 +54,25 @@ void fFillSetHeader(const tNavMeshManager& manager, tNavMeshSetHeader& header);
 
 // The text form, below the writer's current element.
 void fSaveTileSet(const tNavMeshManager& manager, tNamedFieldWriter& writer);
-// Frees the tiers and loads the archive's; false when its header is missing, stale or unsound
-// or a tier cannot be made. Every stored slot of every tier is tried; a tile whose text
-// decodes to fewer bytes than its size, or that the tile cache refuses, is skipped. The crowd
-// is not started.
-bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader);
+
+// Loading either form refuses the whole set (false, the tiers freed, and with `refusal` given
+// the reason written there, naming the tier and slot of a refused tile) when its header is
+// missing, stale or unsound, a tier cannot be made, or a stored tile claims more bytes than it
+// brings or is refused by its tier's tile cache (tNavMeshTileCache::fLayerFault, a place taken
+// twice, more tiles than slots). Slots with a reference or size of 0 are empty.
+
+// Frees the tiers and loads the archive's. The crowd is not started.
+bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader, std::string* refusal = nullptr);
 
 // The level form: false when a tier has no mesh (the later tiers are left as they were).
 bool fStoreToEntityDef(const tNavMeshManager& manager, tNavMeshStoredSet& out);
 // Frees the tiers, loads the header's tiers with their tiles and starts the crowd with the
-// project's tier sizes; false on a stale or unsound header, a tier that cannot be made or a
-// crowd that does not start. A tile claiming more bytes than it brings is skipped.
+// project's tier sizes. Refused besides as above: a tile count other than tier 0's tiles, or a
+// tier with more slots than the tile budget. A crowd that does not start gives false with
+// the tiers kept and no refusal.
 bool fLoadFromTiles(tNavMeshManager& manager, const tNavMeshSetHeader& header,
-                    const std::vector<tNavMeshTileView> (&tiers)[cNumNavMeshTiers]);
-bool fLoadFromEntityDef(tNavMeshManager& manager, const tNavMeshStoredSet& set);
+                    const std::vector<tNavMeshTileView> (&tiers)[cNumNavMeshTiers],
+                    std::string* refusal = nullptr);
+bool fLoadFromEntityDef(tNavMeshManager& manager, const tNavMeshStoredSet& set,
+                        std::string* refusal = nullptr);
 } // namespace Ekr::Pathfinding

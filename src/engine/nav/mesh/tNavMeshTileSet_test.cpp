@@ -7,6 +7,8 @@
 
 #include <recastnavigation/DetourAlloc.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -195,28 +197,207 @@ TEST_F(NavMeshTileSet, StaleOrUnsoundHeadersLoadNothing)
     EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh());
 }
 
-TEST_F(NavMeshTileSet, TilesThatLieAboutThemselvesAreSkipped)
+// An empty slot is skipped; a tile that lies about itself refuses the whole set, naming its
+// tier and slot, in both forms.
+TEST_F(NavMeshTileSet, ATileThatLiesAboutItselfRefusesTheSet)
 {
     ASSERT_TRUE(fBuild());
-    tNavMeshStoredSet set;
-    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
-    std::vector<tNavMeshStoredTile>& tier0 = set.mTiers[0];
-    tier0[0].mTileRef = 0;                                            // empty slot with data present
-    tier0[1].mDataSize = static_cast<s32>(tier0[1].mData.size() + 1); // claims more than it has
-    tier0[2].mData.assign(tier0[2].mData.size(), 0x5A);               // not a layer
-    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
-    EXPECT_EQ(fTileCount(0), 6);
-    EXPECT_EQ(fTileCount(1), 9);
+    tNavMeshStoredSet good;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), good));
+    {
+        // An empty slot with data present, and tier 0's count saying so.
+        tNavMeshStoredSet set = good;
+        set.mTiers[1][0].mTileRef = 0;
+        std::string refusal;
+        ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set, &refusal)) << refusal;
+        EXPECT_EQ(fTileCount(0), 9);
+        EXPECT_EQ(fTileCount(1), 8);
+    }
+    struct tCase
+    {
+        const char* mWhat;
+        void (*mBreak)(tNavMeshStoredSet&);
+        const char* mRefusal;
+    };
+    const tCase cases[] = {
+        {"claims a byte more than it has",
+         [](tNavMeshStoredSet& set)
+         { set.mTiers[0][1].mDataSize = static_cast<s32>(set.mTiers[0][1].mData.size() + 1); },
+         "tier 0, tile slot 1: a tile claiming more bytes than it holds"},
+        {"claims a negative size", [](tNavMeshStoredSet& set) { set.mTiers[2][3].mDataSize = -8; },
+         "tier 2, tile slot 3: a tile claiming more bytes than it holds"},
+        {"not a layer",
+         [](tNavMeshStoredSet& set) { set.mTiers[0][2].mData.assign(set.mTiers[0][2].mData.size(), 0x5A); },
+         "tier 0, tile slot 2: not a layer of this version"},
+        {"cut short, its size too",
+         [](tNavMeshStoredSet& set)
+         {
+             tNavMeshStoredTile& tile = set.mTiers[1][4];
+             tile.mData.resize(tile.mData.size() - 6);
+             tile.mDataSize = static_cast<s32>(tile.mData.size());
+         },
+         "tier 1, tile slot 4: layer cells that do not inflate to the grid"},
+        {"a second layer at one place",
+         [](tNavMeshStoredSet& set)
+         {
+             set.mTiers[1][5].mData = set.mTiers[1][4].mData;
+             set.mTiers[1][5].mDataSize = set.mTiers[1][4].mDataSize;
+         },
+         "tier 1, tile slot 5: two layers at one place"},
+        {"a count of tier 0's tiles that lies", [](tNavMeshStoredSet& set) { set.mHeader.mNumTiles = 8; },
+         "a tile count that is not tier 0's"},
+        {"more slots than the budget",
+         [](tNavMeshStoredSet& set) { set.mTiers[2].resize(static_cast<size_t>(set.mHeader.mMaxTiles) + 1); },
+         "more tile slots than the set header's budget"},
+    };
+    for (const tCase& c : cases)
+    {
+        tNavMeshStoredSet set = good;
+        c.mBreak(set);
+        std::string refusal;
+        ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), good));
+        EXPECT_FALSE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set, &refusal)) << c.mWhat;
+        EXPECT_EQ(refusal, c.mRefusal) << c.mWhat;
+        EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh()) << c.mWhat;
+        EXPECT_EQ(tNavMeshManager::fInstance().fTileCache(0), nullptr) << c.mWhat;
+    }
 
-    // A Base64 tile shorter than its DataSize is refused; a longer one gives its first bytes.
+    // A Base64 tile shorter than its DataSize refuses the text form too.
     ASSERT_TRUE(fBuild());
     std::string text = fSaveText();
     const std::string head = fElementText(text, "Tier_0_tilehead0");
     const std::string size = fElementText(head, "DataSize");
     const size_t at = text.find("<DataSize>" + size + "</DataSize>");
     text.replace(at, size.size() + 21, "<DataSize>" + std::to_string(std::stoi(size) + 3) + "</DataSize>");
-    ASSERT_TRUE(fLoadText(text));
-    EXPECT_EQ(fTileCount(0), 8);
+    tXmlReader reader;
+    ASSERT_TRUE(reader.fParse(text));
+    std::string refusal;
+    EXPECT_FALSE(fLoadTileSet(tNavMeshManager::fInstance(), tNamedFieldReader(reader.fRoot()), &refusal));
+    EXPECT_EQ(refusal, "tier 0, tile slot 0: a tile claiming more bytes than it holds");
+    EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh());
+}
+
+// Layers whose header or cells a file can make lie, each written again with the layer writer so
+// that its bytes inflate: each refuses the set before the tile builder reads it.
+TEST_F(NavMeshTileSet, ALayerThatDoesNotFitItsTierRefusesTheSet)
+{
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet good;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), good));
+    tNavMeshLinearAllocator allocator;
+    tNavMeshTileCompressor compressor;
+    const tNavMeshStoredTile& sample = good.mTiers[1][4];
+    dtTileCacheLayer* layer = nullptr;
+    ASSERT_TRUE(dtStatusSucceed(dtDecompressTileCacheLayer(
+        &allocator, &compressor, const_cast<u8*>(sample.mData.data()), sample.mDataSize, &layer)));
+    const dtTileCacheLayerHeader sound = *layer->header;
+    const size_t cells = static_cast<size_t>(sound.width) * sound.height;
+    ASSERT_EQ(cells, 32u * 32u);
+    const std::vector<u8> grid(layer->heights, layer->heights + cells * 3);
+    // The grid the header claims written as the layer writer does; `bytes` inflates to it.
+    const auto fLayerBytes = [&compressor](const dtTileCacheLayerHeader& header, const std::vector<u8>& bytes)
+    {
+        std::vector<u8> out(sizeof(dtTileCacheLayerHeader) + bytes.size() * 2 + 64);
+        std::memcpy(out.data(), &header, sizeof(header));
+        int compressed = 0;
+        const int at = static_cast<int>(sizeof(dtTileCacheLayerHeader) + 3) & ~3;
+        EXPECT_TRUE(
+            dtStatusSucceed(compressor.compress(bytes.data(), static_cast<int>(bytes.size()), out.data() + at,
+                                                static_cast<int>(out.size()) - at, &compressed)));
+        out.resize(static_cast<size_t>(at + compressed));
+        return out;
+    };
+    struct tCase
+    {
+        const char* mWhat;
+        dtTileCacheLayerHeader mHeader;
+        std::vector<u8> mCells;
+        const char* mRefusal;
+    };
+    std::vector<tCase> cases;
+    {
+        tCase c{"28 cells wide (the fuzzed dev level's)", sound, grid,
+                "a layer grid other than the tile size"};
+        c.mHeader.width = 28;
+        c.mHeader.maxx = 26;
+        cases.push_back(c);
+        c = {"47 cells deep", sound, grid, "a layer grid other than the tile size"};
+        c.mHeader.height = 47;
+        cases.push_back(c);
+        c = {"a far tile row", sound, grid, "layer bounds away from the tile's place"};
+        c.mHeader.ty = 21251;
+        cases.push_back(c);
+        c = {"a far corner 6e10 away", sound, grid, "layer bounds away from the tile's place"};
+        c.mHeader.bmax[0] = -6.18475e10f;
+        cases.push_back(c);
+        c = {"a negative layer", sound, grid, "a layer header out of range"};
+        c.mHeader.tlayer = -65536;
+        cases.push_back(c);
+        c = {"a usable region turned over", sound, grid, "a layer header out of range"};
+        c.mHeader.minx = 1;
+        c.mHeader.maxx = 0;
+        cases.push_back(c);
+        c = {"a cell short", sound, std::vector<u8>(grid.begin(), grid.end() - 1),
+             "layer cells that do not inflate to the grid"};
+        cases.push_back(c);
+        c = {"a cell over", sound, grid, "layer cells that do not inflate to the grid"};
+        c.mCells.push_back(0);
+        cases.push_back(c);
+        c = {"an area id of 64", sound, grid, "a layer cell of an area id the mesh cannot hold"};
+        c.mCells[cells + 77] = 64;
+        cases.push_back(c);
+    }
+    for (const tCase& c : cases)
+    {
+        tNavMeshStoredSet set = good;
+        tNavMeshStoredTile& tile = set.mTiers[1][4];
+        tile.mData = fLayerBytes(c.mHeader, c.mCells);
+        tile.mDataSize = static_cast<s32>(tile.mData.size());
+        std::string refusal;
+        EXPECT_FALSE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set, &refusal)) << c.mWhat;
+        EXPECT_EQ(refusal, std::string("tier 1, tile slot 4: ") + c.mRefusal) << c.mWhat;
+    }
+    // The same writing of the sound layer loads.
+    tNavMeshStoredSet set = good;
+    set.mTiers[1][4].mData = fLayerBytes(sound, grid);
+    set.mTiers[1][4].mDataSize = static_cast<s32>(set.mTiers[1][4].mData.size());
+    std::string refusal;
+    EXPECT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set, &refusal)) << refusal;
+    EXPECT_EQ(fTileCount(1), 9);
+}
+
+// A header whose tiles hold fewer polygons than the level's tiles make: the mesh would give
+// polygons of one tile references into the next, so every tile with more is left out.
+TEST_F(NavMeshTileSet, TilesWithMorePolygonsThanTheHeaderAllowsAreLeftOut)
+{
+    // A pillar in the middle tile: the ground round it takes several polygons.
+    mExtraCarve.push_back(fBoxVolume(11.f, 11.f, 13.f, 13.f, -1.f, 3.f));
+    ASSERT_TRUE(fBuild());
+    tNavMeshStoredSet set;
+    ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
+    s32 most = 0;
+    const dtNavMesh& built = *tNavMeshManager::fInstance().fNavMesh(0);
+    for (s32 i = 0; i < built.getMaxTiles(); ++i)
+    {
+        if (const dtMeshHeader* header = built.getTile(i)->header)
+        {
+            most = std::max(most, header->polyCount);
+        }
+    }
+    ASSERT_GE(most, 2);
+    set.mHeader.mMaxPolys = most - 1;
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
+    const dtNavMesh& mesh = *tNavMeshManager::fInstance().fNavMesh(0);
+    s32 kept = 0;
+    for (s32 i = 0; i < mesh.getMaxTiles(); ++i)
+    {
+        if (const dtMeshHeader* header = mesh.getTile(i)->header)
+        {
+            EXPECT_LE(header->polyCount, most - 1);
+            ++kept;
+        }
+    }
+    EXPECT_LT(kept, 9);
 }
 
 // A stored layer whose grid has rows of every other cell above and below a full row: the full

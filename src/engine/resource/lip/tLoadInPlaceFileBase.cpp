@@ -108,22 +108,23 @@ tLoadResult fCheckImage(const u8* block, u64 size, const tLoadInPlaceFileType& t
     return tLoadResult::cOk;
 }
 
-// The steps after the relocation: the class's check, the four tables (interned here, or
-// ahead with `tables` their outcome), the class's hook.
+// The steps after the relocation: the four tables (interned here, or ahead with `tables` their
+// outcome), the class's check, the class's hook. The check reads the image as it stays: the
+// tables' interning writes into their entries, which a record could share with them.
 tLoadResult fFinishLoad(lip::tLoadInPlaceFileBase& file, tPinList& pins, tResource* owner,
                         const tLoadResult* tables) noexcept
 {
-    const tLoadInPlaceFileOps* ops = fFileOps(file);
-    if (ops != nullptr && ops->mCheckContents != nullptr && !ops->mCheckContents(file))
-    {
-        pins.fReleaseAll();
-        return tLoadResult::cBadContents;
-    }
     const tLoadResult result = tables != nullptr ? *tables : fInitRuntimeTables(file, pins);
     if (result != tLoadResult::cOk)
     {
         pins.fReleaseAll();
         return result;
+    }
+    const tLoadInPlaceFileOps* ops = fFileOps(file);
+    if (ops != nullptr && ops->mCheckContents != nullptr && !ops->mCheckContents(file))
+    {
+        pins.fReleaseAll();
+        return tLoadResult::cBadContents;
     }
     if (ops != nullptr && ops->mOnRuntimeTablesReady != nullptr)
     {

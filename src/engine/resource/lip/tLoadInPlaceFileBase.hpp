@@ -105,8 +105,9 @@ struct tLoadInPlaceFileOps
     // When every sub-resource has loaded, after mOnSubResourcesDone: the file's own last step
     // before its load is reported (a script file runs here). False fails the load.
     bool (*mFinishLoad)(lip::tLoadInPlaceFileBase& file, tResource* owner) = nullptr;
-    // Right after relocation, before any table is converted: false refuses the image (a record
-    // whose contents break what the file's readers trust).
+    // Once the image is as it stays (relocated, its fields and the four tables interned),
+    // before any other hook: false refuses the image (a record whose contents break what the
+    // file's readers trust).
     bool (*mCheckContents)(const lip::tLoadInPlaceFileBase& file) = nullptr;
 };
 
@@ -139,9 +140,9 @@ struct tLoadInPlaceFileType
 };
 
 // Makes a file image usable where it lies: checks the header (a refused header leaves the
-// block untouched), relocates the image and interns its string and path fields, lets the
-// class's mCheckContents hook refuse it, interns the text of every entry of the four tables,
-// then calls the class's mOnRuntimeTablesReady hook.
+// block untouched), relocates the image and interns its string and path fields, interns the
+// text of every entry of the four tables, lets the class's mCheckContents hook refuse it, then
+// calls the class's mOnRuntimeTablesReady hook.
 // Every interned string and path is pinned in `pins`; on failure they are released again and
 // the block must be freed. Requesting the sub-resources is the resource depot's.
 lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type, tPinList& pins,

@@ -159,6 +159,14 @@ void fQuerySubResources(tLoadedFileState& state)
         {
             const tResourceId id{entry->base.mClassId, tFilePathPtr::fShareId(entry->base.fPathId())};
             resource = depot->fQuery(id);
+            if (!resource)
+            {
+                // The file fails for want of this one: both are named, or nothing would say why.
+                fLogRaw(LOG_GROUP_RESOURCE,
+                        "WARNING: cannot load %s: not found; %s, which refers to it, does not load\n",
+                        id.mPath.fEmpty() ? "(a file without a name)" : id.mPath.fCStr(),
+                        state.mOwner.fId().mPath.fCStr());
+            }
         }
         // Entries naming one resource share its place.
         const tResourcePtr* listed = resource ? state.mSubResources.fFind(resource) : nullptr;

@@ -53,6 +53,8 @@ const char* fLoadResultName(tLoadResult result) noexcept
             return "out of memory";
         case tLoadResult::cBadContents:
             return "bad contents";
+        case tLoadResult::cOverRunTime:
+            return "over run-time words";
     }
     return "?";
 }
@@ -101,6 +103,15 @@ struct tDeferredCheck
     u32 mOffset;
     u32 mCount;
     const tClassDescriptor* mType;
+};
+
+// A run of values (of a type the walk does not look into) that a pointer reaches: checked once
+// the walk is done against the records walked and the other runs.
+struct tValueRun
+{
+    u32 mOffset;
+    u32 mBytes;
+    bool mOwned;
 };
 
 // A record constructed in place once the image is sound, through its class id's entry of the
@@ -236,7 +247,8 @@ const tBaseDescriptor* fFoldedBase(const tClassDescriptor& type) noexcept
     for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
          ++member)
     {
-        if (fNeedsWalking(*member) && (member->mKind == tMemberKind::cPointer || member->mKind == tMemberKind::cValue))
+        if (fNeedsWalking(*member) &&
+            (member->mKind == tMemberKind::cPointer || member->mKind == tMemberKind::cValue))
         {
             return nullptr;
         }
@@ -426,6 +438,8 @@ struct tWalkArrays
     // in use, so that a push writes an element in place.
     tGrowableArray<tTask> mTasks;
     tGrowableArray<u32> mClaimed;
+    tGrowableArray<u32> mRunTime;
+    tGrowableArray<tValueRun> mValueRuns;
     tGrowableArray<tWalked> mWalked;
     tGrowableArray<tDeferredCheck> mDeferred;
     tGrowableArray<tConstructed> mConstructed;
@@ -442,6 +456,8 @@ struct tWalkArrays
             mTasks.fDeleteArray();
         }
         fEmpty(mClaimed);
+        fEmpty(mRunTime);
+        fEmpty(mValueRuns);
         fEmpty(mWalked);
         fEmpty(mDeferred);
         fEmpty(mConstructed);
@@ -471,8 +487,9 @@ class tWalker
 public:
     tWalker(u8* block, u64 size, tWalkArrays& arrays) noexcept
         : mBlock(block), mSize(size), mTasks(arrays.mTasks), mClaimed(arrays.mClaimed),
-          mWalked(arrays.mWalked), mDeferred(arrays.mDeferred), mConstructed(arrays.mConstructed),
-          mStringFields(arrays.mStringFields), mPathFields(arrays.mPathFields), mHulls(arrays.mHulls)
+          mRunTime(arrays.mRunTime), mValueRuns(arrays.mValueRuns), mWalked(arrays.mWalked),
+          mDeferred(arrays.mDeferred), mConstructed(arrays.mConstructed), mStringFields(arrays.mStringFields),
+          mPathFields(arrays.mPathFields), mHulls(arrays.mHulls)
     {
     }
     tWalker(const tWalker&) = delete;
@@ -487,6 +504,10 @@ private:
     tLoadResult fPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
+    tLoadResult fCheckValueRuns() noexcept;
+    // Marks the words of a run-time member or a string or path field: the loader writes them
+    // after the walk, and its hooks and the program while the file lives.
+    void fMarkRunTime(u64 offset, u64 bytes) noexcept;
     // Written in place: the stack's elements exist up to its count; it grows only when full.
     bool fPush(const tTask& task) noexcept
     {
@@ -555,6 +576,9 @@ private:
     u32 mTop = 0;
     // One bit per word of the block: the word belongs to a walked record.
     tGrowableArray<u32>& mClaimed;
+    // One bit per word of the block: the word is written after the walk (fMarkRunTime).
+    tGrowableArray<u32>& mRunTime;
+    tGrowableArray<tValueRun>& mValueRuns;
     tGrowableArray<tWalked>& mWalked;
     tGrowableArray<tDeferredCheck>& mDeferred;
     tGrowableArray<tConstructed>& mConstructed;
@@ -607,7 +631,8 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     }
     const u32 words = static_cast<u32>((mSize + 3) / 4);
     mClaimed.fSetCount((words + 31) / 32, 0);
-    if (mClaimed.fCount() != (words + 31) / 32)
+    mRunTime.fSetCount((words + 31) / 32, 0);
+    if (mClaimed.fCount() != (words + 31) / 32 || mRunTime.fCount() != (words + 31) / 32)
     {
         return tLoadResult::cOutOfMemory;
     }
@@ -649,6 +674,11 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     if (deferred != tLoadResult::cOk)
     {
         return deferred;
+    }
+    const tLoadResult values = fCheckValueRuns();
+    if (values != tLoadResult::cOk)
+    {
+        return values;
     }
     for (const u32 offset : mHulls)
     {
@@ -742,6 +772,7 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         {
             return tLoadResult::cOutOfMemory;
         }
+        fMarkRunTime(offset, 4);
     }
 
     for (const tPlanBase* base = plan->fBases(); base != plan->fBases() + plan->mBaseCount; ++base)
@@ -784,9 +815,11 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
                         return tLoadResult::cNonZeroSlot;
                     }
                 }
+                fMarkRunTime(field, count * 4);
                 break;
             case tMemberKind::cRuntime:
                 std::memset(mBlock + field, 0, count * memberType.mSize);
+                fMarkRunTime(field, count * memberType.mSize);
                 break;
             case tMemberKind::cValue:
                 // The plan holds only the values of record types that need walking.
@@ -835,9 +868,16 @@ tLoadResult tWalker::fPointer(u32 field, const tPlanMember& member, u64 count, b
     // Both lie below 2^31, so the difference fits.
     fWrite32(field, static_cast<u32>(static_cast<s32>(static_cast<s64>(target) - static_cast<s64>(field))));
 
-    if (count == 0 || !member.mTypeNeedsWalking)
+    if (count == 0)
     {
         return tLoadResult::cOk;
+    }
+    if (!member.mTypeNeedsWalking)
+    {
+        return type.mSize == 0 || mValueRuns.fEmplaceBack(tValueRun{
+                                      target, static_cast<u32>(count * type.mSize), owner}) != nullptr
+                   ? tLoadResult::cOk
+                   : tLoadResult::cOutOfMemory;
     }
     const u8 exact = count > 1 ? 1 : 0;
     if (owner)
@@ -869,6 +909,56 @@ tLoadResult tWalker::fClaim(u32 offset, u64 bytes) noexcept
         }
         bits |= mask;
         first += taken;
+    }
+    return tLoadResult::cOk;
+}
+
+void tWalker::fMarkRunTime(u64 offset, u64 bytes) noexcept
+{
+    for (u64 word = offset / 4; word < (offset + bytes + 3) / 4; ++word)
+    {
+        mRunTime[static_cast<u32>(word / 32)] |= 1u << (word % 32);
+    }
+}
+
+namespace
+{
+// Whether any word of [offset, offset + bytes) has its bit set.
+bool fAnyWordMarked(const tGrowableArray<u32>& bits, u64 offset, u64 bytes) noexcept
+{
+    for (u64 word = offset / 4; word < (offset + bytes + 3) / 4; ++word)
+    {
+        if ((bits[static_cast<u32>(word / 32)] & (1u << (word % 32))) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+tLoadResult tWalker::fCheckValueRuns() noexcept
+{
+    // A run its pointer owns is the only thing in its bytes: no walked record, no other owned
+    // run. A run reached without ownership lies in what another owns, but never over a word
+    // the loader or the program writes later: a value checked at load could change under it.
+    std::sort(mValueRuns.begin(), mValueRuns.end(),
+              [](const tValueRun& a, const tValueRun& b) { return a.mOffset < b.mOffset; });
+    u64 ownedEnd = 0;
+    for (const tValueRun& run : mValueRuns)
+    {
+        if (run.mOwned)
+        {
+            if (run.mOffset < ownedEnd || fAnyWordMarked(mClaimed, run.mOffset, run.mBytes))
+            {
+                return tLoadResult::cWalkedTwice;
+            }
+            ownedEnd = static_cast<u64>(run.mOffset) + run.mBytes;
+        }
+        else if (fAnyWordMarked(mRunTime, run.mOffset, run.mBytes))
+        {
+            return tLoadResult::cOverRunTime;
+        }
     }
     return tLoadResult::cOk;
 }

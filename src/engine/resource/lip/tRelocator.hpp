@@ -12,6 +12,9 @@
 // - run-time slots must be stored as 0; run-time buffers and counters are zeroed;
 // - every record is walked once, and every record reached only by non-owning pointers must
 //   have been walked through its owner;
+// - a run of values (scalars, text, records that need no walking) owned by its pointer shares
+//   no byte with a walked record or another owned run, and one reached without ownership covers
+//   no word written after the walk (run-time members, string and path fields);
 // - string and path fields are interned after the walk, each pinned in the image's pin list;
 // - records whose contents index into themselves (convex hulls) are checked once relocated;
 // - once the image is sound, each record whose class id has an entry in the load-in-place
@@ -47,7 +50,8 @@ enum class tLoadResult : u32
     cMisaligned,
     // A class id that is 0, unknown, or neither the declared type nor derived from it.
     cBadClassId,
-    // A record walked twice (through two owning pointers, or overlapping another).
+    // A record walked twice (through two owning pointers, or overlapping another), or a run of
+    // values its pointer owns overlapping a record or another owned run.
     cWalkedTwice,
     // A non-owning pointer to a record needing relocation that no owner walked.
     cNotWalked,
@@ -65,6 +69,9 @@ enum class tLoadResult : u32
     // holds more corners than its indices reach, or a file whose class checks its contents
     // (tLoadInPlaceFileOps::mCheckContents) and refuses them.
     cBadContents,
+    // A run of values reached by a non-owning pointer over a word that is written after the
+    // walk: a run-time slot or buffer, a counter, a string or path field.
+    cOverRunTime,
 };
 
 const char* fLoadResultName(tLoadResult result) noexcept;

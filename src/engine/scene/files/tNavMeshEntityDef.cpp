@@ -2,7 +2,10 @@
 
 #include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/nav/mesh/tNavMeshTileSet.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/rtti/tClassTable.hpp"
+
+#include <string>
 
 namespace Ekr
 {
@@ -86,10 +89,16 @@ const tClassDescriptor& tDescribe<tNavMeshEntityDef>::fDescriptor()
 
 namespace
 {
-// The hand-over happens when the level's scene spawns its definitions.
-void fNavMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest&)
+// The hand-over happens when the level's scene spawns its definitions; a refused set names its
+// scene file.
+void fNavMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
 {
-    Pathfinding::fAddNavMeshSet(reinterpret_cast<const tNavMeshEntityDef&>(def));
+    std::string refusal;
+    if (!Pathfinding::fAddNavMeshSet(reinterpret_cast<const tNavMeshEntityDef&>(def), &refusal) &&
+        !refusal.empty())
+    {
+        fWarnRefusedFile(request.mResource, "navigation", refusal.c_str());
+    }
 }
 
 constexpr tEntityDefOps cNavMeshEntityDefOps{nullptr,        nullptr, nullptr, nullptr,
@@ -115,7 +124,7 @@ const lip::tNavMeshEntityDef* fAsNavMeshEntityDef(const lip::tEntityDef& def) no
                : nullptr;
 }
 
-bool Pathfinding::fAddNavMeshSet(const lip::tNavMeshEntityDef& def)
+bool Pathfinding::fAddNavMeshSet(const lip::tNavMeshEntityDef& def, std::string* refusal)
 {
     std::vector<tNavMeshTileView> tiers[cNumNavMeshTiers];
     for (u32 t = 0; t < cNumNavMeshTiers; ++t)
@@ -126,6 +135,6 @@ bool Pathfinding::fAddNavMeshSet(const lip::tNavMeshEntityDef& def)
                                 tile.mTileData.fBegin(), tile.mTileData.fCount()});
         }
     }
-    return fLoadFromTiles(tNavMeshManager::fInstance(), def.mNavMeshSetHeader, tiers);
+    return fLoadFromTiles(tNavMeshManager::fInstance(), def.mNavMeshSetHeader, tiers, refusal);
 }
 } // namespace Ekr

@@ -7,6 +7,8 @@
 #include "engine/nav/mesh/tNavMeshSetHeader.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
 
+#include <string>
+
 namespace Ekr
 {
 namespace lip
@@ -56,11 +58,11 @@ void fRegisterNavMeshEntityDef() noexcept;
 
 namespace Pathfinding
 {
-// Hands a loaded definition to the navigation manager: refused (false, nothing changed but the
-// tiers freed) unless its header is current and sound; otherwise every tier is rebuilt with the
-// tiles whose reference and size are both set and whose bytes cover their size, and the crowd
-// starts.
-bool fAddNavMeshSet(const lip::tNavMeshEntityDef& def);
+// Hands a loaded definition to the navigation manager, which rebuilds every tier with the
+// tiles whose reference and size are both set and starts the crowd. A set whose header or any
+// stored tile fails the manager's checks (fLoadFromTiles) is refused: false, the tiers freed,
+// and the reason in `refusal` when given.
+bool fAddNavMeshSet(const lip::tNavMeshEntityDef& def, std::string* refusal = nullptr);
 } // namespace Pathfinding
 } // namespace Ekr
 

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas/tColorPicker.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 
@@ -256,7 +257,7 @@ void tColorPicker::fRefresh()
     for (u32 c = 0; c < channels; ++c)
     {
         tFixedStringN<128, char16_t> text;
-        text.fAppendChannelText(cChannelLabels[c], raw[c], static_cast<s32>(normalised[c] * 255.0f));
+        text.fAppendChannelText(cChannelLabels[c], raw[c], fTruncateSaturated<s32>(normalised[c] * 255.0f));
         fWrite(cRedText + c, std::u16string(text.fView()));
     }
     std::u16string help = cHelpLine;

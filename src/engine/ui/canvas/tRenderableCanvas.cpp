@@ -1,5 +1,6 @@
 #include "engine/ui/canvas/tRenderableCanvas.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
@@ -18,7 +19,7 @@ tDevVarBool gShowRenderableCanvases("TrailerControls_RenderableCanvas_Show", tru
 
 u32 fPackVertexColor(const Math::tVec4f& rgba) noexcept
 {
-    const auto byte = [](f32 c) { return static_cast<u32>(std::clamp(c * 255.0f, 0.0f, 255.0f)); };
+    const auto byte = [](f32 c) { return fTruncateSaturated<u32>(std::clamp(c * 255.0f, 0.0f, 255.0f)); };
     return byte(rgba.x) | byte(rgba.y) << 8 | byte(rgba.z) << 16 | byte(rgba.w) << 24;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+
 namespace Ekr
 {
 tScriptObjectPtr::tScriptObjectPtr(const tResourcePtr& resource) : mResource(resource)
@@ -49,7 +51,7 @@ s32 tScriptObjectPtr::fScriptInteger(const tScriptObject& value) noexcept
         case OT_INTEGER:
             return static_cast<s32>(object._unVal.nInteger);
         case OT_FLOAT:
-            return static_cast<s32>(object._unVal.fFloat);
+            return fTruncateSaturated<s32>(object._unVal.fFloat);
         default:
             return 0;
     }

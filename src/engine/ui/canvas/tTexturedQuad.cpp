@@ -1,5 +1,6 @@
 #include "engine/ui/canvas/tTexturedQuad.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/ui/canvas/tColoredQuad.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
@@ -276,7 +277,7 @@ void tAnimatedQuad::fShowFrame(u32 frame)
     {
         return;
     }
-    const u32 perRow = static_cast<u32>(texture.x / mFrameSize.x);
+    const u32 perRow = fTruncateSaturated<u32>(texture.x / mFrameSize.x);
     // A frame wider than the texture has no whole frame per row: frame 0.
     const u32 shown = perRow != 0 ? frame : 0;
     const u32 column = perRow != 0 ? shown % perRow : 0;

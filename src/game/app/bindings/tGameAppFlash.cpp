@@ -143,19 +143,21 @@ void tGameApp::fStartGame()
 void tGameApp::fChooseFirstDevelopmentLevel()
 {
     tPlayer* const frontEnd = fFrontEndPlayer();
-    if (mCurrentLevelLoadInfo.mMapType != 0 || frontEnd == nullptr || fChosenLevel(frontEnd) != nullptr)
+    const Ekr::s32 row = fFindStartLevelRow();
+    if (mCurrentLevelLoadInfo.mMapType != 0 || frontEnd == nullptr || fChosenLevel(frontEnd) != nullptr ||
+        row < 0)
     {
         return;
     }
     tLevelLoadInfo first;
-    fGetLevelLoadInfo(first, tLevelTables::cDebugMapType, 0);
+    fGetLevelLoadInfo(first, tLevelTables::cDebugMapType, row);
     if (first.mRowName.fEmpty())
     {
         return;
     }
     tLevelUIData level;
     level.mTableIndex = tLevelTables::cDebugMapType;
-    level.mRow = 0;
+    level.mRow = row;
     level.mTableKey = first.mTableName;
     level.mLevelKey = first.mRowName;
     frontEnd->fData().fChooseLevel(level);

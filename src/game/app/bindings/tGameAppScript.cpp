@@ -563,6 +563,10 @@ Ekr::s32 fScriptStartLevelRow(tGameApp* app)
 {
     return app->fStartLevelRow();
 }
+bool fScriptIsHeadless(tGameApp*)
+{
+    return tGameApp::fIsHeadless();
+}
 
 // Players: script holds each through its one instance, cut off when the player goes.
 tPlayer* fScriptFrontEndPlayer(tGameApp* app)
@@ -818,6 +822,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fProp("CurrentLevel", &fScriptCurrentLevelGet, &fScriptCurrentLevelSet)
         .fFunc("SpawningCurrentLevel", &fScriptSpawningCurrentLevel)
         .fFunc("StartLevelRow", &fScriptStartLevelRow)
+        .fFunc("IsHeadless", &fScriptIsHeadless)
         .fFunc("FrontEndPlayer", &fScriptFrontEndPlayer)
         .fFunc("SecondaryPlayer", &fScriptSecondaryPlayer)
         .fFunc("PlayerCount", &fScriptPlayerCount)

@@ -26,8 +26,10 @@ public:
 
     // Loads the movie, hidden, unless one is loaded.
     void fLoadMovie();
-    // Relays the frame's input to the movie.
-    void fTick(Ekr::f32) { fRelayInput(); }
+    // Relays the frame's input to the movie: its players', or, when no local player is listed
+    // (nobody joined), the shared keyboard's, mouse's and every gamepad's, so that whoever sees
+    // the results can leave them.
+    void fTick(Ekr::f32) { fRelay().fTick(fRelay().fPlayerCount() == 0); }
 
     // "ExitGame": the level is told that the player leaves; a co-op, versus or online match
     // leaves its session through the network manager, and otherwise (or when there is no session

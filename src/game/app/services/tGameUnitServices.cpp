@@ -21,6 +21,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tHudUnitControls.hpp"
 #include "game/player/tInGameMenu.hpp"
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -94,7 +95,7 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
         victim.mPosition = entity->fGetMatrix().fTranslation();
     }
     victim.mComboKills = mSessionData->mUnitTables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnComboKills);
-    victim.mDestroyValue = static_cast<Ekr::s32>(unit.fUnitAttributeDestroyValue());
+    victim.mDestroyValue = Ekr::fTruncateSaturated<Ekr::s32>(unit.fUnitAttributeDestroyValue());
     victim.mKind = unit.fLogicType();
     const tUnitTables& tables = mSessionData->mUnitTables;
     victim.mOverkillThreshold = tables.fFloat(unit.fUnitId(), unit.fCountry(), cColumnOverkillThreshold);
@@ -432,8 +433,7 @@ bool tGameUnitServices::fCargoRow(const Ekr::tStringPtr& row, tCargoRecord& out)
     {
         return false;
     }
-    out = tCargoRecord::fFromRow(*table, index);
-    return true;
+    return tCargoRecord::fFromRow(*table, index, out);
 }
 
 Ekr::tFilePathPtr tGameUnitServices::fUnitScene(const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)

@@ -303,8 +303,12 @@ tPlayer* tGameAppPlayers::fAnyPlayerWithButtonDown(bool localOnly, u32 profile, 
                         });
 }
 
-tRefCounterPtr<tUser> tGameAppPlayers::fUserAskingToJoin() const
+tRefCounterPtr<tUser> tGameAppPlayers::fUserAskingToJoin(const tGamepad** asking) const
 {
+    if (asking != nullptr)
+    {
+        *asking = nullptr;
+    }
     const bool first = mLocalPlayerCount == 0;
     for (tGamepad* const gamepad : tGamepad::fAllGamepads())
     {
@@ -341,6 +345,10 @@ tRefCounterPtr<tUser> tGameAppPlayers::fUserAskingToJoin() const
         if (user->fGamepad() == nullptr)
         {
             user->fAcquireGamepad();
+        }
+        if (asking != nullptr)
+        {
+            *asking = gamepad;
         }
         return user;
     }

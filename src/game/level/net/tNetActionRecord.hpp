@@ -12,6 +12,7 @@
 // family the first time a record is made by id (or when asked); the registrations last for
 // the process.
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -95,7 +96,8 @@ struct tGeneratorKey
     // The key of a generator standing at the world position.
     static tGeneratorKey fAt(const Ekr::Math::tVec3f& position) noexcept
     {
-        return tGeneratorKey{static_cast<Ekr::s32>(position.x), static_cast<Ekr::s32>(position.z)};
+        return tGeneratorKey{Ekr::fTruncateSaturated<Ekr::s32>(position.x),
+                             Ekr::fTruncateSaturated<Ekr::s32>(position.z)};
     }
 
     template <typename tArchive>

@@ -3,6 +3,7 @@
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -23,7 +24,7 @@ tPositionKey tPositionKey::fOf(const tEntity* entity) noexcept
         return {};
     }
     const Math::tVec3f position = entity->fGetPosition();
-    return {static_cast<s32>(position.x), static_cast<s32>(position.z)};
+    return {Ekr::fTruncateSaturated<Ekr::s32>(position.x), Ekr::fTruncateSaturated<Ekr::s32>(position.z)};
 }
 
 tNetActionRecordPtr tNetBuildActionSync::fCreatePayload(u32 type)

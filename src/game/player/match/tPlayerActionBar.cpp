@@ -13,6 +13,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -85,7 +86,7 @@ void tPlayer::fBuildActionBar()
         largest = std::max(largest, mActions[i].mCost);
     }
     const Ekr::f64 starting = std::floor(static_cast<Ekr::f64>(largest) * std::clamp(gStartingAction.mValue, 0.0f, 1.0f));
-    mActionMeter.fInit(this, largest, static_cast<Ekr::u32>(starting), 1);
+    mActionMeter.fInit(this, largest, Ekr::fTruncateSaturated<Ekr::u32>(starting), 1);
 }
 
 bool tPlayer::fActionLocked(Ekr::u32 index) const noexcept

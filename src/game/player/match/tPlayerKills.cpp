@@ -7,6 +7,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/math/tRandom.hpp"
@@ -196,8 +197,8 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     {
         return;
     }
-    fAddInGameMoney(static_cast<Ekr::s32>(static_cast<Ekr::f64>(killValue) *
-                                          (1.0 / static_cast<Ekr::f64>(std::max(playerCount, 1u)))));
+    fAddInGameMoney(Ekr::fTruncateSaturated<Ekr::s32>(
+        static_cast<Ekr::f64>(killValue) * (1.0 / static_cast<Ekr::f64>(std::max(playerCount, 1u)))));
     tKillStatFlags flags;
     if (killer && realUnit)
     {
@@ -265,7 +266,7 @@ void tPlayer::fGiveBarrage(bool fillMeter)
     }
     tComboCounter& first = combos.front();
     const Ekr::f32 twice = std::trunc(2.0f * mSessionStats->fKillsPerMeterLevel());
-    first.mCount = std::max(first.mCount, twice > 0.0f ? static_cast<Ekr::u32>(twice) : 0u);
+    first.mCount = std::max(first.mCount, Ekr::fTruncateSaturated<Ekr::u32>(twice));
     first.mTimer = 10.0f;
     mSessionStats->fSetComboMeter(2.0f);
     mOverchargeMeterCount = first.mCount;

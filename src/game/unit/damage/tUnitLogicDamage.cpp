@@ -7,6 +7,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -21,7 +22,7 @@ using namespace Ekr;
 u32 tUnitLogic::fStageIndex(f32 fraction, u32 count) noexcept
 {
     const f32 lost = std::clamp(1.0f - fraction, 0.0f, 1.0f);
-    return std::min(static_cast<u32>(std::floor(static_cast<f32>(count) * lost)), count - 1);
+    return std::min(Ekr::fTruncateSaturated<Ekr::u32>(std::floor(static_cast<f32>(count) * lost)), count - 1);
 }
 
 f32 tUnitLogic::fStageFraction(f32 fraction, u32 count) noexcept

@@ -2,6 +2,7 @@
 
 #include "game/weapon/bank/tPlayerScreenView.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
@@ -159,7 +160,7 @@ f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
     // Folded into [-pi, pi] by whole turns.
     const f32 a = std::remainder(angle - mProfileStart, Math::c2Pi);
     const f32 g = std::clamp(a / mProfileSpan, 0.0f, 1.0f);
-    const size_t i = std::min(static_cast<size_t>(static_cast<f32>(n - 1) * g), n - 2);
+    const size_t i = std::min<size_t>(Ekr::fTruncateSaturated<Ekr::u32>(static_cast<f32>(n - 1) * g), n - 2);
     const f32 step = mProfileSpan / static_cast<f32>(n - 1);
     const f32 f = (a - static_cast<f32>(i) * step) / step;
     const f32 m = mProfileInner[i] + (mProfileInner[i + 1] - mProfileInner[i]) * f;
@@ -635,8 +636,9 @@ void tWeaponStation::fUpdateAmmoHud()
     for (u32 b = 0; b < mAmmoHud.size(); ++b)
     {
         const tAmmoHud& hud = mAmmoHud[b];
-        mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(hud.mPool),
-                                  hud.mReloading, hud.mFirstFrame);
+        mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo,
+                                  Ekr::fTruncateSaturated<Ekr::s32>(hud.mPool), hud.mReloading,
+                                  hud.mFirstFrame);
     }
 }
 

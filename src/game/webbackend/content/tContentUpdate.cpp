@@ -455,10 +455,12 @@ ePoll tContentUpdate::fPoll()
 
 Ekr::u64 tContentUpdate::fTotalBytes() const noexcept
 {
+    // Sizes come from the manifest: the sum stops at the largest value rather than wrap.
     Ekr::u64 total = 0;
     for (const tContentDownload& download : mDownloads)
     {
-        total += static_cast<Ekr::u64>(download.mSize);
+        const Ekr::u64 size = static_cast<Ekr::u64>(download.mSize);
+        total = size > ~total ? ~Ekr::u64(0) : total + size;
     }
     return total;
 }

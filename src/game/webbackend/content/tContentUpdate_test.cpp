@@ -77,6 +77,30 @@ TEST_F(tContentUpdateTest, DownloadsWhatIsMissingAndTidiesLeftovers)
     EXPECT_EQ(job->fRecord()->mContentVersion, Ekr::tVersionNumber(3, 1));
 }
 
+// A full-size part file whose bytes fail the manifest's MD5 (it is named by that MD5, so every
+// later update finds it again): the update fetches the package again rather than fail at once
+// without a request.
+TEST_F(tContentUpdateTest, APartThatFailsTheManifestsMd5IsFetchedAgain)
+{
+    const std::string assetUrl = sServer->fUrl() + "/assets/a.sacb";
+    fScriptManifest(fAsset("1", "https://cdn.example/x/a.sacb", cTenBytesMd5, "10"));
+    ASSERT_TRUE(sServer->fScript("GET", "/v1/game/content/urls",
+                                 fScriptedReply(R"([{"id":"1","url":")" + assetUrl + R"("}])")));
+    ASSERT_TRUE(sServer->fAsset("/assets/a.sacb", cTenBytes));
+    const std::string part = std::string("content/a.sacb") + cTenBytesMd5 + ".part";
+    mFolder.fWriteRaw(part, "0123456780");
+
+    const tContentUpdatePtr job = fStart(6);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(fFramesUntilIdle());
+    EXPECT_EQ(mCompletions.mStatuses, (std::vector<Ekr::s32>{200}));
+    EXPECT_EQ(fRequestLines(), (tLines{"GET /v2/game/content?clientversion=1.0.0.0",
+                                       "GET /v1/game/content/urls?ids=1", "GET /assets/a.sacb"}));
+    EXPECT_EQ(fRead("content/a.sacb.new"), cTenBytes);
+    EXPECT_FALSE(fExists(part));
+    EXPECT_EQ(job->fDownloadedCount(), 1u);
+}
+
 TEST_F(tContentUpdateTest, GateTwoStopsOnceTheSizeIsKnown)
 {
     // A complete .new is kept; two assets of one name share a path; an empty MD5 is always
@@ -116,6 +140,22 @@ TEST_F(tContentUpdateTest, GateTwoStopsOnceTheSizeIsKnown)
     job->fCancel();
     EXPECT_EQ(job->fState(), tContentUpdate::cStateFinished);
     EXPECT_EQ(job->fHttpStatus(), 500);
+    fFrames(3);
+}
+
+// Three packages of 2^63 - 1 bytes each: the total stops at the largest size rather than wrap.
+TEST_F(tContentUpdateTest, SizesNear2To63DoNotWrapTheTotal)
+{
+    const char* const huge = "9223372036854775807";
+    fScriptManifest(fAsset("1", "https://cdn.example/a.sacb", "", huge) + "," +
+                    fAsset("2", "https://cdn.example/b.sacb", "", huge) + "," +
+                    fAsset("3", "https://cdn.example/c.sacb", "", huge));
+    const tContentUpdatePtr job = fStart(2);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(fFramesUntil([&] { return !mCompletions.mStatuses.empty(); }));
+    EXPECT_EQ(job->fDownloads().size(), 3u);
+    EXPECT_EQ(job->fTotalBytes(), ~Ekr::u64(0));
+    job->fCancel();
     fFrames(3);
 }
 

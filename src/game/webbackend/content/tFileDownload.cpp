@@ -160,7 +160,7 @@ bool tFileDownload::fChunkFits() const
     return received != 0 && received <= mAskedLength;
 }
 
-bool tFileDownload::fComplete()
+tFileDownload::eCheck tFileDownload::fComplete()
 {
     const Ekr::s64 length = mFile.fTell();
     const bool closed = mFile.fClose();
@@ -168,7 +168,7 @@ bool tFileDownload::fComplete()
     {
         Ekr::fLogPrint(cLogGroupClient, "download %s: the part file is not as long as expected\n",
                        mPartPath.fCStr());
-        return false;
+        return eCheck::cFailed;
     }
     if (mMd5)
     {
@@ -178,11 +178,32 @@ bool tFileDownload::fComplete()
         Ekr::fMd5File(mPartPath, digest);
         if (!(digest == *mMd5))
         {
-            Ekr::fLogPrint(cLogGroupClient, "download %s: MD5 does not match\n", mPartPath.fCStr());
-            return false;
+            // Going on from its length would ask for nothing: the file is as long as it gets.
+            Ekr::FileSystem::fDeleteFile(mPartPath);
+            Ekr::fLogPrint(cLogGroupClient, "download %s: MD5 does not match; the part file is deleted\n",
+                           mPartPath.fCStr());
+            return eCheck::cWrongBytes;
         }
     }
-    return Ekr::FileSystem::fMoveFile(mPartPath, mNewPath);
+    return Ekr::FileSystem::fMoveFile(mPartPath, mNewPath) ? eCheck::cMoved : eCheck::cFailed;
+}
+
+ePoll tFileDownload::fFinishFile()
+{
+    const eCheck check = fComplete();
+    if (check != eCheck::cWrongBytes || mRefetches >= cMaxRefetches || !mFile.fOpen(mPartPath, false))
+    {
+        return fEnd(check == eCheck::cMoved);
+    }
+    ++mRefetches;
+    Ekr::fLogPrint(cLogGroupClient, "download %s: fetched again from the start (%u of %u)\n",
+                   mPartPath.fCStr(), mRefetches, cMaxRefetches);
+    // A file found complete before any request waits for its send; one just fetched goes on.
+    if (!mTransfer)
+    {
+        return cPollIdle;
+    }
+    return fRequestChunk() ? cPollRunning : fEnd(false);
 }
 
 ePoll tFileDownload::fEnd(bool succeeded)
@@ -209,7 +230,7 @@ ePoll tFileDownload::fPoll()
         {
             return cPollIdle;
         }
-        return fEnd(mFile.fIsOpen() && fComplete());
+        return mFile.fIsOpen() ? fFinishFile() : fEnd(false);
     }
     if (mTransfer->fFailed())
     {
@@ -236,7 +257,7 @@ ePoll tFileDownload::fPoll()
     }
     if (fBytesDone() >= mSize)
     {
-        return fEnd(fComplete());
+        return fFinishFile();
     }
     return fRequestChunk() ? cPollRunning : fEnd(false);
 }
@@ -278,8 +299,10 @@ void tDownloadBatch::fAdd(const tFileDownloadPtr& download)
 
 Ekr::u32 tDownloadBatch::fPercent() const noexcept
 {
-    Ekr::u64 done = 0;
-    Ekr::u64 total = 0;
+    // Sizes come from the manifest: sums and their hundredfold are kept in 128 bits, so that
+    // sizes near 2^64 neither wrap the sum nor the percent.
+    unsigned __int128 done = 0;
+    unsigned __int128 total = 0;
     for (const Ekr::tGrowableArray<tFileDownloadPtr>* list : {&mActive, &mFinished})
     {
         for (const tFileDownloadPtr& download : *list)
@@ -292,7 +315,7 @@ Ekr::u32 tDownloadBatch::fPercent() const noexcept
     {
         return 100;
     }
-    const Ekr::u64 percent = done * 100 / total;
+    const unsigned __int128 percent = done * 100 / total;
     return static_cast<Ekr::u32>(percent < 100 ? percent : 100);
 }
 

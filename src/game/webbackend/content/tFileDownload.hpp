@@ -4,7 +4,10 @@
 // ranged chunks of "GameClient_Downloads_ChunkSize" bytes appended to a ".part" file that
 // outlives the run, so a stopped download goes on from the file's length next time. A
 // complete part file becomes its ".new" name only when its size, and its MD5 when one is
-// known, match; an existing ".new" file is never replaced.
+// known, match; an existing ".new" file is never replaced. A complete part file whose bytes
+// fail their MD5 can never become right by going on: it is deleted and fetched again from the
+// start, at most cMaxRefetches times in one run, and a download that still fails leaves no
+// part file behind.
 //
 // Only https URLs are fetched (the engine checks the certificate), on a connection to the
 // URL's own scheme, host and port. Every chunk must come back as 206 for exactly the range
@@ -31,6 +34,8 @@ class tFileDownload : public tRequestBase
 {
 public:
     static const tRequestClass cClass;
+    // How often one run fetches a file again whose bytes failed their MD5.
+    static constexpr Ekr::u32 cMaxRefetches = 2;
 
     // Opens the part file for appending (making its folders); one longer than `size` is
     // emptied. Without `md5` the complete file is checked by its size only.
@@ -63,8 +68,17 @@ private:
     bool fRequestChunk();
     // Whether the finished transfer answered the chunk asked for.
     bool fChunkFits() const;
-    // Closes the part file and gives it its new name when it checks out.
-    bool fComplete();
+    enum class eCheck
+    {
+        cMoved,
+        cWrongBytes,
+        cFailed,
+    };
+    // Closes the part file and gives it its new name when it checks out; a file whose bytes
+    // fail their MD5 is deleted.
+    eCheck fComplete();
+    // Ends the download with its complete part file, or fetches it again after wrong bytes.
+    ePoll fFinishFile();
     ePoll fEnd(bool succeeded);
 
     Ekr::tRefCounterPtr<Ekr::tHttpServer> mConnection;
@@ -78,6 +92,7 @@ private:
     std::optional<Ekr::tMd5Digest> mMd5;
     Ekr::u64 mAskedFirst = 0;
     Ekr::u64 mAskedLength = 0;
+    Ekr::u32 mRefetches = 0;
     std::string mLastRange;
 };
 using tFileDownloadPtr = Ekr::tRefCounterPtr<tFileDownload>;

@@ -97,17 +97,18 @@ TEST_F(tFileDownloadTest, BadRepliesAndFilesLeaveNoNewFile)
     {
         const char* mMode;
         const char* mPart;
-        bool mWrongMd5;
         bool mNewExists;
         const char* mWhy;
     };
     const tCase cases[] = {
-        {"ignore", "", false, false, "a reply ignoring the range"},
-        {"ignore", "01234", false, false, "a whole-file reply to a resume"},
-        {"overlong", "", false, false, "a chunk longer than asked"},
-        {"stall", "", false, false, "a server that stalls"},
-        {"range", "", true, false, "an MD5 mismatch"},
-        {"range", "", false, true, "an existing new file"},
+        {"ignore", "", false, "a reply ignoring the range"},
+        {"ignore", "01234", false, "a whole-file reply to a resume"},
+        {"overlong", "", false, "a chunk longer than asked"},
+        {"stall", "", false, "a server that stalls"},
+        {"cut", "", false, "a server that closes half way through the chunk"},
+        {"cut", "012", false, "a server that closes half way through a resume"},
+        {"flood", "", false, "a server that floods the chunk"},
+        {"range", "", true, "an existing new file"},
     };
     fSetDevVar("HttpRequest_DefaultTimeoutS", "0.3");
     for (const tCase& test : cases)
@@ -121,13 +122,67 @@ TEST_F(tFileDownloadTest, BadRepliesAndFilesLeaveNoNewFile)
         {
             mFolder.fWriteRaw("content/a.sacb.new", "old");
         }
-        Ekr::tMd5Digest md5 = fTenBytesMd5();
-        md5.mBytes[0] ^= test.mWrongMd5 ? 1 : 0;
-        const tFileDownloadPtr download = fMake("a.sacb", 10, md5);
+        const tFileDownloadPtr download = fMake("a.sacb", 10, fTenBytesMd5());
         EXPECT_EQ(fRun(*download), cPollFailed) << test.mWhy;
         EXPECT_EQ(download->fHttpStatus(), 500) << test.mWhy;
         EXPECT_EQ(fRead("content/a.sacb.new"), test.mNewExists ? "old" : "<missing>") << test.mWhy;
         EXPECT_TRUE(fExists("content/a.sacb.part")) << test.mWhy << ": kept for the next run";
+        if (!test.mNewExists)
+        {
+            EXPECT_EQ(fRead("content/a.sacb.part"), test.mPart)
+                << test.mWhy << ": nothing of the reply is kept";
+        }
+    }
+}
+
+// A part file whose bytes fail their MD5 is as long as it gets, so going on from its length
+// would fail at once for good: it is deleted and fetched again from the start, twice at most in
+// one run, and a download that still fails leaves no part file, so the next run fetches it anew.
+TEST_F(tFileDownloadTest, BytesThatFailTheirMd5AreDeletedAndFetchedAgain)
+{
+    fSetDevVar("HttpRequest_DefaultTimeoutS", "2");
+    const std::vector<std::string> whole = {"bytes=0-1048575"};
+
+    // A full-size part of an earlier run, with one byte wrong.
+    ASSERT_TRUE(sServer->fAsset("/assets/a.sacb", cTenBytes));
+    mFolder.fWriteRaw("content/a.sacb.part", "0123456780");
+    const tFileDownloadPtr stale = fMake("a.sacb", 10, fTenBytesMd5());
+    EXPECT_EQ(fRun(*stale), cPollDone);
+    EXPECT_EQ(fRanges(), whole);
+    EXPECT_EQ(fRead("content/a.sacb.new"), cTenBytes);
+    EXPECT_FALSE(fExists("content/a.sacb.part"));
+
+    // Bytes that arrive wrong once, in one chunk and in three.
+    for (const char* chunk : {"1048576", "4"})
+    {
+        SCOPED_TRACE(chunk);
+        ASSERT_TRUE(sServer->fReset());
+        ASSERT_TRUE(sServer->fAsset("/assets/b.sacb", cTenBytes, 1, "wrongonce"));
+        fSetDevVar("GameClient_Downloads_ChunkSize", chunk);
+        Ekr::FileSystem::fDeleteFile(Ekr::tFilePathPtr("content/b.sacb.new"));
+        const tFileDownloadPtr once = fMake("b.sacb", 10, fTenBytesMd5());
+        EXPECT_EQ(fRun(*once), cPollDone);
+        const std::vector<std::string> pass =
+            chunk[0] == '4' ? std::vector<std::string>{"bytes=0-3", "bytes=4-7", "bytes=8-11"} : whole;
+        std::vector<std::string> twice = pass;
+        twice.insert(twice.end(), pass.begin(), pass.end());
+        EXPECT_EQ(fRanges(), twice);
+        EXPECT_EQ(fRead("content/b.sacb.new"), cTenBytes);
+        EXPECT_FALSE(fExists("content/b.sacb.part"));
+    }
+
+    // Bytes that are always wrong: three fetches, then the failure, with nothing left behind.
+    fSetDevVar("GameClient_Downloads_ChunkSize", "1048576");
+    ASSERT_TRUE(sServer->fReset());
+    ASSERT_TRUE(sServer->fAsset("/assets/c.sacb", cTenBytes, 1, "wrong"));
+    for (const std::size_t requests : {3u, 6u})
+    {
+        const tFileDownloadPtr always = fMake("c.sacb", 10, fTenBytesMd5());
+        EXPECT_EQ(fRun(*always), cPollFailed);
+        EXPECT_EQ(always->fHttpStatus(), 500);
+        EXPECT_EQ(fRanges(), std::vector<std::string>(requests, whole[0])) << "the next run asks again";
+        EXPECT_FALSE(fExists("content/c.sacb.part"));
+        EXPECT_FALSE(fExists("content/c.sacb.new"));
     }
 }
 
@@ -182,5 +237,13 @@ TEST_F(tFileDownloadTest, BatchRunsItsDownloadsAndReportsProgress)
     failing.fReleaseTransfer();
     EXPECT_EQ(failing.fActive().fCount(), 1u) << "failed downloads are active again";
     EXPECT_EQ(failing.fHttpStatus(), 0);
+
+    // Sizes a manifest gives near 2^63 wrap neither the sum nor the percent: 3 bytes done of
+    // 2^64 + 10 expected are 0 %.
+    const tDownloadBatchPtr heldHuge(new tDownloadBatch(false));
+    mFolder.fWriteRaw("content/d.sacb.part", "012");
+    heldHuge->fAdd(fMake("e.sacb", 1ull << 63));
+    heldHuge->fAdd(fMake("d.sacb", (1ull << 63) + 10));
+    EXPECT_EQ(heldHuge->fPercent(), 0u);
 }
 } // namespace Gav::Client

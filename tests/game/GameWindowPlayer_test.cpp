@@ -1,0 +1,637 @@
+// A new player's way through the game in its window, on an X display of its own (Xvfb; the test
+// is skipped when it cannot start), on the sample tree as the build ships it and in real time,
+// with input only from the display's xdotool, as a person gives it: a key brings the player in,
+// a click on "Play" starts the level, two clicks on a build site buy its turret, E takes it over
+// and a click fires it, the match ends by itself, "Front end" on the results screen goes back to
+// the front end and "Quit" ends the game. Every saved frame looked at is read at points worked
+// out from the movies' own layouts (their sources in the data tree) and the fit of their 1280 x
+// 720 stage to the window, and from the level's camera. The same at full screen on a display
+// without a window manager: the window covers the display and a button lights under the pointer.
+
+#include "GameWindow.hpp"
+#include "StageFit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace GameTests;
+
+// Each test on a display of its own.
+using GameWindowPlayer = tWindowTest;
+
+const std::string cTitle = "Gavrolt: Dellquist 1.0.0.104953";
+
+// A display object of a movie source as its line gives it: its place on the stage (its parents'
+// places added), its size and its colours (a button's up and over looks, a text field's colour).
+struct tStageObject
+{
+    double mX = 0.0;
+    double mY = 0.0;
+    double mWidth = 0.0;
+    double mHeight = 0.0;
+    tRgb mUp;
+    tRgb mOver;
+    tRgb mColour;
+};
+
+tRgb fColourOf(const std::string& text)
+{
+    const unsigned long value = std::strtoul(text.c_str() + 1, nullptr, 16);
+    return {static_cast<int>((value >> 16) & 255), static_cast<int>((value >> 8) & 255),
+            static_cast<int>(value & 255)};
+}
+
+// The objects of the movie source "data/gui/flash/<movie>.swfml", by name.
+std::map<std::string, tStageObject> fStageObjects(const std::string& movie)
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "gui" / "flash" / (movie + ".swfml"));
+    std::map<std::string, tStageObject> objects;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string kind;
+        std::string name;
+        words >> kind >> name;
+        if (kind != "button" && kind != "textfield" && kind != "clip" && kind != "rect")
+        {
+            continue;
+        }
+        tStageObject object;
+        for (std::string word; words >> word;)
+        {
+            const std::size_t equals = word.find('=');
+            const std::string key = word.substr(0, equals);
+            const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+            if (key == "x" || key == "y" || key == "w" || key == "h")
+            {
+                (key == "x"   ? object.mX
+                 : key == "y" ? object.mY
+                 : key == "w" ? object.mWidth
+                              : object.mHeight) = std::stod(value);
+            }
+            else if (key == "up" || key == "over" || key == "colour")
+            {
+                (key == "up" ? object.mUp : key == "over" ? object.mOver : object.mColour) = fColourOf(value);
+            }
+            else if (key == "parent" && objects.count(value) != 0)
+            {
+                object.mX += objects[value].mX;
+                object.mY += objects[value].mY;
+            }
+        }
+        objects.emplace(name, object);
+    }
+    return objects;
+}
+
+// The window point of a stage object's middle.
+int fMiddleX(const tStageFit& fit, const tStageObject& o)
+{
+    return fit.fX(o.mX + o.mWidth / 2.0);
+}
+int fMiddleY(const tStageFit& fit, const tStageObject& o)
+{
+    return fit.fY(o.mY + o.mHeight / 2.0);
+}
+
+// The saved frame's pixel at the window point; nothing when the frame cannot be read.
+std::optional<tRgb> fPixelOf(const fs::path& path, int x, int y)
+{
+    tFrame frame;
+    std::string error;
+    if (path.empty() || !fReadPngFrame(path, frame, error) || x < 0 || y < 0 ||
+        static_cast<std::uint32_t>(x) >= frame.mWidth || static_cast<std::uint32_t>(y) >= frame.mHeight)
+    {
+        return std::nullopt;
+    }
+    return frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+}
+
+// Where a button's look is read: at its middle height, an eighth of its width in, clear of the
+// label centred on it.
+int fLookX(const tStageFit& fit, const tStageObject& button)
+{
+    return fit.fX(button.mX + button.mWidth / 8.0);
+}
+
+// Whether the saved frame shows the button in that look (a few steps of 255 for the drawing's
+// rounding).
+bool fShowsLook(const fs::path& frame, const tStageFit& fit, const tStageObject& button, const tRgb& look)
+{
+    const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fMiddleY(fit, button));
+    return pixel && fNear(*pixel, look, 6);
+}
+
+// The pixel a button's look is read at, for the messages.
+std::string fAtMiddle(const fs::path& frame, const tStageFit& fit, const tStageObject& button)
+{
+    std::ostringstream text;
+    const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fMiddleY(fit, button));
+    text << frame << " at " << fLookX(fit, button) << "," << fMiddleY(fit, button) << ": ";
+    if (pixel)
+    {
+        text << *pixel;
+    }
+    return text.str();
+}
+
+// The pixels of the saved frame within the stage rectangle that are near the colour.
+int fPixelsNearIn(const fs::path& path, const tStageFit& fit, const tStageObject& box, const tRgb& colour)
+{
+    tFrame frame;
+    std::string error;
+    if (path.empty() || !fReadPngFrame(path, frame, error))
+    {
+        return -1;
+    }
+    int count = 0;
+    for (int y = std::max(0, fit.fY(box.mY)); y < std::min<int>(frame.mHeight, fit.fY(box.mY + box.mHeight));
+         ++y)
+    {
+        for (int x = std::max(0, fit.fX(box.mX));
+             x < std::min<int>(frame.mWidth, fit.fX(box.mX + box.mWidth)); ++x)
+        {
+            count +=
+                fNear(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)), colour, 30)
+                    ? 1
+                    : 0;
+        }
+    }
+    return count;
+}
+
+// The pixels of the crate's texture colours in the saved frame: the front end's crate is drawn
+// full bright, so its view shows them as they are.
+int fCratePixels(const fs::path& path)
+{
+    tFrame frame;
+    std::string error;
+    if (path.empty() || !fReadPngFrame(path, frame, error))
+    {
+        return -1;
+    }
+    int count = 0;
+    for (const tRgb& colour : fCrateColours())
+    {
+        count += frame.fPixelsNear(colour, 2);
+    }
+    return count;
+}
+
+// Saved frames from the newest on until one passes the test, at most `frames` frames on (counted
+// in the program's frames, not in wall time); that frame, or nothing.
+template <typename tTest>
+std::optional<fs::path> fFrameWhere(const tAtTheWindow& at, unsigned long frames, const tTest& test)
+{
+    fs::path frame = fNewestFrame(at.fFolder());
+    const unsigned long last = fSavedFrameNumber(frame) + frames;
+    while (!frame.empty() && fSavedFrameNumber(frame) <= last)
+    {
+        if (test(frame))
+        {
+            return frame;
+        }
+        frame = fWaitForFrameAfter(at.fFolder(), frame);
+    }
+    return std::nullopt;
+}
+
+// The players' strategy camera as the sample tree ships it, at rest on the dev level: it starts at
+// the level's camera point (5, 8, -8), which looks 45 degrees down along +z, and takes the near
+// placement of its defaults (the distance 32 behind the point it looks at, that point 10 above
+// the ground and its eye 18 up: Cameras_RTSCam_DistanceMin, _LookAtHeightMin and _EyeHeightMin),
+// keeping the flat direction of the view and the point one metre along it, (5, -7.29). So it
+// looks from (5, 18, -39.29) at (5, 10, -7.29), with a field of view of 60 degrees over the
+// window's height (Cameras_Defaults_RTSFOV), its right world -x. The window point of a world
+// point seen so.
+struct tWindowPoint
+{
+    int mX = 0;
+    int mY = 0;
+};
+tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, int height)
+{
+    const double lookZ = -8.0 + std::sqrt(0.5);
+    const double eye[3] = {5.0, 18.0, lookZ - 32.0};
+    const double along = std::hypot(32.0, 8.0);
+    const double forward[3] = {0.0, -8.0 / along, 32.0 / along};
+    const double up[3] = {0.0, 32.0 / along, 8.0 / along};
+    const double to[3] = {x - eye[0], y - eye[1], z - eye[2]};
+    const double depth = to[1] * forward[1] + to[2] * forward[2];
+    const double right = -to[0];
+    const double rise = to[1] * up[1] + to[2] * up[2];
+    const double tangent = std::tan(30.0 * 3.14159265358979 / 180.0);
+    const double aspect = static_cast<double>(width) / height;
+    return {static_cast<int>(std::lround(width / 2.0 * (1.0 + right / (depth * tangent * aspect)))),
+            static_cast<int>(std::lround(height / 2.0 * (1.0 - rise / (depth * tangent))))};
+}
+
+// The person at the program's window once it is there and has saved a frame; nothing when no
+// window came. `window` is the window as xwininfo tells it then.
+std::optional<tAtTheWindow> fAtTheWindowOnceShown(const tXvfb& xvfb, const fs::path& folder,
+                                                  std::optional<tWindowInfo>& window)
+{
+    window = fAwaitWindow(xvfb.fDisplay(), cTitle);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    fWaitForFrameAfter(folder, {});
+    window = fFindWindow(xvfb.fDisplay(), cTitle);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    return tAtTheWindow(xvfb.fDisplay(), *window, folder);
+}
+
+// Waits until the flag is set (by the run's notice of a log line), until shortly before the
+// test's limit; whether it was.
+bool fAwaitNotice(const std::atomic<bool>& noticed)
+{
+    const auto deadline = TestSupport::fTestDeadline();
+    while (!noticed && tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return noticed;
+}
+
+// The log's lines in order: the position of each part's first line after the one before; npos
+// for one not found.
+std::vector<std::size_t> fInOrder(const std::string& log, const std::vector<std::string>& parts)
+{
+    std::vector<std::size_t> at;
+    std::size_t from = 0;
+    for (const std::string& part : parts)
+    {
+        const std::size_t found = from == std::string::npos ? std::string::npos : log.find(part, from);
+        at.push_back(found);
+        from = found == std::string::npos ? found : found + part.size();
+    }
+    return at;
+}
+
+// The whole way, in a 320 x 180 window of the shipped tree with the user's graphics settings of
+// the tests' trees (no shadows, no ambient occlusion), drawn whole, in real time.
+//
+// - The front end comes up and stays, its Play and Quit buttons in their up looks and its crate
+//   before the camera. A key (space) brings in the first player: one log line names it. The
+//   pointer on Play then lights Play, the player's pointer reaching the movie.
+// - A click on Play starts the dev level (its HUD shows). The pointer moved about over the level
+//   away from the window's edges leaves the camera where it rests: the road's first build site,
+//   dev_site_south (its pad's top at 12, 0.2, -6), stays where the camera shows it, and two
+//   clicks there open its menu and buy the menu's one choice: the turret, 100 of the 200 the
+//   player starts with (the dev level's money in the level table; the hero's loadout's price).
+// - Once it has risen, E takes it over, a click fires it (the turret says so on the log) and E
+//   leaves it.
+// - The match ends by its outcome: the results screen's title shows, "Defeat" or "Victory". The
+//   pointer on its "Front end" lights the button and a click goes back to the front end (row 1
+//   of its table), seen as the first time: its crate before the camera.
+// - The pointer on Quit lights it and a click ends the game with status 0.
+TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const int width = 320;
+    const int height = 180;
+    const tStageFit fit(width, height);
+    const std::map<std::string, tStageObject> frontEnd = fStageObjects("frontend");
+    const std::map<std::string, tStageObject> results = fStageObjects("endgameroot");
+    ASSERT_TRUE(frontEnd.count("play") && frontEnd.count("quit") && frontEnd.count("title"));
+    ASSERT_TRUE(results.count("leave") && results.count("outcome") && results.count("defeat") &&
+                results.count("victory"));
+    const tStageObject& play = frontEnd.at("play");
+    const tStageObject& quit = frontEnd.at("quit");
+    const tStageObject& leave = results.at("leave");
+    const tWindowPoint site = fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
+                          "Input", "--save-frames", folder.string(), "--save-every", "5"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    std::atomic<bool> joined{false};
+    run.mNoticeWhen = "Player 0 joined: ";
+    run.mOnNotice = [&joined] { joined = true; };
+    std::optional<tWindowInfo> window;
+    // The frames of each step.
+    fs::path first;
+    fs::path lit;
+    std::optional<fs::path> level;
+    std::optional<fs::path> ended;
+    fs::path leaveLit;
+    std::optional<fs::path> back;
+    fs::path quitLit;
+    bool joinSeen = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        // The front end once it is drawn (the load screen comes first).
+        const std::optional<fs::path> shown = fFrameWhere(
+            at, 3600, [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); });
+        if (!shown)
+        {
+            return;
+        }
+        first = *shown;
+        at.fFocus();
+        at.fKey("space");
+        joinSeen = fAwaitNotice(joined);
+        if (!joinSeen)
+        {
+            return;
+        }
+        at.fMoveTo(fMiddleX(fit, play), fMiddleY(fit, play));
+        at.fWaitFrames(10);
+        lit = fNewestFrame(folder);
+        at.fClick();
+        level = fFrameWhere(at, 3600, [](const fs::path& frame) { return fShowsTheLevelsHud(frame); });
+        if (!level)
+        {
+            return;
+        }
+        // The camera comes to rest; the pointer goes about the level, away from the edges.
+        at.fWaitFrames(120);
+        at.fMoveTo(width / 4, height / 3);
+        at.fMoveTo(width * 3 / 4, height * 2 / 3);
+        at.fMoveTo(site.mX, site.mY);
+        at.fWaitFrames(10);
+        at.fClick();
+        at.fWaitFrames(10);
+        at.fClick();
+        // The turret rises for a second.
+        at.fWaitFrames(90);
+        at.fKey("e");
+        at.fWaitFrames(40);
+        at.fClick();
+        at.fWaitFrames(40);
+        at.fKey("e");
+        // The match lasts some twenty seconds of game time; a frame is at least 1/60 s of it.
+        ended = fFrameWhere(
+            at, 6000,
+            [&](const fs::path& frame)
+            {
+                return fPixelsNearIn(frame, fit, results.at("outcome"), results.at("defeat").mColour) +
+                           fPixelsNearIn(frame, fit, results.at("outcome"), results.at("victory").mColour) >=
+                       100;
+            });
+        if (!ended)
+        {
+            return;
+        }
+        at.fMoveTo(fMiddleX(fit, leave), fMiddleY(fit, leave));
+        at.fWaitFrames(10);
+        leaveLit = fNewestFrame(folder);
+        at.fClick();
+        back = fFrameWhere(at, 3600,
+                           [&](const fs::path& frame)
+                           {
+                               return fShowsLook(frame, fit, play, play.mUp) && fCratePixels(frame) >= 20 &&
+                                      fPixelsNearIn(frame, fit, results.at("outcome"),
+                                                    results.at("defeat").mColour) == 0;
+                           });
+        if (!back)
+        {
+            return;
+        }
+        at.fMoveTo(fMiddleX(fit, quit), fMiddleY(fit, quit));
+        at.fWaitFrames(10);
+        quitLit = fNewestFrame(folder);
+        // The game ends at the click: no frame comes after it.
+        EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", {"click", "1"}).fExitCode(), 0);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+
+    ASSERT_TRUE(window) << "no window\n" << log;
+    // The first front end, before anybody joined.
+    EXPECT_TRUE(fShowsLook(first, fit, play, play.mUp)) << first << " " << fAtMiddle(first, fit, play);
+    EXPECT_TRUE(fShowsLook(first, fit, quit, quit.mUp)) << first << " " << fAtMiddle(first, fit, quit);
+    EXPECT_GE(fCratePixels(first), 20) << first;
+    ASSERT_TRUE(joinSeen) << "the key brought nobody in\n" << log;
+    EXPECT_EQ(fLinesWith(log, {"Player 0 joined: local user 0 (the keyboard and mouse)"}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {" joined: "}), 1) << log;
+    EXPECT_TRUE(fShowsLook(lit, fit, play, play.mOver))
+        << "Play under the pointer " << lit << " " << fAtMiddle(lit, fit, play);
+    ASSERT_TRUE(level) << "the level's HUD never showed\n" << log;
+    ASSERT_TRUE(ended) << "no results screen\n" << log;
+    EXPECT_TRUE(fShowsLook(leaveLit, fit, leave, leave.mOver))
+        << "Front end under the pointer " << leaveLit << " " << fAtMiddle(leaveLit, fit, leave);
+    ASSERT_TRUE(back) << "the front end did not come back\n" << log;
+    EXPECT_TRUE(fShowsLook(quitLit, fit, quit, quit.mOver))
+        << "Quit under the pointer " << quitLit << " " << fAtMiddle(quitLit, fit, quit);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+    EXPECT_GT(fStoppedAfter(log), 0.0) << log;
+    EXPECT_EQ(fLinesWith(log, {"rror"}), 0) << log;
+
+    // The way, in the log's order.
+    const std::string playAt =
+        std::to_string(fMiddleX(fit, play)) + "," + std::to_string(fMiddleY(fit, play));
+    const std::string siteAt = std::to_string(site.mX) + "," + std::to_string(site.mY);
+    const std::vector<std::string> steps = {
+        "Front end gui/flash/frontend.swf: ",
+        "Player 0 joined: local user 0 (the keyboard and mouse)",
+        "Input: mouse L down at " + playAt,
+        "Level levels\\dev\\dev.ekrml (map type 5, row 0) running",
+        "Input: mouse L down at " + siteAt,
+        "Input: mouse L down at " + siteAt,
+        "Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100",
+        "Input: key 69 (E) down",
+        "Turret taken over by a player; the player's money: 100",
+        "Input: mouse L down",
+        "Turret DEV_SITE_TURRET fired by a player",
+        "Input: key 69 (E) down",
+        "Level levels\\frontend\\frontend.ekrml (map type 0, row 1) running",
+        "Gavrolt: Dellquist stopped after ",
+    };
+    const std::vector<std::size_t> at = fInOrder(log, steps);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        EXPECT_NE(at[i], std::string::npos) << "step " << i << ": " << steps[i];
+    }
+    if (std::find(at.begin(), at.end(), std::string::npos) != at.end())
+    {
+        ADD_FAILURE() << log;
+    }
+    EXPECT_EQ(fLinesWith(log, {"Turret DEV_SITE_TURRET built on "}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Level levels\\dev\\dev.ekrml"}), 1) << "the level ran once\n" << log;
+}
+
+// A window nobody joined can still be left: on a tree whose first front end starts the dev level
+// at once and never looks for players, with every hit ten times its damage (the first soldier to
+// reach the undefended goal box fells it), the results screen shows, and the shared keyboard
+// drives it: the first right arrow shows the focus on its first button ("Play again", lit),
+// two more move it to "Front end" (lit) past "Next level", and Return there goes back to the
+// front end (row 1 of its table), which then stays.
+TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd(
+        "if (GameApp.CurrentLevelLoadInfo().LevelIndex == 0) GameApp.LoadLevel(MapType.Dev, 0)");
+    tree.fWrite("damage.ini", "AAACheats_DamageTimes = 10\n");
+    const tStageFit fit(320, 180);
+    const std::map<std::string, tStageObject> results = fStageObjects("endgameroot");
+    ASSERT_TRUE(results.count("retry") && results.count("next") && results.count("leave") &&
+                results.count("outcome") && results.count("defeat"));
+    const tStageObject& retry = results.at("retry");
+    const tStageObject& next = results.at("next");
+    const tStageObject& leave = results.at("leave");
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
+                                                   "--save-frames", folder.string(), "--save-every", "5"},
+                                                  {"DISPLAY=" + xvfb.fDisplay()});
+    std::optional<tWindowInfo> window;
+    std::optional<fs::path> ended;
+    fs::path retryLit;
+    fs::path leaveLit;
+    std::optional<fs::path> back;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        at.fFocus();
+        ended = fFrameWhere(at, 6000,
+                            [&](const fs::path& frame) {
+                                return fPixelsNearIn(frame, fit, results.at("outcome"),
+                                                     results.at("defeat").mColour) >= 100;
+                            });
+        if (!ended)
+        {
+            return;
+        }
+        at.fKey("Right");
+        at.fWaitFrames(5);
+        retryLit = fNewestFrame(folder);
+        at.fKey("Right");
+        at.fKey("Right");
+        at.fWaitFrames(5);
+        leaveLit = fNewestFrame(folder);
+        at.fKey("Return");
+        back = fFrameWhere(at, 3600,
+                           [&](const fs::path& frame)
+                           {
+                               return fCratePixels(frame) >= 20 &&
+                                      fPixelsNearIn(frame, fit, results.at("outcome"),
+                                                    results.at("defeat").mColour) == 0;
+                           });
+        at.fWaitFrames(150);
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(ended) << "no results screen\n" << log;
+    EXPECT_EQ(fLinesWith(log, {" joined: "}), 0) << log;
+    EXPECT_TRUE(fShowsLook(retryLit, fit, retry, retry.mOver)) << fAtMiddle(retryLit, fit, retry);
+    EXPECT_TRUE(fShowsLook(retryLit, fit, leave, leave.mUp)) << fAtMiddle(retryLit, fit, leave);
+    EXPECT_TRUE(fShowsLook(leaveLit, fit, leave, leave.mOver)) << fAtMiddle(leaveLit, fit, leave);
+    EXPECT_TRUE(fShowsLook(leaveLit, fit, next, next.mUp)) << fAtMiddle(leaveLit, fit, next);
+    ASSERT_TRUE(back) << "the front end did not come back\n" << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+    const std::vector<std::size_t> at = fInOrder(
+        log, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running", "Input: key 13 (RETURN) down",
+              "Level levels\\frontend\\frontend.ekrml (map type 0, row 1) running"});
+    EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0) << log;
+    EXPECT_EQ(fLinesWith(log, {"Level levels\\dev\\dev.ekrml"}), 1) << log;
+}
+
+// At full screen (the user's graphics settings say so) on a display of 640 x 480 without a
+// window manager, the window covers the display, and each of the front end's buttons, fitted to
+// its 16:9 area (640 x 360 from row 60), lights where it is drawn under the pointer put at its
+// middle (the other one stays up); a click on Quit then ends the game with status 0.
+TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    std::ofstream(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" /
+                      "gfxSettings.xml",
+                  std::ios::binary)
+        << "<Settings><display xres=\"640\" yres=\"480\" fullscreen=\"1\" vsync=\"0\"/>"
+           "<rendering shadowQuality=\"0\" ssao=\"0\"/></Settings>\n";
+    const tStageFit fit(640, 480);
+    const std::map<std::string, tStageObject> frontEnd = fStageObjects("frontend");
+    ASSERT_TRUE(frontEnd.count("play") && frontEnd.count("quit"));
+    const tStageObject& play = frontEnd.at("play");
+    const tStageObject& quit = frontEnd.at("quit");
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--log", "Input", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + xvfb.fDisplay()});
+    std::atomic<bool> joined{false};
+    run.mNoticeWhen = "Player 0 joined: ";
+    run.mOnNotice = [&joined] { joined = true; };
+    std::optional<tWindowInfo> window;
+    fs::path playLit;
+    fs::path quitLit;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fFrameWhere(at, 3600,
+                         [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fKey("space");
+        fAwaitNotice(joined);
+        for (const auto& [button, frame] : {std::pair{&play, &playLit}, std::pair{&quit, &quitLit}})
+        {
+            at.fMoveTo(fMiddleX(fit, *button), fMiddleY(fit, *button));
+            at.fWaitFrames(10);
+            *frame = fNewestFrame(folder);
+        }
+        EXPECT_EQ(fOnDisplay(xvfb.fDisplay(), "xdotool", {"click", "1"}).fExitCode(), 0);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    EXPECT_EQ(fLinesWith(log, {"window 640x480 full screen (SDL's x11 driver on display "}), 1) << log;
+    EXPECT_EQ(window->mX, 0);
+    EXPECT_EQ(window->mY, 0);
+    EXPECT_EQ(window->mWidth, 640);
+    EXPECT_EQ(window->mHeight, 480);
+    EXPECT_TRUE(joined) << log;
+    EXPECT_TRUE(fShowsLook(playLit, fit, play, play.mOver))
+        << playLit << " " << fAtMiddle(playLit, fit, play);
+    EXPECT_TRUE(fShowsLook(playLit, fit, quit, quit.mUp)) << playLit << " " << fAtMiddle(playLit, fit, quit);
+    EXPECT_TRUE(fShowsLook(quitLit, fit, quit, quit.mOver))
+        << quitLit << " " << fAtMiddle(quitLit, fit, quit);
+    EXPECT_TRUE(fShowsLook(quitLit, fit, play, play.mUp)) << quitLit << " " << fAtMiddle(quitLit, fit, play);
+    const std::string quitAt =
+        std::to_string(fMiddleX(fit, quit)) + "," + std::to_string(fMiddleY(fit, quit));
+    EXPECT_EQ(fLinesWith(log, {("Input: mouse L down at " + quitAt).c_str()}), 1) << log;
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+} // namespace
