@@ -29,15 +29,6 @@ thread_local tSolverScratch tlSolverScratch;
 
 constexpr u32 cNoUnit = 0xFFFFFFFFu;
 
-Math::tVec3f fRelativeVelocity(const tContactRow& row) noexcept
-{
-    Math::tVec3f velocity = row.mBodyA->fVelocityAtOffset(row.mArmA);
-    if (row.mBodyB != nullptr)
-    {
-        velocity -= row.mBodyB->fVelocityAtOffset(row.mArmB);
-    }
-    return velocity;
-}
 } // namespace
 
 void tSequentialSolver::fCollectManifolds(const tIsland& island,
@@ -225,12 +216,10 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     scratch.mRows.fSetCount(points);
     scratch.mPoints.fSetCount(points);
     scratch.mBodies.fSetCount(0);
-    // The bodies the rows move, each once, in the order the rows meet them. A body asleep in
-    // another island (one whose island lags its contacts) only takes impulses, as it would not
-    // move in the integration.
+    // The bodies the rows work, each once, in the order the rows meet them.
     const auto slotOf = [&scratch](tRigidBody* body) -> u32
     {
-        if (body == nullptr || body->fIsAsleep())
+        if (body == nullptr)
         {
             return cNoSlot;
         }
@@ -238,7 +227,9 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         if (slot == cNoSlot)
         {
             slot = scratch.mBodies.fCount();
-            scratch.mBodies.fPushBack(tSolverBody{body, Math::tVec3f(0.f), Math::tVec3f(0.f)});
+            scratch.mBodies.fPushBack(tSolverBody{body->fLinearVelocity(), body->fInverseMass(),
+                                                  body->fAngularVelocity(), body->fIsAsleep() ? 0u : 1u,
+                                                  Math::tVec3f(0.f), Math::tVec3f(0.f), body});
         }
         return slot;
     };
@@ -247,73 +238,91 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     u32 row = 0;
     for (tPersistentContactManifold* manifold : scratch.mManifolds)
     {
-        const u32 slotA = slotOf(manifold->fBodyA());
+        tRigidBody& bodyA = *manifold->fBodyA();
+        const u32 slotA = slotOf(&bodyA);
         const u32 slotB = slotOf(manifold->fBodyB());
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
             tContactPoint& point = manifold->fPoint(p);
             tContactRow& contact = scratch.mRows[row];
-            fPrepareContact(contact, point, *manifold->fBodyA(), manifold->fBodyB());
+            fPrepareContact(contact, point, bodyA, manifold->fBodyB());
             contact.mSlotA = slotA;
             contact.mSlotB = slotB;
             scratch.mPoints[row++] = &point;
         }
     }
 
+    tSolverBody* const bodies = scratch.mBodies.fBegin();
+    tContactRow* const rows = scratch.mRows.fBegin();
     const u32 substeps = SolverDevVars::gIterations.fValue();
     if (substeps == 0)
     {
         for (u32 i = 0; i < points; ++i)
         {
-            fWarmStart(scratch.mRows[i], *scratch.mPoints[i]);
-            fStoreFriction(scratch.mRows[i], *scratch.mPoints[i]);
+            fWarmStart(rows[i], bodies);
         }
-        return;
     }
-    const f32 step = 1.f / mInverseStep;
-    const f32 substep = step / static_cast<f32>(substeps);
-    const tSoftness soft = fContactSoftness(substep);
-    // The pre-step gave each body the whole step's gravity at once; the substeps take it in
-    // their shares instead, so that each share meets the support that carries it.
-    for (tSolverBody& body : scratch.mBodies)
+    else
     {
-        body.mBody->fLinearVelocityRef().y -= body.mBody->fGravity() * step;
-    }
-    for (u32 pass = 0; pass < substeps; ++pass)
-    {
+        const f32 step = 1.f / mInverseStep;
+        const f32 substep = step / static_cast<f32>(substeps);
+        const tSoftness soft = fContactSoftness(substep);
+        // The pre-step gave each body the whole step's gravity at once; the substeps take it in
+        // their shares instead, so that each share meets the support that carries it.
         for (tSolverBody& body : scratch.mBodies)
         {
-            body.mBody->fLinearVelocityRef().y += body.mBody->fGravity() * substep;
+            if (body.mMoves != 0)
+            {
+                body.mLinear.y -= body.mBody->fGravity() * step;
+            }
         }
-        for (u32 i = 0; i < points; ++i)
+        for (u32 pass = 0; pass < substeps; ++pass)
         {
-            fWarmStart(scratch.mRows[i], *scratch.mPoints[i]);
-        }
-        for (u32 i = 0; i < points; ++i)
-        {
-            fSolveContact(scratch.mRows[i], *scratch.mPoints[i], scratch.mBodies, soft, substep, true);
-        }
-        for (tSolverBody& body : scratch.mBodies)
-        {
-            body.mMoved += body.mBody->fLinearVelocity() * substep;
-            body.mTurned += body.mBody->fAngularVelocity() * substep;
-        }
-        for (u32 i = 0; i < points; ++i)
-        {
-            fSolveContact(scratch.mRows[i], *scratch.mPoints[i], scratch.mBodies, soft, substep, false);
+            for (tSolverBody& body : scratch.mBodies)
+            {
+                if (body.mMoves != 0)
+                {
+                    body.mLinear.y += body.mBody->fGravity() * substep;
+                }
+            }
+            for (u32 i = 0; i < points; ++i)
+            {
+                fWarmStart(rows[i], bodies);
+            }
+            for (u32 i = 0; i < points; ++i)
+            {
+                fSolveContact(rows[i], bodies, soft, substep, true);
+            }
+            for (tSolverBody& body : scratch.mBodies)
+            {
+                if (body.mMoves != 0)
+                {
+                    body.mMoved += body.mLinear * substep;
+                    body.mTurned += body.mAngular * substep;
+                }
+            }
+            for (u32 i = 0; i < points; ++i)
+            {
+                fSolveContact(rows[i], bodies, soft, substep, false);
+            }
         }
     }
     for (u32 i = 0; i < points; ++i)
     {
-        fStoreFriction(scratch.mRows[i], *scratch.mPoints[i]);
+        fStoreContact(rows[i], *scratch.mPoints[i]);
     }
     // The integration after the solver moves each body by its velocity and its push: the push
     // makes up the difference to where the substeps took it.
     for (const tSolverBody& body : scratch.mBodies)
     {
         tRigidBody& rigid = *body.mBody;
-        rigid.fPushVelocityRef() += body.mMoved * mInverseStep - rigid.fLinearVelocity();
-        rigid.fPushAngularVelocityRef() += body.mTurned * mInverseStep - rigid.fAngularVelocity();
+        rigid.fSetLinearVelocity(body.mLinear);
+        rigid.fSetAngularVelocity(body.mAngular);
+        if (body.mMoves != 0 && substeps != 0)
+        {
+            rigid.fPushVelocityRef() += body.mMoved * mInverseStep - body.mLinear;
+            rigid.fPushAngularVelocityRef() += body.mTurned * mInverseStep - body.mAngular;
+        }
     }
 }
 
@@ -334,16 +343,13 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
 {
     point.fRefresh(bodyA, bodyB);
     const Math::tVec3f& normal = point.mNormal;
-    row.mBodyA = &bodyA;
-    row.mPointA = point.fWorldPointA(bodyA);
-    row.mArmA = row.mPointA - bodyA.fTransform().fTranslation();
+    row.mNormal = normal;
+    row.mArmA = point.fWorldPointA(bodyA) - bodyA.fTransform().fTranslation();
     row.mAngularA[0] = bodyA.fInvInertiaTimes(row.mArmA.fCross(normal));
     f32 normalSum = bodyA.fInverseMassAlong(row.mArmA, normal);
-    row.mBodyB = bodyB;
     if (bodyB != nullptr)
     {
-        row.mPointB = point.fWorldPointB(bodyB);
-        row.mArmB = row.mPointB - bodyB->fTransform().fTranslation();
+        row.mArmB = point.fWorldPointB(bodyB) - bodyB->fTransform().fTranslation();
         row.mAngularB[0] = bodyB->fInvInertiaTimes(row.mArmB.fCross(normal));
         normalSum += bodyB->fInverseMassAlong(row.mArmB, normal);
     }
@@ -372,6 +378,7 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     row.mNormalMass = 1.f / normalSum;
     row.mTangentMass1 = 1.f / tangentSum1;
     row.mTangentMass2 = 1.f / tangentSum2;
+    row.mFriction = bodyA.fFriction();
 
     row.mBaseDepth = point.mDepth;
     // Separated points without speculation neither keep nor take an impulse.
@@ -382,72 +389,78 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
         point.mFrictionVector = Math::tVec3f(0.f);
     }
     // Last step's friction, in this step's directions.
-    point.mFrictionImpulse[0] = point.mFrictionVector.fDot(row.mTangent1);
-    point.mFrictionImpulse[1] = point.mFrictionVector.fDot(row.mTangent2);
-    fClampFriction(point.mFrictionImpulse[0], point.mFrictionImpulse[1],
-                   bodyA.fFriction() * point.mNormalImpulse);
-    point.mFrictionVector = Math::tVec3f(0.f);
+    row.mNormalImpulse = point.mNormalImpulse;
+    row.mFrictionImpulse[0] = point.mFrictionVector.fDot(row.mTangent1);
+    row.mFrictionImpulse[1] = point.mFrictionVector.fDot(row.mTangent2);
+    fClampFriction(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row.mFriction * row.mNormalImpulse);
 }
 
-void tSequentialSolver::fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row)
+void tSequentialSolver::fApplyNormalImpulse(f32 impulse, const tContactRow& row, tSolverBody* bodies) noexcept
 {
-    tRigidBody& bodyA = *row.mBodyA;
-    bodyA.fLinearVelocityRef() += normal * impulse * bodyA.fInverseMass();
-    bodyA.fAngularVelocityRef() += row.mAngularA[0] * impulse;
-    if (tRigidBody* bodyB = row.mBodyB)
+    tSolverBody& bodyA = bodies[row.mSlotA];
+    bodyA.mLinear += row.mNormal * impulse * bodyA.mInverseMass;
+    bodyA.mAngular += row.mAngularA[0] * impulse;
+    if (row.mSlotB != cNoSlot)
     {
-        bodyB->fLinearVelocityRef() -= normal * impulse * bodyB->fInverseMass();
-        bodyB->fAngularVelocityRef() -= row.mAngularB[0] * impulse;
+        tSolverBody& bodyB = bodies[row.mSlotB];
+        bodyB.mLinear -= row.mNormal * impulse * bodyB.mInverseMass;
+        bodyB.mAngular -= row.mAngularB[0] * impulse;
     }
 }
 
-void tSequentialSolver::fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row)
+void tSequentialSolver::fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row,
+                                              tSolverBody* bodies) noexcept
 {
     const Math::tVec3f linear = row.mTangent1 * impulse1 + row.mTangent2 * impulse2;
-    tRigidBody& bodyA = *row.mBodyA;
-    bodyA.fLinearVelocityRef() += linear * bodyA.fInverseMass();
-    bodyA.fAngularVelocityRef() += row.mAngularA[1] * impulse1 + row.mAngularA[2] * impulse2;
-    if (tRigidBody* bodyB = row.mBodyB)
+    tSolverBody& bodyA = bodies[row.mSlotA];
+    bodyA.mLinear += linear * bodyA.mInverseMass;
+    bodyA.mAngular += row.mAngularA[1] * impulse1 + row.mAngularA[2] * impulse2;
+    if (row.mSlotB != cNoSlot)
     {
-        bodyB->fLinearVelocityRef() -= linear * bodyB->fInverseMass();
-        bodyB->fAngularVelocityRef() -= row.mAngularB[1] * impulse1 + row.mAngularB[2] * impulse2;
+        tSolverBody& bodyB = bodies[row.mSlotB];
+        bodyB.mLinear -= linear * bodyB.mInverseMass;
+        bodyB.mAngular -= row.mAngularB[1] * impulse1 + row.mAngularB[2] * impulse2;
     }
 }
 
-void tSequentialSolver::fWarmStart(const tContactRow& row, const tContactPoint& point)
+void tSequentialSolver::fWarmStart(const tContactRow& row, tSolverBody* bodies) noexcept
 {
-    fApplyNormalImpulse(point.mNormalImpulse, point.mNormal, row);
-    fApplyFrictionImpulse(point.mFrictionImpulse[0], point.mFrictionImpulse[1], row);
+    fApplyNormalImpulse(row.mNormalImpulse, row, bodies);
+    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies);
 }
 
-void tSequentialSolver::fSolveContact(tContactRow& row, tContactPoint& point,
-                                      const tGrowableArray<tSolverBody>& bodies, const tSoftness& soft,
-                                      f32 substep, bool bias)
+void tSequentialSolver::fSolveContact(tContactRow& row, tSolverBody* bodies, const tSoftness& soft,
+                                      f32 substep, bool bias) noexcept
 {
     if (row.mActive == 0)
     {
         return;
     }
-    const Math::tVec3f& normal = point.mNormal;
+    const Math::tVec3f& normal = row.mNormal;
+    const tSolverBody& bodyA = bodies[row.mSlotA];
+    const tSolverBody* bodyB = row.mSlotB != cNoSlot ? &bodies[row.mSlotB] : nullptr;
     // The overlap now: the overlap at the start of the step less how far the substeps have
-    // moved the two points apart since.
+    // moved the two points apart since (nothing for a body that does not move).
     Math::tVec3f moved(0.f);
-    if (row.mSlotA != cNoSlot)
+    moved += bodyA.mMoved + bodyA.mTurned.fCross(row.mArmA);
+    if (bodyB != nullptr)
     {
-        const tSolverBody& body = bodies[row.mSlotA];
-        moved += body.mMoved + body.mTurned.fCross(row.mArmA);
-    }
-    if (row.mSlotB != cNoSlot)
-    {
-        const tSolverBody& body = bodies[row.mSlotB];
-        moved -= body.mMoved + body.mTurned.fCross(row.mArmB);
+        moved -= bodyB->mMoved + bodyB->mTurned.fCross(row.mArmB);
     }
     const f32 depth = row.mBaseDepth - normal.fDot(moved);
+    const auto relativeVelocity = [&]() noexcept
+    {
+        Math::tVec3f velocity = bodyA.mLinear + bodyA.mAngular.fCross(row.mArmA);
+        if (bodyB != nullptr)
+        {
+            velocity -= bodyB->mLinear + bodyB->mAngular.fCross(row.mArmB);
+        }
+        return velocity;
+    };
 
     // A point apart may close its gap within the substep (speculation); an overlap is worked
     // off softly, and the relax pass (no bias) takes back the speed that cost.
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const f32 normalSpeed = row.mRelativeVelocity.fDot(normal);
+    const f32 normalSpeed = relativeVelocity().fDot(normal);
     f32 target = 0.f;
     f32 massScale = 1.f;
     f32 impulseScale = 0.f;
@@ -462,23 +475,23 @@ void tSequentialSolver::fSolveContact(tContactRow& row, tContactPoint& point,
         impulseScale = soft.mImpulseScale;
     }
     const f32 lambda =
-        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * point.mNormalImpulse;
-    const f32 oldNormal = point.mNormalImpulse;
-    point.mNormalImpulse = std::max(0.f, oldNormal + lambda);
-    fApplyNormalImpulse(point.mNormalImpulse - oldNormal, normal, row);
+        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * row.mNormalImpulse;
+    const f32 oldNormal = row.mNormalImpulse;
+    row.mNormalImpulse = std::max(0.f, oldNormal + lambda);
+    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies);
 
     // Friction within body A's friction times the normal impulse, the two directions together
     // (a circle, so that the fixed directions pull no harder across them than along them).
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const f32 limit = row.mBodyA->fFriction() * point.mNormalImpulse;
-    const f32 old1 = point.mFrictionImpulse[0];
-    const f32 old2 = point.mFrictionImpulse[1];
-    f32 new1 = old1 - row.mTangentMass1 * row.mRelativeVelocity.fDot(row.mTangent1);
-    f32 new2 = old2 - row.mTangentMass2 * row.mRelativeVelocity.fDot(row.mTangent2);
+    const Math::tVec3f sliding = relativeVelocity();
+    const f32 limit = row.mFriction * row.mNormalImpulse;
+    const f32 old1 = row.mFrictionImpulse[0];
+    const f32 old2 = row.mFrictionImpulse[1];
+    f32 new1 = old1 - row.mTangentMass1 * sliding.fDot(row.mTangent1);
+    f32 new2 = old2 - row.mTangentMass2 * sliding.fDot(row.mTangent2);
     fClampFriction(new1, new2, limit);
-    point.mFrictionImpulse[0] = new1;
-    point.mFrictionImpulse[1] = new2;
-    fApplyFrictionImpulse(new1 - old1, new2 - old2, row);
+    row.mFrictionImpulse[0] = new1;
+    row.mFrictionImpulse[1] = new2;
+    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies);
 }
 
 void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
@@ -492,9 +505,11 @@ void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) 
     }
 }
 
-void tSequentialSolver::fStoreFriction(const tContactRow& row, tContactPoint& point)
+void tSequentialSolver::fStoreContact(const tContactRow& row, tContactPoint& point) noexcept
 {
-    point.mFrictionVector =
-        row.mTangent1 * point.mFrictionImpulse[0] + row.mTangent2 * point.mFrictionImpulse[1];
+    point.mNormalImpulse = row.mNormalImpulse;
+    point.mFrictionImpulse[0] = row.mFrictionImpulse[0];
+    point.mFrictionImpulse[1] = row.mFrictionImpulse[1];
+    point.mFrictionVector = row.mTangent1 * row.mFrictionImpulse[0] + row.mTangent2 * row.mFrictionImpulse[1];
 }
 } // namespace Ekr

@@ -36,31 +36,32 @@ class tPersistentContactManifold;
 class tRigidBody;
 struct tContactPoint;
 
-// One contact point as the solver works it: lever arms, the bodies' angular responses to unit
-// impulses along the normal and the two friction directions, and the effective masses.
+// One contact point as the solver works it, kept whole for the step so that no pass goes back
+// to the point or its bodies: the bodies' places in the solve's body list, the normal, lever
+// arms, the bodies' angular responses to unit impulses along the normal and the two friction
+// directions, the effective masses, body A's friction and the impulses so far (written back to
+// the point when the solve ends).
 struct tContactRow
 {
-    tRigidBody* mBodyA = nullptr;
-    Math::tVec3f mPointA{0.f};
+    // The places of the two bodies in the solve's body list (cNoSlot without B).
+    u32 mSlotA = 0;
+    u32 mSlotB = 0;
+    Math::tVec3f mNormal{0.f};
+    // The overlap at the start of the step.
+    f32 mBaseDepth = 0.f;
     Math::tVec3f mArmA{0.f};
-    Math::tVec3f mAngularA[3]{};
     f32 mNormalMass = 0.f;
-    // Null against static geometry.
-    tRigidBody* mBodyB = nullptr;
-    Math::tVec3f mPointB{0.f};
     Math::tVec3f mArmB{0.f};
+    f32 mFriction = 0.f;
+    Math::tVec3f mAngularA[3]{};
     Math::tVec3f mAngularB[3]{};
-    Math::tVec3f mRelativeVelocity{0.f};
     // From the normal alone; unit, or zero where that direction is degenerate.
     Math::tVec3f mTangent1{0.f};
     Math::tVec3f mTangent2{0.f};
     f32 mTangentMass1 = 0.f;
     f32 mTangentMass2 = 0.f;
-    // The overlap at the start of the step.
-    f32 mBaseDepth = 0.f;
-    // The places of the two bodies in the solve's body list (cNoSlot without B).
-    u32 mSlotA = 0;
-    u32 mSlotB = 0;
+    f32 mNormalImpulse = 0.f;
+    f32 mFrictionImpulse[2] = {0.f, 0.f};
     // 0 for a separated point while speculation is off: it takes no impulse.
     u32 mActive = 1;
 };
@@ -76,12 +77,19 @@ public:
     // The fastest that an overlap is worked off.
     static constexpr f32 cMaxPushSpeed = 3.f;
 
-    // A body the rows of one solve move: how far the substeps have moved and turned it so far.
+    // A body the rows of one solve move, as the passes work it: its velocities (written back
+    // when the solve ends), its inverse mass and inertia, and how far the substeps have moved
+    // and turned it so far. A body asleep in another island (one whose island lags its
+    // contacts) only takes impulses, as it would not move in the integration.
     struct tSolverBody
     {
-        tRigidBody* mBody;
+        Math::tVec3f mLinear;
+        f32 mInverseMass;
+        Math::tVec3f mAngular;
+        u32 mMoves;
         Math::tVec3f mMoved;
         Math::tVec3f mTurned;
+        tRigidBody* mBody;
     };
     // A soft contact for one substep: the speed at which it works off each metre of overlap,
     // and how much of its mass and of its impulse so far the solve takes.
@@ -95,19 +103,21 @@ public:
     // Solves every island of the list (serially, or on the workers; see above).
     void fSolve(const tPhysicsSpace::tObjectList& islands, tLogicThreadPool* workers, f32 step);
 
-    // The row operations on one point. Preparing fills the row and turns the point's friction
-    // impulse of the last step into the row's directions; nothing is applied.
+    // The row operations on one point. Preparing fills the row's geometry from the point and its
+    // bodies and turns the point's friction impulse of the last step into the row's directions;
+    // nothing is applied.
     static void fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA, tRigidBody* bodyB);
-    // Applies the point's impulses as they are.
-    static void fWarmStart(const tContactRow& row, const tContactPoint& point);
-    // One substep's pass on the point: normal, then friction. With the bias an overlap is
-    // worked off; without it (relaxing) the point only stops approaching.
-    static void fSolveContact(tContactRow& row, tContactPoint& point,
-                              const tGrowableArray<tSolverBody>& bodies, const tSoftness& soft, f32 substep,
-                              bool bias);
-    static void fStoreFriction(const tContactRow& row, tContactPoint& point);
-    static void fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row);
-    static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row);
+    // Applies the row's impulses as they are.
+    static void fWarmStart(const tContactRow& row, tSolverBody* bodies) noexcept;
+    // One substep's pass on the row: normal, then friction. With the bias an overlap is worked
+    // off; without it (relaxing) the point only stops approaching.
+    static void fSolveContact(tContactRow& row, tSolverBody* bodies, const tSoftness& soft, f32 substep,
+                              bool bias) noexcept;
+    // Writes the row's impulses back to its point, the friction as the point's friction vector.
+    static void fStoreContact(const tContactRow& row, tContactPoint& point) noexcept;
+    static void fApplyNormalImpulse(f32 impulse, const tContactRow& row, tSolverBody* bodies) noexcept;
+    static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row,
+                                      tSolverBody* bodies) noexcept;
     static tSoftness fContactSoftness(f32 substep) noexcept;
     // Scales the two friction impulses down onto the circle of the limit when they reach past it.
     static void fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept;
