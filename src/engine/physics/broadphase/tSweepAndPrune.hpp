@@ -75,7 +75,8 @@ public:
     void fUpdatePairs();
     // Appends every inserted proxy whose box the segment crosses, touches or starts in: the
     // static ones through a tree of their boxes (built again here when a static proxy came,
-    // went or moved since the last query), the others box by box, in array order.
+    // went or moved since the last query), the others box by box, in array order (from a list
+    // of them made again when a proxy came or went).
     void fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweepProxy*>& out);
     // Proxies green while active, red while not; each bucket's span and upper bound.
     void fDebugDraw() const;
@@ -137,5 +138,8 @@ private:
     tProxyTree mStaticTree;
     bool mStaticTreeStale = true;
     tGrowableArray<tSweepProxy*> mTreeScratch;
+    // The proxies that are not static, in array order, for ray queries.
+    tGrowableArray<tSweepProxy*> mMoving;
+    bool mMovingStale = true;
 };
 } // namespace Ekr
