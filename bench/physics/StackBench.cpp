@@ -405,6 +405,8 @@ public:
         : mDispatcher(&mConfiguration), mWorld(&mDispatcher, &mBroadPhase, &mSolver, &mConfiguration)
     {
         mWorld.setGravity(btVector3(0.f, cGravity, 0.f));
+        // Bodies that do not move keep their bounds, as a user of a world of static boxes sets.
+        mWorld.setForceUpdateAllAabbs(false);
         // Bullet multiplies the two bodies' frictions.
         const f32 friction = std::sqrt(cFriction);
         for (const tBoxSpec& spec : scene.mStatic)
@@ -484,12 +486,15 @@ private:
 };
 
 // The static boxes of a scene as box shape entities of a scene graph (without collision shapes),
-// met through the scene's ray query; it has no bodies, and its step does nothing.
+// spatial sets as the game makes them, met through the scene's ray query; it has no bodies, and
+// its step does nothing.
 class tSceneQueryWorld : public tBenchWorld
 {
 public:
     explicit tSceneQueryWorld(const tScene& scene) : mSceneGraph(new tSceneGraph())
     {
+        // The spatial sets over the game's world, 2 km across, six levels deep.
+        mSceneGraph->fSetSpatialCube(1000.f, 0.f, 0.f, 0.f, 6);
         tEntity& root = mSceneGraph->fRootEntity();
         for (const tBoxSpec& spec : scene.mStatic)
         {
@@ -657,10 +662,12 @@ f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outc
         if (measured)
         {
             const std::vector<tMat3f> after = fPoses(world, count);
-            (step == 60 ? outcome.mMoving2 : step == 300 ? outcome.mMoving10 : outcome.mMoving30) =
-                fMovingCount(before, after);
-            (step == 60 ? outcome.mDeepest2 : step == 300 ? outcome.mDeepest10 : outcome.mDeepest30) =
-                fDeepest(scene, after);
+            (step == 60    ? outcome.mMoving2
+             : step == 300 ? outcome.mMoving10
+                           : outcome.mMoving30) = fMovingCount(before, after);
+            (step == 60    ? outcome.mDeepest2
+             : step == 300 ? outcome.mDeepest10
+                           : outcome.mDeepest30) = fDeepest(scene, after);
         }
         if (step == 300 && outcome.mTopIndex >= 0)
         {
@@ -887,7 +894,8 @@ int main(int argc, char** argv)
           "fPile/1/60/iterations:1/manual_time"},
          {"pile of 1,000 boxes, first 10 s", "fPile/0/300/iterations:1/manual_time",
           "fPile/1/300/iterations:1/manual_time"},
-         {"1,000 boxes 3 m apart, 30 s", "fBoxes/0/iterations:1/manual_time", "fBoxes/1/iterations:1/manual_time"},
+         {"1,000 boxes 3 m apart, 30 s", "fBoxes/0/iterations:1/manual_time",
+          "fBoxes/1/iterations:1/manual_time"},
          {"20-row pyramid and a column", "fPyramid/0/iterations:1/manual_time",
           "fPyramid/1/iterations:1/manual_time"},
          {"200 rays a step, 1,000 static boxes", "fRays/0/1/iterations:1/manual_time",

@@ -384,12 +384,6 @@ void tSweepAndPrune::fUpdateBox(tSweepProxy* proxy, const Math::tAabbf& box)
         const u32 axis = slot % 3;
         fMoveEndpoint(proxy, slot, fKey(fAxisValue(slot < 3 ? box.mMin : box.mMax, axis)));
     }
-    for (const tCandidate& candidate : mCandidates)
-    {
-        mPairs.fAdd(candidate.mProxyA, candidate.mProxyB, 1);
-    }
-    mCandidates.fSetCount(0);
-    mCandidateKeys.fClear();
 }
 
 void tSweepAndPrune::fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB)
@@ -398,12 +392,9 @@ void tSweepAndPrune::fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB)
     {
         return;
     }
-    const u64 key = fPairKey(proxyA->mId, proxyB->mId);
-    if (mCandidateKeys.fFind(key) != nullptr || !mCandidateKeys.fInsert(key, 0))
-    {
-        return;
-    }
-    mCandidates.fPushBack(tCandidate{proxyA, proxyB});
+    // The moving proxy's box is already where it goes, so the pair list can judge a new pair
+    // at once; a pair met again (on another axis or end) only takes the re-test flag again.
+    mPairs.fAdd(proxyA, proxyB, 1);
 }
 
 void tSweepAndPrune::fSwap(tSweepBucket& bucket, u32 axis, u32 from, u32 to)

@@ -101,17 +101,13 @@ public:
     static bool fFits(const Math::tAabbf& box) noexcept;
 
 private:
-    struct tCandidate
-    {
-        tSweepProxy* mProxyA;
-        tSweepProxy* mProxyB;
-    };
-
     void fInsertAxis(const tBatch& batch, u32 axis);
     // The static tree is built again at the next query when the proxy is static.
     void fMarkStaticTree(const tSweepProxy& proxy) noexcept;
     u32 fTakeId();
     void fRenumber();
+    // The pair of a moving proxy and one whose endpoint it passed: listed, or flagged for its
+    // re-test.
     void fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB);
     void fMoveEndpoint(tSweepProxy* proxy, u32 endpoint, u32 key);
     void fSwap(tSweepBucket& bucket, u32 axis, u32 from, u32 to);
@@ -129,10 +125,7 @@ private:
     tGrowableArray<tRefCounterPtr<tSweepProxy>> mProxies;
     tCollisionPairList mPairs;
     tSweepBucket mBuckets[3][cBucketsPerAxis];
-    // Scratch kept between calls: the candidates of one box move and their keys, and the new
-    // endpoints of one batch.
-    tGrowableArray<tCandidate> mCandidates;
-    tPairKeyIndex mCandidateKeys;
+    // Scratch kept between calls: the new endpoints of one batch.
     tGrowableArray<tSweepEndpoint> mNewEndpoints;
     tGrowableArray<tSweepEndpoint> mMerged;
     tProxyTree mStaticTree;

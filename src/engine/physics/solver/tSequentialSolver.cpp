@@ -9,26 +9,288 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace Ekr
 {
 namespace
 {
+constexpr u32 cNoSlot = tSequentialSolver::cNoSlot;
+constexpr u32 cNoUnit = 0xFFFFFFFFu;
+
+// Four floats that the passes work at once: x, y, z and a lane that stays 0. Each lane is
+// worked as the same sum or product of single floats would be, and a dot product adds its
+// lanes left to right, so that the passes give the bits that vector-by-vector code gives.
+typedef f32 tLanes __attribute__((vector_size(16)));
+
+// Lanes as rows and bodies keep them: four floats that need no alignment of their own (the
+// lists that hold them give none), read and written whole.
+struct tStoredLanes
+{
+    f32 mValue[4];
+
+    tLanes fGet() const noexcept
+    {
+        tLanes lanes;
+        std::memcpy(&lanes, mValue, sizeof(lanes));
+        return lanes;
+    }
+    void fSet(const tLanes& lanes) noexcept { std::memcpy(mValue, &lanes, sizeof(lanes)); }
+};
+
+inline tLanes fLanes(const Math::tVec3f& v) noexcept
+{
+    return tLanes{v.x, v.y, v.z, 0.f};
+}
+
+inline tStoredLanes fStored(const tLanes& lanes) noexcept
+{
+    tStoredLanes stored;
+    stored.fSet(lanes);
+    return stored;
+}
+
+inline Math::tVec3f fVector(const tLanes& v) noexcept
+{
+    return Math::tVec3f(v[0], v[1], v[2]);
+}
+
+inline f32 fDot(const tLanes& a, const tLanes& b) noexcept
+{
+    const tLanes product = a * b;
+    return product[0] + product[1] + product[2];
+}
+
+inline tLanes fCross(const tLanes& a, const tLanes& b) noexcept
+{
+    const tLanes a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const tLanes b1 = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    const tLanes a2 = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const tLanes b2 = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    return a1 * b1 - a2 * b2;
+}
+
+// A body the rows of one solve work: its velocities (written back when the solve ends) and how
+// far the substeps have moved and turned it so far. A body asleep in another island (one whose
+// island lags its contacts) only takes impulses, as it would not move in the integration.
+struct tLaneBody
+{
+    tStoredLanes mLinear;
+    tStoredLanes mAngular;
+    tStoredLanes mMoved;
+    tStoredLanes mTurned;
+    tRigidBody* mBody;
+    f32 mInverseMass;
+    u32 mMoves;
+};
+
+// A row as the passes work it.
+struct tLaneRow
+{
+    tStoredLanes mNormal;
+    tStoredLanes mArmA;
+    tStoredLanes mArmB;
+    // The lever arms crossed with the normal: what a body's turn adds to the points' speed
+    // along the normal, per unit of turn.
+    tStoredLanes mTurnA;
+    tStoredLanes mTurnB;
+    tStoredLanes mAngularA[3];
+    tStoredLanes mAngularB[3];
+    tStoredLanes mTangent1;
+    tStoredLanes mTangent2;
+    u32 mSlotA;
+    u32 mSlotB;
+    f32 mBaseDepth;
+    f32 mNormalMass;
+    f32 mTangentMass1;
+    f32 mTangentMass2;
+    f32 mFriction;
+    f32 mNormalImpulse;
+    f32 mFrictionImpulse[2];
+    u32 mActive;
+};
+
 // What one island solve builds, kept per thread so that the next solve on that thread reuses
 // the storage.
 struct tSolverScratch
 {
     tGrowableArray<tPersistentContactManifold*> mManifolds;
-    tGrowableArray<tContactRow> mRows;
+    tGrowableArray<tLaneRow> mRows;
     tGrowableArray<tContactPoint*> mPoints;
-    tGrowableArray<tSequentialSolver::tSolverBody> mBodies;
+    tGrowableArray<tLaneBody> mBodies;
 };
 
 thread_local tSolverScratch tlSolverScratch;
 
-constexpr u32 cNoUnit = 0xFFFFFFFFu;
+tLaneRow fLaneRow(const tContactRow& row) noexcept
+{
+    tLaneRow lanes;
+    const tLanes normal = fLanes(row.mNormal);
+    const tLanes armA = fLanes(row.mArmA);
+    const tLanes armB = fLanes(row.mArmB);
+    lanes.mNormal.fSet(normal);
+    lanes.mArmA.fSet(armA);
+    lanes.mArmB.fSet(armB);
+    lanes.mTurnA.fSet(fCross(armA, normal));
+    lanes.mTurnB.fSet(fCross(armB, normal));
+    for (u32 i = 0; i < 3; ++i)
+    {
+        lanes.mAngularA[i].fSet(fLanes(row.mAngularA[i]));
+        lanes.mAngularB[i].fSet(fLanes(row.mAngularB[i]));
+    }
+    lanes.mTangent1.fSet(fLanes(row.mTangent1));
+    lanes.mTangent2.fSet(fLanes(row.mTangent2));
+    lanes.mSlotA = row.mSlotA;
+    lanes.mSlotB = row.mSlotB;
+    lanes.mBaseDepth = row.mBaseDepth;
+    lanes.mNormalMass = row.mNormalMass;
+    lanes.mTangentMass1 = row.mTangentMass1;
+    lanes.mTangentMass2 = row.mTangentMass2;
+    lanes.mFriction = row.mFriction;
+    lanes.mNormalImpulse = row.mNormalImpulse;
+    lanes.mFrictionImpulse[0] = row.mFrictionImpulse[0];
+    lanes.mFrictionImpulse[1] = row.mFrictionImpulse[1];
+    lanes.mActive = row.mActive;
+    return lanes;
+}
 
+inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, tLaneBody* bodies) noexcept
+{
+    const tLanes normal = row.mNormal.fGet();
+    tLaneBody& bodyA = bodies[row.mSlotA];
+    bodyA.mLinear.fSet(bodyA.mLinear.fGet() + normal * impulse * bodyA.mInverseMass);
+    bodyA.mAngular.fSet(bodyA.mAngular.fGet() + row.mAngularA[0].fGet() * impulse);
+    if (row.mSlotB != cNoSlot)
+    {
+        tLaneBody& bodyB = bodies[row.mSlotB];
+        bodyB.mLinear.fSet(bodyB.mLinear.fGet() - normal * impulse * bodyB.mInverseMass);
+        bodyB.mAngular.fSet(bodyB.mAngular.fGet() - row.mAngularB[0].fGet() * impulse);
+    }
+}
+
+inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, tLaneBody* bodies) noexcept
+{
+    const tLanes linear = row.mTangent1.fGet() * impulse1 + row.mTangent2.fGet() * impulse2;
+    tLaneBody& bodyA = bodies[row.mSlotA];
+    bodyA.mLinear.fSet(bodyA.mLinear.fGet() + linear * bodyA.mInverseMass);
+    bodyA.mAngular.fSet(bodyA.mAngular.fGet() +
+                        (row.mAngularA[1].fGet() * impulse1 + row.mAngularA[2].fGet() * impulse2));
+    if (row.mSlotB != cNoSlot)
+    {
+        tLaneBody& bodyB = bodies[row.mSlotB];
+        bodyB.mLinear.fSet(bodyB.mLinear.fGet() - linear * bodyB.mInverseMass);
+        bodyB.mAngular.fSet(bodyB.mAngular.fGet() -
+                            (row.mAngularB[1].fGet() * impulse1 + row.mAngularB[2].fGet() * impulse2));
+    }
+}
+
+// Applies the row's impulses as they are (none for a row without impulses, as a point apart
+// mostly is).
+inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
+{
+    if (row.mNormalImpulse == 0.f && row.mFrictionImpulse[0] == 0.f && row.mFrictionImpulse[1] == 0.f)
+    {
+        return;
+    }
+    fApplyNormalImpulse(row.mNormalImpulse, row, bodies);
+    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies);
+}
+
+// One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
+// without it (relaxing) the point only stops approaching.
+inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSolver::tSoftness& soft,
+                          f32 substep, bool bias) noexcept
+{
+    if (row.mActive == 0)
+    {
+        return;
+    }
+    const tLaneBody& bodyA = bodies[row.mSlotA];
+    const tLaneBody* bodyB = row.mSlotB != cNoSlot ? &bodies[row.mSlotB] : nullptr;
+    const tLanes normal = row.mNormal.fGet();
+    const tLanes armA = row.mArmA.fGet();
+    const tLanes armB = row.mArmB.fGet();
+    // The overlap now: the overlap at the start of the step less how far the substeps have
+    // moved the two points apart since (nothing for a body that does not move). Worked from
+    // the points' motion itself: the same sum through the arms crossed with the normal rounds
+    // differently, by little, but always the same way, and lets a stack that does not sleep
+    // creep by most of a millimetre in 10 s.
+    tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
+    moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
+    if (bodyB != nullptr)
+    {
+        moved -= bodyB->mMoved.fGet() + fCross(bodyB->mTurned.fGet(), armB);
+    }
+    const f32 depth = row.mBaseDepth - fDot(normal, moved);
+    // The approach along the normal: n . (linear + angular x arm) for each body, the turn's part
+    // as angular . (arm x n).
+    tLanes approach = normal * bodyA.mLinear.fGet() + row.mTurnA.fGet() * bodyA.mAngular.fGet();
+    if (bodyB != nullptr)
+    {
+        approach -= normal * bodyB->mLinear.fGet() + row.mTurnB.fGet() * bodyB->mAngular.fGet();
+    }
+    const auto relativeVelocity = [&]() noexcept
+    {
+        tLanes velocity = bodyA.mLinear.fGet() + fCross(bodyA.mAngular.fGet(), armA);
+        if (bodyB != nullptr)
+        {
+            velocity -= bodyB->mLinear.fGet() + fCross(bodyB->mAngular.fGet(), armB);
+        }
+        return velocity;
+    };
+
+    // A point apart may close its gap within the substep (speculation); an overlap is worked
+    // off softly, and the relax pass (no bias) takes back the speed that cost.
+    const f32 normalSpeed = approach[0] + approach[1] + approach[2];
+    f32 target = 0.f;
+    f32 massScale = 1.f;
+    f32 impulseScale = 0.f;
+    if (depth < 0.f)
+    {
+        target = depth / substep;
+    }
+    else if (bias)
+    {
+        target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
+        massScale = soft.mMassScale;
+        impulseScale = soft.mImpulseScale;
+    }
+    const f32 lambda =
+        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * row.mNormalImpulse;
+    const f32 oldNormal = row.mNormalImpulse;
+    row.mNormalImpulse = std::max(0.f, oldNormal + lambda);
+    // A point apart that stays apart, with no friction to take back, changes nothing.
+    if (row.mNormalImpulse == 0.f && oldNormal == 0.f && row.mFrictionImpulse[0] == 0.f &&
+        row.mFrictionImpulse[1] == 0.f)
+    {
+        return;
+    }
+    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies);
+
+    // Friction within body A's friction times the normal impulse, the two directions together
+    // (a circle, so that the fixed directions pull no harder across them than along them).
+    const tLanes sliding = relativeVelocity();
+    const f32 limit = row.mFriction * row.mNormalImpulse;
+    const f32 old1 = row.mFrictionImpulse[0];
+    const f32 old2 = row.mFrictionImpulse[1];
+    f32 new1 = old1 - row.mTangentMass1 * fDot(sliding, row.mTangent1.fGet());
+    f32 new2 = old2 - row.mTangentMass2 * fDot(sliding, row.mTangent2.fGet());
+    tSequentialSolver::fClampFriction(new1, new2, limit);
+    row.mFrictionImpulse[0] = new1;
+    row.mFrictionImpulse[1] = new2;
+    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies);
+}
+
+// Writes the row's impulses back to its point, the friction as the point's friction vector.
+void fStoreContact(const tLaneRow& row, tContactPoint& point) noexcept
+{
+    point.mNormalImpulse = row.mNormalImpulse;
+    point.mFrictionImpulse[0] = row.mFrictionImpulse[0];
+    point.mFrictionImpulse[1] = row.mFrictionImpulse[1];
+    point.mFrictionVector = fVector(row.mTangent1.fGet() * row.mFrictionImpulse[0] +
+                                    row.mTangent2.fGet() * row.mFrictionImpulse[1]);
+}
 } // namespace
 
 void tSequentialSolver::fCollectManifolds(const tIsland& island,
@@ -227,9 +489,10 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         if (slot == cNoSlot)
         {
             slot = scratch.mBodies.fCount();
-            scratch.mBodies.fPushBack(tSolverBody{body->fLinearVelocity(), body->fInverseMass(),
-                                                  body->fAngularVelocity(), body->fIsAsleep() ? 0u : 1u,
-                                                  Math::tVec3f(0.f), Math::tVec3f(0.f), body});
+            scratch.mBodies.fPushBack(
+                tLaneBody{fStored(fLanes(body->fLinearVelocity())), fStored(fLanes(body->fAngularVelocity())),
+                          fStored(tLanes{0.f, 0.f, 0.f, 0.f}), fStored(tLanes{0.f, 0.f, 0.f, 0.f}), body,
+                          body->fInverseMass(), body->fIsAsleep() ? 0u : 1u});
         }
         return slot;
     };
@@ -244,16 +507,17 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
             tContactPoint& point = manifold->fPoint(p);
-            tContactRow& contact = scratch.mRows[row];
+            tContactRow contact;
             fPrepareContact(contact, point, bodyA, manifold->fBodyB());
             contact.mSlotA = slotA;
             contact.mSlotB = slotB;
+            scratch.mRows[row] = fLaneRow(contact);
             scratch.mPoints[row++] = &point;
         }
     }
 
-    tSolverBody* const bodies = scratch.mBodies.fBegin();
-    tContactRow* const rows = scratch.mRows.fBegin();
+    tLaneBody* const bodies = scratch.mBodies.fBegin();
+    tLaneRow* const rows = scratch.mRows.fBegin();
     const u32 substeps = SolverDevVars::gIterations.fValue();
     if (substeps == 0)
     {
@@ -269,20 +533,20 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         const tSoftness soft = fContactSoftness(substep);
         // The pre-step gave each body the whole step's gravity at once; the substeps take it in
         // their shares instead, so that each share meets the support that carries it.
-        for (tSolverBody& body : scratch.mBodies)
+        for (tLaneBody& body : scratch.mBodies)
         {
             if (body.mMoves != 0)
             {
-                body.mLinear.y -= body.mBody->fGravity() * step;
+                body.mLinear.mValue[1] -= body.mBody->fGravity() * step;
             }
         }
         for (u32 pass = 0; pass < substeps; ++pass)
         {
-            for (tSolverBody& body : scratch.mBodies)
+            for (tLaneBody& body : scratch.mBodies)
             {
                 if (body.mMoves != 0)
                 {
-                    body.mLinear.y += body.mBody->fGravity() * substep;
+                    body.mLinear.mValue[1] += body.mBody->fGravity() * substep;
                 }
             }
             for (u32 i = 0; i < points; ++i)
@@ -293,12 +557,12 @@ void tSequentialSolver::fSolveUnit(u32 unit)
             {
                 fSolveContact(rows[i], bodies, soft, substep, true);
             }
-            for (tSolverBody& body : scratch.mBodies)
+            for (tLaneBody& body : scratch.mBodies)
             {
                 if (body.mMoves != 0)
                 {
-                    body.mMoved += body.mLinear * substep;
-                    body.mTurned += body.mAngular * substep;
+                    body.mMoved.fSet(body.mMoved.fGet() + body.mLinear.fGet() * substep);
+                    body.mTurned.fSet(body.mTurned.fGet() + body.mAngular.fGet() * substep);
                 }
             }
             for (u32 i = 0; i < points; ++i)
@@ -313,15 +577,17 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     }
     // The integration after the solver moves each body by its velocity and its push: the push
     // makes up the difference to where the substeps took it.
-    for (const tSolverBody& body : scratch.mBodies)
+    for (const tLaneBody& body : scratch.mBodies)
     {
         tRigidBody& rigid = *body.mBody;
-        rigid.fSetLinearVelocity(body.mLinear);
-        rigid.fSetAngularVelocity(body.mAngular);
+        const Math::tVec3f linear = fVector(body.mLinear.fGet());
+        const Math::tVec3f angular = fVector(body.mAngular.fGet());
+        rigid.fSetLinearVelocity(linear);
+        rigid.fSetAngularVelocity(angular);
         if (body.mMoves != 0 && substeps != 0)
         {
-            rigid.fPushVelocityRef() += body.mMoved * mInverseStep - body.mLinear;
-            rigid.fPushAngularVelocityRef() += body.mTurned * mInverseStep - body.mAngular;
+            rigid.fPushVelocityRef() += fVector(body.mMoved.fGet()) * mInverseStep - linear;
+            rigid.fPushAngularVelocityRef() += fVector(body.mTurned.fGet()) * mInverseStep - angular;
         }
     }
 }
@@ -344,14 +610,19 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     point.fRefresh(bodyA, bodyB);
     const Math::tVec3f& normal = point.mNormal;
     row.mNormal = normal;
+    // A body's inverse mass felt along a direction at the arm, from its angular response to a
+    // unit impulse along it (as `tRigidBody::fInverseMassAlong` works it out).
+    const auto along = [](const tRigidBody& body, const Math::tVec3f& angular, const Math::tVec3f& arm,
+                          const Math::tVec3f& direction)
+    { return body.fInverseMass() + direction.fDot(angular.fCross(arm)); };
     row.mArmA = point.fWorldPointA(bodyA) - bodyA.fTransform().fTranslation();
     row.mAngularA[0] = bodyA.fInvInertiaTimes(row.mArmA.fCross(normal));
-    f32 normalSum = bodyA.fInverseMassAlong(row.mArmA, normal);
+    f32 normalSum = along(bodyA, row.mAngularA[0], row.mArmA, normal);
     if (bodyB != nullptr)
     {
         row.mArmB = point.fWorldPointB(bodyB) - bodyB->fTransform().fTranslation();
         row.mAngularB[0] = bodyB->fInvInertiaTimes(row.mArmB.fCross(normal));
-        normalSum += bodyB->fInverseMassAlong(row.mArmB, normal);
+        normalSum += along(*bodyB, row.mAngularB[0], row.mArmB, normal);
     }
 
     // The friction directions follow from the normal alone, so that a resting contact keeps
@@ -366,14 +637,14 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
 
     row.mAngularA[1] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent1));
     row.mAngularA[2] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent2));
-    f32 tangentSum1 = bodyA.fInverseMassAlong(row.mArmA, row.mTangent1);
-    f32 tangentSum2 = bodyA.fInverseMassAlong(row.mArmA, row.mTangent2);
+    f32 tangentSum1 = along(bodyA, row.mAngularA[1], row.mArmA, row.mTangent1);
+    f32 tangentSum2 = along(bodyA, row.mAngularA[2], row.mArmA, row.mTangent2);
     if (bodyB != nullptr)
     {
         row.mAngularB[1] = bodyB->fInvInertiaTimes(row.mArmB.fCross(row.mTangent1));
         row.mAngularB[2] = bodyB->fInvInertiaTimes(row.mArmB.fCross(row.mTangent2));
-        tangentSum1 += bodyB->fInverseMassAlong(row.mArmB, row.mTangent1);
-        tangentSum2 += bodyB->fInverseMassAlong(row.mArmB, row.mTangent2);
+        tangentSum1 += along(*bodyB, row.mAngularB[1], row.mArmB, row.mTangent1);
+        tangentSum2 += along(*bodyB, row.mAngularB[2], row.mArmB, row.mTangent2);
     }
     row.mNormalMass = 1.f / normalSum;
     row.mTangentMass1 = 1.f / tangentSum1;
@@ -395,105 +666,6 @@ void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, 
     fClampFriction(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row.mFriction * row.mNormalImpulse);
 }
 
-void tSequentialSolver::fApplyNormalImpulse(f32 impulse, const tContactRow& row, tSolverBody* bodies) noexcept
-{
-    tSolverBody& bodyA = bodies[row.mSlotA];
-    bodyA.mLinear += row.mNormal * impulse * bodyA.mInverseMass;
-    bodyA.mAngular += row.mAngularA[0] * impulse;
-    if (row.mSlotB != cNoSlot)
-    {
-        tSolverBody& bodyB = bodies[row.mSlotB];
-        bodyB.mLinear -= row.mNormal * impulse * bodyB.mInverseMass;
-        bodyB.mAngular -= row.mAngularB[0] * impulse;
-    }
-}
-
-void tSequentialSolver::fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row,
-                                              tSolverBody* bodies) noexcept
-{
-    const Math::tVec3f linear = row.mTangent1 * impulse1 + row.mTangent2 * impulse2;
-    tSolverBody& bodyA = bodies[row.mSlotA];
-    bodyA.mLinear += linear * bodyA.mInverseMass;
-    bodyA.mAngular += row.mAngularA[1] * impulse1 + row.mAngularA[2] * impulse2;
-    if (row.mSlotB != cNoSlot)
-    {
-        tSolverBody& bodyB = bodies[row.mSlotB];
-        bodyB.mLinear -= linear * bodyB.mInverseMass;
-        bodyB.mAngular -= row.mAngularB[1] * impulse1 + row.mAngularB[2] * impulse2;
-    }
-}
-
-void tSequentialSolver::fWarmStart(const tContactRow& row, tSolverBody* bodies) noexcept
-{
-    fApplyNormalImpulse(row.mNormalImpulse, row, bodies);
-    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies);
-}
-
-void tSequentialSolver::fSolveContact(tContactRow& row, tSolverBody* bodies, const tSoftness& soft,
-                                      f32 substep, bool bias) noexcept
-{
-    if (row.mActive == 0)
-    {
-        return;
-    }
-    const Math::tVec3f& normal = row.mNormal;
-    const tSolverBody& bodyA = bodies[row.mSlotA];
-    const tSolverBody* bodyB = row.mSlotB != cNoSlot ? &bodies[row.mSlotB] : nullptr;
-    // The overlap now: the overlap at the start of the step less how far the substeps have
-    // moved the two points apart since (nothing for a body that does not move).
-    Math::tVec3f moved(0.f);
-    moved += bodyA.mMoved + bodyA.mTurned.fCross(row.mArmA);
-    if (bodyB != nullptr)
-    {
-        moved -= bodyB->mMoved + bodyB->mTurned.fCross(row.mArmB);
-    }
-    const f32 depth = row.mBaseDepth - normal.fDot(moved);
-    const auto relativeVelocity = [&]() noexcept
-    {
-        Math::tVec3f velocity = bodyA.mLinear + bodyA.mAngular.fCross(row.mArmA);
-        if (bodyB != nullptr)
-        {
-            velocity -= bodyB->mLinear + bodyB->mAngular.fCross(row.mArmB);
-        }
-        return velocity;
-    };
-
-    // A point apart may close its gap within the substep (speculation); an overlap is worked
-    // off softly, and the relax pass (no bias) takes back the speed that cost.
-    const f32 normalSpeed = relativeVelocity().fDot(normal);
-    f32 target = 0.f;
-    f32 massScale = 1.f;
-    f32 impulseScale = 0.f;
-    if (depth < 0.f)
-    {
-        target = depth / substep;
-    }
-    else if (bias)
-    {
-        target = std::min(depth * soft.mBiasRate, cMaxPushSpeed);
-        massScale = soft.mMassScale;
-        impulseScale = soft.mImpulseScale;
-    }
-    const f32 lambda =
-        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * row.mNormalImpulse;
-    const f32 oldNormal = row.mNormalImpulse;
-    row.mNormalImpulse = std::max(0.f, oldNormal + lambda);
-    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies);
-
-    // Friction within body A's friction times the normal impulse, the two directions together
-    // (a circle, so that the fixed directions pull no harder across them than along them).
-    const Math::tVec3f sliding = relativeVelocity();
-    const f32 limit = row.mFriction * row.mNormalImpulse;
-    const f32 old1 = row.mFrictionImpulse[0];
-    const f32 old2 = row.mFrictionImpulse[1];
-    f32 new1 = old1 - row.mTangentMass1 * sliding.fDot(row.mTangent1);
-    f32 new2 = old2 - row.mTangentMass2 * sliding.fDot(row.mTangent2);
-    fClampFriction(new1, new2, limit);
-    row.mFrictionImpulse[0] = new1;
-    row.mFrictionImpulse[1] = new2;
-    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies);
-}
-
 void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
 {
     const f32 squared = impulse1 * impulse1 + impulse2 * impulse2;
@@ -505,11 +677,4 @@ void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) 
     }
 }
 
-void tSequentialSolver::fStoreContact(const tContactRow& row, tContactPoint& point) noexcept
-{
-    point.mNormalImpulse = row.mNormalImpulse;
-    point.mFrictionImpulse[0] = row.mFrictionImpulse[0];
-    point.mFrictionImpulse[1] = row.mFrictionImpulse[1];
-    point.mFrictionVector = row.mTangent1 * row.mFrictionImpulse[0] + row.mTangent2 * row.mFrictionImpulse[1];
-}
 } // namespace Ekr

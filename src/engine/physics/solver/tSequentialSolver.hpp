@@ -36,11 +36,11 @@ class tPersistentContactManifold;
 class tRigidBody;
 struct tContactPoint;
 
-// One contact point as the solver works it, kept whole for the step so that no pass goes back
-// to the point or its bodies: the bodies' places in the solve's body list, the normal, lever
-// arms, the bodies' angular responses to unit impulses along the normal and the two friction
+// One contact point as the solver prepares it, whole for the step so that no pass goes back to
+// the point or its bodies: the bodies' places in the solve's body list, the normal, lever arms,
+// the bodies' angular responses to unit impulses along the normal and the two friction
 // directions, the effective masses, body A's friction and the impulses so far (written back to
-// the point when the solve ends).
+// the point when the solve ends). The passes work a copy packed in four-float lanes.
 struct tContactRow
 {
     // The places of the two bodies in the solve's body list (cNoSlot without B).
@@ -77,20 +77,6 @@ public:
     // The fastest that an overlap is worked off.
     static constexpr f32 cMaxPushSpeed = 3.f;
 
-    // A body the rows of one solve move, as the passes work it: its velocities (written back
-    // when the solve ends), its inverse mass and inertia, and how far the substeps have moved
-    // and turned it so far. A body asleep in another island (one whose island lags its
-    // contacts) only takes impulses, as it would not move in the integration.
-    struct tSolverBody
-    {
-        Math::tVec3f mLinear;
-        f32 mInverseMass;
-        Math::tVec3f mAngular;
-        u32 mMoves;
-        Math::tVec3f mMoved;
-        Math::tVec3f mTurned;
-        tRigidBody* mBody;
-    };
     // A soft contact for one substep: the speed at which it works off each metre of overlap,
     // and how much of its mass and of its impulse so far the solve takes.
     struct tSoftness
@@ -107,17 +93,6 @@ public:
     // bodies and turns the point's friction impulse of the last step into the row's directions;
     // nothing is applied.
     static void fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA, tRigidBody* bodyB);
-    // Applies the row's impulses as they are.
-    static void fWarmStart(const tContactRow& row, tSolverBody* bodies) noexcept;
-    // One substep's pass on the row: normal, then friction. With the bias an overlap is worked
-    // off; without it (relaxing) the point only stops approaching.
-    static void fSolveContact(tContactRow& row, tSolverBody* bodies, const tSoftness& soft, f32 substep,
-                              bool bias) noexcept;
-    // Writes the row's impulses back to its point, the friction as the point's friction vector.
-    static void fStoreContact(const tContactRow& row, tContactPoint& point) noexcept;
-    static void fApplyNormalImpulse(f32 impulse, const tContactRow& row, tSolverBody* bodies) noexcept;
-    static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row,
-                                      tSolverBody* bodies) noexcept;
     static tSoftness fContactSoftness(f32 substep) noexcept;
     // Scales the two friction impulses down onto the circle of the limit when they reach past it.
     static void fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept;
