@@ -27,11 +27,17 @@ public:
         }
     }
 
+    // The box lies clear of the segment's bounds: the segment misses it.
+    EKR_MATH_INLINE constexpr bool fClearOf(const tAabb<t>& box) const noexcept
+    {
+        return box.mMax.x < mLow.x || box.mMin.x > mHigh.x || box.mMax.y < mLow.y || box.mMin.y > mHigh.y ||
+               box.mMax.z < mLow.z || box.mMin.z > mHigh.z;
+    }
+
     // The segment starts or ends in the box, or crosses it within [0, 1].
     constexpr bool fTest(const tAabb<t>& box) const noexcept
     {
-        if (box.mMax.x < mLow.x || box.mMin.x > mHigh.x || box.mMax.y < mLow.y || box.mMin.y > mHigh.y ||
-            box.mMax.z < mLow.z || box.mMin.z > mHigh.z)
+        if (fClearOf(box))
         {
             return false;
         }

@@ -73,8 +73,8 @@ void tEntityQueryFilter::fVisit(const Math::tRayf& segment, tSpatialObject& obje
     fVisit(segment, Math::tRayBoxTestf(segment), object);
 }
 
-void tEntityQueryFilter::fVisit(const Math::tRayf& segment, const Math::tRayBoxTestf& test,
-                                tSpatialObject& object)
+void tEntityQueryFilter::fVisitNear(const Math::tRayf& segment, const Math::tRayBoxTestf& test,
+                                    tSpatialObject& object)
 {
     if (fTestBox(test, object))
     {

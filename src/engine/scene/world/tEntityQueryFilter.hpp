@@ -31,7 +31,17 @@ public:
     // True when the entity's own hit is rejected (outside [0, 1] or not nearer than the best).
     bool fTestRay(const Math::tRayf& segment, const tSpatialObject& object, tRayCastHit& hit) const;
     void fVisit(const Math::tRayf& segment, tSpatialObject& object);
-    void fVisit(const Math::tRayf& segment, const Math::tRayBoxTestf& test, tSpatialObject& object);
+    // Objects whose boxes lie clear of the segment, most of those a walk meets, are passed by
+    // here, inline in the walk.
+    void fVisit(const Math::tRayf& segment, const Math::tRayBoxTestf& test, tSpatialObject& object)
+    {
+        if (!test.fClearOf(object.mWorldBox))
+        {
+            fVisitNear(segment, test, object);
+        }
+    }
+    // The rest of the visit, for an object whose box is near the segment.
+    void fVisitNear(const Math::tRayf& segment, const Math::tRayBoxTestf& test, tSpatialObject& object);
     // Searches the sets reserved for ray queries (see `fSetRaySets`) one after the other.
     void fQueryRay(const tSceneGraph& sceneGraph, const Math::tRayf& segment);
 
