@@ -155,33 +155,60 @@ tLaneRow fLaneRow(const tContactRow& row) noexcept
     return lanes;
 }
 
-inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, tLaneBody* bodies) noexcept
+// The velocities of a row's two bodies, taken into registers for the row's work and put back
+// once when it is done (B's are zero and stay so against static geometry).
+struct tRowVelocities
+{
+    tLanes mLinearA;
+    tLanes mAngularA;
+    tLanes mLinearB;
+    tLanes mAngularB;
+
+    tRowVelocities(const tLaneRow& row, const tLaneBody* bodies) noexcept
+        : mLinearA(bodies[row.mSlotA].mLinear.fGet()), mAngularA(bodies[row.mSlotA].mAngular.fGet()),
+          mLinearB(tLanes{0.f, 0.f, 0.f, 0.f}), mAngularB(tLanes{0.f, 0.f, 0.f, 0.f})
+    {
+        if (row.mSlotB != cNoSlot)
+        {
+            mLinearB = bodies[row.mSlotB].mLinear.fGet();
+            mAngularB = bodies[row.mSlotB].mAngular.fGet();
+        }
+    }
+    void fPut(const tLaneRow& row, tLaneBody* bodies) const noexcept
+    {
+        bodies[row.mSlotA].mLinear.fSet(mLinearA);
+        bodies[row.mSlotA].mAngular.fSet(mAngularA);
+        if (row.mSlotB != cNoSlot)
+        {
+            bodies[row.mSlotB].mLinear.fSet(mLinearB);
+            bodies[row.mSlotB].mAngular.fSet(mAngularB);
+        }
+    }
+};
+
+inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBody* bodies,
+                                tRowVelocities& v) noexcept
 {
     const tLanes normal = row.mNormal.fGet();
-    tLaneBody& bodyA = bodies[row.mSlotA];
-    bodyA.mLinear.fSet(bodyA.mLinear.fGet() + normal * impulse * bodyA.mInverseMass);
-    bodyA.mAngular.fSet(bodyA.mAngular.fGet() + row.mAngularA[0].fGet() * impulse);
+    v.mLinearA += normal * impulse * bodies[row.mSlotA].mInverseMass;
+    v.mAngularA += row.mAngularA[0].fGet() * impulse;
     if (row.mSlotB != cNoSlot)
     {
-        tLaneBody& bodyB = bodies[row.mSlotB];
-        bodyB.mLinear.fSet(bodyB.mLinear.fGet() - normal * impulse * bodyB.mInverseMass);
-        bodyB.mAngular.fSet(bodyB.mAngular.fGet() - row.mAngularB[0].fGet() * impulse);
+        v.mLinearB -= normal * impulse * bodies[row.mSlotB].mInverseMass;
+        v.mAngularB -= row.mAngularB[0].fGet() * impulse;
     }
 }
 
-inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, tLaneBody* bodies) noexcept
+inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, const tLaneBody* bodies,
+                                  tRowVelocities& v) noexcept
 {
     const tLanes linear = row.mTangent1.fGet() * impulse1 + row.mTangent2.fGet() * impulse2;
-    tLaneBody& bodyA = bodies[row.mSlotA];
-    bodyA.mLinear.fSet(bodyA.mLinear.fGet() + linear * bodyA.mInverseMass);
-    bodyA.mAngular.fSet(bodyA.mAngular.fGet() +
-                        (row.mAngularA[1].fGet() * impulse1 + row.mAngularA[2].fGet() * impulse2));
+    v.mLinearA += linear * bodies[row.mSlotA].mInverseMass;
+    v.mAngularA += row.mAngularA[1].fGet() * impulse1 + row.mAngularA[2].fGet() * impulse2;
     if (row.mSlotB != cNoSlot)
     {
-        tLaneBody& bodyB = bodies[row.mSlotB];
-        bodyB.mLinear.fSet(bodyB.mLinear.fGet() - linear * bodyB.mInverseMass);
-        bodyB.mAngular.fSet(bodyB.mAngular.fGet() -
-                            (row.mAngularB[1].fGet() * impulse1 + row.mAngularB[2].fGet() * impulse2));
+        v.mLinearB -= linear * bodies[row.mSlotB].mInverseMass;
+        v.mAngularB -= row.mAngularB[1].fGet() * impulse1 + row.mAngularB[2].fGet() * impulse2;
     }
 }
 
@@ -193,8 +220,10 @@ inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
     {
         return;
     }
-    fApplyNormalImpulse(row.mNormalImpulse, row, bodies);
-    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies);
+    tRowVelocities v(row, bodies);
+    fApplyNormalImpulse(row.mNormalImpulse, row, bodies, v);
+    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies, v);
+    v.fPut(row, bodies);
 }
 
 // One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
@@ -206,8 +235,9 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     {
         return;
     }
+    const bool withB = row.mSlotB != cNoSlot;
     const tLaneBody& bodyA = bodies[row.mSlotA];
-    const tLaneBody* bodyB = row.mSlotB != cNoSlot ? &bodies[row.mSlotB] : nullptr;
+    tRowVelocities v(row, bodies);
     const tLanes normal = row.mNormal.fGet();
     const tLanes armA = row.mArmA.fGet();
     const tLanes armB = row.mArmB.fGet();
@@ -218,27 +248,19 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     // creep by most of a millimetre in 10 s.
     tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
     moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
-    if (bodyB != nullptr)
+    if (withB)
     {
-        moved -= bodyB->mMoved.fGet() + fCross(bodyB->mTurned.fGet(), armB);
+        const tLaneBody& bodyB = bodies[row.mSlotB];
+        moved -= bodyB.mMoved.fGet() + fCross(bodyB.mTurned.fGet(), armB);
     }
     const f32 depth = row.mBaseDepth - fDot(normal, moved);
     // The approach along the normal: n . (linear + angular x arm) for each body, the turn's part
     // as angular . (arm x n).
-    tLanes approach = normal * bodyA.mLinear.fGet() + row.mTurnA.fGet() * bodyA.mAngular.fGet();
-    if (bodyB != nullptr)
+    tLanes approach = normal * v.mLinearA + row.mTurnA.fGet() * v.mAngularA;
+    if (withB)
     {
-        approach -= normal * bodyB->mLinear.fGet() + row.mTurnB.fGet() * bodyB->mAngular.fGet();
+        approach -= normal * v.mLinearB + row.mTurnB.fGet() * v.mAngularB;
     }
-    const auto relativeVelocity = [&]() noexcept
-    {
-        tLanes velocity = bodyA.mLinear.fGet() + fCross(bodyA.mAngular.fGet(), armA);
-        if (bodyB != nullptr)
-        {
-            velocity -= bodyB->mLinear.fGet() + fCross(bodyB->mAngular.fGet(), armB);
-        }
-        return velocity;
-    };
 
     // A point apart may close its gap within the substep (speculation); an overlap is worked
     // off softly, and the relax pass (no bias) takes back the speed that cost.
@@ -266,11 +288,15 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     {
         return;
     }
-    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies);
+    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies, v);
 
     // Friction within body A's friction times the normal impulse, the two directions together
     // (a circle, so that the fixed directions pull no harder across them than along them).
-    const tLanes sliding = relativeVelocity();
+    tLanes sliding = v.mLinearA + fCross(v.mAngularA, armA);
+    if (withB)
+    {
+        sliding -= v.mLinearB + fCross(v.mAngularB, armB);
+    }
     const f32 limit = row.mFriction * row.mNormalImpulse;
     const f32 old1 = row.mFrictionImpulse[0];
     const f32 old2 = row.mFrictionImpulse[1];
@@ -279,7 +305,8 @@ inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSol
     tSequentialSolver::fClampFriction(new1, new2, limit);
     row.mFrictionImpulse[0] = new1;
     row.mFrictionImpulse[1] = new2;
-    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies);
+    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v);
+    v.fPut(row, bodies);
 }
 
 // Writes the row's impulses back to its point, the friction as the point's friction vector.
