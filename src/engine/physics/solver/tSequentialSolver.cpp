@@ -111,6 +111,33 @@ struct tLaneRow
     u32 mActive;
 };
 
+// A body's world inverse inertia by columns, so that the inertia times a vector is three lane
+// products summed in the order the matrix's rows sum theirs; and its inverse mass.
+struct tLaneInertia
+{
+    tStoredLanes mColumns[3];
+    f32 mInverseMass;
+
+    tLaneInertia() noexcept = default;
+    explicit tLaneInertia(const tRigidBody& body) noexcept : mInverseMass(body.fInverseMass())
+    {
+        const Math::tMat3f& m = body.fInverseInertiaWorld();
+        mColumns[0].fSet(tLanes{m.mRow0.x, m.mRow1.x, m.mRow2.x, 0.f});
+        mColumns[1].fSet(tLanes{m.mRow0.y, m.mRow1.y, m.mRow2.y, 0.f});
+        mColumns[2].fSet(tLanes{m.mRow0.z, m.mRow1.z, m.mRow2.z, 0.f});
+    }
+    tLanes fTimes(const tLanes& v) const noexcept
+    {
+        return mColumns[0].fGet() * v[0] + mColumns[1].fGet() * v[1] + mColumns[2].fGet() * v[2];
+    }
+    // The inverse mass felt along the direction at the arm, from the angular response to a unit
+    // impulse along it.
+    f32 fAlong(const tLanes& angular, const tLanes& arm, const tLanes& direction) const noexcept
+    {
+        return mInverseMass + fDot(direction, fCross(angular, arm));
+    }
+};
+
 // What one island solve builds, kept per thread so that the next solve on that thread reuses
 // the storage.
 struct tSolverScratch
@@ -119,40 +146,75 @@ struct tSolverScratch
     tGrowableArray<tLaneRow> mRows;
     tGrowableArray<tContactPoint*> mPoints;
     tGrowableArray<tLaneBody> mBodies;
+    tGrowableArray<tLaneInertia> mInertias;
 };
 
 thread_local tSolverScratch tlSolverScratch;
 
-tLaneRow fLaneRow(const tContactRow& row) noexcept
+// Fills the row from the point and its bodies (B's inertia null against static geometry) and
+// turns the point's friction impulse of the last step into the row's directions; nothing is
+// applied.
+void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& bodyA, const tRigidBody* bodyB,
+                   const tLaneInertia& inertiaA, const tLaneInertia* inertiaB) noexcept
 {
-    tLaneRow lanes;
-    const tLanes normal = fLanes(row.mNormal);
-    const tLanes armA = fLanes(row.mArmA);
-    const tLanes armB = fLanes(row.mArmB);
+    Math::tVec3f pointA;
+    Math::tVec3f pointB;
+    point.fRefresh(bodyA, bodyB, pointA, pointB);
+    const Math::tVec3f& normal3 = point.mNormal;
+    const tLanes normal = fLanes(normal3);
+    const tLanes armA = fLanes(pointA - bodyA.fTransform().fTranslation());
+    const tLanes armB = bodyB != nullptr ? fLanes(pointB - bodyB->fTransform().fTranslation()) : tLanes{};
     lanes.mNormal.fSet(normal);
     lanes.mArmA.fSet(armA);
     lanes.mArmB.fSet(armB);
     lanes.mTurnA.fSet(fCross(armA, normal));
     lanes.mTurnB.fSet(fCross(armB, normal));
+
+    // The friction directions follow from the normal alone, so that a resting contact keeps
+    // them from step to step; directions along each step's sliding, which at rest is noise,
+    // turned the friction a little every step and let stacks creep. The normal crossed with its
+    // own components rotated: degenerate for a normal along (1, 1, 1), which then has no
+    // friction.
+    const Math::tVec3f fallback = normal3.fCross(Math::tVec3f(normal3.y, normal3.z, normal3.x));
+    const f32 length = fallback.fLength();
+    const Math::tVec3f tangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
+    const Math::tVec3f tangent2 = normal3.fCross(tangent1);
+    const tLanes directions[3] = {normal, fLanes(tangent1), fLanes(tangent2)};
+    f32 sums[3];
     for (u32 i = 0; i < 3; ++i)
     {
-        lanes.mAngularA[i].fSet(fLanes(row.mAngularA[i]));
-        lanes.mAngularB[i].fSet(fLanes(row.mAngularB[i]));
+        const tLanes angularA = inertiaA.fTimes(fCross(armA, directions[i]));
+        lanes.mAngularA[i].fSet(angularA);
+        sums[i] = inertiaA.fAlong(angularA, armA, directions[i]);
+        tLanes angularB = tLanes{};
+        if (inertiaB != nullptr)
+        {
+            angularB = inertiaB->fTimes(fCross(armB, directions[i]));
+            sums[i] += inertiaB->fAlong(angularB, armB, directions[i]);
+        }
+        lanes.mAngularB[i].fSet(angularB);
     }
-    lanes.mTangent1.fSet(fLanes(row.mTangent1));
-    lanes.mTangent2.fSet(fLanes(row.mTangent2));
-    lanes.mSlotA = row.mSlotA;
-    lanes.mSlotB = row.mSlotB;
-    lanes.mBaseDepth = row.mBaseDepth;
-    lanes.mNormalMass = row.mNormalMass;
-    lanes.mTangentMass1 = row.mTangentMass1;
-    lanes.mTangentMass2 = row.mTangentMass2;
-    lanes.mFriction = row.mFriction;
-    lanes.mNormalImpulse = row.mNormalImpulse;
-    lanes.mFrictionImpulse[0] = row.mFrictionImpulse[0];
-    lanes.mFrictionImpulse[1] = row.mFrictionImpulse[1];
-    lanes.mActive = row.mActive;
-    return lanes;
+    lanes.mTangent1.fSet(directions[1]);
+    lanes.mTangent2.fSet(directions[2]);
+    lanes.mNormalMass = 1.f / sums[0];
+    lanes.mTangentMass1 = 1.f / sums[1];
+    lanes.mTangentMass2 = 1.f / sums[2];
+    lanes.mFriction = bodyA.fFriction();
+
+    lanes.mBaseDepth = point.mDepth;
+    // Separated points without speculation neither keep nor take an impulse.
+    lanes.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
+    if (lanes.mActive == 0)
+    {
+        point.mNormalImpulse = 0.f;
+        point.mFrictionVector = Math::tVec3f(0.f);
+    }
+    // Last step's friction, in this step's directions.
+    lanes.mNormalImpulse = point.mNormalImpulse;
+    lanes.mFrictionImpulse[0] = point.mFrictionVector.fDot(tangent1);
+    lanes.mFrictionImpulse[1] = point.mFrictionVector.fDot(tangent2);
+    tSequentialSolver::fClampFriction(lanes.mFrictionImpulse[0], lanes.mFrictionImpulse[1],
+                                      lanes.mFriction * lanes.mNormalImpulse);
 }
 
 // The velocities of a row's two bodies, taken into registers for the row's work and put back
@@ -505,6 +567,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     scratch.mRows.fSetCount(points);
     scratch.mPoints.fSetCount(points);
     scratch.mBodies.fSetCount(0);
+    scratch.mInertias.fSetCount(0);
     // The bodies the rows work, each once, in the order the rows meet them.
     const auto slotOf = [&scratch](tRigidBody* body) -> u32
     {
@@ -516,6 +579,7 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         if (slot == cNoSlot)
         {
             slot = scratch.mBodies.fCount();
+            scratch.mInertias.fPushBack(tLaneInertia(*body));
             scratch.mBodies.fPushBack(
                 tLaneBody{fStored(fLanes(body->fLinearVelocity())), fStored(fLanes(body->fAngularVelocity())),
                           fStored(tLanes{0.f, 0.f, 0.f, 0.f}), fStored(tLanes{0.f, 0.f, 0.f, 0.f}), body,
@@ -534,11 +598,11 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
             tContactPoint& point = manifold->fPoint(p);
-            tContactRow contact;
-            fPrepareContact(contact, point, bodyA, manifold->fBodyB());
-            contact.mSlotA = slotA;
-            contact.mSlotB = slotB;
-            scratch.mRows[row] = fLaneRow(contact);
+            tLaneRow& lanes = scratch.mRows[row];
+            lanes.mSlotA = slotA;
+            lanes.mSlotB = slotB;
+            fPrepareLanes(lanes, point, bodyA, manifold->fBodyB(), scratch.mInertias[slotA],
+                          slotB != cNoSlot ? &scratch.mInertias[slotB] : nullptr);
             scratch.mPoints[row++] = &point;
         }
     }
@@ -634,63 +698,33 @@ tSequentialSolver::tSoftness tSequentialSolver::fContactSoftness(f32 substep) no
 void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA,
                                         tRigidBody* bodyB)
 {
-    point.fRefresh(bodyA, bodyB);
-    const Math::tVec3f& normal = point.mNormal;
-    row.mNormal = normal;
-    // A body's inverse mass felt along a direction at the arm, from its angular response to a
-    // unit impulse along it (as `tRigidBody::fInverseMassAlong` works it out).
-    const auto along = [](const tRigidBody& body, const Math::tVec3f& angular, const Math::tVec3f& arm,
-                          const Math::tVec3f& direction)
-    { return body.fInverseMass() + direction.fDot(angular.fCross(arm)); };
-    row.mArmA = point.fWorldPointA(bodyA) - bodyA.fTransform().fTranslation();
-    row.mAngularA[0] = bodyA.fInvInertiaTimes(row.mArmA.fCross(normal));
-    f32 normalSum = along(bodyA, row.mAngularA[0], row.mArmA, normal);
-    if (bodyB != nullptr)
+    const tLaneInertia inertiaA(bodyA);
+    const tLaneInertia inertiaB = bodyB != nullptr ? tLaneInertia(*bodyB) : inertiaA;
+    tLaneRow lanes;
+    lanes.mSlotA = 0;
+    lanes.mSlotB = bodyB != nullptr ? 1 : cNoSlot;
+    fPrepareLanes(lanes, point, bodyA, bodyB, inertiaA, bodyB != nullptr ? &inertiaB : nullptr);
+    row.mSlotA = lanes.mSlotA;
+    row.mSlotB = lanes.mSlotB;
+    row.mNormal = fVector(lanes.mNormal.fGet());
+    row.mBaseDepth = lanes.mBaseDepth;
+    row.mArmA = fVector(lanes.mArmA.fGet());
+    row.mNormalMass = lanes.mNormalMass;
+    row.mArmB = fVector(lanes.mArmB.fGet());
+    row.mFriction = lanes.mFriction;
+    for (u32 i = 0; i < 3; ++i)
     {
-        row.mArmB = point.fWorldPointB(bodyB) - bodyB->fTransform().fTranslation();
-        row.mAngularB[0] = bodyB->fInvInertiaTimes(row.mArmB.fCross(normal));
-        normalSum += along(*bodyB, row.mAngularB[0], row.mArmB, normal);
+        row.mAngularA[i] = fVector(lanes.mAngularA[i].fGet());
+        row.mAngularB[i] = fVector(lanes.mAngularB[i].fGet());
     }
-
-    // The friction directions follow from the normal alone, so that a resting contact keeps
-    // them from step to step; directions along each step's sliding, which at rest is noise,
-    // turned the friction a little every step and let stacks creep. The normal crossed with its
-    // own components rotated: degenerate for a normal along (1, 1, 1), which then has no
-    // friction.
-    const Math::tVec3f fallback = normal.fCross(Math::tVec3f(normal.y, normal.z, normal.x));
-    const f32 length = fallback.fLength();
-    row.mTangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
-    row.mTangent2 = normal.fCross(row.mTangent1);
-
-    row.mAngularA[1] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent1));
-    row.mAngularA[2] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent2));
-    f32 tangentSum1 = along(bodyA, row.mAngularA[1], row.mArmA, row.mTangent1);
-    f32 tangentSum2 = along(bodyA, row.mAngularA[2], row.mArmA, row.mTangent2);
-    if (bodyB != nullptr)
-    {
-        row.mAngularB[1] = bodyB->fInvInertiaTimes(row.mArmB.fCross(row.mTangent1));
-        row.mAngularB[2] = bodyB->fInvInertiaTimes(row.mArmB.fCross(row.mTangent2));
-        tangentSum1 += along(*bodyB, row.mAngularB[1], row.mArmB, row.mTangent1);
-        tangentSum2 += along(*bodyB, row.mAngularB[2], row.mArmB, row.mTangent2);
-    }
-    row.mNormalMass = 1.f / normalSum;
-    row.mTangentMass1 = 1.f / tangentSum1;
-    row.mTangentMass2 = 1.f / tangentSum2;
-    row.mFriction = bodyA.fFriction();
-
-    row.mBaseDepth = point.mDepth;
-    // Separated points without speculation neither keep nor take an impulse.
-    row.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
-    if (row.mActive == 0)
-    {
-        point.mNormalImpulse = 0.f;
-        point.mFrictionVector = Math::tVec3f(0.f);
-    }
-    // Last step's friction, in this step's directions.
-    row.mNormalImpulse = point.mNormalImpulse;
-    row.mFrictionImpulse[0] = point.mFrictionVector.fDot(row.mTangent1);
-    row.mFrictionImpulse[1] = point.mFrictionVector.fDot(row.mTangent2);
-    fClampFriction(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row.mFriction * row.mNormalImpulse);
+    row.mTangent1 = fVector(lanes.mTangent1.fGet());
+    row.mTangent2 = fVector(lanes.mTangent2.fGet());
+    row.mTangentMass1 = lanes.mTangentMass1;
+    row.mTangentMass2 = lanes.mTangentMass2;
+    row.mNormalImpulse = lanes.mNormalImpulse;
+    row.mFrictionImpulse[0] = lanes.mFrictionImpulse[0];
+    row.mFrictionImpulse[1] = lanes.mFrictionImpulse[1];
+    row.mActive = lanes.mActive;
 }
 
 void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
