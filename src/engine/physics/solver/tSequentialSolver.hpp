@@ -89,9 +89,9 @@ public:
     // Solves every island of the list (serially, or on the workers; see above).
     void fSolve(const tPhysicsSpace::tObjectList& islands, tLogicThreadPool* workers, f32 step);
 
-    // The row operations on one point. Preparing fills the row's geometry from the point and its
-    // bodies and turns the point's friction impulse of the last step into the row's directions;
-    // nothing is applied.
+    // The row of one point as a solve of its two bodies alone prepares it (A at place 0, B at
+    // place 1): the row filled from the point and its bodies, the point's friction impulse of
+    // the last step turned into the row's directions; nothing is applied.
     static void fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA, tRigidBody* bodyB);
     static tSoftness fContactSoftness(f32 substep) noexcept;
     // Scales the two friction impulses down onto the circle of the limit when they reach past it.
