@@ -492,6 +492,12 @@ void Batch(benchmark::State& state)
         return;
     }
     const U64 batch = U64(state.range(0));
+    // One batch untimed first: what a side makes once (buffers, prototypes) is not a message's.
+    if (!RunBatch(pair, batch))
+    {
+        state.SkipWithError("a send was refused or the messages stopped arriving");
+        return;
+    }
     U64 messages = 0;
     for (auto _ : state)
     {
