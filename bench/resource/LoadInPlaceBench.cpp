@@ -461,5 +461,5 @@ int main(int argc, char** argv)
           "BM_LargeFilePlainRead/real_time"},
          {"64 MB loose file / read(), reused buffer", "BM_LargeFileLoadInPlace/real_time",
           "BM_LargeFileReusedBuffer/real_time"}},
-        5);
+        7);
 }
