@@ -199,9 +199,9 @@ public:
     void fDriveProjectile(tLogic& logic, f32 dt) override
     {
         tProjectileLogic* const projectile = fLogicCast<tProjectileLogic>(&logic);
-        if (projectile != nullptr && projectile->fCanBeDriven())
+        if (projectile != nullptr && projectile->fCanBurst())
         {
-            projectile->fDrive(dt);
+            projectile->fBurst(dt);
         }
     }
     bool fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to) override

@@ -594,12 +594,12 @@ TEST_F(WeaponShots, ACarriedShotLeavesAheadAndInheritsTheCarriersVelocity)
     EXPECT_NEAR(mBullets[0]->fVelocity().z, 12.5f, 1e-4f);
 }
 
-// A projectile that says it can be driven, adding up the time it was driven for.
+// A projectile that says it can burst, adding up the time it was driven for.
 class tDrivenBullet : public tBulletLogic
 {
 public:
-    bool fCanBeDriven() const override { return true; }
-    void fDrive(f32 dt) override { mDriven += dt; }
+    bool fCanBurst() const override { return true; }
+    void fBurst(f32 dt) override { mDriven += dt; }
     f32 mDriven = 0.0f;
 };
 
