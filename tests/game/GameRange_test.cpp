@@ -46,6 +46,8 @@ struct tSaid
     double mFrom = 0.0;
     double mTo = 0.0;
     double mHitPoints = cFullHitPoints;
+    // The beam scene's meshes in the gunner's tree: the beam is drawn by one.
+    int mMeshes = 0;
 };
 
 struct tRun
@@ -93,8 +95,8 @@ tRun fPlay()
         {
             said[name][tick] = what;
         }
-        else if (std::sscanf(text.c_str(), "%63s beam z %lf to %lf y %lf", name, &what.mFrom, &what.mTo,
-                             &y) == 4)
+        else if (std::sscanf(text.c_str(), "%63s beam z %lf to %lf y %lf meshes %d", name, &what.mFrom,
+                             &what.mTo, &y, &what.mMeshes) == 5)
         {
             what.mBeam = true;
             said[name][tick] = what;
@@ -166,7 +168,7 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
     fExpectHitsWhileTheBeamRuns(run, "range_wall_gunner", "range_wall_far", false);
 
     // Where each beam is drawn once its first frame has placed it: along z, with half the
-    // beam's width of 0.2 for its slant.
+    // beam's width of 0.2 for its slant, by the beam scene alone (no second copy of it).
     const auto fExpectDrawn = [&](const std::string& gunner, double to)
     {
         const std::vector<tSaid>& beam = run.mStates.at(gunner);
@@ -177,6 +179,7 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
             {
                 EXPECT_NEAR(beam[tick].mFrom, cMuzzleZ, 0.1) << gunner << " at tick " << tick;
                 EXPECT_NEAR(beam[tick].mTo, to, 0.1) << gunner << " at tick " << tick;
+                EXPECT_EQ(beam[tick].mMeshes, 1) << gunner << " at tick " << tick;
                 ++placed;
             }
         }

@@ -104,17 +104,26 @@ function OnRangeTargetCreate(entity)
     MakeSoldier(entity, "RANGE_TARGET", 1)
 }
 
-// The world box of the beam drawn below a gunner's muzzle, from south to north: "none" while
-// there is none.
+gMeshes <- 0
+function CountMesh(entity)
+{
+    ++::gMeshes
+}
+
+// The world box of the beam drawn below a gunner's muzzle, from south to north, and how many
+// beam meshes the gunner holds: "none" while there is none.
 function BeamExtent(gunner)
 {
     local mesh = gunner.FirstChildWithName("range_beam_mesh")
     if (mesh == null)
         return "none"
+    ::gMeshes = 0
+    gunner.ForEachChildWithNameRecursive(CountMesh, "range_beam_mesh")
     local box = mesh.CombinedWorldSpaceBox
     local centre = box.ComputeCenter
     local size = box.ComputeDiagonal
-    return "z " + (centre.z - size.z / 2) + " to " + (centre.z + size.z / 2) + " y " + centre.y
+    return "z " + (centre.z - size.z / 2) + " to " + (centre.z + size.z / 2) + " y " + centre.y + " meshes " +
+           ::gMeshes
 }
 
 function WatchTheLevel()
