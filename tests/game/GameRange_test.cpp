@@ -36,10 +36,12 @@ constexpr double cFullHitPoints = 1000.0;
 constexpr double cMuzzleZ = -9.4;
 constexpr double cAimZ = -7.0;
 constexpr double cExtraLength = 5.0;
-// The wall's face: the crate's unit box at z -5.5, 0.2 deep.
+// The wall's face: the crate's unit box at z -5.5, 0.2 deep, in the east lane at x 6.3.
 constexpr double cWallFaceZ = -5.6;
+constexpr double cWallX = 6.3;
 
-// What the script said of one name on one tick.
+// What the script said of one name on one tick: a beam (or the impact mark) and where it runs
+// (stands, x and z), or a target's hit points.
 struct tSaid
 {
     bool mBeam = false;
@@ -101,7 +103,12 @@ tRun fPlay()
             what.mBeam = true;
             said[name][tick] = what;
         }
-        else if (std::sscanf(text.c_str(), "%63s beam none", name) == 1)
+        else if (std::sscanf(text.c_str(), "impact x %lf z %lf", &what.mFrom, &what.mTo) == 2)
+        {
+            what.mBeam = true;
+            said["impact"][tick] = what;
+        }
+        else if (text.ends_with(" none") && std::sscanf(text.c_str(), "%63s", name) == 1)
         {
             said[name][tick] = what;
         }
@@ -123,8 +130,9 @@ tRun fPlay()
     return run;
 }
 
-// A beam that ran on a tick and the one before it dealt its hit in between: the hit of a frame
-// comes from the search of the frame before, and a beam whose fire ended is gone before it hits.
+// A beam that ran on a tick and the one before it dealt its hit in between to a unit still alive:
+// the hit of a frame comes from the search of the frame before, and a beam whose fire ended is
+// gone before it hits.
 void fExpectHitsWhileTheBeamRuns(const tRun& run, const std::string& gunner, const std::string& target,
                                  bool inside)
 {
@@ -133,7 +141,8 @@ void fExpectHitsWhileTheBeamRuns(const tRun& run, const std::string& gunner, con
     int hits = 0;
     for (std::size_t tick = 2; tick <= cLastTick; ++tick)
     {
-        const bool hit = inside && beam[tick - 1].mBeam && beam[tick].mBeam;
+        const bool hit =
+            inside && beam[tick - 1].mBeam && beam[tick].mBeam && unit[tick - 1].mHitPoints > 0.0;
         EXPECT_EQ(unit[tick - 1].mHitPoints - unit[tick].mHitPoints, hit ? cHitOnInfantry : 0.0)
             << target << " at tick " << tick;
         hits += hit ? 1 : 0;
@@ -146,8 +155,9 @@ void fExpectHitsWhileTheBeamRuns(const tRun& run, const std::string& gunner, con
 
 // The west gunner's beam runs from his muzzle 5 beyond the near soldier, its aim: the near and
 // the far soldier inside it take a hit a frame while it runs, the soldier past its end none.
-// The east gunner's beam ends at the wall's face: the soldier before the wall is hit, the one
-// behind it never, not even on the first frame of fire, before the wall was found.
+// The east gunner's beam ends at the wall's face, where its impact effect plays: the soldier
+// before the wall is hit, the one behind it never, not even on the first frame of fire, before
+// the wall was found.
 TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
 {
     const tRun run = fPlay();
@@ -187,6 +197,30 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
     };
     fExpectDrawn("range_gunner", cAimZ + cExtraLength);
     fExpectDrawn("range_wall_gunner", cWallFaceZ);
+
+    // The impact mark (the weapon's impact effect, RangeImpact) stands where the east beam meets
+    // the wall, from the frame after the wall was found while the beam runs, and goes with the
+    // beam; the west beam, which meets nothing, makes none.
+    ASSERT_EQ(run.mStates.count("impact"), 1u) << run.mErrors;
+    const std::vector<tSaid>& impact = run.mStates.at("impact");
+    const std::vector<tSaid>& wallBeam = run.mStates.at("range_wall_gunner");
+    int shown = 0;
+    for (std::size_t tick = 3; tick <= cLastTick; ++tick)
+    {
+        if (impact[tick].mBeam)
+        {
+            EXPECT_TRUE(wallBeam[tick].mBeam) << "at tick " << tick;
+            EXPECT_NEAR(impact[tick].mFrom, cWallX, 0.05) << "at tick " << tick;
+            EXPECT_NEAR(impact[tick].mTo, cWallFaceZ, 0.05) << "at tick " << tick;
+            ++shown;
+        }
+        else
+        {
+            EXPECT_FALSE(wallBeam[tick].mBeam && wallBeam[tick - 1].mBeam && wallBeam[tick - 2].mBeam)
+                << "at tick " << tick;
+        }
+    }
+    EXPECT_GE(shown, 60);
 }
 } // namespace
 } // namespace GameRange

@@ -126,8 +126,20 @@ function BeamExtent(gunner)
            ::gMeshes
 }
 
+// Where the beam's impact mark stands (game effects play below the scene's root): "none" while
+// there is none.
+function ImpactAt()
+{
+    local mark = gLevel.Logic.RootEntity.FirstChildWithName("range_impact_mark")
+    if (mark == null)
+        return "none"
+    local at = mark.GetPosition()
+    return "x " + at.x + " z " + at.z
+}
+
 function WatchTheLevel()
 {
+    Watch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
     foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far"])
