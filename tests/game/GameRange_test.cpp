@@ -177,15 +177,16 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
     fExpectHitsWhileTheBeamRuns(run, "range_wall_gunner", "range_wall_near", true);
     fExpectHitsWhileTheBeamRuns(run, "range_wall_gunner", "range_wall_far", false);
 
-    // Where each beam is drawn once its first frame has placed it: along z, with half the
-    // beam's width of 0.2 for its slant, by the beam scene alone (no second copy of it).
+    // Where each beam is drawn once its first frame has placed it (the script's line of that
+    // frame comes before): along z, with half the beam's width of 0.2 for its slant, up to the
+    // wall from the first frame on, by the beam scene alone (no second copy of it).
     const auto fExpectDrawn = [&](const std::string& gunner, double to)
     {
         const std::vector<tSaid>& beam = run.mStates.at(gunner);
         int placed = 0;
         for (std::size_t tick = 3; tick <= cLastTick; ++tick)
         {
-            if (beam[tick].mBeam && beam[tick - 1].mBeam && beam[tick - 2].mBeam)
+            if (beam[tick].mBeam && beam[tick - 1].mBeam)
             {
                 EXPECT_NEAR(beam[tick].mFrom, cMuzzleZ, 0.1) << gunner << " at tick " << tick;
                 EXPECT_NEAR(beam[tick].mTo, to, 0.1) << gunner << " at tick " << tick;
@@ -199,8 +200,8 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
     fExpectDrawn("range_wall_gunner", cWallFaceZ);
 
     // The impact mark (the weapon's impact effect, RangeImpact) stands where the east beam meets
-    // the wall, from the frame after the wall was found while the beam runs, and goes with the
-    // beam; the west beam, which meets nothing, makes none.
+    // the wall from its first frame while the beam runs, and goes with the beam; the west beam,
+    // which meets nothing, makes none.
     ASSERT_EQ(run.mStates.count("impact"), 1u) << run.mErrors;
     const std::vector<tSaid>& impact = run.mStates.at("impact");
     const std::vector<tSaid>& wallBeam = run.mStates.at("range_wall_gunner");
@@ -216,8 +217,7 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
         }
         else
         {
-            EXPECT_FALSE(wallBeam[tick].mBeam && wallBeam[tick - 1].mBeam && wallBeam[tick - 2].mBeam)
-                << "at tick " << tick;
+            EXPECT_FALSE(wallBeam[tick].mBeam && wallBeam[tick - 1].mBeam) << "at tick " << tick;
         }
     }
     EXPECT_GE(shown, 60);

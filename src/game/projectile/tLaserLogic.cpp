@@ -181,6 +181,12 @@ void tLaserLogic::fPreRenderST(f32)
     {
         return;
     }
+    // A beam not yet searched along (its first frame) looks for its obstacle here first, so that
+    // it is never drawn through a wall for a frame.
+    if (!mObstacleSought && owner->fSceneGraph() != nullptr)
+    {
+        fFindObstacle();
+    }
     owner->fMoveToXForm(fBeamMatrix());
     Math::tMat3f orientation(Math::tMat3f::cIdentity);
     orientation.fSetOrientation(mDirection, Math::tVec3f(0.0f, 1.0f, 0.0f));
@@ -257,6 +263,7 @@ void tLaserLogic::fCoRenderMT(f32 step)
         return;
     }
     fFindObstacle();
+    mObstacleSought = true;
     // The search covers the beam as the obstacle just found ends it: the box the pre-render step
     // placed is a frame old, and on the first frame of fire it would reach through a wall.
     const Math::tMat3f beam = fBeamMatrix();

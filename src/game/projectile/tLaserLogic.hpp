@@ -107,5 +107,7 @@ private:
     Ekr::tEntityWeakPtr mBeamVisual;
     Ekr::tEntityWeakPtr mImpactEffect;
     tHit mHit;
+    // Whether a co-render step has looked for the obstacle along the beam.
+    bool mObstacleSought = false;
 };
 } // namespace Gav

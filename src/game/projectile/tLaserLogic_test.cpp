@@ -129,10 +129,10 @@ TEST_F(LaserScene, TheBeamStopsAtTheFirstEnemyAndDamagesWhatItsBoxTouches)
     fFrame(0.0f);
 }
 
-// The search that finds whom the beam hurts covers the beam as the obstacle found in the same
-// frame ends it: on the first frame of a beam fired from the origin along z (15 + 5 long), a
-// wall whose test answers half way cuts it to 10, and the enemy standing at 15 behind the wall
-// is never hurt, though the box placed before the wall was known reached 20.
+// The beam is placed and searched as the obstacle found in the same frame ends it: on the first
+// frame of a beam fired from the origin along z (15 + 5 long), a wall whose test answers half
+// way cuts it to 10 (the box centred at 5), and the enemy standing at 15 behind the wall is
+// never hurt.
 TEST_F(LaserScene, TheWallFoundOnTheFirstFrameShieldsWhatStandsBehindIt)
 {
     tUnitLogic* enemy = fSpawnUnit(tVec3f(0.0f, 0.0f, 15.0f), 1, 100.0f);
@@ -149,7 +149,9 @@ TEST_F(LaserScene, TheWallFoundOnTheFirstFrameShieldsWhatStandsBehindIt)
     entity->fAcquireLogic(laser.fGetRawPtr());
     entity->fAttachAndSpawn(&fRoot());
     laser->fSetBeam(tVec3f(0.0f), tVec3f(0.0f, 0.0f, 15.0f));
-    for (int frame = 0; frame < 4; ++frame)
+    fFrame(0.02f);
+    EXPECT_NEAR(entity->fGetPosition().z, 5.0f, 1e-4f) << "drawn up to the wall from the first frame";
+    for (int frame = 0; frame < 3; ++frame)
     {
         fFrame(0.02f);
     }
