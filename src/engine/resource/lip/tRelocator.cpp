@@ -692,7 +692,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     // was reached.
     for (const tConstructed& record : mConstructed)
     {
-        record.mConstructor.fConstructInPlace(mBlock + record.mOffset, Rtti::cLoadInPlaceConstruction);
+        record.mConstructor.fConstructAt(mBlock + record.mOffset, Rtti::cLoadInPlaceConstruction);
     }
     return tLoadResult::cOk;
 }
