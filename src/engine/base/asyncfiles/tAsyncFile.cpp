@@ -330,7 +330,7 @@ bool tAsyncFile::fStreamRead()
         return false;
     }
     tInflateWindow& window = mQueue->fInflateWindow();
-    tZlibInflater inflater(false, &tInflateWindow::fAlloc, &tInflateWindow::fFree, &window);
+    tZlibInflater inflater(false, &tInflateWindow::fWindowAlloc, &tInflateWindow::fWindowFree, &window);
     if (mRead.mCompressed != 0 && !inflater.fInit())
     {
         return false;
