@@ -1,11 +1,14 @@
 // The sample tree's proving levels beside the first, played by the program itself, headless,
 // with a local player who never touches a key (the dev variable that joins one without input):
 // the air field, where the player's jet turns round at the end of its team's air space and rolls
-// with its riders on its wings. Their scripts count the frames from the level's creation (one a
+// with its riders on its wings; the versus field, whose round-based versus rounds buy the
+// player's hero waves, send them at the other team's toy box and pay the round bonus. Their
+// scripts count the frames from the level's creation (one a
 // tick, 1/60 s in a fast run) and say what they see at the end of each frame's timed callbacks.
 // The values checked come from the sample tree's tables and the levels' files (the jet's
 // "AIRBORNE" row, its animations in units/jet/jet.anipk, the air space in
-// levels/proving/proving_flight.ekrml) and from the rules of the objects.
+// levels/proving/proving_flight.ekrml; the hero's wave sheet in datatables/dev_hero.tab, the
+// level row's money) and from the rules of the objects.
 
 #include "GameTree.hpp"
 
@@ -76,7 +79,8 @@ struct tRun
 
 // One run of the level with the option files given; `prefix` starts the level script's lines.
 tRun fPlay(const std::string& level, const std::string& prefix,
-           const std::vector<std::pair<std::string, std::string>>& files = {}, bool hashes = false)
+           const std::vector<std::pair<std::string, std::string>>& files = {}, bool hashes = false,
+           const std::vector<std::string>& logs = {})
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
@@ -90,6 +94,10 @@ tRun fPlay(const std::string& level, const std::string& prefix,
     if (hashes)
     {
         arguments.emplace_back("--state-hash");
+    }
+    for (const std::string& group : logs)
+    {
+        arguments.insert(arguments.end(), {"--log", group});
     }
     // The frame limit is far beyond the level: its script ends the match.
     const TestSupport::tChildResult result =
@@ -291,6 +299,301 @@ TEST(GameProvingRounds, TheJetRollsOnceRoundItsNoseWithItsRiders)
         EXPECT_GE(seen, rolled + 60) << name << " rides every frame";
     }
     EXPECT_EQ(run.mLines.back().mText, "the match is won");
+}
+
+// ---- The versus field ----
+
+// The round machine's settings for the test, shorter than the defaults: an announcement and a
+// summary of a second, two waves a turn, a second of selection time for each and a second's
+// countdown before each bought wave goes out.
+const std::pair<std::string, std::string> cRounds = {
+    "rounds.ini", "Gameplay_RoundBased_RoundAnnounceTimeS = 1\nGameplay_RoundBased_SummaryTimeS = 1\n"
+                  "Gameplay_RoundBased_MaxPurchasedWaves = 2\nGameplay_RoundBased_WaveSelectionUnitTime = 2\n"
+                  "Gameplay_Waves_VersusLaunchCountdownS = 1\n"};
+
+// A line of the round machine or of the waves, in the frame after the script's last tick line
+// (those come in the frame's think step, after the update that said it).
+struct tStep
+{
+    int mFrame = 0;
+    std::string mText;
+};
+
+struct tVersusRun
+{
+    tRun mRun;
+    std::vector<tStep> mSteps;
+
+    std::vector<tStep> fAll(const std::string& start) const
+    {
+        std::vector<tStep> found;
+        for (const tStep& step : mSteps)
+        {
+            if (step.mText.starts_with(start))
+            {
+                found.push_back(step);
+            }
+        }
+        return found;
+    }
+};
+
+tVersusRun fVersus(bool hashes = false)
+{
+    tVersusRun versus;
+    versus.mRun = fPlay("proving_versus", "Proving versus", {cRounds}, hashes, {"WaveList"});
+    // The level's own lines carry the tick; the engine's lines in between get the next frame.
+    std::istringstream lines(versus.mRun.mErrors);
+    int tick = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        int at = 0;
+        if (std::sscanf(line.c_str(), "Proving versus: tick %d", &at) == 1)
+        {
+            tick = at;
+        }
+        else if (line.starts_with("Versus round: ") || line.starts_with("Wave "))
+        {
+            versus.mSteps.push_back({tick + 1, line});
+        }
+    }
+    return versus;
+}
+
+// The updates a round state's timer takes to run out: it starts at the seconds and loses a
+// frame's time (1/60 s, in single precision) at every update.
+int fUpdatesToRunOut(float seconds)
+{
+    const float dt = 1.0f / 60.0f;
+    int updates = 0;
+    float timer = seconds;
+    do
+    {
+        timer -= dt;
+        ++updates;
+    } while (timer > 0.0f);
+    return updates;
+}
+
+// The updates from a purchase time (or the selection's start) to the next wave bought for a
+// player who buys none: the selection time left, the wave's selection time (2 s here) less how
+// far the round timer has come from that time, truncated, has reached 0.
+int fUpdatesToNextPurchase(float start)
+{
+    const float dt = 1.0f / 60.0f;
+    float timer = start;
+    int updates = 0;
+    do
+    {
+        timer -= dt;
+        ++updates;
+    } while (static_cast<int>(2.0f - std::fabs(start - timer)) > 0);
+    return updates;
+}
+
+TEST(GameProvingRounds, TwoVersusMatchesAreAlike)
+{
+    const tVersusRun first = fVersus(true);
+    const tVersusRun second = fVersus(true);
+    ASSERT_EQ(first.mRun.mExitCode, 0) << first.mRun.mErrors;
+    EXPECT_TRUE(first.mRun.mOutput.starts_with("won ")) << first.mRun.mOutput;
+    EXPECT_EQ(GameTests::fLinesWith(first.mRun.mErrors, {"Squirrel Error"}), 0) << first.mRun.mErrors;
+    fExpectAlike(first.mRun, second.mRun);
+    ASSERT_EQ(first.mSteps.size(), second.mSteps.size());
+    for (std::size_t i = 0; i < first.mSteps.size(); ++i)
+    {
+        EXPECT_EQ(first.mSteps[i].mFrame, second.mSteps[i].mFrame) << first.mSteps[i].mText;
+        EXPECT_EQ(first.mSteps[i].mText, second.mSteps[i].mText);
+    }
+}
+
+// The rounds: the first attacking side is drawn when play begins; each turn is announced for
+// Gameplay_RoundBased_RoundAnnounceTimeS, its wave selection follows on the next update (a
+// timer of Gameplay_RoundBased_WaveSelectionTotalTime, 30 s), then the attack and, once the
+// attackers' generators have put their units out and their list is done, the summary of
+// Gameplay_RoundBased_SummaryTimeS with the round bonus, (round + 1) x 1000; then the sides
+// swap, and the round number (its index + 1) grows when the first side attacks again. Each
+// local player is given the bonus when a wave selection begins. Team 1 has no player: its turns
+// buy nothing, and its selection ends on the update after it began.
+TEST(GameProvingRounds, VersusTurnsSwapSidesAndPayTheRoundBonus)
+{
+    const tVersusRun versus = fVersus();
+    ASSERT_EQ(versus.mRun.mExitCode, 0) << versus.mRun.mErrors;
+    const std::vector<tStep> starts = versus.fAll("Versus round: rounds start, team ");
+    ASSERT_EQ(starts.size(), 1u) << versus.mRun.mErrors;
+    int firstSide = -1;
+    ASSERT_EQ(
+        std::sscanf(starts[0].mText.c_str(), "Versus round: rounds start, team %d attacks first", &firstSide),
+        1);
+    ASSERT_TRUE(firstSide == 0 || firstSide == 1) << starts[0].mText;
+
+    const std::vector<tStep> announced = versus.fAll("Versus round: announced; ");
+    ASSERT_GE(announced.size(), 4u) << versus.mRun.mErrors;
+    const int announceUpdates = fUpdatesToRunOut(1.0f);
+    int side = firstSide;
+    int round = 1;
+    for (std::size_t turn = 0; turn + 1 < announced.size(); ++turn)
+    {
+        const std::string who = "team " + std::to_string(side) + " attacks (team " +
+                                std::to_string(firstSide) + " first), round " + std::to_string(round) + ", ";
+        EXPECT_EQ(announced[turn].mText, "Versus round: announced; phase 2, " + who + "1.00 s") << turn;
+        // Every step of the turn, in order, from its announcement to the next one.
+        std::vector<tStep> steps;
+        for (const tStep& step : versus.mSteps)
+        {
+            if (step.mFrame >= announced[turn].mFrame && step.mFrame <= announced[turn + 1].mFrame &&
+                step.mText.starts_with("Versus round: ") && step.mText != announced[turn + 1].mText)
+            {
+                steps.push_back(step);
+            }
+        }
+        const auto fFind = [&](const std::string& start) -> const tStep*
+        {
+            for (const tStep& step : steps)
+            {
+                if (step.mText.starts_with(start))
+                {
+                    return &step;
+                }
+            }
+            return nullptr;
+        };
+        const tStep* over = fFind("Versus round: announcement over; phase 3, " + who);
+        const tStep* selection = fFind("Versus round: wave selection; phase 4, " + who + "30.00 s");
+        const tStep* selected = fFind("Versus round: selection over; phase 5, " + who);
+        const tStep* attack = fFind("Versus round: attack; phase 6, " + who);
+        const tStep* bonus = fFind("Versus round: turn over, round bonus money ");
+        const tStep* summary = fFind("Versus round: summary; phase 7, " + who + "1.00 s");
+        ASSERT_TRUE(over && selection && selected && attack && bonus && summary) << "turn " << turn;
+        EXPECT_EQ(over->mFrame - announced[turn].mFrame, announceUpdates) << turn;
+        EXPECT_EQ(selection->mFrame, over->mFrame + 1) << turn;
+        EXPECT_EQ(attack->mFrame, selected->mFrame + 1) << turn;
+        EXPECT_EQ(bonus->mText, "Versus round: turn over, round bonus money " + std::to_string(round * 1000))
+            << turn;
+        EXPECT_EQ(summary->mFrame, bonus->mFrame);
+        EXPECT_EQ(announced[turn + 1].mFrame - summary->mFrame, announceUpdates) << "the summary of 1 s";
+        if (side == 1)
+        {
+            EXPECT_EQ(selected->mFrame, selection->mFrame + 1) << "nobody buys for team 1";
+            EXPECT_EQ(bonus->mFrame, attack->mFrame + 1) << "team 1 sends nothing";
+        }
+        // The sides swap; the round grows when the first side's turn comes again.
+        side = 1 - side;
+        round += side == firstSide ? 1 : 0;
+    }
+}
+
+// Team 0's turns: the player (the first local player of a versus level no lobby set up takes
+// team 0) buys nothing, so a wave of its hero's sheet (devVersusSquad: two soldiers, 100 a
+// wave) is bought for it each time its selection time runs out, until its two are bought; its
+// selection then ends at once. Its money is the level's 200 plus the bonus given at each of its
+// team's selections, less 100 a wave. When the attack begins, the waves go out of team 0's
+// generator one after the other, two soldiers each, and walk to team 1's toy box, whose 100 hit
+// points each soldier that reaches it takes 10 of (SOLDIER's goal damage); team 0's box is
+// never hit. The match is won when team 1's box is down to 20.
+TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
+{
+    const tVersusRun versus = fVersus();
+    ASSERT_EQ(versus.mRun.mExitCode, 0) << versus.mRun.mErrors;
+    const std::vector<tStep> selections = versus.fAll("Versus round: wave selection; phase 4, team 0 ");
+    const std::vector<tStep> purchases =
+        versus.fAll("Versus round: player 0 bought a wave of devVersusSquad");
+    ASSERT_GE(selections.size(), 2u) << versus.mRun.mErrors;
+    ASSERT_GE(purchases.size(), 4u) << versus.mRun.mErrors;
+    const std::vector<tStep> selected = versus.fAll("Versus round: selection over; phase 5, team 0 ");
+    ASSERT_GE(selected.size(), 2u);
+    for (std::size_t turn = 0; turn < 2; ++turn)
+    {
+        const tStep& firstBuy = purchases[2 * turn];
+        const tStep& secondBuy = purchases[2 * turn + 1];
+        EXPECT_EQ(firstBuy.mFrame - selections[turn].mFrame, fUpdatesToNextPurchase(30.0f)) << turn;
+        float at = 0.0f;
+        ASSERT_EQ(std::sscanf(firstBuy.mText.c_str(),
+                              "Versus round: player 0 bought a wave of devVersusSquad for 100 (1 of 2) at %f",
+                              &at),
+                  1)
+            << firstBuy.mText;
+        EXPECT_EQ(secondBuy.mFrame - firstBuy.mFrame, fUpdatesToNextPurchase(at)) << turn;
+        EXPECT_NE(secondBuy.mText.find(" for 100 (2 of 2) at "), std::string::npos) << secondBuy.mText;
+        EXPECT_EQ(selected[turn].mFrame, secondBuy.mFrame) << "the second wave ends the selection";
+    }
+
+    // The money: 200, the bonus at each selection of team 0 (none at the first side's first
+    // selection, 1000 after each turn of round 1), 100 a wave.
+    int money = 200;
+    std::vector<int> expected = {money};
+    int roundBonus = 0;
+    int bought = 0;
+    for (const tStep& step : versus.mSteps)
+    {
+        int bonus = 0;
+        if (std::sscanf(step.mText.c_str(), "Versus round: turn over, round bonus money %d", &bonus) == 1)
+        {
+            roundBonus = bonus;
+        }
+        else if (step.mText.starts_with("Versus round: wave selection; ") && roundBonus != 0)
+        {
+            money += roundBonus;
+            expected.push_back(money);
+        }
+        else if (step.mText.starts_with("Versus round: player 0 bought ") && bought < 4)
+        {
+            money -= 100;
+            expected.push_back(money);
+            ++bought;
+        }
+        if (bought == 4)
+        {
+            break;
+        }
+    }
+    std::vector<int> said;
+    for (const tLine& line : versus.mRun.fAll("money "))
+    {
+        said.push_back(std::atoi(line.mText.c_str() + 6));
+    }
+    ASSERT_GE(said.size(), expected.size()) << versus.mRun.mErrors;
+    said.resize(expected.size());
+    EXPECT_EQ(said, expected);
+
+    // The waves of the first attack: two, out of team 0's generator, two soldiers each.
+    const std::vector<tStep> attacks = versus.fAll("Versus round: attack; phase 6, team 0 ");
+    ASSERT_GE(attacks.size(), 1u);
+    std::vector<tStep> launched;
+    for (const tStep& step : versus.fAll("Wave "))
+    {
+        if (step.mFrame > attacks[0].mFrame && (attacks.size() < 2 || step.mFrame < attacks[1].mFrame))
+        {
+            launched.push_back(step);
+        }
+    }
+    int waves = 0;
+    int units = 0;
+    for (const tStep& step : launched)
+    {
+        waves += step.mText == "Wave launched from versus_gen_0 with 0 of 2 units out" ? 1 : 0;
+        units +=
+            step.mText.starts_with("Wave unit SOLDIER ") && step.mText.ends_with(" of 2 out of versus_gen_0")
+                ? 1
+                : 0;
+        EXPECT_EQ(step.mText.find("versus_gen_1"), std::string::npos) << step.mText;
+    }
+    EXPECT_EQ(waves, 2);
+    EXPECT_EQ(units, 4);
+
+    // The boxes: team 1's loses 10 a soldier, team 0's none.
+    const std::vector<tLine> box0 = versus.mRun.fAll("box 0 hp ");
+    ASSERT_EQ(box0.size(), 1u);
+    EXPECT_EQ(box0[0].mText, "box 0 hp 100");
+    const std::vector<tLine> box1 = versus.mRun.fAll("box 1 hp ");
+    ASSERT_EQ(box1.size(), 9u) << versus.mRun.mErrors;
+    for (std::size_t i = 0; i < box1.size(); ++i)
+    {
+        EXPECT_EQ(box1[i].mText, "box 1 hp " + std::to_string(100 - 10 * static_cast<int>(i)));
+    }
+    EXPECT_GT(box1[1].mTick, attacks[0].mFrame) << "hit by the waves sent";
+    EXPECT_EQ(versus.mRun.mLines.back().mText, "the match is won");
+    EXPECT_EQ(versus.mRun.mLines.back().mTick, box1.back().mTick);
 }
 } // namespace
 } // namespace GameProvingRounds
