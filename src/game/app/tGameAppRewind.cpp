@@ -84,7 +84,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     const tRewindSavePtr save(new tRewindSave);
     tRewindSaveData& data = save->mData;
     data.mWaveIndex = wave;
-    const tRewindPreviewPtr preview(new tRewindPreview);
+    const tSaveGameRewindPreviewPtr preview(new tSaveGameRewindPreview);
     for (const tPlayerPtr& player : fPlayers())
     {
         tRewindPlayerState& state = *data.mPlayers.fPushBack(tRewindPlayerState());
@@ -227,7 +227,7 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     return true;
 }
 
-tRewindPreview* tGameApp::fRewindPreview(s32 index) const noexcept
+tSaveGameRewindPreview* tGameApp::fRewindPreview(s32 index) const noexcept
 {
     if (index < 0 || static_cast<u32>(index) >= mRewindSaves.fCount())
     {
