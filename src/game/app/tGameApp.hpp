@@ -507,6 +507,8 @@ public:
     // first frame that finds it done.
     void fQueueSaveTask(Ekr::tSaveTask* task);
     void fTickSaveUI(Ekr::f32 frameTime);
+    // True while a queued save has not finished.
+    bool fSavesPending() const;
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
     Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
 
