@@ -162,14 +162,16 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     {
         return;
     }
-    if (level != mLevel)
+    const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
+    // A level loaded again (a rewind) may take the old one's place in memory: its clock starting
+    // over tells it apart.
+    if (level != mLevel || second < mLastSecond)
     {
         mLevel = level;
         mLastSecond = -1;
     }
     if (mStateHashes)
     {
-        const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
         for (; mLastSecond < second; ++mLastSecond)
         {
             if (mLastSecond >= 0)
