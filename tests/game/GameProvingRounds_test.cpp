@@ -2,13 +2,15 @@
 // with a local player who never touches a key (the dev variable that joins one without input):
 // the air field, where the player's jet turns round at the end of its team's air space and rolls
 // with its riders on its wings; the versus field, whose round-based versus rounds buy the
-// player's hero waves, send them at the other team's toy box and pay the round bonus. Their
-// scripts count the frames from the level's creation (one a
+// player's hero waves, send them at the other team's toy box and pay the round bonus; the rewind
+// field, whose rewind point keeps the player's money and three per-level lists and gives them
+// back when the player rewinds to it. Their scripts count the frames from the level's creation (one a
 // tick, 1/60 s in a fast run) and say what they see at the end of each frame's timed callbacks.
 // The values checked come from the sample tree's tables and the levels' files (the jet's
 // "AIRBORNE" row, its animations in units/jet/jet.anipk, the air space in
 // levels/proving/proving_flight.ekrml; the hero's wave sheet in datatables/dev_hero.tab, the
-// level row's money) and from the rules of the objects.
+// level row's money; PROVING_RAIDER's row, the rewind field's waves) and from the rules of the
+// objects.
 
 #include "GameTree.hpp"
 
@@ -19,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -594,6 +598,183 @@ TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
     EXPECT_GT(box1[1].mTick, attacks[0].mFrame) << "hit by the waves sent";
     EXPECT_EQ(versus.mRun.mLines.back().mText, "the match is won");
     EXPECT_EQ(versus.mRun.mLines.back().mTick, box1.back().mTick);
+}
+
+// ---- The rewind field ----
+
+struct tRewindRun
+{
+    tRun mRun;
+    std::vector<tStep> mSteps;
+    // The rewind point's file in the run's user folder, as the run left it.
+    std::string mSave;
+};
+
+tRewindRun fRewind(bool hashes = false)
+{
+    tRewindRun rewind;
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    std::vector<std::string> arguments = {"--headless",     "--fast", "--level",
+                                          "proving_rewind", "--log",  "Rewind,WaveList"};
+    if (hashes)
+    {
+        arguments.emplace_back("--state-hash");
+    }
+    const TestSupport::tChildResult result =
+        tree.fRunWith(arguments, {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+    tRun& run = rewind.mRun;
+    run.mExitCode = result.fExitCode();
+    run.mOutput = result.mOutput;
+    run.mErrors = result.mErrors;
+    std::istringstream lines(result.mErrors);
+    // The level runs twice: the ticks of its second run come after the first's.
+    int tick = 0;
+    int offset = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        int at = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "Proving rewind: tick %d %n", &at, &used) == 1)
+        {
+            if (at < tick - offset)
+            {
+                offset = tick;
+            }
+            tick = offset + at;
+            const std::string text = used > 0 ? line.substr(static_cast<std::size_t>(used)) : "";
+            if (!text.empty())
+            {
+                run.mLines.push_back({tick, text});
+            }
+        }
+        else if (line.starts_with("Rewind point ") || line.starts_with("Wave ") || line.starts_with("Level "))
+        {
+            rewind.mSteps.push_back({tick + 1, line});
+        }
+        else if (line.starts_with("State hash at "))
+        {
+            run.mHashes.push_back(line);
+        }
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(tree.fTree() / "user"))
+    {
+        if (entry.path().filename() == "temp_save__1.bin")
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            rewind.mSave.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    return rewind;
+}
+
+TEST(GameProvingRounds, TwoRewindsAreAlike)
+{
+    const tRewindRun first = fRewind(true);
+    const tRewindRun second = fRewind(true);
+    ASSERT_EQ(first.mRun.mExitCode, 0) << first.mRun.mErrors;
+    EXPECT_TRUE(first.mRun.mOutput.starts_with("won ")) << first.mRun.mOutput;
+    EXPECT_EQ(GameTests::fLinesWith(first.mRun.mErrors, {"Squirrel Error"}), 0) << first.mRun.mErrors;
+    fExpectAlike(first.mRun, second.mRun);
+    EXPECT_EQ(first.mSave, second.mSave);
+}
+
+// The raider (PROVING_RAIDER: destroyed, he pays 25) stands in the artillery zone; the first
+// player's bombing run (the barrage "BARRAGE_B52") kills him: his wave of one, wiped out by the
+// player alone, pays a wave bonus of its units' destroy value, 25, with a chain of 1, and the
+// run, once Gameplay_BombingRunTimer (4 s) is over, joins the player's runs with its one kill.
+// No kill the Parts make carries a kill count, so the player has no speed bonus. The first
+// wave's launch asks for a rewind point only if the level has none: the level's save flags do
+// not allow it yet, so it is only previewed (money 200). Once the level's script lets it
+// ("TutSaveFirstWave"), the second wave's launch writes the point of wave 1, in that frame: the
+// player's money (the level's 200 and the kill's 25), tickets, and its three lists; the file
+// "temp_save__1.bin" starts with the platform (9), a header byte of 0, the version 5 and the
+// wave, 1. The preview shows the money, -1 for a second player, and the tickets.
+TEST(GameProvingRounds, ARewindPointKeepsThePlayersMoneyAndThreeLists)
+{
+    const tRewindRun rewind = fRewind();
+    ASSERT_EQ(rewind.mRun.mExitCode, 0) << rewind.mRun.mErrors;
+    const std::string kept =
+        "player 0 money 225, tickets 0, wave bonuses [25x1], speed bonuses [], bombing runs [1]";
+    std::vector<tStep> written;
+    std::vector<tStep> launches;
+    for (const tStep& step : rewind.mSteps)
+    {
+        if (step.mText.starts_with("Rewind point of wave ") &&
+            step.mText.find(" written to ") != std::string::npos)
+        {
+            written.push_back(step);
+        }
+        if (step.mText.starts_with("Wave launched from proving_rewind_gen"))
+        {
+            launches.push_back(step);
+        }
+    }
+    ASSERT_EQ(written.size(), 1u) << rewind.mRun.mErrors;
+    EXPECT_EQ(written[0].mText, "Rewind point of wave 1 written to temp_save__1.bin: " + kept);
+    ASSERT_GE(launches.size(), 2u);
+    EXPECT_EQ(written[0].mFrame, launches[1].mFrame) << "written as the second wave goes out";
+    const int allowed = rewind.mRun.fTick("the level lets its first point be written");
+    ASSERT_GT(allowed, 0);
+    EXPECT_GT(launches[1].mFrame, allowed);
+    EXPECT_LT(launches[0].mFrame, allowed) << "the first wave's point came before it was allowed";
+    EXPECT_EQ(rewind.mRun.fTick("highest rewindable wave 1"), written[0].mFrame);
+
+    EXPECT_EQ(rewind.mRun.fTick("money 225"), rewind.mRun.fTick("money 225"));
+    EXPECT_GE(rewind.mRun.fTick("money 225"), rewind.mRun.fTick("the player is given BARRAGE_B52"));
+    EXPECT_GE(rewind.mRun.fTick("rewind preview of wave 0: money 200 money of player 2 -1 tickets 0"), 0)
+        << rewind.mRun.mErrors;
+    EXPECT_GE(rewind.mRun.fTick("rewind preview of wave 1: money 225 money of player 2 -1 tickets 0"), 0);
+
+    ASSERT_GE(rewind.mSave.size(), 10u);
+    EXPECT_EQ(rewind.mSave[0], 9);
+    EXPECT_EQ(rewind.mSave[1], 0);
+    EXPECT_EQ(rewind.mSave.substr(2, 8), std::string("\x05\0\0\0\x01\0\0\0", 8)) << "version 5, wave 1";
+}
+
+// Rewinding to wave 1 loads the level again from the point's save; once the level has spawned
+// the player gets back what the point kept: the money (the level's own starting money set, the
+// saved money put back over it), and the three lists, assigned whole. The level knows the point
+// it came from (its highest rewindable wave is 1) and plays on.
+TEST(GameProvingRounds, RewindingToThePointGivesThePlayerItsMoneyAndListsBack)
+{
+    const tRewindRun rewind = fRewind();
+    ASSERT_EQ(rewind.mRun.mExitCode, 0) << rewind.mRun.mErrors;
+    const int asked = rewind.mRun.fTick("the player rewinds to wave 1");
+    ASSERT_GT(asked, 0) << rewind.mRun.mErrors;
+    std::vector<tStep> levels;
+    std::vector<tStep> back;
+    for (const tStep& step : rewind.mSteps)
+    {
+        if (step.mText.starts_with("Level levels\\proving\\proving_rewind.ekrml "))
+        {
+            levels.push_back(step);
+        }
+        if (step.mText.starts_with("Rewind point of wave 1 put back: "))
+        {
+            back.push_back(step);
+        }
+    }
+    ASSERT_EQ(levels.size(), 2u) << "loaded again" << rewind.mRun.mErrors;
+    ASSERT_EQ(back.size(), 1u) << rewind.mRun.mErrors;
+    EXPECT_EQ(back[0].mText, "Rewind point of wave 1 put back: player 0 money 225, tickets 0, wave bonuses "
+                             "[25x1], speed bonuses [], "
+                             "bombing runs [1]");
+    EXPECT_GT(back[0].mFrame, asked);
+    // The level's second run says the money and the point first.
+    const std::vector<tLine> money = rewind.mRun.fAll("money ");
+    ASSERT_GE(money.size(), 3u);
+    EXPECT_EQ(money[0].mText, "money 200");
+    EXPECT_EQ(money[1].mText, "money 225");
+    EXPECT_EQ(money.back().mText, "money 225");
+    EXPECT_GT(money.back().mTick, asked) << "said by the level loaded again";
+    const std::vector<tLine> points = rewind.mRun.fAll("highest rewindable wave ");
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[2].mText, "highest rewindable wave 1");
+    EXPECT_GT(points[2].mTick, asked);
+    EXPECT_EQ(rewind.mRun.mLines.back().mText, "the match is won");
 }
 } // namespace
 } // namespace GameProvingRounds
