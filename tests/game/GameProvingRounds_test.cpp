@@ -15,6 +15,7 @@
 #include "GameTree.hpp"
 
 #include "support/ChildProcess.hpp"
+#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -342,10 +343,33 @@ struct tVersusRun
     }
 };
 
+// The sample hero with an offensive wave on its sheet (the sample tree's hero has none: a wave
+// there shows among its items in the front end's display case): devVersusSquad, two soldiers
+// 0.6 s apart at the wave's price of 100, whose health, damage and speed multipliers grow by
+// 0.5, 0.25 and 0.5 a round. The tables before it stay the sample's; the vehicles, their
+// upgrades and the requirements are empty.
+std::string fHeroWithAWave()
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "dev_hero.tab", std::ios::binary);
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    source += "[table w]\n"
+              "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n"
+              "devVersusSquad | Wave_DevVersusSquad | | | 0 | 100 | 0 | | 0 | 0.5 | 0.25 | 0.5\n"
+              "[table v]\nrow | c0:s\n[table vu]\nrow | c0:s\n[table rq]\nrow | c0:s\n"
+              "[table devVersusSquad]\n"
+              "row | c0:s | c1:n | c2:n | c3:n | c4:s\n"
+              "SOLDIER | | 2 | 0.6 | 0 |\n";
+    std::vector<Ekr::u8> image;
+    std::string error;
+    EXPECT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
+    return std::string(image.begin(), image.end());
+}
+
 tVersusRun fVersus(bool hashes = false)
 {
     tVersusRun versus;
-    versus.mRun = fPlay("proving_versus", "Proving versus", {cRounds}, hashes, {"WaveList"});
+    versus.mRun = fPlay("proving_versus", "Proving versus",
+                        {cRounds, {"datatables/dev_hero.tabb", fHeroWithAWave()}}, hashes, {"WaveList"});
     // The level's own lines carry the tick; the engine's lines in between get the next frame.
     std::istringstream lines(versus.mRun.mErrors);
     int tick = 0;
@@ -488,7 +512,7 @@ TEST(GameProvingRounds, VersusTurnsSwapSidesAndPayTheRoundBonus)
 }
 
 // Team 0's turns: the player (the first local player of a versus level no lobby set up takes
-// team 0) buys nothing, so a wave of its hero's sheet (devVersusSquad: two soldiers, 100 a
+// team 0) buys nothing, so a wave of its hero's sheet (devVersusSquad, above: two soldiers, 100 a
 // wave) is bought for it each time its selection time runs out, until its two are bought; its
 // selection then ends at once. Its money is the level's 200 plus the bonus given at each of its
 // team's selections, less 100 a wave. When the attack begins, the waves go out of team 0's

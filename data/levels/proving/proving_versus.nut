@@ -3,7 +3,8 @@
 // one team attacks, its players buying the waves of their hero's wave sheet while the turn's
 // wave selection lasts (a wave is bought for a player whose selection time runs out), and the
 // waves bought go out of the team's generators when the attack begins; the turn is over once
-// they are gone. The round machine says each step on the log's "WaveList" group. The script
+// they are out. (The sample hero's sheet lists no wave: with a hero that has one, the player's
+// waves go out of team 0's generator at team 1's box.) The round machine says each step on the log's "WaveList" group. The script
 // counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says, at the end
 // of each frame's timed callbacks, "Proving versus: tick N" and, whenever the first player's
 // money or a toy box's hit points change, what they are. The match is won once team 0's waves
