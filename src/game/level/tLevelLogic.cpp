@@ -506,7 +506,10 @@ void tLevelLogic::fBeginPlay()
     if (mGameMode.fHas(tGameMode::cRoundBased) &&
         (!mGameMode.fIsNetworked() || (tLevelServices::fGet().fIsSessionHost())))
     {
-        fStartVersusRound();
+        const f32 r = tLevelServices::fGet().fRandom();
+        // Rounded to the nearer of 0 and 1, slightly biased towards 0.
+        const s32 pick = static_cast<s32>(std::floor(r * 1.98f - 0.49f + 0.5f));
+        fStartRounds(pick == 1 ? 1 : 0);
     }
 }
 
@@ -570,13 +573,10 @@ void tLevelLogic::fQuitMatch()
     host.fSaveProfiles();
 }
 
-void tLevelLogic::fStartVersusRound()
+void tLevelLogic::fStartRounds(s32 team)
 {
-    const f32 r = tLevelServices::fGet().fRandom();
-    // Rounded to the nearer of 0 and 1, slightly biased towards 0.
-    const s32 pick = static_cast<s32>(std::floor(r * 1.98f - 0.49f + 0.5f));
-    mPresentation->mRound.fStart(pick == 1 ? 1 : 0);
-    fLogPrint(tWaveDesc::cLogGroup, "Versus round: rounds start, team %d attacks first\n", pick == 1 ? 1 : 0);
+    mPresentation->mRound.fStart(team);
+    fLogPrint(tWaveDesc::cLogGroup, "Versus round: rounds start, team %d attacks first\n", team);
 }
 
 void tLevelLogic::fEndPlay()

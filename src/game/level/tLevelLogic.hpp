@@ -831,7 +831,8 @@ private:
     void fRegisterWithReplica(const std::function<void(Ekr::tEntity&)>& registerEntity) const;
     // Hands the volume to the unit carrying it or to the level's set.
     void fRouteTriggerVolume(Ekr::tEntity* volume);
-    void fStartVersusRound();
+    // Round-based play begins: the rounds start with the team attacking first.
+    void fStartRounds(Ekr::s32 team);
     // The steps of the versus rounds (tLevelLogicVersus.cpp).
     std::vector<tPlayer*> fLocalPlayerObjects() const;
     void fSetDefenderBuildSites(bool open);
