@@ -4,13 +4,13 @@
 // with its riders on its wings; the versus field, whose round-based versus rounds buy the
 // player's hero waves, send them at the other team's toy box and pay the round bonus; the rewind
 // field, whose rewind point keeps the player's money and three per-level lists and gives them
-// back when the player rewinds to it. Their scripts count the frames from the level's creation (one a
-// tick, 1/60 s in a fast run) and say what they see at the end of each frame's timed callbacks.
-// The values checked come from the sample tree's tables and the levels' files (the jet's
-// "AIRBORNE" row, its animations in units/jet/jet.anipk, the air space in
-// levels/proving/proving_flight.ekrml; the hero's wave sheet in datatables/dev_hero.tab, the
-// level row's money; PROVING_RAIDER's row, the rewind field's waves) and from the rules of the
-// objects.
+// back when the player rewinds to it; the launch field, whose wave-launch barrage puts its own
+// gate down and sends the hero's wave out of it. Their scripts count the frames from the level's creation
+// (one a tick, 1/60 s in a fast run) and say what they see at the end of each frame's timed callbacks. The
+// values checked come from the sample tree's tables and the levels' files (the jet's "AIRBORNE" row, its
+// animations in units/jet/jet.anipk, the air space in levels/proving/proving_flight.ekrml; the hero's wave
+// sheet in datatables/dev_hero.tab, the level row's money; PROVING_RAIDER's row, the rewind field's waves)
+// and from the rules of the objects.
 
 #include "GameTree.hpp"
 
@@ -344,19 +344,22 @@ struct tVersusRun
 };
 
 // The sample hero with an offensive wave on its sheet (the sample tree's hero has none: a wave
-// there shows among its items in the front end's display case): devVersusSquad, two soldiers
-// 0.6 s apart at the wave's price of 100, whose health, damage and speed multipliers grow by
-// 0.5, 0.25 and 0.5 a round. The tables before it stay the sample's; the vehicles, their
+// there shows among its items in the front end's display case): by default devVersusSquad, two
+// soldiers 0.6 s apart at the wave's price of 100, whose health, damage and speed multipliers
+// grow by 0.5, 0.25 and 0.5 a round. The tables before it stay the sample's; the vehicles, their
 // upgrades and the requirements are empty.
-std::string fHeroWithAWave()
+std::string fHeroWithAWave(const std::string& wave = "devVersusSquad")
 {
     std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "dev_hero.tab", std::ios::binary);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     source += "[table w]\n"
-              "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n"
-              "devVersusSquad | Wave_DevVersusSquad | | | 0 | 100 | 0 | | 0 | 0.5 | 0.25 | 0.5\n"
+              "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n" +
+              wave + " | Wave_" + wave +
+              " | | | 0 | 100 | 0 | | 0 | 0.5 | 0.25 | 0.5\n"
               "[table v]\nrow | c0:s\n[table vu]\nrow | c0:s\n[table rq]\nrow | c0:s\n"
-              "[table devVersusSquad]\n"
+              "[table " +
+              wave +
+              "]\n"
               "row | c0:s | c1:n | c2:n | c3:n | c4:s\n"
               "SOLDIER | | 2 | 0.6 | 0 |\n";
     std::vector<Ekr::u8> image;
@@ -799,6 +802,101 @@ TEST(GameProvingRounds, RewindingToThePointGivesThePlayerItsMoneyAndListsBack)
     EXPECT_EQ(points[2].mText, "highest rewindable wave 1");
     EXPECT_GT(points[2].mTick, asked);
     EXPECT_EQ(rewind.mRun.mLines.back().mText, "the match is won");
+}
+
+// ---- The launch field ----
+
+// The launch field's run: with the hero's wave the level's barrage names on the hero's sheet, or
+// with the sample tree's hero, whose sheet lists no wave.
+tRun fLaunch(bool withWave, bool hashes = false)
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    if (withWave)
+    {
+        files.emplace_back("datatables/dev_hero.tabb", fHeroWithAWave("devLaunchSquad"));
+    }
+    return fPlay("proving_launch", "Proving launch", files, hashes, {"WaveList"});
+}
+
+// The updates a barrage of that duration runs (the first in the frame it is given): its elapsed
+// time, a frame's time (1/60 s, in single precision) more at every update, has passed the
+// duration.
+int fUpdatesToPass(float seconds)
+{
+    const float dt = 1.0f / 60.0f;
+    float elapsed = 0.0f;
+    int updates = 0;
+    do
+    {
+        elapsed += dt;
+        ++updates;
+    } while (!(elapsed > seconds));
+    return updates;
+}
+
+TEST(GameProvingRounds, TwoLaunchesAreAlike)
+{
+    const tRun first = fLaunch(true, true);
+    const tRun second = fLaunch(true, true);
+    ASSERT_EQ(first.mExitCode, 0) << first.mErrors;
+    EXPECT_TRUE(first.mOutput.starts_with("won ")) << first.mOutput;
+    EXPECT_EQ(GameTests::fLinesWith(first.mErrors, {"Squirrel Error"}), 0) << first.mErrors;
+    fExpectAlike(first, second);
+}
+
+// The wave-launch barrage (4 s, its own gate scene, the hero's wave devLaunchSquad: two soldiers
+// 0.6 s apart): given at tick 60 it begins at once, putting its gate down and handing it to the
+// player (the gate's owner enumeration is the player's number, 0), and its wave goes out of the
+// gate, the units of the player's team and his. Its elapsed time passes the 4 s on its 241st
+// update (in single precision, from the frame it is given); then the barrage ends (tutorial event 15), its
+// wave stops, the gate goes, and the wave's units fade out in a second and go.
+TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
+{
+    const tRun run = fLaunch(true);
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int given = run.fTick("the player is given PROVING_LAUNCH");
+    ASSERT_EQ(given, 60) << run.mErrors;
+    EXPECT_EQ(run.fTick("gate stands, player 0"), given);
+    const int ended = run.fTick("tutorial event 15");
+    EXPECT_EQ(ended, given + fUpdatesToPass(4.0f) - 1) << run.mErrors;
+    // A deleted entity leaves the level at the end of its frame.
+    const std::vector<tLine> gates = run.fAll("no gate");
+    ASSERT_EQ(gates.size(), 2u) << run.mErrors;
+    EXPECT_EQ(gates[1].mTick, ended + 1);
+
+    const std::vector<tLine> units = run.fAll("units out ");
+    ASSERT_EQ(units.size(), 4u) << run.mErrors;
+    EXPECT_EQ(units[0].mText, "units out 0");
+    EXPECT_EQ(units[1].mText, "units out 1, team 0 player 0 at 0 3");
+    EXPECT_GT(units[1].mTick, given);
+    EXPECT_EQ(units[2].mText, "units out 2, team 0 player 0 at 0 3, team 0 player 0 at 0 3");
+    EXPECT_EQ(units[2].mTick - units[1].mTick, fUpdatesToRunOut(0.6f)) << "the wave's interval";
+    EXPECT_EQ(units[3].mText, "units out 0");
+    EXPECT_GE(units[3].mTick, ended + fUpdatesToRunOut(1.0f)) << "their fade of a second";
+    EXPECT_LE(units[3].mTick, ended + fUpdatesToRunOut(1.0f) + 2);
+    EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Wave unit SOLDIER ", " out of proving_launch_gen"}), 2)
+        << run.mErrors;
+    EXPECT_EQ(run.mLines.back().mText, "the match is won");
+}
+
+// The sample tree's hero has no wave on its sheet: the barrage still puts its gate down and
+// ends after its time, but no list is made and no unit comes out.
+TEST(GameProvingRounds, WithoutTheHerosWaveTheLaunchSendsNobody)
+{
+    const tRun run = fLaunch(false);
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int given = run.fTick("the player is given PROVING_LAUNCH");
+    ASSERT_EQ(given, 60) << run.mErrors;
+    EXPECT_EQ(run.fTick("gate stands, player 0"), given);
+    const int ended = run.fTick("tutorial event 15");
+    EXPECT_EQ(ended, given + fUpdatesToPass(4.0f) - 1);
+    const std::vector<tLine> gates = run.fAll("no gate");
+    ASSERT_EQ(gates.size(), 2u) << run.mErrors;
+    EXPECT_EQ(gates[1].mTick, ended + 1);
+    const std::vector<tLine> units = run.fAll("units out ");
+    ASSERT_EQ(units.size(), 1u) << run.mErrors;
+    EXPECT_EQ(units[0].mText, "units out 0");
+    EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Wave unit "}), 0);
 }
 } // namespace
 } // namespace GameProvingRounds
