@@ -5,12 +5,12 @@
 // player's hero waves, send them at the other team's toy box and pay the round bonus; the rewind
 // field, whose rewind point keeps the player's money and three per-level lists and gives them
 // back when the player rewinds to it; the launch field, whose wave-launch barrage puts its own
-// gate down and sends the hero's wave out of it. Their scripts count the frames from the level's creation
-// (one a tick, 1/60 s in a fast run) and say what they see at the end of each frame's timed callbacks. The
-// values checked come from the sample tree's tables and the levels' files (the jet's "AIRBORNE" row, its
-// animations in units/jet/jet.anipk, the air space in levels/proving/proving_flight.ekrml; the hero's wave
-// sheet in datatables/dev_hero.tab, the level row's money; PROVING_RAIDER's row, the rewind field's waves)
-// and from the rules of the objects.
+// gate down and sends the hero's wave out of it, and whose aimed barrage nobody aims. Their scripts count the
+// frames from the level's creation (one a tick, 1/60 s in a fast run) and say what they see at the end of
+// each frame's timed callbacks. The values checked come from the sample tree's tables and the levels' files
+// (the jet's "AIRBORNE" row, its animations in units/jet/jet.anipk, the air space in
+// levels/proving/proving_flight.ekrml; the hero's wave sheet in datatables/dev_hero.tab, the level row's
+// money; PROVING_RAIDER's row, the rewind field's waves) and from the rules of the objects.
 
 #include "GameTree.hpp"
 
@@ -897,6 +897,48 @@ TEST(GameProvingRounds, WithoutTheHerosWaveTheLaunchSendsNobody)
     ASSERT_EQ(units.size(), 1u) << run.mErrors;
     EXPECT_EQ(units[0].mText, "units out 0");
     EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Wave unit "}), 0);
+}
+
+// The aimed artillery barrage (aiming for 1 s, which nobody does), given at tick 420 while the
+// player is in the hero: the player leaves the hero for the aiming camera and the level's
+// tutorial is suspended (tutorial event 24). The aiming runs out once its time over the second
+// reaches 1 (in single precision, from the frame it is given): the tutorial goes on (24 again),
+// the barrage ends without a shell (15), and the player is taken back into the hero, which the
+// script sees two frames later (the lock is applied at the player's next tick, after the
+// script's). A hero left and taken again gets a fresh control goal: the old one would end the
+// new control.
+TEST(GameProvingRounds, AnAimNobodyConfirmsRunsOutAndThePlayerGoesBackToTheHero)
+{
+    const tRun run = fLaunch(true);
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_EQ(run.fTick("player's unit proving_hero"), 36) << "locked in at tick 35";
+    const int given = run.fTick("the player is given PROVING_AIM");
+    ASSERT_EQ(given, 420) << run.mErrors;
+    int updates = 0;
+    for (float elapsed = 0.0f; elapsed / 1.0f < 1.0f; elapsed += 1.0f / 60.0f)
+    {
+        ++updates;
+    }
+    const int ranOut = given + updates - 1;
+    std::vector<std::pair<int, std::string>> seen;
+    for (const tLine& line : run.mLines)
+    {
+        if (line.mTick >= given &&
+            (line.mText.starts_with("tutorial event ") || line.mText.starts_with("player's unit ") ||
+             line.mText.starts_with("aiming ")))
+        {
+            seen.emplace_back(line.mTick, line.mText);
+        }
+    }
+    const std::vector<std::pair<int, std::string>> expected = {{given, "tutorial event 24"},
+                                                               {given, "player's unit none"},
+                                                               {given, "aiming true"},
+                                                               {ranOut, "tutorial event 24"},
+                                                               {ranOut, "tutorial event 15"},
+                                                               {ranOut + 1, "aiming false"},
+                                                               {ranOut + 2, "player's unit proving_hero"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Squirrel Error"}), 0) << run.mErrors;
 }
 } // namespace
 } // namespace GameProvingRounds

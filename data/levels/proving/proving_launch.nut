@@ -6,7 +6,11 @@
 // shipped tree the gate comes and goes and no unit comes out.) The script counts the frames
 // from the level's creation (ticks, 1/60 s in a fast run) and says, at the end of each frame's
 // timed callbacks, "Proving launch: tick N" and what it sees: whether the gate stands, whose
-// it is, and the wave's units out. The match is won 360 frames after the barrage was given.
+// it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
+// 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the
+// player leaves the hero for the aiming camera, nobody aims, and once the second is over the
+// barrage ends without a shell and the player goes back into the hero. The match is won at
+// tick 600.
 //@import gameflags.nut
 //@standard 0 OnProvingLaunchCreate
 
@@ -17,12 +21,17 @@ const cTutorialLogicEvent = 32
 const cEnumPlayerId = 60
 const cWaveName = "devLaunchSquad"
 const cGiveAt = 60
-const cWonAfter = 360
+// The aimed barrage's tick.
+const cAimAt = 420
+const cLastTick = 600
+const cHeroScene = "units/hero/hero.ekrml"
 
 gTick <- 0
 gLevel <- null
 gSaid <- {}
 gUnits <- []
+gHero <- null
+gAim <- null
 
 function Say(text)
 {
@@ -43,6 +52,14 @@ function Named(name)
     return gLevel.FirstChildWithName(name)
 }
 
+function UnitName(logic)
+{
+    if (logic == null)
+        return "none"
+    local name = logic.OwnerEntity.GetName()
+    return name == "" ? "unnamed" : name
+}
+
 class ProvingLaunchLogic extends LevelLogic
 {
     function OnSpawn()
@@ -54,6 +71,8 @@ class ProvingLaunchLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        // No unit menus under the strategy cursor, which hovers the hero while the player aims.
+        TutDisableSelectionMenu = 1
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
             local player = ::GameApp.GetPlayer(i)
@@ -95,6 +114,13 @@ function ListBarrages(player)
     launch.WaveListName = cWaveName
     launch.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
     player.AddBarrage(launch)
+    // An aimed artillery barrage whose aiming lasts a second: nobody aims it, so its time runs out.
+    gAim = ::TargetedArtilleryBarrage()
+    gAim.DevName = "PROVING_AIM"
+    gAim.TargetingDuration = 1.0
+    gAim.WeaponID = "PROVING_SHELL"
+    gAim.NumberOfExplosions = 1
+    player.AddBarrage(gAim)
 }
 
 function Step()
@@ -103,7 +129,24 @@ function Step()
     local player = ::GameApp.GetPlayer(0)
     Say("")
     if (gTick == 30)
+    {
         ListBarrages(player)
+        gHero = player.SpawnSelectableUnit(cHeroScene)
+        gHero.SetName("proving_hero")
+        local at = gHero.GetMatrix()
+        at.Translation = ::Math.Vec3.Construct(-16, 0, 16)
+        gHero.MoveToXForm(at)
+    }
+    if (gTick == 35)
+        player.LockInUnitDirect(gHero.Logic)
+    if (gTick == cAimAt)
+    {
+        Say("the player is given PROVING_AIM")
+        player.GiveInstantBarrage("PROVING_AIM", false)
+    }
+    Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
+    if (gAim != null)
+        Watch("aim", "aiming " + gAim.IsTargeting())
     if (gTick == cGiveAt)
     {
         Say("the player is given PROVING_LAUNCH")
@@ -122,7 +165,7 @@ function Step()
                 at.x + " " + at.z
     }
     Watch("units", text)
-    if (gTick == cGiveAt + cWonAfter)
+    if (gTick == cLastTick)
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
