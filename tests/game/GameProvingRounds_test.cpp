@@ -879,6 +879,57 @@ TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
     EXPECT_EQ(run.mLines.back().mText, "the match is won");
 }
 
+// The barrage indicator of the player's HUD follows the wave-launch barrage: it spins, is made
+// available and begins as the barrage is given; after each update its timer shows the share of
+// the 4 s left (1 - elapsed / 4, the elapsed time summed in single precision), 0 on the last
+// update, whose end of the barrage (tutorial event 15) the indicator's end follows.
+TEST(GameProvingRounds, TheHudsBarrageIndicatorFollowsTheLaunch)
+{
+    const tRun run = fPlay("proving_launch", "Proving launch",
+                           {{"datatables/dev_hero.tabb", fHeroWithAWave("devLaunchSquad")}}, false, {"Fui"});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const std::string hud = "HUD barrage indicator of player 0: ";
+    std::vector<std::string> calls;
+    bool given = false;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line == "Proving launch: tick 60 the player is given PROVING_LAUNCH")
+        {
+            given = true;
+        }
+        else if (line.find("the player is given PROVING_AIM") != std::string::npos)
+        {
+            break;
+        }
+        else if (given && line.starts_with(hud))
+        {
+            calls.push_back(line.substr(hud.size()));
+        }
+        else if (given && line.starts_with("Proving launch: tick ") && line.ends_with(" tutorial event 15"))
+        {
+            calls.emplace_back("(the barrage ends)");
+        }
+    }
+    const int updates = fUpdatesToPass(4.0f);
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(3 + updates + 2)) << run.mErrors;
+    EXPECT_TRUE(calls[0].starts_with("StartSpinning(")) << calls[0];
+    EXPECT_EQ(calls[1], "SetAvailable()");
+    EXPECT_EQ(calls[2], "BarrageBegin()");
+    float elapsed = 0.0f;
+    for (int k = 1; k <= updates; ++k)
+    {
+        elapsed += 1.0f / 60.0f;
+        const double left = k == updates ? 0.0 : 1.0 - static_cast<double>(elapsed / 4.0f);
+        double shown = -1.0;
+        const std::string& call = calls[static_cast<std::size_t>(2 + k)];
+        ASSERT_EQ(std::sscanf(call.c_str(), "UpdateTimer(%lf)", &shown), 1) << call;
+        EXPECT_NEAR(shown, left, 1e-5) << "update " << k;
+    }
+    EXPECT_EQ(calls[static_cast<std::size_t>(3 + updates)], "(the barrage ends)");
+    EXPECT_EQ(calls.back(), "BarrageEnd()");
+}
+
 // The sample tree's hero has no wave on its sheet: the barrage still puts its gate down and
 // ends after its time, but no list is made and no unit comes out.
 TEST(GameProvingRounds, WithoutTheHerosWaveTheLaunchSendsNobody)
