@@ -343,29 +343,44 @@ struct tVersusRun
     }
 };
 
-// The sample hero with an offensive wave on its sheet (the sample tree's hero has none: a wave
+// One offensive wave on a hero's sheet: its row name, its unit and how many of them (0.6 s apart).
+struct tHeroWave
+{
+    std::string mName;
+    std::string mUnit = "SOLDIER";
+    int mCount = 2;
+};
+
+// The sample hero with offensive waves on its sheet (the sample tree's hero has none: a wave
 // there shows among its items in the front end's display case): by default devVersusSquad, two
-// soldiers 0.6 s apart at the wave's price of 100, whose health, damage and speed multipliers
-// grow by 0.5, 0.25 and 0.5 a round. The tables before it stay the sample's; the vehicles, their
-// upgrades and the requirements are empty.
-std::string fHeroWithAWave(const std::string& wave = "devVersusSquad")
+// soldiers 0.6 s apart. Each wave is priced 100, and its health, damage and speed multipliers
+// grow by 0.5, 0.25 and 0.5 a round. The tables before them stay the sample's; the vehicles,
+// their upgrades and the requirements are empty.
+std::string fHeroWithWaves(const std::vector<tHeroWave>& waves)
 {
     std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "dev_hero.tab", std::ios::binary);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     source += "[table w]\n"
-              "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n" +
-              wave + " | Wave_" + wave +
-              " | | | 0 | 100 | 0 | | 0 | 0.5 | 0.25 | 0.5\n"
-              "[table v]\nrow | c0:s\n[table vu]\nrow | c0:s\n[table rq]\nrow | c0:s\n"
-              "[table " +
-              wave +
-              "]\n"
-              "row | c0:s | c1:n | c2:n | c3:n | c4:s\n"
-              "SOLDIER | | 2 | 0.6 | 0 |\n";
+              "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n";
+    for (const tHeroWave& wave : waves)
+    {
+        source += wave.mName + " | Wave_" + wave.mName + " | | | 0 | 100 | 0 | | 0 | 0.5 | 0.25 | 0.5\n";
+    }
+    source += "[table v]\nrow | c0:s\n[table vu]\nrow | c0:s\n[table rq]\nrow | c0:s\n";
+    for (const tHeroWave& wave : waves)
+    {
+        source += "[table " + wave.mName + "]\nrow | c0:s | c1:n | c2:n | c3:n | c4:s\n" + wave.mUnit +
+                  " | | " + std::to_string(wave.mCount) + " | 0.6 | 0 |\n";
+    }
     std::vector<Ekr::u8> image;
     std::string error;
     EXPECT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
     return std::string(image.begin(), image.end());
+}
+
+std::string fHeroWithAWave()
+{
+    return fHeroWithWaves({{"devVersusSquad"}});
 }
 
 tVersusRun fVersus(bool hashes = false)
@@ -806,14 +821,21 @@ TEST(GameProvingRounds, RewindingToThePointGivesThePlayerItsMoneyAndListsBack)
 
 // ---- The launch field ----
 
-// The launch field's run: with the hero's wave the level's barrage names on the hero's sheet, or
-// with the sample tree's hero, whose sheet lists no wave.
+// The launch field's hero sheet: the wave of its wave-launch barrage (two soldiers) and the wave of
+// its usable one (a hero, whom the player takes).
+std::string fLaunchHero()
+{
+    return fHeroWithWaves({{"devLaunchSquad"}, {"devDriveSquad", "SAMPLE_HERO", 1}});
+}
+
+// The launch field's run: with the waves the level's barrages name on the hero's sheet, or with
+// the sample tree's hero, whose sheet lists no wave.
 tRun fLaunch(bool withWave, bool hashes = false)
 {
     std::vector<std::pair<std::string, std::string>> files;
     if (withWave)
     {
-        files.emplace_back("datatables/dev_hero.tabb", fHeroWithAWave("devLaunchSquad"));
+        files.emplace_back("datatables/dev_hero.tabb", fLaunchHero());
     }
     return fPlay("proving_launch", "Proving launch", files, hashes, {"WaveList"});
 }
@@ -859,9 +881,10 @@ TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
     EXPECT_EQ(run.fTick("gate stands, player 0"), given);
     const int ended = run.fTick("tutorial event 15");
     EXPECT_EQ(ended, given + fUpdatesToPass(4.0f) - 1) << run.mErrors;
-    // A deleted entity leaves the level at the end of its frame.
+    // A deleted entity leaves the level at the end of its frame (the usable barrage's gate, later,
+    // goes too).
     const std::vector<tLine> gates = run.fAll("no gate");
-    ASSERT_EQ(gates.size(), 2u) << run.mErrors;
+    ASSERT_EQ(gates.size(), 3u) << run.mErrors;
     EXPECT_EQ(gates[1].mTick, ended + 1);
 
     const std::vector<tLine> units = run.fAll("units out ");
@@ -885,8 +908,8 @@ TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
 // update, whose end of the barrage (tutorial event 15) the indicator's end follows.
 TEST(GameProvingRounds, TheHudsBarrageIndicatorFollowsTheLaunch)
 {
-    const tRun run = fPlay("proving_launch", "Proving launch",
-                           {{"datatables/dev_hero.tabb", fHeroWithAWave("devLaunchSquad")}}, false, {"Fui"});
+    const tRun run = fPlay("proving_launch", "Proving launch", {{"datatables/dev_hero.tabb", fLaunchHero()}},
+                           false, {"Fui"});
     ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
     const std::string hud = "HUD barrage indicator of player 0: ";
     std::vector<std::string> calls;
@@ -942,7 +965,7 @@ TEST(GameProvingRounds, WithoutTheHerosWaveTheLaunchSendsNobody)
     const int ended = run.fTick("tutorial event 15");
     EXPECT_EQ(ended, given + fUpdatesToPass(4.0f) - 1);
     const std::vector<tLine> gates = run.fAll("no gate");
-    ASSERT_EQ(gates.size(), 2u) << run.mErrors;
+    ASSERT_EQ(gates.size(), 3u) << run.mErrors;
     EXPECT_EQ(gates[1].mTick, ended + 1);
     const std::vector<tLine> units = run.fAll("units out ");
     ASSERT_EQ(units.size(), 1u) << run.mErrors;
@@ -951,13 +974,12 @@ TEST(GameProvingRounds, WithoutTheHerosWaveTheLaunchSendsNobody)
 }
 
 // The aimed artillery barrage (aiming for 1 s, which nobody does), given at tick 420 while the
-// player is in the hero: the player leaves the hero for the aiming camera and the level's
-// tutorial is suspended (tutorial event 24). The aiming runs out once its time over the second
-// reaches 1 (in single precision, from the frame it is given): the tutorial goes on (24 again),
-// the barrage ends without a shell (15), and the player is taken back into the hero, which the
-// script sees two frames later (the lock is applied at the player's next tick, after the
-// script's). A hero left and taken again gets a fresh control goal: the old one would end the
-// new control.
+// player is in the hero (until the next barrage, at 540): the player leaves the hero for the aiming camera
+// and the level's tutorial is suspended (tutorial event 24). The aiming runs out once its time over the
+// second reaches 1 (in single precision, from the frame it is given): the tutorial goes on (24 again), the
+// barrage ends without a shell (15), and the player is taken back into the hero, which the script sees two
+// frames later (the lock is applied at the player's next tick, after the script's). A hero left and taken
+// again gets a fresh control goal: the old one would end the new control.
 TEST(GameProvingRounds, AnAimNobodyConfirmsRunsOutAndThePlayerGoesBackToTheHero)
 {
     const tRun run = fLaunch(true);
@@ -974,7 +996,7 @@ TEST(GameProvingRounds, AnAimNobodyConfirmsRunsOutAndThePlayerGoesBackToTheHero)
     std::vector<std::pair<int, std::string>> seen;
     for (const tLine& line : run.mLines)
     {
-        if (line.mTick >= given &&
+        if (line.mTick >= given && line.mTick < 540 &&
             (line.mText.starts_with("tutorial event ") || line.mText.starts_with("player's unit ") ||
              line.mText.starts_with("aiming ")))
         {
@@ -988,6 +1010,51 @@ TEST(GameProvingRounds, AnAimNobodyConfirmsRunsOutAndThePlayerGoesBackToTheHero)
                                                                {ranOut, "tutorial event 15"},
                                                                {ranOut + 1, "aiming false"},
                                                                {ranOut + 2, "player's unit proving_hero"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Squirrel Error"}), 0) << run.mErrors;
+}
+
+// The usable wave-launch barrage (3 s; its wave devDriveSquad, one hero), given at tick 540
+// while the player is in the sample hero: its gate is the player's, and once the wave's hero is
+// out (a controllable unit under the list's name) and the player is in no unit of the wave, the
+// player is put into it: out of his own hero, the barrage mode set (tutorial event 24), and in
+// the wave's hero on the next frame. When its elapsed time passes the 3 s (its 181st update) the
+// barrage ends (24, 15): the player is taken out, and the gate and the wave's hero go.
+TEST(GameProvingRounds, TheUsableLaunchPutsThePlayerIntoItsWavesHero)
+{
+    const tRun run = fLaunch(true);
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int given = run.fTick("the player is given PROVING_DRIVE");
+    ASSERT_EQ(given, 540) << run.mErrors;
+    const int ended = given + fUpdatesToPass(3.0f) - 1;
+    std::vector<std::pair<int, std::string>> seen;
+    for (const tLine& line : run.mLines)
+    {
+        if (line.mTick >= given &&
+            (line.mText.starts_with("tutorial event ") || line.mText.starts_with("player's unit ") ||
+             line.mText.starts_with("wave hero ") || line.mText.starts_with("gate ") ||
+             line.mText == "no gate"))
+        {
+            seen.emplace_back(line.mTick, line.mText);
+        }
+    }
+    ASSERT_GE(seen.size(), 4u) << run.mErrors;
+    EXPECT_EQ(seen[0], std::make_pair(given, std::string("gate stands, player 0")));
+    const int out = seen[1].first;
+    EXPECT_EQ(seen[1].second, "wave hero there");
+    EXPECT_GT(out, given);
+    const int entered = seen.size() > 2 ? seen[2].first : -1;
+    EXPECT_GE(entered, out);
+    const std::vector<std::pair<int, std::string>> expected = {{given, "gate stands, player 0"},
+                                                               {out, "wave hero there"},
+                                                               {entered, "player's unit none"},
+                                                               {entered, "tutorial event 24"},
+                                                               {entered + 1, "player's unit devDriveSquad"},
+                                                               {ended, "tutorial event 24"},
+                                                               {ended, "tutorial event 15"},
+                                                               {ended + 1, "player's unit none"},
+                                                               {ended + 1, "wave hero gone"},
+                                                               {ended + 1, "no gate"}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Squirrel Error"}), 0) << run.mErrors;
 }

@@ -9,8 +9,11 @@
 // it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
 // 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the
 // player leaves the hero for the aiming camera, nobody aims, and once the second is over the
-// barrage ends without a shell and the player goes back into the hero. The match is won at
-// tick 600.
+// barrage ends without a shell and the player goes back into the hero. At tick 540 the player
+// is given a usable wave-launch barrage ("PROVING_DRIVE", 3 s), whose wave, "devDriveSquad" of
+// the hero's sheet, is a hero the player may take: once it is out the player leaves his own hero
+// and takes it, and when the barrage's time is over the player is taken out and the wave's hero
+// goes. The match is won at tick 780.
 //@import gameflags.nut
 //@standard 0 OnProvingLaunchCreate
 
@@ -23,7 +26,9 @@ const cWaveName = "devLaunchSquad"
 const cGiveAt = 60
 // The aimed barrage's tick.
 const cAimAt = 420
-const cLastTick = 600
+// The usable wave-launch barrage's tick.
+const cDriveAt = 540
+const cLastTick = 780
 const cHeroScene = "units/hero/hero.ekrml"
 
 gTick <- 0
@@ -121,6 +126,15 @@ function ListBarrages(player)
     gAim.WeaponID = "PROVING_SHELL"
     gAim.NumberOfExplosions = 1
     player.AddBarrage(gAim)
+    // A wave-launch barrage whose wave's unit the player takes: a hero of the hero's sheet's
+    // wave "devDriveSquad", for 3 s.
+    local drive = ::UsableWaveLaunchBarrage()
+    drive.DevName = "PROVING_DRIVE"
+    drive.Duration = 3.0
+    drive.WaveListName = "devDriveSquad"
+    drive.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
+    drive.AddUsableName("devDriveSquad")
+    player.AddBarrage(drive)
 }
 
 function Step()
@@ -144,7 +158,13 @@ function Step()
         Say("the player is given PROVING_AIM")
         player.GiveInstantBarrage("PROVING_AIM", false)
     }
+    if (gTick == cDriveAt)
+    {
+        Say("the player is given PROVING_DRIVE")
+        player.GiveInstantBarrage("PROVING_DRIVE", false)
+    }
     Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
+    Watch("drive", "wave hero " + (Named("devDriveSquad") != null ? "there" : "gone"))
     if (gAim != null)
         Watch("aim", "aiming " + gAim.IsTargeting())
     if (gTick == cGiveAt)
