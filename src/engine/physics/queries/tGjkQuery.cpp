@@ -99,14 +99,14 @@ struct tGjkPlane
         : mNormal((b - a).fCross(c - a)), mOffset(-mNormal.fDot(a))
     {
     }
-    bool fFacesOrigin() const noexcept { return mOffset > 0.f; }
+    bool fOriginInFront() const noexcept { return mOffset > 0.f; }
 };
 
-// The direction from an edge towards the origin: the part of -P across the edge, scaled by the
-// edge's squared length.
-tVec3f fEdgeSearch(const tVec3f& edge, const tVec3f& point) noexcept
+// b x (c x b): the part of c across b, scaled by b's squared length. With b an edge and c the
+// way from one of its points to the origin, the direction from the edge towards the origin.
+tVec3f fTripleCross(const tVec3f& b, const tVec3f& c) noexcept
 {
-    return edge.fCross((-point).fCross(edge));
+    return b.fCross(c.fCross(b));
 }
 
 // The closest point of a plane (normal, offset) to the origin and its offset over the normal's
@@ -486,7 +486,7 @@ void tGjkQuery::fSolveTwo() noexcept
         const tVec3f v = w1 * w.mP + w0 * w.mQ;
         if (fAccept(v))
         {
-            fTake(v, fEdgeSearch(w1 - w0, w0), cSlots, 2);
+            fTake(v, fTripleCross(w1 - w0, -w0), cSlots, 2);
         }
     }
 }
@@ -514,7 +514,7 @@ void tGjkQuery::fSolveThree() noexcept
         const u32 slots[] = {first, second};
         if (fAccept(v))
         {
-            fTake(v, fEdgeSearch(to - from, from), slots, 2);
+            fTake(v, fTripleCross(to - from, -from), slots, 2);
         }
     };
 
@@ -577,8 +577,8 @@ void tGjkQuery::fSolveFour() noexcept
 
     const tGjkPlane planes[4] = {tGjkPlane(w3, w2, w1), tGjkPlane(w3, w0, w2), tGjkPlane(w3, w1, w0),
                                  tGjkPlane(w0, w1, w2)};
-    if (!planes[0].fFacesOrigin() && !planes[1].fFacesOrigin() && !planes[2].fFacesOrigin() &&
-        !planes[3].fFacesOrigin())
+    if (!planes[0].fOriginInFront() && !planes[1].fOriginInFront() && !planes[2].fOriginInFront() &&
+        !planes[3].fOriginInFront())
     {
         mOverlap = true;
         mDone = true;
@@ -658,7 +658,7 @@ void tGjkQuery::fSolveFour() noexcept
         const tVec3f& first = mSimplex[region.mFirst].mW;
         const tVec3f& second = mSimplex[region.mSecond].mW;
         const tVec3f v = first * region.mWeights.mP + second * region.mWeights.mQ;
-        const tVec3f search = fEdgeSearch(second - first, first);
+        const tVec3f search = fTripleCross(second - first, -first);
         if (fAccept(v))
         {
             fTake(v, search, cEdgeSlots[i], 2);
@@ -676,7 +676,7 @@ void tGjkQuery::fSolveFour() noexcept
     for (u32 i = 0; i < 4; ++i)
     {
         const tTriangleWeights& w = *weights[i];
-        if (!planes[i].fFacesOrigin() || Math::fMin(w.m[0], w.m[1], w.m[2]) < 0.f)
+        if (!planes[i].fOriginInFront() || Math::fMin(w.m[0], w.m[1], w.m[2]) < 0.f)
         {
             continue;
         }
