@@ -356,7 +356,7 @@ bool tVehicle::fCastGround(tLogic& owner, const Math::tRayf& ray, bool cached, f
                               mQueryEnumValue);
     if (cached)
     {
-        mQueryCache.fRayCast(ray, filter);
+        mQueryCache.fCachedRayCast(ray, filter);
     }
     else
     {
