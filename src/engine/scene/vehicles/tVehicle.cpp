@@ -794,11 +794,16 @@ void tVehicle::fStepFullDynamics(tLogic& owner, f32 dt)
     fApplyContacts();
     fUpdateWheels(owner, dt, true);
     fSetAngularScale(tVec3f(1.f, 1.f, 1.f));
+    fDriveAxles(dt);
+    fIntegrate(dt);
+}
+
+void tVehicle::fDriveAxles(f32 dt) noexcept
+{
     fPrepareAxles();
     fDriveAxle(mAxles[0], dt);
     fDriveAxle(mAxles[1], dt);
     fCopyAxlesToWheels();
-    fIntegrate(dt);
 }
 
 void tVehicle::fPrepareAxles() noexcept
