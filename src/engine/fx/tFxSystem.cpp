@@ -370,7 +370,7 @@ void tFxSystem::fOnSpawn()
     }
 }
 
-void tFxSystem::fSetFollowParent(bool follow)
+void tFxSystem::fSetLockedToParentFix(bool follow)
 {
     if (follow && !fLockedToParent())
     {
@@ -383,7 +383,7 @@ void tFxSystem::fStateMaskEnable(s32 state)
 {
     if (state >= 0 && state < 16 && (fStateMask() & (1u << state)) != 0)
     {
-        fSetFollowParent(true);
+        fSetLockedToParentFix(true);
         fPause(false);
     }
     else if (!mPaused)
@@ -508,7 +508,7 @@ void tFxSystem::fUpdate(f32 step)
 {
     if (gLockedToParentFixOverride)
     {
-        fSetFollowParent(gLockedToParentFix);
+        fSetLockedToParentFix(gLockedToParentFix);
     }
     if (mRemoveable && !mCollected)
     {
