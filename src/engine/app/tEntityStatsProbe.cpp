@@ -84,7 +84,7 @@ tLogic* tEntityStatsProbe::fProbeLogic()
     return entity ? entity->fLogic() : nullptr;
 }
 
-void tEntityStatsProbe::fSetProbeEntity(tEntity* entity)
+void tEntityStatsProbe::fSelectEntity(tEntity* entity)
 {
     fState().mEntity = tRefCounterPtr<tEntity>(entity);
 }
