@@ -47,9 +47,14 @@ struct tTriangleWeights
     f32 m[3];
 };
 
+f32 fTriangleArea(const tVec3f& a, const tVec3f& b, const tVec3f& c) noexcept
+{
+    return 0.5f * (b - a).fCross(c - a).fLength();
+}
+
 tTriangleWeights fTriangleWeights(const tVec3f& p0, const tVec3f& p1, const tVec3f& p2) noexcept
 {
-    const f32 area = 0.5f * (p1 - p0).fCross(p2 - p0).fLength();
+    const f32 area = fTriangleArea(p0, p1, p2);
     if (area >= -cGjkFlatArea && area <= cGjkFlatArea)
     {
         if (p0.fDistanceSquared(p1) > 0.f)
@@ -109,13 +114,14 @@ tVec3f fTripleCross(const tVec3f& b, const tVec3f& c) noexcept
     return b.fCross(c.fCross(b));
 }
 
-// The closest point of a plane (normal, offset) to the origin and its offset over the normal's
-// length.
-tVec3f fPlaneClosest(const tVec3f& normal, f32 offset, f32& outUnitOffset) noexcept
+// Divides the plane's normal and offset by the normal's length; the answer is the plane's point
+// nearest the origin.
+tVec3f fNormalisePlane(tGjkPlane& plane) noexcept
 {
-    const f32 length = normal.fLength();
-    outUnitOffset = offset / length;
-    return -(normal / length) * outUnitOffset;
+    const f32 length = plane.mNormal.fLength();
+    plane.mNormal = plane.mNormal / length;
+    plane.mOffset = plane.mOffset / length;
+    return -plane.mNormal * plane.mOffset;
 }
 
 tVec3f fUnitOrZero(const tVec3f& v) noexcept
@@ -547,15 +553,15 @@ void tGjkQuery::fSolveThree() noexcept
     }
     else
     {
-        const tGjkPlane plane(w2, w1, w0);
+        tGjkPlane plane(w2, w1, w0);
         if (plane.mNormal.fLengthSquared() == 0.f)
         {
             // Three corners on one line that no edge region took: nothing nearer can be found.
             mDone = true;
             return;
         }
-        f32 offset;
-        const tVec3f v = fPlaneClosest(plane.mNormal, plane.mOffset, offset);
+        const tVec3f v = fNormalisePlane(plane);
+        const f32 offset = plane.mOffset;
         const u32 slots[] = {offset <= 0.f ? 1u : 0u, offset <= 0.f ? 0u : 1u, 2u};
         if (fAccept(v))
         {
@@ -575,8 +581,8 @@ void tGjkQuery::fSolveFour() noexcept
     const tVec3f w2 = mSimplex[2].mW;
     const tVec3f w3 = mSimplex[3].mW;
 
-    const tGjkPlane planes[4] = {tGjkPlane(w3, w2, w1), tGjkPlane(w3, w0, w2), tGjkPlane(w3, w1, w0),
-                                 tGjkPlane(w0, w1, w2)};
+    tGjkPlane planes[4] = {tGjkPlane(w3, w2, w1), tGjkPlane(w3, w0, w2), tGjkPlane(w3, w1, w0),
+                           tGjkPlane(w0, w1, w2)};
     if (!planes[0].fOriginInFront() && !planes[1].fOriginInFront() && !planes[2].fOriginInFront() &&
         !planes[3].fOriginInFront())
     {
@@ -680,10 +686,9 @@ void tGjkQuery::fSolveFour() noexcept
         {
             continue;
         }
-        f32 offset;
-        const tVec3f v = fPlaneClosest(planes[i].mNormal, planes[i].mOffset, offset);
+        const tVec3f v = fNormalisePlane(planes[i]);
         u32 slots[3] = {cFaceSlots[i][0], cFaceSlots[i][1], cFaceSlots[i][2]};
-        if (offset <= 0.f)
+        if (planes[i].mOffset <= 0.f)
         {
             std::swap(slots[0], slots[1]);
         }
