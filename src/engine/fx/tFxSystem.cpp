@@ -438,6 +438,36 @@ void tFxSystem::fForEachChildSystem(tVisit&& visit)
     }
 }
 
+namespace
+{
+tFxSystem* fFirstFxSystem(tEntity& entity)
+{
+    if (tFxSystem* system = fLogicCast<tFxSystem>(&entity))
+    {
+        return system;
+    }
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        if (tFxSystem* system = fFirstFxSystem(*entity.fChild(i)))
+        {
+            return system;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+tFxSystem* tFxSystem::fFinishUpTree(tEntity& entity)
+{
+    tFxSystem* system = fFirstFxSystem(entity);
+    if (system != nullptr)
+    {
+        system->fSetRemoveable(true);
+        system->fFinishUp();
+    }
+    return system;
+}
+
 void tFxSystem::fPause(bool paused)
 {
     mPaused = paused;

@@ -122,6 +122,9 @@ public:
     // null, with a log line, when none loads from it.
     static tFxSystem* fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount,
                                             bool localSpace);
+    // The first effect system of the tree (the entity, then its children's subtrees in order)
+    // is made removable and finishes up; null when the tree holds none.
+    static tFxSystem* fFinishUpTree(tEntity& entity);
     // Played on a canvas: the start-up switch on, no level-of-detail reduction, and the
     // particle systems out of the scene's spatial sets (the 3-D scene does not draw them).
     void fSetScreenSpace();
