@@ -1041,7 +1041,8 @@ public:
     }
 
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
-    void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
+    // A unit the level marks as its boss joins the level's boss bar.
+    void fSetBossWithBar(bool on) noexcept override;
 
 private:
     // The unit's row in its country's table, read through the host; 0 or empty when absent.

@@ -2839,9 +2839,16 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("sentry", boss));
     ASSERT_TRUE(unit.mLogic->fBindScriptInstance(boss));
     std::vector<f32> bar;
+    std::vector<std::pair<Ekr::u32, f32>> marks;
+    u32 joined = 0;
     tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
-    host.mBossBar = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
+    host.mAddToBossBar = [&joined](tUnitLogic&) { ++joined; };
+    host.mBossBarHealth = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
+    host.mBossBarStage = [&marks](tUnitLogic&, Ekr::u32 stage, f32 value)
+    { marks.emplace_back(stage, value); };
     unit.mLogic->fSetBossWithBar(true);
+    unit.mLogic->fSetBossWithBar(true);
+    EXPECT_EQ(joined, 1u) << "a boss joins the bar once";
     unit.mLogic->fSetStageCount(4);
 
     unit.mLogic->fActST(0.1f);
@@ -2851,11 +2858,11 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     // band) does not.
     unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
     EXPECT_EQ(fEval<std::string>("Joined()"), "tick,stage1,stage2");
-    // The bar gets the stage fraction after the hit (0.6), then 1.0 for each stage entered.
-    ASSERT_EQ(bar.size(), 3u);
+    // The bar gets the stage fraction after the hit (0.6), then each stage entered is marked
+    // with 1.0.
+    ASSERT_EQ(bar.size(), 1u);
     EXPECT_NEAR(bar[0], 0.6f, 1e-5f);
-    EXPECT_FLOAT_EQ(bar[1], 1.0f);
-    EXPECT_FLOAT_EQ(bar[2], 1.0f);
+    EXPECT_EQ(marks, (std::vector<std::pair<Ekr::u32, f32>>{{1u, 1.0f}, {2u, 1.0f}}));
     fDeleteUnit(unit);
 }
 TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTheOwner)
