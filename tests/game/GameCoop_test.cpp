@@ -6,7 +6,7 @@
 // the host playing to the end, and a host that goes away ends its client with status 3. Where
 // the test may make a network of its own (a namespace whose loopback loses datagrams), host and
 // client play at two addresses of it through the loss, the client holding every second of the
-// host's state.
+// host's state, and the client's turret stands on the host.
 
 #include "GameTree.hpp"
 
@@ -442,7 +442,8 @@ std::vector<std::string> fHashLines(const std::string& log)
 // The host at 127.0.0.5, the client at another address of a network that loses 30 % of its
 // datagrams: the client joins the host at the address it was given (no search), the way to the
 // match repeats what it loses, and both play to the host's end. The client holds the host's state
-// of the seconds that reach it: its hash line for each is the host's.
+// of every second (its hash line for each is the host's), and the client's turret stands on the
+// host.
 TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
 {
     const tGameTree hostTree;
@@ -472,24 +473,27 @@ TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
 
-    // Every whole second of the host's match is the host's on the client: its lines are the
-    // host's lines from some second on, to the host's last. (The host's first seconds can go
-    // astray: what the host's level root sends before the client's library has found the host's
-    // replicated object never reaches it, which a slow machine at this loss sometimes shows.)
+    // Every whole second of the host's match is the host's on the client, each alike: what the
+    // host's level root sends waits until the client has found the host's replicated object
+    // (before, the library takes it and drops it), and the host keeps its fast frames within a
+    // lead of the clock the client reached.
     const std::vector<std::string> hostHashes = fHashLines(host.mErrors);
     const std::vector<std::string> clientHashes = fHashLines(client.mErrors);
     EXPECT_GE(hostHashes.size(), static_cast<std::size_t>(hostView.mTime) - 1);
-    ASSERT_FALSE(clientHashes.empty());
-    ASSERT_LE(clientHashes.size(), hostHashes.size());
-    EXPECT_TRUE(std::equal(clientHashes.begin(), clientHashes.end(),
-                           hostHashes.end() - static_cast<long>(clientHashes.size())))
-        << "the client's seconds are the host's last ones, each alike";
-    EXPECT_GE(clientHashes.size(), 3u) << "the host's seconds reach the client";
+    EXPECT_EQ(clientHashes, hostHashes);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"does not hash here as it did there"}), 0);
 
-    // (Whether the client's first turret reaches the host is not checked here: like the host's
-    // first seconds, a packet the client's player root sends before the host's library found the
-    // client's replicated object is lost. The loopback test checks it.)
+    // The client's player bot bought a turret, which stands on the host as a replica with the
+    // ids it has on the client: the placement the client's player root sends waits, likewise,
+    // until the host has found the client's object.
+    static const std::regex cAuthority(
+        "Turret [A-Z_()a-z]+ joins the replicated state: (net id -?[0-9]+, tree "
+        "[0-9]+ below [0-9]+) \\(authority\\)");
+    std::smatch own;
+    ASSERT_TRUE(std::regex_search(client.mErrors, own, cAuthority)) << "the client's bot bought a turret";
+    EXPECT_NE(host.mErrors.find("joins the replicated state: " + own[1].str() + " (replica)"),
+              std::string::npos)
+        << own[1];
 }
 
 // Nobody listens on the port: the search finds no game, and the program says so and ends.
