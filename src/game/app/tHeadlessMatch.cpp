@@ -48,34 +48,6 @@ void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec
     }
 }
 
-// A state's values as sync events, in the order it hashes them, for the sync records'
-// comparison.
-void fLogSyncEvents(Ekr::tSync& sync, const tNetSecondState& state)
-{
-    constexpr const char* cFile = "tHeadlessMatch.cpp";
-    constexpr const char* cFunction = "fCaptureState";
-    for (const tNetSecondState::tUnit& unit : state.mUnits)
-    {
-        sync.fLog(unit.mNetId, "unit", cFile, cFunction, __LINE__, 0);
-        sync.fLog(unit.mPosition, "unit position", cFile, cFunction, __LINE__, 0);
-        sync.fLog(unit.mHitPoints, "unit hit points", cFile, cFunction, __LINE__, 0);
-        sync.fLog(static_cast<Ekr::s32>(unit.mDestroyed), "unit destroyed", cFile, cFunction, __LINE__, 0);
-    }
-    for (const Ekr::Math::tVec3f& at : state.mProjectiles)
-    {
-        sync.fLog(at, "projectile position", cFile, cFunction, __LINE__, 0);
-    }
-    for (const tNetSecondState::tSeat& seat : state.mSeats)
-    {
-        sync.fLog(seat.mNumber, "seat", cFile, cFunction, __LINE__, 0);
-        sync.fLog(seat.mMoney, "seat money", cFile, cFunction, __LINE__, 0);
-    }
-    for (const Ekr::f32 hitPoints : state.mGoalBoxes)
-    {
-        sync.fLog(hitPoints, "goal box hit points", cFile, cFunction, __LINE__, 0);
-    }
-}
-
 // The states of the last seconds a list keeps, the oldest going first.
 void fKeep(std::vector<tNetSecondState>& list, tNetSecondState state)
 {
@@ -169,6 +141,31 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
     return state;
 }
 
+void tHeadlessMatch::fLogSyncEvents(Ekr::tSync& sync, const tNetSecondState& state)
+{
+    // Fixed texts and numbers in place of source places, so that another build's events compare.
+    for (const tNetSecondState::tUnit& unit : state.mUnits)
+    {
+        sync.fLog(unit.mNetId, "unit", "match", "unit", 1, 0);
+        sync.fLog(unit.mPosition, "unit position", "match", "unit", 2, 0);
+        sync.fLog(unit.mHitPoints, "unit hit points", "match", "unit", 3, 0);
+        sync.fLog(static_cast<Ekr::s32>(unit.mDestroyed), "unit destroyed", "match", "unit", 4, 0);
+    }
+    for (const Ekr::Math::tVec3f& at : state.mProjectiles)
+    {
+        sync.fLog(at, "projectile position", "match", "projectile", 5, 0);
+    }
+    for (const tNetSecondState::tSeat& seat : state.mSeats)
+    {
+        sync.fLog(seat.mNumber, "seat", "match", "seat", 6, 0);
+        sync.fLog(seat.mMoney, "seat money", "match", "seat", 7, 0);
+    }
+    for (const Ekr::f32 hitPoints : state.mGoalBoxes)
+    {
+        sync.fLog(hitPoints, "goal box hit points", "match", "goal box", 8, 0);
+    }
+}
+
 std::string tHeadlessMatch::fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here)
 {
     // The sync records take events only while their switch is on; it is on for the comparison.
@@ -215,7 +212,8 @@ std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
     if (player != nullptr)
     {
         // The scoring set's figures of the player's level, as the level's results score them.
-        const tScoreTable::tOutputs outputs = fPlayerHost().fEvaluateScore(cCampaignSet, player->fScoreInput());
+        const tScoreTable::tOutputs outputs =
+            fPlayerHost().fEvaluateScore(cCampaignSet, player->fScoreInput());
         score = outputs[tScoreTable::cOverall].mScore;
         medal = won ? outputs[tScoreTable::cOverall].mMedal : 0;
         kills = player->fStats().fStat(SessionStatIds::fKills());

@@ -24,7 +24,8 @@
 namespace Ekr
 {
 class tEntity;
-}
+class tSync;
+} // namespace Ekr
 
 namespace Gav
 {
@@ -51,6 +52,9 @@ public:
     // The report of the first difference between the owner's state of a second and this
     // machine's (the sync records' comparison of the two as event lists); empty when equal.
     static std::string fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here);
+    // A state's values as sync events, in the order its hash takes them (a recording's sync file
+    // and the comparison of two seconds' states).
+    static void fLogSyncEvents(Ekr::tSync& sync, const tNetSecondState& state);
     // "won" or "lost", then the score, the medal, the level's game time, the kills and the
     // hit points of the playing team's goal box, of the player the match is played for: the
     // bot's seat when there is one, else the first player.
