@@ -4,9 +4,9 @@
 // the client's view of the match, as its co-op and result lines give it, is the host's. A join
 // where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
 // the host playing to the end, and a host that goes away ends its client with status 3. Where
-// the test may make a network of its own (a namespace whose loopback loses datagrams), host and
-// client play at two addresses of it through the loss, the client holding every second of the
-// host's state, and the client's turret stands on the host.
+// the test may make a network of its own (a namespace whose loopback loses none, some or many
+// datagrams), host and client play at two addresses of it through the loss, the client holding
+// every second of the host's state, and the client's turret stands on the host.
 
 #include "GameTree.hpp"
 
@@ -240,7 +240,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
                 continue;
             }
             const std::string site = (*it)[1];
-            if (const auto gone = std::find(sites.rbegin(), sites.rend(), site); replacing && gone != sites.rend())
+            if (const auto gone = std::find(sites.rbegin(), sites.rend(), site);
+                replacing && gone != sites.rend())
             {
                 sites.erase(std::next(gone).base());
             }
@@ -360,8 +361,9 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 
 // A network of the test's own: a network namespace whose loopback loses a share of the UDP
 // datagrams it delivers (an nftables rule drawing a random number per datagram, dropping on
-// arrival, so that the sender never hears of it), its addresses 127.0.0.0/8 apart from the
-// machine's. Made only where the test may (as root, with `ip` and `nft`); gone with the object.
+// arrival, so that the sender never hears of it; no rule for a share of 0), its addresses
+// 127.0.0.0/8 apart from the machine's. Made only where the test may (as root, with `ip` and
+// `nft`); gone with the object.
 class tLossyNetwork
 {
 public:
@@ -398,7 +400,7 @@ public:
                                 "    iif lo meta l4proto udp numgen random mod 100 < "
                              << lossPercent << " drop\n  }\n}\n";
         if (!fRun("ip", {"netns", "exec", mName, "ip", "link", "set", "lo", "up"}) ||
-            !fRun("ip", {"netns", "exec", mName, "nft", "-f", rules.string()}))
+            (lossPercent > 0 && !fRun("ip", {"netns", "exec", mName, "nft", "-f", rules.string()})))
         {
             why = "the namespace's loopback or its loss rule could not be set up (is nftables there?)";
             return false;
@@ -439,18 +441,22 @@ std::vector<std::string> fHashLines(const std::string& log)
     return lines;
 }
 
-// The host at 127.0.0.5, the client at another address of a network that loses 30 % of its
-// datagrams: the client joins the host at the address it was given (no search), the way to the
-// match repeats what it loses, and both play to the host's end. The client holds the host's state
-// of every second (its hash line for each is the host's), and the client's turret stands on the
-// host.
-TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
+// The host at 127.0.0.5, the client at another address of a network that loses none, 10 % or
+// 30 % of its datagrams: the client joins the host at the address it was given (no search), the
+// way to the match repeats what it loses, and both play to the host's end. The client holds the
+// host's state of every second (its hash line for each is the host's), and the client's turret
+// stands on the host.
+class GameCoopAtAnAddress : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 {
     const tGameTree hostTree;
     const tGameTree clientTree;
     tLossyNetwork network;
     std::string why;
-    if (!network.fMake(30, hostTree.fTree() / "loss.nft", why))
+    if (!network.fMake(GetParam(), hostTree.fTree() / "loss.nft", why))
     {
         GTEST_SKIP() << why;
     }
@@ -495,6 +501,10 @@ TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
               std::string::npos)
         << own[1];
 }
+
+INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 30),
+                         [](const testing::TestParamInfo<int>& loss)
+                         { return "Losing" + std::to_string(loss.param) + "Percent"; });
 
 // Nobody listens on the port: the search finds no game, and the program says so and ends.
 TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
