@@ -188,7 +188,10 @@ void tDisplayList::fBuild(const std::uint8_t* bytes, std::size_t size, const tMo
                 o.mFontSize = fReadF32(cursor);
                 o.mFill = fReadU32(cursor);
                 o.mAlign = static_cast<eTextAlign>(fReadU8(cursor));
-                o.mWrap = fReadU8(cursor) != 0;
+                const std::uint8_t flags = fReadU8(cursor);
+                o.mWrap = (flags & 1) != 0;
+                o.mDecimals = static_cast<std::int32_t>((flags >> 1) & 7) - 1;
+                o.mTranslate = (flags & 16) != 0;
                 o.mWidth = fReadF32(cursor);
                 o.mHeight = fReadF32(cursor);
                 const std::string_view text = fReadText(cursor);
@@ -585,9 +588,12 @@ std::uint32_t tDisplayList::fDraw(tRendererKit& kit, std::int32_t width, std::in
                     break;
                 }
                 tFlashString bound;
-                const bool fromVariable = !o.mVariable.empty() && host.fVariableText(o.mVariable, bound);
+                const bool fromVariable =
+                    !o.mVariable.empty() && host.fVariableText(o.mVariable, o.mDecimals, bound);
+                const bool translated = !fromVariable && o.mTranslate && !o.mText.empty() &&
+                                        host.fTranslation(std::string_view(o.mText), bound) && !bound.empty();
                 const std::string_view text =
-                    fromVariable ? std::string_view(bound) : std::string_view(o.mText);
+                    fromVariable || translated ? std::string_view(bound) : std::string_view(o.mText);
                 float c[4];
                 fColourOf(o.mFill, colour, c);
                 tFontStore::tLayout layout;

@@ -35,13 +35,15 @@ public:
     class tHost
     {
     public:
-        // The text a variable holds as a text field shows it; false when the variable holds no
-        // value a text field shows.
-        virtual bool fVariableText(std::string_view path, tFlashString& text) = 0;
+        // The text a variable holds as a text field shows it, a number with `decimals` decimals
+        // (rounded; -1 as it is); false when the variable holds no value a text field shows.
+        virtual bool fVariableText(std::string_view path, std::int32_t decimals, tFlashString& text) = 0;
         // A texture of the kit for a bitmap's name, its size and the data its release takes;
         // null when the program substitutes none.
         virtual void* fTexture(std::string_view name, std::int32_t& width, std::int32_t& height,
                                void*& releaseData) = 0;
+        // The text of a string id in the current language; false when none is given.
+        virtual bool fTranslation(std::string_view id, tFlashString& text) = 0;
         // The installed fonts, or null before any.
         virtual tFontStore* fFonts() = 0;
 
@@ -132,6 +134,8 @@ private:
         float mFontSize = 0.0f;
         eTextAlign mAlign = eTextAlign::cLeft;
         bool mWrap = false;
+        std::int32_t mDecimals = -1;
+        bool mTranslate = false;
         tFlashString mText;
         std::string_view mVariable;
         std::size_t mActions = 0;

@@ -915,10 +915,89 @@ void fSetFromArgument(tNode& node, const tArgument& value)
     }
 }
 
+// The installed run-time translation of a string id into `text`; false when there is none or
+// it gives none.
+template <typename tText>
+bool fRunTranslation(std::string_view id, tText& text)
+{
+    text.clear();
+    if (gState->mTranslate == nullptr)
+    {
+        return false;
+    }
+    char* translated = nullptr;
+    std::uint32_t length = 0;
+    const std::string terminated(id);
+    if (!gState->mTranslate(gState->mTranslateUser, terminated.c_str(),
+                            static_cast<std::uint32_t>(terminated.size()), &translated, &length))
+    {
+        return false;
+    }
+    if (translated != nullptr)
+    {
+        text.assign(translated, length);
+    }
+    if (gState->mFreeTranslation != nullptr)
+    {
+        gState->mFreeTranslation(gState->mFreeTranslationUser, translated, length);
+    }
+    return true;
+}
+
+// The display path an action names when it holds an index: a component's index ("dot[3]", "dot[$0]") joins
+// its decimal digits to the component's name ("dot3"), so that a movie reaches one of a row of objects by a
+// call's argument. False when an argument index names no whole number from 0.
+bool fDisplayPath(std::string_view target, const tArgument* arguments, std::int32_t count, tFlashString& path)
+{
+    path.clear();
+    tPathComponents components;
+    if (!fSplitPath(target, true, components))
+    {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < components.mCount; ++i)
+    {
+        const tPathComponent& component = components.mItems[i];
+        if (i != 0)
+        {
+            path.push_back('.');
+        }
+        path.append(component.mName.data(), component.mName.size());
+        if (!component.mHasIndex)
+        {
+            continue;
+        }
+        double index = component.mIndex;
+        if (component.mIndexIsArgument)
+        {
+            const std::int32_t argument = static_cast<std::int32_t>(component.mIndex);
+            if (argument >= count || arguments[argument].mType != cTypeNumber ||
+                !(arguments[argument].mNumber >= 0.0 && arguments[argument].mNumber <= 1e9) ||
+                arguments[argument].mNumber != std::floor(arguments[argument].mNumber))
+            {
+                return false;
+            }
+            index = arguments[argument].mNumber;
+        }
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%.0f", index);
+        path.append(digits);
+    }
+    return true;
+}
+
 // A display action of a script: a path the display list lacks does nothing.
-void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view target, const tCallArguments& call)
+void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view named, const tArgument* arguments,
+                    std::int32_t count, const tCallArguments& call)
 {
     tDisplayList& display = state.mDisplay;
+    tFlashString path;
+    const bool indexed = named.find('[') != std::string_view::npos;
+    if (indexed && !fDisplayPath(named, arguments, count, path))
+    {
+        return;
+    }
+    const std::string_view target = indexed ? std::string_view(path.data(), path.size()) : named;
     if (kind == eActionOp::cSetProperty)
     {
         const std::size_t dot = target.rfind('.');
@@ -1000,7 +1079,7 @@ void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* argum
         }
         if (kind != eActionOp::cCallNative)
         {
-            fDisplayAction(state, kind, target, call);
+            fDisplayAction(state, kind, target, arguments, count, call);
             continue;
         }
         // The name as the callback gets it, terminated: the interned copy, found once per action.
@@ -1046,7 +1125,7 @@ class tDrawHost final : public tDisplayList::tHost
 public:
     explicit tDrawHost(tPlayerState& state) noexcept : mState(state) {}
 
-    bool fVariableText(std::string_view path, tFlashString& text) override
+    bool fVariableText(std::string_view path, std::int32_t decimals, tFlashString& text) override
     {
         const tNode* const node = fMovieNodeAt(mState, path, nullptr, 0);
         text.clear();
@@ -1066,8 +1145,12 @@ public:
             {
                 char digits[32];
                 const double value = node->mNumber;
+                if (decimals >= 0 && std::isfinite(value) && std::abs(value) < 1e15)
+                {
+                    std::snprintf(digits, sizeof(digits), "%.*f", static_cast<int>(decimals), value);
+                }
                 // Whole numbers without a point, as a movie shows them.
-                if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
+                else if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
                 {
                     std::snprintf(digits, sizeof(digits), "%.0f", value);
                 }
@@ -1085,6 +1168,8 @@ public:
                 return false;
         }
     }
+
+    bool fTranslation(std::string_view id, tFlashString& text) override { return fRunTranslation(id, text); }
 
     tFontStore* fFonts() override { return gState->mFonts; }
 
@@ -2124,27 +2209,7 @@ void fReleaseTexture(void* releaseData, void* texture)
 bool fTranslate(std::string_view source, std::string& translation)
 {
     translation.clear();
-    if (!fLive() || gState->mTranslate == nullptr)
-    {
-        return false;
-    }
-    char* text = nullptr;
-    std::uint32_t length = 0;
-    const std::string copy(source);
-    if (!gState->mTranslate(gState->mTranslateUser, copy.c_str(), static_cast<std::uint32_t>(copy.size()),
-                            &text, &length))
-    {
-        return false;
-    }
-    if (text != nullptr)
-    {
-        translation.assign(text, length);
-    }
-    if (gState->mFreeTranslation != nullptr)
-    {
-        gState->mFreeTranslation(gState->mFreeTranslationUser, text, length);
-    }
-    return true;
+    return fLive() && fRunTranslation(source, translation);
 }
 } // namespace Test
 } // namespace Platform::Flash
