@@ -646,9 +646,9 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
                                          "with its canvas, states 0, 1, 2, 3")
                 << level.mMap;
         }
-        // Two seconds of front end, give or take the frames the requests wait for. The level's load runs 18 frames from the request to its play: the
-        // state made, shown, three steps, the start, nine frames' wait, the fade and the hand-over,
-        // and the gameplay state's begin.
+        // Two seconds of front end, give or take the frames the requests wait for. The level's load runs 18
+        // frames from the request to its play: the state made, shown, three steps, the start, nine frames'
+        // wait, the fade and the hand-over, and the gameplay state's begin.
         EXPECT_NEAR(levels[1].mTime - levels[0].mTime, 2.0 + 18 * cFrame, 3 * cFrame) << result.mErrors;
         EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
         EXPECT_EQ(std::count(result.mOutput.begin(), result.mOutput.end(), '\n'), 1) << result.mOutput;
@@ -693,10 +693,11 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
         tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=180"});
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Front end gui/flash/frontend.swf: gameFuiDataStore found, IsFrontEnd 1; "
-                                          "options: 10 settings, shadow quality 0, grass distance 3; "
-                                          "credits: 3 values, 2 lines; 3D state 0 at item 0"}),
-              1)
+    EXPECT_EQ(
+        fLinesWith(result.mErrors, {"Front end gui/flash/frontend.swf: gameFuiDataStore found, IsFrontEnd 1; "
+                                    "options: 10 settings, shadow quality 0, grass distance 3; "
+                                    "credits: 3 values, 2 lines; 3D state 0 at item 0"}),
+        1)
         << result.mErrors;
     ASSERT_EQ(fLinesWith(result.mErrors, {"children walked"}), 1) << result.mErrors;
 
@@ -710,15 +711,18 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
         double x = 0.0;
         double y = 0.0;
         double z = 0.0;
-        if (at == std::string::npos || std::sscanf(line.c_str() + at, "soldier at %lf %lf %lf", &x, &y, &z) != 3)
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, "soldier at %lf %lf %lf", &x, &y, &z) != 3)
         {
             continue;
         }
         bool placed = false;
         for (int position = -3; position <= 3; ++position)
         {
-            const double slot[3] = {cAnchor[0] + 3.0 * position, cAnchor[1], cAnchor[2] - 2.0 * std::abs(position)};
-            if (std::fabs(x - slot[0]) < 0.01 && std::fabs(y - slot[1]) < 0.01 && std::fabs(z - slot[2]) < 0.01)
+            const double slot[3] = {cAnchor[0] + 3.0 * position, cAnchor[1],
+                                    cAnchor[2] - 2.0 * std::abs(position)};
+            if (std::fabs(x - slot[0]) < 0.01 && std::fabs(y - slot[1]) < 0.01 &&
+                std::fabs(z - slot[2]) < 0.01)
             {
                 ++onSlot[position + 3];
                 placed = true;
@@ -728,7 +732,8 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
     }
     for (int position = -3; position <= 3; ++position)
     {
-        EXPECT_GE(onSlot[position + 3], 1) << "no soldier on the slot at " << position << "\n" << result.mErrors;
+        EXPECT_GE(onSlot[position + 3], 1) << "no soldier on the slot at " << position << "\n"
+                                           << result.mErrors;
     }
 }
 
@@ -738,9 +743,8 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
 TEST(GameProgram, TheDevLevelsScriptShowsAJoinedPlayersHud)
 {
     const tGameTree tree;
-    const TestSupport::tChildResult result =
-        fRunSampleTree(tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects}},
-                       "420");
+    const TestSupport::tChildResult result = fRunSampleTree(
+        tree, {{"join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects}}, "420");
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,
@@ -893,10 +897,13 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
         for (const int count : counts)
         {
             const std::string total = std::to_string(count);
-            EXPECT_EQ(fCount("Wave launched from gen_north with 0 of " + total + " units out"), 1) << result.mErrors;
+            EXPECT_EQ(fCount("Wave launched from gen_north with 0 of " + total + " units out"), 1)
+                << result.mErrors;
             for (int unit = 1; unit <= count; ++unit)
             {
-                EXPECT_EQ(fCount("Wave unit SOLDIER " + std::to_string(unit) + " of " + total + " out of gen_north"), 1)
+                EXPECT_EQ(fCount("Wave unit SOLDIER " + std::to_string(unit) + " of " + total +
+                                 " out of gen_north"),
+                          1)
                     << result.mErrors;
             }
         }
@@ -923,7 +930,8 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
             EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by ", left.c_str()}), 1)
                 << result.mErrors;
         }
-        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 17 - destroyed) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 17 - destroyed)
+            << result.mErrors;
         // The list's last wave is out: the list ends, after the truck came out.
         const auto finished = std::find(lines.begin(), lines.end(), "Wave list dev_waves finished");
         EXPECT_EQ(fCount("Wave list dev_waves finished"), 1) << result.mErrors;
@@ -958,8 +966,9 @@ std::string fUnitsWithAWeakGoalBox()
 }
 
 // The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
-// its 10, a lethal hit, which the goal box hands to the level (keeping its hit points) and
-// the match ends, lost, which ends the game with status 0 and the result line. The second run
+// its 10, a lethal hit, which the goal box hands to the level (keeping its hit points for the
+// end-game, its line saying none are left) and the match ends, lost, which ends the game with
+// status 0 and the result line. The second run
 // gives the same lines. The rifle reaches 1 metre here (columns 27 to 29), short of the road 3
 // metres off the build sites: the bot buys nothing, and the first soldier reaches the box.
 TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
@@ -986,7 +995,7 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
         const auto fAt = [&lines](const std::string& line)
         { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
         const std::string destroyed = "Goal box dev_goalbox destroyed: the match ends";
-        const std::string hit = "Goal box dev_goalbox hit by SOLDIER for 10: 10 of 10 hit points left";
+        const std::string hit = "Goal box dev_goalbox hit by SOLDIER for 10: 0 of 10 hit points left";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), destroyed), 1) << result.mErrors;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), hit), 1) << result.mErrors;
         EXPECT_EQ(fAt(destroyed) + 1, fAt(hit)) << result.mErrors;
@@ -1022,8 +1031,10 @@ TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed"), 16) << result.mErrors;
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit DEV_TRUCK destroyed"), 1) << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed"), 16)
+            << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit DEV_TRUCK destroyed"), 1)
+            << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"reached the goal box"}), 0) << result.mErrors;
         ASSERT_FALSE(lines.empty()) << result.mErrors;
@@ -1163,10 +1174,11 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
-                                             "Debug_Players_JoinWithoutInput = 1\n" +
-                                                 cWithoutPostEffects},
-                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
+            fRunSampleTree(tree,
+                           {{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
+                                       "Debug_Players_JoinWithoutInput = 1\n" +
+                                           cWithoutPostEffects},
+                            {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}},
                            "420");
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;

@@ -345,9 +345,10 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
     std::string error;
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source.str(), image, error)) << error;
     fWriteRaw("data/datatables/levelresources.tabb", std::string(image.begin(), image.end()));
-    app.fSetDataTable(tGameApp::cLevelResourcesTable,
-                      app.fResourceDepot().fQueryLoadBlock(
-                          Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("datatables/levelresources.tab")), &app));
+    app.fSetDataTable(
+        tGameApp::cLevelResourcesTable,
+        app.fResourceDepot().fQueryLoadBlock(
+            Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("datatables/levelresources.tab")), &app));
     ASSERT_NE(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     app.fRegisterDataStore();
@@ -467,7 +468,7 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
                                      {"tInGameRoot.fNamePlateRemove", "0"}}));
 }
 
-// The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 490..790 by
+// The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 450..830 by
 // 420..484) closes it and asks gameApp for the front end with the Int request "loadFrontEnd".
 class GamePauseMovieTest : public Ekr::tFuiTest
 {
@@ -513,9 +514,10 @@ TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
 
 // The HUD root's goal-box, refresh and prompt calls: the movie reads the goal box's health (of
 // the team the game names) and the displayed wave list's figures through gameApp's
-// "currentLevel", scales the bar and shows "Wave n of m" with n counting from 1, hidden while
-// the level displays no list; the prompt's clip stands on frame context + 1 and shows while the
-// game says a prompt is active.
+// "currentLevel", scales the bar and shows "Wave n of m" with n counting from 1 (the number's
+// clip on its frame 2), hidden while the level displays no list; once the list's index is past
+// its last wave, where it holds none, the n shown is the m (frame 1). The prompt's clip stands
+// on frame context + 1 and shows while the game says a prompt is active.
 TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
 {
     std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
@@ -530,32 +532,47 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
     {
         int mTeamAsked = -1;
         bool mHasList = true;
+        int mIndex = 2;
     } probe;
     using tFunction = Ekr::tDataStoreFunction;
+    data.fRegisterClass("tHudWaveProbe")
+        .fAddFunction(
+            {"UnitDescCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
     data.fRegisterClass("tHudWavesProbe")
         .fAddFunction({"WaveCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 5; })})
-        .fAddFunction({"CurrentWaveIndex", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })});
+        .fAddFunction(
+            {"CurrentWaveIndex", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
+                                                         { return static_cast<tProbe*>(instance)->mIndex; })})
+        .fAddFunction({"GetWave", tFunction::tObjectFunction(
+                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
+                                      {
+                                          const int index = args.fNextInt();
+                                          return index >= 0 && index < 5
+                                                     ? Ekr::tFuiDataStore::fInstance().fObject(
+                                                           instance, "tHudWaveProbe")
+                                                     : Ekr::tDataStoreObject();
+                                      })});
     data.fRegisterClass("tHudLevelProbe")
         .fAddFunction({"GetToyBoxHealthPercent", tFunction::tFloatFunction(
                                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
                                                      {
-                                                         static_cast<tProbe*>(instance)->mTeamAsked = args.fNextInt();
+                                                         static_cast<tProbe*>(instance)->mTeamAsked =
+                                                             args.fNextInt();
                                                          return 0.25f;
                                                      })})
-        .fAddFunction({"GetLastDisplayWaveList",
+        .fAddFunction({"GetLastDisplayWaveList", tFunction::tObjectFunction(
+                                                     [](void* instance, Ekr::tFuiFunctionArgs&)
+                                                     {
+                                                         return static_cast<tProbe*>(instance)->mHasList
+                                                                    ? Ekr::tFuiDataStore::fInstance().fObject(
+                                                                          instance, "tHudWavesProbe")
+                                                                    : Ekr::tDataStoreObject();
+                                                     })});
+    data.fRegisterClass("tHudAppProbe")
+        .fAddFunction({"currentLevel",
                        tFunction::tObjectFunction(
                            [](void* instance, Ekr::tFuiFunctionArgs&)
-                           {
-                               return static_cast<tProbe*>(instance)->mHasList
-                                          ? Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudWavesProbe")
-                                          : Ekr::tDataStoreObject();
-                           })});
-    data.fRegisterClass("tHudAppProbe")
-        .fAddFunction({"currentLevel", tFunction::tObjectFunction(
-                                           [](void* instance, Ekr::tFuiFunctionArgs&) {
-                                               return Ekr::tFuiDataStore::fInstance().fObject(instance,
-                                                                                             "tHudLevelProbe");
-                                           })});
+                           { return Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudLevelProbe"); })});
     ASSERT_TRUE(data.fRegisterInstance("gameApp", "tHudAppProbe", &probe));
     const tPlayerPtr player(new tPlayer());
     tInGameMenu menu(*player);
@@ -575,26 +592,36 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
     EXPECT_EQ(probe.mTeamAsked, 1);
     EXPECT_EQ(number("hud.goalHealth"), 0.25);
     menu.fSetIsVisibleToyBoxHealth(false);
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.goalBox"));
     menu.fSetIsVisibleToyBoxHealth(true);
-    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "hud.goalBox"));
 
     menu.fRefresh();
     EXPECT_EQ(number("hud.wave"), 3.0);
     EXPECT_EQ(number("hud.waveCount"), 5.0);
-    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "hud.waves"));
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.waves.waveNumber"), 2u);
     // Refreshed again, the wave stays 3: the movie adds 1 to the index, not to what it showed.
     menu.fRefresh();
     EXPECT_EQ(number("hud.wave"), 3.0);
+    // The last wave (index 4) is the fifth of five; past it the five is shown, never a sixth.
+    probe.mIndex = 4;
+    menu.fRefresh();
+    EXPECT_EQ(number("hud.wave"), 5.0);
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.waves.waveNumber"), 2u);
+    probe.mIndex = 5;
+    menu.fRefresh();
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.waves.waveNumber"), 1u) << "the count, 5";
+    EXPECT_EQ(number("hud.waveCount"), 5.0);
     probe.mHasList = false;
     menu.fRefresh();
     EXPECT_EQ(number("hud.waveCount"), 0.0);
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.waves"));
 
     // No prompt at first (context 7, the last frame); a usable free build site gives context 2,
     // an occupied one 3, the charger 0; without a prompt the clip hides.
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "prompt"));
-    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "prompt"), 8u);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.prompt"));
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.prompt"), 8u);
     const struct
     {
         bool mCharger;
@@ -606,19 +633,22 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
         menu.fSetChargerPrompt(c.mCharger ? 1 : 0);
         menu.fSetBuildSitePrompt(1, true, c.mOccupied);
         menu.fTick(0.01f);
-        EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "prompt")) << c.mFrame;
-        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "prompt"), c.mFrame);
+        EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "hud.prompt")) << c.mFrame;
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.prompt"), c.mFrame);
     }
     menu.fSetChargerPrompt(0);
     menu.fSetBuildSitePrompt(0);
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "prompt"));
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.prompt"));
     data.fRemoveInstance("gameApp");
 }
 
 // The sample tree's results movie, loaded hidden by the end-game menu: shown at the match's
 // end, it reads the first player's outcome, score, medal, seconds played and kills through
-// gameApp's "player" 0 (the seconds and kills as columns 7 and 10 of its "lastScoreInput") into
-// the variables its fields show, and its title clip stands on its victory or defeat frame.
+// gameApp's "player" 0 (the overall score and medal as category 3 of its "lastScoreOutput", the
+// kills as column 10 of its "lastScoreInput") and the seconds the match took through its
+// "currentLevel" ("MatchTime") into the variables its fields show, and its title clip stands on its victory
+// or defeat frame. Its medal shows by name: none after a defeat, the medal's own after a victory (frame medal
+// + 1 of its names).
 class GameResultsMovieTest : public Ekr::tFuiTest
 {
 };
@@ -633,7 +663,7 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
     Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore::fInstance().fExportFuiInterface();
-    // The game's side: an app whose player 0 won or lost, scored 4200 with medal 2 in 95.5 s
+    // The game's side: an app whose player 0 won or lost, scored 4200.4 with medal 2 in 95.5 s
     // and made 12 kills.
     struct tProbe
     {
@@ -646,33 +676,53 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
                                        [](void*, Ekr::tFuiFunctionArgs& args)
                                        {
                                            const Ekr::s32 column = args.fNextInt();
-                                           return column == 7 ? 95.5f : column == 10 ? 12.0f : -1.0f;
+                                           return column == 10 ? 12.0f : -1.0f;
                                        })});
+    data.fRegisterClass("tResultsOutputsProbe")
+        .fAddFunction(
+            {"getScore", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs& args)
+                                                   { return args.fNextInt() == 3 ? 4200.4f : -1.0f; })})
+        .fAddFunction({"getMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs& args)
+                                                           { return args.fNextInt() == 3 ? 2 : -1; })});
     data.fRegisterClass("tResultsDataProbe")
-        .fAddFunction({"unlockedItemCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
+        .fAddFunction(
+            {"unlockedItemCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
     data.fRegisterClass("tResultsPlayerProbe")
-        .fAddFunction({"victorious", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
-                                                             { return static_cast<tProbe*>(instance)->mVictorious; })})
-        .fAddFunction({"heroRewardCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
-        .fAddFunction({"data", tFunction::tObjectFunction(
-                                   [](void* instance, Ekr::tFuiFunctionArgs&) {
-                                       return Ekr::tFuiDataStore::fInstance().fObject(instance, "tResultsDataProbe");
-                                   })})
-        .fAddFunction({"levelScore", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200.0f; })})
-        .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })})
+        .fAddFunction(
+            {"victorious", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
+                                                   { return static_cast<tProbe*>(instance)->mVictorious; })})
+        .fAddFunction(
+            {"heroRewardCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
+        .fAddFunction(
+            {"data", tFunction::tObjectFunction(
+                         [](void* instance, Ekr::tFuiFunctionArgs&)
+                         { return Ekr::tFuiDataStore::fInstance().fObject(instance, "tResultsDataProbe"); })})
+        .fAddFunction({"lastScoreOutput", tFunction::tObjectFunction(
+                                              [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                                  return Ekr::tFuiDataStore::fInstance().fObject(
+                                                      instance, "tResultsOutputsProbe");
+                                              })})
         .fAddFunction({"lastScoreInput", tFunction::tObjectFunction(
                                              [](void* instance, Ekr::tFuiFunctionArgs&) {
-                                                 return Ekr::tFuiDataStore::fInstance().fObject(instance,
-                                                                                               "tResultsInputsProbe");
+                                                 return Ekr::tFuiDataStore::fInstance().fObject(
+                                                     instance, "tResultsInputsProbe");
                                              })});
+    data.fRegisterClass("tResultsLevelProbe")
+        .fAddFunction(
+            {"MatchTime", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs&) { return 95.5f; })});
     data.fRegisterClass("tResultsAppProbe")
+        .fAddFunction({"currentLevel", tFunction::tObjectFunction(
+                                           [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                               return Ekr::tFuiDataStore::fInstance().fObject(
+                                                   instance, "tResultsLevelProbe");
+                                           })})
         .fAddFunction({"player", tFunction::tObjectFunction(
                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
                                      {
                                          auto& p = *static_cast<tProbe*>(instance);
                                          p.mPlayerAsked = args.fNextInt();
-                                         return Ekr::tFuiDataStore::fInstance().fObject(instance,
-                                                                                       "tResultsPlayerProbe");
+                                         return Ekr::tFuiDataStore::fInstance().fObject(
+                                             instance, "tResultsPlayerProbe");
                                      })});
     ASSERT_TRUE(data.fRegisterInstance("gameApp", "tResultsAppProbe", &probe));
     for (const int victorious : {1, 0})
@@ -693,8 +743,11 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
         {
             const char* mPath;
             double mValue;
-        } expected[] = {{"results.victorious", static_cast<double>(victorious)}, {"results.score", 4200.0}, {"results.medal", 2.0},
-                        {"results.seconds", 95.5},         {"results.kills", 12.0}};
+        } expected[] = {{"results.victorious", static_cast<double>(victorious)},
+                        {"results.score", static_cast<double>(4200.4f)},
+                        {"results.medal", 2.0},
+                        {"results.seconds", 95.5},
+                        {"results.kills", 12.0}};
         for (const auto& e : expected)
         {
             double value = -1.0;
@@ -703,8 +756,11 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
         }
         // Frame 1 says "Defeat", frame 2 "Victory"; the clip stays there as the movie plays.
         EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "medalShown"), victorious != 0 ? 2u : 1u);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "medalShown.medalName"), 3u) << "silver";
         Platform::Flash::fPlayerTick(handle);
         EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "medalShown"), victorious != 0 ? 2u : 1u);
         // The rewards screens read the first player's box items and granted heroes.
         menu->fCallMovie("tEndGameRoot.fShowBlindBoxRewards");
         menu->fCallMovie("tEndGameRoot.fShowHeroRewards");

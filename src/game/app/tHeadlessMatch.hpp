@@ -2,7 +2,9 @@
 
 // What a run of the game that nobody watches reports of its match: a hash of the simulation's
 // state once a second of the level's game time (when asked for), and at the match's end one
-// result line on standard output, after which the game ends.
+// result line on standard output, after which the game ends (with the development switch
+// Debug_Headless_FramesAfterTheEnd, that many frames later, so that saved frames show the
+// results screen).
 
 #include "engine/base/core/Types.hpp"
 
@@ -47,6 +49,8 @@ private:
     bool mEnded = false;
     bool mExitHeld = false;
     bool mExited = false;
+    // Frames run since the match's end.
+    Ekr::s64 mFramesAfterTheEnd = 0;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;
     const tLevelLogic* mLevel = nullptr;
