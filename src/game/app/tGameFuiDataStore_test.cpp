@@ -194,6 +194,22 @@ TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
     EXPECT_EQ(store.fSystemMenu(), system);
 }
 
+// What a button of the sample movies asks of gameApp: the count of the requests a test names
+// and the sounds it posts through "AudioEvent", in order.
+struct tButtonAppProbe
+{
+    int mRequests = 0;
+    std::vector<std::string> mSounds;
+
+    static Ekr::tDataStoreFunction fAudioEvent()
+    {
+        return {"AudioEvent",
+                Ekr::tDataStoreFunction::tVoidFunction(
+                    [](void* app, Ekr::tFuiFunctionArgs& args)
+                    { static_cast<tButtonAppProbe*>(app)->mSounds.push_back(args.fNextString()); })};
+    }
+};
+
 // A click at a point of the 1280 x 720 stage on a display of 640 x 360 (the stage at half scale),
 // as the window delivers it: a move, then the left button down and up.
 void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
@@ -300,23 +316,26 @@ TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     store.fExportFuiInterface();
-    int starts = 0;
+    tButtonAppProbe probe;
     data.fRegisterClass("tFrontEndStartProbe")
         .fAddFunction({"StartGame", Ekr::tDataStoreFunction::tIntFunction(
-                                        [](void* probe, Ekr::tFuiFunctionArgs&)
+                                        [](void* app, Ekr::tFuiFunctionArgs&)
                                         {
-                                            ++*static_cast<int*>(probe);
+                                            ++static_cast<tButtonAppProbe*>(app)->mRequests;
                                             return 0;
-                                        })});
-    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFrontEndStartProbe", &starts));
+                                        })})
+        .fAddFunction(tButtonAppProbe::fAudioEvent());
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFrontEndStartProbe", &probe));
     store.fSetFrontEndActive(true);
     Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
     ASSERT_NE(movie, nullptr);
-    // Beside the buttons; then the middle of "Play" (490..790 by 360..430).
+    // Beside the buttons; then the middle of "Play" (490..790 by 360..430), which clicks.
     fClick(*movie, 200.0f, 400.0f);
-    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(probe.mRequests, 0);
+    EXPECT_TRUE(probe.mSounds.empty());
     fClick(*movie, 640.0f, 395.0f);
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(probe.mRequests, 1);
+    EXPECT_EQ(probe.mSounds, (std::vector<std::string>{"Play_UI_Click"}));
     double pressed = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.playPressed", pressed));
     EXPECT_EQ(pressed, 1.0);
@@ -485,15 +504,16 @@ TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     store.fExportFuiInterface();
-    int frontEnds = 0;
+    tButtonAppProbe probe;
     data.fRegisterClass("tPauseAppProbe")
         .fAddFunction({"loadFrontEnd", Ekr::tDataStoreFunction::tIntFunction(
-                                           [](void* probe, Ekr::tFuiFunctionArgs&)
+                                           [](void* app, Ekr::tFuiFunctionArgs&)
                                            {
-                                               ++*static_cast<int*>(probe);
+                                               ++static_cast<tButtonAppProbe*>(app)->mRequests;
                                                return 0;
-                                           })});
-    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tPauseAppProbe", &frontEnds));
+                                           })})
+        .fAddFunction(tButtonAppProbe::fAudioEvent());
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tPauseAppProbe", &probe));
     tGameMode level;
     level.mState = tGameMode::cStateNormal;
     store.fCreateInGameMenus(level);
@@ -507,7 +527,9 @@ TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
         fClick(*pause->fMovie(), 640.0f, y);
         EXPECT_FALSE(pause->fShown()) << y;
     }
-    EXPECT_EQ(frontEnds, 1) << "only Quit asks for the front end";
+    EXPECT_EQ(probe.mRequests, 1) << "only Quit asks for the front end";
+    EXPECT_EQ(probe.mSounds, (std::vector<std::string>{"Play_UI_Click", "Play_UI_Click"}))
+        << "each button clicks once";
     store.fReleaseInGameMenus();
     data.fRemoveInstance("gameApp");
 }
