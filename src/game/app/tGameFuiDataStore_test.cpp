@@ -487,6 +487,167 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
                                      {"tInGameRoot.fNamePlateRemove", "0"}}));
 }
 
+// Each HUD call of the sample movie shows on the stage what it says: a panel the game switches
+// shows and goes with the call; each banner shows its own text alone and its Out none; the boss's
+// bar shows while the level has it, with its health as the fill's width and its colour's alpha
+// as the fill's; a name plate shows once placed, at the point and opacity its update gives, in
+// its team's colour, with its name, until it is removed; hiding the HUD hides all of it.
+TEST_F(GameHudMovieTest, EachHudCallShowsWhatItSaysOnTheStage)
+{
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie("gui/flash/ingameroot.swf", source.str());
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fInit(1);
+    ASSERT_NE(menu.fBase(), nullptr);
+    ASSERT_NE(menu.fBase()->fMovie(), nullptr);
+    const Platform::Flash::tPlayer movie = menu.fBase()->fMovie()->fHandle();
+    const auto state = [movie](const char* path)
+    {
+        Platform::Flash::Test::tObjectState read;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie, path, read)) << path << " is not on the stage";
+        return read;
+    };
+    const auto shown = [&state](const char* path) { return state(path).mShown; };
+    menu.fShowHUD();
+
+    struct tPanel
+    {
+        void (tInGameMenu::*mSet)(bool);
+        const char* mPath;
+    };
+    const tPanel panels[] = {{&tInGameMenu::fSetIsVisibleToyBoxHealth, "hud.goalBox"},
+                             {&tInGameMenu::fSetIsVisibleUnitCounts, "hud.unitCounts"},
+                             {&tInGameMenu::fSetIsVisibleUnitHUD, "hud.unitHud"},
+                             {&tInGameMenu::fSetIsVisibleActionMeter, "hud.actionMeter"},
+                             {&tInGameMenu::fSetIsVisibleCompassBar, "hud.compass"},
+                             {&tInGameMenu::fSetIsVisibleWeaponDisplay, "hud.weaponDisplay"},
+                             {&tInGameMenu::fSetIsVisibleLeaderboard, "hud.leaderboard"},
+                             {&tInGameMenu::fSetIsVisibleActionMeterHint, "hud.actionMeterHint"},
+                             {&tInGameMenu::fSetIsVisibleHeroMeterHint, "hud.heroMeterHint"},
+                             {&tInGameMenu::fSetIsVisibleWaveListHint, "hud.waveListHint"},
+                             {&tInGameMenu::fSetIsVisibleWaveIconHint, "hud.waveIconHint"},
+                             {&tInGameMenu::fSetIsVisibleUnitCountHint, "hud.unitCountHint"}};
+    for (const tPanel& panel : panels)
+    {
+        (menu.*panel.mSet)(true);
+        EXPECT_TRUE(shown(panel.mPath)) << panel.mPath;
+        (menu.*panel.mSet)(false);
+        EXPECT_FALSE(shown(panel.mPath)) << panel.mPath;
+    }
+    // The goal box's hint and the action meter's glow lie in their panels.
+    menu.fSetIsVisibleToyBoxHealth(true);
+    menu.fSetIsVisibleToyBoxHealthHint(true);
+    EXPECT_TRUE(shown("hud.goalBox.goalHint"));
+    menu.fSetIsVisibleActionMeter(true);
+    menu.fActionMeterShowTutorialGlow(true);
+    EXPECT_TRUE(shown("hud.actionMeter.actionMeterGlow"));
+    menu.fActionMeterShowTutorialGlow(false);
+    EXPECT_FALSE(shown("hud.actionMeter.actionMeterGlow"));
+    menu.fTimer_Show(45);
+    EXPECT_TRUE(shown("hud.timerText"));
+    menu.fTimer_Hide();
+    EXPECT_FALSE(shown("hud.timerText"));
+    menu.fPauseToggle(1);
+    EXPECT_TRUE(shown("hud.paused"));
+    menu.fPauseToggle(0);
+    EXPECT_FALSE(shown("hud.paused"));
+    menu.fWaveSelectionIn(3);
+    EXPECT_TRUE(shown("hud.waveSelection"));
+    menu.fWaveSelectionOut();
+    EXPECT_FALSE(shown("hud.waveSelection"));
+    menu.fChargeShow();
+    menu.fChargeUpdate(0.25f);
+    EXPECT_TRUE(shown("hud.charge"));
+    EXPECT_FLOAT_EQ(state("hud.charge.chargeBar").mScaleX, 0.25f);
+    menu.fChargeHide();
+    EXPECT_FALSE(shown("hud.charge"));
+    menu.fSetVehicleDisplay(true, true);
+    menu.fVehicleHealth(0.5f);
+    EXPECT_TRUE(shown("hud.vehicle"));
+    EXPECT_FLOAT_EQ(state("hud.vehicle.vehicleHealth").mScaleX, 0.5f);
+    menu.fSetVehicleDisplay(false, false);
+    EXPECT_FALSE(shown("hud.vehicle"));
+
+    struct tBanner
+    {
+        void (tInGameMenu::*mIn)();
+        void (tInGameMenu::*mOut)();
+        const char* mPath;
+    };
+    const tBanner banners[] = {
+        {&tInGameMenu::fAttackRoundIn, &tInGameMenu::fAttackRoundOut, "hud.banner.attackRound"},
+        {&tInGameMenu::fDefendRoundIn, &tInGameMenu::fDefendRoundOut, "hud.banner.defendRound"},
+        {&tInGameMenu::fWaveClearIn, &tInGameMenu::fWaveClearOut, "hud.banner.waveClear"},
+        {&tInGameMenu::fPrepareDefensesIn, &tInGameMenu::fPrepareDefensesOut, "hud.banner.prepareDefenses"},
+        {&tInGameMenu::fTurnCountdownStarted, &tInGameMenu::fTurnCountdownFinished,
+         "hud.banner.turnCountdown"}};
+    for (const tBanner& banner : banners)
+    {
+        (menu.*banner.mIn)();
+        for (const tBanner& other : banners)
+        {
+            EXPECT_EQ(shown(other.mPath), &other == &banner) << banner.mPath << ": " << other.mPath;
+        }
+        EXPECT_TRUE(shown("hud.banner.bannerPanel")) << banner.mPath;
+        (menu.*banner.mOut)();
+        EXPECT_FALSE(shown(banner.mPath)) << banner.mPath;
+        EXPECT_FALSE(shown("hud.banner.bannerPanel")) << banner.mPath;
+    }
+
+    EXPECT_FALSE(shown("hud.bossBar"));
+    menu.fShowBossHealthBar(Ekr::tStringPtr("gui/icons/boss.png"), u"Siege tank", 3);
+    EXPECT_TRUE(shown("hud.bossBar"));
+    std::u16string name;
+    ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie, "hud.bossName", name));
+    EXPECT_EQ(name, u"Siege tank");
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 1.0f);
+    menu.fUpdateBossHealth(0.4f);
+    menu.fUpdateBossStage(2, 0.5f);
+    menu.fUpdateBossHealthColor(1.0f, 0.0f, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mAlpha, 0.5f);
+    double stage = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie, "hud.bossStage", stage));
+    EXPECT_EQ(stage, 2.0);
+
+    const tNamePlatePtr ours = menu.fAddNamePlate({u"Ada", Ekr::tStringPtr(), player->fTeam()});
+    const tNamePlatePtr theirs = menu.fAddNamePlate({u"Bo", Ekr::tStringPtr(), player->fTeam() + 1});
+    ASSERT_TRUE(ours && theirs);
+    EXPECT_FALSE(shown("hud.namePlates.plate0")) << "not placed yet";
+    ours->fUpdate(300.0f, 200.0f, 0.75f);
+    theirs->fUpdate(900.0f, 420.0f, 1.0f);
+    const Platform::Flash::Test::tObjectState first = state("hud.namePlates.plate0");
+    EXPECT_TRUE(first.mShown);
+    EXPECT_EQ(first.mX, 300.0f);
+    EXPECT_EQ(first.mY, 200.0f);
+    EXPECT_EQ(first.mAlpha, 0.75f);
+    EXPECT_EQ(state("hud.namePlates.plate0.label").mText, "Ada");
+    EXPECT_TRUE(shown("hud.namePlates.plate0.friend"));
+    EXPECT_FALSE(shown("hud.namePlates.plate0.foe"));
+    EXPECT_EQ(state("hud.namePlates.plate1").mX, 900.0f);
+    EXPECT_EQ(state("hud.namePlates.plate1.label").mText, "Bo");
+    EXPECT_TRUE(shown("hud.namePlates.plate1.foe"));
+    EXPECT_FALSE(shown("hud.namePlates.plate1.friend"));
+    menu.fRemoveNamePlate(ours);
+    EXPECT_FALSE(shown("hud.namePlates.plate0"));
+    EXPECT_TRUE(shown("hud.namePlates.plate1"));
+
+    menu.fHideHUD();
+    for (const char* path : {"hud.bossBar", "hud.namePlates.plate1", "hud.goalBox", "hud.moneyText"})
+    {
+        EXPECT_FALSE(shown(path)) << path;
+    }
+    menu.fShowHUD();
+    EXPECT_TRUE(shown("hud.bossBar"));
+    menu.fHideBossHealthBar();
+    EXPECT_FALSE(shown("hud.bossBar"));
+}
+
 // The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 450..830 by
 // 420..484) closes it and asks gameApp for the front end with the Int request "loadFrontEnd".
 class GamePauseMovieTest : public Ekr::tFuiTest

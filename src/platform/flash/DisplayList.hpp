@@ -23,6 +23,9 @@
 namespace Platform::Flash
 {
 class tFontStore;
+// Appends the UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD. Throws
+// std::bad_alloc when the text cannot grow.
+void fAppendUtf8(const char16_t* wide, std::size_t length, tFlashString& text);
 class tRendererKit;
 struct tArgument;
 
@@ -64,6 +67,10 @@ public:
     void fGoto(std::uint32_t object, double frame) noexcept;
     void fSetPlaying(std::uint32_t object, bool playing) noexcept;
     std::uint32_t fClipFrame(std::uint32_t object) const noexcept;
+    // An object's place on its parent, scale, opacity, whether it shows with its parents and
+    // clips' frames, and its text; false for no object. Throws std::bad_alloc with the text.
+    bool fState(std::uint32_t object, float& x, float& y, float& scaleX, float& scaleY, float& alpha,
+                bool& shown, std::string& text) const;
     // Sets a property from a value of a call; false when the value does not fit the property.
     // Throws std::bad_alloc when a text cannot be kept.
     bool fSetProperty(std::uint32_t object, eProperty property, const tArgument& value);

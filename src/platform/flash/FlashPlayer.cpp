@@ -1139,7 +1139,7 @@ public:
                 text.assign(node->mText.data(), node->mText.size());
                 return true;
             case eNodeKind::cWide:
-                fAppendUtf8(node->mWide, text);
+                fAppendUtf8(node->mWide.data(), node->mWide.size(), text);
                 return true;
             case eNodeKind::cNumber:
             {
@@ -1188,45 +1188,6 @@ public:
     }
 
 private:
-    static void fAppendUtf8(const tFlashWide& wide, tFlashString& text)
-    {
-        for (std::size_t i = 0; i < wide.size(); ++i)
-        {
-            std::uint32_t code = wide[i];
-            if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-                wide[i + 1] < 0xE000)
-            {
-                code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
-            }
-            else if (code >= 0xD800 && code < 0xE000)
-            {
-                code = 0xFFFD;
-            }
-            if (code < 0x80)
-            {
-                text += static_cast<char>(code);
-            }
-            else if (code < 0x800)
-            {
-                text += static_cast<char>(0xC0 | code >> 6);
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            else if (code < 0x10000)
-            {
-                text += static_cast<char>(0xE0 | code >> 12);
-                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            else
-            {
-                text += static_cast<char>(0xF0 | code >> 18);
-                text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        }
-    }
-
     tPlayerState& mState;
 };
 
@@ -2146,6 +2107,14 @@ bool fObjectVisible(tPlayer player, std::string_view path)
 {
     const tPlayerState* const state = fFind(player);
     return state != nullptr && state->mDisplay.fVisible(state->mDisplay.fFind(path));
+}
+
+bool fObjectState(tPlayer player, std::string_view path, tObjectState& out)
+{
+    const tPlayerState* const state = fFind(player);
+    return state != nullptr &&
+           state->mDisplay.fState(state->mDisplay.fFind(path), out.mX, out.mY, out.mScaleX, out.mScaleY,
+                                  out.mAlpha, out.mShown, out.mText);
 }
 
 bool fDisplaySize(tPlayer player, std::int32_t& width, std::int32_t& height)

@@ -582,6 +582,65 @@ TEST_F(FlashPlayer, ADisplayPathsIndexNamesOneOfARowOfObjects)
     fPlayerDestroy(player);
 }
 
+// An object's state as a test reads it: its place, scale and opacity as the movie's actions set
+// them, its text (a call's UTF-16 text kept as UTF-8), and whether it shows: only while it, each of its
+// parents and each clip frame it is drawn in allow it. A path that names nothing reads as no object.
+TEST_F(FlashPlayer, AnObjectShowsOnlyWithItsParentsInItsClipsFrames)
+{
+    tMovieDesc movie;
+    movie.mRoot = "tRoot";
+    tDisplayObject clip;
+    clip.mName = "plate";
+    clip.mKind = eDisplayKind::cClip;
+    clip.mFrameCount = 2;
+    movie.mObjects.push_back(clip);
+    tDisplayObject label;
+    label.mName = "label";
+    label.mKind = eDisplayKind::cText;
+    label.mParent = 0;
+    label.mFirstFrame = 2;
+    label.mLastFrame = 2;
+    label.mText = "Ada";
+    movie.mObjects.push_back(label);
+    movie.mFunctions = {{"tRoot.fPlace",
+                         0,
+                         {{eActionOp::cSetProperty, "plate.x", {fArgument(0)}},
+                          {eActionOp::cSetProperty, "plate.alpha", {fNumber(0.25)}},
+                          {eActionOp::cGoto, "plate", {fNumber(2.0)}}}},
+                        {"tRoot.fHide", 0, {{eActionOp::cSetProperty, "plate.visible", {fNumber(0.0)}}}},
+                        {"tRoot.fName", 0, {{eActionOp::cSetProperty, "plate.label.text", {fArgument(0)}}}}};
+    const tPlayer player = fCreate(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerInitializeAndTick(player);
+    Flash::Test::tObjectState state;
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_FALSE(state.mShown) << "its clip is on frame 1";
+    EXPECT_EQ(state.mText, "Ada");
+    const tArgument x = fNumberArgument(40.0);
+    fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fPlace", -1), 1, &x);
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_TRUE(state.mShown) << "its clip is on frame 2";
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate", state));
+    EXPECT_EQ(state.mX, 40.0f);
+    EXPECT_EQ(state.mY, 0.0f);
+    EXPECT_EQ(state.mAlpha, 0.25f);
+    EXPECT_TRUE(state.mShown);
+    fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fHide", -1), 0, nullptr);
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_FALSE(state.mShown) << "its clip is hidden";
+    // A text set from a call, in either form of string, reads back as UTF-8.
+    const std::u16string wide = u"Zo\u00eb";
+    tArgument name{};
+    name.mType = cTypeStringUtf16;
+    name.mPointer = wide.data();
+    name.mLength = static_cast<std::uint32_t>(wide.size());
+    fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fName", -1), 1, &name);
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_EQ(state.mText, "Zo\xc3\xab");
+    EXPECT_FALSE(Flash::Test::fObjectState(player, "plate.nothing", state));
+    fPlayerDestroy(player);
+}
+
 TEST_F(FlashPlayer, ValuePathsWriteOnlyTheVariablesTheMovieDefines)
 {
     const tPlayer player = fCreate();
