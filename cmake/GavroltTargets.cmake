@@ -20,6 +20,21 @@ else()
     set(GAV_TEST_TIMEOUT 300 CACHE STRING "Seconds one GoogleTest test may run")
     set(GAV_PROGRAM_TEST_TIMEOUT 1200 CACHE STRING "Seconds a whole test program or a script test may run")
 endif()
+# A test program that asks for limits of its own (gav_add_test_program's TIME_LIMITS) gives them
+# for a build without sanitizers; a sanitizer build multiplies them by this.
+if(GAV_SANITIZE STREQUAL "")
+    set(GAV_TEST_TIME_SCALE 1)
+else()
+    set(GAV_TEST_TIME_SCALE 3 CACHE STRING "How many times longer a sanitizer build's test programs may run")
+endif()
+
+# How many tests run at a time: scripts/test runs twice as many as the machine has processors
+# (CTest's jobs), so that the tests that mostly wait (on sockets, timers, their fake servers) do
+# not leave a processor idle. A test that keeps a processor busy takes that many jobs (CTest's
+# PROCESSORS), one that mostly waits (WAITS) one job, one that keeps several programs busy at
+# once (PROCESSES) that many times as many: the tests running at once never keep more processors
+# busy than the machine has, which is what their waits and limits were made for.
+set(GAV_TEST_JOBS_PER_PROCESSOR 2 CACHE STRING "CTest jobs of one processor (scripts/test's TEST_JOBS per JOBS)")
 
 # gav_discover_tests(<target> [WORKING_DIRECTORY <dir>])
 #   Registers each GoogleTest test of the program as a CTest test of its own, with the time limit
@@ -31,18 +46,23 @@ function(gav_discover_tests target)
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
         # The list value stays last: the discovery passes a list's items as separate words.
-        PROPERTIES TIMEOUT ${GAV_TEST_TIMEOUT} ENVIRONMENT "TZ=UTC;LC_ALL=C")
+        PROPERTIES TIMEOUT ${GAV_TEST_TIMEOUT} ENVIRONMENT "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}")
 endfunction()
 
 # gav_limit_test_times()
 #   Gives every test of the calling folder that has no TIMEOUT of its own the time limit of a
-#   whole program. A folder that registers tests with add_test calls it last.
+#   whole program, and one that has no PROCESSORS the jobs of a processor it keeps busy. A folder
+#   that registers tests with add_test calls it last.
 function(gav_limit_test_times)
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_test_property(${test} TIMEOUT timeout)
         if(NOT timeout)
             set_tests_properties(${test} PROPERTIES TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
+        endif()
+        get_test_property(${test} PROCESSORS processors)
+        if(NOT processors)
+            set_tests_properties(${test} PROPERTIES PROCESSORS ${GAV_TEST_JOBS_PER_PROCESSOR})
         endif()
     endforeach()
 endfunction()
@@ -263,25 +283,30 @@ function(gav_add_engine_layer area layer)
     set_property(GLOBAL APPEND PROPERTY GAV_ENGINE_AREAS ekr_${area}_${layer})
 endfunction()
 
-# gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>... [EXCLUDE <regex>])
+# gav_add_subfolder_tests(<prefix> <dir> LIBS <lib>... [EXCLUDE <regex>] [WAITS])
 #   gav_add_area_tests for every folder directly below <dir>, named <prefix>_<folder>_tests.
 function(gav_add_subfolder_tests prefix dir)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS" "EXCLUDE" "LIBS" ${ARGN})
+    set(waits "")
+    if(ARG_WAITS)
+        set(waits WAITS)
+    endif()
     file(GLOB areas LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
     foreach(area_dir IN LISTS areas)
         if(IS_DIRECTORY ${area_dir})
             get_filename_component(area ${area_dir} NAME)
-            gav_add_area_tests(${prefix}_${area}_tests ${area_dir} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}")
+            gav_add_area_tests(${prefix}_${area}_tests ${area_dir} LIBS ${ARG_LIBS} EXCLUDE "${ARG_EXCLUDE}" ${waits})
         endif()
     endforeach()
 endfunction()
 
-# gav_add_area_tests(<name> <dir> [RECURSE] LIBS <lib>... [SOURCES <extra>...] [EXCLUDE <regex>])
+# gav_add_area_tests(<name> <dir> [RECURSE] LIBS <lib>... [SOURCES <extra>...] [EXCLUDE <regex>]
+#                    [WAITS])
 #   One GoogleTest program for the *_test.cpp files directly in <dir> (with RECURSE, also in
-#   its sub-folders) that do not match EXCLUDE, registered with CTest. Nothing is made when the
-#   folder holds no tests yet.
+#   its sub-folders) that do not match EXCLUDE, registered with CTest (WAITS: as
+#   gav_add_test_program). Nothing is made when the folder holds no tests yet.
 function(gav_add_area_tests name dir)
-    cmake_parse_arguments(ARG "RECURSE" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "RECURSE;WAITS" "EXCLUDE" "LIBS;SOURCES" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
     else()
@@ -293,7 +318,11 @@ function(gav_add_area_tests name dir)
     if(NOT tests)
         return()
     endif()
-    gav_add_test_program(${name} ${dir} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS})
+    set(waits "")
+    if(ARG_WAITS)
+        set(waits WAITS)
+    endif()
+    gav_add_test_program(${name} ${dir} SOURCES ${tests} ${ARG_SOURCES} LIBS ${ARG_LIBS} ${waits})
 endfunction()
 
 # gav_test_compile_options(<target>)
@@ -322,7 +351,8 @@ function(gav_test_compile_options target)
     target_precompile_headers(${target} REUSE_FROM gav_test_pch)
 endfunction()
 
-# gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>... [SHARDS <n>])
+# gav_add_test_program(<name> <working-dir> SOURCES <file>... LIBS <lib>... [SHARDS <n>]
+#                      [TIME_LIMITS <test-seconds> <program-seconds>] [WAITS] [PROCESSES <n>])
 #   A GoogleTest program of the given sources, registered with CTest: with GAV_TEST_WHOLE_PROGRAMS,
 #   one CTest test per program, whose main (tests/support/TestMain.cpp) still holds each GoogleTest
 #   test to the time limit of one test; otherwise one CTest test per GoogleTest test. A program
@@ -330,8 +360,15 @@ endfunction()
 #   sharding), so that they run side by side; GAV_TEST_SHARDS_<name> does the same for a program
 #   another function makes. Every test program links the shared test support (tests/support: its
 #   main, process starter, temporary folders, test servers).
+#   TIME_LIMITS gives the limits of one test and of the whole program (or shard) in place of
+#   GAV_TEST_TIMEOUT and GAV_PROGRAM_TEST_TIMEOUT, as for a build without sanitizers (a sanitizer
+#   build multiplies them by GAV_TEST_TIME_SCALE; GAV_TEST_TIME_LIMITS_<name> gives them for a
+#   program another function makes). WAITS: its tests mostly wait, and take one CTest
+#   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy at once (1 by
+#   default; more for a test that runs several busy programs or threads side by side;
+#   GAV_TEST_PROCESSES_<name> for a program another function makes).
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "" "SHARDS" "LIBS;SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS" "SHARDS;PROCESSES" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -342,7 +379,28 @@ function(gav_add_test_program name dir)
         gav_discover_tests(${name} WORKING_DIRECTORY ${dir})
         return()
     endif()
-    set(environment "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}")
+    set(test_timeout ${GAV_TEST_TIMEOUT})
+    set(program_timeout ${GAV_PROGRAM_TEST_TIMEOUT})
+    if(NOT ARG_TIME_LIMITS)
+        set(ARG_TIME_LIMITS ${GAV_TEST_TIME_LIMITS_${name}})
+    endif()
+    if(ARG_TIME_LIMITS)
+        list(GET ARG_TIME_LIMITS 0 test_timeout)
+        list(GET ARG_TIME_LIMITS 1 program_timeout)
+        math(EXPR test_timeout "${test_timeout} * ${GAV_TEST_TIME_SCALE}")
+        math(EXPR program_timeout "${program_timeout} * ${GAV_TEST_TIME_SCALE}")
+    endif()
+    if(NOT ARG_PROCESSES)
+        set(ARG_PROCESSES ${GAV_TEST_PROCESSES_${name}})
+    endif()
+    if(NOT ARG_PROCESSES)
+        set(ARG_PROCESSES 1)
+    endif()
+    math(EXPR processors "${GAV_TEST_JOBS_PER_PROCESSOR} * ${ARG_PROCESSES}")
+    if(ARG_WAITS)
+        set(processors 1)
+    endif()
+    set(environment "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${test_timeout}")
     if(ARG_SHARDS GREATER 1)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(shard RANGE ${last})
@@ -351,11 +409,12 @@ function(gav_add_test_program name dir)
             # a long test started last would run alone at the end.
             set_tests_properties(${name}_shard${shard} PROPERTIES
                                  ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
-                                 TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT} COST 1000)
+                                 TIMEOUT ${program_timeout} PROCESSORS ${processors} COST 1000)
         endforeach()
     else()
         add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${dir})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${GAV_PROGRAM_TEST_TIMEOUT})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${program_timeout}
+                             PROCESSORS ${processors})
     endif()
 endfunction()
 

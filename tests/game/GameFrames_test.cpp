@@ -6,6 +6,7 @@
 // texture's source and the level's sun.
 
 #include "GameTree.hpp"
+#include "StageFit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -515,10 +517,12 @@ TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd
     const tVec post = fTextureColour("levels/dev/dev_turret_d.png");
     tFrame middle;
     read(numbers[numbers.size() / 2], middle);
-    EXPECT_GE(fPixelsIn(middle, turretRect, [&](const tRgb& pixel) { return fOfMaterial(level, pixel, post, 4); }),
-              20)
-        << "frame " << numbers[numbers.size() / 2] << ": turret on " << site << " between " << turretRect.mLeft
-        << "," << turretRect.mTop << " and " << turretRect.mRight << "," << turretRect.mBottom;
+    EXPECT_GE(
+        fPixelsIn(middle, turretRect, [&](const tRgb& pixel) { return fOfMaterial(level, pixel, post, 4); }),
+        20)
+        << "frame " << numbers[numbers.size() / 2] << ": turret on " << site << " between "
+        << turretRect.mLeft << "," << turretRect.mTop << " and " << turretRect.mRight << ","
+        << turretRect.mBottom;
 
     tFrame end;
     read(numbers.back(), end);
@@ -528,5 +532,273 @@ TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd
                         [&](const tRgb& pixel) { return fNearColour(pixel, lid, 3); }),
               6)
         << "frame " << numbers.back() << ": goal box lid at " << x << "," << y;
+}
+
+// What a player sees of the dev level with every post effect the level and this machine's first
+// start give (the tree's settings file removed, so the settings are the program's defaults for
+// its renderer): the top-down camera as the sample tree leaves its settings, at rest over the
+// level's camera point (5, 8, -8), looking along the point's ground direction +z: the look-at
+// point at the camera point's x and z and 10 up (the camera's look-at height at zoom 0), the eye
+// 32 back along the ground (its distance at zoom 0) and 18 up (its eye height at zoom 0), a
+// field of view of 60 degrees (the ground is flat at 0 there). The view is half haze and sky,
+// which the exposure must not brighten the ground for: the sunlit sand, its texel (150, 130,
+// 90) times the ambient (0.3, 0.3, 0.35) and the sun (1, 0.95, 0.85) at N.L 0.8, shows (165,
+// 137.8, 92.7) within 8 levels at three open points of the ground within the haze's 40 units
+// of the eye; and the crate (1 x 1 x 1 at (5, 0, 0)) shows its face towards the eye at ambient
+// only (the sun runs along +x: N.L 0), one of its texels (96, 48, 16) or (224, 128, 32) times
+// the ambient, just right of that face's left edge (its +x side, which the camera sees on the
+// left), with the sunlit sand just left of it, at the face's height 0.6, where the line of
+// sight past the edge meets the ground beyond the crate's shadow.
+TEST(GameFrames, ThePlayersTopDownViewShowsTheGroundAndTheCrateAsTheirLightSays)
+{
+    const tLevel level = fReadLevel();
+    ASSERT_NE(level.mSunColour, tVec{});
+    ASSERT_EQ(level.mPlaced.count("levels/props/crate.ekrml"), 1u);
+    tCamera camera;
+    const tVec lookAt{level.mCameraPoint[0], 10.0, level.mCameraPoint[2]};
+    const tVec flat = fUnit({level.mCameraForward[0], 0.0, level.mCameraForward[2]});
+    camera.mEye = tVec{lookAt[0], 18.0, lookAt[2]} - flat * 32.0;
+    camera.mForward = fUnit(lookAt - camera.mEye);
+    camera.mRight = fUnit(fCross(camera.mForward, {0.0, 1.0, 0.0}));
+    camera.mUp = fCross(camera.mRight, camera.mForward);
+
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    fs::remove(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml");
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    const fs::path folder = tree.fTree() / "frames";
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "600", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "30"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
+    const std::size_t at = result.mErrors.find(running);
+    ASSERT_NE(at, std::string::npos) << result.mErrors;
+    const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+    // The first frame saved two seconds after the level runs: the camera's springs have settled
+    // (a fast frame is 1/60 s), and the waves' soldiers are still by their gate at x 15.
+    std::uint32_t number = 30;
+    while (number < (runningAt + 2.0) * 60.0)
+    {
+        number += 30;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06u.png", number);
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+    ASSERT_EQ(frame.mWidth, cWidth);
+    ASSERT_EQ(frame.mHeight, cHeight);
+    const auto fAt = [&](double x, double y) {
+        return frame.fAt(static_cast<std::uint32_t>(std::floor(x)),
+                         static_cast<std::uint32_t>(std::floor(y)));
+    };
+    const auto fText = [](const tRgb& pixel)
+    {
+        return "(" + std::to_string(pixel.mRed) + ", " + std::to_string(pixel.mGreen) + ", " +
+               std::to_string(pixel.mBlue) + ")";
+    };
+
+    const tVec sunlit = fLit(level, fTextureColour("levels/dev/dev_ground_d.png"), {0.0, 1.0, 0.0});
+    EXPECT_NEAR(sunlit[0], 165.0, 0.01);
+    for (const tVec& ground : {tVec{0, 0, -14}, tVec{-6, 0, -16}, tVec{-12, 0, -10}})
+    {
+        const auto [x, y] = fProject(camera, ground);
+        EXPECT_TRUE(fNearColour(fAt(x, y), sunlit, 8.0))
+            << name << ": sand at " << x << "," << y << " is " << fText(fAt(x, y));
+    }
+
+    // The crate's face is 7 pixels across for its 8 x 8 texels: a pixel of it is a mix of its
+    // two texels at ambient, within 8 levels of the line between them. The camera's rest may lie
+    // a pixel or two from the one worked out here, so the face is looked for in a few pixels
+    // right of its left edge and the sand a few pixels left of it, above the crate's shadow.
+    const tVec crate = level.mPlaced.at("levels/props/crate.ekrml");
+    const auto [edgeX, edgeY] = fProject(camera, crate + tVec{0.5, 0.6, -0.5});
+    const tVec dark = fLit(level, {96, 48, 16}, {0.0, 0.0, -1.0});
+    const tVec light = fLit(level, {224, 128, 32}, {0.0, 0.0, -1.0});
+    const auto fAmbientFace = [&](const tRgb& pixel)
+    {
+        const tVec p{double(pixel.mRed), double(pixel.mGreen), double(pixel.mBlue)};
+        const tVec span = light - dark;
+        const double t = std::clamp(fDot(p - dark, span) / fDot(span, span), 0.0, 1.0);
+        return fNearColour(pixel, dark + span * t, 8.0);
+    };
+    EXPECT_GE(fPixelsIn(frame, tScreenRect{edgeX + 1.0, edgeY - 2.0, edgeX + 6.0, edgeY + 4.0}, fAmbientFace),
+              10)
+        << name << ": the crate's face at ambient right of its edge at " << edgeX << "," << edgeY;
+    EXPECT_GE(fPixelsIn(frame, tScreenRect{edgeX - 5.0, edgeY - 4.0, edgeX - 2.0, edgeY},
+                        [&](const tRgb& pixel) { return fNearColour(pixel, sunlit, 8.0); }),
+              10)
+        << name << ": the sunlit sand left of the crate's edge at " << edgeX << "," << edgeY << " is "
+        << fText(fAt(edgeX - 3.0, edgeY - 2.0));
+}
+
+// The bounding box of the frame's pixels within `tolerance` of a colour, in the rectangle.
+tScreenRect fBoxOf(const tFrame& frame, const tRgb& colour, int tolerance, const tScreenRect& within)
+{
+    tScreenRect box{1e9, 1e9, -1e9, -1e9};
+    for (std::uint32_t y = 0; y < frame.mHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < frame.mWidth; ++x)
+        {
+            if (within.fContains(x, y) && fNear(frame.fAt(x, y), colour, tolerance))
+            {
+                box.mLeft = std::min(box.mLeft, double(x));
+                box.mTop = std::min(box.mTop, double(y));
+                box.mRight = std::max(box.mRight, double(x + 1));
+                box.mBottom = std::max(box.mBottom, double(y + 1));
+            }
+        }
+    }
+    return box;
+}
+
+// A stage rectangle (its source's x, y, w, h) fitted to the frame: the pixels it covers.
+tScreenRect fOnFrame(const tStageFit& fit, double x, double y, double w, double h)
+{
+    return {fit.mLeft + x * fit.mScale, fit.mTop + y * fit.mScale, fit.mLeft + (x + w) * fit.mScale,
+            fit.mTop + (y + h) * fit.mScale};
+}
+
+void fExpectBoxNear(const tScreenRect& box, const tScreenRect& expected, double tolerance,
+                    const std::string& what)
+{
+    EXPECT_NEAR(box.mLeft, expected.mLeft, tolerance) << what;
+    EXPECT_NEAR(box.mTop, expected.mTop, tolerance) << what;
+    EXPECT_NEAR(box.mRight, expected.mRight, tolerance) << what;
+    EXPECT_NEAR(box.mBottom, expected.mBottom, tolerance) << what;
+}
+
+// The front end off 16:9 (4:3, 16:10 and 21:9 at a height of 720, and 16:9 itself): its
+// full-bright crate is as wide as it is high: within 2 % of the 16:9 frame's measure (a
+// projection of the screen's own aspect; the 16:9 one stretched it to 0.75 at 4:3), and that
+// within the measure's 4 % of 1 (a pixel of 33), measured on its top left quarter (twice the
+// left edge to the checker's middle column, and twice the top edge to its middle row; the
+// crate's lower half is partly behind the buttons); and the movie's buttons ("Play" at stage (490, 360),
+// "Quit" at (490, 460), 300 x 70 each, in their up colours) where the stage's fit puts them,
+// within a pixel.
+TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspect)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    // FXAA would soften the crate's edges by a pixel or so either side.
+    tree.fWrite("noaa.ini", "Renderer_PostEffects_Allow_FXAA = 0\n");
+    std::vector<double> ratios;
+    for (const auto& [width, height] :
+         {std::pair{960u, 720u}, std::pair{1152u, 720u}, std::pair{1680u, 720u}, std::pair{1280u, 720u}})
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const fs::path folder = tree.fTree() / ("frames-" + size);
+        const TestSupport::tChildResult result =
+            tree.fRunWith({"--headless", "--fast", "--frames", "40", "--size", size, "--save-frames",
+                           folder.string(), "--save-every", "40"});
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / "frame-000040.png", frame, error)) << error;
+        ASSERT_EQ(frame.mWidth, width);
+        ASSERT_EQ(frame.mHeight, height);
+        const tStageFit fit(width, height);
+        fExpectBoxNear(fBoxOf(frame, {0x2a, 0x4a, 0x6a}, 6, {0, 0, double(width), double(height)}),
+                       fOnFrame(fit, 490, 360, 300, 70), 1.0, "Play");
+        fExpectBoxNear(fBoxOf(frame, {0x4a, 0x2a, 0x2a}, 6, {0, 0, double(width), double(height)}),
+                       fOnFrame(fit, 490, 460, 300, 70), 1.0, "Quit");
+
+        // The crate's texels, full-bright: (96, 48, 16) and (224, 128, 32).
+        const auto fCrate = [](const tRgb& p) {
+            return fNear(p, {96, 48, 16}, 30) || fNear(p, {224, 128, 32}, 30);
+        };
+        const auto fDark = [](const tRgb& p) { return p.mRed < 160; };
+        // Any of the crate's pixels, the blends along its checker among them.
+        const auto fOfCrate = [](const tRgb& p) { return p.mRed >= 48 && p.mBlue < 60 && p.mRed > p.mGreen; };
+        const std::uint32_t middle = width / 2;
+        std::uint32_t top = 0;
+        while (top < height / 2 && !fOfCrate(frame.fAt(middle - 4, top)))
+        {
+            ++top;
+        }
+        ASSERT_LT(top, height / 2) << "no crate above the middle";
+        ASSERT_TRUE(fCrate(frame.fAt(middle - 4, top + 4)));
+        const std::uint32_t row = top + 8;
+        std::uint32_t left = middle - 4;
+        std::uint32_t right = middle - 4;
+        while (left > 0 && fOfCrate(frame.fAt(left - 1, row)))
+        {
+            --left;
+        }
+        while (right + 1 < width && fOfCrate(frame.fAt(right + 1, row)))
+        {
+            ++right;
+        }
+        // Down the middle of the left quarters to where the checker turns.
+        const std::uint32_t column = (3 * left + right) / 4;
+        std::uint32_t turn = row;
+        while (turn < height && fDark(frame.fAt(column, turn)) == fDark(frame.fAt(column, row)))
+        {
+            ++turn;
+        }
+        // Along the row from the left edge to where the checker turns likewise: both halves are
+        // measured the same way, from the first pixel of the crate to the first of the other
+        // texel's side (the texture's filter blends a few pixels at each edge and turn).
+        std::uint32_t across = left;
+        while (across < right && fDark(frame.fAt(across, row)) == fDark(frame.fAt(left, row)))
+        {
+            ++across;
+        }
+        const double crateWidth = 2.0 * double(across - left);
+        const double crateHeight = 2.0 * double(turn - top);
+        ratios.push_back(crateWidth / crateHeight);
+        EXPECT_NEAR(ratios.back(), 1.0, 0.04)
+            << "the crate from " << left << " to " << right << " turning at " << across << ", its top at "
+            << top << ", its middle at " << turn;
+    }
+    // Each aspect's crate as the 16:9 frame's (whose lens has the screen's aspect by its
+    // making), within 2 %: the same pixels measured the same way at the same height.
+    ASSERT_EQ(ratios.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(ratios[i] / ratios[3], 1.0, 0.02) << i;
+    }
+}
+
+// The HUD off 16:9 (4:3, 16:10 and 21:9 at a height of 360) on the dev level with a player
+// joined: its stage fits the screen as the front end's does, at full size (not the half of a
+// split screen that a full-screen viewport's 16:9-relative rectangle made of it at 4:3), so
+// the goal box's bar (#5ad25a, stage (36, 116), 236 x 12) is where the fit puts it within a
+// pixel, and the money's yellow sign and digits (#ffd75a) lie inside the money's sign and text
+// fields (stage (24, 32) to (268, 72): the sign's field from x 24, the text's (40, 32), 228 x 40)
+// and are at least half their height tall.
+TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
+    for (const auto& [width, height] : {std::pair{480u, 360u}, std::pair{576u, 360u}, std::pair{840u, 360u}})
+    {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        const fs::path folder = tree.fTree() / ("frames-" + size);
+        // The level runs about 2.6 s in; the frame 4 s in shows its HUD.
+        const TestSupport::tChildResult result =
+            tree.fRunWith({"--headless", "--fast", "--frames", "240", "--size", size, "--save-frames",
+                           folder.string(), "--save-every", "240"});
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / "frame-000240.png", frame, error)) << error;
+        ASSERT_EQ(frame.mWidth, width);
+        const tStageFit fit(width, height);
+        fExpectBoxNear(fBoxOf(frame, {0x5a, 0xd2, 0x5a}, 3, fOnFrame(fit, 0, 0, 640, 360)),
+                       fOnFrame(fit, 36, 116, 236, 12), 1.0, "goal bar");
+        const tScreenRect field = fOnFrame(fit, 24, 32, 244, 40);
+        const tScreenRect digits = fBoxOf(frame, {0xff, 0xd7, 0x5a}, 40, fOnFrame(fit, 0, 0, 640, 200));
+        EXPECT_GE(digits.mLeft, field.mLeft - 1.0);
+        EXPECT_GE(digits.mTop, field.mTop - 1.0);
+        EXPECT_LE(digits.mRight, field.mRight + 1.0);
+        EXPECT_LE(digits.mBottom, field.mBottom + 1.0);
+        EXPECT_GE(digits.mBottom - digits.mTop, 0.5 * (field.mBottom - field.mTop)) << "money digits";
+    }
 }
 } // namespace

@@ -248,8 +248,9 @@ double fDistanceToRoad(const std::vector<std::array<double, 2>>& road, double x,
 //   sample script's green bar, 48 by 6 units, its bottom 4 above the point 2.5 over the gate);
 // - the minimap shows the goal box, of the player's team, as a green dot where it stands (the
 //   level's bounds from its source fitted into the movie's map box), and the enemy's soldiers as
-//   red dots on the road from the gate (15, -14) by the bend (15, 6) to the box (5, 6), within
-//   4 m of it (the truck turns wide at the bend);
+//   red dots on the road from the gate (15, -14) round the bend (a quarter circle from (15, -4)
+//   to the box at (5, 6), by its points) within 2.5 m of it (a unit keeps its lane within a
+//   metre of the road's middle);
 // - the goal box falls to the tenth soldier: in the last frame before the results screen its
 //   bar on the HUD shows no green, and the results screen shows the result line's score and
 //   seconds and, for the lost match, the medal "none".
@@ -328,9 +329,10 @@ TEST(GameHud, TheSitesTheGatesHealthBarAndTheMinimapsDotsShowWhereTheyStand)
                        [&](const tRgb& p) { return fNear(p, friendGreen, 24); }),
               4)
         << restedName << ": the goal box's dot at " << boxX << "," << boxY;
-    const std::vector<std::array<double, 2>> road = {fOnTheMinimap(hud, bounds, 15.0, -14.0),
-                                                     fOnTheMinimap(hud, bounds, 15.0, 6.0),
-                                                     fOnTheMinimap(hud, bounds, 5.0, 6.0)};
+    const std::vector<std::array<double, 2>> road = {
+        fOnTheMinimap(hud, bounds, 15.0, -14.0), fOnTheMinimap(hud, bounds, 15.0, -4.0),
+        fOnTheMinimap(hud, bounds, 13.66, 1.0), fOnTheMinimap(hud, bounds, 10.0, 4.66),
+        fOnTheMinimap(hud, bounds, 5.0, 6.0)};
     const tMovieObject& map = hud.at("hud.minimap.minimapBack");
     const double metre =
         std::min(map.mWidth / (bounds.mMaxX - bounds.mMinX), map.mHeight / (bounds.mMaxZ - bounds.mMinZ)) *
@@ -355,7 +357,7 @@ TEST(GameHud, TheSitesTheGatesHealthBarAndTheMinimapsDotsShowWhereTheyStand)
                 {
                     ++red;
                     // A dot's pixel lies within its half width (3 units) of its point.
-                    EXPECT_LE(fDistanceToRoad(road, x + 0.5, y + 0.5), 4.0 * metre + 1.5 + 1.0)
+                    EXPECT_LE(fDistanceToRoad(road, x + 0.5, y + 0.5), 2.5 * metre + 1.5 + 1.0)
                         << "frame " << saved.mNumbers[i] << ": a soldier's dot at " << x << "," << y
                         << " off the road";
                 }

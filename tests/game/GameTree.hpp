@@ -166,8 +166,7 @@ public:
         run.mProgram = (mTree / "bin" / "gavrolt").string();
         run.mArguments = std::move(arguments);
         // A run of seconds of game time, whose frames a loaded machine (or a sanitizer) can make
-        // many times slower; the test's own time limit still holds.
-        run.mTimeoutMs = 90000;
+        // many times slower: it may run until shortly before the test's own time limit.
         const std::pair<std::string, std::string> defaults[] = {
             {"SDL_AUDIODRIVER=", "dummy"}, {"XDG_DATA_HOME=", (mTree / "user").string()}};
         for (const auto& [name, value] : defaults)

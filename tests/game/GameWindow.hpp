@@ -6,6 +6,7 @@
 // between them.
 
 #include "GameTree.hpp"
+#include "support/TestTime.hpp"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -26,10 +27,6 @@ namespace GameTests
 {
 using tClock = std::chrono::steady_clock;
 
-// How long anything the test waits for may take (a software-drawn window under the sanitizers
-// is slow to come up).
-inline constexpr std::chrono::seconds cPatience{60};
-
 // A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
 inline TestSupport::tChildResult fOnDisplay(const std::string& display, const std::string& program,
                                             std::vector<std::string> arguments)
@@ -38,7 +35,6 @@ inline TestSupport::tChildResult fOnDisplay(const std::string& display, const st
     run.mProgram = program;
     run.mArguments = std::move(arguments);
     run.mEnvironment = {"DISPLAY=" + display};
-    run.mTimeoutMs = 20000;
     return TestSupport::fRunChild(run);
 }
 
@@ -56,14 +52,13 @@ public:
         // finds it as the first did.
         run.mArguments = {"-displayfd", "1",         "-screen", "0",       "640x480x24",
                           "-wr",        "-nolisten", "tcp",     "-noreset"};
-        run.mTimeoutMs = 20000;
         if (!mServer.fStart(run))
         {
             return;
         }
         mDisplay = ":" + mServer.fFirstLine();
         // The display counts once a client gets its answer.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = TestSupport::fTestDeadline();
         while (!(mAnswers = fOnDisplay(mDisplay, "xwininfo", {"-root"}).fExitCode() == 0) &&
                std::chrono::steady_clock::now() < deadline)
         {
@@ -140,7 +135,7 @@ inline std::optional<tWindowInfo> fFindWindow(const std::string& display, const 
 // The window of that title once it is there; nothing when it has not come in time.
 inline std::optional<tWindowInfo> fAwaitWindow(const std::string& display, const std::string& title)
 {
-    const auto deadline = tClock::now() + cPatience;
+    const auto deadline = TestSupport::fTestDeadline();
     std::optional<tWindowInfo> window;
     while (!(window = fFindWindow(display, title)) && tClock::now() < deadline)
     {
@@ -190,7 +185,7 @@ inline fs::path fNewestFrame(const fs::path& folder)
 // Waits for a frame saved after the given one (the program has run the frames between).
 inline fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after)
 {
-    const auto deadline = tClock::now() + cPatience;
+    const auto deadline = TestSupport::fTestDeadline();
     fs::path newest = fNewestFrame(folder);
     while (newest.filename() <= after.filename() && tClock::now() < deadline)
     {
@@ -240,10 +235,10 @@ public:
     void fRelease() const { fDo({"mouseup", "1"}); }
     void fKey(const std::string& key) const { fDo({"key", "--delay", "0", key}); }
     // Waits until the program has saved the frame `frames` after its newest saved one now
-    // (false when that took longer than the patience allows).
+    // (false when that took until the test's deadline).
     bool fWaitFrames(unsigned long frames) const
     {
-        const auto deadline = tClock::now() + cPatience;
+        const auto deadline = TestSupport::fTestDeadline();
         const unsigned long until = fSavedFrameNumber(fNewestFrame(mFolder)) + frames;
         while (fSavedFrameNumber(fNewestFrame(mFolder)) < until)
         {
@@ -307,12 +302,13 @@ struct tWindowedDevLevel
 // camera has come to rest (45 frames), the person goes on as `person` says, and the window is
 // then closed. The run logs the input it sees. With `pointWhileLoading` the person puts the
 // pointer there as soon as "Play" is clicked (a pointer away from the window's edges leaves the
-// camera where it rests). The run ends after `timeoutMs` at the latest.
+// camera where it rests). The run ends after `timeoutMs` at the latest (by default shortly before
+// the test's time limit).
 inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
                                                    int height, unsigned saveEvery,
                                                    const std::function<void(const tAtTheWindow&)>& person,
                                                    std::optional<std::pair<int, int>> pointWhileLoading = {},
-                                                   int timeoutMs = 150000)
+                                                   int timeoutMs = TestSupport::cUntilTestLimit)
 {
     tWindowedDevLevel match;
     const fs::path folder = tree.fTree() / "frames";
@@ -345,7 +341,7 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
         {
             at.fMoveTo(pointWhileLoading->first, pointWhileLoading->second);
         }
-        const auto deadline = tClock::now() + cPatience;
+        const auto deadline = TestSupport::fTestDeadline();
         fs::path frame = fNewestFrame(folder);
         while (!(match.mHud = fShowsTheLevelsHud(frame)) && tClock::now() < deadline)
         {

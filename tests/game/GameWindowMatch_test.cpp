@@ -49,10 +49,12 @@ constexpr int cSiteY = 75;
 // rested (0.75 s), the first click opens the site's purchase menu (the cursor hovers the site
 // under the pointer, not the one at the camera's look-at point) and the second buys the menu's
 // one choice, the sample hero's turret. Then the person goes on as `afterTheBuy` says, and the
-// window is closed; the run ends after `timeoutMs` at the latest.
+// window is closed; the run ends after `timeoutMs` at the latest (by default shortly before the
+// test's time limit).
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
-                                     int timeoutMs = 110000, const std::string& drawing = cWithoutPostEffects)
+                                     int timeoutMs = TestSupport::cUntilTestLimit,
+                                     const std::string& drawing = cWithoutPostEffects)
 {
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();

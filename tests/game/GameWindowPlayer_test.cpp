@@ -9,6 +9,7 @@
 // without a window manager: the window covers the display and a button lights under the pointer.
 
 #include "GameWindow.hpp"
+#include "StageFit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,35 +96,15 @@ std::map<std::string, tStageObject> fStageObjects(const std::string& movie)
     return objects;
 }
 
-// Where the movies' 1280 x 720 stage lies in a back buffer of that size: the widest 16:9 area,
-// centred (whole pixels), the stage scaled into it.
-struct tStageFit
+// The window point of a stage object's middle.
+int fMiddleX(const tStageFit& fit, const tStageObject& o)
 {
-    double mLeft = 0.0;
-    double mTop = 0.0;
-    double mScale = 1.0;
-
-    tStageFit(int width, int height)
-    {
-        if (width * 9 > height * 16)
-        {
-            const int wide = static_cast<int>(std::lround(height * 16.0 / 9.0));
-            mLeft = std::floor((width - wide) / 2.0);
-            mScale = wide / 1280.0;
-        }
-        else
-        {
-            const int high = static_cast<int>(std::lround(width * 9.0 / 16.0));
-            mTop = std::floor((height - high) / 2.0);
-            mScale = high / 720.0;
-        }
-    }
-    // The window point of a stage point.
-    int fX(double x) const { return static_cast<int>(mLeft + x * mScale); }
-    int fY(double y) const { return static_cast<int>(mTop + y * mScale); }
-    int fMiddleX(const tStageObject& o) const { return fX(o.mX + o.mWidth / 2.0); }
-    int fMiddleY(const tStageObject& o) const { return fY(o.mY + o.mHeight / 2.0); }
-};
+    return fit.fX(o.mX + o.mWidth / 2.0);
+}
+int fMiddleY(const tStageFit& fit, const tStageObject& o)
+{
+    return fit.fY(o.mY + o.mHeight / 2.0);
+}
 
 // The saved frame's pixel at the window point; nothing when the frame cannot be read.
 std::optional<tRgb> fPixelOf(const fs::path& path, int x, int y)
@@ -149,7 +130,7 @@ int fLookX(const tStageFit& fit, const tStageObject& button)
 // rounding).
 bool fShowsLook(const fs::path& frame, const tStageFit& fit, const tStageObject& button, const tRgb& look)
 {
-    const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fit.fMiddleY(button));
+    const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fMiddleY(fit, button));
     return pixel && fNear(*pixel, look, 6);
 }
 
@@ -157,8 +138,8 @@ bool fShowsLook(const fs::path& frame, const tStageFit& fit, const tStageObject&
 std::string fAtMiddle(const fs::path& frame, const tStageFit& fit, const tStageObject& button)
 {
     std::ostringstream text;
-    const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fit.fMiddleY(button));
-    text << frame << " at " << fLookX(fit, button) << "," << fit.fMiddleY(button) << ": ";
+    const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fMiddleY(fit, button));
+    text << frame << " at " << fLookX(fit, button) << "," << fMiddleY(fit, button) << ": ";
     if (pixel)
     {
         text << *pixel;
@@ -276,11 +257,11 @@ std::optional<tAtTheWindow> fAtTheWindowOnceShown(const tXvfb& xvfb, const fs::p
     return tAtTheWindow(xvfb.fDisplay(), *window, folder);
 }
 
-// Waits until the flag is set (by the run's notice of a log line), for as long as the patience
-// allows; whether it was.
+// Waits until the flag is set (by the run's notice of a log line), until shortly before the
+// test's limit; whether it was.
 bool fAwaitNotice(const std::atomic<bool>& noticed)
 {
-    const auto deadline = tClock::now() + cPatience;
+    const auto deadline = TestSupport::fTestDeadline();
     while (!noticed && tClock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -343,7 +324,6 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         tree.fProgramRun({"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
                           "Input", "--save-frames", folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::atomic<bool> joined{false};
     run.mNoticeWhen = "Player 0 joined: ";
     run.mOnNotice = [&joined] { joined = true; };
@@ -380,7 +360,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         {
             return;
         }
-        at.fMoveTo(fit.fMiddleX(play), fit.fMiddleY(play));
+        at.fMoveTo(fMiddleX(fit, play), fMiddleY(fit, play));
         at.fWaitFrames(10);
         lit = fNewestFrame(folder);
         at.fClick();
@@ -418,7 +398,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         {
             return;
         }
-        at.fMoveTo(fit.fMiddleX(leave), fit.fMiddleY(leave));
+        at.fMoveTo(fMiddleX(fit, leave), fMiddleY(fit, leave));
         at.fWaitFrames(10);
         leaveLit = fNewestFrame(folder);
         at.fClick();
@@ -433,7 +413,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         {
             return;
         }
-        at.fMoveTo(fit.fMiddleX(quit), fit.fMiddleY(quit));
+        at.fMoveTo(fMiddleX(fit, quit), fMiddleY(fit, quit));
         at.fWaitFrames(10);
         quitLit = fNewestFrame(folder);
         // The game ends at the click: no frame comes after it.
@@ -464,7 +444,8 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
     EXPECT_EQ(fLinesWith(log, {"rror"}), 0) << log;
 
     // The way, in the log's order.
-    const std::string playAt = std::to_string(fit.fMiddleX(play)) + "," + std::to_string(fit.fMiddleY(play));
+    const std::string playAt =
+        std::to_string(fMiddleX(fit, play)) + "," + std::to_string(fMiddleY(fit, play));
     const std::string siteAt = std::to_string(site.mX) + "," + std::to_string(site.mY);
     const std::vector<std::string> steps = {
         "Front end gui/flash/frontend.swf: ",
@@ -519,7 +500,6 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
     TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
                                                    "--save-frames", folder.string(), "--save-every", "5"},
                                                   {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::optional<tWindowInfo> window;
     std::optional<fs::path> ended;
     fs::path retryLit;
@@ -604,7 +584,6 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
     TestSupport::tChildRun run = tree.fProgramRun(
         {"--window", "--log", "Input", "--save-frames", folder.string(), "--save-every", "5"},
         {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::atomic<bool> joined{false};
     run.mNoticeWhen = "Player 0 joined: ";
     run.mOnNotice = [&joined] { joined = true; };
@@ -629,7 +608,7 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
         fAwaitNotice(joined);
         for (const auto& [button, frame] : {std::pair{&play, &playLit}, std::pair{&quit, &quitLit}})
         {
-            at.fMoveTo(fit.fMiddleX(*button), fit.fMiddleY(*button));
+            at.fMoveTo(fMiddleX(fit, *button), fMiddleY(fit, *button));
             at.fWaitFrames(10);
             *frame = fNewestFrame(folder);
         }
@@ -650,7 +629,8 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
     EXPECT_TRUE(fShowsLook(quitLit, fit, quit, quit.mOver))
         << quitLit << " " << fAtMiddle(quitLit, fit, quit);
     EXPECT_TRUE(fShowsLook(quitLit, fit, play, play.mUp)) << quitLit << " " << fAtMiddle(quitLit, fit, play);
-    const std::string quitAt = std::to_string(fit.fMiddleX(quit)) + "," + std::to_string(fit.fMiddleY(quit));
+    const std::string quitAt =
+        std::to_string(fMiddleX(fit, quit)) + "," + std::to_string(fMiddleY(fit, quit));
     EXPECT_EQ(fLinesWith(log, {("Input: mouse L down at " + quitAt).c_str()}), 1) << log;
     EXPECT_EQ(result.fExitCode(), 0) << log;
 }

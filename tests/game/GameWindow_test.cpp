@@ -140,7 +140,6 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
                                                    "--save-frames", folder.string(), "--save-every", "20"},
                                                   {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::optional<tWindowInfo> window;
     tFrame shown;
     tFrame saved;
@@ -269,7 +268,6 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
             tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input", "--save-frames",
                               folder.string(), "--save-every", "20"},
                              {"DISPLAY=" + xvfb.fDisplay()});
-        run.mTimeoutMs = 180000;
         std::optional<tWindowInfo> window;
         run.mWhileRunning = [&](pid_t pid)
         {
@@ -312,7 +310,7 @@ TEST(GameWindow, ClickingTheFrontEndsButtonsPlaysOrQuits)
             const auto fNumber = [](const fs::path& frame)
             { return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6)); };
             const unsigned long from = fNumber(fNewestFrame(folder));
-            const auto levelDeadline = tClock::now() + cPatience;
+            const auto levelDeadline = TestSupport::fTestDeadline();
             while (fNumber(fNewestFrame(folder)) < from + 360 && tClock::now() < levelDeadline)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -360,7 +358,6 @@ TEST(GameWindow, KeysTypedInTheWindowReachThePlayersBindings)
     TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
                                                    "--save-frames", folder.string(), "--save-every", "20"},
                                                   {"DISPLAY=" + xvfb.fDisplay()});
-    run.mTimeoutMs = 180000;
     std::optional<tWindowInfo> window;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)

@@ -42,7 +42,7 @@ Roles Scan(PeerProcess& peer, const std::string& session, const std::string& gui
     peer.Clear();
     peer.Send("oscan " + session);
     Roles roles;
-    if (!peer.Await("oscan " + session + " ", 5000))
+    if (!peer.Await("oscan " + session + " "))
         return roles;
     for (const std::string& line : peer.Lines())
         if (line.rfind("orecord ", 0) == 0 && line.size() > guid.size() &&
@@ -95,7 +95,7 @@ TEST_P(PublicInterfaceTest, CreateJoinReplicateLeaveAndMigrateThroughThePublicIn
         {
             joiner.Clear();
             joiner.Send("join " + h.Peer() + " 0c0d");
-            ASSERT_TRUE(joiner.Await("joined ", 40000));
+            ASSERT_TRUE(joiner.Await("joined "));
         }
         ASSERT_FALSE(LastWords(joiner, "joined 1 ").empty());
         joined[i] = LastWords(joiner, "joined 1 ").at(2);
@@ -109,13 +109,13 @@ TEST_P(PublicInterfaceTest, CreateJoinReplicateLeaveAndMigrateThroughThePublicIn
         ids[i] = LastWords(*joiners[i], "joined 1 ").at(3);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_TRUE(h.Await("peer connected " + session + " " + ids[i], 30000));
-        EXPECT_TRUE(joiners[i]->Await("peer connected " + joined[i] + " 0", 30000));
+        EXPECT_TRUE(h.Await("peer connected " + session + " " + ids[i]));
+        EXPECT_TRUE(joiners[i]->Await("peer connected " + joined[i] + " 0"));
         for (int j = 0; j < 3; ++j)
         {
             if (j != i)
             {
-                EXPECT_TRUE(joiners[i]->Await("peer connected " + joined[i] + " " + ids[j], 30000));
+                EXPECT_TRUE(joiners[i]->Await("peer connected " + joined[i] + " " + ids[j]));
             }
         }
     }
@@ -125,8 +125,8 @@ TEST_P(PublicInterfaceTest, CreateJoinReplicateLeaveAndMigrateThroughThePublicIn
     ASSERT_NE(LastWords(h, "ocreated 1 ").at(4), "replica");
     for (int i = 0; i < 3; ++i)
     {
-        ASSERT_TRUE(joiners[i]->Await("discovered " + joined[i] + " 0A01 0", 30000));
-        ASSERT_TRUE(joiners[i]->Await("ocreated 1 " + joined[i] + " ", 30000));
+        ASSERT_TRUE(joiners[i]->Await("discovered " + joined[i] + " 0A01 0"));
+        ASSERT_TRUE(joiners[i]->Await("ocreated 1 " + joined[i] + " "));
         EXPECT_EQ(LastWords(*joiners[i], "ocreated 1 ").at(4), "replica");
     }
 
@@ -135,14 +135,14 @@ TEST_P(PublicInterfaceTest, CreateJoinReplicateLeaveAndMigrateThroughThePublicIn
     for (PeerProcess* peer : {&h, &a, &b})
         peer->Clear();
     c.Send("leave " + joined[2]);
-    EXPECT_TRUE(h.Await("peer gone " + session + " " + leaver, 30000));
-    EXPECT_TRUE(a.Await("peer gone " + joined[0] + " " + leaver, 30000));
-    EXPECT_TRUE(b.Await("peer gone " + joined[1] + " " + leaver, 30000));
+    EXPECT_TRUE(h.Await("peer gone " + session + " " + leaver));
+    EXPECT_TRUE(a.Await("peer gone " + joined[0] + " " + leaver));
+    EXPECT_TRUE(b.Await("peer gone " + joined[1] + " " + leaver));
 
     // H dies: A and B migrate to one new host, and the object has one master again.
     h.Kill();
-    ASSERT_TRUE(a.Await("migration end " + joined[0] + " ", 40000));
-    ASSERT_TRUE(b.Await("migration end " + joined[1] + " ", 40000));
+    ASSERT_TRUE(a.Await("migration end " + joined[0] + " "));
+    ASSERT_TRUE(b.Await("migration end " + joined[1] + " "));
     const std::string hostOnA = LastWords(a, "migration end ").at(3);
     const std::string hostOnB = LastWords(b, "migration end ").at(3);
     EXPECT_EQ(hostOnA, hostOnB);
@@ -166,7 +166,7 @@ TEST_P(PublicInterfaceTest, CreateJoinReplicateLeaveAndMigrateThroughThePublicIn
     for (PeerProcess* peer : {&a, &b, &c})
         peer->Send("quit");
     for (PeerProcess* peer : {&a, &b, &c})
-        EXPECT_TRUE(peer->Await("bye", 20000));
+        EXPECT_TRUE(peer->Await("bye"));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(seconds, 120) << "the run took " << seconds << " s";

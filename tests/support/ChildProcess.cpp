@@ -1,5 +1,7 @@
 #include "support/ChildProcess.hpp"
 
+#include "support/TestTime.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -33,6 +35,12 @@ bool fDrain(int descriptor, std::string& text)
         return true;
     }
     return got < 0 && errno == EINTR;
+}
+
+// The end of a time of the run's kind: milliseconds from now, or the test's deadline.
+tClock::time_point fDeadlineAfter(int timeoutMs)
+{
+    return timeoutMs < 0 ? fTestDeadline() : tClock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 int fMsUntil(tClock::time_point deadline)
@@ -246,7 +254,7 @@ tChildResult fRunChild(const tChildRun& run)
             }
             alongside.join();
         }
-        const auto deadline = tClock::now() + std::chrono::milliseconds(run.mTimeoutMs);
+        const auto deadline = fDeadlineAfter(run.mTimeoutMs);
         while (open != 0 && tClock::now() < deadline)
         {
             fReadFor(std::min(fMsUntil(deadline), 100));
@@ -284,7 +292,7 @@ bool tServerProcess::fStart(const tChildRun& run)
     fClose(input[0]);
     fClose(output[1]);
     mInput = input[1];
-    const auto deadline = tClock::now() + std::chrono::milliseconds(run.mTimeoutMs);
+    const auto deadline = fDeadlineAfter(run.mTimeoutMs);
     pollfd readable{output[0], POLLIN, 0};
     char c = 0;
     while (mPid > 0 && ::poll(&readable, 1, fMsUntil(deadline)) == 1 && ::read(output[0], &c, 1) == 1 &&
@@ -326,7 +334,7 @@ bool tServerProcess::fSendLine(const std::string& line)
 
 bool tServerProcess::fReadLine(std::string& line, int timeoutMs)
 {
-    const auto deadline = tClock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = fDeadlineAfter(timeoutMs);
     for (;;)
     {
         const size_t end = mPending.find('\n');

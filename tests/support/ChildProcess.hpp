@@ -4,8 +4,10 @@
 // posix_spawn from an argument vector (no argument is ever read as shell text), added
 // environment settings and a working folder, with what it prints collected and its exit status
 // kept. A run can limit the size of files the program writes (a full disk, without root: a write
-// past the limit fails with EFBIG) and is killed when it outlives its time. A server runs beside
-// the tests instead, until it is stopped; every wait for it is bounded too.
+// past the limit fails with EFBIG) and is killed when it outlives its time, by default shortly
+// before the running test's own limit (support/TestTime.hpp), so that what it printed is still
+// reported. A server runs beside the tests instead, until it is stopped; every wait for it is
+// bounded too.
 
 #include <chrono>
 #include <functional>
@@ -16,6 +18,9 @@
 
 namespace TestSupport
 {
+// A time that lasts until shortly before the running test's limit (fTestDeadline).
+inline constexpr int cUntilTestLimit = -1;
+
 struct tChildRun
 {
     // A path, or a name looked up on PATH (one without a slash).
@@ -41,8 +46,10 @@ struct tChildRun
     // standard error first holds this text (a test starts what depends on the program then).
     std::string mNoticeWhen;
     std::function<void()> mOnNotice;
-    // How long the program may run (a server: how long it may take to print its first line).
-    int mTimeoutMs = 30000;
+    // How long the program may run (a server: how long it may take to print its first line), in
+    // milliseconds, or cUntilTestLimit. A program the test waits for to end by itself keeps the
+    // default: its time on a loaded machine or under a sanitizer is no part of what is tested.
+    int mTimeoutMs = cUntilTestLimit;
     // A server whose further output the test reads (fReadLine); otherwise its standard output is
     // closed after the first line.
     bool mKeepOutput = false;
@@ -90,8 +97,8 @@ public:
     bool fRunning() const noexcept { return mPid > 0; }
     // Writes the line and a line end to its input; false when it cannot be written.
     bool fSendLine(const std::string& line);
-    // The next line it prints, without its line end, when one comes within the time (only with
-    // mKeepOutput); false at its end of output or when the time is up.
+    // The next line it prints, without its line end, when one comes within the time (milliseconds
+    // or cUntilTestLimit; only with mKeepOutput); false at its end of output or when the time is up.
     bool fReadLine(std::string& line, int timeoutMs);
     pid_t fPid() const noexcept { return mPid; }
     // Closes its input and ends it (SIGTERM, then SIGKILL after ten seconds), and waits for it;

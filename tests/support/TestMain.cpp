@@ -4,7 +4,10 @@
 // (seconds, set by the build for each program) keeps the limit of one test as well: a test that
 // runs past it is named and the program ends with a failure, rather than holding the whole program
 // until CTest stops it without saying which test hung. The limit is an alarm, so that it adds no
-// thread to the programs' own.
+// thread to the programs' own. The test support's waits end shortly before that limit
+// (support/TestTime.hpp).
+
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,7 @@ public:
                                          "\n[  TIMEOUT ] %s.%s ran past its time limit of %u s\n",
                                          test.test_suite_name(), test.name(), mSeconds);
         gTimeoutLength = length < 0 ? 0 : std::min<int>(length, sizeof gTimeoutMessage - 1);
+        TestSupport::fStartTestTime(mSeconds);
         alarm(mSeconds);
     }
 

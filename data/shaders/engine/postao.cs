@@ -1,7 +1,9 @@
 // Ambient occlusion: the four compute passes, each along one direction of the viewport
-// (gRgbaTint0.xy: (1, 0) along the rows, (0, 1) down the columns; one thread per pixel, groups
-// of 320 along the line), the first two measuring the occlusion and the last two
-// (gRgbaTint0.w = 1) blurring the visibility.
+// (gRgbaTint0.xy: (1, 0) along the rows, (0, 1) down the columns; one thread per pixel of the
+// occlusion targets, groups of 320 along the line), the first two measuring the occlusion and
+// the last two (gRgbaTint0.w = 1) blurring the visibility. The occlusion targets may be smaller
+// than the depth (the screen keeps them at half its size): a pixel's depth is the depth texel
+// under its centre.
 //
 // Occlusion: for the pixel's view position P (gDepth through the scene camera's
 // projection-to-view matrix) and each side, the steepest rise towards the eye (the sine of its
@@ -14,8 +16,9 @@
 // clamped to 0..1. Both write P's view depth beside it.
 //
 // Blur: a Gaussian of sigma s over the visibility (gSource0.x), where
-// gAmbientOcclusionBlurParams.x = log2(e) / (2 s^2), with taps out to 3 s (at most 64 each side,
-// clamped at the viewport's edges), each also weighted by
+// gAmbientOcclusionBlurParams.x = log2(e) / (2 s^2), out to 3 s each side in at most 8 taps
+// (every pixel while 3 s is 8 or less, else every n-th, n = ceil(3 s / 8); clamped at the
+// viewport's edges), each also weighted by
 // exp2(-(dz / gAmbientOcclusionBlurParams.y)^2) for its view depth's difference dz (gSource0.y)
 // from the pixel's, so that edges stay sharp; the weights are normalised. Writes the result with
 // the pixel's depth.
@@ -26,8 +29,10 @@ vec3 fViewPosition(ivec2 p)
 {
     const vec2 uv = (vec2(p) + 0.5) * gRenderTargetDims.zw;
     const vec2 local = (uv - gViewportTLBR.yx) / max(gViewportTLBR.wz - gViewportTLBR.yx, vec2(0.000001));
+    const ivec2 depthSize = textureSize(gDepth, 0);
+    const ivec2 texel = min(ivec2(uv * vec2(depthSize)), depthSize - 1);
     const vec4 view =
-        gProjectionToView * vec4(local.x * 2.0 - 1.0, 1.0 - local.y * 2.0, texelFetch(gDepth, p, 0).r, 1.0);
+        gProjectionToView * vec4(local.x * 2.0 - 1.0, 1.0 - local.y * 2.0, texelFetch(gDepth, texel, 0).r, 1.0);
     return view.xyz / view.w;
 }
 
@@ -82,12 +87,15 @@ vec4 fBlur(ivec2 p, ivec2 step, ivec2 lo, ivec2 hi)
 {
     const vec4 blur = gAmbientOcclusionBlurParams;
     const float sigma = sqrt(0.72134752 / max(blur.x, 0.00000001));
-    const int taps = min(int(ceil(3.0 * sigma)), 64);
+    const int span = min(int(ceil(3.0 * sigma)), 4096);
+    const int stride = max((span + 7) / 8, 1);
+    const int taps = span / stride;
     const vec2 centre = texelFetch(gSource0, p, 0).xy;
     float sum = 0.0;
     float total = 0.0;
-    for (int i = -taps; i <= taps; ++i)
+    for (int t = -taps; t <= taps; ++t)
     {
+        const int i = t * stride;
         const vec2 v = texelFetch(gSource0, clamp(p + step * i, lo, hi - 1), 0).xy;
         const float dz = v.y - centre.y;
         const float depth = blur.y > 0.0 ? exp2(-(dz / blur.y) * (dz / blur.y)) : (dz == 0.0 ? 1.0 : 0.0);

@@ -1020,6 +1020,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_gen_watch", ""},
                                                   {"dev_goal_road", ""},
                                                   {"dev_goal_road_bend", ""},
+                                                  {"dev_goal_road_bend_1", ""},
+                                                  {"dev_goal_road_bend_2", ""},
                                                   {"dev_goal_road_end", ""},
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
@@ -1059,15 +1061,15 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the level's sun, a light entity of its own, and the camera point the players' view starts at
     // (36); the level's bounds grid, and the main road: the spawn generator with its gate's and
     // doorway's meshes and spawn point, the goal box with its box's and lid's meshes and its zone,
-    // each of the two a unit with its audio source and collision box, and the five points of the
-    // generator's exit and the goal box's road with its bend (18), and the trigger volume over the
-    // generator's exit (55); the effects table's smoke that the script plays at the windmill's
-    // foot, its scene with its effect system and particle system (58); the health bar that hangs
-    // below the generator (59); the four build sites, each with its pad's box, its platform point,
-    // its unit's audio source and its strategy-camera marker (79), and the hero's spawn point (80);
-    // the enemy's flights: the points of the two flight paths and of their goal road, three each,
-    // and the helicopter's road's four (93). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 93u);
+    // each of the two a unit with its audio source and collision box, and the seven points of the
+    // generator's exit and the goal box's road with its rounded bend (20), and the trigger volume
+    // over the generator's exit (57); the effects table's smoke that the script plays at the
+    // windmill's foot, its scene with its effect system and particle system (60); the health bar
+    // that hangs below the generator (61); the four build sites, each with its pad's box, its
+    // platform point, its unit's audio source and its strategy-camera marker (81), and the hero's
+    // spawn point (82); the enemy's flights: the points of the two flight paths and of their goal
+    // road, three each, and the helicopter's road's four (95). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 95u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1631,8 +1633,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
     EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
     EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
-    // "tonemap 0.18 1.5 0.05 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
-    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 0.18f, 1.0f));
+    // "tonemap 0.18 1.5 0.17 0.18 1 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.17f, 0.18f, 1.0f));
     EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
     // Occlusion left out: its defaults.
     EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
@@ -1662,7 +1664,7 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
         fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
-    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 0.18f, 1.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.17f, 0.18f, 1.0f));
 
     // The front end has no environment of its own: the dev level's fog does not follow it there.
     app.fLoadFrontEnd(0);
@@ -2020,7 +2022,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 // 0.85) + (0.3, 0.3, 0.35)) = (165, 137.8, 92.7), in the crate's shadow (half a unit past its
 // +x face; the sun along (0.6, -0.8, 0) casts it 0.75 past) x (0.3, 0.3, 0.35) = (45, 39, 31.5). The tone map
 // works in linear light: each value decoded (sRGB), scaled by the key 0.18 over the frame's average luminance
-// kept within the level's 0.05 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
+// kept within the level's 0.17 and 0.18 (the sunlit view averages above the key, so the scale is 1), mapped
 // by l (1 + l / 1) / (1 + l) = l (burn-out 1) and encoded again: each value within 8 levels of the frame
 // without post effects. (The values written undecoded, the fault this guards, showed 0.31 to 0.4 of them; the
 // burn-out 3 and a view averaging 0.214 showed the sunny ground as (136, 117, 82).) The crate, 11.3 units
@@ -2686,15 +2688,16 @@ TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeave
     EXPECT_EQ(enemy->fDrivePhysics().fDescription().mWheels.fCount(), 4u);
     enemy->fSetTeam(1);
     enemy->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_goal_road"));
-    // At least 14 m from (15, -8) to the bend at (15, 6), then 8.5 to the goal box's zone (1.5
-    // either side of (5, 6)): at 8 m/s at least 2.8 s, 168 frames; 30 s is the cap.
+    // At least 18 m from (15, -8) to the goal box's zone (1.5 either side of (5, 6)): 4 to the
+    // bend at (15, -4), its first two chords of 5.18 and its last but the zone's 1.5: at 8 m/s at
+    // least 2.25 s, 135 frames; 30 s is the cap.
     Ekr::u32 frame = 0;
     for (; frame < 1800 && !enemy->fReachedGoal(); ++frame)
     {
         app.fStep(1.0f / 60.0f);
     }
     ASSERT_TRUE(enemy->fReachedGoal());
-    EXPECT_GE(frame, 168u) << "no faster than its top speed";
+    EXPECT_GE(frame, 135u) << "no faster than its top speed";
     const Ekr::Math::tVec3f at = enemy->fOwnerEntity()->fGetPosition();
     EXPECT_LT(std::fabs(at.x - 5.0f), 1.5f);
     EXPECT_LT(std::fabs(at.z - 6.0f), 1.5f);

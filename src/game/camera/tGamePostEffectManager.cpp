@@ -83,6 +83,16 @@ namespace
 tGamePostEffectManager* gNewestManager = nullptr;
 } // namespace
 
+namespace
+{
+Ekr::tDevVarU32 gFrontEndWorldInterval("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 6, 1, 60);
+} // namespace
+
+Ekr::u32 tGamePostEffectManager::fWorldFrameInterval() const
+{
+    return mFrontEnd != 0 ? std::max<Ekr::u32>(gFrontEndWorldInterval.mValue, 1) : 1;
+}
+
 tGamePostEffectManager::tGamePostEffectManager()
 {
     std::copy(std::begin(cDefaultStoredSettings), std::end(cDefaultStoredSettings),

@@ -18,6 +18,7 @@
 #include "nimbral/testing/LoopbackPorts.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ struct tMachine
 class tMachineRun
 {
 public:
-    tMachineRun(const tMachine& machine, Ekr::s32 mode, Ekr::u16 port, Ekr::u16 lanPort, const std::string& folder)
+    tMachineRun(const tMachine& machine, Ekr::s32 mode, Ekr::u16 port, Ekr::u16 lanPort,
+                const std::string& folder)
         : mMachine(machine), mMode(mode), mFolder(folder), mReport(folder + "/" + machine.mSteamUser + ".txt")
     {
         mSettings.mBindAddress = machine.mAddress;
@@ -81,7 +83,8 @@ public:
         if (nimbral::OperationTracker* tracker = network.fRequestTracker())
         {
             tracker->userData = this;
-            tracker->finishedCallback = [](const char* name, nimbral::ResultRelayer& relayer, nimbral::U32, void* self)
+            tracker->finishedCallback =
+                [](const char* name, nimbral::ResultRelayer& relayer, nimbral::U32, void* self)
             {
                 static_cast<tMachineRun*>(self)->fLine(std::string("request ") + name + " " +
                                                        std::to_string(relayer.GetResult().GetCode()) + " " +
@@ -143,26 +146,29 @@ private:
     {
         tOZMNetwork& network = *mNetwork;
         const std::string hosting = mFolder + "/hosting";
-        if (!fPumpUntil("host ready", [&] { return std::filesystem::exists(hosting); }) || !network.fScanSessions())
+        if (!fPumpUntil("host ready", [&] { return std::filesystem::exists(hosting); }) ||
+            !network.fScanSessions())
         {
             return false;
         }
         // The manager joins the first session found by itself; what was found is seen here when
         // it arrived through Steam's callbacks, before the next tick.
         const auto& found = network.fSessionController()->fSearchResults();
-        if (!fPumpUntil("results", [&] { return !found.empty() || network.fState() > tOZMNetwork::cStateSearching; }))
+        if (!fPumpUntil("results",
+                        [&] { return !found.empty() || network.fState() > tOZMNetwork::cStateSearching; }))
         {
             return false;
         }
         if (!found.empty())
         {
-            fLine("found " + std::to_string(found.size()) + " " + found[0]->mHost.ToString().CStr() + " lobby " +
-                  std::to_string(found[0]->fLobbyId() != 0));
+            fLine("found " + std::to_string(found.size()) + " " + found[0]->mHost.ToString().CStr() +
+                  " lobby " + std::to_string(found[0]->fLobbyId() != 0));
         }
         // The host may start the match within the frame that brings the joiner into its lobby; the
         // lobby's record, with the host's seat, may come a frame after the lobby state.
-        if (!fPumpUntil("joined",
-                        [&] { return network.fState() >= tOZMNetwork::cStateGameLobby && fOtherMachine() != -1; }))
+        if (!fPumpUntil(
+                "joined",
+                [&] { return network.fState() >= tOZMNetwork::cStateGameLobby && fOtherMachine() != -1; }))
         {
             return false;
         }
@@ -170,9 +176,12 @@ private:
         for (const std::string& request : network.fSessionController()->fRequests())
         {
             // "join <lobby id>": a Steam lobby entered.
-            steamJoins += request.rfind("join ", 0) == 0 && std::isdigit(static_cast<unsigned char>(request[5])) ? "1" : "";
+            steamJoins +=
+                request.rfind("join ", 0) == 0 && std::isdigit(static_cast<unsigned char>(request[5])) ? "1"
+                                                                                                       : "";
         }
-        fLine("joined " + std::to_string(fOtherMachine() != -1) + " steam " + std::to_string(steamJoins.size()));
+        fLine("joined " + std::to_string(fOtherMachine() != -1) + " steam " +
+              std::to_string(steamJoins.size()));
         if (!fPumpUntil("match", [&] { return network.fState() == tOZMNetwork::cStateInGame; }))
         {
             return false;
@@ -187,15 +196,18 @@ private:
         tOZMNetwork& network = *mNetwork;
         // Its own master object and the other's replica in the game session.
         const Ekr::s32 session = static_cast<Ekr::s32>(network.fGameSession().sessionRefId);
-        if (!fPumpUntil("both objects", [&]
-                        { return network.fHasMasterObject() &&
-                                 network.fNetObjectController()->GetObjectCount(session) >= 2; }))
+        if (!fPumpUntil("both objects",
+                        [&] {
+                            return network.fHasMasterObject() &&
+                                   network.fNetObjectController()->GetObjectCount(session) >= 2;
+                        }))
         {
             return false;
         }
         fMark(std::string("objects-") + mMachine.mSteamUser);
         const std::string other = mMachine.mHost ? "objects-4102" : "objects-4101";
-        if (!fPumpUntil("the other's objects", [&] { return std::filesystem::exists(mFolder + "/" + other); }))
+        if (!fPumpUntil("the other's objects",
+                        [&] { return std::filesystem::exists(mFolder + "/" + other); }))
         {
             return false;
         }
@@ -216,11 +228,15 @@ private:
               std::to_string(network.fSendMessage(camera, machine, session)) + " sizes " +
               std::to_string(broadcastPacket.fSize()) + " " + std::to_string(unicastPacket.fSize()));
         fPumpUntil("the other's messages",
-                   [&] { return network.fReceivedCount(cMsgCommandStream) >= 2 && network.fReceivedCount(cMsgHostCamera) >= 1; });
+                   [&] {
+                       return network.fReceivedCount(cMsgCommandStream) >= 2 &&
+                              network.fReceivedCount(cMsgHostCamera) >= 1;
+                   });
         // Anything sent twice would arrive within this.
         fPumpFor(std::chrono::milliseconds(500));
         fLine("received " + std::to_string(network.fReceivedCount(cMsgCommandStream)) + " " +
-              std::to_string(network.fReceivedBytes()) + " " + std::to_string(network.fReceivedCount(cMsgHostCamera)));
+              std::to_string(network.fReceivedBytes()) + " " +
+              std::to_string(network.fReceivedCount(cMsgHostCamera)));
         fMark(std::string("done-") + mMachine.mSteamUser);
         const std::string otherDone = mMachine.mHost ? "done-4102" : "done-4101";
         fPumpUntil("the other's end", [&] { return std::filesystem::exists(mFolder + "/" + otherDone); });
@@ -235,9 +251,9 @@ private:
             return std::to_string(static_cast<Ekr::s32>(session.sessionRefId)) + "/" +
                    std::to_string(session.hostPeerId) + "/" + std::to_string(session.localPeerId);
         };
-        std::string text = "state " + std::to_string(network.fState()) + " party " + info(network.fPartySession()) +
-                           " game " + info(network.fGameSession()) + " lobby host " +
-                           std::to_string(network.fGameLobby().mHostMachineId) + " slots";
+        std::string text = "state " + std::to_string(network.fState()) + " party " +
+                           info(network.fPartySession()) + " game " + info(network.fGameSession()) +
+                           " lobby host " + std::to_string(network.fGameLobby().mHostMachineId) + " slots";
         for (const tLobbySlot& slot : network.fGameLobby().mSlots)
         {
             text += " " + std::to_string(slot.mMachineId) + ":" + std::to_string(slot.mPlatformUserId);
@@ -275,9 +291,10 @@ private:
         Steam::fRunCallbacks();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Runs frames until `done` holds, or until the test's deadline (the child keeps its parent's).
     bool fPumpUntil(const char* what, const std::function<bool()>& done)
     {
-        const tClock::time_point end = tClock::now() + std::chrono::seconds(20);
+        const tClock::time_point end = TestSupport::fTestDeadline();
         while (!done())
         {
             if (tClock::now() > end)
@@ -298,14 +315,8 @@ private:
             fFrame();
         }
     }
-    void fLine(const std::string& line)
-    {
-        std::ofstream(mReport, std::ios::app) << line << "\n";
-    }
-    void fMark(const std::string& name)
-    {
-        std::ofstream(mFolder + "/" + name) << "1\n";
-    }
+    void fLine(const std::string& line) { std::ofstream(mReport, std::ios::app) << line << "\n"; }
+    void fMark(const std::string& name) { std::ofstream(mFolder + "/" + name) << "1\n"; }
 
     tMachine mMachine;
     Ekr::s32 mMode;
@@ -351,7 +362,8 @@ pid_t fStartMachine(const tMachine& machine, Ekr::s32 mode, Ekr::u16 port, Ekr::
     ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
     // Apart, the lobby stores leave LAN discovery the only way to the host.
     const std::string lobbies =
-        folder.mPath + (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
+        folder.mPath +
+        (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
     std::filesystem::create_directory(lobbies);
     ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
     int code = 1;
@@ -415,7 +427,8 @@ Ekr::u16 fFreePortAfter(Ekr::u16 first, std::initializer_list<const char*> addre
         for (const char* address : addresses)
         {
             nimbral::IpAddress probe(address, Ekr::u16(port));
-            free = free && nimbral::sonvel::FindAvailablePort(probe, 0, Ekr::u16(port), Ekr::u16(port + 1)).HasSucceeded();
+            free = free && nimbral::sonvel::FindAvailablePort(probe, 0, Ekr::u16(port), Ekr::u16(port + 1))
+                               .HasSucceeded();
         }
         if (free)
         {
@@ -471,8 +484,9 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     {
         // The host's lobby alone (the joiner's own party lobby is not offered), with the host's
         // address and GUID from its data: the host's Steam id 4101 is 0x1005.
-        EXPECT_EQ(fLineOf(joinerReport, "found"),
-                  "1 " + std::string(hostAddress) + ":" + std::to_string(port) + " GUID=0000000000001005 lobby 1");
+        EXPECT_EQ(fLineOf(joinerReport, "found"), "1 " + std::string(hostAddress) + ":" +
+                                                      std::to_string(port) +
+                                                      " GUID=0000000000001005 lobby 1");
         EXPECT_EQ(fLineOf(joinerReport, "joined"), "1 steam 1");
     }
     fExpectEachMessageOnce(joinerReport, hostReport);

@@ -65,7 +65,8 @@ public:
     const std::vector<Ekr::tStringPtr>& fBarrageKeys() const noexcept { return mBarrageKeys; }
     Ekr::u32 fBarrageCount() const noexcept { return static_cast<Ekr::u32>(mBarrages.size()); }
     const tBarrageRef& fBarrage(Ekr::u32 index) const noexcept { return mBarrages[index]; }
-    // Idle with barrages listed: the first becomes current and rolls ("StartSpinning").
+    // Idle with barrages listed: the first becomes current and rolls ("StartSpinning"); a give
+    // restricted to a listed barrage's developer name gives that one.
     void fGiveBarrage(Ekr::s32 hudArgument, bool grant);
     // Idle: the barrage is given, marked instant and begun at once ("GiveInstantBarrage").
     void fGiveInstantBarrage(const Ekr::tStringPtr& name, bool skip);
@@ -111,6 +112,10 @@ public:
 private:
     // The HUD of the player's local user, made on first use; null for any other player.
     Gui::tBarrageUI* fUiOfLocalUser();
+    // A call to the HUD of the player's local user, told in the log's "Fui" group; nothing for
+    // any other player.
+    void fTellHud(const std::function<void(Gui::tBarrageUI&)>& call);
+    void fLogHudCall() const;
     // The "Barrage" instance the HUD spins: a copy of the current barrage.
     Ekr::tScriptObject fHudCopy() const;
 

@@ -188,9 +188,10 @@ public:
     // Where the current target of the first bank of weapon station 0 with one stands (the bank's
     // first weapon's target); false when no bank has a target.
     bool fStationTargetPosition(Ekr::Math::tVec3f& at) const;
-    // The unit's forms by player index, which these do not override, stay visible beside them.
-    using tUnitLogic::fEndUse;
-    using tUnitLogic::fTryToUse;
+    // The unit's forms by player index (a player's lock into a unit, a unit camera's exit): the
+    // session's player of that index takes or leaves a seat as below; none, nothing (false).
+    bool fTryToUse(Ekr::s32 player) override;
+    bool fEndUse(Ekr::s32 player) override;
     bool fTryToUse(tPlayer* player);
     bool fEnterSeat(tPlayer& player, Ekr::u32 seat);
     // The player leaves his seat: true when nobody controls the vehicle any more.
@@ -451,6 +452,9 @@ public:
     // (0, 0, 0) without any): random idle animations, its sprung mass anchored there, and on
     // the driver's point the driver's hand targets ("driverLeftHand", "driverRightHand").
     void fGatherRiders();
+    // The same for one passenger child: one that spawns after the vehicle (a scene's children
+    // spawn after it) joins its riders as it spawns. A rider taken already stays as it is.
+    void fTakeRider(Ekr::tEntity& rider);
     // Every rider's sprung mass steps with the vehicle's physics transform.
     void fUpdateRiders(Ekr::f32 frameTime);
     // Every rider is thrown off at the velocity plus a spread drawn from the unit's generator,

@@ -7,6 +7,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -26,7 +27,23 @@ void tVehicleLogic::fGatherRiders()
 {
     mRiders.clear();
     Ekr::tEntity* owner = fOwnerEntity();
-    if (owner == nullptr)
+    for (u32 i = 0; owner != nullptr && i < owner->fChildCount(); ++i)
+    {
+        Ekr::tEntity* child = owner->fChild(i);
+        if (child != nullptr && tVehiclePassengerLogic::fFromEntity(child) != nullptr)
+        {
+            fTakeRider(*child);
+        }
+    }
+}
+
+void tVehicleLogic::fTakeRider(Ekr::tEntity& rider)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    tVehiclePassengerLogic* passenger = tVehiclePassengerLogic::fFromEntity(&rider);
+    if (owner == nullptr || passenger == nullptr ||
+        std::any_of(mRiders.begin(), mRiders.end(),
+                    [&](const tSeatEntityRef& taken) { return taken.fGetRawPtr() == &rider; }))
     {
         return;
     }
@@ -38,7 +55,6 @@ void tVehicleLogic::fGatherRiders()
     std::size_t driverPoint = SIZE_MAX;
     Ekr::tEntity* leftHand = nullptr;
     Ekr::tEntity* rightHand = nullptr;
-    std::vector<Ekr::tEntity*> riders;
     for (u32 i = 0; i < owner->fChildCount(); ++i)
     {
         Ekr::tEntity* child = owner->fChild(i);
@@ -63,34 +79,26 @@ void tVehicleLogic::fGatherRiders()
         {
             rightHand = child;
         }
-        else if (tVehiclePassengerLogic::fFromEntity(child) != nullptr)
-        {
-            riders.push_back(child);
-        }
     }
-    for (Ekr::tEntity* rider : riders)
+    std::size_t chosen = SIZE_MAX;
+    f32 best = 1e10f;
+    for (std::size_t p = 0; p < points.size(); ++p)
     {
-        std::size_t chosen = SIZE_MAX;
-        f32 best = 1e10f;
-        for (std::size_t p = 0; p < points.size(); ++p)
+        const f32 d = (points[p] - rider.fGetPosition()).fLength();
+        if (d < best)
         {
-            const f32 d = (points[p] - rider->fGetPosition()).fLength();
-            if (d < best)
-            {
-                best = d;
-                chosen = p;
-            }
+            best = d;
+            chosen = p;
         }
-        const tVec3f at = chosen != SIZE_MAX ? points[chosen] : tVec3f(0.0f, 0.0f, 0.0f);
-        tVehiclePassengerLogic* passenger = tVehiclePassengerLogic::fFromEntity(rider);
-        passenger->fSetRandomAnims(true);
-        passenger->fAttachToSeat(at, rider->fParentRelative(), owner->fGetMatrix());
-        if (chosen != SIZE_MAX && chosen == driverPoint)
-        {
-            passenger->fSetHandTargets(leftHand, rightHand);
-        }
-        mRiders.emplace_back(rider);
     }
+    const tVec3f at = chosen != SIZE_MAX ? points[chosen] : tVec3f(0.0f, 0.0f, 0.0f);
+    passenger->fSetRandomAnims(true);
+    passenger->fAttachToSeat(at, rider.fParentRelative(), owner->fGetMatrix());
+    if (chosen != SIZE_MAX && chosen == driverPoint)
+    {
+        passenger->fSetHandTargets(leftHand, rightHand);
+    }
+    mRiders.emplace_back(&rider);
 }
 
 void tVehicleLogic::fUpdateRiders(f32 frameTime)

@@ -295,6 +295,17 @@ void tVehicleLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
     out->fCall("DefaultSetup", this, &player);
 }
 
+bool tVehicleLogic::fTryToUse(s32 player)
+{
+    return fTryToUse(tUnitServices::fGet().fPlayerAt(player));
+}
+
+bool tVehicleLogic::fEndUse(s32 player)
+{
+    tPlayer* const user = tUnitServices::fGet().fPlayerAt(player);
+    return user != nullptr && fEndUse(*user);
+}
+
 bool tVehicleLogic::fTryToUse(tPlayer* player)
 {
     if (player == nullptr)

@@ -376,6 +376,28 @@ TEST_F(VehicleTimers, AnAbandonedVehicleExpiresUnlessSomeoneGetsIn)
     EXPECT_EQ(kept.fExpiryTimer(), nullptr);
 }
 
+// The unit's forms by player index, which a player's lock into a unit and a unit camera's exit
+// use: the session's player of the index takes the first free seat, and leaves it; an index no
+// player has, or a player without a seat, changes nothing.
+TEST_F(VehicleTimers, PlayersByIndexTakeAndLeaveTheirSeats)
+{
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 1.0f);
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(0);
+    mUnitHost.mPlayerAt = [&](Ekr::s32 index) { return index == 3 ? driver.fGetRawPtr() : nullptr; };
+    EXPECT_FALSE(jeep.fTryToUse(Ekr::s32{2}));
+    EXPECT_FALSE(jeep.fEndUse(Ekr::s32{3})) << "not seated";
+    ASSERT_TRUE(jeep.fTryToUse(Ekr::s32{3}));
+    EXPECT_EQ(jeep.fSeatOfPlayer(driver.fGetRawPtr()), 0);
+    EXPECT_EQ(driver->fCurrentUnitLogic(), &jeep);
+    EXPECT_FALSE(jeep.fEndUse(Ekr::s32{2}));
+    EXPECT_EQ(jeep.fSeatOfPlayer(driver.fGetRawPtr()), 0);
+    EXPECT_TRUE(jeep.fEndUse(Ekr::s32{3})) << "nobody controls it after";
+    EXPECT_EQ(jeep.fSeatOfPlayer(driver.fGetRawPtr()), -1);
+    EXPECT_EQ(driver->fCurrentUnitLogic(), nullptr);
+    EXPECT_NE(jeep.fExpiryTimer(), nullptr) << "left, it expires";
+}
+
 // Driving drains the battery by 1/60 a second; where the driver plays, the frame it goes below
 // 0 destroys the vehicle with its battery back at 1.0. A remote driver's vehicle, or a vehicle
 // under the cheat, drains but is not destroyed here.
@@ -439,7 +461,8 @@ TEST(VehicleTurret, ANewMountIsForNoEntity)
         EXPECT_FALSE(mount.fIsFor(entity.fGetRawPtr()));
         EXPECT_EQ(mount.mWeapons.capacity(), 0u);
         EXPECT_FLOAT_EQ(mount.mYawAcceleration, 2.0f);
-        EXPECT_FLOAT_EQ(mount.mYaw + mount.mYawSpeed + mount.mAimBlend + mount.mTargetYaw + mount.mAppliedYaw, 0.0f);
+        EXPECT_FLOAT_EQ(mount.mYaw + mount.mYawSpeed + mount.mAimBlend + mount.mTargetYaw + mount.mAppliedYaw,
+                        0.0f);
     }
     EXPECT_EQ(entity->fRefCount(), 1) << "a new mount destroyed at once releases nothing";
 }
@@ -612,7 +635,8 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
     mVehicles.push_back(entity);
     ASSERT_EQ(vehicle->fTurrets().size(), 1u);
     ASSERT_EQ(vehicle->fTurrets()[0].mWeapons.size(), 2u);
-    EXPECT_EQ(vehicle->fTurrets()[0].mWeapons[0].fGetRawPtr(), mounted[0]) << "in the order the vehicle met them";
+    EXPECT_EQ(vehicle->fTurrets()[0].mWeapons[0].fGetRawPtr(), mounted[0])
+        << "in the order the vehicle met them";
     EXPECT_EQ(vehicle->fTurrets()[0].mWeapons[1].fGetRawPtr(), mounted[1]);
     EXPECT_TRUE(vehicle->fTurrets()[0].fIsFor(gun.fGetRawPtr()));
 

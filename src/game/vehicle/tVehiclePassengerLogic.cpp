@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/vehicle/tPassengerIKTargets.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/weapon/desc/tWeaponCreateParams.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
@@ -14,6 +15,8 @@
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -53,7 +56,8 @@ tVehiclePassengerLogic::tVehiclePassengerLogic()
 void tVehiclePassengerLogic::fSetSingleShotWeaponId(const Ekr::tStringPtr& id)
 {
     mSingleShotWeaponId = id;
-    mSingleShotDesc = Ekr::tRefCounterPtr<tWeaponDesc>(id.fEmpty() ? nullptr : tWeaponDescTable::fInstance().fDesc(id));
+    mSingleShotDesc =
+        Ekr::tRefCounterPtr<tWeaponDesc>(id.fEmpty() ? nullptr : tWeaponDescTable::fInstance().fDesc(id));
     mSingleShotGun.fRelease();
 }
 
@@ -127,6 +131,13 @@ void tVehiclePassengerLogic::fOnSpawn()
         }
     }
     mOwner.fReset(owner != nullptr ? owner->fOwnerEntity() : nullptr);
+    // A rider that comes after its vehicle's own spawn (the scene's children spawn after it)
+    // takes its standing point now; the vehicle gathered the riders already there.
+    Ekr::tEntity* const parent = self != nullptr ? self->fParent() : nullptr;
+    if (tVehicleLogic* vehicle = parent != nullptr ? tVehicleLogic::fFromEntity(parent) : nullptr)
+    {
+        vehicle->fTakeRider(*self);
+    }
     fSetCountry(owner != nullptr ? owner->fCountry() : Ekr::tStringPtr());
     fSetUnitId(Ekr::tStringPtr("PASSENGER_01"));
     // Without a value the passenger gets 4 (no bar); a passenger of spawn kind 2 always has one.
@@ -159,7 +170,10 @@ void tVehiclePassengerLogic::fOnSpawn()
     fSetupVoice();
 }
 
-Ekr::IK::tIKCallback* tVehiclePassengerLogic::fIKTargets() const noexcept { return mIKTargets.fGetRawPtr(); }
+Ekr::IK::tIKCallback* tVehiclePassengerLogic::fIKTargets() const noexcept
+{
+    return mIKTargets.fGetRawPtr();
+}
 
 void tVehiclePassengerLogic::fOnDelete()
 {
@@ -240,6 +254,7 @@ void tVehiclePassengerLogic::fEject(const tVec3f& velocity)
     mPhysicsMode = true;
     mOnSprungMass = false;
     mFalling = false;
+    mLanded = false;
     fOnPause(0);
     if (self != nullptr)
     {
@@ -250,10 +265,35 @@ void tVehiclePassengerLogic::fEject(const tVec3f& velocity)
 void tVehiclePassengerLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(fScaledDt(frameTime));
-    if (mPhysicsMode)
+    if (mPhysicsMode && !mLanded)
     {
+        const tVec3f from = mBody.fPosition();
         mBody.fIntegrate(fScaledDt(frameTime));
+        fLandOnWhatIsBelow(from);
     }
+}
+
+void tVehiclePassengerLogic::fLandOnWhatIsBelow(const tVec3f& from)
+{
+    // Only a fall ends on what it meets: the throw's rise passes through what it starts in.
+    const tVec3f to = mBody.fPosition();
+    const Ekr::tEntity* self = fOwnerEntity();
+    const Ekr::tSceneGraph* graph = fSceneGraph();
+    if (self == nullptr || graph == nullptr || !(to.y < from.y))
+    {
+        return;
+    }
+    Ekr::tEntityQueryFilter query(self, ~0u, 0);
+    query.fQueryRay(*graph, Ekr::Math::tRayf(from, to));
+    if (query.mBestT < 0.0f || query.mBestT > 1.0f)
+    {
+        return;
+    }
+    // It stays where its fall met the ground, as it was turned, at rest.
+    tMat3f stand = mBody.mTransform;
+    stand.fSetTranslation(from + (to - from) * query.mBestT);
+    mBody.fPlace(stand);
+    mLanded = true;
 }
 
 void tVehiclePassengerLogic::fMoveST(f32 frameTime)
@@ -303,11 +343,10 @@ Ekr::tScriptObject fSprungMassScript(tVehiclePassengerLogic& passenger)
 
 void tVehiclePassengerLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "VehiclePassengerLogic",
-        Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
-                                 Ekr::tScriptNoConstructor<tVehiclePassengerLogic>>(vm.fVm())
-            .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
-            .fProp("SprungMass", &fSprungMassScript));
+    vm.fRootTable().fBind("VehiclePassengerLogic",
+                          Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
+                                                   Ekr::tScriptCountedAlloc<tVehiclePassengerLogic>>(vm.fVm())
+                              .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
+                              .fProp("SprungMass", &fSprungMassScript));
 }
 } // namespace Gav

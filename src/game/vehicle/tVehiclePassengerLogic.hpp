@@ -68,8 +68,11 @@ public:
     // physics transform.
     void fStepSprungMass(const Ekr::Math::tMat3f& vehicle, Ekr::f32 dt);
     // Thrown off: a free body from where the entity stands, moving at the velocity; the entity
-    // and everything below it are drawn untinted again.
+    // and everything below it are drawn untinted again. The body falls until its step from one
+    // frame to the next meets something (the ground, another body, the vehicle): there it lands
+    // and stays, at rest.
     void fEject(const Ekr::Math::tVec3f& velocity);
+    bool fLanded() const noexcept { return mLanded; }
 
     // Min + r (max - min), r from the unit's generator.
     static Ekr::f32 fRandomWait();
@@ -109,11 +112,15 @@ public:
 private:
     // The owner's time scale while it is linked, else the unit's own.
     Ekr::f32 fScaledDt(Ekr::f32 dt) const noexcept;
+    // A free body's fall from the point to where it stands now: the first thing the way meets
+    // stops it there.
+    void fLandOnWhatIsBelow(const Ekr::Math::tVec3f& from);
 
     bool mPhysicsMode = false;
     bool mOnSprungMass = false;
     bool mRandomAnims = false;
     bool mFalling = false;
+    bool mLanded = false;
     Ekr::f32 mRandomAnimTime = 0.0f;
     Ekr::tEntityWeakPtr mOwner;
     Ekr::tStringPtr mSingleShotWeaponId;

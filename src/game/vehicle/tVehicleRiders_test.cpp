@@ -2,6 +2,9 @@
 
 #include "game/world/path/tRoadTestLevel_test.hpp"
 
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+
 #include <gtest/gtest.h>
 
 namespace Gav
@@ -118,6 +121,25 @@ TEST_F(VehicleRiders, EachRiderHangsAtTheNearestStandingPoint)
     fExpectRiderNear(e[7]->fParentRelative().fTranslation(), tVec3f(0.0f, 1.5f, -1.5f), "raised");
 }
 
+// A scene's children spawn after the scene's root: a passenger that comes below a vehicle that
+// has spawned takes its standing point as it spawns, once.
+TEST_F(VehicleRiders, ARiderThatSpawnsAfterItsVehicleJoinsIt)
+{
+    std::vector<Ekr::tEntity*> e;
+    tVehicleLogic& vehicle = fVehicle({{"bouncy", {0.0f, 1.0f, -2.0f}, false}}, e);
+    ASSERT_TRUE(vehicle.fRiders().empty());
+    Ekr::tRefCounterPtr<Ekr::tEntity> late(new Ekr::tEntity());
+    late->fAcquireLogic(new tVehiclePassengerLogic());
+    late->fMoveTo(tVec3f(0.0f, 1.0f, -1.0f));
+    late->fAttachAndSpawn(vehicle.fOwnerEntity());
+    ASSERT_EQ(vehicle.fRiders().size(), 1u);
+    EXPECT_EQ(vehicle.fRiders()[0].fGetRawPtr(), late.fGetRawPtr());
+    fExpectRiderNear(fAnchor(late.fGetRawPtr()), tVec3f(0.0f, 1.0f, -2.0f), "late rider");
+    EXPECT_TRUE(fPassenger(late.fGetRawPtr()).fOnSprungMass());
+    vehicle.fTakeRider(*late);
+    EXPECT_EQ(vehicle.fRiders().size(), 1u) << "taken once";
+}
+
 TEST_F(VehicleRiders, TiesGoToTheEarlierPointAndNoPointAnchorsAtTheOrigin)
 {
     std::vector<Ekr::tEntity*> e;
@@ -170,6 +192,72 @@ TEST_F(VehicleRiders, TheSpringsStepWithTheBodyAndRidersAreThrownOffAlike)
         fExpectRiderNear(rider.fBody().mVelocity, expected[i], "thrown off");
     }
     EXPECT_EQ(mRandom.fFloatZeroToOne(), replay.fFloatZeroToOne()) << "exactly six draws";
+}
+
+// A rider thrown off rises, falls and lands on the ground below: its body stops where the step
+// of the frame it comes down meets the ground's top, at rest, and stays there; its entity hears
+// the fall as it turns downwards and the landing as it stops.
+TEST_F(VehicleRiders, AThrownRiderFallsAndLandsOnTheGround)
+{
+    // Ray queries search the shapes' set while the test runs.
+    struct tRaySets
+    {
+        tRaySets()
+        {
+            Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+        }
+        ~tRaySets() { Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1); }
+    } raySets;
+    fGround(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f));
+    std::vector<Ekr::tEntity*> e;
+    tVehicleLogic& vehicle =
+        fVehicle({{"bouncy", {0.0f, 1.0f, 0.0f}, false}, {"a", {0.0f, 1.0f, 0.0f}, true}}, e);
+    tVehiclePassengerLogic& rider = fPassenger(e[1]);
+    // Straight up at 3 a second from 1 above the ground: under the body's gravity (-11.8) it
+    // rises for about 0.25 s and comes down about 0.7 s after the throw.
+    const f32 gravity = rider.fBody().mGravity;
+    vehicle.fEjectRiders(tVec3f(0.0f, 3.0f, 0.0f));
+    // The throw adds its random spread; the frames below replay the body's own steps until the
+    // first that would take it below the ground.
+    const tVec3f thrown = rider.fBody().mVelocity;
+    tVec3f at = rider.fBody().fPosition();
+    tVec3f velocity = thrown;
+    const f32 dt = 1.0f / 60.0f;
+    int expectedFrames = 0;
+    for (int frame = 1; frame < 600; ++frame)
+    {
+        velocity.y += gravity * dt;
+        const tVec3f next = at + velocity * dt;
+        if (next.y <= 0.0f)
+        {
+            expectedFrames = frame;
+            break;
+        }
+        at = next;
+    }
+    ASSERT_GT(expectedFrames, 0);
+    int frames = 0;
+    while (!rider.fLanded() && frames < 600)
+    {
+        rider.fAnimateMT(dt);
+        rider.fMoveST(dt);
+        ++frames;
+    }
+    EXPECT_EQ(frames, expectedFrames);
+    EXPECT_NEAR(rider.fBody().fPosition().y, 0.0f, 1e-4f) << "on the ground's top";
+    // Where the last step crosses the ground's top.
+    const f32 share = at.y / -(velocity.y * dt);
+    EXPECT_NEAR(rider.fBody().fPosition().x, at.x + velocity.x * dt * share, 1e-3f);
+    EXPECT_NEAR(rider.fBody().fPosition().z, at.z + velocity.z * dt * share, 1e-3f);
+    EXPECT_EQ(rider.fBody().mVelocity, tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(e[1]->fGetPosition().y, 0.0f, 1e-4f) << "the entity follows its body";
+    const tVec3f landed = rider.fBody().fPosition();
+    for (int i = 0; i < 30; ++i)
+    {
+        rider.fAnimateMT(dt);
+        rider.fMoveST(dt);
+    }
+    EXPECT_EQ(rider.fBody().fPosition(), landed) << "it stays";
 }
 
 TEST_F(VehicleRiders, RandomAnimationWaitsLieBetweenTheLimits)

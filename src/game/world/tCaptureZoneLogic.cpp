@@ -253,11 +253,32 @@ void tCaptureZoneLogic::fApplyColour()
     }
 }
 
+namespace
+{
+s32 fScriptCapturedTeam(tCaptureZoneLogic& zone)
+{
+    return zone.mCapturedTeam;
+}
+s32 fScriptLeadingTeam(tCaptureZoneLogic& zone)
+{
+    return zone.mLeadingTeam;
+}
+f32 fScriptProgress(tCaptureZoneLogic& zone)
+{
+    return zone.mProgress;
+}
+} // namespace
+
 void tCaptureZoneLogic::fExportScriptInterface(tScriptVm& vm)
 {
+    // What a level's script reads of the zone (the build site that spawned one reads it too):
+    // the capturing team (-1 while open), the leading team and its share of the capture time.
     vm.fRootTable().fBind(
         "CaptureZoneLogic",
-        tScriptDerivedClass<tCaptureZoneLogic, tLogic, tScriptCountedAlloc<tCaptureZoneLogic>>(vm.fVm()));
+        tScriptDerivedClass<tCaptureZoneLogic, tLogic, tScriptCountedAlloc<tCaptureZoneLogic>>(vm.fVm())
+            .fProp("CapturedTeam", &fScriptCapturedTeam)
+            .fProp("LeadingTeam", &fScriptLeadingTeam)
+            .fProp("Progress", &fScriptProgress));
     vm.fRootTable().fBind(
         "AnimFlagLogic",
         tScriptDerivedClass<tAnimFlagLogic, tLogic, tScriptCountedAlloc<tAnimFlagLogic>>(vm.fVm()));

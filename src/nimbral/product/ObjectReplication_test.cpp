@@ -1,6 +1,7 @@
 // Objects replicated between peer programs in separate processes: creation and discovery,
 // deletion, the loss of a master's peer, memento changes, master messages, hand-over and latency.
 #include "nimbral/testing/PeerProcess.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ bool List(PeerProcess& peer, Listing& listing)
     static int tag = 0;
     const std::string mark = "t" + std::to_string(++tag);
     peer.Send("objects 1 " + mark);
-    if (!peer.Await(" " + mark, 5000))
+    if (!peer.Await(" " + mark))
         return false;
     const std::vector<std::string> lines = peer.Lines();
     size_t end = lines.size();
@@ -55,11 +56,12 @@ bool List(PeerProcess& peer, Listing& listing)
     return true;
 }
 
-// Lists the peer's objects until the condition holds of the listing (at most the time given).
+// Lists the peer's objects until the condition holds of the listing (until the test's deadline at
+// most).
 template <class Condition>
-bool AwaitListing(PeerProcess& peer, Condition condition, int milliseconds, Listing& listing)
+bool AwaitListing(PeerProcess& peer, Condition condition, Listing& listing)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = TestSupport::fTestDeadline();
     do
     {
         if (List(peer, listing) && condition(listing))
@@ -88,13 +90,14 @@ bool IsReadyReplica(const Listing& listing, const std::string& guid)
 // network that drops 10% of the datagrams and reorders 10% (fixed seed). B and C observe the test
 // group; A creates three masters: 0A01 replaced automatically when its master goes, 0A02 not, 0A03
 // deleted later. Each appears on B and C as a ready replica after the observer's "Discovered";
-// deleting 0A03 with its replicas removes both, and the observers hear it is gone. Then A is killed: once the survivors have decided,
-// 0A01 has one master (on B or C) and its replica on the other, and 0A02 is gone on both.
+// deleting 0A03 with its replicas removes both, and the observers hear it is gone. Then A is killed: once the
+// survivors have decided, 0A01 has one master (on B or C) and its replica on the other, and 0A02 is gone on
+// both.
 TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetwork)
 {
     Mesh mesh;
-    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "13", "--silence-ms", "3000", "--migration-ms", "8000",
-                                        "--rejoin-ms", "400"}));
+    ASSERT_NO_FATAL_FAILURE(mesh.Build(
+        {"--emulate", "13", "--silence-ms", "3000", "--migration-ms", "8000", "--rejoin-ms", "400"}));
     PeerProcess* replicas[] = {&mesh.b, &mesh.c};
     for (PeerProcess* peer : replicas)
         peer->Send("observe 1");
@@ -106,12 +109,14 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
     for (PeerProcess* peer : replicas)
     {
         for (const char* guid : {"0A01", "0A02", "0A03"})
-            EXPECT_TRUE(peer->Await(std::string("discovered 1 ") + guid + " 0", 20000)) << guid;
+            EXPECT_TRUE(peer->Await(std::string("discovered 1 ") + guid + " 0")) << guid;
         EXPECT_TRUE(AwaitListing(
             *peer,
-            [](const Listing& held)
-            { return IsReadyReplica(held, "0A01") && IsReadyReplica(held, "0A02") && IsReadyReplica(held, "0A03"); },
-            20000, listing))
+            [](const Listing& held) {
+                return IsReadyReplica(held, "0A01") && IsReadyReplica(held, "0A02") &&
+                       IsReadyReplica(held, "0A03");
+            },
+            listing))
             << Show(listing);
     }
 
@@ -119,16 +124,17 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
     for (PeerProcess* peer : replicas)
     {
         EXPECT_TRUE(AwaitListing(
-            *peer, [](const Listing& held) { return held.count("0A03") == 0 && held.size() == 2; }, 20000, listing))
+            *peer, [](const Listing& held) { return held.count("0A03") == 0 && held.size() == 2; }, listing))
             << Show(listing);
         EXPECT_TRUE(peer->Await("ogone 1 "));
     }
-    ASSERT_TRUE(AwaitListing(mesh.a, [](const Listing& held) { return held.count("0A03") == 0; }, 5000, listing))
+    ASSERT_TRUE(AwaitListing(
+        mesh.a, [](const Listing& held) { return held.count("0A03") == 0; }, listing))
         << Show(listing);
 
     mesh.a.Kill();
     for (PeerProcess* peer : replicas)
-        EXPECT_TRUE(peer->Await("event nimbral::sonvel::session::outEvent::PeerGone 1 0 ", 30000));
+        EXPECT_TRUE(peer->Await("event nimbral::sonvel::session::outEvent::PeerGone 1 0 "));
     Listing onB;
     Listing onC;
     const auto decided = [&]
@@ -141,7 +147,7 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
         return onB.size() == 1 && onC.size() == 1 && b.role != c.role &&
                (b.role == "master" ? c.ready : b.ready);
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = TestSupport::fTestDeadline();
     bool held = decided();
     while (!held && std::chrono::steady_clock::now() < end)
     {
@@ -163,7 +169,7 @@ std::string ScanOneRecord(PeerProcess& peer, int word)
 {
     const std::string mark = std::to_string(word);
     peer.Send("oscan 1 " + mark);
-    if (!peer.Await("oscan " + mark + " 1", 5000))
+    if (!peer.Await("oscan " + mark + " 1"))
         return std::string();
     for (const std::string& line : peer.Lines())
         if (line.rfind("orecord " + mark + " ", 0) == 0)
@@ -190,8 +196,8 @@ TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
     mesh.a.Send("ocreate 1 0A01 auto");
     Listing listing;
     for (PeerProcess* peer : {&mesh.b, &mesh.c})
-        ASSERT_TRUE(AwaitListing(*peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, 20000,
-                                 listing))
+        ASSERT_TRUE(AwaitListing(
+            *peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, listing))
             << Show(listing);
     mesh.b.Send("oacquire 1 0A01");
     const auto mastered = [](const Listing& held)
@@ -199,7 +205,7 @@ TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
         const auto found = held.find("0A01");
         return found != held.end() && found->second.role == "master" && found->second.version == "1.0";
     };
-    EXPECT_TRUE(AwaitListing(mesh.b, mastered, 20000, listing)) << Show(listing);
+    EXPECT_TRUE(AwaitListing(mesh.b, mastered, listing)) << Show(listing);
     EXPECT_TRUE(mesh.b.Await("oevent MasterRoleAcquired "));
     const auto follows = [](const Listing& held)
     {
@@ -208,7 +214,7 @@ TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
                found->second.ready && found->second.version == "1.0";
     };
     for (PeerProcess* peer : {&mesh.a, &mesh.c})
-        EXPECT_TRUE(AwaitListing(*peer, follows, 20000, listing)) << Show(listing);
+        EXPECT_TRUE(AwaitListing(*peer, follows, listing)) << Show(listing);
     EXPECT_EQ(ScanOneRecord(mesh.a, 70), "0 1 Test.Thing 0A01 Test.Things 0 replica 1.0");
     EXPECT_EQ(ScanOneRecord(mesh.b, 71), "1 1 Test.Thing 0A01 Test.Things 0 master 1.0");
     EXPECT_EQ(ScanOneRecord(mesh.c, 72), "2 1 Test.Thing 0A01 Test.Things 0 replica 1.0");
@@ -225,10 +231,11 @@ std::vector<std::string> LinesBeginning(PeerProcess& peer, const std::string& pr
     return found;
 }
 
-// Waits until the peer has printed at least the count of lines beginning with the prefix.
-bool AwaitLines(PeerProcess& peer, const std::string& prefix, size_t count, int milliseconds)
+// Waits until the peer has printed at least the count of lines beginning with the prefix (until the
+// test's deadline at most).
+bool AwaitLines(PeerProcess& peer, const std::string& prefix, size_t count)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = TestSupport::fTestDeadline();
     while (LinesBeginning(peer, prefix).size() < count && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return LinesBeginning(peer, prefix).size() >= count;
@@ -243,8 +250,8 @@ void CreateReplicatedThing(Mesh& mesh)
     ASSERT_TRUE(mesh.a.Await(" master 0A01"));
     Listing listing;
     for (PeerProcess* peer : {&mesh.b, &mesh.c})
-        ASSERT_TRUE(AwaitListing(*peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, 20000,
-                                 listing))
+        ASSERT_TRUE(AwaitListing(
+            *peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, listing))
             << Show(listing);
 }
 
@@ -286,7 +293,7 @@ TEST(ObjectReplicationTest, MementoChangesReachEveryReplicaEndingAtTheMastersSta
         if (i == 49)
             for (PeerProcess* peer : {&mesh.b, &mesh.c})
             {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                const auto end = TestSupport::fTestDeadline();
                 while (!ReadASetState(*peer) && std::chrono::steady_clock::now() < end)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 ASSERT_TRUE(ReadASetState(*peer)) << "no state of the first changes read";
@@ -294,7 +301,7 @@ TEST(ObjectReplicationTest, MementoChangesReachEveryReplicaEndingAtTheMastersSta
     }
     for (PeerProcess* peer : {&mesh.b, &mesh.c})
     {
-        ASSERT_TRUE(peer->Await(" 997 998 999 1000 ", 30000));
+        ASSERT_TRUE(peer->Await(" 997 998 999 1000 "));
         const std::vector<std::string> reads = LinesBeginning(*peer, "oread ");
         std::vector<unsigned> before(4, 0);
         size_t changes = 0;
@@ -341,8 +348,8 @@ TEST(ObjectReplicationTest, MasterBroadcastsAndUnicastsArriveOnceEachInOrder)
     EXPECT_TRUE(mesh.a.Await("osent unicast 250"));
     for (auto [peer, first] : {std::pair{&mesh.b, 0}, std::pair{&mesh.c, 250}})
     {
-        EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 500, 60000));
-        EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 250, 60000));
+        EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 500));
+        EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 250));
     }
     // Then one more of each, index 500, behind all of them in their order: once it has come,
     // everything sent before it has had the time its delivery takes, and each came once.
@@ -351,8 +358,8 @@ TEST(ObjectReplicationTest, MasterBroadcastsAndUnicastsArriveOnceEachInOrder)
     mesh.a.Send("ounicast 1 0A01 2 1 500");
     for (PeerProcess* peer : {&mesh.b, &mesh.c})
     {
-        EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 501, 60000));
-        EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 251, 60000));
+        EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 501));
+        EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 251));
     }
     for (auto [peer, first] : {std::pair{&mesh.b, 0}, std::pair{&mesh.c, 250}})
         for (auto [kind, from, count] : {std::tuple{"broadcast", 0, 500}, std::tuple{"unicast", first, 250}})
@@ -389,7 +396,7 @@ TEST(ObjectReplicationTest, LatencyProbesCrossTwoPeersOneReportEach)
     EXPECT_TRUE(a.Await("lstart 2"));
     EXPECT_TRUE(b.Await("lstart 2"));
     bool ready = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = TestSupport::fTestDeadline();
     while (!ready && std::chrono::steady_clock::now() < end)
     {
         a.Clear();
@@ -404,15 +411,15 @@ TEST(ObjectReplicationTest, LatencyProbesCrossTwoPeersOneReportEach)
     for (int tag = 1; tag <= 5; ++tag)
         a.Send("lprobe " + std::to_string(tag));
     for (int tag = 1; tag <= 5; ++tag)
-        EXPECT_TRUE(a.Await("latency " + std::to_string(tag) + " 1", 20000)) << tag;
+        EXPECT_TRUE(a.Await("latency " + std::to_string(tag) + " 1")) << tag;
     // Once more than the reports took: nothing twice.
     for (int tag = 1; tag <= 5; ++tag)
     {
         EXPECT_EQ(a.Count("latency " + std::to_string(tag) + " 1", tag == 1 ? 1000 : 0), 1u) << tag;
         size_t lines = 0;
         for (const std::string& line : a.Lines())
-            lines += line.rfind("log NIMBRAL_STATS Latency,, ", 0) == 0 &&
-                     line.size() > 3 && line.substr(line.rfind(", ") + 2) == std::to_string(tag);
+            lines += line.rfind("log NIMBRAL_STATS Latency,, ", 0) == 0 && line.size() > 3 &&
+                     line.substr(line.rfind(", ") + 2) == std::to_string(tag);
         EXPECT_EQ(lines, 1u) << tag;
     }
     QuitBoth(a, b);

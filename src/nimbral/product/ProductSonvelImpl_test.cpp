@@ -31,6 +31,7 @@
 
 #include "support/ChildProcess.hpp"
 #include "support/PunchServers.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -387,7 +388,8 @@ TEST_F(ProductSonvelImplTest, PeerChannelNoticesReachMainThreadHandlersInTheMain
         S32 id = -1;
         ASSERT_EQ(core->GetHolder().GetMain().AddHandler(&id, &notices, 0, 0).GetCode(), EResult::Ok);
         PeerChannelElementFactory& channels = product->GetElements().GetChannels();
-        StreamPackerElement* element = channels.CreateElement(StreamElementKind::NetworkPeerChannel, 4, false);
+        StreamPackerElement* element =
+            channels.CreateElement(StreamElementKind::NetworkPeerChannel, 4, false);
         auto* network = dynamic_cast<PeerChannelManager_Network*>(element);
         ASSERT_NE(network, nullptr);
         network->SetThresholdHandler(id);
@@ -695,8 +697,8 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
         // The camera object's handler is on the network thread: its changes are taken by the network
         // update's pass, so the master becomes ready and its state is sampled into the memento.
         EXPECT_TRUE(pumpUntil([&] { return log.Contains("object::outEvent::Ready: (GUID "); }));
-        EXPECT_TRUE(pumpUntil(
-            [&] { return log.Contains("(ProtocolEntry NetObject.NetSimulationCamera.Memento)"); }));
+        EXPECT_TRUE(
+            pumpUntil([&] { return log.Contains("(ProtocolEntry NetObject.NetSimulationCamera.Memento)"); }));
 
         // A shape override goes out as the camera object's master broadcast.
         simulation::inEvent::SetObjectShape override;
@@ -1464,14 +1466,13 @@ TEST(PeerProgramTest, ACameraOfOnePeerBecomesARouteCameraOnTheOthers)
         EXPECT_TRUE(peer->Await("ObjectSimulationManager_Network::OnObjectDiscovery - Network simulation "
                                 "camera for peer 0 created",
                                 20000));
-        EXPECT_TRUE(
-            peer->Await("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Replica)", 20000));
+        EXPECT_TRUE(peer->Await("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Replica)"));
         EXPECT_TRUE(peer->Await(
             "ObjectSimulationManager::NotifyCreateCameraResult (Result OK)(SessionRefId 1)(SimulationId -1)",
             20000));
-        EXPECT_TRUE(peer->Await("[[M_OUT]] object::ReplicaCreatedUnicast: (GUID 43616D2E4123302E", 20000));
+        EXPECT_TRUE(peer->Await("[[M_OUT]] object::ReplicaCreatedUnicast: (GUID 43616D2E4123302E"));
         // The master samples its state into the memento, and the route camera takes it in.
-        EXPECT_TRUE(peer->Await("SimulationCamera::OnReadMemento Id:", 20000));
+        EXPECT_TRUE(peer->Await("SimulationCamera::OnReadMemento Id:"));
     }
     // No peer discovers its own camera.
     EXPECT_EQ(mesh.a.Count("Network simulation camera for peer", 0), 0u);
@@ -1629,10 +1630,10 @@ TEST(PeerProgramTest, GroupFollowsItsHostIntoAnotherSessionOnOneTicket)
     EXPECT_TRUE(b.Await(" a=0 req=-1"));
     b.Send("follow 0");
     const std::string joined = "result nimbral::sonvel::session::resultEvent::RequestJoin 1 ";
-    EXPECT_TRUE(a.Await(joined, 20000));
-    EXPECT_TRUE(b.Await(joined, 20000));
-    EXPECT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 ", 20000));
-    EXPECT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 2 0 ", 20000));
+    EXPECT_TRUE(a.Await(joined));
+    EXPECT_TRUE(b.Await(joined));
+    EXPECT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    EXPECT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 2 0 "));
     // A's own copy of the ticket never asks its game.
     for (const std::string& line : a.Lines())
     {
@@ -1880,11 +1881,11 @@ TEST(PeerProgramTest, HostHandsItsRoleToAPeer)
     const std::string end = event + "HostMigrationEnd 1 ";
     for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
     {
-        EXPECT_TRUE(peer->Await(start, 30000));
-        EXPECT_TRUE(peer->Await(elected, 30000));
-        EXPECT_TRUE(peer->Await(end, 30000));
+        EXPECT_TRUE(peer->Await(start));
+        EXPECT_TRUE(peer->Await(elected));
+        EXPECT_TRUE(peer->Await(end));
     }
-    EXPECT_TRUE(mesh.a.Await("result nimbral::sonvel::session::ResultEvent 1 ", 30000));
+    EXPECT_TRUE(mesh.a.Await("result nimbral::sonvel::session::ResultEvent 1 "));
     for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
         for (const std::string& once : {start, elected, end})
             EXPECT_EQ(peer->Count(once, peer == &mesh.a ? 1000 : 0), 1u) << once;
@@ -1943,9 +1944,9 @@ void MigrateAfterTheHostDies(const char* silenceMs, const std::vector<std::strin
     {
         EXPECT_TRUE(peer->Await(start));
         // The new host B (PeerId 1), the previous host A (PeerId 0).
-        EXPECT_TRUE(peer->Await(elected + "0 1 ", 30000));
-        EXPECT_TRUE(peer->Await(end, 30000));
-        EXPECT_TRUE(peer->Await(aGone, 30000));
+        EXPECT_TRUE(peer->Await(elected + "0 1 "));
+        EXPECT_TRUE(peer->Await(end));
+        EXPECT_TRUE(peer->Await(aGone));
     }
     for (PeerProcess* peer : {&mesh.c, &d})
         EXPECT_TRUE(peer->Await(elected + "0 1  name=migrated"));
@@ -2007,13 +2008,12 @@ std::vector<long> ChannelIndexes(PeerProcess& peer, const std::string& sender, c
     return indexes;
 }
 
-// Waits (by condition, up to the time in milliseconds) until the peer printed count messages of the
-// sender and entry.
-bool AwaitChannelCount(PeerProcess& peer, const std::string& sender, const std::string& entry, size_t count,
-                       int milliseconds)
+// Waits (by condition, until the test's deadline at most) until the peer printed count messages of
+// the sender and entry.
+bool AwaitChannelCount(PeerProcess& peer, const std::string& sender, const std::string& entry, size_t count)
 {
     int broken = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto end = TestSupport::fTestDeadline();
     while (ChannelIndexes(peer, sender, entry, broken).size() < count &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -2045,8 +2045,8 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
     a.Send("send 1 1 unreliable 200 5000 7");
     ASSERT_TRUE(a.Await("sent 1000"));
     ASSERT_TRUE(b.Await("sent 1000"));
-    EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 1000, 120000));
-    EXPECT_TRUE(AwaitChannelCount(b, "0", "ordered", 1000, 120000));
+    EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 1000));
+    EXPECT_TRUE(AwaitChannelCount(b, "0", "ordered", 1000));
     // A little longer: nothing arrives twice.
     a.Count("", 500);
     for (auto [peer, sender] : {std::pair{&a, "1"}, std::pair{&b, "0"}})
@@ -2171,7 +2171,7 @@ TEST(PeerProgramTest, ForgedPeerChannelSectionsAreRefusedAndFarNumbersDropThePee
         EXPECT_TRUE(
             a.Await(refused + ", rest of the section skipped (SessionRefId 1)(SenderPeerId 1)(Record 1/1)"));
         b.Send("send 1 0 ordered 5 " + std::to_string(first) + " 3");
-        EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 5, 15000));
+        EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 5));
         int broken = 0;
         std::vector<long> indexes = ChannelIndexes(a, "1", "ordered", broken);
         ASSERT_EQ(indexes.size(), 5u);

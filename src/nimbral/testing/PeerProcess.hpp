@@ -3,6 +3,7 @@
 // Peer programs (nimbral_peer, or another one given) run as processes of their own, for the tests
 // that need several engines on several addresses.
 #include "support/ChildProcess.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace nimbral::Testing
 {
 // A peer program in its own process. A thread of its own reads everything it prints, so the
 // program never waits on a full pipe while the test waits on another process; every wait here is
-// bounded.
+// bounded, by default until shortly before the test's time limit (support/TestTime.hpp).
 class PeerProcess
 {
 public:
@@ -42,7 +43,6 @@ public:
         run.mArguments = {"--address", address};
         run.mArguments.insert(run.mArguments.end(), options.begin(), options.end());
         run.mKeepOutput = true;
-        run.mTimeoutMs = 20000;
         if (!mProcess.fStart(run) || mProcess.fFirstLine().rfind("ready ", 0) != 0)
             return false;
         // "ready <address>:<port> <guid>"
@@ -69,8 +69,9 @@ public:
     {
         EXPECT_TRUE(mProcess.fSendLine(command)) << command;
     }
-    // Waits until a line read now or before holds the piece (the time in milliseconds at most).
-    bool Await(const std::string& piece, int milliseconds = 15000)
+    // Waits until a line read now or before holds the piece (the time in milliseconds at most, or
+    // until the test's deadline).
+    bool Await(const std::string& piece, int milliseconds = TestSupport::cUntilTestLimit)
     {
         std::unique_lock<std::mutex> lock(mMutex);
         size_t seen = 0;
@@ -81,7 +82,10 @@ public:
                     return true;
             return false;
         };
-        if (mArrived.wait_for(lock, std::chrono::milliseconds(milliseconds), holds))
+        const auto deadline =
+            milliseconds < 0 ? TestSupport::fTestDeadline()
+                             : std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        if (mArrived.wait_until(lock, deadline, holds))
             return true;
         ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << Shown(mLines);
         return false;

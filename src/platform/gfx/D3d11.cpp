@@ -1,5 +1,6 @@
 #include "platform/gfx/D3d11.hpp"
 
+#include "platform/gfx/GlContexts.hpp"
 #include "platform/gfx/GlDevice.hpp"
 #include "platform/gfx/RecordingDevice.hpp"
 #include "platform/kernel/InjectedFailures.hpp"
@@ -111,6 +112,17 @@ void fHandOut(T* object, T** out) noexcept
 tMachine& fMachine() noexcept
 {
     return fMachineState();
+}
+
+bool fRunsOnSoftwareRasteriser() noexcept
+{
+    const int answer = fMachineState().mSoftwareRasteriser;
+    if (answer >= 0)
+    {
+        return answer != 0;
+    }
+    static const bool software = Gl::fDisplayIsSoftware();
+    return software;
 }
 
 void fResetMachine()

@@ -414,8 +414,14 @@ struct tMachine
     tResult mSwapChainResult = cOk;
     tResult mResizeBuffersResult = cOk;
     tResult mFullscreenResult = cOk;
+    // Whether the renderer is a software rasteriser: -1 asks the OpenGL back end's display, 0
+    // and 1 are a test's answers.
+    int mSoftwareRasteriser = -1;
 };
 tMachine& fMachine() noexcept;
+// Whether the program draws on a software rasteriser (Mesa's llvmpipe or softpipe: no graphics
+// processor), by the machine's answer; asked once of the display and kept.
+bool fRunsOnSoftwareRasteriser() noexcept;
 // Restores the machine's answers, clears injected failures and puts the back end back to
 // recording.
 void fResetMachine();

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstring>
+
 #ifdef GAV_WITH_SDL2
 #include <SDL.h>
 #endif
@@ -36,6 +38,23 @@ EGLDisplay fSurfacelessDisplay() noexcept
         return made;
     }();
     return display;
+}
+
+// Whether a space-separated list of names holds the name.
+bool fListHolds(const char* list, const char* name) noexcept
+{
+    const std::size_t length = std::strlen(name);
+    for (const char* at = list; at != nullptr && *at != '\0';)
+    {
+        const char* end = std::strchr(at, ' ');
+        const std::size_t size = end != nullptr ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        if (size == length && std::strncmp(at, name, length) == 0)
+        {
+            return true;
+        }
+        at = end != nullptr ? end + 1 : nullptr;
+    }
+    return false;
 }
 
 EGLContext fMakeEglContext(EGLDisplay display, EGLContext shareWith) noexcept
@@ -144,6 +163,23 @@ void fAskForCoreContext(bool shareWithCurrent) noexcept
 }
 #endif
 } // namespace
+
+bool fDisplayIsSoftware() noexcept
+{
+    const EGLDisplay display = fSurfacelessDisplay();
+    auto queryDisplay =
+        reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(eglGetProcAddress("eglQueryDisplayAttribEXT"));
+    auto queryDevice =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    EGLAttrib device = 0;
+    if (display == EGL_NO_DISPLAY || queryDisplay == nullptr || queryDevice == nullptr ||
+        queryDisplay(display, EGL_DEVICE_EXT, &device) != EGL_TRUE || device == 0)
+    {
+        return false;
+    }
+    return fListHolds(queryDevice(reinterpret_cast<EGLDeviceEXT>(device), EGL_EXTENSIONS),
+                      "EGL_MESA_device_software");
+}
 
 std::unique_ptr<tGlContexts> fMakeSurfacelessContexts(std::string& error)
 {

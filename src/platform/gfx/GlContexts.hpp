@@ -50,6 +50,9 @@ public:
     virtual void fSwap(std::uint32_t syncInterval) noexcept { (void)syncInterval; }
 };
 
+// Whether the surfaceless display draws on a software device (Mesa's EGL_MESA_device_software);
+// false where EGL cannot say.
+bool fDisplayIsSoftware() noexcept;
 // Both contexts without a drawable, or null with the reason in `error`. The first context is
 // current on the calling thread when they are made.
 std::unique_ptr<tGlContexts> fMakeSurfacelessContexts(std::string& error);

@@ -15,6 +15,9 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace Platform::Sound
 {
 namespace
@@ -25,12 +28,16 @@ using Test::eCall;
 constexpr std::int64_t cMaxBankBytes = std::int64_t(256) << 20;
 // One minute of output is kept for readers.
 constexpr std::size_t cMaxOutputSamples = std::size_t(cSampleRate) * cChannels * 60;
-// What waits in a device's queue after a mix: 60 ms. The device plays it down between mixes;
-// a mix tops it up again by as many frames as the device played.
+// What waits in a device's queue after a mix: 60 ms at first. The device plays it down between
+// mixes; a mix tops it up again by as many frames as the device played.
 constexpr std::uint64_t cDeviceQueueFrames = cSampleRate * 60 / 1000;
+// The most a device's queue is let grow to when the mixer thread was held off (a machine busy
+// with other work, a level load's threads): a quarter of a second.
+constexpr std::uint64_t cMostDeviceQueueFrames = cSampleRate / 4;
 // How often the mixer thread looks at a device that plays by its own clock: a third of the
 // least the queue holds between mixes (30 ms), so that a slow game frame is never heard.
 constexpr std::chrono::milliseconds cMixerPeriod{10};
+constexpr std::uint64_t cMixerPeriodFrames = cSampleRate * 10 / 1000;
 
 struct tObject
 {
@@ -116,8 +123,11 @@ struct tEngine
     std::string mDeviceError;
     // The test device in place of SDL's, asked for by a test before `fInit`.
     bool mTestDeviceWanted = false;
-    // Frames mixed into the device's queue since it opened.
+    // Frames mixed into the device's queue since it opened, and how many a mix leaves waiting.
     std::uint64_t mDeviceMixed = 0;
+    std::uint64_t mDeviceQueue = cDeviceQueueFrames;
+    // A test's stall of the mixer thread: its next wait lasts this long.
+    std::chrono::milliseconds mMixerStall{0};
     // Keeps a device with its own clock fed between the game's frames; stopped before it
     // closes.
     std::thread mMixerThread;
@@ -513,29 +523,64 @@ void fMixLocked(tEngine& engine, std::uint32_t frames)
     }
 }
 
-// Tops the device's queue up to its target by what the device played since the last mix.
-void fMixForDeviceLocked(tEngine& engine)
+// Tops the device's queue up to its target by what the device played since the last mix; the
+// frames that were still waiting.
+std::uint64_t fMixForDeviceLocked(tEngine& engine)
 {
     const std::uint64_t played = Device::fPlayedFrames();
     const std::uint64_t waiting = engine.mDeviceMixed - std::min(played, engine.mDeviceMixed);
-    if (waiting < cDeviceQueueFrames)
+    if (waiting < engine.mDeviceQueue)
     {
-        fMixLocked(engine, std::uint32_t(cDeviceQueueFrames - waiting));
+        fMixLocked(engine, std::uint32_t(engine.mDeviceQueue - waiting));
     }
+    return waiting;
 }
 
-// Feeds a device that plays by its own clock, whatever the game's frames do.
+// The mixer thread asks to run before the game's threads where the system lets it (as the
+// device's own thread does); elsewhere it runs as any other thread.
+void fRaiseMixerPriority() noexcept
+{
+    sched_param parameters{};
+    parameters.sched_priority = std::max(sched_get_priority_min(SCHED_RR), 1);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
+}
+
+// Feeds a device that plays by its own clock, whatever the game's frames do. A wake that finds
+// the queue within a period of running dry (the thread was held off) deepens the queue to
+// half as much again as the time since the last mix, up to a quarter of a second, so that a
+// hold-off as long is bridged from then on.
 void fMixerThread()
 {
+    fRaiseMixerPriority();
     tEngine& engine = fEngine();
     std::unique_lock lock(engine.mMutex);
+    auto lastMix = std::chrono::steady_clock::now();
     while (!engine.mStopMixer)
     {
         if (engine.mInit && Device::fIsOpen())
         {
-            fMixForDeviceLocked(engine);
+            const auto now = std::chrono::steady_clock::now();
+            const std::uint64_t waiting = fMixForDeviceLocked(engine);
+            if (waiting < cMixerPeriodFrames)
+            {
+                const auto since =
+                    std::chrono::duration_cast<std::chrono::microseconds>(now - lastMix).count();
+                const std::uint64_t late =
+                    std::uint64_t(std::max<std::int64_t>(since, 0)) * cSampleRate / 1000000;
+                const std::uint64_t deeper =
+                    std::min(cMostDeviceQueueFrames, (late + cMixerPeriodFrames) * 3 / 2);
+                if (deeper > engine.mDeviceQueue)
+                {
+                    engine.mDeviceQueue = deeper;
+                    fMixForDeviceLocked(engine);
+                }
+            }
+            lastMix = now;
         }
-        engine.mMixerWake.wait_for(lock, cMixerPeriod, [&] { return engine.mStopMixer; });
+        const std::chrono::milliseconds wait =
+            engine.mMixerStall.count() > 0 ? engine.mMixerStall : cMixerPeriod;
+        engine.mMixerStall = std::chrono::milliseconds(0);
+        engine.mMixerWake.wait_for(lock, wait, [&] { return engine.mStopMixer; });
     }
 }
 
@@ -773,6 +818,7 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
             platform.mFramesPerRender != 0 ? platform.mFramesPerRender : cDefaultFramesPerRender;
         engine.mDeviceError.clear();
         engine.mDeviceMixed = 0;
+        engine.mDeviceQueue = cDeviceQueueFrames;
         if (engine.mTestDeviceWanted)
         {
             Device::fOpenTest();
@@ -1451,6 +1497,23 @@ void fHoldBankThread(bool hold) noexcept
         engine.mHoldBankThread = hold;
     }
     engine.mQueueChanged.notify_all();
+}
+
+void fStallMixer(std::chrono::milliseconds stall) noexcept
+{
+    tEngine& engine = fEngine();
+    {
+        std::lock_guard lock(engine.mMutex);
+        engine.mMixerStall = stall;
+    }
+    engine.mMixerWake.notify_all();
+}
+
+std::uint32_t fDeviceQueueFrames() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMutex);
+    return std::uint32_t(engine.mDeviceQueue);
 }
 
 void fReset() noexcept

@@ -8,10 +8,12 @@
 // device open (SDL's, or the tests' device) the mix goes by the device's clock instead: each
 // render tops the device's queue up to 60 ms by as many frames as the device played since the
 // last mix, and for SDL's device a mixer thread does the same every 10 ms, so that what is
-// heard never depends on the game's frame rate. Every call is
-// counted, and the latest 65,536 recorded in order (`Test::fCalls`); every call that can fail in the kit can be made to
-// fail (`Test::fInjectFailure`). Names become ids through `fIdFromString`: 32-bit FNV-1 over
-// the lower-cased name.
+// heard never depends on the game's frame rate. The mixer thread asks for a real-time
+// scheduling class where the system grants it, and a wake that finds the queue nearly dry
+// deepens the queue (up to 250 ms) to bridge a hold-off as long from then on. Every call is
+// counted, and the latest 65,536 recorded in order (`Test::fCalls`); every call that can fail in the kit can
+// be made to fail (`Test::fInjectFailure`). Names become ids through `fIdFromString`: 32-bit FNV-1 over the
+// lower-cased name.
 //
 // Banks are our own format (see SoundBankFile.hpp): media are WAV files of 16-bit PCM at
 // 48 kHz, events hold play and stop actions on media sent to a bus, and game parameters drive
@@ -21,6 +23,7 @@
 // All calls may come from any thread; one lock guards the state. Bank completions arrive on
 // the bank thread, which the engine starts in `fInit` and joins in `fTerm`.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -345,6 +348,11 @@ std::vector<std::int16_t> fTakeTestDevicePlayed() noexcept;
 // While held, the bank thread takes no queued load or unload (so a test can catch a bank
 // between its request and its completion).
 void fHoldBankThread(bool hold) noexcept;
+// The mixer thread's next wait lasts `stall` (from now), as when the machine keeps the thread
+// from running: the device plays its queue down meanwhile.
+void fStallMixer(std::chrono::milliseconds stall) noexcept;
+// How many frames a mix for the device leaves waiting in its queue.
+std::uint32_t fDeviceQueueFrames() noexcept;
 // Puts everything back as at program start (terminating first when started).
 void fReset() noexcept;
 

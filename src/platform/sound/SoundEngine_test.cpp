@@ -324,6 +324,185 @@ TEST_F(SoundEngine, TheDevicePlaysTheMediaSampleForSample)
                             [](std::int16_t sample) { return sample == 0; }));
 }
 
+// A level load keeps the main thread from rendering for half a second while it registers and
+// places objects one call after another: the mixer thread alone keeps SDL's disk device fed by
+// its clock, and the looped medium comes out of the device without a hole or a jump, sample
+// for sample, for as long as the load lasts and after: the mixer thread gets the engine
+// between the load's calls.
+TEST_F(SoundEngine, TheMixerKeepsTheDeviceFedWhileALoadHoldsTheMainThread)
+{
+    if (!fUseDeviceOutput(true, "disk"))
+    {
+        GTEST_SKIP() << "built without SDL2";
+    }
+    const TestSupport::tTempFolder temp("sound-device");
+    const std::filesystem::path file = temp.fPath() / "device.raw";
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const bool started = fStart();
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
+    std::vector<std::int16_t> samples;
+    tBankFile bankFile = fTestBank(samples);
+    bankFile.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(bankFile);
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
+    ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    // The load: objects registered, placed and let go again as fast as the engine takes them,
+    // for half a second of the device's playing, without a render.
+    const std::uint64_t bytesPerSecond = 4u * cSampleRate;
+    const auto fPlayedBytes = [&]
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t(0) : size;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::uintmax_t loadStart = fPlayedBytes();
+    tGameObjectId next = 1000;
+    while (fPlayedBytes() < loadStart + bytesPerSecond / 2 && std::chrono::steady_clock::now() < deadline)
+    {
+        for (int i = 0; i < 200; ++i, ++next)
+        {
+            fRegisterGameObj(next, "Loaded", 1);
+            fSetPosition(next, tSoundPosition{});
+            fUnregisterGameObj(next);
+        }
+    }
+    // A tenth of a second more with the game rendering again, then the device closes.
+    while (fPlayedBytes() < loadStart + bytesPerSecond * 6 / 10 &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        ASSERT_EQ(fRenderAudio(), cSuccess);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    fTerm();
+    const std::string played = temp.fRead("device.raw");
+    std::vector<std::int16_t> out(played.size() / 2);
+    std::memcpy(out.data(), played.data(), out.size() * 2);
+    const auto first = std::find_if(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(first, out.end());
+    const std::size_t at = std::size_t(first - out.begin());
+    ASSERT_EQ(at % 2, 0u);
+    ASSERT_GE(out.size(), loadStart / 2 + bytesPerSecond / 4) << "the device played through the load";
+    // From the medium's start to the end of the load, every sample in its place.
+    const std::size_t end = std::max<std::size_t>(at, loadStart / 2 + bytesPerSecond / 4);
+    std::size_t wrong = 0;
+    std::size_t firstWrong = end;
+    for (std::size_t k = at; k < end; ++k)
+    {
+        if (out[k] != samples[(k - at) % samples.size()])
+        {
+            firstWrong = std::min(firstWrong, k);
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "from sample " << firstWrong << " of " << end << " (the medium from " << at
+                         << ")";
+}
+
+// The mixer thread held off for 120 ms (a busy machine does that to a thread), twice, while
+// the game renders nothing: the first hold outlasts the device's 60 ms queue and the device
+// runs dry, the mixer finds it so and deepens the queue to half as much again as the hold-off,
+// so that the second hold, as long, plays through. With the holes of silence left out, the
+// looped medium comes out sample for sample (a hole is a pause, never a jump in the medium).
+TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
+{
+    if (!fUseDeviceOutput(true, "disk"))
+    {
+        GTEST_SKIP() << "built without SDL2";
+    }
+    const TestSupport::tTempFolder temp("sound-device");
+    const std::filesystem::path file = temp.fPath() / "device.raw";
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const bool started = fStart();
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
+    std::vector<std::int16_t> samples;
+    tBankFile bankFile = fTestBank(samples);
+    bankFile.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(bankFile);
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
+    ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    EXPECT_EQ(Probe::fDeviceQueueFrames(), cSampleRate * 60 / 1000);
+    const std::uint64_t bytesPerSecond = 4u * cSampleRate;
+    const auto fPlayedBytes = [&]
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t(0) : size;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Waits until the device has played `seconds` more.
+    const auto fAwait = [&](double seconds)
+    {
+        const std::uintmax_t until = fPlayedBytes() + std::uintmax_t(seconds * double(bytesPerSecond));
+        while (fPlayedBytes() < until && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    fAwait(0.1);
+    Probe::fStallMixer(std::chrono::milliseconds(120));
+    fAwait(0.3);
+    EXPECT_GE(Probe::fDeviceQueueFrames(), cSampleRate * 120 / 1000) << "deepened";
+    EXPECT_LE(Probe::fDeviceQueueFrames(), cSampleRate / 4);
+    const std::size_t secondHold = std::size_t(fPlayedBytes() / 2);
+    Probe::fStallMixer(std::chrono::milliseconds(120));
+    fAwait(0.3);
+    fTerm();
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    const std::string played = temp.fRead("device.raw");
+    std::vector<std::int16_t> out(played.size() / 2);
+    std::memcpy(out.data(), played.data(), out.size() * 2);
+    const auto first = std::find_if(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(first, out.end());
+    const std::size_t at = std::size_t(first - out.begin());
+    ASSERT_EQ(at % 2, 0u);
+    ASSERT_GT(out.size(), secondHold + bytesPerSecond / 8);
+    // Frames of silence (both channels 0, which no frame of the medium is) after the medium
+    // started: where each run of them starts and how long it is; the rest is the medium.
+    std::vector<std::pair<std::size_t, std::size_t>> holes;
+    std::vector<std::int16_t> heard;
+    for (std::size_t k = at; k + 1 < out.size(); k += 2)
+    {
+        if (out[k] == 0 && out[k + 1] == 0)
+        {
+            if (holes.empty() || holes.back().first + holes.back().second * 2 != k)
+            {
+                holes.emplace_back(k, 0);
+            }
+            ++holes.back().second;
+            continue;
+        }
+        heard.push_back(out[k]);
+        heard.push_back(out[k + 1]);
+    }
+    // The end of the file may be the device's silence after the engine stopped.
+    if (!holes.empty() && holes.back().first + holes.back().second * 2 >= out.size() - 1)
+    {
+        holes.pop_back();
+    }
+    for (const auto& [start, frames] : holes)
+    {
+        EXPECT_LT(start, secondHold) << "a hole of " << frames << " frames at " << start
+                                     << " (second hold-off from " << secondHold << ")";
+    }
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < heard.size(); ++k)
+    {
+        wrong += heard[k] != samples[k % samples.size()] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << heard.size();
+}
+
 TEST_F(SoundEngine, EachStartCallFailsByInjectionAndIsRecordedInOrder)
 {
     ASSERT_TRUE(fStart());

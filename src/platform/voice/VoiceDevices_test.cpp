@@ -1,5 +1,7 @@
 #include "platform/voice/VoiceDevices.hpp"
 
+#include "support/TestTime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,11 +54,11 @@ protected:
             GTEST_SKIP() << "SDL's disk audio driver does not start: " << error;
     }
 
-    // Polls until `done` holds or five seconds pass.
+    // Polls until `done` holds or the test's deadline passes.
     template <class Done>
     static bool WaitFor(Done done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = TestSupport::fTestDeadline();
         while (!done())
         {
             if (std::chrono::steady_clock::now() > until)
@@ -133,8 +135,8 @@ TEST_F(SystemDevices, MicrophoneDeliversTheFileWholeAndInOrderThenSilence)
     EXPECT_EQ(format.bitsPerSample, 16);
     ASSERT_GE(format.channels, 1);
     const std::size_t frameBytes = 2u * format.channels;
-    // Opened but not started: nothing arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Opened but not started: nothing arrives before the start (and nothing of the file is read
+    // before it: the samples below begin with the file's first).
     {
         std::lock_guard guard(captured.lock);
         EXPECT_EQ(captured.buffers, 0u);
@@ -142,17 +144,19 @@ TEST_F(SystemDevices, MicrophoneDeliversTheFileWholeAndInOrderThenSilence)
 
     fStartCapture(stream);
     // The whole file and at least 500 samples of what follows it.
-    const bool filled = WaitFor([&] {
-        std::lock_guard guard(captured.lock);
-        return captured.bytes.size() >= (kSamples + 500) * frameBytes;
-    });
+    const bool filled = WaitFor(
+        [&]
+        {
+            std::lock_guard guard(captured.lock);
+            return captured.bytes.size() >= (kSamples + 500) * frameBytes;
+        });
     fStopCapture(stream);
     std::size_t buffersAtStop;
     {
         std::lock_guard guard(captured.lock);
         buffersAtStop = captured.buffers;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The close ends the device's thread: whatever it delivered after the stop has arrived.
     fCloseCapture(stream);
     ASSERT_TRUE(filled);
     EXPECT_EQ(captured.buffers, buffersAtStop) << "a buffer arrived after the stop";
@@ -197,10 +201,12 @@ TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
         contexts[b] = b;
         ASSERT_TRUE(fSubmit(voice, samples.data() + b * kPerBuffer, kPerBuffer, &contexts[b]));
     }
-    const bool played = WaitFor([&] {
-        std::lock_guard guard(ended.lock);
-        return ended.order.size() == kBuffers;
-    });
+    const bool played = WaitFor(
+        [&]
+        {
+            std::lock_guard guard(ended.lock);
+            return ended.order.size() == kBuffers;
+        });
     // The machine's speaker keeps its own clock: the test clock and the played list are not its.
     fAdvancePlayback(stream, 160);
     EXPECT_TRUE(fTakePlayed(stream).empty());
@@ -211,7 +217,8 @@ TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
 
     // What SDL wrote: silence until the first buffer, then the pattern unbroken, then silence.
     std::ifstream file(mOutput, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
     const std::size_t frames = bytes.size() / 2;
     std::size_t first = 0;
     while (first < frames && SampleAt(bytes, first * 2) == 0)
@@ -223,7 +230,8 @@ TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
         const std::size_t n = i - first;
         const std::int16_t expected = n < samples.size() ? samples[n] : std::int16_t(0);
         if (SampleAt(bytes, i * 2) != expected && wrong++ == 0)
-            ADD_FAILURE() << "played sample " << n << " is " << SampleAt(bytes, i * 2) << ", not " << expected;
+            ADD_FAILURE() << "played sample " << n << " is " << SampleAt(bytes, i * 2) << ", not "
+                          << expected;
     }
     EXPECT_EQ(wrong, 0u);
 }

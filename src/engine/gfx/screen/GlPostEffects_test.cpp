@@ -180,8 +180,9 @@ TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
 // display-encoded, sRGB): the luminance pass writes log L (Rec. 709 weights over the decoded
 // channels, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the
 // geometric mean e^(mean log L), and the tone map scales the decoded image by key / mean, maps
-// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom) and encodes the result (sRGB). Separately, a high pass above 0.5
-// and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All within 1.
+// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom) and encodes the result (sRGB). Separately, a
+// high pass above 0.5 and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All
+// within 1.
 TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
 {
     const auto fFloatSet = [this](u32 side)
@@ -203,7 +204,8 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
     // The sRGB transfer functions (IEC 61966-2-1).
     const auto fDecode = [](f64 c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto fEncode = [](f64 l) { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
+    const auto fEncode = [](f64 l)
+    { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
     const auto fLinear = [&](u32 x, u32 y, u32 channel) { return fDecode(fSource(x, y, channel) / 255.0); };
     f64 logSum = 0.0;
     for (u32 y = 0; y < cSide; ++y)
@@ -606,6 +608,58 @@ TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
     EXPECT_EQ(fCompare(computeBoth, pixelBoth, 2.0), 0u);
 }
 
+// A wide occlusion blur keeps to 8 taps a side: at blur radius 31 (sigma 16) its reach of
+// 3 sigma = 48 pixels is taken every 6th pixel (ceil(48 / 8)), each tap weighted by the Gaussian
+// at its own distance, the weights normalised and the taps clamped at the edges. Over a flat
+// depth (every depth weight 1) along the rows, the pattern's red comes out as that sum computed
+// here, within half a level (the sets hold half floats).
+TEST_F(GlPostEffects, AWideOcclusionBlurTakesEightTapsASide)
+{
+    ASSERT_TRUE(mDevice->fSupportsComputeShaders());
+    const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet(), flat = fSet();
+    std::vector<u8> image(mImage, mImage + sizeof(mImage));
+    for (std::size_t at = 0; at < image.size(); at += 4)
+    {
+        image[at + 1] = 128;
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(flat->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList occlusion;
+    mManager.fAddAmbientOcclusionPasses(occlusion, *flat, *first, *second,
+                                        Math::tVec4f(10.0f, 0.5f, 1.0f, 0.0f),
+                                        Math::tVec4f(31.0f, 8.0f, 0.0f, 0.0f));
+    ASSERT_EQ(occlusion.fCount(), 4u);
+    tPostEffectPassList list;
+    mManager.fAddCopyPass(list, *flat, *second, Math::tVec4f(1, 1, 1, 1));
+    list.mPasses.fPushBack(occlusion.mPasses[2]);
+    u32 pitch = 0;
+    const std::vector<u8> bytes = fRunAndRead(list, *first, nullptr, &pitch);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * cSide);
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 7)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            f64 sum = 0.0;
+            f64 total = 0.0;
+            for (s32 t = -8; t <= 8; ++t)
+            {
+                const s32 i = t * 6;
+                const s32 at = std::clamp(static_cast<s32>(x) + i, 0, static_cast<s32>(cSide) - 1);
+                const f64 w = std::exp(-f64(i * i) / (2.0 * 16.0 * 16.0));
+                sum += w * fSource(static_cast<u32>(at), y, 0);
+                total += w;
+            }
+            u16 half = 0;
+            std::memcpy(&half, bytes.data() + static_cast<std::size_t>(y) * pitch + x * 4, 2);
+            const f64 got = fHalfToFloat(half) * 255.0;
+            mismatches += std::abs(got - sum / total) > 0.5 ? 1 : 0;
+            EXPECT_LE(std::abs(got - sum / total), 0.5) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
 // The occlusion passes (compute shaders 0 and 1) over a wall at view depth 10 with its right half
 // (x >= 32) stepped forward to 9.5, seen through a 90-degree lens (near 1, far 100), radius 2,
 // strength 1, bias 10 degrees: along each row a pixel takes, per side, the largest rise towards
@@ -613,7 +667,8 @@ TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
 // smaller of its two neighbours') and tan(10 degrees), times 1 - d^2 / 4; the
 // visibility is 1 - the mean of the row's and the column's measures. Only the far wall's pixels
 // next to the step are occluded; everything else sees the sky. Values computed here in double
-// precision, within 0.01.
+// precision, within 0.01. Into occlusion sets of the depth's size, and of half of it (as the
+// screen has them): there a pixel's depth is the depth texel under its centre.
 TEST_F(GlPostEffects, OcclusionDarkensTheFarSideOfAStepOnly)
 {
     ASSERT_TRUE(mDevice->fSupportsComputeShaders());
@@ -631,87 +686,102 @@ TEST_F(GlPostEffects, OcclusionDarkensTheFarSideOfAStepOnly)
     }
     mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
                                                     nullptr, depths.data(), cSide * 4, 0);
-    const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet();
-    tPostEffectPassList all;
-    mManager.fAddAmbientOcclusionPasses(all, *depth, *first, *second, Math::tVec4f(10.0f, 2.0f, 1.0f, 0.0f),
-                                        Math::tVec4f(3.0f, 8.0f, 0.0f, 0.0f));
-    tPostEffectPassList occlusion;
-    occlusion.mPasses.fPushBack(all.mPasses[0]);
-    occlusion.mPasses.fPushBack(all.mPasses[1]);
-    const tCamera camera(tLens::fPerspective(1.0f, 100.0f, 1.0f, 1.5707964f), tTripod());
-    u32 pitch = 0;
-    const std::vector<u8> bytes = fRunAndRead(occlusion, *second, &camera, &pitch);
-    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * cSide);
-    const auto fRead = [&](u32 x, u32 y, u32 channel)
+    for (const u32 side : {cSide, cSide / 2})
     {
-        u16 half = 0;
-        std::memcpy(&half, bytes.data() + static_cast<std::size_t>(y) * pitch + x * 4 + channel * 2, 2);
-        return static_cast<f64>(fHalfToFloat(half));
-    };
-    // The view position of a pixel: x and y from its centre across the 90-degree view.
-    struct tPoint
-    {
-        f64 x, y, z;
-    };
-    const auto fPosition = [&](s32 x, s32 y)
-    {
-        const f64 z = fZ(x);
-        return tPoint{((x + 0.5) / 32.0 - 1.0) * z, (1.0 - (y + 0.5) / 32.0) * z, z};
-    };
-    const f64 bias = std::tan(10.0 * 0.017453292);
-    const auto fInside = [](s32 x, s32 y)
-    { return x >= 0 && y >= 0 && x < static_cast<s32>(cSide) && y < static_cast<s32>(cSide); };
-    const auto fRise = [&](const tPoint& p, s32 qx, s32 qy)
-    {
-        const tPoint q = fPosition(qx, qy);
-        const f64 d[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-        const f64 length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
-        return -(d[0] * p.x + d[1] * p.y + d[2] * p.z) / length /
-               std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    };
-    const auto fSide = [&](s32 x, s32 y, s32 dx, s32 dy)
-    {
-        const tPoint p = fPosition(x, y);
-        const bool hasAhead = fInside(x + dx, y + dy);
-        const f64 ahead = hasAhead ? fRise(p, x + dx, y + dy) : 0.0;
-        const f64 behind = fInside(x - dx, y - dy) ? -fRise(p, x - dx, y - dy) : ahead;
-        const f64 tangent = !hasAhead || std::abs(behind) < std::abs(ahead) ? behind : ahead;
-        f64 occluded = 0.0;
-        for (s32 k = 1; k <= 8 && fInside(x + dx * k, y + dy * k); ++k)
+        SCOPED_TRACE(side);
+        const s32 n = static_cast<s32>(side);
+        const auto fSet = [&]
         {
-            const tPoint q = fPosition(x + dx * k, y + dy * k);
-            const f64 d2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
-            if (d2 > 0.0 && d2 < 4.0)
-            {
-                const f64 rise = fRise(p, x + dx * k, y + dy * k);
-                occluded = std::max(occluded, std::clamp(rise - tangent - bias, 0.0, 1.0) * (1.0 - d2 / 4.0));
-            }
-        }
-        return occluded;
-    };
-    u32 mismatches = 0;
-    u32 darkened = 0;
-    for (s32 y : {5, 32, 50})
-    {
-        for (s32 x = 0; x < static_cast<s32>(cSide); ++x)
+            return tRenderToTexture::fCreateSingleColor(*mDevice, side, side, cTextureFormatR16G16Float,
+                                                        nullptr, 0, 0, true);
+        };
+        const tRenderToTexture::tPtr first = fSet(), second = fSet();
+        tPostEffectPassList all;
+        mManager.fAddAmbientOcclusionPasses(all, *depth, *first, *second,
+                                            Math::tVec4f(10.0f, 2.0f, 1.0f, 0.0f),
+                                            Math::tVec4f(3.0f, 8.0f, 0.0f, 0.0f));
+        tPostEffectPassList occlusion;
+        occlusion.mPasses.fPushBack(all.mPasses[0]);
+        occlusion.mPasses.fPushBack(all.mPasses[1]);
+        const tCamera camera(tLens::fPerspective(1.0f, 100.0f, 1.0f, 1.5707964f), tTripod());
+        u32 pitch = 0;
+        const std::vector<u8> bytes = fRunAndRead(occlusion, *second, &camera, &pitch);
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * side);
+        const auto fRead = [&](u32 x, u32 y, u32 channel)
         {
-            const f64 along = 0.5 * (fSide(x, y, -1, 0) + fSide(x, y, 1, 0));
-            const f64 down = 0.5 * (fSide(x, y, 0, -1) + fSide(x, y, 0, 1));
-            const f64 expected = std::clamp(1.0 - 0.5 * (along + down), 0.0, 1.0);
-            const f64 got = fRead(static_cast<u32>(x), static_cast<u32>(y), 0);
-            mismatches += std::abs(got - expected) > 0.01 ? 1 : 0;
-            darkened += got < 0.99 ? 1 : 0;
-            if (x < 23 || x >= 32)
+            u16 half = 0;
+            std::memcpy(&half, bytes.data() + static_cast<std::size_t>(y) * pitch + x * 4 + channel * 2, 2);
+            return static_cast<f64>(fHalfToFloat(half));
+        };
+        // The view position of a pixel: x and y from its centre across the 90-degree view, its
+        // depth the depth texel under that centre.
+        struct tPoint
+        {
+            f64 x, y, z;
+        };
+        const auto fPosition = [&](s32 x, s32 y)
+        {
+            const f64 z = fZ(static_cast<s32>((x + 0.5) * cSide / side));
+            return tPoint{((x + 0.5) / (n / 2.0) - 1.0) * z, (1.0 - (y + 0.5) / (n / 2.0)) * z, z};
+        };
+        const f64 bias = std::tan(10.0 * 0.017453292);
+        const auto fInside = [n](s32 x, s32 y) { return x >= 0 && y >= 0 && x < n && y < n; };
+        const auto fRise = [&](const tPoint& p, s32 qx, s32 qy)
+        {
+            const tPoint q = fPosition(qx, qy);
+            const f64 d[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
+            const f64 length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+            return -(d[0] * p.x + d[1] * p.y + d[2] * p.z) / length /
+                   std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        };
+        const auto fSide = [&](s32 x, s32 y, s32 dx, s32 dy)
+        {
+            const tPoint p = fPosition(x, y);
+            const bool hasAhead = fInside(x + dx, y + dy);
+            const f64 ahead = hasAhead ? fRise(p, x + dx, y + dy) : 0.0;
+            const f64 behind = fInside(x - dx, y - dy) ? -fRise(p, x - dx, y - dy) : ahead;
+            const f64 tangent = !hasAhead || std::abs(behind) < std::abs(ahead) ? behind : ahead;
+            f64 occluded = 0.0;
+            for (s32 k = 1; k <= 8 && fInside(x + dx * k, y + dy * k); ++k)
             {
-                EXPECT_NEAR(got, 1.0, 0.001) << "open sky at " << x << ", " << y;
+                const tPoint q = fPosition(x + dx * k, y + dy * k);
+                const f64 d2 =
+                    (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
+                if (d2 > 0.0 && d2 < 4.0)
+                {
+                    const f64 rise = fRise(p, x + dx * k, y + dy * k);
+                    occluded =
+                        std::max(occluded, std::clamp(rise - tangent - bias, 0.0, 1.0) * (1.0 - d2 / 4.0));
+                }
             }
+            return occluded;
+        };
+        u32 mismatches = 0;
+        u32 darkened = 0;
+        for (s32 y : {5 * n / 64, 32 * n / 64, 50 * n / 64})
+        {
+            for (s32 x = 0; x < n; ++x)
+            {
+                const f64 along = 0.5 * (fSide(x, y, -1, 0) + fSide(x, y, 1, 0));
+                const f64 down = 0.5 * (fSide(x, y, 0, -1) + fSide(x, y, 0, 1));
+                const f64 expected = std::clamp(1.0 - 0.5 * (along + down), 0.0, 1.0);
+                const f64 got = fRead(static_cast<u32>(x), static_cast<u32>(y), 0);
+                mismatches += std::abs(got - expected) > 0.01 ? 1 : 0;
+                darkened += got < 0.99 ? 1 : 0;
+                if (side == cSide && (x < 23 || x >= 32))
+                {
+                    EXPECT_NEAR(got, 1.0, 0.001) << "open sky at " << x << ", " << y;
+                }
+            }
+            EXPECT_LT(fRead(side / 2 - 1, static_cast<u32>(y), 0), side == cSide ? 0.9 : 0.95)
+                << "at the foot of the step, row " << y;
+            EXPECT_NEAR(fRead(side / 6, static_cast<u32>(y), 0), 1.0, 0.001);
+            EXPECT_NEAR(fRead(side / 6, static_cast<u32>(y), 1), 10.0, 0.01) << "the view depth beside it";
+            EXPECT_NEAR(fRead(side - 2, static_cast<u32>(y), 1), 9.5, 0.01) << "the step's view depth";
         }
-        EXPECT_LT(fRead(31, static_cast<u32>(y), 0), 0.9) << "at the foot of the step, row " << y;
-        EXPECT_NEAR(fRead(10, static_cast<u32>(y), 0), 1.0, 0.001);
-        EXPECT_NEAR(fRead(10, static_cast<u32>(y), 1), 10.0, 0.01) << "the view depth beside it";
+        EXPECT_EQ(mismatches, 0u);
+        EXPECT_GT(darkened, side == cSide ? 6u : 2u);
     }
-    EXPECT_EQ(mismatches, 0u);
-    EXPECT_GT(darkened, 6u);
 }
 
 // A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5

@@ -338,6 +338,12 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
         {tDispatch::cAlongRows, &second, false, &first},
         {tDispatch::cAlongColumns, &first, false, &second},
     };
+    // The blur radius is in the depth's pixels; targets smaller than the depth blur over as much
+    // of the screen, in their own pixels (the sigma, (radius + 1) / 2, scaled).
+    const f32 scale =
+        depth.fWidth() > 0 ? static_cast<f32>(first.fWidth()) / static_cast<f32>(depth.fWidth()) : 1.0f;
+    Math::tVec4f ownBlur = blurParams;
+    ownBlur.x = std::max((blurParams.x + 1.0f) * scale - 1.0f, 0.0f);
     for (u16 i = 0; i < 4; ++i)
     {
         const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindSharedCopy);
@@ -352,7 +358,7 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
             material->fSetInput(fInput("gDepth"), depth);
         }
         material->mAoParams = params;
-        material->mAoBlurParams = blurParams;
+        material->mAoBlurParams = ownBlur;
         // The shader's direction (along rows or down columns), for the second pass that it adds
         // the first one's occlusion into the visibility, and for the last two that they blur.
         const bool rows = steps[i].mDispatch == tDispatch::cAlongRows;
@@ -518,10 +524,13 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
     {
         target = make(w, h, cTextureFormatR16G16B16A16Float, nullptr, false);
     }
+    // Ambient occlusion at half the screen's size: a quarter of the pixels to measure and blur,
+    // and the lighting reads it filtered.
     for (tRenderToTexture::tPtr& target : mAoTargets)
     {
-        target = device->fSupportsComputeShaders() ? make(w, h, cTextureFormatR16G16Float, nullptr, true)
-                                                   : tRenderToTexture::tPtr();
+        target = device->fSupportsComputeShaders()
+                     ? make((w + 1) / 2, (h + 1) / 2, cTextureFormatR16G16Float, nullptr, true)
+                     : tRenderToTexture::tPtr();
     }
     mBloomChainA.fSetCount(0);
     mBloomChainB.fSetCount(0);
@@ -531,7 +540,7 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
         mBloomChainB.fPushBack(make(w >> i, h >> i, cTextureFormatR16G16B16A16Float, nullptr, false));
     }
     mLuminanceTargets.fSetCount(0);
-    for (u32 side = 1; side <= 1024; side *= 4)
+    for (u32 side = 1; side <= 256; side *= 4)
     {
         mLuminanceTargets.fPushBack(make(side, side, cTextureFormatR16Float, nullptr, false));
     }
@@ -640,8 +649,10 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     if (settings.mHdr != 0 && tPostEffectSwitches::fAllowHdr())
     {
         tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
-        fAddLuminancePass(postAlpha, *src, *luminance[5]);
-        for (u32 i = 5; i > 1; --i)
+        // The average is taken over 256 x 256 samples of the scene: an estimate as good as one
+        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill.
+        fAddLuminancePass(postAlpha, *src, *luminance[4]);
+        for (u32 i = 4; i > 1; --i)
         {
             fAddDownsample4x4Pass(postAlpha, *luminance[i], *luminance[i - 1]);
         }

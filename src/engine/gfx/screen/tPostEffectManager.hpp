@@ -102,6 +102,10 @@ public:
     virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const;
     // The set over the first HDR target that the lit scene is drawn into; null before targets.
     virtual tRenderToTexture* fSceneTarget() const { return mHdrSceneTarget.fGetRawPtr(); }
+    // The screen draws its world (the scene, its lighting and these post effects) once in this
+    // many frames and keeps the picture between (1: every frame); the user interface is drawn
+    // every frame. A moved camera draws the world at once.
+    virtual u32 fWorldFrameInterval() const { return 1; }
     // The second ambient-occlusion set (the occlusion passes' result).
     virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
     // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.

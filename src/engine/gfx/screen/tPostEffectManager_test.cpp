@@ -120,6 +120,18 @@ TEST_F(PostEffectPassCatalogue, BlursToneMapAndAmbientOcclusion)
         EXPECT_EQ(ao.mPasses[i].mTarget.fGetRawPtr(), writes[i]) << i;
         EXPECT_EQ(ao.mPasses[i].mMaterial->fInputCount(), inputs[i]) << i;
         EXPECT_EQ(ao.mPasses[i].mMaterial->fDispatchSize(321, 10)[0], i % 2 == 0 ? 2u : 1u) << i;
+        EXPECT_EQ(ao.mPasses[i].mMaterial->mAoBlurParams.x, 32.0f) << "sets of the depth's size: as given";
+    }
+    // Sets of half the depth's width blur as far over the screen in their own pixels: the sigma
+    // (radius + 1) / 2 = 16.5 halved is 8.25, the radius 15.5.
+    const tRenderToTexture::tPtr depth = fSet(64, 32);
+    tPostEffectPassList half;
+    mManager.fAddAmbientOcclusionPasses(half, *depth, *temporary, *layers, {10, 0.5f, 1, 0}, {32, 8, 0, 0});
+    ASSERT_EQ(half.fCount(), 4u);
+    for (u16 i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(half.mPasses[i].mMaterial->mAoBlurParams.x, 15.5f) << i;
+        EXPECT_EQ(half.mPasses[i].mMaterial->mAoBlurParams.y, 8.0f) << i;
     }
 
     // A shadow layer's blur: the second pass writes slice 2 after clearing it to 65504.
@@ -242,6 +254,17 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     EXPECT_EQ(std::string(postAlpha.mPasses[postAlpha.fCount() - 1].mName), "Tone Map");
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
+    // The average luminance: the scene's logarithms into 256 x 256, four 4 x 4 steps down to 1 x 1.
+    ASSERT_GE(postAlpha.fCount(), 5u);
+    const u32 sides[5] = {256, 64, 16, 4, 1};
+    const char* const names[5] = {"Luminance", "Downsample 4x4", "Downsample 4x4", "Downsample 4x4",
+                                  "Exponential"};
+    for (u32 i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(std::string(postAlpha.mPasses[i].mName), names[i]) << i;
+        EXPECT_EQ(postAlpha.mPasses[i].mTarget->fWidth(), sides[i]) << i;
+        EXPECT_EQ(postAlpha.mPasses[i].mTarget->fHeight(), sides[i]) << i;
+    }
 
     // New targets drop the sequences: an old name does nothing until it is built again.
     mManager->fCreateTargets(*mScreen);
@@ -278,7 +301,23 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
     EXPECT_EQ(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fCount(), 4u);
     EXPECT_TRUE(mManager->fWantsAmbientOcclusion(name));
-    EXPECT_NE(mManager->fAmbientOcclusionTarget(), nullptr);
+    ASSERT_NE(mManager->fAmbientOcclusionTarget(), nullptr);
+    // At half the screen's size, rounded up (the screen is 32 x 32 here; 33 x 17 below).
+    EXPECT_EQ(mManager->fAmbientOcclusionTarget()->fWidth(), 16u);
+    EXPECT_EQ(mManager->fAmbientOcclusionTarget()->fHeight(), 16u);
+    {
+        tScreenCreateOpts odd;
+        odd.mWidth = 33;
+        odd.mHeight = 17;
+        odd.mFullScreen = 1;
+        tScreenPtr other(new tScreen(mDevice.fGetRawPtr(), nullptr, odd));
+        tPostEffectManagerPtr manager(new tPostEffectManager());
+        other->fSetPostEffectManager(manager.fGetRawPtr());
+        ASSERT_NE(manager->fAmbientOcclusionTarget(), nullptr);
+        EXPECT_EQ(manager->fAmbientOcclusionTarget()->fWidth(), 17u);
+        EXPECT_EQ(manager->fAmbientOcclusionTarget()->fHeight(), 9u);
+        other->fShutdown();
+    }
     mScreen->fShutdown();
     mScreen.fRelease();
 

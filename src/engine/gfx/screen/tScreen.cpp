@@ -12,6 +12,7 @@
 #include "engine/gfx/screen/tScreenDeferredShading.hpp"
 #include "engine/gfx/screen/tScreenDrawing.hpp"
 #include "engine/gfx/screen/tScreenFrameHooks.hpp"
+#include "engine/gfx/screen/tScreenKeptWorld.hpp"
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/gfx/screen/tScreenShadows.hpp"
@@ -46,7 +47,7 @@ tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& 
       mPostEffects(std::make_unique<tScreenPostEffects>(*this)),
       mCanvases(std::make_unique<tScreenCanvases>(*this)),
       mCaptures(std::make_unique<tScreenCaptures>(*this)), mHooks(std::make_unique<tScreenFrameHooks>(*this)),
-      mWorld(std::make_unique<tScreenWorld>(*this))
+      mWorld(std::make_unique<tScreenWorld>(*this)), mKeptWorld(std::make_unique<tScreenKeptWorld>())
 {
     gCommandScreen = this;
     // Texture files take their mip bias from the detail the screen was made with.
@@ -135,6 +136,7 @@ void tScreen::fShutdown()
     mDrawing->fReleaseDefaultTextures();
     mViewports->fClear();
     mWorld->fClear();
+    mKeptWorld = std::make_unique<tScreenKeptWorld>();
     mCanvases->fClear();
     mPostEffects->fDropManager();
     mHooks->fClear();
@@ -258,15 +260,30 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     mWorld->fResetStats();
     mInFrame = true;
     mHooks->fDrawAgents();
-    mDeferred->fBeginFrame();
-    mWorld->fBuildLists();
-    mShadows->fChooseFrameLights();
+    tPostEffectManager* const manager = mPostEffects->fManager();
+    const u32 interval = manager != nullptr && tScreenWorld::fEnabled() ? manager->fWorldFrameInterval() : 1;
+    if (mKeptWorld->fDrawsWorld(*this, interval))
+    {
+        mDeferred->fBeginFrame();
+        mWorld->fBuildLists();
+        mShadows->fChooseFrameLights();
 
-    mRenderingInProgress = true;
-    fSubmitJob([this] { mShadows->fRenderJob(); });
-    mWorld->fDepthPrepass();
-    mWorld->fRender(canvasTick);
-    mRenderingInProgress = false;
+        mRenderingInProgress = true;
+        fSubmitJob([this] { mShadows->fRenderJob(); });
+        mWorld->fDepthPrepass();
+        mWorld->fRender(canvasTick);
+        mRenderingInProgress = false;
+        if (interval > 1)
+        {
+            mKeptWorld->fKeep(*this);
+        }
+    }
+    else
+    {
+        // The world as it was drawn last, the user interface's frame over it.
+        mWorld->fTickCanvasesOnly(canvasTick);
+        mKeptWorld->fRestore(*this);
+    }
     if (gRenderScreenSpace)
     {
         mCanvases->fRenderScreenSpace();

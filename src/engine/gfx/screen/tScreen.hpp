@@ -39,6 +39,7 @@ class tScreenOutput;
 class tScreenPostEffects;
 class tScreenShadows;
 class tScreenViewports;
+class tScreenKeptWorld;
 class tScreenWorld;
 
 class tScreen final : public tAppScreen, public tRenderTargetScreen
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<tScreenCaptures> mCaptures;
     std::unique_ptr<tScreenFrameHooks> mHooks;
     std::unique_ptr<tScreenWorld> mWorld;
+    std::unique_ptr<tScreenKeptWorld> mKeptWorld;
     std::unique_ptr<tCommandListRing> mCommandLists;
     f32 mPresentTime = 0.0f;
     f32 mRenderTime = 0.0f;

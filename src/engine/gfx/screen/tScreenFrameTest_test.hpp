@@ -29,6 +29,7 @@ public:
         mBuilt.push_back(viewport.fIndex());
         lists.fAddInstance(tRenderRecord());
     }
+    u32 fChangeCount() const override { return mChanges; }
 
     void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override
     {
@@ -42,6 +43,7 @@ public:
     std::vector<Math::tVec3f> mCameraEyes;
     std::vector<s32> mBuilt;
     std::vector<tSceneLight*> mLights;
+    u32 mChanges = 0;
 };
 
 class tScreenFrameTest : public tRecordingDeviceTest

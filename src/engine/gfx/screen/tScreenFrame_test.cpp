@@ -155,6 +155,73 @@ TEST_F(ScreenFrame, PostEffectStagesRunBetweenThePassesWithFirstAndLastViewport)
     mScreen->fSetPostEffectManager(nullptr);
 }
 
+// A manager that has the world drawn once in three frames.
+class tSlowWorldPostEffects final : public tPostEffectManager
+{
+public:
+    u32 fWorldFrameInterval() const override { return 3; }
+};
+
+// A world drawn once in three frames: the first frame draws it and keeps the back buffer's
+// picture (a copy into a set of the back buffer's size); the next two draw only the user
+// interface over the picture copied back; the fourth draws the world again. A camera that
+// moves, a rectangle that changes and an object of the scene filed, moved or taken out draw it
+// at once; an interval of 1 draws every frame.
+TEST_F(ScreenFrame, AWorldDrawnOnceInAFewFramesKeepsItsPictureBetween)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    tRefCounterPtr<tSlowWorldPostEffects> manager(new tSlowWorldPostEffects);
+    mScreen->fSetPostEffectManager(manager.fGetRawPtr());
+    const auto fDrawsWorld = [&]
+    {
+        const std::vector<std::string> lines = fFrame();
+        bool world = false;
+        bool screenSpace = false;
+        for (const std::string& line : lines)
+        {
+            world = world || line == "immediate.Marker World 0 pass 0";
+            screenSpace = screenSpace || line == "immediate.Marker ScreenSpace";
+        }
+        EXPECT_TRUE(screenSpace) << "the user interface every frame";
+        return world;
+    };
+    const auto fCopies = []
+    {
+        std::size_t copies = 0;
+        for (const std::string& call : Platform::D3d11::fRecordedCalls())
+        {
+            copies += call.find("CopyResource") != std::string::npos ? 1 : 0;
+        }
+        return copies;
+    };
+    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_EQ(fCopies(), 1u) << "kept";
+    EXPECT_FALSE(fDrawsWorld());
+    EXPECT_EQ(fCopies(), 1u) << "restored";
+    EXPECT_FALSE(fDrawsWorld());
+    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld());
+    // The camera moves: drawn now.
+    tCamera moved = mScreen->fViewport(0)->fCamera();
+    moved.fSetEye(Math::tVec3f(0.0f, 1.0f, -5.0f));
+    mScreen->fViewport(0)->fSetCamera(moved);
+    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld());
+    mScreen->fViewport(1)->fSetRect(fRect(0.6f, 1.0f));
+    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld());
+    // An object of the scene came in (a model whose load ended, one spawned): drawn now.
+    ++mScene.mChanges;
+    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld());
+    mScreen->fSetPostEffectManager(nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(fDrawsWorld()) << i;
+        EXPECT_EQ(fCopies(), 0u) << i;
+    }
+}
+
 TEST_F(ScreenFrame, HiddenAndEmptyViewportsAreSkippedButKeepTheirRecords)
 {
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");

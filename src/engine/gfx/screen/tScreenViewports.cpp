@@ -58,6 +58,10 @@ bool tScreenViewports::fIsDrawn(const tViewport& viewport) noexcept
 
 void tScreenViewports::fUpdateSceneCamera()
 {
+    for (tRefCounterPtr<tViewport>& viewport : mViewports)
+    {
+        viewport->fFitCamerasToScreen();
+    }
     if (mViewports.fCount() != 0 && mScreen.fScene() != nullptr)
     {
         mScreen.fScene()->fUpdateEyeGroups(mViewports[0]->fRenderCamera().fEye());

@@ -42,7 +42,8 @@ public:
 
     // A viewport is drawn when it is not hidden and its rectangle has a width and a height.
     static bool fIsDrawn(const tViewport& viewport) noexcept;
-    // The eye of the first viewport's render camera to the scene's eye-dependent groups.
+    // Each viewport's cameras fitted to its aspect (`tViewport::fFitCamerasToScreen`), then the
+    // eye of the first viewport's render camera to the scene's eye-dependent groups.
     void fUpdateSceneCamera();
 
     // The whole back buffer: top 0, left 0, bottom its height, right its width.

@@ -261,6 +261,21 @@ void tScreenWorld::fRender(const std::function<void()>& canvasTick)
     mScreen.fCanvases().fClearWorldCanvases();
 }
 
+bool tScreenWorld::fEnabled() noexcept
+{
+    return gRenderWorld;
+}
+
+void tScreenWorld::fTickCanvasesOnly(const std::function<void()>& canvasTick)
+{
+    if (canvasTick)
+    {
+        canvasTick();
+    }
+    mScreen.fCanvases().fDrawRoot();
+    mScreen.fCanvases().fClearWorldCanvases();
+}
+
 void tScreenWorld::fAlphaPasses(u32 index)
 {
     tDevice& device = *mScreen.fDevice();

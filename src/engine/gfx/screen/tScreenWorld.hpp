@@ -35,6 +35,11 @@ public:
     // wait for the jobs, the light passes, then the alpha passes; the world canvases are
     // emptied after it.
     void fRender(const std::function<void()>& canvasTick);
+    // A frame that keeps the world drawn before: only `canvasTick` and the root canvas, the
+    // world canvases emptied after them.
+    void fTickCanvasesOnly(const std::function<void()>& canvasTick);
+    // "Renderer_Settings_RenderWorld".
+    static bool fEnabled() noexcept;
     // Forgets the frame's lists.
     void fClear() noexcept { mFrameLists.clear(); }
 

@@ -175,6 +175,9 @@ public:
     }
     // The scene's last frame step in seconds, for fades the screen runs.
     virtual f32 fLastFrameStep() const { return 0.0f; }
+    // A count that changes whenever an object of the scene is filed, moved or taken out: a
+    // picture of the scene drawn at one count still shows it while the count stays.
+    virtual u32 fChangeCount() const { return 0; }
     // Whether the scene's trees may not be walked now (their drawing is skipped).
     virtual bool fIsLocked() const { return false; }
     virtual void fDrawDebug(const tSceneDebugDrawing& drawing) { (void)drawing; }

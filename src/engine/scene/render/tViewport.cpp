@@ -54,9 +54,43 @@ Math::tRect tViewport::fRelativeRect() const noexcept
 
 Math::tRect tViewport::fRectInPixels(f32 width, f32 height) const noexcept
 {
+    return fMakeRect(fRound(mRect.mTop * height), fRound(mRect.mLeft * width), fRound(mRect.mBottom * height),
+                     fRound(mRect.mRight * width));
+}
+
+Math::tRect tViewport::fVirtualRect() const noexcept
+{
     const Math::tRect r = fRelativeRect();
-    return fMakeRect(fRound(r.mTop * height), fRound(r.mLeft * width), fRound(r.mBottom * height),
-                     fRound(r.mRight * width));
+    return fMakeRect(fRound(r.mTop * cVirtualHeight), fRound(r.mLeft * cVirtualWidth),
+                     fRound(r.mBottom * cVirtualHeight), fRound(r.mRight * cVirtualWidth));
+}
+
+f32 tViewport::fPixelAspect() const noexcept
+{
+    const f32 width = mScreen != nullptr ? static_cast<f32>(mScreen->fBackBufferWidth()) : cVirtualWidth;
+    const f32 height = mScreen != nullptr ? static_cast<f32>(mScreen->fBackBufferHeight()) : cVirtualHeight;
+    const f32 w = (mRect.mRight - mRect.mLeft) * width;
+    const f32 h = (mRect.mBottom - mRect.mTop) * height;
+    return w > 0.0f && h > 0.0f ? w / h : cReferenceAspect;
+}
+
+void tViewport::fFitLensToAspect(tCamera& camera) const noexcept
+{
+    tLens lens = camera.fLens();
+    const f32 height = lens.mTop - lens.mBottom;
+    if (lens.mKind != tLens::cPerspective || mScreen == nullptr || !(height > 0.0f))
+    {
+        return;
+    }
+    const f32 halfWidth = 0.5f * height * fPixelAspect();
+    const f32 centre = 0.5f * (lens.mLeft + lens.mRight);
+    if (std::fabs((lens.mRight - lens.mLeft) - 2.0f * halfWidth) <= 1e-5f * halfWidth)
+    {
+        return;
+    }
+    lens.mLeft = centre - halfWidth;
+    lens.mRight = centre + halfWidth;
+    camera.fSetLens(lens);
 }
 
 Math::tRect tViewport::fSafeRect() const noexcept

@@ -24,11 +24,22 @@ public:
 
     tViewport(s32 index, const tViewportScreen* screen) noexcept : mIndex(index), mScreen(screen) {}
 
-    // Writes both cameras.
+    // Writes both cameras. A perspective lens is widened or narrowed about its centre to the
+    // viewport's own width over height in the back buffer's pixels (its vertical extent kept),
+    // so that the picture is not stretched on a screen of another aspect.
     void fSetCamera(const tCamera& camera) noexcept
     {
         mCamera.fCopy(camera);
-        mRenderCamera.fCopy(camera);
+        fFitLensToAspect(mCamera);
+        mRenderCamera.fCopy(mCamera);
+    }
+    // Fits both cameras' perspective lenses to the viewport's aspect as `fSetCamera` does: the
+    // screen does it each frame, for a camera nobody set and after the back buffer's size
+    // changed.
+    void fFitCamerasToScreen() noexcept
+    {
+        fFitLensToAspect(mCamera);
+        fFitLensToAspect(mRenderCamera);
     }
     const tCamera& fCamera() const noexcept { return mCamera; }
     tCamera& fCamera() noexcept { return mCamera; }
@@ -36,9 +47,14 @@ public:
 
     // The largest centred 16:9 area of a width and height, normalised.
     static Math::tRect fSafeAreaForAspect(f32 width, f32 height) noexcept;
-    // The rectangle relative to the screen's 16:9 frame, scaled to the size, edges rounded.
+    // The rectangle scaled to the size (the back buffer's: the scissor rectangle), edges
+    // rounded: a full-screen viewport covers the whole size at every aspect.
     Math::tRect fRectInPixels(f32 width, f32 height) const noexcept;
-    Math::tRect fVirtualRect() const noexcept { return fRectInPixels(cVirtualWidth, cVirtualHeight); }
+    // The rectangle relative to the screen's 16:9 frame in the 1280 x 720 virtual coordinates
+    // the user interface is laid out in (beyond them where the screen is wider or taller).
+    Math::tRect fVirtualRect() const noexcept;
+    // The viewport's width over its height in the back buffer's pixels (16:9 without a screen).
+    f32 fPixelAspect() const noexcept;
     // The virtual rectangle moved in by the safe-area margins on the sides at the screen's edge
     // (by part of them for edges inside the frame).
     Math::tRect fSafeRect() const noexcept;
@@ -71,6 +87,7 @@ public:
 private:
     // The viewport's edges relative to the 16:9 frame of the back buffer.
     Math::tRect fRelativeRect() const noexcept;
+    void fFitLensToAspect(tCamera& camera) const noexcept;
 
     tCamera mCamera;
     tCamera mRenderCamera;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 namespace Ekr::Gfx
 {
 namespace
@@ -114,4 +117,69 @@ TEST(Viewport, ProjectionAndOffScreenMirroring)
     EXPECT_FLOAT_EQ(ahead.mLeft, 480.0f);
     EXPECT_FLOAT_EQ(ahead.mRight, 800.0f);
 }
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+// A full-screen viewport's rectangle in the back buffer's pixels is the whole back buffer at
+// every aspect (the scissor rectangle, and the rectangle the HUD's movie is fitted into): at
+// 4:3 the one relative to the 16:9 frame was 400 x 400 on 400 x 300, which the movie took for
+// half of a split screen. Half a screen is half of it.
+TEST(Viewport, AFullScreenViewportCoversTheScreenAtEveryAspect)
+{
+    for (const auto& [width, height] :
+         {std::pair{400u, 300u}, std::pair{1280u, 540u}, std::pair{2560u, 1080u}, std::pair{1920u, 1200u},
+          std::pair{1280u, 720u}})
+    {
+        SCOPED_TRACE(width);
+        const tTestScreen screen(width, height);
+        tViewport full(0, &screen);
+        fExpectRect(full.fRectInPixels(static_cast<f32>(width), static_cast<f32>(height)), 0, 0,
+                    static_cast<f32>(height), static_cast<f32>(width));
+        EXPECT_FLOAT_EQ(full.fPixelAspect(), static_cast<f32>(width) / static_cast<f32>(height));
+        tViewport right(1, &screen);
+        Math::tRect half;
+        half.mLeft = 0.5f;
+        half.mRight = 1.0f;
+        half.mBottom = 1.0f;
+        right.fSetRect(half);
+        fExpectRect(right.fRectInPixels(static_cast<f32>(width), static_cast<f32>(height)), 0,
+                    static_cast<f32>(width / 2), static_cast<f32>(height), static_cast<f32>(width));
+    }
+}
+
+// A perspective camera set on a viewport takes the viewport's aspect: its vertical extent
+// stays and its horizontal one becomes the viewport's width over height, so that a square
+// straight ahead shows as many pixels across as up and down. The test lens is 16:9 (a 90
+// degree horizontal view); a unit square 10 ahead is 1 / (2 x 10 x 0.5625) of the height and
+// as many of the viewport's height in pixels across at every aspect. Orthographic lenses stay.
+TEST(Viewport, APerspectiveCameraTakesTheViewportsAspect)
+{
+    for (const auto& [width, height] :
+         {std::pair{400u, 300u}, std::pair{1280u, 540u}, std::pair{1280u, 720u}})
+    {
+        SCOPED_TRACE(width);
+        const tTestScreen screen(width, height);
+        tViewport viewport(0, &screen);
+        viewport.fSetCamera(fTestCamera());
+        const tLens& lens = viewport.fRenderCamera().fLens();
+        EXPECT_FLOAT_EQ(lens.mTop, 56.25f);
+        EXPECT_FLOAT_EQ(lens.mBottom, -56.25f);
+        EXPECT_NEAR(lens.fAspect(), static_cast<f32>(width) / static_cast<f32>(height), 1e-5f);
+        const Math::tVec3f a = viewport.fRenderCamera().fProject(Math::tVec3f(-0.5f, -0.5f, 10.0f));
+        const Math::tVec3f b = viewport.fRenderCamera().fProject(Math::tVec3f(0.5f, 0.5f, 10.0f));
+        const f32 across = std::fabs(b.x - a.x) * static_cast<f32>(width);
+        const f32 down = std::fabs(b.y - a.y) * static_cast<f32>(height);
+        EXPECT_NEAR(down, static_cast<f32>(height) / 11.25f, 0.01f);
+        EXPECT_NEAR(across / down, 1.0f, 1e-4f);
+    }
+    const tTestScreen screen(400, 300);
+    tViewport viewport(0, &screen);
+    const tCamera flat(tLens::fOrthographic(1.0f, 100.0f, 160.0f, 90.0f), tTripod());
+    viewport.fSetCamera(flat);
+    EXPECT_FLOAT_EQ(viewport.fCamera().fLens().fWidth(), 160.0f);
+}
+} // namespace
 } // namespace Ekr::Gfx

@@ -331,7 +331,8 @@ void tSceneGraph::fJoinWorkers()
     }
     const auto start = std::chrono::steady_clock::now();
     mWorkers->fWaitAll();
-    const f64 waited = std::chrono::duration<f64, std::nano>(std::chrono::steady_clock::now() - start).count();
+    const f64 waited =
+        std::chrono::duration<f64, std::nano>(std::chrono::steady_clock::now() - start).count();
     mRunListCosts[mTimedList].fRecordWorkers(mTimedItems, mTimedThreads, mTimedStartNs + waited);
     mTimedList = -1;
 }
@@ -372,7 +373,8 @@ void tSceneGraph::fRunList(u32 index, f32 step)
     const u32 threads = coRender ? (active > 2 ? active - 2 : 1) : active + 1;
     tRunListCosts& costs = mRunListCosts[index];
     const tRunListCosts::tChoice choice = costs.fChoose(items, threads);
-    const auto start = choice.mTimed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    const auto start =
+        choice.mTimed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     const auto elapsed = [&start]
     { return std::chrono::duration<f64, std::nano>(std::chrono::steady_clock::now() - start).count(); };
     if (choice.mInPlace)
@@ -593,12 +595,12 @@ void tSceneGraph::fUpdateEyeGroups(const Math::tVec3f& eye)
         return;
     }
     mVisibilitySets->fUpdate(eye,
-                                   [](const tEntity& volume, const Math::tVec3f& point)
-                                   {
-                                       const tSpatialEntity* spatial =
-                                           fLogicCast<tSpatialEntity>(const_cast<tEntity*>(&volume));
-                                       return spatial != nullptr && spatial->fContainsPoint(point);
-                                   });
+                             [](const tEntity& volume, const Math::tVec3f& point)
+                             {
+                                 const tSpatialEntity* spatial =
+                                     fLogicCast<tSpatialEntity>(const_cast<tEntity*>(&volume));
+                                 return spatial != nullptr && spatial->fContainsPoint(point);
+                             });
 }
 
 namespace
@@ -841,6 +843,7 @@ void tSceneGraph::fRemoveRenderableGroup(tRenderableGroup* group)
 
 void tSceneGraph::fAddSpatial(tSpatialObject& object)
 {
+    ++mChangeCount;
     const s32 index = fSetIndexOf(object);
     if (index < 0)
     {
@@ -865,6 +868,7 @@ void tSceneGraph::fAddSpatial(tSpatialObject& object)
 
 void tSceneGraph::fMarkSpatialMoved(tSpatialObject& object)
 {
+    ++mChangeCount;
     const s32 index = fFiledSetIndexOf(object);
     if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount() ||
         object.mMovedIndex != tSpatialObject::cNotMoved)
@@ -886,6 +890,7 @@ void tSceneGraph::fMarkSpatialMoved(tSpatialObject& object)
 
 void tSceneGraph::fRemoveSpatial(tSpatialObject& object)
 {
+    ++mChangeCount;
     const s32 index = fFiledSetIndexOf(object);
     object.mSetIndex = -1;
     if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount())

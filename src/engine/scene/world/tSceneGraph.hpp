@@ -128,6 +128,7 @@ public:
     // The lights of the light set whose boxes the render camera's frustum touches.
     void fGatherLights(const Gfx::tViewport& viewport, tGrowableArray<Gfx::tSceneLight*>& lights) override;
     f32 fLastFrameStep() const override { return mFrameTime; }
+    u32 fChangeCount() const override { return mChangeCount; }
 
     // Pause: a requested mask becomes current at the start of the next tick.
     void fSetPauseMask(u16 mask) noexcept { mPendingPauseMask = mask; }
@@ -248,6 +249,8 @@ private:
     f32 mTotalTime = 0.0f;
     f32 mGameTime = 0.0f;
     f32 mFrameTime = 0.0f;
+    // Objects filed, moved or taken out since the graph was made.
+    u32 mChangeCount = 0;
     u16 mPauseMask = 0;
     u16 mPendingPauseMask = 0;
     u32 mNextLogicId = 0;

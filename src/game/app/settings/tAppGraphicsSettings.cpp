@@ -7,6 +7,7 @@
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/xml/tXml.hpp"
+#include "platform/gfx/D3d11.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/window/Window.hpp"
 
@@ -170,10 +171,14 @@ bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
     if (!folder.fEmpty())
     {
         Ekr::tXmlReader reader;
-        read = reader.fLoad(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)), "Settings",
-                            *this, [](Ekr::tXmlReader& file, tAppGraphicsSettings& settings)
-                            { settings.fRead(file.fRoot()); });
+        read = reader.fLoad(
+            Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)), "Settings", *this,
+            [](Ekr::tXmlReader& file, tAppGraphicsSettings& settings) { settings.fRead(file.fRoot()); });
         fSnapshotApplied();
+    }
+    if (!read && Platform::D3d11::fRunsOnSoftwareRasteriser())
+    {
+        fSuitSoftwareRasteriser();
     }
     fSave(folder);
     fApplyGroundCover();
@@ -187,12 +192,21 @@ bool tAppGraphicsSettings::fSave(const Ekr::tFilePathPtr& folder) const
     if (!folder.fEmpty())
     {
         Ekr::tXmlWriter writer;
-        written = writer.fSave(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)), "Settings",
-                               *this, [](Ekr::tXmlWriter& file, const tAppGraphicsSettings& settings)
+        written = writer.fSave(Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)),
+                               "Settings", *this,
+                               [](Ekr::tXmlWriter& file, const tAppGraphicsSettings& settings)
                                { settings.fWrite(file.fRoot()); });
     }
     fCommittedCopy() = *this;
     return written;
+}
+
+void tAppGraphicsSettings::fSuitSoftwareRasteriser() noexcept
+{
+    // The screen-wide effects that cost a software rasteriser most of a frame: ambient
+    // occlusion (four passes over the screen) and FXAA. The options screen offers them back.
+    mSsao = 0;
+    mAntiAlias = 0;
 }
 
 void tAppGraphicsSettings::fRead(const Ekr::tXmlNode& root) noexcept
@@ -277,7 +291,8 @@ void tAppGraphicsSettings::fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectM
     }
     else if (screen != nullptr)
     {
-        screen->fSetDisplayMode(static_cast<Ekr::u32>(mWidth), static_cast<Ekr::u32>(mHeight), fIsFullscreen());
+        screen->fSetDisplayMode(static_cast<Ekr::u32>(mWidth), static_cast<Ekr::u32>(mHeight),
+                                fIsFullscreen());
     }
     if (screen != nullptr && mAppliedVsync != fLowByte(mVsync))
     {

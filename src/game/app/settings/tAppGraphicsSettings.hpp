@@ -26,7 +26,7 @@ namespace Ekr
 {
 struct tDisplayMode;
 class tXmlNode;
-}
+} // namespace Ekr
 namespace Ekr::Gfx
 {
 class tAppScreen;
@@ -52,7 +52,11 @@ public:
 
     // Start-up: reads the folder's file (when there is a folder; true when it was a settings
     // document), writes the settings back, hands the ground cover its distance and commits.
+    // Without a settings document (a first start) on a software rasteriser the settings are
+    // first lowered to what it draws at a playable rate (`fSuitSoftwareRasteriser`).
     bool fLoad(const Ekr::tFilePathPtr& folder);
+    // No ambient occlusion and no anti-aliasing.
+    void fSuitSoftwareRasteriser() noexcept;
     // Writes the settings to the folder's file (false when there is no folder or that fails) and
     // commits them either way.
     bool fSave(const Ekr::tFilePathPtr& folder) const;

@@ -9,6 +9,7 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/gfx/D3d11.hpp"
 #include "platform/gfx/DisplayGamma.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/window/Window.hpp"
@@ -58,11 +59,22 @@ public:
     int mRebuilds = 0;
 };
 
+// The renderer the machine answers for, put back to the display's own answer at the end.
+struct tRendererOf
+{
+    explicit tRendererOf(bool software)
+    {
+        Platform::D3d11::fMachine().mSoftwareRasteriser = software ? 1 : 0;
+    }
+    ~tRendererOf() { Platform::D3d11::fMachine().mSoftwareRasteriser = -1; }
+};
+
 // A first start writes the defaults, the primary display's size among them; the file's values
 // come back at the next start.
 TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
 {
     const tDisplayOf display(1600, 900);
+    const tRendererOf hardware(false);
     TestSupport::tTempFolder folder("gavrolt-gfx");
     const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
     tAppGraphicsSettings settings;
@@ -81,6 +93,46 @@ TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
     tAppGraphicsSettings alone;
     EXPECT_FALSE(alone.fLoad(Ekr::tFilePathPtr()));
     EXPECT_EQ(alone.mHeight, 900);
+}
+
+// On a software rasteriser a first start (no settings document, or one that does not parse)
+// writes the defaults without ambient occlusion or anti-aliasing; a player's file is read as it
+// is there too, and the defaults the options screen resets to stay the same.
+TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffects)
+{
+    const tDisplayOf display(1280, 720);
+    const tRendererOf software(true);
+    for (const char* file : {"", "<Settings><display xres="})
+    {
+        TestSupport::tTempFolder folder("gavrolt-gfx");
+        const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+        if (*file != '\0')
+        {
+            folder.fWrite("gfxSettings.xml", file);
+        }
+        tAppGraphicsSettings settings;
+        EXPECT_FALSE(settings.fLoad(path)) << file;
+        EXPECT_EQ(settings.mSsao, 0) << file;
+        EXPECT_EQ(settings.mAntiAlias, 0) << file;
+        EXPECT_EQ(settings.mShadowQuality, 1) << file;
+        EXPECT_EQ(settings.mGrassDistance, 3) << file;
+        EXPECT_NE(
+            fSettingsText(folder).find("shadowQuality=\"1\" antiAlias=\"0\" grass_distance=\"3\" ssao=\"0\""),
+            std::string::npos)
+            << fSettingsText(folder);
+    }
+    TestSupport::tTempFolder folder("gavrolt-gfx");
+    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    folder.fWrite("gfxSettings.xml",
+                  "<Settings><rendering shadowQuality=\"2\" antiAlias=\"1\" ssao=\"1\"/></Settings>");
+    tAppGraphicsSettings chosen;
+    ASSERT_TRUE(chosen.fLoad(path));
+    EXPECT_EQ(chosen.mSsao, 1);
+    EXPECT_EQ(chosen.mAntiAlias, 1);
+    EXPECT_EQ(chosen.mShadowQuality, 2);
+    const tAppGraphicsSettings fresh;
+    EXPECT_EQ(fresh.mSsao, 1);
+    EXPECT_EQ(fresh.mAntiAlias, 1);
 }
 
 // The file's root is "Settings" in any letter case; another root is ignored and written over.
@@ -110,18 +162,19 @@ TEST(tAppGraphicsSettings, TheFileIsReadIntoTheRanges)
         Ekr::s32 mValue;
         Ekr::s32 mExpected;
     };
-    for (const tCase& c : {tCase{"xres", settings.mWidth, 1024}, tCase{"yres", settings.mHeight, 1080},
-                           tCase{"fullscreen", settings.mFullscreen, 1}, tCase{"vsync", settings.mVsync, 0},
-                           tCase{"textureDetail", settings.mTextureDetail, 2},
-                           tCase{"shadowQuality", settings.mShadowQuality, 3},
-                           tCase{"antiAlias", settings.mAntiAlias, 1},
-                           tCase{"grass_distance", settings.mGrassDistance, 0}, tCase{"ssao", settings.mSsao, 1}})
+    for (const tCase& c :
+         {tCase{"xres", settings.mWidth, 1024}, tCase{"yres", settings.mHeight, 1080},
+          tCase{"fullscreen", settings.mFullscreen, 1}, tCase{"vsync", settings.mVsync, 0},
+          tCase{"textureDetail", settings.mTextureDetail, 2},
+          tCase{"shadowQuality", settings.mShadowQuality, 3}, tCase{"antiAlias", settings.mAntiAlias, 1},
+          tCase{"grass_distance", settings.mGrassDistance, 0}, tCase{"ssao", settings.mSsao, 1}})
     {
         EXPECT_EQ(c.mValue, c.mExpected) << c.mName;
     }
     EXPECT_EQ(settings.mBrightness, 0.75f);
     EXPECT_EQ(settings.fShadowMapSize(), 2048) << "high shadows";
-    EXPECT_TRUE(Ekr::Gfx::tGroundCoverCloud::fDisabledBySettings()) << "the load hands over the grass distance";
+    EXPECT_TRUE(Ekr::Gfx::tGroundCoverCloud::fDisabledBySettings())
+        << "the load hands over the grass distance";
 
     folder.fWrite("gfxSettings.xml", "<Settings><display xres=");
     tAppGraphicsSettings broken;
@@ -137,7 +190,7 @@ TEST(tAppGraphicsSettings, TheGrassDistanceReachesTheGroundCover)
     using Ekr::Gfx::tGroundCoverCloud;
     tAppGraphicsSettings settings;
     for (const auto& [distance, disabled, scale] : {std::tuple{0, true, 1.0f}, std::tuple{1, false, 0.25f},
-                                                   std::tuple{2, false, 0.5f}, std::tuple{3, false, 1.0f}})
+                                                    std::tuple{2, false, 0.5f}, std::tuple{3, false, 1.0f}})
     {
         settings.mGrassDistance = distance;
         settings.fApplyGroundCover();
@@ -202,9 +255,9 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     // Options outside an entry's range, the slider's index and settings past the ten change
     // nothing; the last two read 0.
     const tAppGraphicsSettings before = settings;
-    for (const auto& [setting, option] : {std::pair{8, 4}, std::pair{1, 2}, std::pair{1, -1}, std::pair{5, 4},
-                                          std::pair{2, 3}, std::pair{3, 1}, std::pair{10, 1}, std::pair{-1, 0},
-                                          std::pair{0, 0}})
+    for (const auto& [setting, option] :
+         {std::pair{8, 4}, std::pair{1, 2}, std::pair{1, -1}, std::pair{5, 4}, std::pair{2, 3},
+          std::pair{3, 1}, std::pair{10, 1}, std::pair{-1, 0}, std::pair{0, 0}})
     {
         fInt("SetSettingOption", {setting, option});
     }

@@ -8,6 +8,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -71,6 +72,24 @@ void tBarrageController::fAddBarrageKey(const Ekr::tStringPtr& key)
     }
 }
 
+void tBarrageController::fLogHudCall() const
+{
+    if (mUi && !mUi->fCalls().empty())
+    {
+        Ekr::fLogPrint(Ekr::LOG_GROUP_FUI, "HUD barrage indicator of player %d: %s\n",
+                       std::max(mPlayer.fLocalUserIndex(), 0), mUi->fCalls().back().c_str());
+    }
+}
+
+void tBarrageController::fTellHud(const std::function<void(Gui::tBarrageUI&)>& call)
+{
+    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
+    {
+        call(*ui);
+        fLogHudCall();
+    }
+}
+
 const std::vector<std::string>& tBarrageController::fHudCalls() const noexcept
 {
     return mUi ? mUi->fCalls() : cNoCalls;
@@ -94,9 +113,20 @@ void tBarrageController::fGiveBarrage(Ekr::s32 hudArgument, bool grant)
     {
         return;
     }
+    // A give restricted to a barrage by its developer name (a level script that lists several
+    // gives each by name) picks that one; any other give, the first listed.
     mIndex = 0;
+    for (std::size_t i = 0; !mRestrictedName.fEmpty() && i < mBarrages.size(); ++i)
+    {
+        const tBarrage* listed = mBarrages[i].fNative();
+        if (listed != nullptr && listed->mDevName == mRestrictedName)
+        {
+            mIndex = static_cast<Ekr::s32>(i);
+            break;
+        }
+    }
     mRestrictedName = Ekr::tStringPtr();
-    mCurrent = mBarrages.front();
+    mCurrent = mBarrages[static_cast<std::size_t>(mIndex)];
     mCurrentCopy = mCurrent;
     mState = cRolling;
     mRollTimer = cRollSeconds;
@@ -107,10 +137,7 @@ void tBarrageController::fGiveBarrage(Ekr::s32 hudArgument, bool grant)
             native->mGranted = 1;
         }
     }
-    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-    {
-        ui->fStartSpinning(fHudCopy(), 1.0f, hudArgument);
-    }
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fStartSpinning(fHudCopy(), 1.0f, hudArgument); });
 }
 
 void tBarrageController::fTargetCurrent(const Ekr::Math::tMat3f& at)
@@ -144,11 +171,8 @@ void tBarrageController::fGiveInstantBarrage(const Ekr::tStringPtr& name, bool s
     }
     fCallBarrageBegin(mCurrent, mPlayer);
     mState = cActive;
-    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-    {
-        ui->fSetAvailable();
-        ui->fBarrageBegin();
-    }
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fSetAvailable(); });
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fBarrageBegin(); });
 }
 
 void tBarrageController::fUpdate(Ekr::f32 frameTime)
@@ -165,10 +189,7 @@ void tBarrageController::fUpdate(Ekr::f32 frameTime)
         {
             return;
         }
-        if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-        {
-            ui->fSetAvailable();
-        }
+        fTellHud([&](Gui::tBarrageUI& ui) { ui.fSetAvailable(); });
         tTutorialEvent event = tTutorialEvent::fConstruct(TUTORIAL_EVENT_BARRAGE_RECEIVED, -1);
         if (const tBarrage* native = mCurrent.fNative())
         {
@@ -201,10 +222,7 @@ void tBarrageController::fSetRemaining(Ekr::f32 remaining)
     {
         return;
     }
-    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-    {
-        ui->fUpdateTimer(remaining);
-    }
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fUpdateTimer(remaining); });
     if (remaining <= 0.0f)
     {
         fEnd();
@@ -217,18 +235,12 @@ void tBarrageController::fSetRemaining(Ekr::f32 remaining)
     if (mState == cActive && usable)
     {
         mState = cActiveUsable;
-        if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-        {
-            ui->fSetBarrageUsable(true);
-        }
+        fTellHud([&](Gui::tBarrageUI& ui) { ui.fSetBarrageUsable(true); });
     }
     else if (mState == cActiveUsable && !usable)
     {
         mState = cActive;
-        if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-        {
-            ui->fSetBarrageUsable(false);
-        }
+        fTellHud([&](Gui::tBarrageUI& ui) { ui.fSetBarrageUsable(false); });
     }
 }
 
@@ -250,10 +262,7 @@ void tBarrageController::fEnd()
     fCallBarrageReset(ending, mPlayer);
     mCurrent = tBarrageRef();
     mIndex = -1;
-    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-    {
-        ui->fBarrageEnd();
-    }
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fBarrageEnd(); });
     if (Gui::tPowerPoolUI* pool = mPlayer.fPowerPool())
     {
         pool->fShowBarrage(false);
@@ -272,22 +281,17 @@ void tBarrageController::fRestoreIndex(Ekr::s32 index)
     mCurrent = mBarrages[static_cast<std::size_t>(index)];
     mCurrentCopy = mCurrent;
     mState = cAvailable;
-    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-    {
-        ui->fStartSpinning(fHudCopy(), 1.0f, 0);
-        ui->fSetAvailable();
-    }
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fStartSpinning(fHudCopy(), 1.0f, 0); });
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fSetAvailable(); });
 }
 
 void tBarrageController::fShowIndicator(bool show)
 {
-    if (Gui::tBarrageUI* ui = fUiOfLocalUser())
-    {
-        ui->fShow(show);
-    }
+    fTellHud([&](Gui::tBarrageUI& ui) { ui.fShow(show); });
 }
 
-void tBarrageController::fCollectResources(const std::function<void(const Ekr::tFilePathPtr&)>& callback) const
+void tBarrageController::fCollectResources(
+    const std::function<void(const Ekr::tFilePathPtr&)>& callback) const
 {
     for (const tBarrageRef& barrage : mBarrages)
     {

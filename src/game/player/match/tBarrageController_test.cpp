@@ -50,7 +50,10 @@ protected:
     }
     void TearDown() override { mScope.reset(); }
 
-    static tPlayerPtr fLocal() { return tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))); }
+    static tPlayerPtr fLocal()
+    {
+        return tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    }
     static tBarrageRef fPlain(Ekr::f32 duration, const char* devName = "")
     {
         tBarrage* barrage = new tBarrage();
@@ -92,7 +95,8 @@ TEST_F(BarrageController, AGivenBarrageRollsForASecondThenWaitsAvailable)
     barrages.fGiveBarrage(1, false);
     EXPECT_EQ(barrages.fState(), tBarrageController::cAvailable) << "only an idle controller gives";
     EXPECT_EQ(fJoined(barrages.fHudCalls()), "StartSpinning(object,1.000000,0) SetAvailable()");
-    EXPECT_EQ(mHost.mEvents, (std::vector<std::pair<Ekr::s32, std::string>>{{TUTORIAL_EVENT_BARRAGE_RECEIVED, "B52"}}));
+    EXPECT_EQ(mHost.mEvents,
+              (std::vector<std::pair<Ekr::s32, std::string>>{{TUTORIAL_EVENT_BARRAGE_RECEIVED, "B52"}}));
 
     const tPlayerPtr remote(new tPlayer());
     tBarrageController& silent = *remote->fBarrageControllerPtr();
@@ -146,11 +150,40 @@ TEST_F(BarrageController, AnActiveBarrageCountsDownThenEnds)
         EXPECT_EQ(barrages.fCurrent().fNative(), nullptr);
         EXPECT_EQ(barrages.fCurrentCopy().fNative(), plain.fNative()) << "kept after the end";
         EXPECT_EQ(plain.fNative()->mInstant, 0u) << "the reset ran";
-        EXPECT_EQ(fJoined(barrages.fHudCalls()),
-                  isLocal ? "StartSpinning(object,1.000000,1) SetAvailable() BarrageBegin() UpdateTimer(0.750000) "
-                            "SetBarrageUsable(1) UpdateTimer(0.500000) UpdateTimer(0.000000) BarrageEnd()"
-                          : "");
+        EXPECT_EQ(
+            fJoined(barrages.fHudCalls()),
+            isLocal ? "StartSpinning(object,1.000000,1) SetAvailable() BarrageBegin() UpdateTimer(0.750000) "
+                      "SetBarrageUsable(1) UpdateTimer(0.500000) UpdateTimer(0.000000) BarrageEnd()"
+                    : "");
     }
+}
+
+// A give restricted by name ("GiveInstantBarrage" with a listed barrage's developer name) gives
+// that barrage; a name no listed barrage has, or none, gives the first. "RestrictBarrage"
+// restricts the next plain give alike.
+TEST_F(BarrageController, AnInstantBarrageGivesTheBarrageItNames)
+{
+    const tPlayerPtr player(new tPlayer());
+    tBarrageController& barrages = *player->fBarrageControllerPtr();
+    const tBarrageRef first = fPlain(0.0f, "FIRST");
+    const tBarrageRef second = fPlain(0.0f, "SECOND");
+    barrages.fAddBarrage(first);
+    barrages.fAddBarrage(second);
+    const std::pair<const char*, const tBarrage*> cases[] = {{"SECOND", second.fNative()},
+                                                             {"THIRD", first.fNative()},
+                                                             {"", first.fNative()},
+                                                             {"FIRST", first.fNative()}};
+    for (const auto& [name, given] : cases)
+    {
+        barrages.fGiveInstantBarrage(Ekr::tStringPtr(name), false);
+        EXPECT_EQ(barrages.fCurrentCopy().fNative(), given) << name;
+        EXPECT_EQ(barrages.fIndex(), given == second.fNative() ? 1 : 0) << name;
+        barrages.fUpdate(0.1f);
+        EXPECT_EQ(barrages.fState(), tBarrageController::cIdle) << "a barrage of no duration ends at once";
+    }
+    barrages.fRestrictBarrage("SECOND");
+    barrages.fGiveBarrage(0, false);
+    EXPECT_EQ(barrages.fCurrent().fNative(), second.fNative()) << "restricted by \"RestrictBarrage\"";
 }
 
 // "GiveInstantBarrage" is ignored while a barrage rolls, waits available or runs.

@@ -1,0 +1,326 @@
+// The proving level's script: the first player is given the sample hero and taken through the
+// level's gameplay objects one after the other, frame by frame (a frame is a tick of the
+// level's clock below, 1/60 s in a fast run). Its lines, "Proving: tick N ...", tell what each
+// object did and when, as the script sees it at the end of the frame's timed callbacks:
+// - the hero, wounded, onto the health pickup, which heals it and goes;
+// - the player's barrages, listed by the script and given by name: the artillery's shells
+//   falling on the enemy's soldier in the artillery zone, the plain timed barrage; the
+//   barrage's tutorial events as the level hears them;
+// - a proximity trigger the hero comes into, then the capture zone the hero stands on until
+//   its team has taken it;
+// - a power-up that drops, lands and hovers, then is used;
+// - a teleporter destroyed, which closes its road and opens the bypass;
+// - a jeep the hero takes, leaves, takes again and drives until its battery is spent, and a
+//   second one it leaves to expire;
+// - a third jeep, with two riders on its back, which the enemy's rifleman shoots at: the first
+//   hit throws the riders off, and they fall to the ground.
+// The match is won once all of that is done (or 30 s in, whatever was left).
+//@import gameflags.nut
+//@standard 0 OnProvingLevelCreate
+
+// The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
+const cScriptLogGroup = 8
+// A unit's creation type "from a generator" (CREATIONTYPE_FROMGENERATOR): the level's soldiers
+// count as generated ones.
+const cFromGenerator = 3
+// The logic event of a tutorial event, and the tutorial events' ids (TUTORIAL_EVENT).
+const cTutorialLogicEvent = 32
+const cHeroScene = "units/hero/hero.ekrml"
+const cPowerUpScene = "gameplay/powerup/powerup.ekrml"
+// The frame after which the match is won whatever is left.
+const cLastTick = 1800
+
+gTick <- 0
+gLevel <- null
+gHero <- null
+gPowerUp <- null
+// What was last said of the things watched every frame; a line comes when it changes.
+gSaid <- {}
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving: tick " + gTick + " " + text, false)
+}
+
+// A line when the text watched under the key differs from the last one.
+function Watch(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Say(text)
+    }
+}
+
+function Named(name)
+{
+    return gLevel.FirstChildWithName(name)
+}
+
+function MoveTo(entity, x, y, z)
+{
+    local at = entity.GetMatrix()
+    at.Translation = ::Math.Vec3.Construct(x, y, z)
+    entity.MoveToXForm(at)
+}
+
+function UnitName(logic)
+{
+    if (logic == null)
+        return "none"
+    local name = logic.OwnerEntity.GetName()
+    return name == "" ? "unnamed" : name
+}
+
+class ProvingLevelLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        ::LevelLogic.OnSpawn.call(this)
+        local level = OwnerEntity
+        local ground = level.FirstChildWithName("proving_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
+        RegisterHeroSpawner(level.FirstChildWithName("proving_hero_spawn"))
+        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        AddArtilleryBarragePt(level.FirstChildWithName("proving_artillery_zone"))
+        AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_gun"))
+        // The teleporter's road is open, its bypass closed until the teleporter falls.
+        foreach (name in ["proving_teleporter_road", "proving_bypass"])
+            level.FirstChildWithName(name).Logic = WaypointLogic()
+        level.FirstChildWithName("proving_bypass").Logic.Accessible = false
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+    function HandleLogicEventScript(id, context)
+    {
+        if (id == cTutorialLogicEvent && context != null)
+            Say("tutorial event " + context.EventID + " " + context.WeaponID + " " + context.CurrentUnitID)
+    }
+    // A vehicle whose battery ran out under its driver.
+    function ImpactText(text, unit)
+    {
+        Say("impact text " + text)
+    }
+}
+
+// The level's soldiers stand where they are placed (the dummy goal keeps their run at idle).
+class ProvingSoldierLogic extends CharacterLogic
+{
+    function OnSpawn()
+    {
+        ::Logic.OnSpawn.call(this)
+        Animatable.MotionMap = ProvingMotionMap()
+        Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
+        OneShotTestProbability = 0.0
+        MasterGoal = DummyInfantryGoal()
+    }
+}
+
+class ProvingMotionMap extends Anim.MotionMap
+{
+}
+
+// The enemy's soldier in the artillery zone (team 1).
+function OnProvingTargetCreate(entity)
+{
+    local logic = ProvingSoldierLogic()
+    logic.SetUnitID("PROVING_TARGET")
+    logic.SetCountry("vardia")
+    logic.Team = 1
+    logic.CreationType = cFromGenerator
+    entity.Logic = logic
+}
+
+// The enemy's rifleman by the jeep with riders: his weapons look for targets whenever he draws
+// anew (a soldier's draw enables them half the time).
+function OnProvingRiflemanCreate(entity)
+{
+    local logic = ProvingSoldierLogic()
+    logic.SetUnitID("SOLDIER")
+    logic.SetCountry("vardia")
+    logic.Team = 1
+    logic.CreationType = cFromGenerator
+    logic.SetRandomlyEnabledTargettingChance(1.0)
+    entity.Logic = logic
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "r_prop")
+}
+
+// The artillery zone: a proximity volume counting the units in it; the artillery's shells fall
+// on the occupied zones of the player's team.
+function OnProvingZoneCreate(entity)
+{
+    local logic = ProximityLogic()
+    logic.Proximity.SetFilterByLogicEnts(1)
+    logic.EntityCountChangedCallback = function(zone) { Say("artillery zone holds " + zone.Proximity.EntityCount()) }
+    entity.Logic = logic
+}
+
+// The proximity trigger north of the capture zone: it names what comes into it.
+function OnProvingWatchCreate(entity)
+{
+    local logic = ProximityLogic()
+    logic.Proximity.SetFilterByLogicEnts(1)
+    logic.Proximity.TrackNewEnts = 1
+    logic.NewEntCallback = function(unit) { Say("trigger entered by " + unit.GetName()) }
+    logic.EntityCountChangedCallback = function(watch) { Say("trigger holds " + watch.Proximity.EntityCount()) }
+    entity.Logic = logic
+}
+
+// The teleporter: its destruction closes the road through it and opens the bypass.
+function OnProvingTeleporterCreate(entity)
+{
+    local logic = TeleporterLogic()
+    logic.SetUnitID("PROVING_TELEPORTER")
+    logic.SetCountry("vardia")
+    logic.ExitPathName = "proving_teleporter_road"
+    logic.DestroyedPathNameDisable = "proving_teleporter_road"
+    logic.DestroyedPathNameEnable = "proving_bypass"
+    entity.Logic = logic
+}
+
+// The player's barrages, given by their developer names: five shells of the proving shell from
+// the gun on the occupied artillery zone, 0.49 s apart; a plain barrage of 1.5 s.
+function ListBarrages(player)
+{
+    local artillery = ::ArtilleryBarrage()
+    artillery.DevName = "PROVING_ARTILLERY"
+    artillery.WeaponID = "PROVING_SHELL"
+    artillery.NumberOfExplosions = 5
+    artillery.DelayMin = 0.49
+    artillery.DelayMax = 0.49
+    artillery.SetSpawnPtName("proving_gun")
+    player.AddBarrage(artillery)
+    local effect = ::Barrage()
+    effect.DevName = "PROVING_EFFECT"
+    effect.Duration = 1.5
+    player.AddBarrage(effect)
+}
+
+// The things the script watches every frame.
+function WatchTheLevel(player)
+{
+    Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
+    if (gHero != null)
+        Watch("hero", "hero hp " + gHero.Logic.HitPoints)
+    Watch("pickup", "health pickup " + (Named("proving_health") != null ? "there" : "gone"))
+    local target = Named("proving_target")
+    Watch("target", "target hp " + (target != null ? target.Logic.HitPoints : 0))
+    local zone = Named("proving_capture").Logic
+    Watch("zone", "capture zone leading " + zone.LeadingTeam + " captured " + zone.CapturedTeam)
+    Watch("road", "road " + Named("proving_teleporter_road").Logic.Accessible + " bypass " +
+          Named("proving_bypass").Logic.Accessible)
+    foreach (name in ["proving_jeep", "proving_jeep_left"])
+    {
+        local jeep = Named(name)
+        Watch(name, name + " " + (jeep != null && jeep.Logic.HitPoints > 0 ? "runs" : "destroyed"))
+    }
+    local riderJeep = Named("proving_rider_jeep")
+    Watch("riderjeep", "proving_rider_jeep " + (riderJeep != null ? "hp " + riderJeep.Logic.HitPoints : "gone"))
+    // The riders stay below the jeep (as its children) when it throws them off; they go with it.
+    foreach (name in ["jeep_rider_0", "jeep_rider_1"])
+    {
+        local rider = riderJeep != null ? riderJeep.FirstChildWithName(name) : null
+        if (rider != null)
+        {
+            local at = rider.GetPosition()
+            Watch(name, name + " at " + at.x + " " + at.y + " " + at.z)
+        }
+    }
+    if (gPowerUp != null)
+        Watch("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))
+}
+
+function Step()
+{
+    ++gTick
+    local player = ::GameApp.GetPlayer(0)
+    switch (gTick)
+    {
+    case 30:
+        gHero = player.SpawnSelectableUnit(cHeroScene)
+        gHero.SetName("proving_hero")
+        gHero.MoveToXForm(Named("proving_hero_spawn").GetMatrix())
+        break
+    case 35:
+        player.LockInUnitDirect(gHero.Logic)
+        break
+    case 45:
+        // The hero comes out of a fight with a fifth of its hit points.
+        gHero.Logic.HitPoints = gHero.Logic.MaxHitPoints / 5
+        break
+    case 50:
+        Say("hero onto the health pickup")
+        MoveTo(gHero, 5.5, 0, -16)
+        break
+    case 60:
+        ListBarrages(player)
+        break
+    case 90:
+        Say("the player is given PROVING_ARTILLERY")
+        player.GiveInstantBarrage("PROVING_ARTILLERY", false)
+        break
+    case 100:
+        Say("hero into the trigger")
+        MoveTo(gHero, -8, 0, -10)
+        break
+    case 120:
+        Say("hero onto the capture zone")
+        MoveTo(gHero, -8, 0, -16)
+        break
+    case 150:
+        gPowerUp = gLevel.SpawnChild(cPowerUpScene)
+        MoveTo(gPowerUp, 0, 5, -8)
+        Say("power-up comes in at 5")
+        break
+    case 200:
+        Say("teleporter destroyed")
+        Named("proving_teleporter").Logic.ForceDestroy()
+        break
+    case 240:
+        Say("the player is given PROVING_EFFECT")
+        player.GiveInstantBarrage("PROVING_EFFECT", false)
+        break
+    case 320:
+        Say("power-up used " + gPowerUp.Logic.TryToUse(0))
+        break
+    case 440:
+        Say("the hero takes proving_jeep_left: " + Named("proving_jeep_left").Logic.TryToUse(player))
+        break
+    case 460:
+        Say("the hero leaves proving_jeep_left")
+        player.UnlockFromUnit(true)
+        break
+    case 480:
+        Say("the hero takes proving_jeep: " + Named("proving_jeep").Logic.TryToUse(player))
+        break
+    case 540:
+        Say("the hero leaves proving_jeep")
+        player.UnlockFromUnit(true)
+        break
+    case 560:
+        Say("the hero takes proving_jeep again: " + Named("proving_jeep").Logic.TryToUse(player))
+        break
+    }
+    WatchTheLevel(player)
+    local jeepsGone = Named("proving_jeep") == null && Named("proving_jeep_left") == null
+    if (gTick == cLastTick || (gTick > 560 && jeepsGone))
+    {
+        Say("the match is won")
+        gLevel.Logic.SetMatchWon()
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingLevelCreate(entity)
+{
+    gLevel = entity
+    entity.Logic = ProvingLevelLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
