@@ -23,10 +23,12 @@
 
 namespace GameTests
 {
-// A display object of a movie source: its place on the stage, its size, its text's size,
-// alignment (0 left, 1 centre, 2 right) and colour.
+// A display object of a movie source: its kind ("textfield", "button", ...), its place on the
+// stage, its size, its text's size, alignment (0 left, 1 centre, 2 right) and colour, the
+// display path of its parent, and a text field's own text (a string id where it translates).
 struct tMovieObject
 {
+    std::string mKind;
     double mX = 0.0;
     double mY = 0.0;
     double mWidth = 0.0;
@@ -34,6 +36,9 @@ struct tMovieObject
     double mSize = 0.0;
     int mAlign = 0;
     tRgb mColour;
+    std::string mParent;
+    std::string mText;
+    bool mTranslate = false;
 };
 
 inline tRgb fColourOfText(const std::string& text)
@@ -60,7 +65,19 @@ inline std::map<std::string, tMovieObject> fMovieObjects(const std::string& movi
             continue;
         }
         tMovieObject object;
+        object.mKind = kind;
         std::string path = name;
+        // The quoted text, taken whole before the words are split.
+        const std::size_t quoted = line.find("text=\"");
+        if (quoted != std::string::npos)
+        {
+            const std::size_t end = line.find('"', quoted + 6);
+            object.mText = line.substr(quoted + 6, end == std::string::npos ? end : end - quoted - 6);
+            line.erase(quoted, end == std::string::npos ? end : end - quoted + 1);
+            words.str(line);
+            words.clear();
+            words >> kind >> name;
+        }
         for (std::string word; words >> word;)
         {
             const std::size_t equals = word.find('=');
@@ -82,10 +99,15 @@ inline std::map<std::string, tMovieObject> fMovieObjects(const std::string& movi
             {
                 object.mAlign = value == "right" ? 2 : value == "centre" ? 1 : 0;
             }
+            else if (key == "translate")
+            {
+                object.mTranslate = true;
+            }
             else if (key == "parent" && objects.count(value) != 0)
             {
                 object.mX += objects[value].mX;
                 object.mY += objects[value].mY;
+                object.mParent = value;
                 path = value + "." + name;
             }
         }
@@ -143,6 +165,34 @@ public:
     tTextLayout(const tTextLayout&) = delete;
     tTextLayout& operator=(const tTextLayout&) = delete;
     bool fReady() const noexcept { return mFace != nullptr; }
+
+    // The width and height a line of the text takes at the font's pixel size: the pen's advance
+    // (kerning included) and the font's ascender to its descender.
+    std::array<double, 2> fExtent(const std::string& text, unsigned pixels) const
+    {
+        if (mFace == nullptr)
+        {
+            return {0.0, 0.0};
+        }
+        FT_Set_Pixel_Sizes(mFace, 0, pixels);
+        double pen = 0.0;
+        FT_UInt previous = 0;
+        for (const char c : text)
+        {
+            const FT_UInt glyph =
+                FT_Get_Char_Index(mFace, static_cast<FT_ULong>(static_cast<unsigned char>(c)));
+            if (FT_HAS_KERNING(mFace) && previous != 0 && glyph != 0)
+            {
+                FT_Vector delta{};
+                FT_Get_Kerning(mFace, previous, glyph, FT_KERNING_DEFAULT, &delta);
+                pen += delta.x / 64.0;
+            }
+            FT_Load_Glyph(mFace, glyph, FT_LOAD_DEFAULT);
+            pen += mFace->glyph->advance.x / 64.0;
+            previous = glyph;
+        }
+        return {pen, (mFace->size->metrics.ascender - mFace->size->metrics.descender) / 64.0};
+    }
 
     // The coverage by display pixel (x, y) of the text in the field.
     std::map<std::pair<int, int>, int> fCoverage(const tMovieObject& field, const std::string& text) const
@@ -290,6 +340,27 @@ private:
     FT_Library mLibrary = nullptr;
     FT_Face mFace = nullptr;
 };
+
+// The English texts of the sample tree by id ("string ID TEXT" lines of data/loc/en/text.locml).
+inline std::map<std::string, std::string> fEnglishTexts()
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "loc" / "en" / "text.locml");
+    std::map<std::string, std::string> texts;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string kind;
+        std::string id;
+        words >> kind >> id;
+        if (kind == "string" && !id.empty())
+        {
+            std::string text;
+            std::getline(words >> std::ws, text);
+            texts[id] = text;
+        }
+    }
+    return texts;
+}
 
 // The players' strategy camera as the sample tree ships it, at rest on the dev level: from the
 // level's camera point (5, 8, -8), which looks 45 degrees down along +z, at its near placement

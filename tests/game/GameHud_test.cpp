@@ -3,8 +3,8 @@
 // world, where the level's placements show through the players' strategy camera as the sample
 // tree ships it. Texts are read against FreeType's own layout of the text expected in the field
 // (DejaVu Sans, the movies' font): the wave panel's "Wave n of m" through a whole match, and the
-// results screen's figures against the match's result line. Without DejaVu Sans installed the
-// texts are not read.
+// results screen's figures against the match's result line; and every label of the sample
+// movies against its field. Without DejaVu Sans installed the texts are not read.
 
 #include "GameHud.hpp"
 
@@ -402,5 +402,75 @@ TEST(GameHud, TheSitesTheGatesHealthBarAndTheMinimapsDotsShowWhereTheyStand)
             EXPECT_LT(layout.fMatch(end, box, field.mWrong, 40), match) << field.mField;
         }
     }
+}
+
+// Every text a movie of the sample tree shows as it is written (a literal, or a string id shown
+// in its English text; texts the game fills in are left out) fits its field as FreeType lays it
+// out in DejaVu Sans, the movies' font: at the stage's own 1280 x 720 and at half scale, the
+// smallest window (640 x 360), its line as wide as the pen's advance and as high as the font's
+// ascender to its descender. A button's label shows its line within the button ("Quit to the
+// front end" once ran 7 pixels a side past its button at 640 x 360), and no text is smaller
+// than a size of 9 pixels at half scale (18 on the stage; "Goal box" was once 7), so that each
+// stays readable in the smallest window.
+TEST(GameHud, EveryLabelFitsItsFieldAndStaysReadableInTheSmallestWindow)
+{
+    const tTextLayout layout;
+    if (!layout.fReady())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed: the texts cannot be laid out";
+    }
+    const std::map<std::string, std::string> english = fEnglishTexts();
+    ASSERT_FALSE(english.empty());
+    int labels = 0;
+    for (const char* movie :
+         {"frontend", "ingameroot", "ingamesplitscreenroot", "pausegameroot", "endgameroot", "systemmenu"})
+    {
+        const std::map<std::string, tMovieObject> objects = fMovieObjects(movie);
+        for (const auto& [path, field] : objects)
+        {
+            if (field.mKind != "textfield")
+            {
+                continue;
+            }
+            const std::string where = std::string(movie) + " " + path;
+            EXPECT_GE(field.mSize * cStageScale, 9.0) << where << ": a size of " << field.mSize;
+            if (field.mText.empty())
+            {
+                continue;
+            }
+            const auto found = english.find(field.mText);
+            if (field.mTranslate)
+            {
+                EXPECT_NE(found, english.end()) << where << ": no English text for " << field.mText;
+            }
+            const std::string text = field.mTranslate && found != english.end() ? found->second : field.mText;
+            if (text.find('{') != std::string::npos)
+            {
+                continue;
+            }
+            ++labels;
+            for (const double scale : {1.0, cStageScale})
+            {
+                const auto [width, height] =
+                    layout.fExtent(text, static_cast<unsigned>(std::lround(field.mSize * scale)));
+                EXPECT_LE(width, field.mWidth * scale)
+                    << where << " at scale " << scale << ": \"" << text << "\" overflows by "
+                    << (width - field.mWidth * scale) / 2.0 << " a side";
+                EXPECT_LE(height, field.mHeight * scale + 1.0)
+                    << where << " at scale " << scale << ": \"" << text << "\" is higher than its field";
+            }
+            // The line a button's label shows, from its field's top, lies within the button.
+            const auto parent = objects.find(field.mParent);
+            if (parent != objects.end() && parent->second.mKind == "button")
+            {
+                const tMovieObject& button = parent->second;
+                const double line = layout.fExtent(text, static_cast<unsigned>(std::lround(field.mSize)))[1];
+                EXPECT_TRUE(field.mX >= button.mX && field.mX + field.mWidth <= button.mX + button.mWidth &&
+                            field.mY >= button.mY && field.mY + line <= button.mY + button.mHeight)
+                    << where << " lies outside its button";
+            }
+        }
+    }
+    EXPECT_GE(labels, 40);
 }
 } // namespace GameHudTests
