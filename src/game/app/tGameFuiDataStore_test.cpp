@@ -408,8 +408,9 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
 // The sample tree's HUD movie, played on the Flash player stand-in: the money, the timer and
 // the first line of the newest message the HUD root sends (read back through the message it
 // was handed) land in the variables its text fields show; a message the table lacks leaves the
-// field as it was. Name plates take ids from 0 and are set up with the name, the icon and
-// whether the unit is of the owner's team; removing one tells the movie and leaves the rest.
+// field as it was, and a message goes from the stage after its three seconds. Name plates take ids from 0 and
+// are set up with the name, the icon and whether the unit is of the owner's team; removing one tells the
+// movie and leaves the rest.
 class GameHudMovieTest : public Ekr::tFuiTest
 {
 };
@@ -463,6 +464,34 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     std::u16string text;
     ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie->fHandle(), "hud.message", text));
     EXPECT_EQ(text, u"A wave comes");
+    // The message shows for three seconds of the movie's 30 frames a second, then goes and stays
+    // gone; the next message shows for its own three seconds.
+    const auto messageShown = [&movie]
+    {
+        Platform::Flash::Test::tObjectState read;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie->fHandle(), "hud.message.messageText", read));
+        return read.mShown;
+    };
+    const auto tick = [&movie](int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            Platform::Flash::fPlayerTick(movie->fHandle());
+        }
+    };
+    EXPECT_TRUE(messageShown());
+    tick(88);
+    EXPECT_TRUE(messageShown()) << "the 89th frame of three seconds";
+    tick(1);
+    EXPECT_FALSE(messageShown()) << "three seconds on";
+    tick(300);
+    EXPECT_FALSE(messageShown()) << "thirteen seconds on";
+    menu.fShowMessage(Ekr::tStringPtr("Wave_Incoming"));
+    EXPECT_TRUE(messageShown()) << "a new message";
+    tick(88);
+    EXPECT_TRUE(messageShown());
+    tick(1);
+    EXPECT_FALSE(messageShown());
 
     menu.fClearCalls();
     const tNamePlatePtr first =
