@@ -4,7 +4,8 @@
 // tree ships it. Texts are read against FreeType's own layout of the text expected in the field
 // (DejaVu Sans, the movies' font): the wave panel's "Wave n of m" through a whole match, and the
 // results screen's figures against the match's result line; and every label of the sample
-// movies against its field. Without DejaVu Sans installed the texts are not read.
+// movies against its field; the load screen before the level. Without DejaVu Sans installed
+// the texts are not read.
 
 #include "GameHud.hpp"
 
@@ -472,5 +473,104 @@ TEST(GameHud, EveryLabelFitsItsFieldAndStaysReadableInTheSmallestWindow)
         }
     }
     EXPECT_GE(labels, 40);
+}
+// The load screen of the dev level in every second frame of a headless run at 640 x 360, as the
+// sample script lays it out (gui/scripts/loadscreens/default_level_load.nut, in the HUD's 1280 x
+// 720 units at half scale): its bar's grey back (0.24 of white: 61) at (1040, 668), 200 x 8, the
+// bar's yellow (1, 0.84, 0.35: 255, 214, 89) filling it from its left edge, and "Loading" in
+// the development font's white, twice its size, above the bar's right end (from 1240 less 7
+// glyphs of 16, 56 above the bar's bottom). Some frames between the front end and
+// the level show it; across them the bar runs (its fill grows); from half a second after the
+// level runs, the load screen is gone.
+TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRuns)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("hud.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + cWithoutPostEffects);
+    const fs::path folder = tree.fTree() / "frames";
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "200", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "2"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
+    const std::size_t at = result.mErrors.find(running);
+    ASSERT_NE(at, std::string::npos) << result.mErrors;
+    const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+
+    const tRgb back{61, 61, 61};
+    const tRgb yellow{255, 214, 89};
+    const int left = 520, top = 334, width = 100, height = 4;
+    std::vector<int> fills;
+    std::uint32_t gone = 0;
+    std::uint32_t blackBehind = 0;
+    for (std::uint32_t number = 2; number <= 200; number += 2)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        tFrame frame;
+        std::string error;
+        if (!fs::exists(folder / name))
+        {
+            continue;
+        }
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << error;
+        ASSERT_EQ(frame.mWidth, static_cast<std::uint32_t>(cWidth));
+        // Each row of the bar: yellow from its left edge, then the grey back to its right.
+        int shown = 0;
+        int fill = -1;
+        for (int y = top; y < top + height; ++y)
+        {
+            int x = left;
+            while (x < left + width && fNear(frame.fAt(x, y), yellow, 6))
+            {
+                ++x;
+            }
+            const int yellowEnd = x;
+            while (x < left + width && fNear(frame.fAt(x, y), back, 6))
+            {
+                ++x;
+            }
+            if (x == left + width)
+            {
+                ++shown;
+                fill = std::max(fill, yellowEnd - left);
+            }
+        }
+        const std::string where = "frame " + std::to_string(number);
+        if (shown == 0)
+        {
+            if (number >= (runningAt + 0.5) * 60.0)
+            {
+                ++gone;
+            }
+            continue;
+        }
+        EXPECT_EQ(shown, height) << where << ": a part of the bar";
+        EXPECT_LT(number, (runningAt + 0.5) * 60.0) << where << ": the load screen over the running level";
+        // The bar's edges: neither its grey nor its yellow outside it.
+        for (const auto& [x, y] : {std::pair{left - 1, top + 1}, std::pair{left + width, top + 1},
+                                   std::pair{left + 10, top - 1}, std::pair{left + 10, top + height}})
+        {
+            EXPECT_FALSE(fNear(frame.fAt(x, y), back, 6) || fNear(frame.fAt(x, y), yellow, 6))
+                << where << ": the bar at " << x << "," << y;
+        }
+        // The development font's white glyphs, filtered down to half size: greys, read while
+        // the screen behind is black (before the level shows).
+        const auto glyph = [](const tRgb& p)
+        { return p.mRed >= 80 && std::abs(p.mRed - p.mGreen) <= 8 && std::abs(p.mGreen - p.mBlue) <= 8; };
+        if (fCountIn(frame, 0, 300, 540, 330,
+                     [](const tRgb& p) { return p.mRed + p.mGreen + p.mBlue > 0; }) == 0)
+        {
+            ++blackBehind;
+            EXPECT_GE(fCountIn(frame, 564, 312, 620, 328, glyph), 40) << where << ": \"Loading\"";
+            EXPECT_EQ(fCountIn(frame, 540, 312, 563, 328, glyph), 0)
+                << where << ": \"Loading\" left of its place";
+        }
+        fills.push_back(fill);
+    }
+    ASSERT_GE(fills.size(), 2u) << "no load screen in the frames\n" << result.mErrors;
+    EXPECT_GT(*std::max_element(fills.begin(), fills.end()), fills.front()) << "the bar stands still";
+    EXPECT_GT(gone, 0u);
+    EXPECT_GT(blackBehind, 0u) << "\"Loading\" was never read";
 }
 } // namespace GameHudTests
