@@ -174,6 +174,7 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
     }
     mMatchEnded = 1;
     mMatchEndTime = mLevelTime;
+    mMatchEndTimeOpen = 1;
     mEndGameStopTimer = gEndGameStopTimer;
     tLevelMatchOutlets& outlets = fMatchOutlets();
     // Queued before the network hears of the end: its last send takes the record along.
