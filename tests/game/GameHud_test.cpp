@@ -481,12 +481,19 @@ TEST(GameHud, EveryLabelFitsItsFieldAndStaysReadableInTheSmallestWindow)
 // the development font's white, twice its size, above the bar's right end (from 1240 less 7
 // glyphs of 16, 56 above the bar's bottom). Some frames between the front end and
 // the level show it; across them the bar runs (its fill grows); from half a second after the
-// level runs, the load screen is gone.
-TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRuns)
+// level runs, the load screen is gone. A player joined without input (no bot buys): the
+// HUD's first frame shows the level's money, 200, never the movie's 0.
+TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRunsAndThenTheMoney)
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("hud.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + cWithoutPostEffects);
+    tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                           "Renderer_Settings_RenderShadowmaps = 0\n" +
+                               cWithoutPostEffects);
+    const tTextLayout layout;
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+    ASSERT_EQ(hud.count("hud.moneyText"), 1u);
+    ASSERT_EQ(hud.count("hud.goalBox.goalBar"), 1u);
     const fs::path folder = tree.fTree() / "frames";
     const TestSupport::tChildResult result =
         tree.fRunWith({"--headless", "--fast", "--frames", "200", "--size", "640x360", "--save-frames",
@@ -503,6 +510,7 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRuns)
     std::vector<int> fills;
     std::uint32_t gone = 0;
     std::uint32_t blackBehind = 0;
+    std::uint32_t firstHud = 0;
     for (std::uint32_t number = 2; number <= 200; number += 2)
     {
         char name[32];
@@ -515,6 +523,21 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRuns)
         }
         ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << error;
         ASSERT_EQ(frame.mWidth, static_cast<std::uint32_t>(cWidth));
+        // The HUD's first frame (its goal box's bar shows green) shows the level's money.
+        const tMovieObject& bar = hud.at("hud.goalBox.goalBar");
+        if (!firstHud && fCountIn(frame, bar.mX * cStageScale, bar.mY * cStageScale,
+                                  (bar.mX + bar.mWidth) * cStageScale, (bar.mY + bar.mHeight) * cStageScale,
+                                  [&](const tRgb& p) { return fNear(p, bar.mColour, 30); }) >= 100)
+        {
+            firstHud = number;
+            if (layout.fReady())
+            {
+                const double match = layout.fMatch(frame, hud.at("hud.moneyText"), "200", 40);
+                EXPECT_GE(match, 0.85) << "frame " << number << ": the first money shown";
+                EXPECT_LT(layout.fMatch(frame, hud.at("hud.moneyText"), "0", 40), match)
+                    << "frame " << number << ": the first money shown";
+            }
+        }
         // Each row of the bar: yellow from its left edge, then the grey back to its right.
         int shown = 0;
         int fill = -1;
@@ -572,5 +595,6 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRuns)
     EXPECT_GT(*std::max_element(fills.begin(), fills.end()), fills.front()) << "the bar stands still";
     EXPECT_GT(gone, 0u);
     EXPECT_GT(blackBehind, 0u) << "\"Loading\" was never read";
+    EXPECT_GT(firstHud, 0u) << "the HUD never showed";
 }
 } // namespace GameHudTests
