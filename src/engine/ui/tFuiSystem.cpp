@@ -738,6 +738,6 @@ bool tFuiSystem::fGroupRendering() noexcept
 
 bool tFuiSystem::fIgnoreInputForPerfmon() noexcept
 {
-    return fPerfmonHoldsInput();
+    return fFuiIgnoreInput();
 }
 } // namespace Ekr
