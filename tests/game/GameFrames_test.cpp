@@ -766,8 +766,9 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
 // joined: its stage fits the screen as the front end's does, at full size (not the half of a
 // split screen that a full-screen viewport's 16:9-relative rectangle made of it at 4:3), so
 // the goal box's bar (#5ad25a, stage (36, 116), 236 x 12) is where the fit puts it within a
-// pixel, and the money's yellow digits (#ffd75a) lie inside the money's text field (stage (40,
-// 32), 228 x 40) and are at least half its height tall.
+// pixel, and the money's yellow sign and digits (#ffd75a) lie inside the money's sign and text
+// fields (stage (24, 32) to (268, 72): the sign's field from x 24, the text's (40, 32), 228 x 40)
+// and are at least half their height tall.
 TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
 {
     const tGameTree tree;
@@ -791,7 +792,7 @@ TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
         const tStageFit fit(width, height);
         fExpectBoxNear(fBoxOf(frame, {0x5a, 0xd2, 0x5a}, 3, fOnFrame(fit, 0, 0, 640, 360)),
                        fOnFrame(fit, 36, 116, 236, 12), 1.0, "goal bar");
-        const tScreenRect field = fOnFrame(fit, 40, 32, 228, 40);
+        const tScreenRect field = fOnFrame(fit, 24, 32, 244, 40);
         const tScreenRect digits = fBoxOf(frame, {0xff, 0xd7, 0x5a}, 40, fOnFrame(fit, 0, 0, 640, 200));
         EXPECT_GE(digits.mLeft, field.mLeft - 1.0);
         EXPECT_GE(digits.mTop, field.mTop - 1.0);

@@ -1012,8 +1012,9 @@ std::string fUnitsWithAWeakGoalBox()
 }
 
 // The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
-// its 10, a lethal hit, which the goal box hands to the level (keeping its hit points) and
-// the match ends, lost, which ends the game with status 0 and the result line. The second run
+// its 10, a lethal hit, which the goal box hands to the level (keeping its hit points for the
+// end-game, its line saying none are left) and the match ends, lost, which ends the game with
+// status 0 and the result line. The second run
 // gives the same lines. The rifle reaches 1 metre here (columns 27 to 29), short of the road 3
 // metres off the build sites: the bot buys nothing, and the first soldier reaches the box.
 TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
@@ -1040,7 +1041,7 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
         const auto fAt = [&lines](const std::string& line)
         { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
         const std::string destroyed = "Goal box dev_goalbox destroyed: the match ends";
-        const std::string hit = "Goal box dev_goalbox hit by SOLDIER for 10: 10 of 10 hit points left";
+        const std::string hit = "Goal box dev_goalbox hit by SOLDIER for 10: 0 of 10 hit points left";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), destroyed), 1) << result.mErrors;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), hit), 1) << result.mErrors;
         EXPECT_EQ(fAt(destroyed) + 1, fAt(hit)) << result.mErrors;

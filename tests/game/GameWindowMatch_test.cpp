@@ -310,9 +310,9 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
 }
 
 // The person, once the turret is bought, pauses the match with Esc (the menus' pause) and goes
-// on with the pause screen's "Resume" (stage 490..790 by 330..394 at a quarter: window 122..198
+// on with the pause screen's "Resume" (stage 450..830 by 330..394 at a quarter: window 112..208
 // by 82..98), which closes it, so that Esc opens it again; then its "Quit to the front end"
-// (stage 490..790 by 420..484: window 122..198 by 105..121) ends the level and the front end runs
+// (stage 450..830 by 420..484: window 112..208 by 105..121) ends the level and the front end runs
 // again. Only the shown screen takes those clicks.
 TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontEnd)
 {

@@ -33,13 +33,17 @@ const char* const cMovieSourceHelp =
     "  keys: parent=PATH (an earlier object), x= y= scalex= scaley= rotation= (degrees) alpha=,\n"
     "  hidden, multiply=R,G,B,A add=R,G,B,A, frames=FIRST-LAST (of the parent clip), w= h= (a\n"
     "  line's end), fill=/colour=/up=#RRGGBB[AA], outline=, width=, radius=, over=, down=,\n"
-    "  texture=NAME, font=NAME size= align=left|centre|right wrap text=\"...\" var=PATH,\n"
+    "  texture=NAME, font=NAME size= align=left|centre|right wrap text=\"...\" var=PATH decimals=N\n"
+    "  (a variable's number shown with N decimals, 0 to 6, rounded), translate (the text is a\n"
+    "  string id, shown in the player's language),\n"
     "  length=FRAMES loop cut (a clip's timeline; cut: its children are cut to its box)\n"
     "Actions:\n"
     "  call NAME VALUE...         calls the native function NAME with the values\n"
     "  set PATH VALUE             sets a variable; PATH may index an array: a[3], a[$0]\n"
     "  add PATH VALUE             adds a number to a variable (one without a number takes it)\n"
-    "  show PATH, hide PATH       shows or hides a display object\n"
+    "  show PATH, hide PATH       shows or hides a display object; a component of a display path\n"
+    "                             may end in [N] or [$N], its name then followed by that number's\n"
+    "                             digits (\"dot[$0]\" with argument 0 at 3 names \"dot3\")\n"
     "  goto PATH FRAME, play PATH, stop PATH   a clip's timeline\n"
     "  setprop PATH.PROPERTY VALUE  x, y, scaleX, scaleY, rotation, alpha, visible or text\n"
     "Values: numbers, true, false, \"text\", u\"text\", $N (argument N of the function's call),\n"
@@ -459,6 +463,11 @@ private:
                 object.mWrap = true;
                 continue;
             }
+            if (token.mText == "translate" && kind == eDisplayKind::cText)
+            {
+                object.mTranslate = true;
+                continue;
+            }
             if (token.mText == "hidden")
             {
                 object.mVisible = false;
@@ -551,6 +560,12 @@ private:
             {
                 ok = fIsPlainPath(value);
                 object.mVariable = value;
+            }
+            else if (key == "decimals" && !quoted && kind == eDisplayKind::cText)
+            {
+                u32 decimals = 0;
+                ok = fWholeOf(value, static_cast<u32>(cMaxDecimals), decimals);
+                object.mDecimals = static_cast<s32>(decimals);
             }
             else if (key == "length" && !quoted && kind == eDisplayKind::cClip)
                 ok = fWholeOf(value, cMaxFrames, object.mFrameCount) && object.mFrameCount >= 1;
@@ -677,7 +692,10 @@ private:
                 continue;
             }
             const std::size_t values = op == eActionOp::cGoto || op == eActionOp::cSetProperty ? 1 : 0;
-            if (t.size() != 2 + values || t[1].mKind != tToken::cWord || !fIsPlainPath(t[1].mText))
+            tPathComponents components;
+            if (t.size() != 2 + values || t[1].mKind != tToken::cWord ||
+                !fSplitPath(t[1].mText, true, components) ||
+                (op == eActionOp::cSetProperty && components.mItems[components.mCount - 1].mHasIndex))
             {
                 return fFail(mError, line.mNumber, t[t.size() < 2 ? 0 : 1].mColumn,
                              std::string("a malformed ") + name + " action");
@@ -727,8 +745,8 @@ private:
         {
             tMovieValue value;
             if (!fValueOf(t[i], value) ||
-                ((action.mOp == eActionOp::cSet || action.mOp == eActionOp::cAdd || action.mOp == eActionOp::cSetProperty ||
-                  action.mOp == eActionOp::cGoto) &&
+                ((action.mOp == eActionOp::cSet || action.mOp == eActionOp::cAdd ||
+                  action.mOp == eActionOp::cSetProperty || action.mOp == eActionOp::cGoto) &&
                  value.mKind == eValueKind::cAllArguments))
             {
                 return fFail(mError, line.mNumber, t[i].mColumn, "a malformed value: " + t[i].mText);

@@ -32,6 +32,13 @@ button play parent=menu x=20 y=30 w=100 h=40 up=#333333 over=#444444 down=#55555
   call tFrontEnd.fPlay 1
 end
 textfield money font=Font_Simple_Med size=18 colour=#ffcc00 align=right text="0 $" var=hud.money
+textfield seconds font=Font_Simple_Med size=18 decimals=2 var=results.seconds
+textfield caption font=Font_Simple_Med size=18 translate wrap text="Hud_Money"
+clip dot3 w=8 h=8
+function tInGameRoot.fSetPosition
+  setprop dot[$0].x $1
+  goto dot[3] 2
+end
 )";
 
 TEST(MovieCompiler, TheTextFormBecomesTheMovie)
@@ -48,7 +55,7 @@ TEST(MovieCompiler, TheTextFormBecomesTheMovie)
     EXPECT_EQ(movie.mVariables[2].mWide, u"R\u00e9sultat");
     EXPECT_TRUE(movie.mVariables[3].mBool);
     EXPECT_EQ(movie.mVariables[4].mLength, 16u);
-    ASSERT_EQ(movie.mFunctions.size(), 1u);
+    ASSERT_EQ(movie.mFunctions.size(), 2u);
     ASSERT_EQ(movie.mFunctions[0].mActions.size(), 1u);
     EXPECT_EQ(movie.mFunctions[0].mActions[0].mOp, eActionOp::cSet);
     EXPECT_EQ(movie.mFunctions[0].mActions[0].mValues[0].mArgument, 2u);
@@ -64,7 +71,7 @@ TEST(MovieCompiler, TheTextFormBecomesTheMovie)
     EXPECT_EQ(values[4].mText, "dataStorePtr.intResult");
 
     EXPECT_EQ(movie.mStageWidth, 640.0f);
-    ASSERT_EQ(movie.mObjects.size(), 4u);
+    ASSERT_EQ(movie.mObjects.size(), 7u);
     const tDisplayObject& menu = movie.mObjects[0];
     EXPECT_EQ(menu.mKind, eDisplayKind::cClip);
     EXPECT_TRUE(menu.mLoop && menu.mCut);
@@ -84,6 +91,14 @@ TEST(MovieCompiler, TheTextFormBecomesTheMovie)
     EXPECT_EQ(money.mAlign, eTextAlign::cRight);
     EXPECT_EQ(money.mText, "0 $");
     EXPECT_EQ(money.mVariable, "hud.money");
+    EXPECT_EQ(money.mDecimals, -1) << "a number as it is";
+    EXPECT_FALSE(money.mTranslate);
+    EXPECT_EQ(movie.mObjects[4].mDecimals, 2);
+    EXPECT_TRUE(movie.mObjects[5].mTranslate && movie.mObjects[5].mWrap);
+    // A display path of an action may index a row of objects, by a call's argument or a number.
+    ASSERT_EQ(movie.mFunctions[1].mActions.size(), 2u);
+    EXPECT_EQ(movie.mFunctions[1].mActions[0].mTarget, "dot[$0].x");
+    EXPECT_EQ(movie.mFunctions[1].mActions[1].mTarget, "dot[3]");
 
     std::vector<u8> bytes;
     ASSERT_TRUE(fCompileMovieBytes(cSource, bytes, error)) << error;
@@ -130,6 +145,10 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         {"function f\n setprop box.colour 1\nend", "2:10: no property of a display object: box.colour"},
         {"function f\n add a[ 1\nend", "2:6: a malformed path to add: a["},
         {"stage 0 720", "1:7: the stage is no width and height from 1 to 16384"},
+        {"textfield t decimals=7", "1:13: a malformed value for decimals: 7"},
+        {"rect r decimals=2", "1:8: an unknown key for a rect: decimals"},
+        {"function f\n setprop box.x[$0] 1\nend", "2:10: a malformed setprop action"},
+        {"function f\n show box[x]\nend", "2:7: a malformed show action"},
     };
     for (const tCase& c : cases)
     {

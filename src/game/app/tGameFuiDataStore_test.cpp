@@ -194,6 +194,22 @@ TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
     EXPECT_EQ(store.fSystemMenu(), system);
 }
 
+// What a button of the sample movies asks of gameApp: the count of the requests a test names
+// and the sounds it posts through "AudioEvent", in order.
+struct tButtonAppProbe
+{
+    int mRequests = 0;
+    std::vector<std::string> mSounds;
+
+    static Ekr::tDataStoreFunction fAudioEvent()
+    {
+        return {"AudioEvent",
+                Ekr::tDataStoreFunction::tVoidFunction(
+                    [](void* app, Ekr::tFuiFunctionArgs& args)
+                    { static_cast<tButtonAppProbe*>(app)->mSounds.push_back(args.fNextString()); })};
+    }
+};
+
 // A click at a point of the 1280 x 720 stage on a display of 640 x 360 (the stage at half scale),
 // as the window delivers it: a move, then the left button down and up.
 void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
@@ -300,23 +316,26 @@ TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     store.fExportFuiInterface();
-    int starts = 0;
+    tButtonAppProbe probe;
     data.fRegisterClass("tFrontEndStartProbe")
         .fAddFunction({"StartGame", Ekr::tDataStoreFunction::tIntFunction(
-                                        [](void* probe, Ekr::tFuiFunctionArgs&)
+                                        [](void* app, Ekr::tFuiFunctionArgs&)
                                         {
-                                            ++*static_cast<int*>(probe);
+                                            ++static_cast<tButtonAppProbe*>(app)->mRequests;
                                             return 0;
-                                        })});
-    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFrontEndStartProbe", &starts));
+                                        })})
+        .fAddFunction(tButtonAppProbe::fAudioEvent());
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFrontEndStartProbe", &probe));
     store.fSetFrontEndActive(true);
     Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
     ASSERT_NE(movie, nullptr);
-    // Beside the buttons; then the middle of "Play" (490..790 by 360..430).
+    // Beside the buttons; then the middle of "Play" (490..790 by 360..430), which clicks.
     fClick(*movie, 200.0f, 400.0f);
-    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(probe.mRequests, 0);
+    EXPECT_TRUE(probe.mSounds.empty());
     fClick(*movie, 640.0f, 395.0f);
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(probe.mRequests, 1);
+    EXPECT_EQ(probe.mSounds, (std::vector<std::string>{"Play_UI_Click"}));
     double pressed = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.playPressed", pressed));
     EXPECT_EQ(pressed, 1.0);
@@ -345,9 +364,10 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
     std::string error;
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source.str(), image, error)) << error;
     fWriteRaw("data/datatables/levelresources.tabb", std::string(image.begin(), image.end()));
-    app.fSetDataTable(tGameApp::cLevelResourcesTable,
-                      app.fResourceDepot().fQueryLoadBlock(
-                          Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("datatables/levelresources.tab")), &app));
+    app.fSetDataTable(
+        tGameApp::cLevelResourcesTable,
+        app.fResourceDepot().fQueryLoadBlock(
+            Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("datatables/levelresources.tab")), &app));
     ASSERT_NE(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     app.fRegisterDataStore();
@@ -388,8 +408,9 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
 // The sample tree's HUD movie, played on the Flash player stand-in: the money, the timer and
 // the first line of the newest message the HUD root sends (read back through the message it
 // was handed) land in the variables its text fields show; a message the table lacks leaves the
-// field as it was. Name plates take ids from 0 and are set up with the name, the icon and
-// whether the unit is of the owner's team; removing one tells the movie and leaves the rest.
+// field as it was, and a message goes from the stage after its three seconds. Name plates take ids from 0 and
+// are set up with the name, the icon and whether the unit is of the owner's team; removing one tells the
+// movie and leaves the rest.
 class GameHudMovieTest : public Ekr::tFuiTest
 {
 };
@@ -443,6 +464,34 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
     std::u16string text;
     ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie->fHandle(), "hud.message", text));
     EXPECT_EQ(text, u"A wave comes");
+    // The message shows for three seconds of the movie's 30 frames a second, then goes and stays
+    // gone; the next message shows for its own three seconds.
+    const auto messageShown = [&movie]
+    {
+        Platform::Flash::Test::tObjectState read;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie->fHandle(), "hud.message.messageText", read));
+        return read.mShown;
+    };
+    const auto tick = [&movie](int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            Platform::Flash::fPlayerTick(movie->fHandle());
+        }
+    };
+    EXPECT_TRUE(messageShown());
+    tick(88);
+    EXPECT_TRUE(messageShown()) << "the 89th frame of three seconds";
+    tick(1);
+    EXPECT_FALSE(messageShown()) << "three seconds on";
+    tick(300);
+    EXPECT_FALSE(messageShown()) << "thirteen seconds on";
+    menu.fShowMessage(Ekr::tStringPtr("Wave_Incoming"));
+    EXPECT_TRUE(messageShown()) << "a new message";
+    tick(88);
+    EXPECT_TRUE(messageShown());
+    tick(1);
+    EXPECT_FALSE(messageShown());
 
     menu.fClearCalls();
     const tNamePlatePtr first =
@@ -467,7 +516,168 @@ TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
                                      {"tInGameRoot.fNamePlateRemove", "0"}}));
 }
 
-// The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 490..790 by
+// Each HUD call of the sample movie shows on the stage what it says: a panel the game switches
+// shows and goes with the call; each banner shows its own text alone and its Out none; the boss's
+// bar shows while the level has it, with its health as the fill's width and its colour's alpha
+// as the fill's; a name plate shows once placed, at the point and opacity its update gives, in
+// its team's colour, with its name, until it is removed; hiding the HUD hides all of it.
+TEST_F(GameHudMovieTest, EachHudCallShowsWhatItSaysOnTheStage)
+{
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie("gui/flash/ingameroot.swf", source.str());
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fInit(1);
+    ASSERT_NE(menu.fBase(), nullptr);
+    ASSERT_NE(menu.fBase()->fMovie(), nullptr);
+    const Platform::Flash::tPlayer movie = menu.fBase()->fMovie()->fHandle();
+    const auto state = [movie](const char* path)
+    {
+        Platform::Flash::Test::tObjectState read;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie, path, read)) << path << " is not on the stage";
+        return read;
+    };
+    const auto shown = [&state](const char* path) { return state(path).mShown; };
+    menu.fShowHUD();
+
+    struct tPanel
+    {
+        void (tInGameMenu::*mSet)(bool);
+        const char* mPath;
+    };
+    const tPanel panels[] = {{&tInGameMenu::fSetIsVisibleToyBoxHealth, "hud.goalBox"},
+                             {&tInGameMenu::fSetIsVisibleUnitCounts, "hud.unitCounts"},
+                             {&tInGameMenu::fSetIsVisibleUnitHUD, "hud.unitHud"},
+                             {&tInGameMenu::fSetIsVisibleActionMeter, "hud.actionMeter"},
+                             {&tInGameMenu::fSetIsVisibleCompassBar, "hud.compass"},
+                             {&tInGameMenu::fSetIsVisibleWeaponDisplay, "hud.weaponDisplay"},
+                             {&tInGameMenu::fSetIsVisibleLeaderboard, "hud.leaderboard"},
+                             {&tInGameMenu::fSetIsVisibleActionMeterHint, "hud.actionMeterHint"},
+                             {&tInGameMenu::fSetIsVisibleHeroMeterHint, "hud.heroMeterHint"},
+                             {&tInGameMenu::fSetIsVisibleWaveListHint, "hud.waveListHint"},
+                             {&tInGameMenu::fSetIsVisibleWaveIconHint, "hud.waveIconHint"},
+                             {&tInGameMenu::fSetIsVisibleUnitCountHint, "hud.unitCountHint"}};
+    for (const tPanel& panel : panels)
+    {
+        (menu.*panel.mSet)(true);
+        EXPECT_TRUE(shown(panel.mPath)) << panel.mPath;
+        (menu.*panel.mSet)(false);
+        EXPECT_FALSE(shown(panel.mPath)) << panel.mPath;
+    }
+    // The goal box's hint and the action meter's glow lie in their panels.
+    menu.fSetIsVisibleToyBoxHealth(true);
+    menu.fSetIsVisibleToyBoxHealthHint(true);
+    EXPECT_TRUE(shown("hud.goalBox.goalHint"));
+    menu.fSetIsVisibleActionMeter(true);
+    menu.fActionMeterShowTutorialGlow(true);
+    EXPECT_TRUE(shown("hud.actionMeter.actionMeterGlow"));
+    menu.fActionMeterShowTutorialGlow(false);
+    EXPECT_FALSE(shown("hud.actionMeter.actionMeterGlow"));
+    menu.fTimer_Show(45);
+    EXPECT_TRUE(shown("hud.timerText"));
+    menu.fTimer_Hide();
+    EXPECT_FALSE(shown("hud.timerText"));
+    menu.fPauseToggle(1);
+    EXPECT_TRUE(shown("hud.paused"));
+    menu.fPauseToggle(0);
+    EXPECT_FALSE(shown("hud.paused"));
+    menu.fWaveSelectionIn(3);
+    EXPECT_TRUE(shown("hud.waveSelection"));
+    menu.fWaveSelectionOut();
+    EXPECT_FALSE(shown("hud.waveSelection"));
+    menu.fChargeShow();
+    menu.fChargeUpdate(0.25f);
+    EXPECT_TRUE(shown("hud.charge"));
+    EXPECT_FLOAT_EQ(state("hud.charge.chargeBar").mScaleX, 0.25f);
+    menu.fChargeHide();
+    EXPECT_FALSE(shown("hud.charge"));
+    menu.fSetVehicleDisplay(true, true);
+    menu.fVehicleHealth(0.5f);
+    EXPECT_TRUE(shown("hud.vehicle"));
+    EXPECT_FLOAT_EQ(state("hud.vehicle.vehicleHealth").mScaleX, 0.5f);
+    menu.fSetVehicleDisplay(false, false);
+    EXPECT_FALSE(shown("hud.vehicle"));
+
+    struct tBanner
+    {
+        void (tInGameMenu::*mIn)();
+        void (tInGameMenu::*mOut)();
+        const char* mPath;
+    };
+    const tBanner banners[] = {
+        {&tInGameMenu::fAttackRoundIn, &tInGameMenu::fAttackRoundOut, "hud.banner.attackRound"},
+        {&tInGameMenu::fDefendRoundIn, &tInGameMenu::fDefendRoundOut, "hud.banner.defendRound"},
+        {&tInGameMenu::fWaveClearIn, &tInGameMenu::fWaveClearOut, "hud.banner.waveClear"},
+        {&tInGameMenu::fPrepareDefensesIn, &tInGameMenu::fPrepareDefensesOut, "hud.banner.prepareDefenses"},
+        {&tInGameMenu::fTurnCountdownStarted, &tInGameMenu::fTurnCountdownFinished,
+         "hud.banner.turnCountdown"}};
+    for (const tBanner& banner : banners)
+    {
+        (menu.*banner.mIn)();
+        for (const tBanner& other : banners)
+        {
+            EXPECT_EQ(shown(other.mPath), &other == &banner) << banner.mPath << ": " << other.mPath;
+        }
+        EXPECT_TRUE(shown("hud.banner.bannerPanel")) << banner.mPath;
+        (menu.*banner.mOut)();
+        EXPECT_FALSE(shown(banner.mPath)) << banner.mPath;
+        EXPECT_FALSE(shown("hud.banner.bannerPanel")) << banner.mPath;
+    }
+
+    EXPECT_FALSE(shown("hud.bossBar"));
+    menu.fShowBossHealthBar(Ekr::tStringPtr("gui/icons/boss.png"), u"Siege tank", 3);
+    EXPECT_TRUE(shown("hud.bossBar"));
+    std::u16string name;
+    ASSERT_TRUE(Platform::Flash::Test::fReadWide(movie, "hud.bossName", name));
+    EXPECT_EQ(name, u"Siege tank");
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 1.0f);
+    menu.fUpdateBossHealth(0.4f);
+    menu.fUpdateBossStage(2, 0.5f);
+    menu.fUpdateBossHealthColor(1.0f, 0.0f, 0.0f, 0.5f);
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mAlpha, 0.5f);
+    double stage = 0.0;
+    ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie, "hud.bossStage", stage));
+    EXPECT_EQ(stage, 2.0);
+
+    const tNamePlatePtr ours = menu.fAddNamePlate({u"Ada", Ekr::tStringPtr(), player->fTeam()});
+    const tNamePlatePtr theirs = menu.fAddNamePlate({u"Bo", Ekr::tStringPtr(), player->fTeam() + 1});
+    ASSERT_TRUE(ours && theirs);
+    EXPECT_FALSE(shown("hud.namePlates.plate0")) << "not placed yet";
+    ours->fUpdate(300.0f, 200.0f, 0.75f);
+    theirs->fUpdate(900.0f, 420.0f, 1.0f);
+    const Platform::Flash::Test::tObjectState first = state("hud.namePlates.plate0");
+    EXPECT_TRUE(first.mShown);
+    EXPECT_EQ(first.mX, 300.0f);
+    EXPECT_EQ(first.mY, 200.0f);
+    EXPECT_EQ(first.mAlpha, 0.75f);
+    EXPECT_EQ(state("hud.namePlates.plate0.label").mText, "Ada");
+    EXPECT_TRUE(shown("hud.namePlates.plate0.friend"));
+    EXPECT_FALSE(shown("hud.namePlates.plate0.foe"));
+    EXPECT_EQ(state("hud.namePlates.plate1").mX, 900.0f);
+    EXPECT_EQ(state("hud.namePlates.plate1.label").mText, "Bo");
+    EXPECT_TRUE(shown("hud.namePlates.plate1.foe"));
+    EXPECT_FALSE(shown("hud.namePlates.plate1.friend"));
+    menu.fRemoveNamePlate(ours);
+    EXPECT_FALSE(shown("hud.namePlates.plate0"));
+    EXPECT_TRUE(shown("hud.namePlates.plate1"));
+
+    menu.fHideHUD();
+    for (const char* path : {"hud.bossBar", "hud.namePlates.plate1", "hud.goalBox", "hud.moneyText"})
+    {
+        EXPECT_FALSE(shown(path)) << path;
+    }
+    menu.fShowHUD();
+    EXPECT_TRUE(shown("hud.bossBar"));
+    menu.fHideBossHealthBar();
+    EXPECT_FALSE(shown("hud.bossBar"));
+}
+
+// The sample tree's pause screen: "Resume" closes it, "Quit to the front end" (stage 450..830 by
 // 420..484) closes it and asks gameApp for the front end with the Int request "loadFrontEnd".
 class GamePauseMovieTest : public Ekr::tFuiTest
 {
@@ -484,15 +694,16 @@ TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
     store.fExportFuiInterface();
-    int frontEnds = 0;
+    tButtonAppProbe probe;
     data.fRegisterClass("tPauseAppProbe")
         .fAddFunction({"loadFrontEnd", Ekr::tDataStoreFunction::tIntFunction(
-                                           [](void* probe, Ekr::tFuiFunctionArgs&)
+                                           [](void* app, Ekr::tFuiFunctionArgs&)
                                            {
-                                               ++*static_cast<int*>(probe);
+                                               ++static_cast<tButtonAppProbe*>(app)->mRequests;
                                                return 0;
-                                           })});
-    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tPauseAppProbe", &frontEnds));
+                                           })})
+        .fAddFunction(tButtonAppProbe::fAudioEvent());
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tPauseAppProbe", &probe));
     tGameMode level;
     level.mState = tGameMode::cStateNormal;
     store.fCreateInGameMenus(level);
@@ -506,16 +717,19 @@ TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
         fClick(*pause->fMovie(), 640.0f, y);
         EXPECT_FALSE(pause->fShown()) << y;
     }
-    EXPECT_EQ(frontEnds, 1) << "only Quit asks for the front end";
+    EXPECT_EQ(probe.mRequests, 1) << "only Quit asks for the front end";
+    EXPECT_EQ(probe.mSounds, (std::vector<std::string>{"Play_UI_Click", "Play_UI_Click"}))
+        << "each button clicks once";
     store.fReleaseInGameMenus();
     data.fRemoveInstance("gameApp");
 }
 
 // The HUD root's goal-box, refresh and prompt calls: the movie reads the goal box's health (of
 // the team the game names) and the displayed wave list's figures through gameApp's
-// "currentLevel", scales the bar and shows "Wave n of m" with n counting from 1, hidden while
-// the level displays no list; the prompt's clip stands on frame context + 1 and shows while the
-// game says a prompt is active.
+// "currentLevel", scales the bar and shows "Wave n of m" with n counting from 1 (the number's
+// clip on its frame 2), hidden while the level displays no list; once the list's index is past
+// its last wave, where it holds none, the n shown is the m (frame 1). The prompt's clip stands
+// on frame context + 1 and shows while the game says a prompt is active.
 TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
 {
     std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameroot.swfml");
@@ -530,32 +744,47 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
     {
         int mTeamAsked = -1;
         bool mHasList = true;
+        int mIndex = 2;
     } probe;
     using tFunction = Ekr::tDataStoreFunction;
+    data.fRegisterClass("tHudWaveProbe")
+        .fAddFunction(
+            {"UnitDescCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
     data.fRegisterClass("tHudWavesProbe")
         .fAddFunction({"WaveCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 5; })})
-        .fAddFunction({"CurrentWaveIndex", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })});
+        .fAddFunction(
+            {"CurrentWaveIndex", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
+                                                         { return static_cast<tProbe*>(instance)->mIndex; })})
+        .fAddFunction({"GetWave", tFunction::tObjectFunction(
+                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
+                                      {
+                                          const int index = args.fNextInt();
+                                          return index >= 0 && index < 5
+                                                     ? Ekr::tFuiDataStore::fInstance().fObject(
+                                                           instance, "tHudWaveProbe")
+                                                     : Ekr::tDataStoreObject();
+                                      })});
     data.fRegisterClass("tHudLevelProbe")
         .fAddFunction({"GetToyBoxHealthPercent", tFunction::tFloatFunction(
                                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
                                                      {
-                                                         static_cast<tProbe*>(instance)->mTeamAsked = args.fNextInt();
+                                                         static_cast<tProbe*>(instance)->mTeamAsked =
+                                                             args.fNextInt();
                                                          return 0.25f;
                                                      })})
-        .fAddFunction({"GetLastDisplayWaveList",
+        .fAddFunction({"GetLastDisplayWaveList", tFunction::tObjectFunction(
+                                                     [](void* instance, Ekr::tFuiFunctionArgs&)
+                                                     {
+                                                         return static_cast<tProbe*>(instance)->mHasList
+                                                                    ? Ekr::tFuiDataStore::fInstance().fObject(
+                                                                          instance, "tHudWavesProbe")
+                                                                    : Ekr::tDataStoreObject();
+                                                     })});
+    data.fRegisterClass("tHudAppProbe")
+        .fAddFunction({"currentLevel",
                        tFunction::tObjectFunction(
                            [](void* instance, Ekr::tFuiFunctionArgs&)
-                           {
-                               return static_cast<tProbe*>(instance)->mHasList
-                                          ? Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudWavesProbe")
-                                          : Ekr::tDataStoreObject();
-                           })});
-    data.fRegisterClass("tHudAppProbe")
-        .fAddFunction({"currentLevel", tFunction::tObjectFunction(
-                                           [](void* instance, Ekr::tFuiFunctionArgs&) {
-                                               return Ekr::tFuiDataStore::fInstance().fObject(instance,
-                                                                                             "tHudLevelProbe");
-                                           })});
+                           { return Ekr::tFuiDataStore::fInstance().fObject(instance, "tHudLevelProbe"); })});
     ASSERT_TRUE(data.fRegisterInstance("gameApp", "tHudAppProbe", &probe));
     const tPlayerPtr player(new tPlayer());
     tInGameMenu menu(*player);
@@ -575,26 +804,36 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
     EXPECT_EQ(probe.mTeamAsked, 1);
     EXPECT_EQ(number("hud.goalHealth"), 0.25);
     menu.fSetIsVisibleToyBoxHealth(false);
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.goalBox"));
     menu.fSetIsVisibleToyBoxHealth(true);
-    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "goalBox"));
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "hud.goalBox"));
 
     menu.fRefresh();
     EXPECT_EQ(number("hud.wave"), 3.0);
     EXPECT_EQ(number("hud.waveCount"), 5.0);
-    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "hud.waves"));
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.waves.waveNumber"), 2u);
     // Refreshed again, the wave stays 3: the movie adds 1 to the index, not to what it showed.
     menu.fRefresh();
     EXPECT_EQ(number("hud.wave"), 3.0);
+    // The last wave (index 4) is the fifth of five; past it the five is shown, never a sixth.
+    probe.mIndex = 4;
+    menu.fRefresh();
+    EXPECT_EQ(number("hud.wave"), 5.0);
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.waves.waveNumber"), 2u);
+    probe.mIndex = 5;
+    menu.fRefresh();
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.waves.waveNumber"), 1u) << "the count, 5";
+    EXPECT_EQ(number("hud.waveCount"), 5.0);
     probe.mHasList = false;
     menu.fRefresh();
     EXPECT_EQ(number("hud.waveCount"), 0.0);
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "waves"));
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.waves"));
 
     // No prompt at first (context 7, the last frame); a usable free build site gives context 2,
     // an occupied one 3, the charger 0; without a prompt the clip hides.
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "prompt"));
-    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "prompt"), 8u);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.prompt"));
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.prompt"), 8u);
     const struct
     {
         bool mCharger;
@@ -606,19 +845,22 @@ TEST_F(GameHudMovieTest, TheGoalBoxTheWavesAndThePromptFollowTheHudRootsCalls)
         menu.fSetChargerPrompt(c.mCharger ? 1 : 0);
         menu.fSetBuildSitePrompt(1, true, c.mOccupied);
         menu.fTick(0.01f);
-        EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "prompt")) << c.mFrame;
-        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "prompt"), c.mFrame);
+        EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "hud.prompt")) << c.mFrame;
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "hud.prompt"), c.mFrame);
     }
     menu.fSetChargerPrompt(0);
     menu.fSetBuildSitePrompt(0);
-    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "prompt"));
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "hud.prompt"));
     data.fRemoveInstance("gameApp");
 }
 
 // The sample tree's results movie, loaded hidden by the end-game menu: shown at the match's
 // end, it reads the first player's outcome, score, medal, seconds played and kills through
-// gameApp's "player" 0 (the seconds and kills as columns 7 and 10 of its "lastScoreInput") into
-// the variables its fields show, and its title clip stands on its victory or defeat frame.
+// gameApp's "player" 0 (the overall score and medal as category 3 of its "lastScoreOutput", the
+// kills as column 10 of its "lastScoreInput") and the seconds the match took through its
+// "currentLevel" ("MatchTime") into the variables its fields show, and its title clip stands on its victory
+// or defeat frame. Its medal shows by name: none after a defeat, the medal's own after a victory (frame medal
+// + 1 of its names).
 class GameResultsMovieTest : public Ekr::tFuiTest
 {
 };
@@ -633,7 +875,7 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
     Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
     tGameFuiDataStore::fInstance().fExportFuiInterface();
-    // The game's side: an app whose player 0 won or lost, scored 4200 with medal 2 in 95.5 s
+    // The game's side: an app whose player 0 won or lost, scored 4200.4 with medal 2 in 95.5 s
     // and made 12 kills.
     struct tProbe
     {
@@ -646,33 +888,53 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
                                        [](void*, Ekr::tFuiFunctionArgs& args)
                                        {
                                            const Ekr::s32 column = args.fNextInt();
-                                           return column == 7 ? 95.5f : column == 10 ? 12.0f : -1.0f;
+                                           return column == 10 ? 12.0f : -1.0f;
                                        })});
+    data.fRegisterClass("tResultsOutputsProbe")
+        .fAddFunction(
+            {"getScore", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs& args)
+                                                   { return args.fNextInt() == 3 ? 4200.4f : -1.0f; })})
+        .fAddFunction({"getMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs& args)
+                                                           { return args.fNextInt() == 3 ? 2 : -1; })});
     data.fRegisterClass("tResultsDataProbe")
-        .fAddFunction({"unlockedItemCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
+        .fAddFunction(
+            {"unlockedItemCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 3; })});
     data.fRegisterClass("tResultsPlayerProbe")
-        .fAddFunction({"victorious", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
-                                                             { return static_cast<tProbe*>(instance)->mVictorious; })})
-        .fAddFunction({"heroRewardCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
-        .fAddFunction({"data", tFunction::tObjectFunction(
-                                   [](void* instance, Ekr::tFuiFunctionArgs&) {
-                                       return Ekr::tFuiDataStore::fInstance().fObject(instance, "tResultsDataProbe");
-                                   })})
-        .fAddFunction({"levelScore", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs&) { return 4200.0f; })})
-        .fAddFunction({"levelMedal", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 2; })})
+        .fAddFunction(
+            {"victorious", tFunction::tIntFunction([](void* instance, Ekr::tFuiFunctionArgs&)
+                                                   { return static_cast<tProbe*>(instance)->mVictorious; })})
+        .fAddFunction(
+            {"heroRewardCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
+        .fAddFunction(
+            {"data", tFunction::tObjectFunction(
+                         [](void* instance, Ekr::tFuiFunctionArgs&)
+                         { return Ekr::tFuiDataStore::fInstance().fObject(instance, "tResultsDataProbe"); })})
+        .fAddFunction({"lastScoreOutput", tFunction::tObjectFunction(
+                                              [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                                  return Ekr::tFuiDataStore::fInstance().fObject(
+                                                      instance, "tResultsOutputsProbe");
+                                              })})
         .fAddFunction({"lastScoreInput", tFunction::tObjectFunction(
                                              [](void* instance, Ekr::tFuiFunctionArgs&) {
-                                                 return Ekr::tFuiDataStore::fInstance().fObject(instance,
-                                                                                               "tResultsInputsProbe");
+                                                 return Ekr::tFuiDataStore::fInstance().fObject(
+                                                     instance, "tResultsInputsProbe");
                                              })});
+    data.fRegisterClass("tResultsLevelProbe")
+        .fAddFunction(
+            {"MatchTime", tFunction::tFloatFunction([](void*, Ekr::tFuiFunctionArgs&) { return 95.5f; })});
     data.fRegisterClass("tResultsAppProbe")
+        .fAddFunction({"currentLevel", tFunction::tObjectFunction(
+                                           [](void* instance, Ekr::tFuiFunctionArgs&) {
+                                               return Ekr::tFuiDataStore::fInstance().fObject(
+                                                   instance, "tResultsLevelProbe");
+                                           })})
         .fAddFunction({"player", tFunction::tObjectFunction(
                                      [](void* instance, Ekr::tFuiFunctionArgs& args)
                                      {
                                          auto& p = *static_cast<tProbe*>(instance);
                                          p.mPlayerAsked = args.fNextInt();
-                                         return Ekr::tFuiDataStore::fInstance().fObject(instance,
-                                                                                       "tResultsPlayerProbe");
+                                         return Ekr::tFuiDataStore::fInstance().fObject(
+                                             instance, "tResultsPlayerProbe");
                                      })});
     ASSERT_TRUE(data.fRegisterInstance("gameApp", "tResultsAppProbe", &probe));
     for (const int victorious : {1, 0})
@@ -693,8 +955,11 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
         {
             const char* mPath;
             double mValue;
-        } expected[] = {{"results.victorious", static_cast<double>(victorious)}, {"results.score", 4200.0}, {"results.medal", 2.0},
-                        {"results.seconds", 95.5},         {"results.kills", 12.0}};
+        } expected[] = {{"results.victorious", static_cast<double>(victorious)},
+                        {"results.score", static_cast<double>(4200.4f)},
+                        {"results.medal", 2.0},
+                        {"results.seconds", 95.5},
+                        {"results.kills", 12.0}};
         for (const auto& e : expected)
         {
             double value = -1.0;
@@ -703,8 +968,11 @@ TEST_F(GameResultsMovieTest, ShownItFillsItselfWithTheFirstPlayersMatch)
         }
         // Frame 1 says "Defeat", frame 2 "Victory"; the clip stays there as the movie plays.
         EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "medalShown"), victorious != 0 ? 2u : 1u);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "medalShown.medalName"), 3u) << "silver";
         Platform::Flash::fPlayerTick(handle);
         EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "outcome"), victorious != 0 ? 2u : 1u);
+        EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "medalShown"), victorious != 0 ? 2u : 1u);
         // The rewards screens read the first player's box items and granted heroes.
         menu->fCallMovie("tEndGameRoot.fShowBlindBoxRewards");
         menu->fCallMovie("tEndGameRoot.fShowHeroRewards");

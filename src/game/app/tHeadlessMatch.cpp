@@ -13,6 +13,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
@@ -31,6 +32,10 @@ namespace Gav
 {
 namespace
 {
+// The frames a run plays on after its match's end before the game ends (a test's aid: the
+// results screen comes a few seconds after the end).
+Ekr::tDevVarS32 gFramesAfterTheEnd("Debug_Headless_FramesAfterTheEnd", 0);
+
 void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec3f>& out)
 {
     for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
@@ -225,9 +230,10 @@ std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
     // rest: it has none left.
     const bool fell = boxEntity != nullptr && level.fPresentation().mFinalUnit.fGetEntity() == boxEntity;
     char line[256];
+    // The score rounded to a whole number, as the results screen shows it.
     std::snprintf(line, sizeof(line), "%s score %.0f medal %s time %.2f kills %.0f goalbox %.0f",
-                  won ? "won" : "lost", static_cast<double>(std::floor(score)), fMedalName(medal),
-                  static_cast<double>(level.fLevelTime()), static_cast<double>(kills),
+                  won ? "won" : "lost", static_cast<double>(score), fMedalName(medal),
+                  static_cast<double>(level.fMatchTime()), static_cast<double>(kills),
                   static_cast<double>(box != nullptr && !fell ? box->fHitPoints() : 0.0f));
     return line;
 }
@@ -319,7 +325,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
 {
     if (mEnded)
     {
-        if (!mExitHeld && !mExited)
+        ++mFramesAfterTheEnd;
+        if (!mExitHeld && !mExited && mFramesAfterTheEnd > gFramesAfterTheEnd.mValue)
         {
             mExited = true;
             app.fExitGame(0);
@@ -389,7 +396,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mEnded = true;
         std::printf("%s\n", fResultLine(app, *level).c_str());
         std::fflush(stdout);
-        if (!mExitHeld)
+        if (!mExitHeld && gFramesAfterTheEnd.mValue <= 0)
         {
             mExited = true;
             app.fExitGame(0);

@@ -3,7 +3,8 @@
 // What a run of the game that nobody watches reports of its match: a hash of the match's state
 // once a second of the level's game time while the match runs (when asked for; a second the
 // match's last frame reaches is not hashed), and at the match's end one result line on standard
-// output, after which the game ends.
+// output, after which the game ends (with the development switch Debug_Headless_FramesAfterTheEnd,
+// that many frames later, so that saved frames show the results screen).
 //
 // In a networked match the owner of the level takes the state of each whole second and sends
 // it to the other machines with its level root (whether hashes are asked for or not), and its
@@ -85,6 +86,8 @@ private:
     bool mEnded = false;
     bool mExitHeld = false;
     bool mExited = false;
+    // Frames run since the match's end.
+    Ekr::s64 mFramesAfterTheEnd = 0;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;
     const tLevelLogic* mLevel = nullptr;

@@ -906,6 +906,28 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
     }
 }
 
+f32 tRtsCursorLogic::fGhostRange() const noexcept
+{
+    return mGhostUnit != nullptr ? mGhostUnit->fOuterRange() : 0.0f;
+}
+
+Ekr::tStringPtr tRtsCursorLogic::fOfferUnitId(s32 slot) const
+{
+    tPlayer* const player = fPlayer();
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    return player != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(*player, slot, turret)
+               ? turret.mUnitId
+               : Ekr::tStringPtr();
+}
+
+s32 tRtsCursorLogic::fOfferPrice(s32 slot) const
+{
+    tPlayer* const player = fPlayer();
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    return player != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(*player, slot, turret) ? turret.mPrice
+                                                                                            : 0;
+}
+
 bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
 {
     fDestroyGhostTurret();
@@ -1137,6 +1159,9 @@ void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     Ekr::tScriptClass<tRtsCursorLogic, Ekr::tScriptNoConstructor<tRtsCursorLogic>> cursor(vm.fVm());
     cursor.fFunc("CreateGhostTurret", &tRtsCursorLogic::fCreateGhostTurret);
     cursor.fFunc("DestroyGhostTurret", &tRtsCursorLogic::fDestroyGhostTurret);
+    cursor.fFunc("GhostRange", &tRtsCursorLogic::fGhostRange);
+    cursor.fFunc("OfferUnitId", &tRtsCursorLogic::fOfferUnitId);
+    cursor.fFunc("OfferPrice", &tRtsCursorLogic::fOfferPrice);
     cursor.fFunc("ShowPurchaseTextForUnit", &tRtsCursorLogic::fShowPurchaseTextForUnit);
     cursor.fProp("Player", &tRtsCursorLogic::fPlayer);
     vm.fRootTable().fBind("RtsCursorLogic", cursor);

@@ -93,6 +93,13 @@ public:
     // The ghost of the loadout turret of that slot, at the purchase menu's site or the cursor.
     bool fCreateGhostTurret(Ekr::s32 slot);
     void fDestroyGhostTurret();
+    // How far the ghost's guns reach (its unit's largest weapon range), for the purchase menu to
+    // show; 0 without a ghost.
+    Ekr::f32 fGhostRange() const noexcept;
+    // What the purchase menu offers in a slot of the player's loadout: the turret's unit id
+    // (empty for an empty slot) and its price (0 then).
+    Ekr::tStringPtr fOfferUnitId(Ekr::s32 slot) const;
+    Ekr::s32 fOfferPrice(Ekr::s32 slot) const;
     // The unit's purchase text on the cursor's HUD element (at least two characters; otherwise,
     // and without a name, the unit info is hidden).
     void fShowPurchaseTextForUnit(const std::string& unitId, Ekr::s32 value);

@@ -30,7 +30,11 @@
 
 #include "scriptc/ScriptCompiler.hpp"
 
+#include "engine/script/MathScriptApi.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tLineList.hpp"
+#include "engine/ui/canvas/tText.hpp"
 
 #include <functional>
 #include <fstream>
@@ -468,6 +472,11 @@ TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
 {
     Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
     Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
+    // What the menu draws its ring and its offer with.
+    Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
+    Ekr::Gui::tLineList::fExportScriptInterface(fVm());
+    Ekr::Gui::tText::fExportScriptInterface(fVm());
+    Ekr::Math::fExportScriptInterface(fVm());
     Gui::tRadialMenu::fExportScriptInterface(fVm());
     tRtsCursorLogic::fExportScriptInterface(fVm());
     mMoney.mPurchaseMenu = fLoadSampleScript("gui/scripts/radialmenus/place_turret.nut");

@@ -10,6 +10,11 @@
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/hud/world/tWorldSpaceMeter.hpp"
 
+#include "engine/script/BaseScriptExports.hpp"
+#include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tLineList.hpp"
+#include "engine/ui/canvas/tText.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +27,16 @@ namespace
 class SampleHudScripts : public tHudTestScripts
 {
 protected:
+    // The sample scripts draw with the canvases the application's layers offer and read texts
+    // through the localisation manager.
+    SampleHudScripts()
+    {
+        Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+        Ekr::Gui::tColoredQuad::fExportScriptInterface(vm);
+        Ekr::Gui::tLineList::fExportScriptInterface(vm);
+        Ekr::Gui::tText::fExportScriptInterface(vm);
+        Ekr::fExportLocMgr(vm);
+    }
     // The sample tree's script of that path, compiled and loaded; every entry answers with it.
     void fUseSampleScript(const char* path)
     {

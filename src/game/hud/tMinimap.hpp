@@ -2,8 +2,9 @@
 
 // The level's shared minimap: the tracked entities with their icon kind and textures, and the
 // map's texture, scale and origin. The local players' views attached to it hear each icon added
-// or removed and each change of the map's parameters. Nothing in the game makes one yet: which
-// events feed it is open. Main thread only.
+// or removed and each change of the map's parameters. The current level has one, which its
+// players' views share: it tracks the level's live units whose type has an icon, and fits the
+// level's bounds into the map box of the HUD's movie. Main thread only.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
@@ -19,15 +20,27 @@ namespace Ekr
 class tEntity;
 }
 
+namespace Gav
+{
+class tLevelLogic;
+}
+
 namespace Gav::Gui
 {
 class tMinimapView;
+class tMinimap;
+using tMinimapPtr = Ekr::tRefCounterPtr<tMinimap>;
 
 class tMinimap : public Ekr::tRefCounter
 {
 public:
     // Kinds 0 to 6 (infantry, air, vehicle, boss, hero, goal box, turret); -1 is none.
     static constexpr Ekr::s32 cMaxKind = 6;
+    // The map box of the HUD's movie, in its stage's units: a level's bounds fit it.
+    static constexpr Ekr::f32 cBoxWidth = 200.0f;
+    static constexpr Ekr::f32 cBoxHeight = 140.0f;
+    // The texture the level's map is given (the movie shows its map box on it).
+    static constexpr const char* cLevelTexture = "gui\\textures\\minimap\\level_g.png";
     struct tIconDesc
     {
         Ekr::s32 mKind = -1;
@@ -43,6 +56,16 @@ public:
     };
 
     ~tMinimap() override;
+
+    // The map of the level (its identity only is used): the one made for it when the level asks
+    // again, a new one for another level.
+    static tMinimapPtr fOfLevel(const tLevelLogic* level);
+    // Keeps the icons in step with the level's units: each live unit whose type has an icon is
+    // tracked, its extra value 1 when it is of the team and 0 otherwise (its textures the
+    // friendly or the enemy ones); destroyed and gone units leave. The parameters fit the
+    // level's bounds (x and z) into the movie's map box, seen from above with the level's -x to
+    // the right and its +z up (a negative scale), whenever the bounds change.
+    void fTrackUnits(const tLevelLogic& level, Ekr::s32 team);
 
     // Tracks the entity: nothing without one, for one tracked already or for a kind above 6;
     // otherwise it takes the next id and every view adds it.
@@ -71,6 +94,8 @@ private:
     Ekr::Math::tVec3f mOrigin = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
     Ekr::tFilePathPtr mTexture;
     Ekr::s32 mNextId = 0;
+    // The bounds the parameters were fitted to.
+    Ekr::Math::tVec3f mFittedMin = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    Ekr::Math::tVec3f mFittedMax = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
 };
-using tMinimapPtr = Ekr::tRefCounterPtr<tMinimap>;
 } // namespace Gav::Gui

@@ -7,6 +7,8 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/units/tLevelUnit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -156,9 +158,18 @@ void tMinimapView::fCall(const char* path, std::initializer_list<Platform::Flash
 
 void tMinimapView::fTick()
 {
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (!mMinimap && level != nullptr && fMovie() != nullptr)
+    {
+        fAttach(tMinimap::fOfLevel(level).fGetRawPtr());
+    }
     if (!mMinimap)
     {
         return;
+    }
+    if (level != nullptr)
+    {
+        mMinimap->fTrackUnits(*level, mAccess.mTeam ? mAccess.mTeam() : -1);
     }
     if (gAlwaysChangeDisplayParameters)
     {
@@ -168,6 +179,12 @@ void tMinimapView::fTick()
     {
         fUpdateIcon(icon);
     }
+}
+
+Ekr::Math::tVec3f tMinimapView::fMapPointOf(const Ekr::tEntity& entity) const noexcept
+{
+    const Ekr::Math::tVec3f at = entity.fGetPosition();
+    return Ekr::Math::tVec3f(mOrigin.x + at.x * mScale, 0.0f, mOrigin.z + at.z * mScale);
 }
 
 void tMinimapView::fUpdateIcon(const tMinimap::tIcon& icon)
@@ -198,6 +215,16 @@ void tMinimapView::fUpdateIcon(const tMinimap::tIcon& icon)
         position = gPosForce.mValue;
     }
     const Ekr::f64 id = static_cast<Ekr::f64>(static_cast<Ekr::u32>(entry->mId));
+    // The dot moves on the map by half a unit of the movie's stage or more.
+    const Ekr::Math::tVec3f onMap = fMapPointOf(*entity);
+    if (std::fabs(onMap.x - entry->mMapX) >= 0.5f || std::fabs(onMap.z - entry->mMapY) >= 0.5f)
+    {
+        entry->mMapX = onMap.x;
+        entry->mMapY = onMap.z;
+        fCall("tInGameRoot.fSetPosition",
+              {Ekr::tFuiFunction::fNumber(id), Ekr::tFuiFunction::fNumber(onMap.x),
+               Ekr::tFuiFunction::fNumber(onMap.z), Ekr::tFuiFunction::fNumber(1.0)});
+    }
     if (entry->fTakePosition(position, gCompassPosEpsilon.mValue))
     {
         fCall("tInGameRoot.fCompassUpdatePostion",
@@ -301,6 +328,69 @@ Ekr::Math::tVec3f tMinimap::fMapPoint(const Ekr::Math::tVec3f& point) const noex
                              mOrigin.z + point.z * mScale);
 }
 
+tMinimapPtr tMinimap::fOfLevel(const tLevelLogic* level)
+{
+    // Process-lifetime: never destroyed, so that nothing releases through it after the exit.
+    struct tLevelMap
+    {
+        const tLevelLogic* mLevel = nullptr;
+        tMinimapPtr mMap;
+    };
+    static tLevelMap* const sCurrent = new tLevelMap();
+    if (level == nullptr)
+    {
+        return tMinimapPtr();
+    }
+    if (sCurrent->mLevel != level || !sCurrent->mMap)
+    {
+        sCurrent->mLevel = level;
+        sCurrent->mMap = tMinimapPtr(new tMinimap());
+    }
+    return sCurrent->mMap;
+}
+
+void tMinimap::fTrackUnits(const tLevelLogic& level, Ekr::s32 team)
+{
+    const Ekr::Math::tVec3f& low = level.fBoundsMin();
+    const Ekr::Math::tVec3f& high = level.fBoundsMax();
+    if (!(low == mFittedMin) || !(high == mFittedMax))
+    {
+        mFittedMin = low;
+        mFittedMax = high;
+        const Ekr::f32 width = high.x - low.x;
+        const Ekr::f32 depth = high.z - low.z;
+        if (width > 0.0f && depth > 0.0f)
+        {
+            const Ekr::f32 scale = std::min(cBoxWidth / width, cBoxHeight / depth);
+            // The bounds' middle on the box's middle; the level's -x to the right, +z up.
+            fSetParameters(Ekr::tFilePathPtr(cLevelTexture), -scale,
+                           cBoxWidth * 0.5f + (low.x + high.x) * 0.5f * scale,
+                           cBoxHeight * 0.5f + (low.z + high.z) * 0.5f * scale);
+        }
+    }
+    for (const Ekr::tEntityWeakPtr& weak : level.fAllUnits())
+    {
+        Ekr::tEntity* const entity = weak.fGetEntity();
+        const tLevelUnit* const unit = entity != nullptr ? tLevelUnit::fFromEntity(entity) : nullptr;
+        if (unit == nullptr)
+        {
+            continue;
+        }
+        if (unit->fIsDestroyed())
+        {
+            fRemoveIcon(entity);
+            continue;
+        }
+        const bool friendly = unit->fTeam() == team;
+        const tIconDesc desc = tMinimapView::fIconKindFor(unit->fUnitType(), friendly);
+        if (desc.mKind >= 0)
+        {
+            fAddIcon(entity, friendly ? 1 : 0, desc);
+        }
+    }
+    fPurgeDead();
+}
+
 void tMinimapView::fAttach(tMinimap* minimap)
 {
     if (mMinimap)
@@ -338,16 +428,27 @@ void tMinimapView::fOnIconAdded(const tMinimap::tIcon& icon)
     {
         return;
     }
-    fCall("tInGameRoot.fCompassAdd",
-          {Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(static_cast<Ekr::u32>(icon.mId))),
-           Ekr::tFuiFunction::fString(fPathText(icon.mDesc.mCompassTexture))});
-    mCompass.push_back(tCompassEntry{icon.mId, -1.0f, -1});
+    const Ekr::f64 id = static_cast<Ekr::f64>(static_cast<Ekr::u32>(icon.mId));
+    fCall("tInGameRoot.fCompassAdd", {Ekr::tFuiFunction::fNumber(id),
+                                      Ekr::tFuiFunction::fString(fPathText(icon.mDesc.mCompassTexture))});
+    const Ekr::Math::tVec3f onMap = fMapPointOf(*icon.mEntity.fGetEntity());
+    fCall("tInGameRoot.fAddIcon", {Ekr::tFuiFunction::fNumber(id),
+                                   Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(icon.mDesc.mKind)),
+                                   Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(icon.mExtra)),
+                                   Ekr::tFuiFunction::fNumber(onMap.x), Ekr::tFuiFunction::fNumber(onMap.z),
+                                   Ekr::tFuiFunction::fString(fPathText(icon.mDesc.mMapTexture))});
+    tCompassEntry entry;
+    entry.mId = icon.mId;
+    entry.mMapX = onMap.x;
+    entry.mMapY = onMap.z;
+    mCompass.push_back(entry);
 }
 
 void tMinimapView::fOnIconRemoved(const tMinimap::tIcon& icon)
 {
-    fCall("tInGameRoot.fCompassRemove",
-          {Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(static_cast<Ekr::u32>(icon.mId)))});
+    const Ekr::f64 id = static_cast<Ekr::f64>(static_cast<Ekr::u32>(icon.mId));
+    fCall("tInGameRoot.fCompassRemove", {Ekr::tFuiFunction::fNumber(id)});
+    fCall("tInGameRoot.fRemoveIcon", {Ekr::tFuiFunction::fNumber(id)});
     for (Ekr::u32 i = 0; i < mCompass.size(); ++i)
     {
         if (mCompass[i].mId == icon.mId)

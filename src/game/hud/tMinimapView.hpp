@@ -2,8 +2,10 @@
 
 // A local player's view of the level's minimap and compass. The player makes one when it
 // spawns into a level while the debug switch Debug_Minimap_Enable is on, and drops it at the
-// level's end. Attached to a shared minimap, it keeps one compass entry per live tracked entity
-// it was told of, and the map's scale, origin and texture. Main thread only.
+// level's end; once the player's HUD movie is there, the view joins the current level's shared
+// map. Attached to a shared minimap, it keeps one compass entry per live tracked entity it was
+// told of, and the map's scale, origin and texture; the movie's map box shows a dot for each of
+// those entities where it stands. Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -34,6 +36,9 @@ struct tCompassEntry
     Ekr::s32 mId = 0;
     Ekr::f32 mPosition = -1.0f;
     Ekr::s32 mState = -1;
+    // The point on the map last sent (far off until the first).
+    Ekr::f32 mMapX = -1.0e9f;
+    Ekr::f32 mMapY = -1.0e9f;
 
     // Takes the position when it lies outside [cached - epsilon, cached + epsilon]; true when
     // the movie is to hear it.
@@ -65,6 +70,8 @@ public:
         std::function<const Ekr::tUser*()> mUser;
         std::function<bool(const Ekr::tEntity&, Ekr::f32&)> mHealth;
         std::function<bool(Ekr::f32& x, Ekr::f32& z)> mForward;
+        // The player's team: the level's map tracks its units as friendly, the others' as enemy.
+        std::function<Ekr::s32()> mTeam;
     };
 
     tMinimapView(tPlayer& owner, tOwnerAccess access) noexcept : mOwner(owner), mAccess(std::move(access)) {}
@@ -78,16 +85,20 @@ public:
     static tMinimap::tIconDesc fIconKindFor(Ekr::s32 unitType, bool friendly);
 
     tPlayer& fOwner() const noexcept { return mOwner; }
-    // The player's frame: with Minimap_Debug_AlwaysChangeDisplayParameters the parameters are
-    // taken again; then each tracked entity's compass position (from the user's viewport
-    // camera) and health state go to the movie when they changed. Nothing without a map.
+    // The player's frame: a view without a map joins the current level's once the movie is there,
+    // and keeps that map's icons in step with the level's units; with
+    // Minimap_Debug_AlwaysChangeDisplayParameters the parameters are taken again; then each
+    // tracked entity's compass position (from the user's viewport camera), health state and
+    // point on the map go to the movie when they changed. Nothing without a map.
     void fTick();
 
     // Leaves the map it was attached to (its icons leave the compass), then joins the new one
     // (none: stays detached), adds each of its icons and takes its parameters.
     void fAttach(tMinimap* minimap);
     tMinimap* fMinimap() const noexcept { return mMinimap.fGetRawPtr(); }
-    // A record of the map: its compass entry when its entity is alive.
+    // A record of the map: its compass entry and its dot ("tInGameRoot.fAddIcon": id, kind,
+    // the record's extra value, its point on the map and its map texture) when its entity is
+    // alive.
     void fOnIconAdded(const tMinimap::tIcon& icon);
     void fOnIconRemoved(const tMinimap::tIcon& icon);
     // Takes the map's scale, origin and texture.
@@ -98,6 +109,8 @@ public:
 
 private:
     Ekr::tFuiPlayer* fMovie() const { return mAccess.mMovie ? mAccess.mMovie() : nullptr; }
+    // Where the entity stands on the map: the view's origin + its x and z times the scale.
+    Ekr::Math::tVec3f fMapPointOf(const Ekr::tEntity& entity) const noexcept;
     void fUpdateIcon(const tMinimap::tIcon& icon);
     // One call of the movie by its path with the numbers and at most one text.
     void fCall(const char* path, std::initializer_list<Platform::Flash::tArgument> arguments);

@@ -416,6 +416,12 @@ void tLevelLogic::fSpawnTextForLocalPlayers(const tLevelText& text,
 
 void tLevelLogic::fCoRenderMT(f32 frameTime)
 {
+    // The frame's last step: the match that ended within it took the clock as the frame left it.
+    if (mMatchEndTimeOpen != 0)
+    {
+        mMatchEndTime = mLevelTime;
+        mMatchEndTimeOpen = 0;
+    }
     if (mTriggerHandler)
     {
         mTriggerHandler->fStep(frameTime);

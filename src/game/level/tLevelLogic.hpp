@@ -460,6 +460,12 @@ public:
     // networked game the level's root keeps every machine's clock on its owner's.
     Ekr::f32 fLevelTime() const noexcept { return mLevelTime; }
     void fSetLevelTime(Ekr::f32 seconds) noexcept { mLevelTime = seconds; }
+    // The seconds the match took: the level clock at the end of the frame in which the match
+    // ended, the clock itself before (the results screen and the result line show it).
+    Ekr::f32 fMatchTime() const noexcept
+    {
+        return mMatchEnded != 0 && mMatchEndTimeOpen == 0 ? mMatchEndTime : mLevelTime;
+    }
     // The level's replicated root in a networked game, handed over by the network manager (null
     // for none; a root that is no level root is kept but asked nothing). The level detaches it
     // when it goes.
@@ -730,6 +736,10 @@ public:
     tLevelGoalHudPtr mGoalHud;
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;
+    // The level clock at the match's end, taken as the frame that ended it ends (its clock may
+    // still step after the end came within it); open until then.
+    Ekr::f32 mMatchEndTime = 0.0f;
+    Ekr::u8 mMatchEndTimeOpen = 0;
     Ekr::f32 mGroundHeight = 0.0f;
     Ekr::s32 mBuildSiteMode = -1;
 

@@ -157,7 +157,9 @@ void tLevelLogic::fExportFlashInterface()
                                                           : tDataStoreObject();
                                            })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
-                                                              { return fLevel(level).fGameTimer(); })});
+                                                              { return fLevel(level).fGameTimer(); })})
+        .fAddFunction({"MatchTime", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
+                                                              { return fLevel(level).fMatchTime(); })});
     fExportFrontEndFunctions(store.fRegisterClass(cDataStoreName), 0);
     store.fRegisterClass(cDataStoreName)
         .fAddFunction({"ActivateTiltShiftCam", tFunction::tIntFunction(
@@ -220,14 +222,14 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction({"IsNonOverTimeGame",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fIsNonOverTimeGame() ? 1 : 0; })})
-        .fAddFunction(
-            {"SetVictoryParticlesVisible", tFunction::tVoidFunction(
-                                               [](void* level, tFuiFunctionArgs& args)
-                                               {
-                                                   const Ekr::u32 visible = args.fNextInt() != 0 ? 1 : 0;
-                                                   fLevel(level).fPresentation().mVictoryParticlesVisible = visible;
-                                                   tLevelServices::fGet().fSetVictoryFireworks(visible);
-                                               })})
+        .fAddFunction({"SetVictoryParticlesVisible",
+                       tFunction::tVoidFunction(
+                           [](void* level, tFuiFunctionArgs& args)
+                           {
+                               const Ekr::u32 visible = args.fNextInt() != 0 ? 1 : 0;
+                               fLevel(level).fPresentation().mVictoryParticlesVisible = visible;
+                               tLevelServices::fGet().fSetVictoryFireworks(visible);
+                           })})
         .fAddFunction(
             {"VersusRoundNumber",
              tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)

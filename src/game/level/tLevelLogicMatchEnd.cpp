@@ -160,8 +160,9 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
     tLevelServices& host = tLevelServices::fGet();
     // A copy: its level root is another machine's, or, before the root is set up, its networked
     // match is hosted elsewhere. Once outside the host's session it decides its match itself.
-    const bool copy = (mNetLevelRoot != nullptr ? !mNetLevelSync->fIsAuthority() : mGameMode.fIsNetworked()) &&
-                      !host.fIsSessionHost();
+    const bool copy =
+        (mNetLevelRoot != nullptr ? !mNetLevelSync->fIsAuthority() : mGameMode.fIsNetworked()) &&
+        !host.fIsSessionHost();
     if (copy && !quit && !mFollowingMatchEnd)
     {
         if (!mMatchEndHeld)
@@ -172,6 +173,8 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
         return;
     }
     mMatchEnded = 1;
+    mMatchEndTime = mLevelTime;
+    mMatchEndTimeOpen = 1;
     mEndGameStopTimer = gEndGameStopTimer;
     tLevelMatchOutlets& outlets = fMatchOutlets();
     // Queued before the network hears of the end: its last send takes the record along.

@@ -285,7 +285,8 @@ Ekr::Math::tRect tPlayer::fComputeScissorRect() const
                                static_cast<Ekr::f32>(mSeatScreen->fBackBufferHeight()));
 }
 
-void tPlayer::fSetSeatViewport(const Ekr::Gfx::tViewportScreen* screen, Ekr::Gfx::tViewport* viewport) noexcept
+void tPlayer::fSetSeatViewport(const Ekr::Gfx::tViewportScreen* screen,
+                               Ekr::Gfx::tViewport* viewport) noexcept
 {
     mSeatScreen = viewport != nullptr ? screen : nullptr;
     mSeatViewport = viewport;
@@ -449,6 +450,8 @@ void tPlayer::fOnLevelReady()
     profile.mSilverTokens = profile.mOriginalSilverTokens;
     mInGameMenu = new tInGameMenu(*this);
     mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    // The HUD's first frame shows the money the level gave, not the movie's 0.
+    fUpdateGauges();
     fCreatePowerPool();
 }
 
@@ -712,8 +715,8 @@ void tPlayer::fOnPauseChanged(Ekr::u32 paused)
     {
         if (Ekr::tGamepad* const gamepad = user->fGamepad())
         {
-            gamepad->fRumble().fSetPaused(
-                paused != 0 || mProfile.fProfile().fGetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
+            gamepad->fRumble().fSetPaused(paused != 0 || mProfile.fProfile().fGetSetting(
+                                                             tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE));
         }
     }
 }

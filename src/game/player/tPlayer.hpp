@@ -584,8 +584,8 @@ public:
     // upgrade adds nothing.
     using tTurretStats = std::array<Ekr::s32, 4>;
     static tTurretStats fTurretStatsFor(const Ekr::lip::tDataTable* turrets, Ekr::s32 row,
-                                        const Ekr::lip::tDataTable* upgrades, const std::array<Ekr::s32, 3>& bought,
-                                        Ekr::s32 hoverTrack);
+                                        const Ekr::lip::tDataTable* upgrades,
+                                        const std::array<Ekr::s32, 3>& bought, Ekr::s32 hoverTrack);
     // Script "TurretHoverRadial" and "ShowTurretStats": the turret's figures go to the in-game
     // menu's hover radial (with the upgrade of that track) or its stats panel; "HideTurretStats"
     // hides the panel. Nothing without in-game menu or for a unit that is no upgradable turret.
@@ -877,6 +877,9 @@ public:
     // medal's experience and tokens for a victory, the medals counted and the sub-scores set
     // (for a victory, or whatever the result while the application counts every result).
     void fScoreLevel();
+    // Only the figures and their evaluation, which the results screen shows: for a player whose
+    // result is not kept (no local user), so nothing is awarded or counted.
+    void fScoreLevelFigures();
     const tScoreTable::tInputs& fLastScoreInput() const noexcept { return mLastScoreInput; }
     const tScoreTable::tOutputs& fLastScoreOutput() const noexcept { return mLastScoreOutput; }
     // Adds the bonus lists to a score: wave bonuses and their chains, speed bonuses, and the

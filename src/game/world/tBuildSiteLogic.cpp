@@ -1,6 +1,7 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/services/tLevelServices.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
@@ -127,13 +128,18 @@ void tBuildSiteLogic::fOnSpawn()
             mCaptureRing = &child;
         }
     }
-    // The strategy camera's marker of the site, with the icon of its size.
+    // The strategy camera's marker of the site, with the icon of its size. It marks a free site
+    // in every local player's view, not only in the strategy overview: the sites are where a
+    // player builds.
     if (!fIconMarker())
     {
         fAddIconMarker(cIconMarkerScript);
     }
-    fSetMarkerIcon(tFilePathPtr(mSiteSize == 1 ? "gui/textures/units/build_site_lg_g.png"
-                                               : "gui/textures/units/build_site_sm_g.png"));
+    fSetMarkerIcon(fSiteIcon());
+    for (const u32 player : tLevelServices::fGet().fLocalPlayers())
+    {
+        fEnableMarkerForPlayer(static_cast<s32>(player));
+    }
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fRegisterUnit(site);
@@ -169,7 +175,8 @@ void tBuildSiteLogic::fOnSpawn()
     {
         // The site's own volume: a unit box at the site. It joins no spatial set, so that the
         // searches for units (the build cursor's) never meet it.
-        tBoxEntity* box = new tBoxEntity(Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false);
+        tBoxEntity* box =
+            new tBoxEntity(Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false);
         mOwnBox = box;
         box->fMoveToXForm(site->fGetMatrix());
         mCaptureArea = box;
@@ -301,10 +308,18 @@ void tBuildSiteLogic::fSetTurret(tEntity* turret)
     }
 }
 
+tFilePathPtr tBuildSiteLogic::fSiteIcon() const
+{
+    return tFilePathPtr(mSiteSize == 1 ? "gui/textures/units/build_site_lg_g.png"
+                                       : "gui/textures/units/build_site_sm_g.png");
+}
+
 void tBuildSiteLogic::fOnTurretPlaced(tEntity* turret)
 {
     mTurret.fReset(turret);
     mBuildingPlayer = -1;
+    // A site holding a turret is no place to build: its marker goes.
+    fSetMarkerIcon(tFilePathPtr());
     if (tEntity* site = fOwnerEntity())
     {
         site->fSetEnumValue(cEnumOccupied, 1);
@@ -320,6 +335,7 @@ void tBuildSiteLogic::fOnTurretPlaced(tEntity* turret)
 void tBuildSiteLogic::fOnTurretRemoved()
 {
     mTurret.fUnlink();
+    fSetMarkerIcon(fSiteIcon());
     if (tEntity* site = fOwnerEntity())
     {
         site->fRemoveEnumValue(cEnumOccupied);

@@ -89,6 +89,8 @@ public:
     void fSetTurret(Ekr::tEntity* turret);
     void fOnTurretPlaced(Ekr::tEntity* turret);
     void fOnTurretRemoved();
+    // The marker's icon of a site of this size.
+    Ekr::tFilePathPtr fSiteIcon() const;
     Ekr::tEntity* fTurret() const noexcept { return mTurret.fGetEntity(); }
     // The player building on the site, -1 for none.
     void fSetBuildingPlayer(Ekr::s32 player) noexcept { mBuildingPlayer = player; }
@@ -114,7 +116,10 @@ public:
     Ekr::tShapeEntity* fCaptureArea() const noexcept { return mCaptureArea; }
     Ekr::tEntity* fCaptureRing() const noexcept { return mCaptureRing; }
     const tPlayerProximity& fProximity() const noexcept { return mProximity; }
-    const std::vector<Ekr::tEntity*>& fStateGroup(Ekr::u32 state) const noexcept { return mStateGroups[state]; }
+    const std::vector<Ekr::tEntity*>& fStateGroup(Ekr::u32 state) const noexcept
+    {
+        return mStateGroups[state];
+    }
     const Ekr::Math::tVec4f& fRingColour() const noexcept { return mRingColour; }
     // The site's two tint layers: the ownership colour (capturable sites; each ring state blends
     // its colour in anew) and the highlight. Their blend goes onto the ring as it changes.

@@ -130,6 +130,45 @@ private:
 };
 } // namespace
 
+void fAppendUtf8(const char16_t* wide, std::size_t length, tFlashString& text)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        std::uint32_t code = wide[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < length && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] < 0xE000)
+        {
+            code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        }
+        else if (code >= 0xD800 && code < 0xE000)
+        {
+            code = 0xFFFD;
+        }
+        if (code < 0x80)
+        {
+            text += static_cast<char>(code);
+        }
+        else if (code < 0x800)
+        {
+            text += static_cast<char>(0xC0 | code >> 6);
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else if (code < 0x10000)
+        {
+            text += static_cast<char>(0xE0 | code >> 12);
+            text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        else
+        {
+            text += static_cast<char>(0xF0 | code >> 18);
+            text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+}
+
 void tDisplayList::fBuild(const std::uint8_t* bytes, std::size_t size, const tMovieLayout& layout)
 {
     mStageWidth = layout.mStageWidth;
@@ -188,7 +227,10 @@ void tDisplayList::fBuild(const std::uint8_t* bytes, std::size_t size, const tMo
                 o.mFontSize = fReadF32(cursor);
                 o.mFill = fReadU32(cursor);
                 o.mAlign = static_cast<eTextAlign>(fReadU8(cursor));
-                o.mWrap = fReadU8(cursor) != 0;
+                const std::uint8_t flags = fReadU8(cursor);
+                o.mWrap = (flags & 1) != 0;
+                o.mDecimals = static_cast<std::int32_t>((flags >> 1) & 7) - 1;
+                o.mTranslate = (flags & 16) != 0;
                 o.mWidth = fReadF32(cursor);
                 o.mHeight = fReadF32(cursor);
                 const std::string_view text = fReadText(cursor);
@@ -289,6 +331,24 @@ std::uint32_t tDisplayList::fClipFrame(std::uint32_t object) const noexcept
     return object < mObjects.size() ? mObjects[object].mFrame : 0;
 }
 
+bool tDisplayList::fState(std::uint32_t object, float& x, float& y, float& scaleX, float& scaleY,
+                          float& alpha, bool& shown, std::string& text) const
+{
+    if (object >= mObjects.size())
+    {
+        return false;
+    }
+    const tObject& o = mObjects[object];
+    x = o.mX;
+    y = o.mY;
+    scaleX = o.mScaleX;
+    scaleY = o.mScaleY;
+    alpha = o.mAlpha;
+    shown = fShownWithParents(object);
+    text.assign(o.mText.data(), o.mText.size());
+    return true;
+}
+
 bool tDisplayList::fSetProperty(std::uint32_t object, eProperty property, const tArgument& value)
 {
     if (object >= mObjects.size())
@@ -326,9 +386,16 @@ bool tDisplayList::fSetProperty(std::uint32_t object, eProperty property, const 
             o.mVisible = value.mNumber != 0.0;
             return true;
         case eProperty::cText:
-            if (o.mKind != eDisplayKind::cText || value.mType != cTypeStringUtf8)
+            if (o.mKind != eDisplayKind::cText ||
+                (value.mType != cTypeStringUtf8 && value.mType != cTypeStringUtf16))
             {
                 return false;
+            }
+            if (value.mType == cTypeStringUtf16)
+            {
+                o.mText.clear();
+                fAppendUtf8(static_cast<const char16_t*>(value.mPointer), value.mLength, o.mText);
+                return true;
             }
             o.mText.assign(static_cast<const char*>(value.mPointer), value.mLength);
             return true;
@@ -585,9 +652,12 @@ std::uint32_t tDisplayList::fDraw(tRendererKit& kit, std::int32_t width, std::in
                     break;
                 }
                 tFlashString bound;
-                const bool fromVariable = !o.mVariable.empty() && host.fVariableText(o.mVariable, bound);
+                const bool fromVariable =
+                    !o.mVariable.empty() && host.fVariableText(o.mVariable, o.mDecimals, bound);
+                const bool translated = !fromVariable && o.mTranslate && !o.mText.empty() &&
+                                        host.fTranslation(std::string_view(o.mText), bound) && !bound.empty();
                 const std::string_view text =
-                    fromVariable ? std::string_view(bound) : std::string_view(o.mText);
+                    fromVariable || translated ? std::string_view(bound) : std::string_view(o.mText);
                 float c[4];
                 fColourOf(o.mFill, colour, c);
                 tFontStore::tLayout layout;

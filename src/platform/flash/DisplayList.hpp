@@ -23,6 +23,9 @@
 namespace Platform::Flash
 {
 class tFontStore;
+// Appends the UTF-8 form of UTF-16 text; a lone surrogate becomes U+FFFD. Throws
+// std::bad_alloc when the text cannot grow.
+void fAppendUtf8(const char16_t* wide, std::size_t length, tFlashString& text);
 class tRendererKit;
 struct tArgument;
 
@@ -35,13 +38,15 @@ public:
     class tHost
     {
     public:
-        // The text a variable holds as a text field shows it; false when the variable holds no
-        // value a text field shows.
-        virtual bool fVariableText(std::string_view path, tFlashString& text) = 0;
+        // The text a variable holds as a text field shows it, a number with `decimals` decimals
+        // (rounded; -1 as it is); false when the variable holds no value a text field shows.
+        virtual bool fVariableText(std::string_view path, std::int32_t decimals, tFlashString& text) = 0;
         // A texture of the kit for a bitmap's name, its size and the data its release takes;
         // null when the program substitutes none.
         virtual void* fTexture(std::string_view name, std::int32_t& width, std::int32_t& height,
                                void*& releaseData) = 0;
+        // The text of a string id in the current language; false when none is given.
+        virtual bool fTranslation(std::string_view id, tFlashString& text) = 0;
         // The installed fonts, or null before any.
         virtual tFontStore* fFonts() = 0;
 
@@ -62,6 +67,10 @@ public:
     void fGoto(std::uint32_t object, double frame) noexcept;
     void fSetPlaying(std::uint32_t object, bool playing) noexcept;
     std::uint32_t fClipFrame(std::uint32_t object) const noexcept;
+    // An object's place on its parent, scale, opacity, whether it shows with its parents and
+    // clips' frames, and its text; false for no object. Throws std::bad_alloc with the text.
+    bool fState(std::uint32_t object, float& x, float& y, float& scaleX, float& scaleY, float& alpha,
+                bool& shown, std::string& text) const;
     // Sets a property from a value of a call; false when the value does not fit the property.
     // Throws std::bad_alloc when a text cannot be kept.
     bool fSetProperty(std::uint32_t object, eProperty property, const tArgument& value);
@@ -132,6 +141,8 @@ private:
         float mFontSize = 0.0f;
         eTextAlign mAlign = eTextAlign::cLeft;
         bool mWrap = false;
+        std::int32_t mDecimals = -1;
+        bool mTranslate = false;
         tFlashString mText;
         std::string_view mVariable;
         std::size_t mActions = 0;

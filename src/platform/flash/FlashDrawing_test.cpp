@@ -169,6 +169,66 @@ protected:
         }
     }
 
+    // The target as drawn against black text at size 20 on white from (4, 2) of the area: each
+    // glyph's coverage where FreeType's metrics put it (first baseline an ascender below the box's
+    // top, bitmaps at the pen plus their bearings, pens moving by the advances), computed here with
+    // FreeType on its own. Tolerance: 3 of 255 per channel. Returns the target's pixels and how
+    // many the text inks more than half.
+    std::vector<std::uint32_t> fExpectBlackText(const std::vector<char>& font, const tArea& area,
+                                                const std::string& text, int& inked)
+    {
+        std::vector<int> coverage(cSize * cSize, 0);
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        EXPECT_EQ(FT_Init_FreeType(&library), 0);
+        EXPECT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()),
+                                     static_cast<FT_Long>(font.size()), 0, &face),
+                  0);
+        FT_Set_Pixel_Sizes(face, 0, 20);
+        const int top = area.mTop + 2;
+        const int baseline = top + static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
+        float pen = 4.0f;
+        for (const char c : text)
+        {
+            EXPECT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER), 0);
+            const FT_GlyphSlot slot = face->glyph;
+            const int x0 = static_cast<int>(std::round(pen)) + slot->bitmap_left;
+            const int y0 = baseline - slot->bitmap_top;
+            for (unsigned row = 0; row < slot->bitmap.rows; ++row)
+            {
+                for (unsigned column = 0; column < slot->bitmap.width; ++column)
+                {
+                    const int x = x0 + static_cast<int>(column);
+                    const int y = y0 + static_cast<int>(row);
+                    if (x >= 0 && y >= 0 && x < static_cast<int>(cSize) && y < static_cast<int>(cSize))
+                    {
+                        coverage[y * cSize + x] = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+                    }
+                }
+            }
+            pen += slot->advance.x / 64.0f;
+        }
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+
+        std::vector<std::uint32_t> pixels;
+        inked = 0;
+        for (std::uint32_t y = 0; y < cSize; ++y)
+        {
+            for (std::uint32_t x = 0; x < cSize; ++x)
+            {
+                // Black at coverage a over white: 255 x (1 - a).
+                const int grey =
+                    static_cast<int>(std::lround(255.0 * (1.0 - coverage[y * cSize + x] / 255.0)));
+                const std::uint32_t g = static_cast<std::uint32_t>(grey);
+                fExpectNear(x, y, 0xFF000000u | g << 16 | g << 8 | g, 3);
+                inked += coverage[y * cSize + x] > 128 ? 1 : 0;
+                pixels.push_back(fPixel(x, y));
+            }
+        }
+        return pixels;
+    }
+
     tRendererKit* mKit = nullptr;
     D3d11::tRef<D3d11::tTexture2D> mPictureTexture;
     D3d11::tRef<D3d11::tView> mPicture;
@@ -431,9 +491,24 @@ std::vector<char> fDejaVu()
     return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// Black text on white: each glyph's coverage stands where FreeType's metrics put it (first
-// baseline an ascender below the box's top, bitmaps at the pen plus their bearings, pens moving
-// by the advances), computed here with FreeType on its own. Tolerance: 3 of 255 per channel.
+// A black text field of size 20 at (4, 2) of a 64 x 36 stage, 56 x 30, showing a variable.
+tDisplayObject fBlackField(const std::string& variable)
+{
+    tDisplayObject field;
+    field.mName = "field";
+    field.mKind = eDisplayKind::cText;
+    field.mResource = "Font_Simple_Med";
+    field.mFontSize = 20.0f;
+    field.mFill = 0xFF000000u;
+    field.mX = 4.0f;
+    field.mY = 2.0f;
+    field.mWidth = 56.0f;
+    field.mHeight = 30.0f;
+    field.mVariable = variable;
+    return field;
+}
+
+// Black text on white: each glyph's coverage stands where FreeType's metrics put it.
 TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
 {
     const std::vector<char> font = fDejaVu();
@@ -445,18 +520,8 @@ TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
-    tDisplayObject field;
-    field.mName = "money";
-    field.mKind = eDisplayKind::cText;
-    field.mResource = "Font_Simple_Med";
-    field.mFontSize = 20.0f;
-    field.mFill = 0xFF000000u;
-    field.mX = 4.0f;
-    field.mY = 2.0f;
-    field.mWidth = 56.0f;
-    field.mHeight = 30.0f;
-    field.mVariable = "hud.money";
-    movie.mObjects = {field};
+    movie.mObjects = {fBlackField("hud.money")};
+    movie.mObjects[0].mName = "money";
     movie.mVariables.push_back({"hud.money", eVariableKind::cText, 0.0, false, "Hi", u"", 0});
     const tPlayer player = fPlay(movie);
     ASSERT_NE(player, tPlayer::cNone);
@@ -478,56 +543,8 @@ TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
             ASSERT_TRUE(fValueSetF64(money, nullptr, 1234.0));
         }
         fDrawInto(player, area);
-
-        std::vector<int> coverage(cSize * cSize, 0);
-        FT_Library library = nullptr;
-        FT_Face face = nullptr;
-        ASSERT_EQ(FT_Init_FreeType(&library), 0);
-        ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()),
-                                     static_cast<FT_Long>(font.size()), 0, &face),
-                  0);
-        FT_Set_Pixel_Sizes(face, 0, 20);
-        const int top = area.mTop + 2;
-        const int baseline = top + static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
-        float pen = 4.0f;
-        for (const char c : text)
-        {
-            ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER), 0);
-            const FT_GlyphSlot slot = face->glyph;
-            const int x0 = static_cast<int>(std::round(pen)) + slot->bitmap_left;
-            const int y0 = baseline - slot->bitmap_top;
-            for (unsigned row = 0; row < slot->bitmap.rows; ++row)
-            {
-                for (unsigned column = 0; column < slot->bitmap.width; ++column)
-                {
-                    const int x = x0 + static_cast<int>(column);
-                    const int y = y0 + static_cast<int>(row);
-                    if (x >= 0 && y >= 0 && x < static_cast<int>(cSize) && y < static_cast<int>(cSize))
-                    {
-                        coverage[y * cSize + x] = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
-                    }
-                }
-            }
-            pen += slot->advance.x / 64.0f;
-        }
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
-
-        std::vector<std::uint32_t> pixels;
         int inked = 0;
-        for (std::uint32_t y = 0; y < cSize; ++y)
-        {
-            for (std::uint32_t x = 0; x < cSize; ++x)
-            {
-                // Black at coverage a over white: 255 x (1 - a).
-                const int grey =
-                    static_cast<int>(std::lround(255.0 * (1.0 - coverage[y * cSize + x] / 255.0)));
-                const std::uint32_t g = static_cast<std::uint32_t>(grey);
-                fExpectNear(x, y, 0xFF000000u | g << 16 | g << 8 | g, 3);
-                inked += coverage[y * cSize + x] > 128 ? 1 : 0;
-                pixels.push_back(fPixel(x, y));
-            }
-        }
+        const std::vector<std::uint32_t> pixels = fExpectBlackText(font, area, text, inked);
         EXPECT_GT(inked, 20) << "the text shows";
         if (first.empty())
         {
@@ -538,6 +555,70 @@ TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
             EXPECT_NE(first, pixels) << "the money written by the game changes the field's pixels";
         }
     }
+}
+
+// A field's number with a count of decimals is shown rounded to them (19.8667 to two: "19.87";
+// 340 to none: "340"), one without as it is ("2.5"); a field whose text is a string id shows its
+// run-time translation ("Id" as "Ok"), and its own text while no translation is given. Each
+// glyph stands where FreeType puts it, as above.
+TEST_F(FlashDrawing, NumbersShowTheirDecimalsAndStringIdsTheirTranslation)
+{
+    const std::vector<char> font = fDejaVu();
+    if (font.empty())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed";
+    }
+    fFontInstallTruetype(font.data(), font.size(), 0, "Font_Simple_Med", 15, 0);
+    const struct
+    {
+        double mNumber;
+        std::int32_t mDecimals;
+        const char* mId;
+        bool mTranslated;
+        const char* mShown;
+    } cases[] = {
+        {19.8667, 2, nullptr, false, "19.87"}, {340.0, 0, nullptr, false, "340"},
+        {2.5, -1, nullptr, false, "2.5"},      {0.0, -1, "Id", true, "Ok"},
+        {0.0, -1, "Id", false, "Id"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mShown);
+        tMovieDesc movie;
+        movie.mStageWidth = 64.0f;
+        movie.mStageHeight = 36.0f;
+        if (c.mId != nullptr)
+        {
+            movie.mObjects = {fBlackField("")};
+            movie.mObjects[0].mText = c.mId;
+            movie.mObjects[0].mTranslate = true;
+        }
+        else
+        {
+            movie.mObjects = {fBlackField("v.n")};
+            movie.mObjects[0].mDecimals = c.mDecimals;
+            movie.mVariables.push_back({"v.n", eVariableKind::cNumber, c.mNumber, false, "", u"", 0});
+        }
+        fSetRuntimeTranslationFunction(
+            c.mTranslated ? +[](void*, const char* source, std::uint32_t, char** text, std::uint32_t* length)
+                          {
+                              static char ok[] = "Ok";
+                              *text = std::string(source) == "Id" ? ok : nullptr;
+                              *length = *text != nullptr ? 2 : 0;
+                              return true;
+                          }
+                          : nullptr,
+            nullptr, nullptr, nullptr);
+        const tPlayer player = fPlay(movie);
+        ASSERT_NE(player, tPlayer::cNone);
+        const tArea area = fSixteenByNine(64, 64);
+        fDrawInto(player, area);
+        int inked = 0;
+        fExpectBlackText(font, area, c.mShown, inked);
+        EXPECT_GT(inked, 10) << "the text shows";
+        fPlayerDestroy(player);
+    }
+    fSetRuntimeTranslationFunction(nullptr, nullptr, nullptr, nullptr);
 }
 } // namespace
 } // namespace Platform::Flash

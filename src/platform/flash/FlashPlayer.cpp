@@ -915,10 +915,89 @@ void fSetFromArgument(tNode& node, const tArgument& value)
     }
 }
 
+// The installed run-time translation of a string id into `text`; false when there is none or
+// it gives none.
+template <typename tText>
+bool fRunTranslation(std::string_view id, tText& text)
+{
+    text.clear();
+    if (gState->mTranslate == nullptr)
+    {
+        return false;
+    }
+    char* translated = nullptr;
+    std::uint32_t length = 0;
+    const std::string terminated(id);
+    if (!gState->mTranslate(gState->mTranslateUser, terminated.c_str(),
+                            static_cast<std::uint32_t>(terminated.size()), &translated, &length))
+    {
+        return false;
+    }
+    if (translated != nullptr)
+    {
+        text.assign(translated, length);
+    }
+    if (gState->mFreeTranslation != nullptr)
+    {
+        gState->mFreeTranslation(gState->mFreeTranslationUser, translated, length);
+    }
+    return true;
+}
+
+// The display path an action names when it holds an index: a component's index ("dot[3]", "dot[$0]") joins
+// its decimal digits to the component's name ("dot3"), so that a movie reaches one of a row of objects by a
+// call's argument. False when an argument index names no whole number from 0.
+bool fDisplayPath(std::string_view target, const tArgument* arguments, std::int32_t count, tFlashString& path)
+{
+    path.clear();
+    tPathComponents components;
+    if (!fSplitPath(target, true, components))
+    {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < components.mCount; ++i)
+    {
+        const tPathComponent& component = components.mItems[i];
+        if (i != 0)
+        {
+            path.push_back('.');
+        }
+        path.append(component.mName.data(), component.mName.size());
+        if (!component.mHasIndex)
+        {
+            continue;
+        }
+        double index = component.mIndex;
+        if (component.mIndexIsArgument)
+        {
+            const std::int32_t argument = static_cast<std::int32_t>(component.mIndex);
+            if (argument >= count || arguments[argument].mType != cTypeNumber ||
+                !(arguments[argument].mNumber >= 0.0 && arguments[argument].mNumber <= 1e9) ||
+                arguments[argument].mNumber != std::floor(arguments[argument].mNumber))
+            {
+                return false;
+            }
+            index = arguments[argument].mNumber;
+        }
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%.0f", index);
+        path.append(digits);
+    }
+    return true;
+}
+
 // A display action of a script: a path the display list lacks does nothing.
-void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view target, const tCallArguments& call)
+void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view named, const tArgument* arguments,
+                    std::int32_t count, const tCallArguments& call)
 {
     tDisplayList& display = state.mDisplay;
+    tFlashString path;
+    const bool indexed = named.find('[') != std::string_view::npos;
+    if (indexed && !fDisplayPath(named, arguments, count, path))
+    {
+        return;
+    }
+    const std::string_view target = indexed ? std::string_view(path.data(), path.size()) : named;
     if (kind == eActionOp::cSetProperty)
     {
         const std::size_t dot = target.rfind('.');
@@ -1000,7 +1079,7 @@ void fRunActions(tPlayerState& state, std::size_t offset, const tArgument* argum
         }
         if (kind != eActionOp::cCallNative)
         {
-            fDisplayAction(state, kind, target, call);
+            fDisplayAction(state, kind, target, arguments, count, call);
             continue;
         }
         // The name as the callback gets it, terminated: the interned copy, found once per action.
@@ -1046,7 +1125,7 @@ class tDrawHost final : public tDisplayList::tHost
 public:
     explicit tDrawHost(tPlayerState& state) noexcept : mState(state) {}
 
-    bool fVariableText(std::string_view path, tFlashString& text) override
+    bool fVariableText(std::string_view path, std::int32_t decimals, tFlashString& text) override
     {
         const tNode* const node = fMovieNodeAt(mState, path, nullptr, 0);
         text.clear();
@@ -1060,14 +1139,18 @@ public:
                 text.assign(node->mText.data(), node->mText.size());
                 return true;
             case eNodeKind::cWide:
-                fAppendUtf8(node->mWide, text);
+                fAppendUtf8(node->mWide.data(), node->mWide.size(), text);
                 return true;
             case eNodeKind::cNumber:
             {
                 char digits[32];
                 const double value = node->mNumber;
+                if (decimals >= 0 && std::isfinite(value) && std::abs(value) < 1e15)
+                {
+                    std::snprintf(digits, sizeof(digits), "%.*f", static_cast<int>(decimals), value);
+                }
                 // Whole numbers without a point, as a movie shows them.
-                if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
+                else if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e15)
                 {
                     std::snprintf(digits, sizeof(digits), "%.0f", value);
                 }
@@ -1086,6 +1169,8 @@ public:
         }
     }
 
+    bool fTranslation(std::string_view id, tFlashString& text) override { return fRunTranslation(id, text); }
+
     tFontStore* fFonts() override { return gState->mFonts; }
 
     void* fTexture(std::string_view name, std::int32_t& width, std::int32_t& height,
@@ -1103,45 +1188,6 @@ public:
     }
 
 private:
-    static void fAppendUtf8(const tFlashWide& wide, tFlashString& text)
-    {
-        for (std::size_t i = 0; i < wide.size(); ++i)
-        {
-            std::uint32_t code = wide[i];
-            if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-                wide[i + 1] < 0xE000)
-            {
-                code = 0x10000 + ((code - 0xD800) << 10) + (wide[++i] - 0xDC00);
-            }
-            else if (code >= 0xD800 && code < 0xE000)
-            {
-                code = 0xFFFD;
-            }
-            if (code < 0x80)
-            {
-                text += static_cast<char>(code);
-            }
-            else if (code < 0x800)
-            {
-                text += static_cast<char>(0xC0 | code >> 6);
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            else if (code < 0x10000)
-            {
-                text += static_cast<char>(0xE0 | code >> 12);
-                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-            else
-            {
-                text += static_cast<char>(0xF0 | code >> 18);
-                text += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-                text += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        }
-    }
-
     tPlayerState& mState;
 };
 
@@ -2063,6 +2109,14 @@ bool fObjectVisible(tPlayer player, std::string_view path)
     return state != nullptr && state->mDisplay.fVisible(state->mDisplay.fFind(path));
 }
 
+bool fObjectState(tPlayer player, std::string_view path, tObjectState& out)
+{
+    const tPlayerState* const state = fFind(player);
+    return state != nullptr &&
+           state->mDisplay.fState(state->mDisplay.fFind(path), out.mX, out.mY, out.mScaleX, out.mScaleY,
+                                  out.mAlpha, out.mShown, out.mText);
+}
+
 bool fDisplaySize(tPlayer player, std::int32_t& width, std::int32_t& height)
 {
     const tPlayerState* const state = fFind(player);
@@ -2124,27 +2178,7 @@ void fReleaseTexture(void* releaseData, void* texture)
 bool fTranslate(std::string_view source, std::string& translation)
 {
     translation.clear();
-    if (!fLive() || gState->mTranslate == nullptr)
-    {
-        return false;
-    }
-    char* text = nullptr;
-    std::uint32_t length = 0;
-    const std::string copy(source);
-    if (!gState->mTranslate(gState->mTranslateUser, copy.c_str(), static_cast<std::uint32_t>(copy.size()),
-                            &text, &length))
-    {
-        return false;
-    }
-    if (text != nullptr)
-    {
-        translation.assign(text, length);
-    }
-    if (gState->mFreeTranslation != nullptr)
-    {
-        gState->mFreeTranslation(gState->mFreeTranslationUser, text, length);
-    }
-    return true;
+    return fLive() && fRunTranslation(source, translation);
 }
 } // namespace Test
 } // namespace Platform::Flash

@@ -278,6 +278,20 @@ std::uint32_t fFrame(tPlayer player);
 std::uint32_t fClipFrame(tPlayer player, std::string_view path);
 // Whether the object at the display path is set visible (its parents aside); false for no object.
 bool fObjectVisible(tPlayer player, std::string_view path);
+// Where the object at a display path stands on its parent, its scale and opacity, whether it
+// shows (set visible, as are its parents, in the frames of the clips it lies in) and its own
+// text (UTF-8; a text field's, empty for other kinds); false when the path names no object.
+struct tObjectState
+{
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mScaleX = 1.0f;
+    float mScaleY = 1.0f;
+    float mAlpha = 1.0f;
+    bool mShown = false;
+    std::string mText;
+};
+bool fObjectState(tPlayer player, std::string_view path, tObjectState& state);
 bool fDisplaySize(tPlayer player, std::int32_t& width, std::int32_t& height);
 std::uint32_t fLivePlayers();
 std::uint32_t fLiveLibraries();

@@ -494,7 +494,8 @@ TEST_F(FlashPlayer, AddSumsIntoNumbersAndOtherwiseSets)
     tMovieDesc movie;
     movie.mRoot = "tRoot";
     movie.mVariables = {fVariableOf("v.n", eVariableKind::cNumber), fVariableOf("v.t", eVariableKind::cText),
-                        fVariableOf("v.a", eVariableKind::cArray, 1), fVariableOf("v.m", eVariableKind::cNumber)};
+                        fVariableOf("v.a", eVariableKind::cArray, 1),
+                        fVariableOf("v.m", eVariableKind::cNumber)};
     movie.mVariables[0].mNumber = 2.0;
     movie.mVariables[1].mText = "x";
     movie.mVariables[3].mNumber = 1.0;
@@ -512,8 +513,9 @@ TEST_F(FlashPlayer, AddSumsIntoNumbersAndOtherwiseSets)
     ASSERT_NE(player, tPlayer::cNone);
     fPlayerInitializeAndTick(player);
     const tArgument three = fNumberArgument(3.0);
-    EXPECT_EQ(fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fAdd", -1), 1, &three),
-              cSuccess);
+    EXPECT_EQ(
+        fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fAdd", -1), 1, &three),
+        cSuccess);
     const struct
     {
         const char* mPath;
@@ -528,6 +530,114 @@ TEST_F(FlashPlayer, AddSumsIntoNumbersAndOtherwiseSets)
     std::string text;
     EXPECT_TRUE(Flash::Test::fReadString(player, "v.m", text));
     EXPECT_EQ(text, "word");
+    fPlayerDestroy(player);
+}
+
+// A display action reaches one of a row of objects by an index of its path: "plate[$0]" with
+// argument 0 at 2 names "plate2", "plate[1]" names "plate1". An argument that is no whole number
+// from 0 (missing, negative, a fraction, a text), or an object the row lacks, changes nothing.
+TEST_F(FlashPlayer, ADisplayPathsIndexNamesOneOfARowOfObjects)
+{
+    tMovieDesc movie;
+    movie.mRoot = "tRoot";
+    for (const char* name : {"plate0", "plate1", "plate2"})
+    {
+        tDisplayObject plate;
+        plate.mName = name;
+        plate.mKind = eDisplayKind::cClip;
+        plate.mFrameCount = 3;
+        plate.mVisible = false;
+        movie.mObjects.push_back(plate);
+    }
+    movie.mFunctions = {{"tRoot.fShow", 0, {{eActionOp::cSetProperty, "plate[$0].visible", {fNumber(1.0)}}}},
+                        {"tRoot.fFirst", 0, {{eActionOp::cGoto, "plate[1]", {fArgument(0)}}}}};
+    const tPlayer player = fCreate(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerInitializeAndTick(player);
+    const tFastName show = fPlayerCreateFastName(player, "tRoot.fShow", -1);
+    tArgument text{};
+    text.mType = cTypeStringUtf8;
+    text.mPointer = "2";
+    text.mLength = 1;
+    const tArgument refused[] = {fNumberArgument(-1.0), fNumberArgument(1.5), fNumberArgument(3.0), text};
+    for (const tArgument& argument : refused)
+    {
+        EXPECT_EQ(fPlayerCallFunction(player, nullptr, show, 1, &argument), cSuccess);
+    }
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, show, 0, nullptr), cSuccess);
+    for (const char* name : {"plate0", "plate1", "plate2"})
+    {
+        EXPECT_FALSE(Flash::Test::fObjectVisible(player, name)) << name;
+    }
+    const tArgument two = fNumberArgument(2.0);
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, show, 1, &two), cSuccess);
+    EXPECT_TRUE(Flash::Test::fObjectVisible(player, "plate2"));
+    EXPECT_FALSE(Flash::Test::fObjectVisible(player, "plate0") ||
+                 Flash::Test::fObjectVisible(player, "plate1"));
+    EXPECT_EQ(
+        fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fFirst", -1), 1, &two),
+        cSuccess);
+    EXPECT_EQ(Flash::Test::fClipFrame(player, "plate1"), 2u);
+    EXPECT_EQ(Flash::Test::fClipFrame(player, "plate2"), 1u);
+    fPlayerDestroy(player);
+}
+
+// An object's state as a test reads it: its place, scale and opacity as the movie's actions set
+// them, its text (a call's UTF-16 text kept as UTF-8), and whether it shows: only while it, each of its
+// parents and each clip frame it is drawn in allow it. A path that names nothing reads as no object.
+TEST_F(FlashPlayer, AnObjectShowsOnlyWithItsParentsInItsClipsFrames)
+{
+    tMovieDesc movie;
+    movie.mRoot = "tRoot";
+    tDisplayObject clip;
+    clip.mName = "plate";
+    clip.mKind = eDisplayKind::cClip;
+    clip.mFrameCount = 2;
+    movie.mObjects.push_back(clip);
+    tDisplayObject label;
+    label.mName = "label";
+    label.mKind = eDisplayKind::cText;
+    label.mParent = 0;
+    label.mFirstFrame = 2;
+    label.mLastFrame = 2;
+    label.mText = "Ada";
+    movie.mObjects.push_back(label);
+    movie.mFunctions = {{"tRoot.fPlace",
+                         0,
+                         {{eActionOp::cSetProperty, "plate.x", {fArgument(0)}},
+                          {eActionOp::cSetProperty, "plate.alpha", {fNumber(0.25)}},
+                          {eActionOp::cGoto, "plate", {fNumber(2.0)}}}},
+                        {"tRoot.fHide", 0, {{eActionOp::cSetProperty, "plate.visible", {fNumber(0.0)}}}},
+                        {"tRoot.fName", 0, {{eActionOp::cSetProperty, "plate.label.text", {fArgument(0)}}}}};
+    const tPlayer player = fCreate(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerInitializeAndTick(player);
+    Flash::Test::tObjectState state;
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_FALSE(state.mShown) << "its clip is on frame 1";
+    EXPECT_EQ(state.mText, "Ada");
+    const tArgument x = fNumberArgument(40.0);
+    fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fPlace", -1), 1, &x);
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_TRUE(state.mShown) << "its clip is on frame 2";
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate", state));
+    EXPECT_EQ(state.mX, 40.0f);
+    EXPECT_EQ(state.mY, 0.0f);
+    EXPECT_EQ(state.mAlpha, 0.25f);
+    EXPECT_TRUE(state.mShown);
+    fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fHide", -1), 0, nullptr);
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_FALSE(state.mShown) << "its clip is hidden";
+    // A text set from a call, in either form of string, reads back as UTF-8.
+    const std::u16string wide = u"Zo\u00eb";
+    tArgument name{};
+    name.mType = cTypeStringUtf16;
+    name.mPointer = wide.data();
+    name.mLength = static_cast<std::uint32_t>(wide.size());
+    fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tRoot.fName", -1), 1, &name);
+    ASSERT_TRUE(Flash::Test::fObjectState(player, "plate.label", state));
+    EXPECT_EQ(state.mText, "Zo\xc3\xab");
+    EXPECT_FALSE(Flash::Test::fObjectState(player, "plate.nothing", state));
     fPlayerDestroy(player);
 }
 

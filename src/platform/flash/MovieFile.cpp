@@ -1,5 +1,6 @@
 #include "platform/flash/MovieFile.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -140,7 +141,9 @@ public:
                 fF32(o.mFontSize);
                 fU32(o.mFill);
                 fU8(static_cast<std::uint8_t>(o.mAlign));
-                fU8(o.mWrap ? 1 : 0);
+                fU8(static_cast<std::uint8_t>((o.mWrap ? 1 : 0) |
+                                              (std::clamp(o.mDecimals, -1, cMaxDecimals) + 1) << 1 |
+                                              (o.mTranslate ? 16 : 0)));
                 fF32(o.mWidth);
                 fF32(o.mHeight);
                 fText(o.mText);
@@ -304,9 +307,9 @@ bool fCheckObject(tMovieCursor& cursor, std::uint32_t& parent, std::string* erro
             std::uint32_t components = 0;
             ok = cursor.fText(text, cMaxNameBytes) && fCheckFloats(cursor, extra, 1, 0.0f, 4096.0f) &&
                  cursor.fU32(words[0]) && cursor.fU8(bytes[0]) && bytes[0] <= 2 && cursor.fU8(bytes[1]) &&
-                 bytes[1] <= 1 && fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate) &&
-                 cursor.fText(text, cMaxTextBytes) && cursor.fText(text, cMaxPathBytes) &&
-                 (text.empty() || fCheckVariablePath(text, components));
+                 (bytes[1] & 14) >> 1 <= cMaxDecimals + 1 && bytes[1] < 32 &&
+                 fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate) && cursor.fText(text, cMaxTextBytes) &&
+                 cursor.fText(text, cMaxPathBytes) && (text.empty() || fCheckVariablePath(text, components));
             break;
         }
         case eDisplayKind::cButton:
@@ -400,7 +403,8 @@ bool fCheckActions(tMovieCursor& cursor, std::string* error)
             return fFail(error, "an action of an unknown kind");
         }
         const eActionOp kind = static_cast<eActionOp>(op);
-        const bool set = kind == eActionOp::cSet || kind == eActionOp::cSetProperty || kind == eActionOp::cAdd;
+        const bool set =
+            kind == eActionOp::cSet || kind == eActionOp::cSetProperty || kind == eActionOp::cAdd;
         if (kind == eActionOp::cSet || kind == eActionOp::cAdd)
         {
             tPathComponents split;
@@ -411,11 +415,14 @@ bool fCheckActions(tMovieCursor& cursor, std::string* error)
         }
         else if (kind != eActionOp::cCallNative)
         {
-            std::uint32_t components = 0;
+            // A display path's components may carry an index (Flash-side rows of objects); a
+            // property's name may not.
+            tPathComponents split;
             const std::uint32_t wanted = kind == eActionOp::cGoto || kind == eActionOp::cSetProperty ? 1 : 0;
-            if (!fCheckVariablePath(target, components) || values != wanted ||
+            if (!fSplitPath(target, true, split) || values != wanted ||
                 (kind == eActionOp::cSetProperty &&
-                 (components < 2 || fPropertyOf(target.substr(target.rfind('.') + 1)) == eProperty::cNone)))
+                 (split.mCount < 2 || split.mItems[split.mCount - 1].mHasIndex ||
+                  fPropertyOf(target.substr(target.rfind('.') + 1)) == eProperty::cNone)))
             {
                 return fFail(error, "a display action has a malformed path or values");
             }

@@ -24,7 +24,10 @@
 //       line: f32 end x, end y, u32 colour, f32 width;
 //       bitmap: text texture name, f32 width, height;
 //       text: text font name, f32 size, u32 colour, u8 alignment (0 left, 1 centre, 2 right),
-//           u8 word wrap, f32 width, height, text content, text variable path (empty: none);
+//           u8 flags (bit 0 word wrap; bits 1 to 3 the decimals + 1 a variable's number is shown
+//           with, rounded, 0 as the number is; bit 4 the content is a string id, shown as the
+//           run-time translation gives it), f32 width, height, text content, text variable path
+//           (empty: none);
 //       button: f32 width, height, u32 up, over, down colours, actions run on a click;
 //       clip: u32 frame count, u8 flags (bit 0 loop, bit 1 its children are cut to its box),
 //           f32 width, height,
@@ -63,6 +66,7 @@ constexpr std::uint32_t cMaxPathComponents = 16;
 constexpr std::uint32_t cMaxActionValues = 32;
 constexpr std::uint32_t cMaxFrames = 1000000;
 constexpr float cMaxFrameRate = 1000.0f;
+constexpr std::int32_t cMaxDecimals = 6;
 
 enum class eVariableKind : std::uint8_t
 {
@@ -195,6 +199,11 @@ struct tDisplayObject
     float mFontSize = 0.0f;
     eTextAlign mAlign = eTextAlign::cLeft;
     bool mWrap = false;
+    // Text: the decimals a variable's number is shown with (at most cMaxDecimals), rounded;
+    // -1 as the number is.
+    std::int32_t mDecimals = -1;
+    // Text: the content is a string id, shown in the language the run-time translation gives.
+    bool mTranslate = false;
     std::string mText;
     std::string mVariable;
     // Clips.

@@ -1,25 +1,63 @@
-// A generator's wave launch over it: the icon of the wave it readies, how far the launch has
-// come (1 is launched), and the cap text while the player's offensive waves are at their cap.
-// It keeps what it was last told for the HUD to show.
+// A wave generator's launch over it, one canvas per user: while the generator shows it, a
+// box for the wave's icon and under it a bar of the launch's progress; the
+// cap text marks a generator at its cap. Hidden until the generator shows it. The control
+// places this canvas on the generator's point and shows it on screen, so what it shows hangs in a
+// body that Show and Hide switch.
 //@export CanvasCreateControl
+
+const cWidth = 40.0
+const cBarHeight = 5.0
+const cLift = 48.0
 
 class GeneratorWaveLaunchIndicator extends ::Gui.CanvasFrame
 {
     icon = ""
     percent = 0.0
     capText = false
+    body = null
+    bar = null
+    cap = null
 
-    function Show() { Invisible = false }
-    function Hide() { Invisible = true }
+    function Build()
+    {
+        body = ::Gui.CanvasFrame()
+        AddChild(body)
+        local box = ::Gui.ColoredQuad()
+        box.SetRect(::Math.Vec2.Construct(-12.0, -cLift - 28.0), ::Math.Vec2.Construct(24.0, 24.0))
+        box.SetRgba(0.23, 0.42, 0.58, 1.0)
+        body.AddChild(box)
+        local back = ::Gui.ColoredQuad()
+        back.SetRect(::Math.Vec2.Construct(-cWidth * 0.5, -cLift), ::Math.Vec2.Construct(cWidth, cBarHeight))
+        back.SetRgba(0.0, 0.0, 0.0, 0.7)
+        body.AddChild(back)
+        bar = ::Gui.ColoredQuad()
+        bar.SetRgba(0.88, 0.44, 0.38, 1.0)
+        body.AddChild(bar)
+        cap = ::Gui.Text()
+        cap.SetDevFont()
+        cap.BakeCString("MAX")
+        cap.SetPosition(-12.0, -cLift + 6.0, 0.0)
+        body.AddChild(cap)
+        Hide()
+        Refresh()
+    }
+    function Refresh()
+    {
+        local fill = percent < 0.0 ? 0.0 : (percent > 1.0 ? 1.0 : percent)
+        bar.SetRect(::Math.Vec2.Construct(-cWidth * 0.5, -cLift), ::Math.Vec2.Construct(cWidth * fill, cBarHeight))
+        cap.Invisible = !capText
+    }
+    function Show() { Invisible = false; body.Invisible = false }
+    function Hide() { Invisible = true; body.Invisible = true }
     function SetIcon(path) { icon = path }
-    function ShowCapText() { capText = true }
-    function HideCapText() { capText = false }
-    function SetPercent(value) { percent = value }
+    function ShowCapText() { capText = true; Refresh() }
+    function HideCapText() { capText = false; Refresh() }
+    function SetPercent(value) { percent = value; Refresh() }
 }
 
 function CanvasCreateControl(control)
 {
     local canvas = GeneratorWaveLaunchIndicator()
-    canvas.Invisible = true
+    canvas.Build()
     return canvas
 }

@@ -1,24 +1,67 @@
-// A turret's status over it: the upgrade or repair icon and the progress of the work, hidden
-// until the turret shows it. It keeps what it was last told for the HUD to show.
+// A turret's status over it, one canvas per user: while the turret shows it (an upgrade or a
+// repair under way), a box for the work's icon and under it a bar of the work's progress; the
+// cap text marks a turret at its last step. Hidden until the turret shows it. The control
+// places this canvas on the turret's point and shows it on screen, so what it shows hangs in a
+// body that Show and Hide switch.
 //@export CanvasCreateControl
+
+const cWidth = 40.0
+const cBarHeight = 5.0
+const cLift = 48.0
 
 class TurretIndicator extends ::Gui.CanvasFrame
 {
     icon = ""
     percent = 0.0
     capText = false
+    body = null
+    bar = null
+    cap = null
 
-    function Show() { Invisible = false }
-    function Hide() { Invisible = true }
+    function Build()
+    {
+        body = ::Gui.CanvasFrame()
+        AddChild(body)
+        local box = ::Gui.ColoredQuad()
+        box.SetRect(::Math.Vec2.Construct(-12.0, -cLift - 28.0), ::Math.Vec2.Construct(24.0, 24.0))
+        box.SetRgba(0.23, 0.42, 0.58, 1.0)
+        body.AddChild(box)
+        local back = ::Gui.ColoredQuad()
+        back.SetRect(::Math.Vec2.Construct(-cWidth * 0.5, -cLift), ::Math.Vec2.Construct(cWidth, cBarHeight))
+        back.SetRgba(0.0, 0.0, 0.0, 0.7)
+        // Behind the bar: a canvas farther away is drawn first.
+        back.SetZPos(0.0001)
+        body.AddChild(back)
+        bar = ::Gui.ColoredQuad()
+        bar.SetRgba(1.0, 0.84, 0.35, 1.0)
+        body.AddChild(bar)
+        cap = ::Gui.Text()
+        cap.SetDevFont()
+        cap.BakeCString("MAX")
+        cap.SetPosition(-12.0, -cLift + 6.0, 0.0)
+        body.AddChild(cap)
+        Hide()
+        Refresh()
+    }
+    function Refresh()
+    {
+        local fill = percent < 0.0 ? 0.0 : (percent > 1.0 ? 1.0 : percent)
+        bar.SetRect(::Math.Vec2.Construct(-cWidth * 0.5, -cLift), ::Math.Vec2.Construct(cWidth * fill, cBarHeight))
+        cap.Invisible = !capText
+    }
+    function Show() { Invisible = false; body.Invisible = false }
+    function Hide() { Invisible = true; body.Invisible = true }
     function SetIcon(path) { icon = path }
-    function ShowCapText() { capText = true }
-    function HideCapText() { capText = false }
-    function SetPercent(value) { percent = value }
+    function ShowCapText() { capText = true; Refresh() }
+    function HideCapText() { capText = false; Refresh() }
+    function SetPercent(value) { percent = value; Refresh() }
 }
 
 function CanvasCreateControl(control)
 {
     local canvas = TurretIndicator()
-    canvas.Invisible = true
+    canvas.Build()
+    // Over the world, behind what opens on the screen (a menu, a prompt).
+    canvas.SetZPos(0.001)
     return canvas
 }

@@ -1,11 +1,58 @@
-// The load screen a level shows while it loads, unless its row names another. It draws nothing
-// of its own over the black fade: it says at once that it has faded in, that the level may start
-// as soon as it has loaded and that it has faded out, so it never holds a level switch.
+// The load screen a level shows while it loads, unless its row names another: over the black
+// fade, "Loading" at the bottom right of the stage with a bar that runs while the level loads
+// and stands full once it has. It says at once that it has faded in, that the level may start
+// as soon as it has loaded and that it has faded out, so it never holds a level switch (the
+// development font drawn twice as large, the HUD's 1280 x 720 units).
 //@export CanvasCreateLoadScreen
+
+const cRight = 1240.0
+const cBottom = 680.0
+const cBarWidth = 200.0
+
+class DefaultLoadScreen extends ::Gui.CanvasFrame
+{
+    screen = null
+    bar = null
+    time = 0.0
+
+    function Build()
+    {
+        local text = ::LocMgr.LocString("Hud_Loading").ToCString()
+        local line = ::Gui.Text()
+        line.SetDevFont()
+        line.SetUniformScale(2.0)
+        line.BakeCString(text)
+        line.SetPosition(cRight - text.len() * 16.0, cBottom - 56.0, 0.0)
+        AddChild(line)
+        local back = ::Gui.ColoredQuad()
+        back.SetRect(::Math.Vec2.Construct(cRight - cBarWidth, cBottom - 12.0), ::Math.Vec2.Construct(cBarWidth, 8.0))
+        back.SetRgba(0.24, 0.24, 0.24, 1.0)
+        // Behind the bar: a canvas farther away is drawn first.
+        back.SetZPos(0.0001)
+        AddChild(back)
+        bar = ::Gui.ColoredQuad()
+        bar.SetRgba(1.0, 0.84, 0.35, 1.0)
+        AddChild(bar)
+        Fill(0.0)
+    }
+    function Fill(share)
+    {
+        bar.SetRect(::Math.Vec2.Construct(cRight - cBarWidth, cBottom - 12.0), ::Math.Vec2.Construct(cBarWidth * share, 8.0))
+    }
+    // The bar runs round once a second while the level loads.
+    function OnTick(dt)
+    {
+        ::Gui.CanvasFrame.OnTick.call(this, dt)
+        time += dt
+        Fill(screen != null && screen.NewLevelIsLoaded() ? 1.0 : time - time.tointeger())
+    }
+}
 
 function CanvasCreateLoadScreen(loadScreen)
 {
-    local canvas = ::Gui.CanvasFrame()
+    local canvas = DefaultLoadScreen()
+    canvas.screen = loadScreen
+    canvas.Build()
     loadScreen.SetCanvasIsFadedIn()
     loadScreen.SetCanProceedToNewLevel()
     loadScreen.SetCanvasIsFadedOut()

@@ -1,7 +1,20 @@
-// The purchase menu of a build site: the ring of the hero's loadout turrets. This sample ring
-// has one choice, the loadout's first turret, whose ghost the cursor shows on the site as soon
-// as the choice is highlighted or picked.
+// The purchase menu of a build site: the ring of the hero's loadout turrets, drawn round the
+// centre of the player's view where the cursor places it. This sample ring has one choice, the
+// loadout's first turret, at the ring's top; every direction and every point highlights it, and
+// its ghost shows on the site as soon as it is highlighted or picked. Under the ring a panel
+// names the offer, its price (red while the player cannot pay it) and the reach of its guns.
 //@export CanvasCreateRadialMenu
+
+// The ring's radius and the choice's box, in the HUD's 1280 x 720 units.
+const cRingRadius = 96.0
+const cIconSize = 56.0
+// The panel under the ring: its top, its width and its rows of the development font (8 by 16,
+// drawn twice as large).
+const cPanelTop = 112.0
+const cPanelWidth = 288.0
+const cTextScale = 2.0
+const cRowHeight = 36.0
+const cBehind = 0.0001
 
 class PlaceTurretMenu extends ::Gui.CanvasFrame
 {
@@ -10,15 +23,93 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     siteSize = 0
     highlighted = 0
     money = 0
+    cost = 0
+    icon = null
+    iconFrame = null
+    nameText = null
+    costText = null
+    rangeText = null
+
+    function Build()
+    {
+        Invisible = true
+        // A white ring in a dark one (a line list holds one circle). What lies behind another
+        // stands a little deeper (a canvas farther away is drawn first).
+        local shadow = ::Gui.LineList()
+        shadow.Circle(::Math.Vec3.Construct(0.0, 0.0, 0.0), cRingRadius + 2.0, ::Math.Vec4.Construct(0.0, 0.0, 0.0, 0.6))
+        shadow.SetZPos(cBehind)
+        AddChild(shadow)
+        local ring = ::Gui.LineList()
+        ring.Circle(::Math.Vec3.Construct(0.0, 0.0, 0.0), cRingRadius, ::Math.Vec4.Construct(1.0, 1.0, 1.0, 1.0))
+        AddChild(ring)
+        // The choice at the ring's top.
+        local half = cIconSize * 0.5
+        iconFrame = ::Gui.ColoredQuad()
+        iconFrame.SetRect(::Math.Vec2.Construct(-half - 3.0, -cRingRadius - half - 3.0),
+                          ::Math.Vec2.Construct(cIconSize + 6.0, cIconSize + 6.0))
+        iconFrame.SetRgba(1.0, 0.84, 0.35, 1.0)
+        iconFrame.SetZPos(cBehind)
+        AddChild(iconFrame)
+        icon = ::Gui.ColoredQuad()
+        icon.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
+        icon.SetRgba(0.16, 0.29, 0.42, 1.0)
+        AddChild(icon)
+        local panel = ::Gui.ColoredQuad()
+        panel.SetRect(::Math.Vec2.Construct(-cPanelWidth * 0.5, cPanelTop),
+                      ::Math.Vec2.Construct(cPanelWidth, cRowHeight * 3.0 + 8.0))
+        panel.SetRgba(0.0, 0.0, 0.0, 0.75)
+        panel.SetZPos(cBehind)
+        AddChild(panel)
+        nameText = Row(0, 1.0, 1.0, 1.0)
+        costText = Row(1, 1.0, 0.84, 0.35)
+        rangeText = Row(2, 0.78, 0.78, 0.78)
+    }
+    function Row(index, r, g, b)
+    {
+        local text = ::Gui.Text()
+        text.SetDevFont()
+        text.SetPosition(-cPanelWidth * 0.5 + 8.0, cPanelTop + 4.0 + index * cRowHeight, 0.0)
+        text.SetUniformScale(cTextScale)
+        text.SetRgba(r, g, b, 1.0)
+        AddChild(text)
+        return text
+    }
+    // The offer of the loadout's first slot, for the player the cursor plays for.
+    function ShowOffer()
+    {
+        local player = cursor != null ? cursor.Player : null
+        if (player == null)
+            return
+        local unit = cursor.OfferUnitId(0)
+        cost = cursor.OfferPrice(0)
+        nameText.BakeCString(unit.len() > 0 ? ::LocMgr.LocString(unit).ToCString() : "")
+        costText.BakeCString(::LocMgr.LocString("Cost_NoFormat").ToCString() + " " +
+                             ::LocString.ConstructMoneyString(cost.tostring()).ToCString())
+        money = player.Money()
+        TintCost()
+    }
+    function ShowRange()
+    {
+        local range = cursor != null ? cursor.GhostRange() : 0.0
+        rangeText.BakeCString(range > 0.0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range.tointeger() : "")
+    }
+    function TintCost()
+    {
+        if (money < cost)
+            costText.SetRgba(0.88, 0.44, 0.38, 1.0)
+        else
+            costText.SetRgba(1.0, 0.84, 0.35, 1.0)
+    }
 
     function DefaultSetup(rtsCursor, size)
     {
         cursor = rtsCursor
         siteSize = size
+        ShowOffer()
     }
-    function FadeIn() {}
-    function FadeOut() {}
-    function SetVirtualViewport(isVirtual) {}
+    function FadeIn() { Invisible = false }
+    function FadeOut() { Invisible = true }
+    function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
     // Every direction and every point highlights the one choice.
     function HighlightByAngle(angle, magnitude) { highlighted = 0; return true }
     function HighlightByPosition(position, value) { highlighted = 0; return true }
@@ -27,15 +118,22 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     {
         if (cursor == null)
             return false
-        return cursor.CreateGhostTurret(highlighted)
+        local made = cursor.CreateGhostTurret(highlighted)
+        ShowRange()
+        return made
     }
     function TryHotKeys(controller) { return false }
-    function OnCashChange(cash) { money = cash }
+    function OnCashChange(cash)
+    {
+        money = cash
+        TintCost()
+    }
 }
 
 function CanvasCreateRadialMenu(element)
 {
     local canvas = PlaceTurretMenu()
     canvas.menu = element
+    canvas.Build()
     return canvas
 }

@@ -2,7 +2,8 @@
 // hovers the turret, take it over (QUICK_USE), sell it (QUICK_SELL), upgrade it along its first
 // track (QUICK_UPGRADE) or repair it (QUICK_REPAIR); the menu opened on it with SELECT has one
 // choice, which every direction and point highlights: taking it over. Each thing done says so
-// on the log with the players' money after it.
+// on the log with the players' money after it. Open, the ring shows round the centre of the
+// player's view with its choice's name under it.
 //@export CanvasCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
@@ -14,6 +15,16 @@ const cQuickSell = 42
 const cQuickUpgrade = 43
 const cQuickRepair = 44
 
+// The ring's radius, its choice's box and the caption under it, in the HUD's 1280 x 720 units
+// (the development font drawn twice as large).
+const cRingRadius = 96.0
+const cIconSize = 56.0
+const cCaptionTop = 112.0
+const cCaptionWidth = 288.0
+const cTextScale = 2.0
+// What lies behind another stands a little deeper (a canvas farther away is drawn first).
+const cBehind = 0.0001
+
 class TurretOptionsMenu extends ::Gui.CanvasFrame
 {
     menu = null
@@ -21,14 +32,44 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
     player = null
     money = 0
 
+    // The ring round the centre of the player's view, its one choice at the top and its name.
+    function Build()
+    {
+        Invisible = true
+        local ring = ::Gui.LineList()
+        ring.Circle(::Math.Vec3.Construct(0.0, 0.0, 0.0), cRingRadius, ::Math.Vec4.Construct(1.0, 1.0, 1.0, 0.9))
+        AddChild(ring)
+        local half = cIconSize * 0.5
+        local frame = ::Gui.ColoredQuad()
+        frame.SetRect(::Math.Vec2.Construct(-half - 3.0, -cRingRadius - half - 3.0),
+                      ::Math.Vec2.Construct(cIconSize + 6.0, cIconSize + 6.0))
+        frame.SetRgba(1.0, 1.0, 1.0, 1.0)
+        frame.SetZPos(cBehind)
+        AddChild(frame)
+        local icon = ::Gui.ColoredQuad()
+        icon.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
+        icon.SetRgba(0.23, 0.42, 0.58, 1.0)
+        AddChild(icon)
+        local panel = ::Gui.ColoredQuad()
+        panel.SetRect(::Math.Vec2.Construct(-cCaptionWidth * 0.5, cCaptionTop), ::Math.Vec2.Construct(cCaptionWidth, 40.0))
+        panel.SetRgba(0.0, 0.0, 0.0, 0.75)
+        panel.SetZPos(cBehind)
+        AddChild(panel)
+        local caption = ::Gui.Text()
+        caption.SetDevFont()
+        caption.SetUniformScale(cTextScale)
+        caption.BakeCString(::LocMgr.LocString("Hud_TakeControl").ToCString())
+        caption.SetPosition(-cCaptionWidth * 0.5 + 8.0, cCaptionTop + 4.0, 0.0)
+        AddChild(caption)
+    }
     function DefaultSetup(turret, owner)
     {
         unit = turret
         player = owner
     }
-    function FadeIn() {}
-    function FadeOut() {}
-    function SetVirtualViewport(isVirtual) {}
+    function FadeIn() { Invisible = false }
+    function FadeOut() { Invisible = true }
+    function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
     function HighlightByAngle(angle, magnitude) { return true }
     function HighlightByPosition(position, value) { return true }
     function SelectActiveIcon() { return Use() }
@@ -72,5 +113,6 @@ function CanvasCreateRadialMenu(element)
 {
     local canvas = TurretOptionsMenu()
     canvas.menu = element
+    canvas.Build()
     return canvas
 }

@@ -124,12 +124,8 @@ tScoreTable::tInputs tPlayer::fScoreInput() const
     return input;
 }
 
-void tPlayer::fScoreLevel()
+void tPlayer::fScoreLevelFigures()
 {
-    static const Ekr::tStringPtr cDefense("SESSION_STATS_DEFENSE_SUB_SCORE");
-    static const Ekr::tStringPtr cTime("SESSION_STATS_TIME_SUB_SCORE");
-    static const Ekr::tStringPtr cMoney("SESSION_STATS_MONEY_SUB_SCORE");
-    static const Ekr::tStringPtr cFlawless("SESSION_STATS_FLAWLESS_BONUS");
     static const Ekr::tStringPtr cVersusSet("Versus");
     static const Ekr::tStringPtr cSurvivalSet("Survival");
     static const Ekr::tStringPtr cCampaignSet("Campaign");
@@ -138,6 +134,17 @@ void tPlayer::fScoreLevel()
     mLastScoreInput = fScoreInput();
     mLastScoreOutput = host.fEvaluateScore(
         mode.fIsVersus() ? cVersusSet : (mode.fIsSurvival() ? cSurvivalSet : cCampaignSet), mLastScoreInput);
+}
+
+void tPlayer::fScoreLevel()
+{
+    static const Ekr::tStringPtr cDefense("SESSION_STATS_DEFENSE_SUB_SCORE");
+    static const Ekr::tStringPtr cTime("SESSION_STATS_TIME_SUB_SCORE");
+    static const Ekr::tStringPtr cMoney("SESSION_STATS_MONEY_SUB_SCORE");
+    static const Ekr::tStringPtr cFlawless("SESSION_STATS_FLAWLESS_BONUS");
+    const tPlayerHost& host = fPlayerHost();
+    const tGameMode mode = host.fGameMode();
+    fScoreLevelFigures();
 
     const bool victorious = mVictorious != 0;
     const s32 medal = victorious ? static_cast<s32>(mLastScoreOutput[tScoreTable::cOverall].mMedal) : 0;
@@ -525,8 +532,17 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
     const u32 count = static_cast<u32>(players.size());
     for (tPlayer* const player : players)
     {
-        if (player == nullptr || !player->fIsLocalUser() || !player->fMaySaveStats())
+        if (player == nullptr)
         {
+            continue;
+        }
+        if (!player->fIsLocalUser() || !player->fMaySaveStats())
+        {
+            // The results screen shows a seat's figures whoever plays it (the player bot too).
+            if (!aborted)
+            {
+                player->fScoreLevelFigures();
+            }
             continue;
         }
         tGameSessionStats& stats = *player->mSessionStats;

@@ -280,7 +280,8 @@ Ekr::tRefCounterPtr<Ekr::tUser> fSignedInUser()
 // The level's end: a signed-in local player wins (outcome 0), scores its bonus entries (a wave
 // bonus of 100 in a chain of 3: 300 in waves, 300 in chains, listed) and the bonus lists again
 // (600), 1,200 in all, with its money as SESSION_STATS_TOTAL_MONEY; a player without a user
-// scores nothing; afterwards every listed player's statistics are frozen. An aborted level
+// scores nothing and is awarded no medal, though its figures are evaluated for the results
+// screen to show; afterwards every listed player's statistics are frozen. An aborted level
 // scores 0, and counts a disconnect only in versus play.
 TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
 {
@@ -301,7 +302,9 @@ TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
     EXPECT_EQ(player->fBonusScoreIds(),
               (std::vector<Ekr::tStringPtr>{SessionStatIds::fWaveBonus(), SessionStatIds::fWaveChain()}));
     EXPECT_EQ(player->fBonusScoreValues(), (std::vector<f32>{300.0f, 300.0f}));
-    EXPECT_EQ(host.mSets.size(), 1u) << "only the player with a user is scored";
+    EXPECT_EQ(host.mSets, (std::vector<std::string>{"Campaign", "Campaign"}))
+        << "the player with a user scored, the other's figures evaluated";
+    EXPECT_EQ(host.mMedalsAwarded.size(), 1u) << "only the player with a user is awarded";
     EXPECT_FLOAT_EQ(fStat(*nobody, "SESSION_STATS_SCORE"), 0.0f);
     EXPECT_TRUE(player->fStats().fIsFrozen());
     EXPECT_TRUE(nobody->fStats().fIsFrozen());

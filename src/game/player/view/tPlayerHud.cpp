@@ -88,6 +88,7 @@ void tPlayer::fCreateMinimap()
             z = axis.z;
             return true;
         };
+        access.mTeam = [this]() { return fTeam(); };
         mMinimap = new Gui::tMinimapView(*this, std::move(access));
     }
 }

@@ -155,6 +155,8 @@ bool tGoalBoxLogic::fInterceptLethalDamage(const tHitRecord&, f32)
     {
         level->fOnGoalBoxDestroyed(fOwnerEntity());
     }
+    // The hit points stay for the end-game to take; the HUD shows the box fallen at once.
+    fRefreshHealthUI();
     return true;
 }
 
@@ -196,9 +198,10 @@ void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
     hit.mAmount = unit.fGoalDamage();
     fReceiveHit(hit);
     const tEntity* owner = fOwnerEntity();
+    // A box the hit fell has none left, though it keeps its hit points for the end-game.
     fLogPrint(tWaveDesc::cLogGroup, "Goal box %s hit by %s for %g: %g of %g hit points left\n",
-              owner != nullptr ? owner->fGetName() : "", unit.fUnitId().fCStr(), hit.mAmount, fHitPoints(),
-              fMaxHitPoints());
+              owner != nullptr ? owner->fGetName() : "", unit.fUnitId().fCStr(), hit.mAmount,
+              mDestroyed != 0 ? 0.0f : fHitPoints(), fMaxHitPoints());
 }
 
 void tGoalBoxLogic::fRefreshHealthUI()
