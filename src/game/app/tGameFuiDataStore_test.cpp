@@ -642,7 +642,8 @@ TEST_F(GameHudMovieTest, EachHudCallShowsWhatItSaysOnTheStage)
     EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mAlpha, 0.5f);
     double stage = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie, "hud.bossStage", stage));
-    EXPECT_EQ(stage, 2.0);
+    // The menu hands the movie the stage index counted from 1.
+    EXPECT_EQ(stage, 3.0);
 
     const tNamePlatePtr ours = menu.fAddNamePlate({u"Ada", Ekr::tStringPtr(), player->fTeam()});
     const tNamePlatePtr theirs = menu.fAddNamePlate({u"Bo", Ekr::tStringPtr(), player->fTeam() + 1});
