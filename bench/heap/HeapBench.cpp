@@ -7,6 +7,8 @@
 // interface, as engine code holding a tHeap calls it. Two mixes: argument 0 is mostly blocks up to 128 bytes
 // with a quarter up to 2048, argument 1 is sizes from 16 to 512 bytes evenly, closer to what containers and
 // strings ask for. Every side writes into each block it gets and reads it back before the free.
+// The calls through the heap interface are also compared by processor time, and blocks freed by
+// another thread than the one that made them are timed in pairs of threads.
 
 #include "engine/base/memory/tGlobalHeap.hpp"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <barrier>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -141,6 +144,93 @@ constexpr const char* cReference = "BM_Malloc";
 constexpr const char* cHeading = "global heap / glibc malloc (per batch of 512 blocks)";
 #endif
 
+// Blocks freed by another thread than the one that made them: threads in pairs, one making
+// batches of 512 written blocks of 16 to 512 bytes while the other reads and frees the batch
+// its partner made the step before, the two meeting at a barrier after each step. A step's wall
+// time is the slower side's; the rest of its processor time is the barrier's, alike for both
+// heaps.
+constexpr u32 cMaxPairs = 4;
+
+struct tHandOver
+{
+    tHandOver() : mMeet(2) {}
+    std::barrier<> mMeet;
+    std::array<void*, cBatch> mBatches[2]{};
+};
+
+tHandOver& fHandOver(u32 pair)
+{
+    static tHandOver handOvers[cMaxPairs];
+    return handOvers[pair];
+}
+
+template <typename tAlloc, typename tFree>
+void fRunCrossThread(benchmark::State& state, tAlloc&& allocate, tFree&& release)
+{
+    const auto& sizes = fSizes(1);
+    const auto& order = fFreeOrder();
+    tHandOver& handOver = fHandOver(static_cast<u32>(state.thread_index()) / 2);
+    const bool maker = state.thread_index() % 2 == 0;
+    u32 step = 0;
+    u32 sum = 0;
+    for (auto _ : state)
+    {
+        if (maker)
+        {
+            std::array<void*, cBatch>& batch = handOver.mBatches[step % 2];
+            for (u32 i = 0; i < cBatch; ++i)
+            {
+                auto* block = static_cast<u8*>(allocate(sizes[i]));
+                block[0] = static_cast<u8>(i);
+                block[sizes[i] - 1] = static_cast<u8>(i);
+                batch[i] = block;
+            }
+        }
+        else if (step != 0)
+        {
+            std::array<void*, cBatch>& batch = handOver.mBatches[(step - 1) % 2];
+            for (const u32 i : order)
+            {
+                sum += *static_cast<const u8*>(batch[i]);
+                release(batch[i]);
+            }
+        }
+        handOver.mMeet.arrive_and_wait();
+        ++step;
+    }
+    // The last batch, outside the timing.
+    if (!maker && step != 0)
+    {
+        for (void* block : handOver.mBatches[(step - 1) % 2])
+        {
+            release(block);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * cBatch);
+}
+
+void BM_CrossThreadGlobalHeap(benchmark::State& state)
+{
+    tHeap* heap = tHeap::fInstance();
+    fRunCrossThread(
+        state, [heap](u32 size) { return heap->fAlloc(size, tAllocStamp::fNoContext()); },
+        [heap](void* block) { heap->fFree(block); });
+}
+BENCHMARK(BM_CrossThreadGlobalHeap)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
+void BM_CrossThreadReference(benchmark::State& state)
+{
+#ifdef GAV_HEAP_BENCH_MIMALLOC
+    fRunCrossThread(
+        state, [](u32 size) { return mi_malloc(size); }, [](void* block) { mi_free(block); });
+#else
+    fRunCrossThread(
+        state, [](u32 size) { return std::malloc(size); }, [](void* block) { std::free(block); });
+#endif
+}
+BENCHMARK(BM_CrossThreadReference)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+
 // Finding the pool of a block: the heap's page map (a byte per 64 KiB granule), against a walk
 // over the pools' pages in table order.
 std::vector<void*> fLargestPoolBlocks(tGlobalHeap& heap)
@@ -231,10 +321,28 @@ int main(int argc, char** argv)
     static const char* const interfaceLabels[4] = {
         "sizes 16-512, 1 thread, through tHeap", "sizes 16-512, 2 threads, through tHeap",
         "sizes 16-512, 4 threads, through tHeap", "sizes 16-512, 8 threads, through tHeap"};
+    static const char* const interfaceCpuLabels[4] = {
+        "the same by processor time, 1 thread", "the same by processor time, 2 threads",
+        "the same by processor time, 4 threads", "the same by processor time, 8 threads"};
     for (u32 t = 0; t < 4; ++t)
     {
         const std::string suffix = "/1/real_time/threads:" + std::to_string(u32(1) << t);
         ratios.push_back({interfaceLabels[t], "BM_GlobalHeapInterface" + suffix, cReference + suffix});
+    }
+    for (u32 t = 0; t < 4; ++t)
+    {
+        const std::string suffix = "/1/real_time/threads:" + std::to_string(u32(1) << t);
+        ratios.push_back(
+            {interfaceCpuLabels[t], "BM_GlobalHeapInterface" + suffix, cReference + suffix, true});
+    }
+    static const char* const crossLabels[3] = {"freed by another thread, 1 pair, through tHeap",
+                                               "freed by another thread, 2 pairs, through tHeap",
+                                               "freed by another thread, 4 pairs, through tHeap"};
+    for (u32 t = 0; t < 3; ++t)
+    {
+        const std::string suffix = "/real_time/threads:" + std::to_string(u32(2) << t);
+        ratios.push_back(
+            {crossLabels[t], "BM_CrossThreadGlobalHeap" + suffix, "BM_CrossThreadReference" + suffix});
     }
     ratios.push_back({"pool look-up: index / linear scan", "BM_PoolLookupIndex", "BM_PoolLookupLinearScan"});
     return GavBench::fRunWithRatios(argc, argv, cHeading, ratios, 7);

@@ -568,7 +568,9 @@ const std::string& fRealisticDocument()
 
 // The second document: a top-level array of unit records as a content tool exports them, each
 // with texts holding escapes and raw UTF-8, fractions, whole numbers, a flag, short arrays and
-// an optional member, made from a fixed seed until the text reaches 1 MB.
+// an optional member, made from a fixed seed until the text reaches 1 MB. The third holds the
+// same records as most documents hold theirs: in an array that is a member of the top object,
+// {"items":[...]}.
 const char* const cUnitNames[] = {"Pikeman",
                                   "Crossbowman",
                                   "Sapper",
@@ -584,74 +586,78 @@ const char* const cUnitTags[] = {"infantry", "ranged", "flying", "armoured", "bo
 const char* const cUnitNotes[] = {"balance pass 3", "see \\\"waves.csv\\\"", "placeholder art",
                                   "\xE2\x9A\xA0 do not ship"};
 
-const std::string& fUnitRecordsDocument()
+std::string fUnitRecordsDocument(bool inObject)
 {
-    static const std::string document = []
+    constexpr std::size_t cSize = 1024 * 1024;
+    std::string text;
+    text.reserve(cSize + 4096);
+    tRandom random;
+    tRealisticText json(text);
+    if (inObject)
     {
-        constexpr std::size_t cSize = 1024 * 1024;
-        std::string text;
-        text.reserve(cSize + 4096);
-        tRandom random;
-        tRealisticText json(text);
+        json.fBegin('{');
+        json.fKey("items");
+    }
+    json.fBegin('[');
+    for (Ekr::u32 i = 0; text.size() < cSize; ++i)
+    {
+        const char* name = cUnitNames[random.fBelow(std::size(cUnitNames))];
+        json.fBegin('{');
+        json.fKey("id");
+        json.fInteger(1000 + i);
+        json.fKey("name");
+        json.fString(std::string(name) + " " + std::to_string(i));
+        json.fKey("description");
+        json.fString("The \\\"" + std::string(name) + "\\\" of wave " + std::to_string(random.fBelow(60)) +
+                     ".\\nStrong against:\\tcavalry \xE2\x80\x94 weak to fire, co\xC3\xBBt " +
+                     std::to_string(random.fBelow(900)) + " \xE2\x82\xAC");
+        json.fKey("price");
+        json.fFraction(random.fBelow(100000) / 100.0, "%.2f");
+        json.fKey("active");
+        json.fBool(random.fChance(80));
+        json.fKey("tags");
         json.fBegin('[');
-        for (Ekr::u32 i = 0; text.size() < cSize; ++i)
+        for (Ekr::u32 t = 1 + random.fBelow(4); t != 0; --t)
         {
-            const char* name = cUnitNames[random.fBelow(std::size(cUnitNames))];
-            json.fBegin('{');
-            json.fKey("id");
-            json.fInteger(1000 + i);
-            json.fKey("name");
-            json.fString(std::string(name) + " " + std::to_string(i));
-            json.fKey("description");
-            json.fString("The \\\"" + std::string(name) + "\\\" of wave " +
-                         std::to_string(random.fBelow(60)) +
-                         ".\\nStrong against:\\tcavalry \xE2\x80\x94 weak to fire, co\xC3\xBBt " +
-                         std::to_string(random.fBelow(900)) + " \xE2\x82\xAC");
-            json.fKey("price");
-            json.fFraction(random.fBelow(100000) / 100.0, "%.2f");
-            json.fKey("active");
-            json.fBool(random.fChance(80));
-            json.fKey("tags");
-            json.fBegin('[');
-            for (Ekr::u32 t = 1 + random.fBelow(4); t != 0; --t)
-            {
-                json.fString(cUnitTags[random.fBelow(std::size(cUnitTags))]);
-            }
-            json.fEnd(']');
-            for (const char* axis : {"x", "y", "z"})
-            {
-                json.fKey(axis);
-                json.fFraction((random.fUnit() - 0.5) * 4096.0, "%.3f");
-            }
-            json.fKey("hitPoints");
-            json.fInteger(50 + random.fBelow(5000));
-            json.fKey("armour");
-            json.fInteger(random.fBelow(40));
-            json.fKey("speed");
-            json.fFraction(0.5 + random.fUnit() * 8.0, "%.4g");
-            json.fKey("range");
-            json.fFraction(1.0 + random.fUnit() * 30.0, "%.5g");
-            json.fKey("history");
-            json.fBegin('[');
-            for (Ekr::u32 h = 2 + random.fBelow(6); h != 0; --h)
-            {
-                json.fBegin('[');
-                json.fInteger(random.fBelow(100000));
-                json.fFraction(random.fUnit() * 100.0, "%.6g");
-                json.fEnd(']');
-            }
-            json.fEnd(']');
-            if (random.fChance(25))
-            {
-                json.fKey("note");
-                json.fString(cUnitNotes[random.fBelow(std::size(cUnitNotes))]);
-            }
-            json.fEnd('}');
+            json.fString(cUnitTags[random.fBelow(std::size(cUnitTags))]);
         }
         json.fEnd(']');
-        return text;
-    }();
-    return document;
+        for (const char* axis : {"x", "y", "z"})
+        {
+            json.fKey(axis);
+            json.fFraction((random.fUnit() - 0.5) * 4096.0, "%.3f");
+        }
+        json.fKey("hitPoints");
+        json.fInteger(50 + random.fBelow(5000));
+        json.fKey("armour");
+        json.fInteger(random.fBelow(40));
+        json.fKey("speed");
+        json.fFraction(0.5 + random.fUnit() * 8.0, "%.4g");
+        json.fKey("range");
+        json.fFraction(1.0 + random.fUnit() * 30.0, "%.5g");
+        json.fKey("history");
+        json.fBegin('[');
+        for (Ekr::u32 h = 2 + random.fBelow(6); h != 0; --h)
+        {
+            json.fBegin('[');
+            json.fInteger(random.fBelow(100000));
+            json.fFraction(random.fUnit() * 100.0, "%.6g");
+            json.fEnd(']');
+        }
+        json.fEnd(']');
+        if (random.fChance(25))
+        {
+            json.fKey("note");
+            json.fString(cUnitNotes[random.fBelow(std::size(cUnitNotes))]);
+        }
+        json.fEnd('}');
+    }
+    json.fEnd(']');
+    if (inObject)
+    {
+        json.fEnd('}');
+    }
+    return text;
 }
 
 // What a scan met: both sides' handlers add up the same things.
@@ -786,36 +792,193 @@ struct tEngineTree
     std::unique_ptr<Ekr::tJsonArray> mArray;
 };
 
-// The realistic documents by benchmark argument: 0 the player records, 1 the unit records.
+// The realistic documents by benchmark argument: 0 the player records, 1 the unit records as a
+// bare array, 2 the same records in an object.
+constexpr std::int64_t cDocumentCount = 3;
+
 bool fIsArrayDocument(std::int64_t index)
 {
     return index == 1;
 }
 
-// The document checked once: every reader takes it whole and both scans meet the same values.
+// The engine's tree written back to text, value by value.
+void fWriteTree(Ekr::tJsonWriter& writer, const Ekr::tJsonValuePtr& value);
+
+void fWriteTree(Ekr::tJsonWriter& writer, const Ekr::tJsonArray& array)
+{
+    writer.fBeginArray();
+    for (Ekr::u32 i = 0; i < array.fCount(); ++i)
+    {
+        fWriteTree(writer, array[i]);
+    }
+    writer.fEndArray();
+}
+
+void fWriteTree(Ekr::tJsonWriter& writer, const Ekr::tJsonObject& object)
+{
+    writer.fBeginObject();
+    for (Ekr::u32 i = 0; i < object.mMembers.fCount(); ++i)
+    {
+        const Ekr::tJsonMember& member = object.mMembers[i];
+        writer.fKey(member.mName.fCStr(), static_cast<Ekr::s32>(member.mName.fLength()));
+        fWriteTree(writer, member.mValue);
+    }
+    writer.fEndObject();
+}
+
+void fWriteTree(Ekr::tJsonWriter& writer, const Ekr::tJsonValuePtr& value)
+{
+    if (const auto* flag = value.fGet<Ekr::u32>())
+    {
+        writer.fBool(*flag != 0);
+    }
+    else if (const auto* number = value.fGet<Ekr::f64>())
+    {
+        writer.fNumber(*number);
+    }
+    else if (const auto* text = value.fGet<std::string>())
+    {
+        writer.fString(*text);
+    }
+    else if (const auto* array = value.fGet<Ekr::tJsonArray>())
+    {
+        fWriteTree(writer, *array);
+    }
+    else if (const auto* object = value.fGet<Ekr::tJsonObject>())
+    {
+        fWriteTree(writer, *object);
+    }
+    else
+    {
+        writer.fNull();
+    }
+}
+
+// Whether the engine's value holds what RapidJSON read (at full precision) from the same text.
+// The engine keeps no value for null: a null element or member has no counterpart in its tree.
+bool fSameValue(const Ekr::tJsonValuePtr& ours, const rapidjson::Value& theirs)
+{
+    switch (theirs.GetType())
+    {
+        case rapidjson::kNullType:
+            return !ours;
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            return ours.fGet<Ekr::u32>() != nullptr && (*ours.fGet<Ekr::u32>() != 0) == theirs.GetBool();
+        case rapidjson::kNumberType:
+            return ours.fGet<Ekr::f64>() != nullptr && *ours.fGet<Ekr::f64>() == theirs.GetDouble();
+        case rapidjson::kStringType:
+            return ours.fGet<std::string>() != nullptr &&
+                   *ours.fGet<std::string>() ==
+                       std::string_view(theirs.GetString(), theirs.GetStringLength());
+        case rapidjson::kArrayType:
+        {
+            const Ekr::tJsonArray* array = ours.fGet<Ekr::tJsonArray>();
+            if (array == nullptr)
+            {
+                return false;
+            }
+            Ekr::u32 at = 0;
+            for (const rapidjson::Value& element : theirs.GetArray())
+            {
+                if (element.IsNull())
+                {
+                    continue;
+                }
+                if (at == array->fCount() || !fSameValue((*array)[at++], element))
+                {
+                    return false;
+                }
+            }
+            return at == array->fCount();
+        }
+        case rapidjson::kObjectType:
+        {
+            const Ekr::tJsonObject* object = ours.fGet<Ekr::tJsonObject>();
+            if (object == nullptr)
+            {
+                return false;
+            }
+            Ekr::u32 at = 0;
+            for (const auto& member : theirs.GetObject())
+            {
+                if (member.value.IsNull())
+                {
+                    continue;
+                }
+                if (at == object->mMembers.fCount() ||
+                    object->mMembers[at].mName.fView() !=
+                        std::string_view(member.name.GetString(), member.name.GetStringLength()) ||
+                    !fSameValue(object->mMembers[at++].mValue, member.value))
+                {
+                    return false;
+                }
+            }
+            return at == object->mMembers.fCount();
+        }
+    }
+    return false;
+}
+
+// The tree as one value, for the comparison (a copy: the check runs once).
+Ekr::tJsonValuePtr fTreeValue(const tEngineTree& tree)
+{
+    if (tree.mArray)
+    {
+        return Ekr::tJsonValuePtr(Ekr::tJsonValueOf<Ekr::tJsonArray>::fCreate(*tree.mArray));
+    }
+    return Ekr::tJsonValuePtr(Ekr::tJsonValueOf<Ekr::tJsonObject>::fCreate(*tree.mObject));
+}
+
+// The document checked once: every reader takes it whole, both scans meet the same values, the
+// engine's tree holds what RapidJSON's holds, and the tree written out by the engine's writer
+// and read again holds it still (numbers to the last bit).
 const std::string& fCheckedRealisticDocument(std::int64_t index)
 {
     static const auto check = [](const std::string& text, bool array) -> const std::string&
     {
+        const auto fail = [](const char* what)
+        {
+            std::fprintf(stderr, "a realistic document %s\n", what);
+            std::abort();
+        };
         const tScanTally ours = fEngineScan(text);
         const tScanTally sax = fSaxScan(text);
         tEngineTree tree;
         cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
         rapidjson::Document dom;
-        dom.Parse(text.data(), text.size());
+        dom.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
         if (ours.mTexts != sax.mTexts || ours.mTextBytes != sax.mTextBytes || ours.mNumbers != sax.mNumbers ||
             ours.mOthers != sax.mOthers || ours.mContainers != sax.mContainers || !tree.fRead(text, array) ||
             root == nullptr || dom.HasParseError())
         {
-            std::fprintf(stderr, "a realistic document does not read alike on every side\n");
-            std::abort();
+            fail("does not read alike on every side");
         }
         cJSON_Delete(root);
+        const Ekr::tJsonValuePtr read = fTreeValue(tree);
+        if (!fSameValue(read, dom))
+        {
+            fail("reads into a tree that differs from RapidJSON's");
+        }
+        Ekr::tJsonWriter writer;
+        fWriteTree(writer, read);
+        std::string written(writer.fTextLength(), '\0');
+        Ekr::u32 size = static_cast<Ekr::u32>(written.size());
+        writer.fGetText(written.data(), &size);
+        written.resize(size - 1);
+        tEngineTree again;
+        if (!again.fRead(written, array) || !fSameValue(fTreeValue(again), dom))
+        {
+            fail("changes in a round trip through the engine's writer and reader");
+        }
         return text;
     };
     static const std::string& players = check(fRealisticDocument(), false);
-    static const std::string& units = check(fUnitRecordsDocument(), true);
-    return index == 1 ? units : players;
+    static const std::string unitsText = fUnitRecordsDocument(false);
+    static const std::string itemsText = fUnitRecordsDocument(true);
+    static const std::string& units = check(unitsText, true);
+    static const std::string& items = check(itemsText, false);
+    return index == 2 ? items : index == 1 ? units : players;
 }
 
 void fRealRead_Engine(benchmark::State& state)
@@ -832,7 +995,7 @@ void fRealRead_Engine(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealRead_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealRead_Engine)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 void fRealRead_CJson(benchmark::State& state)
 {
@@ -847,7 +1010,7 @@ void fRealRead_CJson(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealRead_CJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealRead_CJson)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 void fRealRead_RapidJson(benchmark::State& state)
 {
@@ -863,7 +1026,7 @@ void fRealRead_RapidJson(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealRead_RapidJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealRead_RapidJson)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 // Each iteration reads a tree outside the timing and frees it inside: a fixed count, since a
 // free that takes little time would otherwise ask for thousands of untimed reads.
@@ -882,7 +1045,10 @@ void fRealFree_Engine(benchmark::State& state)
         tree.fReset();
     }
 }
-BENCHMARK(fRealFree_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+BENCHMARK(fRealFree_Engine)
+    ->DenseRange(0, cDocumentCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(cFreeIterations);
 
 void fRealFree_CJson(benchmark::State& state)
 {
@@ -895,7 +1061,10 @@ void fRealFree_CJson(benchmark::State& state)
         cJSON_Delete(root);
     }
 }
-BENCHMARK(fRealFree_CJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+BENCHMARK(fRealFree_CJson)
+    ->DenseRange(0, cDocumentCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(cFreeIterations);
 
 void fRealFree_RapidJson(benchmark::State& state)
 {
@@ -909,7 +1078,10 @@ void fRealFree_RapidJson(benchmark::State& state)
         dom.reset();
     }
 }
-BENCHMARK(fRealFree_RapidJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+BENCHMARK(fRealFree_RapidJson)
+    ->DenseRange(0, cDocumentCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(cFreeIterations);
 
 void fRealScan_Engine(benchmark::State& state)
 {
@@ -922,7 +1094,7 @@ void fRealScan_Engine(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealScan_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealScan_Engine)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 void fRealScan_RapidJsonSax(benchmark::State& state)
 {
@@ -935,7 +1107,7 @@ void fRealScan_RapidJsonSax(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK(fRealScan_RapidJsonSax)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealScan_RapidJsonSax)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 // The realistic document's values in order, recorded once, for the writers to write.
 struct tWriteEvent
@@ -1002,7 +1174,8 @@ const std::vector<tWriteEvent>& fRealisticEvents(std::int64_t index)
     };
     static const std::vector<tWriteEvent> players = record(0);
     static const std::vector<tWriteEvent> units = record(1);
-    return index == 1 ? units : players;
+    static const std::vector<tWriteEvent> items = record(2);
+    return index == 2 ? items : index == 1 ? units : players;
 }
 
 void fRealWrite_Engine(benchmark::State& state)
@@ -1051,7 +1224,7 @@ void fRealWrite_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(text.data());
     }
 }
-BENCHMARK(fRealWrite_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealWrite_Engine)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 // RapidJSON writes whole numbers as integers and fractions in their shortest exact form, as the
 // engine does.
@@ -1101,7 +1274,7 @@ void fRealWrite_RapidJson(benchmark::State& state)
         benchmark::DoNotOptimize(buffer.GetString());
     }
 }
-BENCHMARK(fRealWrite_RapidJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealWrite_RapidJson)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -1112,11 +1285,11 @@ int main(int argc, char** argv)
         {"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
         {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
         {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine", "fWrite_RapidJson"}};
-    static const char* const cDocuments[] = {"players", "units"};
+    static const char* const cDocuments[] = {"players", "units", "units in an object"};
     // Reserved whole, so that the labels' texts stay where the ratios point.
     std::vector<std::string> labels;
-    labels.reserve(12);
-    for (int index = 0; index < 2; ++index)
+    labels.reserve(6 * cDocumentCount);
+    for (int index = 0; index < cDocumentCount; ++index)
     {
         const std::string arg = "/" + std::to_string(index);
         const std::string document = cDocuments[index];

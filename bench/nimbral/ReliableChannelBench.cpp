@@ -1,20 +1,36 @@
-// Reliable, ordered 100-byte messages between two hosts on loopback, Nimbral's peer managers
-// against ENet, in one thread and one process run. The peer manager's reliable channel is its
-// ordered session-message packet: one message travels alone in one packet, and one packet is one
-// datagram (its length field must fill the datagram), so it cannot bundle; ENet bundles the
-// commands due to a peer into one datagram. Three pairs:
+// Reliable, ordered 100-byte messages between two hosts on loopback, Nimbral against ENet, in one
+// thread and one process run. Nimbral carries them two ways:
+// - the peer manager's ordered session-message packets: one message travels alone in one packet,
+//   and one packet is one datagram (its length field must fill the datagram), so it cannot bundle;
+// - the session's peer channels: ReliableOrdered messages of a channel, packed by the stream
+//   packer into the peer-channel section of its packets (up to 511 records a packet), resent by
+//   the stream's transmission records. The channel halves run as a session's elements of the
+//   stream packer over the peer managers, without the engine's threads: a send is the network
+//   half's own, and a delivered message is the event the channel's handler would be posted.
+// ENet bundles the commands due to a peer into one datagram. For each way:
 // - Batch: 10,000 messages each way, at most 1,000 per direction queued and not yet arrived,
 //   pumped until all arrived: processor time per batch (the ratio is the processor time per
 //   message).
 // - Batch wall time: the same, wall clock (the inverse ratio of throughput).
 // - Round trip: one message there and its answer back, wall clock.
-// ENet's datagrams per message are printed at the end.
+// Every receiver checks that the messages arrive once each, in order, with their bytes. The
+// datagrams each way sends per message are counted in one more batch after the timed runs.
 #include "support/RatioMain.hpp"
+#include "nimbral/data/DataContainerOf.hpp"
+#include "nimbral/data/DataMembers.hpp"
+#include "nimbral/net/TrafficStats.hpp"
+#include "nimbral/packer/PeerChannelManager_Main.hpp"
+#include "nimbral/packer/PeerChannelManager_Network.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/StreamPackerRig.hpp"
 
 #include <enet/enet.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -29,7 +45,35 @@ constexpr U64 kBatch = 10000;
 // arrive. (Queued packets hold pool entries that the receiving side also needs.)
 constexpr U64 kInFlight = 1000;
 
-double gENetSendsPerMessage = 0.0;
+// The bytes of message n: its number in the first four, then a pattern that follows from it.
+void FillMessage(U8* bytes, U32 number)
+{
+    std::memcpy(bytes, &number, 4);
+    for (U32 i = 4; i < kMessageBytes; ++i)
+        bytes[i] = U8(number * 7 + i * 13);
+}
+
+// What one side received: the count, and the arrivals that were not the next message whole.
+struct Arrivals
+{
+    void Take(const U8* bytes, U32 length)
+    {
+        U8 expected[kMessageBytes];
+        FillMessage(expected, U32(count));
+        faults += length != kMessageBytes || std::memcmp(bytes, expected, kMessageBytes) != 0;
+        ++count;
+    }
+    U64 count = 0;
+    U64 faults = 0;
+};
+
+// The datagrams each way sent per message, from the counting batches.
+double gSessionDatagrams = 0.0;
+double gChannelDatagrams = 0.0;
+double gENetDatagrams = 0.0;
+bool gFaults = false;
+
+// ---- Nimbral: ordered session-message packets through two peer managers ----
 
 class CountingSink : public PeerPacketHandler
 {
@@ -37,16 +81,20 @@ public:
     explicit CountingSink(PeerManager_Network& manager) : manager(manager) {}
     EResult OnPacket(BasePacket* packet) noexcept override
     {
-        ++received;
+        auto* peer = static_cast<PeerPacket*>(packet);
+        U8 bytes[kMessageBytes] = {};
+        const bool read = peer->stream.GetUnreadBits() == 8 * kMessageBytes &&
+                          peer->stream.ReadBits(bytes, 8 * kMessageBytes);
+        arrivals.Take(bytes, read ? kMessageBytes : 0);
         manager.ReleasePacket(packet);
         return EResult::Ok;
     }
     PeerManager_Network& manager;
-    U64 received = 0;
+    Arrivals arrivals;
 };
 
 // Two connected peer managers with a sink for ordered session messages on each side.
-struct NimbralPair
+struct SessionPair
 {
     Testing::ManualClock clock{1000};
     Testing::PeerManagerHost a{Testing::PeerManagerHost::Parameters("127.0.0.2", 0xA1), clock};
@@ -55,7 +103,7 @@ struct NimbralPair
     CountingSink sinkB{b.Network()};
     U16 toB = 0xFFFF;
     U16 toA = 0xFFFF;
-    U8 payload[kMessageBytes] = {};
+    U32 sent[2] = {};
 
     bool Start()
     {
@@ -73,7 +121,7 @@ struct NimbralPair
         toA = b.Network().GetConnectionId(a.Descriptor(), kKey);
         return true;
     }
-    ~NimbralPair()
+    ~SessionPair()
     {
         a.Network().RemovePacketHandler(EPacketType_SessionMessage);
         b.Network().RemovePacketHandler(EPacketType_SessionMessage);
@@ -90,79 +138,238 @@ struct NimbralPair
         a.Pump();
         b.Pump();
     }
-    bool Send(Testing::PeerManagerHost& host, U16 connection)
+    // Side 0 sends to side 1, side 1 to side 0.
+    bool Send(int side)
     {
+        Testing::PeerManagerHost& host = side == 0 ? a : b;
         PeerPacket* packet = nullptr;
-        if (!host.Network().GetPacket(EPacketType_SessionMessage, connection, PeerManager_Network::NO_GROUP,
-                                      packet))
+        if (!host.Network().GetPacket(EPacketType_SessionMessage, side == 0 ? toB : toA,
+                                      PeerManager_Network::NO_GROUP, packet))
             return false;
-        packet->stream.WriteBits(payload, 8 * kMessageBytes);
+        U8 bytes[kMessageBytes];
+        FillMessage(bytes, sent[side]++);
+        packet->stream.WriteBits(bytes, 8 * kMessageBytes);
         return !host.Network().SendPacket(nullptr, packet, PeerManager_Network::NO_GROUP).HasFailed();
+    }
+    // What side 0 and side 1 received.
+    Arrivals& Received(int side) { return side == 0 ? sinkA.arrivals : sinkB.arrivals; }
+    // Counts the datagrams of both main sockets from now on.
+    void CountDatagrams(TrafficStats* statsA, TrafficStats* statsB)
+    {
+        a.Network().GetSocketHolder()->GetRealSocket()->AttachTrafficStats(statsA);
+        b.Network().GetSocketHolder()->GetRealSocket()->AttachTrafficStats(statsB);
     }
 };
 
-void NimbralBatch(benchmark::State& state)
+// ---- Nimbral: a session's peer channels over the stream packer ----
+
+const NameId kChannel("Bench.Channel");
+const NameId kOrderedEntry("Bench.Ordered");
+
+// The message: one block of bytes, as the game's messages are.
+class BlockMessage : public DataContainerOf<BlockMessage>
 {
-    NimbralPair pair;
-    if (!pair.Start())
+public:
+    NIMBRAL_DYNAMIC_TYPE(BlockMessage, "bench::BlockMessage", DataContainer)
+    auto Members() noexcept { return std::tie(bytes); }
+    ByteBufferMember bytes{this};
+};
+
+// The network half of a session's channels, handing each delivered message to the arrivals
+// instead of the engine's dispatcher.
+class DeliveringChannel : public PeerChannelManager_Network
+{
+public:
+    DeliveringChannel(S32 sessionRefId, LogContext* log, Arrivals& arrivals)
+        : PeerChannelManager_Network(sessionRefId, nullptr, log), arrivals(arrivals)
     {
-        state.SkipWithError("start-up failed");
-        return;
     }
-    const U64 batch = U64(state.range(0));
-    U64 messages = 0;
-    for (auto _ : state)
+
+protected:
+    EResult PostEvent(Event* event, S32) noexcept override
     {
-        const U64 startA = pair.sinkA.received;
-        const U64 startB = pair.sinkB.received;
-        U64 sentToA = 0;
-        U64 sentToB = 0;
-        while (pair.sinkA.received < startA + batch || pair.sinkB.received < startB + batch)
+        if (IsA<peerChannel::outEvent::PeerUnicast>(*event))
         {
-            for (; sentToB < batch && sentToB - (pair.sinkB.received - startB) < kInFlight; ++sentToB)
-                if (!pair.Send(pair.a, pair.toB))
-                    return state.SkipWithError("send refused");
-            for (; sentToA < batch && sentToA - (pair.sinkA.received - startA) < kInFlight; ++sentToA)
-                if (!pair.Send(pair.b, pair.toA))
-                    return state.SkipWithError("send refused");
-            pair.Pump();
+            const DataContainer* data = static_cast<peerChannel::outEvent::Message*>(event)->container.Get();
+            const auto* message =
+                data && IsA<BlockMessage>(*data) ? static_cast<const BlockMessage*>(data) : nullptr;
+            arrivals.Take(message ? message->bytes.GetData() : nullptr,
+                          message ? message->bytes.GetLength() : 0);
         }
-        messages += 2 * batch;
+        Event::Destroy(event);
+        return EResult::Ok;
     }
-    state.SetItemsProcessed(S64(messages));
-}
 
-void NimbralRoundTrip(benchmark::State& state)
+private:
+    Arrivals& arrivals;
+};
+
+class DeliveringChannels : public PeerChannelElementFactory
 {
-    NimbralPair pair;
-    if (!pair.Start())
+public:
+    DeliveringChannels(const ObjectTypeRegistry_Common& registry, ObjectFactory& factory, LogContext* log)
+        : PeerChannelElementFactory(registry, 4, &quiet), log(log)
     {
-        state.SkipWithError("start-up failed");
-        return;
+        SetFactory(&factory);
+        SetLog(log);
+        quiet.serves[U32(StreamElementKind::MainPeerChannel)] = false;
+        quiet.serves[U32(StreamElementKind::NetworkPeerChannel)] = false;
     }
-    for (auto _ : state)
+    StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId, bool mesh) noexcept override
     {
-        const U64 atB = pair.sinkB.received + 1;
-        const U64 atA = pair.sinkA.received + 1;
-        pair.Send(pair.a, pair.toB);
-        while (pair.sinkB.received < atB)
-            pair.Pump();
-        pair.Send(pair.b, pair.toA);
-        while (pair.sinkA.received < atA)
-            pair.Pump();
+        if (kind != StreamElementKind::NetworkPeerChannel)
+            return PeerChannelElementFactory::CreateElement(kind, sessionRefId, mesh);
+        network = NewObject<DeliveringChannel>(sessionRefId, log, arrivals);
+        return network;
     }
+    void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept override
+    {
+        if (kind != StreamElementKind::NetworkPeerChannel)
+            return PeerChannelElementFactory::DestroyElement(kind, element);
+        if (element == network)
+            network = nullptr;
+        DeleteObject(static_cast<DeliveringChannel*>(element));
+    }
+
+    LogContext* log;
+    // The object and voice elements: quiet owners that send nothing.
+    Testing::TestOwnerFactory quiet;
+    DeliveringChannel* network = nullptr;
+    Arrivals arrivals;
+};
+
+// The message class and the channel, registered once for the process.
+struct ChannelTypes
+{
+    ChannelTypes()
+    {
+        RegisterDefaultFactoryEntry<BlockMessage>(factory);
+        OwnedDataContainer::FileClass<BlockMessage>();
+        log.mLogger.SetGlobalLevel(1);
+        registry.AddPeerChannelType(kChannel);
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrderedEntry,
+                                             NameId("bench::BlockMessage"), "ReliableOrdered", 0);
+        registry.Validate(&factory);
+    }
+    Testing::CapturingLogContext log;
+    ObjectFactory factory;
+    ObjectTypeRegistry_Common registry{&log};
+};
+
+ChannelTypes& Types()
+{
+    static ChannelTypes types;
+    return types;
 }
 
-// Two ENet hosts, one peer each way, one channel.
+// One engine's side: a peer manager, the stream packer over it and the session's channels.
+struct ChannelSide
+{
+    ChannelSide(const char* address, U8 guid, Testing::ManualClock& clock)
+        : host(Testing::PeerManagerHost::Parameters(address, guid), clock), port(host.Network()),
+          channels(Types().registry, Types().factory, &rig.log)
+    {
+        rig.log.mLogger.SetGlobalLevel(1);
+    }
+    ~ChannelSide() { rig.Stop(); }
+
+    Testing::PeerManagerHost host;
+    PeerManagerPacketPort port;
+    Testing::StreamPackerRig rig;
+    DeliveringChannels channels;
+};
+
+struct ChannelPair
+{
+    Testing::ManualClock clock{1000};
+    ChannelSide a{"127.0.0.2", 0xA1, clock};
+    ChannelSide b{"127.0.0.3", 0xB2, clock};
+    U32 sent[2] = {};
+    BlockMessage message;
+
+    bool Start()
+    {
+        if (!a.host.Start() || !b.host.Start())
+            return false;
+        a.host.Network().ReachPeer(b.host.Descriptor(), kKey, kGroup, false);
+        b.host.Network().ReachPeer(a.host.Descriptor(), kKey, kGroup, false);
+        for (int i = 0; i < 2000 && !Connected(); ++i)
+            Pump();
+        if (!Connected())
+            return false;
+        a.rig.Start(&a.port, &a.channels);
+        b.rig.Start(&b.port, &b.channels);
+        // Session 1 on A is session 2 on B; A is peer 0 in it, B peer 1.
+        return Join(a, 1, 0, b, 2, 1) && Join(b, 2, 1, a, 1, 0) && a.channels.network && b.channels.network;
+    }
+    static bool Join(ChannelSide& side, S32 session, S32 localPeer, ChannelSide& other, S32 otherSession,
+                     S32 otherPeer)
+    {
+        if (side.rig.CreateSession(session).HasFailed())
+            return false;
+        session::internal::inEvent::PeerDiscovered discovered;
+        CopyableContainer<SecureKey> key;
+        key.value.Set(kKey);
+        session::SessionInfo summary;
+        summary.SetLocalPeerId(localPeer);
+        discovered.Init(nullptr, session, otherPeer, otherSession, other.host.Descriptor(), key, summary,
+                        Vorn::Vector<U8>());
+        if (side.rig.main.NetInvoke(discovered).HasFailed())
+            return false;
+        side.rig.localPeerId = localPeer;
+        side.rig.Notify<session::outEvent::PeerConnected>(session, otherPeer);
+        peerChannel::inEvent::AddChannelHandler add;
+        add.sessionRefId = session;
+        add.channelTypeId = kChannel;
+        add.handlerRefId = 1;
+        StreamPackerElement* main = side.rig.main.GetPeerChannelElement(session);
+        return main && static_cast<PeerChannelManager_Main*>(main)->NetInvoke(add).HasSucceeded();
+    }
+    bool Connected()
+    {
+        const PeerProxy* ab = a.host.Network().FindPeerProxy(b.host.Descriptor(), kKey);
+        const PeerProxy* ba = b.host.Network().FindPeerProxy(a.host.Descriptor(), kKey);
+        return ab && ba && ab->state == PeerProxyState_Connected && ba->state == PeerProxyState_Connected;
+    }
+    // A network tick of both engines: receive and update, then a packing pass.
+    void Pump()
+    {
+        ++clock.now;
+        a.rig.clock.now = b.rig.clock.now = clock.now;
+        a.host.Pump();
+        b.host.Pump();
+        if (a.rig.started)
+        {
+            a.rig.network.Run();
+            b.rig.network.Run();
+        }
+    }
+    bool Send(int side)
+    {
+        U8 bytes[kMessageBytes];
+        FillMessage(bytes, sent[side]++);
+        message.bytes.Set(bytes, kMessageBytes);
+        DeliveringChannel* network = (side == 0 ? a : b).channels.network;
+        return network->SendPeerUnicast(side == 0 ? 1 : 0, kChannel, kOrderedEntry, message).HasSucceeded();
+    }
+    Arrivals& Received(int side) { return (side == 0 ? a : b).channels.arrivals; }
+    void CountDatagrams(TrafficStats* statsA, TrafficStats* statsB)
+    {
+        a.host.Network().GetSocketHolder()->GetRealSocket()->AttachTrafficStats(statsA);
+        b.host.Network().GetSocketHolder()->GetRealSocket()->AttachTrafficStats(statsB);
+    }
+};
+
+// ---- ENet: two hosts, one peer each way, one channel ----
+
 struct ENetPair
 {
     ENetHost* a = nullptr;
     ENetHost* b = nullptr;
     ENetPeer* toB = nullptr;
     ENetPeer* toA = nullptr;
-    U64 receivedA = 0;
-    U64 receivedB = 0;
-    U8 payload[kMessageBytes] = {};
+    Arrivals arrivals[2];
+    U32 sent[2] = {};
 
     bool Start()
     {
@@ -190,7 +397,7 @@ struct ENetPair
             enet_host_destroy(b);
         enet_deinitialize();
     }
-    void Service(ENetHost* host, U64& received)
+    void Service(ENetHost* host, Arrivals& received)
     {
         ENetEvent event;
         while (enet_host_service(host, &event, 0) > 0)
@@ -199,60 +406,113 @@ struct ENetPair
                 toA = event.peer;
             if (event.type == ENET_EVENT_TYPE_RECEIVE)
             {
-                ++received;
+                received.Take(event.packet->data, U32(event.packet->dataLength));
                 enet_packet_destroy(event.packet);
             }
         }
     }
     void Pump()
     {
-        Service(a, receivedA);
-        Service(b, receivedB);
+        Service(a, arrivals[0]);
+        Service(b, arrivals[1]);
     }
-    bool Send(ENetPeer* peer)
+    bool Send(int side)
     {
-        ENetPacket* packet = enet_packet_create(payload, kMessageBytes, ENET_PACKET_FLAG_RELIABLE);
-        return packet && enet_peer_send(peer, 0, packet) == 0;
+        U8 bytes[kMessageBytes];
+        FillMessage(bytes, sent[side]++);
+        ENetPacket* packet = enet_packet_create(bytes, kMessageBytes, ENET_PACKET_FLAG_RELIABLE);
+        return packet && enet_peer_send(side == 0 ? toB : toA, 0, packet) == 0;
     }
-    U64 Sends() { return U64(a->totalSentPackets) + U64(b->totalSentPackets); }
+    Arrivals& Received(int side) { return arrivals[side]; }
+    U64 Datagrams() const { return U64(a->totalSentPackets) + U64(b->totalSentPackets); }
 };
 
-void ENetBatch(benchmark::State& state)
+// ---- The runs, alike for every pair ----
+
+// Pumps without an arrival after which a run gives up.
+constexpr U32 kStallPumps = 100000;
+
+// One batch each way; false when a send was refused or the messages stopped arriving.
+template <class Pair>
+bool RunBatch(Pair& pair, U64 batch)
 {
-    ENetPair pair;
+    const U64 startA = pair.Received(0).count;
+    const U64 startB = pair.Received(1).count;
+    U64 sentToA = 0;
+    U64 sentToB = 0;
+    U64 arrived = 0;
+    for (U32 idle = 0; pair.Received(0).count < startA + batch || pair.Received(1).count < startB + batch;)
+    {
+        for (; sentToB < batch && sentToB - (pair.Received(1).count - startB) < kInFlight; ++sentToB)
+            if (!pair.Send(0))
+                return false;
+        for (; sentToA < batch && sentToA - (pair.Received(0).count - startA) < kInFlight; ++sentToA)
+            if (!pair.Send(1))
+                return false;
+        pair.Pump();
+        const U64 now = pair.Received(0).count + pair.Received(1).count;
+        idle = now == arrived ? idle + 1 : 0;
+        arrived = now;
+        if (idle == kStallPumps)
+            return false;
+    }
+    return true;
+}
+
+// Pumps until the side has received the count; false when nothing more arrives.
+template <class Pair>
+bool PumpUntil(Pair& pair, int side, U64 count)
+{
+    for (U32 idle = 0; pair.Received(side).count < count; ++idle)
+    {
+        if (idle == kStallPumps)
+            return false;
+        pair.Pump();
+    }
+    return true;
+}
+
+template <class Pair>
+void NoteFaults(benchmark::State& state, Pair& pair)
+{
+    if (pair.Received(0).faults != 0 || pair.Received(1).faults != 0)
+    {
+        gFaults = true;
+        state.SkipWithError("messages arrived out of order or damaged");
+    }
+}
+
+template <class Pair>
+void Batch(benchmark::State& state)
+{
+    Pair pair;
     if (!pair.Start())
     {
         state.SkipWithError("start-up failed");
         return;
     }
-    const U64 sendsBefore = pair.Sends();
     const U64 batch = U64(state.range(0));
+    // One batch untimed first: what a side makes once (buffers, prototypes) is not a message's.
+    if (!RunBatch(pair, batch))
+    {
+        state.SkipWithError("a send was refused or the messages stopped arriving");
+        return;
+    }
     U64 messages = 0;
     for (auto _ : state)
     {
-        const U64 startA = pair.receivedA;
-        const U64 startB = pair.receivedB;
-        U64 sentToA = 0;
-        U64 sentToB = 0;
-        while (pair.receivedA < startA + batch || pair.receivedB < startB + batch)
-        {
-            for (; sentToB < batch && sentToB - (pair.receivedB - startB) < kInFlight; ++sentToB)
-                if (!pair.Send(pair.toB))
-                    return state.SkipWithError("send refused");
-            for (; sentToA < batch && sentToA - (pair.receivedA - startA) < kInFlight; ++sentToA)
-                if (!pair.Send(pair.toA))
-                    return state.SkipWithError("send refused");
-            pair.Pump();
-        }
+        if (!RunBatch(pair, batch))
+            return state.SkipWithError("a send was refused or the messages stopped arriving");
         messages += 2 * batch;
     }
-    gENetSendsPerMessage = double(pair.Sends() - sendsBefore) / double(messages ? messages : 1);
+    NoteFaults(state, pair);
     state.SetItemsProcessed(S64(messages));
 }
 
-void ENetRoundTrip(benchmark::State& state)
+template <class Pair>
+void RoundTrip(benchmark::State& state)
 {
-    ENetPair pair;
+    Pair pair;
     if (!pair.Start())
     {
         state.SkipWithError("start-up failed");
@@ -260,37 +520,119 @@ void ENetRoundTrip(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        const U64 atB = pair.receivedB + 1;
-        const U64 atA = pair.receivedA + 1;
-        pair.Send(pair.toB);
-        while (pair.receivedB < atB)
-            pair.Pump();
-        pair.Send(pair.toA);
-        while (pair.receivedA < atA)
-            pair.Pump();
+        const U64 atB = pair.Received(1).count + 1;
+        const U64 atA = pair.Received(0).count + 1;
+        if (!pair.Send(0) || !PumpUntil(pair, 1, atB) || !pair.Send(1) || !PumpUntil(pair, 0, atA))
+            return state.SkipWithError("a message did not arrive");
     }
+    NoteFaults(state, pair);
 }
 
-BENCHMARK(NimbralBatch)->Name("Batch/Nimbral")->Arg(kBatch)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(ENetBatch)->Name("Batch/ENet")->Arg(kBatch)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(NimbralBatch)->Name("BatchWall/Nimbral")->Arg(kBatch)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ENetBatch)->Name("BatchWall/ENet")->Arg(kBatch)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-// Smaller batches, for a look at how the cost grows.
-BENCHMARK(NimbralBatch)->Name("Batch/Nimbral")->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(NimbralRoundTrip)->Name("RoundTrip/Nimbral")->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(ENetRoundTrip)->Name("RoundTrip/ENet")->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The datagrams of one batch each way, per message.
+template <class Pair>
+double NimbralDatagrams()
+{
+    Pair pair;
+    if (!pair.Start())
+        return 0.0;
+    TrafficStats statsA, statsB;
+    pair.CountDatagrams(&statsA, &statsB);
+    const bool ran = RunBatch(pair, kBatch);
+    const S64 datagrams = statsA.SentPackets().GetTotal() + statsB.SentPackets().GetTotal();
+    pair.CountDatagrams(nullptr, nullptr);
+    gFaults |= !ran || pair.Received(0).faults != 0 || pair.Received(1).faults != 0;
+    return ran ? double(datagrams) / double(2 * kBatch) : 0.0;
+}
+
+double ENetDatagrams()
+{
+    ENetPair pair;
+    if (!pair.Start())
+        return 0.0;
+    const U64 before = pair.Datagrams();
+    const bool ran = RunBatch(pair, kBatch);
+    gFaults |= !ran || pair.Received(0).faults != 0 || pair.Received(1).faults != 0;
+    return ran ? double(pair.Datagrams() - before) / double(2 * kBatch) : 0.0;
+}
+
+BENCHMARK_TEMPLATE(Batch, SessionPair)
+    ->Name("Batch/Nimbral")
+    ->Arg(kBatch)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, ChannelPair)
+    ->Name("Batch/NimbralChannel")
+    ->Arg(kBatch)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, ENetPair)
+    ->Name("Batch/ENet")
+    ->Arg(kBatch)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, SessionPair)
+    ->Name("BatchWall/Nimbral")
+    ->Arg(kBatch)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, ChannelPair)
+    ->Name("BatchWall/NimbralChannel")
+    ->Arg(kBatch)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, ENetPair)
+    ->Name("BatchWall/ENet")
+    ->Arg(kBatch)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(RoundTrip, SessionPair)
+    ->Name("RoundTrip/Nimbral")
+    ->Iterations(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(RoundTrip, ChannelPair)
+    ->Name("RoundTrip/NimbralChannel")
+    ->Iterations(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(RoundTrip, ENetPair)
+    ->Name("RoundTrip/ENet")
+    ->Iterations(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int result = GavBench::fRunWithRatios(
-        argc, argv, "Nimbral's reliable channel against ENet",
+        argc, argv, "Nimbral's reliable messages against ENet",
         {
-            {"processor time per message", "Batch/Nimbral/10000/iterations:3", "Batch/ENet/10000/iterations:3"},
-            {"wall time per message (1/throughput)", "BatchWall/Nimbral/10000/iterations:3/real_time",
+            {"session messages: processor time per message", "Batch/Nimbral/10000/iterations:3",
+             "Batch/ENet/10000/iterations:3"},
+            {"session messages: wall time per message (1/throughput)",
+             "BatchWall/Nimbral/10000/iterations:3/real_time", "BatchWall/ENet/10000/iterations:3/real_time"},
+            {"session messages: round trip", "RoundTrip/Nimbral/iterations:2000/real_time",
+             "RoundTrip/ENet/iterations:2000/real_time"},
+            {"peer channel: processor time per message", "Batch/NimbralChannel/10000/iterations:3",
+             "Batch/ENet/10000/iterations:3"},
+            {"peer channel: wall time per message (1/throughput)",
+             "BatchWall/NimbralChannel/10000/iterations:3/real_time",
              "BatchWall/ENet/10000/iterations:3/real_time"},
-            {"round trip", "RoundTrip/Nimbral/iterations:2000/real_time", "RoundTrip/ENet/iterations:2000/real_time"},
+            {"peer channel: round trip", "RoundTrip/NimbralChannel/iterations:2000/real_time",
+             "RoundTrip/ENet/iterations:2000/real_time"},
         });
-    std::printf("  ENet's datagrams sent per message: %.3f\n", gENetSendsPerMessage);
+    gSessionDatagrams = NimbralDatagrams<SessionPair>();
+    gChannelDatagrams = NimbralDatagrams<ChannelPair>();
+    gENetDatagrams = ENetDatagrams();
+    std::printf("  datagrams sent per message: session messages %.3f, peer channel %.3f, ENet %.3f\n",
+                gSessionDatagrams, gChannelDatagrams, gENetDatagrams);
+    if (gFaults)
+    {
+        std::printf("  FAULT: messages arrived out of order, twice or damaged\n");
+        return 1;
+    }
     return result;
 }

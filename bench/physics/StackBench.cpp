@@ -1,18 +1,25 @@
 // The physics world against Bullet (Debian's libbullet) on the same scenes in one run: the same
 // box sizes, masses and inertias, gravity, step, friction and damping, each engine with its own
-// solver iterations and sleep thresholds. Three scenes:
-//   boxes    1,000 boxes dropped on a ground box, stepped for 30 s;
+// solver iterations and sleep thresholds. The scenes:
+//   pile     1,000 boxes in a block of ten layers, a little apart, each shifted and tilted a
+//            little at random, dropped on a ground box: the first 2 s and the first 10 s, while
+//            the pile falls, spreads and comes to rest (what a frame pays while a pile is
+//            active);
+//   boxes    1,000 boxes dropped 3 m apart on a ground box, stepped for 30 s (mostly asleep);
 //   pyramid  a 20-row pyramid of 1 m boxes standing on the ground, stepped for 60 s (with a
 //            column of ten boxes beside it);
-//   rays     200 ray casts a step against 1,000 static boxes, for 100 steps, each engine's world
-//            ray query after its step.
-// Time per step is compared as a ratio (below 1.00: ours is faster). After the timings the
-// program prints, for each engine, what the scenes came to, measured from the bodies' poses
-// alone so that both engines are judged alike: boxes still moving above 1 cm/s at 10 s and 30 s
-// (their shift over the last step), the deepest overlap of two boxes or of a box and the
-// ground (exact, by the separating axes of the two boxes), the pyramid's and the column's top
-// heights, how far the top of a five-box stack moves in 10 s with sleeping off, and how the
-// rays' hit distances compare with an exact ray-box test.
+//   rays     200 ray casts a step against 1,000 static boxes, for 100 steps: each engine's step
+//            with its world ray query after it, and the ray queries alone (the steps between
+//            them untimed), ours through the physics world and through the scene's ray query
+//            over the same boxes as shape entities.
+// Time per step is compared as a ratio (below 1.00: ours is faster); every benchmark runs seven
+// times, interleaved, and the ratio is that of the medians. After the timings the program
+// prints, for each engine, what the scenes came to, measured from the bodies' poses alone so
+// that both engines are judged alike: boxes still moving above 1 cm/s (their shift over the
+// last step), the deepest overlap of two boxes or of a box and the ground (exact, by the
+// separating axes of the two boxes), the pyramid's and the column's top heights, how far the
+// top of a five-box stack moves in 10 s with sleeping off, and how the rays' hit distances
+// compare with an exact ray-box test. The load average is printed before and after.
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
@@ -22,6 +29,9 @@
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "support/RatioMain.hpp"
 
 #include <btBulletDynamicsCommon.h>
@@ -30,6 +40,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +113,36 @@ tScene fBoxesScene()
             const f32 z = (static_cast<f32>(i / 10) - 4.5f) * 3.f + random.fFloat(-0.5f, 0.5f);
             const f32 y = 1.f + 1.6f * static_cast<f32>(layer);
             scene.mDynamic.push_back({tVec3f(0.5f), tVec3f(x, y, z), fRandomRotation(random, 3.14f)});
+        }
+    }
+    return scene;
+}
+
+bool fOverlap(const tBoxSpec& a, const tBoxSpec& b);
+
+// Ten layers of ten by ten unit boxes 1.5 m apart, each shifted by up to 0.25 m on every axis
+// and tilted by up to 0.6 rad, drawn again while it would overlap a box placed before it.
+tScene fPileScene()
+{
+    tScene scene;
+    scene.mStatic.push_back(fGround());
+    tRandom random(1400);
+    for (u32 layer = 0; layer < 10; ++layer)
+    {
+        for (u32 i = 0; i < 100; ++i)
+        {
+            const tVec3f at((static_cast<f32>(i % 10) - 4.5f) * 1.5f, 1.f + 1.5f * static_cast<f32>(layer),
+                            (static_cast<f32>(i / 10) - 4.5f) * 1.5f);
+            tBoxSpec box;
+            do
+            {
+                const tVec3f jitter(random.fFloat(-0.25f, 0.25f), random.fFloat(-0.25f, 0.25f),
+                                    random.fFloat(-0.25f, 0.25f));
+                box = {tVec3f(0.5f), at + jitter, fRandomRotation(random, 0.6f)};
+            } while (std::any_of(scene.mDynamic.begin(), scene.mDynamic.end(),
+                                 [&](const tBoxSpec& other) { return fOverlap(box, other); }) ||
+                     box.mPosition.y - box.mHalf.fLength() < 0.f);
+            scene.mDynamic.push_back(box);
         }
     }
     return scene;
@@ -264,6 +305,16 @@ f32 fBoxOverlap(const tMat3f& a, const tVec3f& ha, const tMat3f& b, const tVec3f
     return std::max(least, 0.f);
 }
 
+bool fOverlap(const tBoxSpec& a, const tBoxSpec& b)
+{
+    if (a.mPosition.fDistance(b.mPosition) >= a.mHalf.fLength() + b.mHalf.fLength())
+    {
+        return false;
+    }
+    return fBoxOverlap(tMat3f(a.mRotation, a.mPosition), a.mHalf, tMat3f(b.mRotation, b.mPosition), b.mHalf) >
+           0.f;
+}
+
 // One engine's world of a scene.
 class tBenchWorld
 {
@@ -272,7 +323,13 @@ public:
     virtual void fStep() = 0;
     virtual tMat3f fPose(u32 body) const = 0;
     // Steps once with the rays cast; each distance is -1 for a miss.
-    virtual void fStepWithRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) = 0;
+    virtual void fStepWithRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances)
+    {
+        fStep();
+        fCastRays(rays, distances);
+    }
+    // The world's ray query alone.
+    virtual void fCastRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) = 0;
 };
 
 class tOurWorld : public tBenchWorld
@@ -311,10 +368,9 @@ public:
     void fStep() override { mWorld->fUpdate(cStep); }
     tMat3f fPose(u32 body) const override { return mBodies[body]->fTransform(); }
 
-    // The world's own ray query after the step, as Bullet's below.
-    void fStepWithRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
+    // The world's own ray query, as Bullet's below.
+    void fCastRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
     {
-        mWorld->fUpdate(cStep);
         distances.assign(rays.size(), -1.f);
         for (u32 i = 0; i < rays.size(); ++i)
         {
@@ -349,6 +405,8 @@ public:
         : mDispatcher(&mConfiguration), mWorld(&mDispatcher, &mBroadPhase, &mSolver, &mConfiguration)
     {
         mWorld.setGravity(btVector3(0.f, cGravity, 0.f));
+        // Bodies that do not move keep their bounds, as a user of a world of static boxes sets.
+        mWorld.setForceUpdateAllAabbs(false);
         // Bullet multiplies the two bodies' frictions.
         const f32 friction = std::sqrt(cFriction);
         for (const tBoxSpec& spec : scene.mStatic)
@@ -400,9 +458,8 @@ public:
         return tMat3f(r[0][0], r[0][1], r[0][2], t.x(), r[1][0], r[1][1], r[1][2], t.y(), r[2][0], r[2][1],
                       r[2][2], t.z());
     }
-    void fStepWithRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
+    void fCastRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
     {
-        fStep();
         distances.assign(rays.size(), -1.f);
         for (u32 i = 0; i < rays.size(); ++i)
         {
@@ -428,11 +485,58 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> mBodies;
 };
 
+// The static boxes of a scene as box shape entities of a scene graph (without collision shapes),
+// spatial sets as the game makes them, met through the scene's ray query; it has no bodies, and
+// its step does nothing.
+class tSceneQueryWorld : public tBenchWorld
+{
+public:
+    explicit tSceneQueryWorld(const tScene& scene) : mSceneGraph(new tSceneGraph())
+    {
+        // The spatial sets over the game's world, 2 km across, six levels deep.
+        mSceneGraph->fSetSpatialCube(1000.f, 0.f, 0.f, 0.f, 6);
+        tEntity& root = mSceneGraph->fRootEntity();
+        for (const tBoxSpec& spec : scene.mStatic)
+        {
+            auto* box = new tBoxEntity(Math::tAabbf(-spec.mHalf, spec.mHalf), false);
+            tMat3f matrix(spec.mRotation, spec.mPosition);
+            matrix.fSetColumn(0, matrix.fColumn(0) * spec.mHalf.x);
+            matrix.fSetColumn(1, matrix.fColumn(1) * spec.mHalf.y);
+            matrix.fSetColumn(2, matrix.fColumn(2) * spec.mHalf.z);
+            box->fMoveToXForm(matrix);
+            box->fAddGameTags(1);
+            box->fAttachAndSpawn(&root);
+        }
+    }
+    ~tSceneQueryWorld() override { mSceneGraph->fClear(); }
+
+    void fStep() override {}
+    tMat3f fPose(u32) const override { return tMat3f::cIdentity; }
+    void fCastRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
+    {
+        distances.assign(rays.size(), -1.f);
+        for (u32 i = 0; i < rays.size(); ++i)
+        {
+            tEntityQueryFilter filter(nullptr, 1, 0);
+            filter.fQueryRay(*mSceneGraph, rays[i]);
+            if (filter.mBestEntity != nullptr)
+            {
+                distances[i] = filter.mBestT * cRayLength;
+            }
+        }
+    }
+
+private:
+    tRefCounterPtr<tSceneGraph> mSceneGraph;
+};
+
 enum tEngine : u32
 {
     cOurs,
     cBullet,
-    cEngines
+    cEngines,
+    // Only for the rays: ours through the scene's ray query.
+    cOursScene = cEngines
 };
 const char* const cEngineNames[cEngines] = {"ours", "Bullet"};
 
@@ -441,6 +545,10 @@ std::unique_ptr<tBenchWorld> fMakeWorld(u32 engine, const tScene& scene, bool sl
     if (engine == cOurs)
     {
         return std::make_unique<tOurWorld>(scene);
+    }
+    if (engine == cOursScene)
+    {
+        return std::make_unique<tSceneQueryWorld>(scene);
     }
     return std::make_unique<tBulletWorld>(scene, sleeping);
 }
@@ -456,15 +564,20 @@ struct tOutcome
     f32 mTop60 = -1.f;
     f32 mColumnTop60 = -1.f;
     f32 mStackShift = -1.f;
+    s32 mMoving2 = -1;
+    f32 mDeepest2 = -1.f;
     u32 mRayMismatches = 0;
     f32 mRayWorstError = -1.f;
     // The box whose height is taken, or -1.
     s32 mTopIndex = -1;
 };
 
+tOutcome gPile[cEngines];
 tOutcome gBoxes[cEngines];
 tOutcome gPyramid[cEngines];
 tOutcome gRays[cEngines];
+// The ray queries alone, ours through the world and through the scene, and Bullet's.
+tOutcome gRayQueries[cEngines + 1];
 
 std::vector<tMat3f> fPoses(const tBenchWorld& world, u32 count)
 {
@@ -530,7 +643,7 @@ f32 fDeepest(const tScene& scene, const std::vector<tMat3f>& poses)
 }
 
 // Steps the scene's world, timing the steps alone, and takes the moving boxes and the deepest
-// overlap at 10 s and 30 s; returns the seconds a step took.
+// overlap at 2 s, 10 s and 30 s; returns the seconds a step took.
 f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outcome)
 {
     const u32 count = static_cast<u32>(scene.mDynamic.size());
@@ -538,7 +651,7 @@ f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outc
     std::vector<tMat3f> before;
     for (u32 step = 1; step <= steps; ++step)
     {
-        const bool measured = step == 300 || step == 900;
+        const bool measured = step == 60 || step == 300 || step == 900;
         if (measured)
         {
             before = fPoses(world, count);
@@ -549,8 +662,12 @@ f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outc
         if (measured)
         {
             const std::vector<tMat3f> after = fPoses(world, count);
-            (step == 300 ? outcome.mMoving10 : outcome.mMoving30) = fMovingCount(before, after);
-            (step == 300 ? outcome.mDeepest10 : outcome.mDeepest30) = fDeepest(scene, after);
+            (step == 60    ? outcome.mMoving2
+             : step == 300 ? outcome.mMoving10
+                           : outcome.mMoving30) = fMovingCount(before, after);
+            (step == 60    ? outcome.mDeepest2
+             : step == 300 ? outcome.mDeepest10
+                           : outcome.mDeepest30) = fDeepest(scene, after);
         }
         if (step == 300 && outcome.mTopIndex >= 0)
         {
@@ -558,6 +675,19 @@ f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outc
         }
     }
     return seconds / steps;
+}
+
+// The pile for its first range(1) steps.
+void fPile(benchmark::State& state)
+{
+    const u32 engine = static_cast<u32>(state.range(0));
+    const u32 steps = static_cast<u32>(state.range(1));
+    static const tScene scene = fPileScene();
+    for (auto _ : state)
+    {
+        std::unique_ptr<tBenchWorld> world = fMakeWorld(engine, scene);
+        state.SetIterationTime(fRunScene(*world, scene, steps, gPile[engine]));
+    }
 }
 
 void fBoxes(benchmark::State& state)
@@ -587,47 +717,66 @@ void fPyramid(benchmark::State& state)
     }
 }
 
+// Compares the distances with the exact ray-box test's.
+void fCheckRays(const tScene& scene, const std::vector<Math::tRayf>& rays, const std::vector<f32>& distances,
+                tOutcome& outcome)
+{
+    for (u32 i = 0; i < rays.size(); ++i)
+    {
+        f32 exact = -1.f;
+        for (const tBoxSpec& box : scene.mStatic)
+        {
+            const f32 distance = fExactRayBox(rays[i], box);
+            if (distance >= 0.f && (exact < 0.f || distance < exact))
+            {
+                exact = distance;
+            }
+        }
+        if ((exact < 0.f) != (distances[i] < 0.f) ||
+            (exact >= 0.f && std::fabs(exact - distances[i]) > cRayTolerance))
+        {
+            ++outcome.mRayMismatches;
+        }
+        else if (exact >= 0.f)
+        {
+            outcome.mRayWorstError = std::max(outcome.mRayWorstError, std::fabs(exact - distances[i]));
+        }
+    }
+}
+
+// The rays with the step (range(1) 1) or alone, the steps between them untimed (0).
 void fRays(benchmark::State& state)
 {
     const u32 engine = static_cast<u32>(state.range(0));
-    const tScene scene = fRayScene();
+    const bool withStep = state.range(1) != 0;
+    static const tScene scene = fRayScene();
     std::vector<Math::tRayf> rays;
     std::vector<f32> distances;
     for (auto _ : state)
     {
         std::unique_ptr<tBenchWorld> world = fMakeWorld(engine, scene);
-        tOutcome& outcome = gRays[engine];
+        tOutcome& outcome = withStep ? gRays[engine] : gRayQueries[engine];
         outcome.mRayMismatches = 0;
         outcome.mRayWorstError = 0.f;
         f64 seconds = 0.0;
         for (u32 step = 0; step < cRaySteps; ++step)
         {
             fMakeRays(scene, step, rays);
-            const tClock::time_point start = tClock::now();
-            world->fStepWithRays(rays, distances);
-            seconds += std::chrono::duration<f64>(tClock::now() - start).count();
-            for (u32 i = 0; i < rays.size(); ++i)
+            if (!withStep)
             {
-                f32 exact = -1.f;
-                for (const tBoxSpec& box : scene.mStatic)
-                {
-                    const f32 distance = fExactRayBox(rays[i], box);
-                    if (distance >= 0.f && (exact < 0.f || distance < exact))
-                    {
-                        exact = distance;
-                    }
-                }
-                if ((exact < 0.f) != (distances[i] < 0.f) ||
-                    (exact >= 0.f && std::fabs(exact - distances[i]) > cRayTolerance))
-                {
-                    ++outcome.mRayMismatches;
-                }
-                else if (exact >= 0.f)
-                {
-                    outcome.mRayWorstError =
-                        std::max(outcome.mRayWorstError, std::fabs(exact - distances[i]));
-                }
+                world->fStep();
             }
+            const tClock::time_point start = tClock::now();
+            if (withStep)
+            {
+                world->fStepWithRays(rays, distances);
+            }
+            else
+            {
+                world->fCastRays(rays, distances);
+            }
+            seconds += std::chrono::duration<f64>(tClock::now() - start).count();
+            fCheckRays(scene, rays, distances, outcome);
         }
         state.SetIterationTime(seconds / cRaySteps);
     }
@@ -655,9 +804,25 @@ void fMeasureStack()
     }
 }
 
+BENCHMARK(fPile)
+    ->Args({cOurs, 60})
+    ->Args({cBullet, 60})
+    ->Args({cOurs, 300})
+    ->Args({cBullet, 300})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(fBoxes)->Arg(cOurs)->Arg(cBullet)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fPyramid)->Arg(cOurs)->Arg(cBullet)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(fRays)->Arg(cOurs)->Arg(cBullet)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(fRays)
+    ->Args({cOurs, 1})
+    ->Args({cBullet, 1})
+    ->Args({cOurs, 0})
+    ->Args({cOursScene, 0})
+    ->Args({cBullet, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void fPrintOutcomes()
 {
@@ -678,6 +843,10 @@ void fPrintOutcomes()
         std::snprintf(text, sizeof(text), "%.3f", value);
         return std::string(text);
     };
+    row("pile: moving at 2 s", [&](u32 e) { return number(gPile[e].mMoving2); });
+    row("pile: moving at 10 s", [&](u32 e) { return number(gPile[e].mMoving10); });
+    row("pile: deepest at 2 s (cm)", [&](u32 e) { return centimetres(gPile[e].mDeepest2); });
+    row("pile: deepest at 10 s (cm)", [&](u32 e) { return centimetres(gPile[e].mDeepest10); });
     row("boxes: moving at 10 s", [&](u32 e) { return number(gBoxes[e].mMoving10); });
     row("boxes: moving at 30 s", [&](u32 e) { return number(gBoxes[e].mMoving30); });
     row("boxes: deepest at 10 s (cm)", [&](u32 e) { return centimetres(gBoxes[e].mDeepest10); });
@@ -696,24 +865,50 @@ void fPrintOutcomes()
     row("rays: of 20,000 off the exact by 1 cm",
         [&](u32 e) { return number(static_cast<s32>(gRays[e].mRayMismatches)); });
     row("rays: worst error of the others (cm)", [&](u32 e) { return centimetres(gRays[e].mRayWorstError); });
+    row("rays alone: off the exact by 1 cm",
+        [&](u32 e) { return number(static_cast<s32>(gRayQueries[e].mRayMismatches)); });
+    row("rays alone: worst error (cm)", [&](u32 e) { return centimetres(gRayQueries[e].mRayWorstError); });
+    std::printf("  %-34s %8s\n", "scene's rays: off the exact by 1 cm",
+                number(static_cast<s32>(gRayQueries[cOursScene].mRayMismatches)).c_str());
+    std::printf("  %-34s %8s\n", "scene's rays: worst error (cm)",
+                centimetres(gRayQueries[cOursScene].mRayWorstError).c_str());
+}
+
+void fPrintLoad(const char* when)
+{
+    f64 load[3] = {0.0, 0.0, 0.0};
+    if (getloadavg(load, 3) == 3)
+    {
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    }
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int result =
-        GavBench::fRunWithRatios(argc, argv, "physics world against Bullet, time per step",
-                                 {{"1,000 boxes falling on a plane", "fBoxes/0/iterations:1/manual_time",
-                                   "fBoxes/1/iterations:1/manual_time"},
-                                  {"20-row pyramid and a column", "fPyramid/0/iterations:1/manual_time",
-                                   "fPyramid/1/iterations:1/manual_time"},
-                                  {"200 rays a step, 1,000 static boxes", "fRays/0/iterations:1/manual_time",
-                                   "fRays/1/iterations:1/manual_time"}},
-                                 1);
+    tEntityQueryFilter::fSetRaySets(tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+    fPrintLoad("at the start");
+    const int result = GavBench::fRunWithRatios(
+        argc, argv, "physics world against Bullet, time per step",
+        {{"pile of 1,000 boxes, first 2 s", "fPile/0/60/iterations:1/manual_time",
+          "fPile/1/60/iterations:1/manual_time"},
+         {"pile of 1,000 boxes, first 10 s", "fPile/0/300/iterations:1/manual_time",
+          "fPile/1/300/iterations:1/manual_time"},
+         {"1,000 boxes 3 m apart, 30 s", "fBoxes/0/iterations:1/manual_time",
+          "fBoxes/1/iterations:1/manual_time"},
+         {"20-row pyramid and a column", "fPyramid/0/iterations:1/manual_time",
+          "fPyramid/1/iterations:1/manual_time"},
+         {"200 rays a step, 1,000 static boxes", "fRays/0/1/iterations:1/manual_time",
+          "fRays/1/1/iterations:1/manual_time"},
+         {"the 200 rays alone, the world's query", "fRays/0/0/iterations:1/manual_time",
+          "fRays/1/0/iterations:1/manual_time"},
+         {"the 200 rays alone, the scene's query", "fRays/2/0/iterations:1/manual_time",
+          "fRays/1/0/iterations:1/manual_time"}});
     if (result == 0)
     {
         fMeasureStack();
         fPrintOutcomes();
+        fPrintLoad("at the end");
     }
     return result;
 }

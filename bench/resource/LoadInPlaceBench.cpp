@@ -3,7 +3,8 @@
 // the depot (reader thread, relocation, interning, side objects) and once with plain read().
 // The files stay in the page cache after the first pass. Packed entries are loaded through a
 // depot whose package stays open, and once more through a depot and package made anew each
-// pass, as on the first load of a level.
+// pass, as on the first load of a level: that pair is timed by the wall clock and by the
+// processor time of the whole process, with the package in the page cache and without it.
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
@@ -345,16 +346,42 @@ void BM_PackedFilesPread(benchmark::State& state)
 }
 BENCHMARK(BM_PackedFilesPread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Drops the package's pages from the page cache (outside the timing), so that the pass reads
+// it from the disk as the first load of a level after a start does; argument 1 asks for it.
+void fEvictPackage(benchmark::State& state)
+{
+    if (state.range(0) == 0)
+    {
+        return;
+    }
+    state.PauseTiming();
+    const int package = ::open((fFiles().mRoot.mFolder + "/data/small.sacb").c_str(), O_RDONLY);
+    if (package < 0 || ::posix_fadvise(package, 0, 0, POSIX_FADV_DONTNEED) != 0)
+    {
+        std::abort();
+    }
+    ::close(package);
+    state.ResumeTiming();
+}
+
+// Wall time and the processor time of the whole process (the depot's reader thread too), warm
+// (argument 0) and cold (1).
 void BM_FreshPackageLoadInPlace(benchmark::State& state)
 {
     const auto ids = fPackedIds(fSmallIds());
     fFiles();
     for (auto _ : state)
     {
+        fEvictPackage(state);
         fLoadFromFreshPackage(ids);
     }
 }
-BENCHMARK(BM_FreshPackageLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreshPackageLoadInPlace)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The same entries with the package file opened and closed each pass around its preads.
 void BM_FreshPackagePread(benchmark::State& state)
@@ -363,12 +390,18 @@ void BM_FreshPackagePread(benchmark::State& state)
     const std::string path = fFiles().mRoot.mFolder + "/data/small.sacb";
     for (auto _ : state)
     {
+        fEvictPackage(state);
         const int package = ::open(path.c_str(), O_RDONLY);
         fReadEntries(package, ranges);
         ::close(package);
     }
 }
-BENCHMARK(BM_FreshPackagePread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FreshPackagePread)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_LargeFileLoadInPlace(benchmark::State& state)
 {
@@ -414,11 +447,19 @@ int main(int argc, char** argv)
           "BM_SmallFilesPlainRead/real_time"},
          {"1,000 small packed files / pread() per entry", "BM_PackedFilesLoadInPlace/real_time",
           "BM_PackedFilesPread/real_time"},
-         {"1,000 packed files, depot and package anew / pread()", "BM_FreshPackageLoadInPlace/real_time",
-          "BM_FreshPackagePread/real_time"},
+         {"1,000 packed files, depot and package anew / pread()",
+          "BM_FreshPackageLoadInPlace/0/process_time/real_time",
+          "BM_FreshPackagePread/0/process_time/real_time"},
+         {"the same, processor time of the process", "BM_FreshPackageLoadInPlace/0/process_time/real_time",
+          "BM_FreshPackagePread/0/process_time/real_time", true},
+         {"the same, cold (the package not cached)", "BM_FreshPackageLoadInPlace/1/process_time/real_time",
+          "BM_FreshPackagePread/1/process_time/real_time"},
+         {"the same, cold, processor time of the process",
+          "BM_FreshPackageLoadInPlace/1/process_time/real_time",
+          "BM_FreshPackagePread/1/process_time/real_time", true},
          {"64 MB loose file / read(), fresh block", "BM_LargeFileLoadInPlace/real_time",
           "BM_LargeFilePlainRead/real_time"},
          {"64 MB loose file / read(), reused buffer", "BM_LargeFileLoadInPlace/real_time",
           "BM_LargeFileReusedBuffer/real_time"}},
-        5);
+        7);
 }

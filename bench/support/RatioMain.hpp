@@ -21,6 +21,9 @@ struct tRatio
     const char* mLabel;
     std::string mOurs;      // full benchmark name, arguments included ("Tick/4")
     std::string mReference; // the same for the reference side
+    // The processor times (of the whole process for benchmarks that measure it) even where the
+    // benchmarks use real time.
+    bool mProcessorTime = false;
 };
 
 class tMedianReporter : public benchmark::ConsoleReporter
@@ -33,18 +36,23 @@ public:
             {
                 // Wall-clock time where the benchmark asks for it (threads, sleeps), else the
                 // processor time, which other work on the machine disturbs less.
-                const bool wall = !run.run_name.time_type.empty();
+                const std::string& type = run.run_name.time_type;
+                const bool wall = type.find("real_time") != std::string::npos ||
+                                  type.find("manual_time") != std::string::npos;
                 const double time = wall ? run.real_accumulated_time : run.cpu_accumulated_time;
                 mTimes[run.run_name.str()].push_back(time / double(run.iterations));
+                mProcessorTimes[run.run_name.str()].push_back(run.cpu_accumulated_time /
+                                                              double(run.iterations));
             }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // 0 when the benchmark did not run.
-    double fMedian(const std::string& name) const
+    double fMedian(const std::string& name, bool processorTime = false) const
     {
-        const auto found = mTimes.find(name);
-        if (found == mTimes.end() || found->second.empty())
+        const auto& table = processorTime ? mProcessorTimes : mTimes;
+        const auto found = table.find(name);
+        if (found == table.end() || found->second.empty())
             return 0.0;
         std::vector<double> times = found->second;
         std::sort(times.begin(), times.end());
@@ -54,6 +62,7 @@ public:
 
 private:
     std::map<std::string, std::vector<double>> mTimes;
+    std::map<std::string, std::vector<double>> mProcessorTimes;
 };
 
 inline int fRunWithRatios(int argc, char** argv, const char* heading, const std::vector<tRatio>& ratios,
@@ -80,8 +89,8 @@ inline int fRunWithRatios(int argc, char** argv, const char* heading, const std:
     std::printf("\n%s (ratio of median times, below 1.00: ours is faster):\n", heading);
     for (const tRatio& ratio : ratios)
     {
-        const double ours = reporter.fMedian(ratio.mOurs);
-        const double reference = reporter.fMedian(ratio.mReference);
+        const double ours = reporter.fMedian(ratio.mOurs, ratio.mProcessorTime);
+        const double reference = reporter.fMedian(ratio.mReference, ratio.mProcessorTime);
         if (ours > 0.0 && reference > 0.0)
             std::printf("  %-40s %6.2f\n", ratio.mLabel, ours / reference);
     }

@@ -1,10 +1,12 @@
 // The game program and its command line.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/app/tLoopbackSession.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/app/replay/tReplayReader.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +66,14 @@ constexpr tOption cOptions[] = {
     {"--level", "NAME",
      "the level the front end starts: a row of the level table Dev (dev_level by default)"},
     {"--state-hash", nullptr,
-     "headless: log a hash of the match's simulation state every second of the level's game time"},
-    {"--host", "[PORT]",
-     "host a co-op match on 127.0.0.1:PORT (6210 by default, searches on PORT+1), headless", true},
-    {"--join", "127.0.0.1:PORT", "join the co-op match hosted on this machine on PORT, headless"},
+     "log a hash of the match's simulation state every second of the level's game time (a window's run then "
+     "ends with the match)"},
+    {"--replay", "FILE",
+     "play a recorded level again (Game_Record = 1 writes r_<level>_<user>.rply); status 4 when it differs"},
+    {"--host", "[ADDRESS:PORT]",
+     "host a co-op match at ADDRESS:PORT (127.0.0.1:6210 by default, or a PORT or ADDRESS alone), headless",
+     true},
+    {"--join", "ADDRESS:PORT", "join the co-op match hosted at that IPv4 address and port, headless"},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},
 };
@@ -87,8 +94,10 @@ struct tCommandLine
     std::string mSaveFolder;
     std::uint32_t mSaveEvery = 0;
     std::string mLevel;
+    std::string mReplay;
     std::vector<Ekr::u32> mLogGroups;
     bool mHost = false;
+    std::string mHostAddress;
     std::string mJoinAddress;
     Ekr::u16 mPort = 0;
     // What follows "--": the engine's own options, handed to it as they are.
@@ -231,11 +240,10 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         }
         if (option->mOptional && !hasValue)
         {
-            const bool number =
-                i + 1 < argc && argv[i + 1][0] != '\0' &&
-                std::string_view(argv[i + 1]).find_first_not_of("0123456789") == std::string_view::npos;
-            hasValue = number;
-            value = number ? std::string_view(argv[++i]) : std::string_view();
+            // The next word is the value unless it is an option (or what follows "--").
+            const bool given = i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
+            hasValue = given;
+            value = given ? std::string_view(argv[++i]) : std::string_view();
         }
         if (option->mValue != nullptr && !hasValue && !option->mOptional)
         {
@@ -275,9 +283,12 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         {
             line.mHost = true;
             line.mPort = Gav::tLoopbackSession::cDefaultPort;
-            if (hasValue && !Gav::tLoopbackSession::fReadPort(std::string(value), line.mPort))
+            line.mHostAddress = Gav::tLoopbackSession::cHostAddress;
+            std::string why;
+            if (hasValue && !Gav::tLoopbackSession::fReadHostTarget(std::string(value), line.mHostAddress,
+                                                                    line.mPort, why))
             {
-                return "gavrolt: --host is \"" + std::string(value) + "\"; it takes a port from 1 to 65534";
+                return "gavrolt: --host is \"" + std::string(value) + "\"; " + why;
             }
         }
         else if (name == "--join")
@@ -336,6 +347,16 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
             }
             line.mLevel = std::string(value);
         }
+        else if (name == "--replay")
+        {
+            std::error_code error;
+            if (value.empty() || !std::filesystem::is_regular_file(std::filesystem::path(value), error))
+            {
+                return "gavrolt: --replay is \"" + std::string(value) + "\", which is no file";
+            }
+            line.mReplay =
+                std::filesystem::absolute(std::filesystem::path(value), error).lexically_normal().string();
+        }
         else if (name == "--log")
         {
             if (!fReadLogGroups(value, line.mLogGroups, unknown))
@@ -360,6 +381,11 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
     if ((line.mHost || !line.mJoinAddress.empty()) && !line.mLevel.empty())
     {
         return std::string("gavrolt: --host and --join play the dev level, without --level");
+    }
+    if (!line.mReplay.empty() && (line.mHost || !line.mJoinAddress.empty() || !line.mLevel.empty()))
+    {
+        return std::string(
+            "gavrolt: --replay plays the level its file recorded, without --host, --join or --level");
     }
     if (line.mSaveEvery != 0 && line.mSaveFolder.empty())
     {
@@ -430,6 +456,26 @@ bool fChooseWindowSystem(const tCommandLine& line, std::string& note, bool& head
         return false;
     }
     return true;
+}
+// Opens the replay file named on the command line (its folder enters the engine as a drive of its
+// own) and hands it to the game's session; false with the reason when it is refused.
+bool fInstallReplay(Gav::tGameApp& app, const std::string& file, std::string& why)
+{
+    const std::filesystem::path path(file);
+    const std::string folder = Platform::fHostFolderAsEnginePath(path.parent_path().string());
+    if (folder.empty() || folder.find(':') == std::string::npos)
+    {
+        why = "its folder cannot be reached";
+        return false;
+    }
+    auto reader = std::make_unique<Ekr::tReplayReader>();
+    if (!reader->fOpen(Ekr::tFilePathPtr::fConstructPath(Ekr::tFilePathPtr(folder),
+                                                         Ekr::tFilePathPtr(path.filename().string()))))
+    {
+        why = reader->fProblem();
+        return false;
+    }
+    return app.fSessionData().mSession.fInstallReplay(std::move(reader), &why);
 }
 } // namespace
 
@@ -505,19 +551,41 @@ int main(int argc, char** argv)
     if (headless)
     {
         app->fSetBotTakesEmptySeat(true);
+    }
+    // The hash lines are the match's, in a window too; their run ends with the match.
+    if (headless || line.mStateHash)
+    {
         match.emplace(line.mStateHash);
+    }
+    if (!line.mReplay.empty())
+    {
+        std::string why;
+        if (!fInstallReplay(*app, line.mReplay, why))
+        {
+            std::fprintf(stderr, "gavrolt: --replay %s: %s\n", line.mReplay.c_str(), why.c_str());
+            delete app;
+            return 2;
+        }
+        // A person's mouse points at the view as the recording drew it.
+        const Gav::tGameAppSession::tStartRecord& start = app->fSessionData().mSession.fReplayStart();
+        if (line.mWidth == 0 && start.mDeviceStreams != 0 && start.mViewWidth != 0 && start.mViewHeight != 0)
+        {
+            info.mWindowWidth = start.mViewWidth;
+            info.mWindowHeight = start.mViewHeight;
+        }
     }
     std::optional<Gav::tLoopbackSession> session;
     if (line.mHost || !line.mJoinAddress.empty())
     {
-        session.emplace(line.mHost, line.mJoinAddress, line.mPort);
+        session.emplace(line.mHost, line.mHost ? line.mHostAddress : line.mJoinAddress, line.mPort);
         session->fPrepare(*app);
     }
     const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
     // The folder as the user named it, before the game root became the working folder.
     std::error_code error;
-    const std::filesystem::path folder =
-        line.mSaveFolder.empty() ? std::filesystem::path() : std::filesystem::absolute(line.mSaveFolder, error);
+    const std::filesystem::path folder = line.mSaveFolder.empty()
+                                             ? std::filesystem::path()
+                                             : std::filesystem::absolute(line.mSaveFolder, error);
     app->fSetFrameHook(
         [app, every, folder, &match, &session](Ekr::u32 frame)
         {

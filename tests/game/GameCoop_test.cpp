@@ -3,7 +3,10 @@
 // 127.0.0.1:PORT`, each in a tree of its own with the sample data. The host is authoritative:
 // the client's view of the match, as its co-op and result lines give it, is the host's. A join
 // where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
-// the host playing to the end, and a host that goes away ends its client with status 3.
+// the host playing to the end, and a host that goes away ends its client with status 3. Where
+// the test may make a network of its own (a namespace whose loopback loses datagrams), host and
+// client play at two addresses of it through the loss, the client holding every second of the
+// host's state.
 
 #include "GameTree.hpp"
 
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iterator>
 #include <map>
@@ -218,11 +222,11 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // above the platform the level lists).
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"has no build site logic"}), 0)
         << host.mErrors << client.mErrors;
-    // The turrets the host's player bought stand on the client too, on the same sites in the
-    // same order (one bought as the host's match ends may not reach it). A turret the client's
-    // player put up on a site the host's player bought first, before the client heard of it,
-    // goes when the host's placement arrives there: the built turret the next one on its site
-    // replaces does not count.
+    // The turrets either player bought stand on both machines, on the same sites (the last one
+    // each player bought as the host's match ends may not reach the other machine). A turret
+    // one player put up on a site the other player bought first, before its machine heard of
+    // it, goes when the first placement arrives there: the built turret the next one on its
+    // site replaces does not count.
     const std::regex cBuilt("Turret DEV_SITE_TURRET built on ([a-z_]+)|(the turret there goes, paid back)");
     const auto fSites = [&cBuilt](const std::string& log)
     {
@@ -245,12 +249,15 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
         }
         return sites;
     };
-    const std::vector<std::string> hostSites = fSites(host.mOutput + host.mErrors);
-    const std::vector<std::string> clientSites = fSites(client.mOutput + client.mErrors);
+    std::vector<std::string> hostSites = fSites(host.mOutput + host.mErrors);
+    std::vector<std::string> clientSites = fSites(client.mOutput + client.mErrors);
     ASSERT_FALSE(hostSites.empty());
-    EXPECT_GE(clientSites.size() + 1, hostSites.size());
-    ASSERT_LE(clientSites.size(), hostSites.size());
-    EXPECT_TRUE(std::equal(clientSites.begin(), clientSites.end(), hostSites.begin()));
+    std::sort(hostSites.begin(), hostSites.end());
+    std::sort(clientSites.begin(), clientSites.end());
+    std::vector<std::string> apart;
+    std::set_symmetric_difference(hostSites.begin(), hostSites.end(), clientSites.begin(), clientSites.end(),
+                                  std::back_inserter(apart));
+    EXPECT_LE(apart.size(), 2u) << "at most each player's last turret is missing on the other machine";
     EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
     EXPECT_EQ(hostView.mCoopGoalBox, hostView.mGoalBox);
     // A turret joins the replicated state on every machine with the same network id and the
@@ -297,6 +304,13 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
             next = next == own.end() ? next : next + 1;
         }
     }
+    // The client's player bot bought a turret, which stands on the host as a replica with the ids
+    // it has on the client (the seats' bots share the sites, the joining seat's the ones the
+    // enemy reaches first).
+    const std::vector<std::string> clientOwn = fTurretTrees(client.mErrors, "authority");
+    ASSERT_FALSE(clientOwn.empty()) << "the client's bot bought a turret";
+    const std::vector<std::string> hostCopies = fTurretTrees(host.mErrors, "replica");
+    EXPECT_NE(std::find(hostCopies.begin(), hostCopies.end(), clientOwn.front()), hostCopies.end());
     // Both end with the same wave progress and the same hit points on every turret both have
     // (the first the host bought stands on both); each names the money of both seats.
     EXPECT_FALSE(hostView.mWaves.empty());
@@ -326,8 +340,9 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // the level with the level's money and pays for the turrets it replays as its owner paid.
     // The sample data give each seat 200 and price a site's turret at 100, so that a copy left
     // without its starting money or its purchases shows. After a clash on a site the loser's
-    // bot, paid back, may buy again before the winner's turret stands there.
-    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0)
+    // bot, paid back, may buy again before the winner's turret stands there; a purchase made as
+    // the host's match ends may not reach the other machine.
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {cTaken}) == 0 && apart.empty())
     {
         EXPECT_EQ(clientView.mMoney, hostView.mMoney);
     }
@@ -341,6 +356,140 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
                                   std::regex("Co-op client: ([0-9]+) replicated-state packets received")))
         << client.mErrors;
     EXPECT_GT(std::stol(packets[1]), 0);
+}
+
+// A network of the test's own: a network namespace whose loopback loses a share of the UDP
+// datagrams it delivers (an nftables rule drawing a random number per datagram, dropping on
+// arrival, so that the sender never hears of it), its addresses 127.0.0.0/8 apart from the
+// machine's. Made only where the test may (as root, with `ip` and `nft`); gone with the object.
+class tLossyNetwork
+{
+public:
+    tLossyNetwork() = default;
+    ~tLossyNetwork()
+    {
+        if (mMade)
+        {
+            fRun("ip", {"netns", "delete", mName});
+        }
+    }
+    tLossyNetwork(const tLossyNetwork&) = delete;
+    tLossyNetwork& operator=(const tLossyNetwork&) = delete;
+
+    // False, with the reason, where no such network can be made here.
+    bool fMake(int lossPercent, const fs::path& rules, std::string& why)
+    {
+        if (::geteuid() != 0)
+        {
+            why = "a network namespace needs root";
+            return false;
+        }
+        mName = "gavrolt-coop-" + std::to_string(::getpid());
+        fRun("ip", {"netns", "delete", mName});
+        if (!fRun("ip", {"netns", "add", mName}))
+        {
+            why = "`ip netns add` failed (is iproute2 there?)";
+            return false;
+        }
+        mMade = true;
+        std::ofstream(rules) << "table inet gavrolt_loss {\n"
+                                "  chain arrivals {\n"
+                                "    type filter hook input priority 0; policy accept;\n"
+                                "    iif lo meta l4proto udp numgen random mod 100 < "
+                             << lossPercent << " drop\n  }\n}\n";
+        if (!fRun("ip", {"netns", "exec", mName, "ip", "link", "set", "lo", "up"}) ||
+            !fRun("ip", {"netns", "exec", mName, "nft", "-f", rules.string()}))
+        {
+            why = "the namespace's loopback or its loss rule could not be set up (is nftables there?)";
+            return false;
+        }
+        return true;
+    }
+    // The run, inside the namespace.
+    TestSupport::tChildRun fInside(TestSupport::tChildRun run) const
+    {
+        run.mArguments.insert(run.mArguments.begin(), {"netns", "exec", mName, run.mProgram});
+        run.mProgram = "ip";
+        return run;
+    }
+
+private:
+    static bool fRun(const std::string& program, std::vector<std::string> arguments)
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = program;
+        run.mArguments = std::move(arguments);
+        run.mTimeoutMs = 20000;
+        return TestSupport::fRunChild(run).fExitCode() == 0;
+    }
+
+    std::string mName;
+    bool mMade = false;
+};
+
+// "State hash at N s: H" lines, in order.
+std::vector<std::string> fHashLines(const std::string& log)
+{
+    static const std::regex cHash("State hash at [0-9]+ s: [0-9a-f]{16}");
+    std::vector<std::string> lines;
+    for (std::sregex_iterator it(log.begin(), log.end(), cHash), end; it != end; ++it)
+    {
+        lines.push_back(it->str());
+    }
+    return lines;
+}
+
+// The host at 127.0.0.5, the client at another address of a network that loses 30 % of its
+// datagrams: the client joins the host at the address it was given (no search), the way to the
+// match repeats what it loses, and both play to the host's end. The client holds the host's state
+// of the seconds that reach it: its hash line for each is the host's.
+TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
+{
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    tLossyNetwork network;
+    std::string why;
+    if (!network.fMake(30, hostTree.fTree() / "loss.nft", why))
+    {
+        GTEST_SKIP() << why;
+    }
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(network.fInside(
+        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+    const TestSupport::tChildResult client = TestSupport::fRunChild(network.fInside(
+        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Hosting a co-op game on 127.0.0.5:6210"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Joined the co-op game at 127.0.0.5:6210"}), 1);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+
+    // Every whole second of the host's match is the host's on the client: its lines are the
+    // host's lines from some second on, to the host's last. (The host's first seconds can go
+    // astray: what the host's level root sends before the client's library has found the host's
+    // replicated object never reaches it, which a slow machine at this loss sometimes shows.)
+    const std::vector<std::string> hostHashes = fHashLines(host.mErrors);
+    const std::vector<std::string> clientHashes = fHashLines(client.mErrors);
+    EXPECT_GE(hostHashes.size(), static_cast<std::size_t>(hostView.mTime) - 1);
+    ASSERT_FALSE(clientHashes.empty());
+    ASSERT_LE(clientHashes.size(), hostHashes.size());
+    EXPECT_TRUE(std::equal(clientHashes.begin(), clientHashes.end(),
+                           hostHashes.end() - static_cast<long>(clientHashes.size())))
+        << "the client's seconds are the host's last ones, each alike";
+    EXPECT_GE(clientHashes.size(), 3u) << "the host's seconds reach the client";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"does not hash here as it did there"}), 0);
+
+    // (Whether the client's first turret reaches the host is not checked here: like the host's
+    // first seconds, a packet the client's player root sends before the host's library found the
+    // client's replicated object is lost. The loopback test checks it.)
 }
 
 // Nobody listens on the port: the search finds no game, and the program says so and ends.
@@ -462,9 +611,20 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit SOLDIER destroyed"}), soldiers);
     ASSERT_GT(soldiers, 0);
     // After a clash on a site the loser's bot, paid back, may buy again before the winner's
-    // turret stands there: the purchases differ between the machines, the kill money does not.
+    // turret stands there, and a purchase made as the host's match ends may not reach the other
+    // machine: the purchases differ between the machines, the kill money does not.
+    const auto fTurretIds = [](const tView& view)
+    {
+        std::vector<long> ids;
+        for (const auto& [id, hitPoints] : view.mTurretHitPoints)
+        {
+            ids.push_back(id);
+        }
+        return ids;
+    };
     if (GameTests::fLinesWith(host.mErrors + client.mErrors,
-                              {"a replayed turret placement finds its site taken"}) == 0)
+                              {"a replayed turret placement finds its site taken"}) == 0 &&
+        fTurretIds(clientView) == fTurretIds(hostView))
     {
         EXPECT_EQ(clientView.mMoney, hostView.mMoney);
     }

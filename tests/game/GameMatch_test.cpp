@@ -128,12 +128,12 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
     EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
 }
 
-// A bot that buys nothing (the dev variable): the soldiers walk the road unopposed and the tenth
-// to arrive (the third wave's second) takes the goal box's last 10 before the truck, which
-// leaves the generator 4.2 s after it, arrives: the match is lost, with no kill, no medal and
-// the box at 0. The two runs agree on the result and on every hash, also once the soldiers
-// crowd on the road's last stretch (nothing they do draws from the unsynchronised generator, whose seed is
-// the clock's).
+// A bot that buys nothing (the dev variable): the soldiers walk the road unopposed, and the
+// truck, which leaves the generator after the third wave's last soldier, overtakes the last of
+// them on the road; the tenth unit to arrive takes the goal box's last 10: the match is lost,
+// with no kill, no medal and the box at 0. The two runs agree on the result and on every hash,
+// also once the soldiers crowd on the road's last stretch (nothing they do draws from the
+// unsynchronised generator, whose seed is the clock's).
 TEST(GameMatch, ABotThatBuildsNothingLosesItsGoalBoxAlikeInTwoRuns)
 {
     std::vector<tMatch> runs;
@@ -147,7 +147,9 @@ TEST(GameMatch, ABotThatBuildsNothingLosesItsGoalBoxAlikeInTwoRuns)
         EXPECT_EQ(match.mGoalBox, 0);
         EXPECT_EQ(match.mKills, 0);
         EXPECT_EQ(match.mMedal, "none");
-        EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"Goal box dev_goalbox hit by SOLDIER for 10"}), 10)
+        EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"Goal box dev_goalbox hit by SOLDIER for 10"}) +
+                      GameTests::fLinesWith(match.mErrors, {"Goal box dev_goalbox hit by DEV_TRUCK for 10"}),
+                  10)
             << match.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"rror"}), 0) << match.mErrors;
         fExpectASecondlyHash(match);

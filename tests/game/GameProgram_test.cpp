@@ -1066,7 +1066,7 @@ std::string fScriptWithoutGoalBox()
 // match: the game's own time limit is never the end. With its goal box (of 1000 hit points here,
 // so that it never falls), each soldier is either destroyed by the bot's turrets or walks the
 // road into the zone and scores; without it, the soldiers stand where the road ends, 5 metres
-// from the build site north of the road's second leg, and the bot's turret there destroys every
+// from the build site north of the road's end, and the bot's turret there destroys every
 // one of them as they stand. Either way the match ends once nothing is
 // left, which ends the game with status 0 before its frames run out; the run warns of nothing
 // the sample tree could avoid.

@@ -7,7 +7,9 @@ the build ("build/<preset>/..." is looked for in the build folder the check runs
 the source tree, or a program on PATH. Each option a command names must be one its program lists:
 a built program's --help (a benchmark program is skipped in a build without benchmarks), a
 script's own text, cmake's and ctest's --help (the presets and targets named must exist). And
-README.md stays short: under MAX_README_LINES lines.
+README.md stays short: under MAX_README_LINES lines. The game's own texts agree with it: every
+option `gavrolt --help` lists is in docs/PLAYING.md, and every key of the README's key table is
+bound in the sample tree's default bindings (data/keybindings.xml).
 """
 import argparse
 import json
@@ -17,6 +19,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 MAX_README_LINES = 200
 # Programs that run the rest of their line as a command of its own, with the options they take
@@ -24,6 +27,14 @@ MAX_README_LINES = 200
 WRAPPERS = {"xvfb-run": {"-s", "--server-args", "-n", "--server-num", "-f", "--auth-file"},
             "env": set(), "sudo": set(), "time": set()}
 SHELL_WORDS = {"cd", "export", "set", "mkdir", "rm", "ls", "echo", "cat"}
+# The game program, from the build folder.
+GAME_PROGRAM = os.path.join("src", "game", "gavrolt")
+# Key names of the README's key table as the bindings file spells them ("the arrows" are four).
+KEY_WORDS = {"Space": ["SPACE"], "Tab": ["TAB"], "Backspace": ["BACKSPACE"], "Home": ["HOME"],
+             "Esc": ["ESCAPE"], "Return": ["RETURN"], "left Shift": ["LSHIFT"],
+             "the arrows": ["UP", "DOWN", "LEFT", "RIGHT"]}
+# Mouse buttons of the key table, as the bindings file's mouse section spells them.
+MOUSE_WORDS = {"left mouse button": "L", "its left button": "L", "right mouse button": "R"}
 
 
 def documents(source):
@@ -240,6 +251,74 @@ class Checker:
         return faults
 
 
+def help_options(help_text):
+    """The options a program's --help lists: each line that starts, indented, with one."""
+    return [match.group(1) for match in re.finditer(r"^\s+(--[A-Za-z][\w-]*)", help_text, re.MULTILINE)]
+
+
+def undocumented_options(help_text, playing_text):
+    return [f"docs/PLAYING.md: no word on the option {option} that gavrolt --help lists"
+            for option in help_options(help_text) if not Checker.lists(playing_text, option)]
+
+
+def key_table_keys(readme_text):
+    """The keys and mouse buttons the README's key table names: (keyboard keys, mouse buttons)."""
+    keys, buttons = [], []
+    in_table = False
+    for line in readme_text.splitlines():
+        if line.startswith("| Key or button"):
+            in_table = True
+            continue
+        if in_table and not line.startswith("|"):
+            break
+        if not in_table or line.startswith("|---"):
+            continue
+        cell = line.split("|")[1]
+        # What a gamepad does, the signal that ends the game and the quoted screen buttons are no
+        # keys of the file.
+        cell = re.sub(r"\(gamepad:[^)]*\)", "", cell)
+        cell = re.sub(r"Ctrl-C|\"[^\"]*\"", "", cell)
+        for word, names in KEY_WORDS.items():
+            if word in cell:
+                keys += names
+                cell = cell.replace(word, "")
+        for word, name in MOUSE_WORDS.items():
+            if word in cell:
+                buttons.append(name)
+        keys += re.findall(r"(?<![\w-])([A-Z])(?![\w-])", cell)
+    return keys, buttons
+
+
+def unbound_keys(readme_text, bindings_xml):
+    root = ElementTree.fromstring(bindings_xml)
+    bound = {section: {item.findtext("Key") for item in root.findall(f"{section}/i")}
+             for section in ("Keyboard", "Mouse")}
+    keys, buttons = key_table_keys(readme_text)
+    faults = [f"README.md: the key table's {key} is bound to nothing in data/keybindings.xml"
+              for key in dict.fromkeys(keys) if key not in bound["Keyboard"]]
+    faults += [f"README.md: the key table's mouse button {button} is bound to nothing in data/keybindings.xml"
+               for button in dict.fromkeys(buttons) if button not in bound["Mouse"]]
+    return faults
+
+
+def check_game_texts(source, build, checker):
+    faults = []
+    readme_path = os.path.join(source, "README.md")
+    bindings_path = os.path.join(source, "data", "keybindings.xml")
+    if os.path.isfile(readme_path) and os.path.isfile(bindings_path):
+        with open(readme_path, encoding="utf-8") as readme, open(bindings_path, "rb") as bindings:
+            faults += unbound_keys(readme.read(), bindings.read())
+    program = os.path.join(build, GAME_PROGRAM)
+    playing_path = os.path.join(source, "docs", "PLAYING.md")
+    if os.path.isfile(program) and os.path.isfile(playing_path):
+        text = checker.help_text([program, "--help"])
+        if text is None:
+            return faults + ["gavrolt --help does not run"]
+        with open(playing_path, encoding="utf-8") as playing:
+            faults += undocumented_options(text, playing.read())
+    return faults
+
+
 def check_tree(source, build, benchmarks):
     faults = []
     checker = Checker(source, build, benchmarks)
@@ -252,7 +331,7 @@ def check_tree(source, build, benchmarks):
         for block in command_blocks(text):
             for number, words in commands(block):
                 faults += [f"{name}:{number}: {fault}" for fault in checker.check(words)]
-    return faults
+    return faults + check_game_texts(source, build, checker)
 
 
 def main():

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The documents' command check finds what a reader could not run: a program that is not built, an
 option its --help does not list, a script option it does not take, a preset or target that does
-not exist, and a README that has grown long; commands outside a Commands section are left alone."""
+not exist, a README that has grown long, an option of the game's --help that docs/PLAYING.md does
+not name and a key of the README's key table that the default bindings leave unbound; commands
+outside a Commands section are left alone."""
 import json
 import os
 import stat
@@ -85,6 +87,56 @@ class DocCheckTest(unittest.TestCase):
         faults = self.faults("# Game\n" + "line\n" * check_docs.MAX_README_LINES)
         self.assertEqual(len(faults), 1, faults)
         self.assertTrue(faults[0].startswith("README.md: 201 lines"), faults[0])
+
+
+BINDINGS = """<?xml version="1.0" encoding="ISO-8859-1" ?>
+<EkrKeyBindings><Gamepad count="1"><i><Name>SELECT</Name><Key>A</Key></i></Gamepad>
+<Keyboard count="3"><i><Name>MOVE</Name><Key>W</Key></i><i><Name>SELECT</Name><Key>SPACE</Key></i>
+<i><Name>MENU_UP</Name><Key>UP</Key></i></Keyboard>
+<Mouse count="1"><i><Name>SELECT</Name><Key>L</Key></i></Mouse></EkrKeyBindings>
+"""
+GAME_HELP = """#!/bin/sh
+echo "Usage: gavrolt [options]"
+echo "  --headless   draw without a window"
+echo "  --level NAME the level"
+"""
+
+
+class GameTextsTest(unittest.TestCase):
+    """The README's keys against the bindings, the game's --help against docs/PLAYING.md."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.source = os.path.join(self.tmp.name, "source")
+        self.build = os.path.join(self.tmp.name, "build")
+        DocCheckTest.write(self, self.source, "CMakePresets.json", "{}", executable=False)
+        DocCheckTest.write(self, self.source, "data/keybindings.xml", BINDINGS, executable=False)
+        DocCheckTest.write(self, self.build, "src/game/gavrolt", GAME_HELP)
+
+    def faults(self, table_row, playing):
+        readme = ("# Game\n\n| Key or button | What it does |\n|---|---|\n"
+                  f"| {table_row} | something |\n| closing the window, Ctrl-C | ends |\n\nAfter.\n")
+        DocCheckTest.write(self, self.source, "README.md", readme, executable=False)
+        DocCheckTest.write(self, self.source, "docs/PLAYING.md", playing, executable=False)
+        return check_docs.check_tree(self.source, self.build, True)
+
+    def test_keys_and_options_the_files_agree_on_pass(self):
+        self.assertEqual(self.faults("W or Space; a click on \"Play\"; the left mouse button (gamepad: Back held)",
+                                     "`--headless` and `--level NAME`."), [])
+
+    def test_an_unbound_key_or_an_undocumented_option_fails(self):
+        cases = [
+            ("a letter", "W, Q", "`--headless --level`", "README.md: the key table's Q is bound"),
+            ("a named key", "Esc", "`--headless --level`", "README.md: the key table's ESCAPE is bound"),
+            ("the arrows, one of them unbound", "the arrows", "`--headless --level`",
+             "README.md: the key table's DOWN is bound"),
+            ("an option", "W", "`--headless` only", "docs/PLAYING.md: no word on the option --level"),
+        ]
+        for label, row, playing, fault in cases:
+            with self.subTest(label):
+                faults = self.faults(row, playing)
+                self.assertTrue(faults and faults[0].startswith(fault), faults)
 
 
 if __name__ == "__main__":

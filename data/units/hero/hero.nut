@@ -1,24 +1,60 @@
 // The sample hero's script: a user-controllable character whose motion map blends the soldier's
-// idle and run by the length of its move input, armed with the dev level's rifle in bank 0 of
-// station 0 (fired from the rifle's muzzle). Its player's input (or the player's hero bot) steers it; the run's root channel
-// carries it.
+// idle and run by the length of its move input, armed with the hero's rifle (the skirmish rifle,
+// reaching 12, without a player's spread) in bank 0 of station 0, fired from the rifle's muzzle.
+// Its player's input (or the player's hero bot) steers it; the run's root channel carries it.
 //@import gameflags.nut
 //@standard 0 OnHeroCreate
+
+// The seconds a shot's goal lasts, the rifle's time between shots: the shot leaves once the hero
+// has raised its rifle, or as the goal ends.
+const cShotTime = 0.5
+
+// The hero under a player's control: the control goal reads the player's input (or the hero
+// bot's sticks) and the idle fire goal above it the trigger, or, for a player without a user,
+// whether the rifle has a target; each shot it asks for is a one-shot fire goal stacked above
+// it. Both stay while nothing is above them.
+class HeroControlGoal extends InfantryUnderUserControlGoal
+{
+    mFire = null
+
+    function OnActivate()
+    {
+        if (mFire == null)
+        {
+            mFire = InfantryUserIdleFireGoal()
+            mFire.Persist()
+            PushGoal(mFire)
+        }
+        ::InfantryUnderUserControlGoal.OnActivate.call(this)
+    }
+    function HandleLogicEvent(event)
+    {
+        if (event.Id == ::GameEvent.UserFireBegin)
+        {
+            local shot = InfantryOneShotFireGoal()
+            shot.SetOneShotTimer(cShotTime)
+            PushGoal(shot)
+            return true
+        }
+        return ::InfantryUnderUserControlGoal.HandleLogicEvent.call(this, event)
+    }
+}
 
 // The hero's master goal: once a player takes control of it, the player's input steers it.
 class HeroGoal extends AI.EkrAIGoal
 {
     function HandleLogicEvent(event)
     {
+        if (::AI.EkrAIGoal.HandleLogicEvent.call(this, event))
+            return true
         if (event.Id == ::GameEvent.UserControlBegin)
         {
-            // It stays on the stack while nothing is above it.
-            local control = InfantryUnderUserControlGoal()
+            local control = HeroControlGoal()
             control.Persist()
             PushGoal(control)
             return true
         }
-        return ::AI.EkrAIGoal.HandleLogicEvent.call(this, event)
+        return false
     }
 }
 
@@ -30,6 +66,9 @@ class HeroLogic extends UserControllableCharacterLogic
 {
     function OnSpawn()
     {
+        // The rifle goes in as the hero spawns: its muzzle is a child of the hero's scene, which
+        // is there only once the scene's objects are.
+        WeaponStation(0).Bank(0).AddWeapon("HERO_RIFLE", "")
         ::Logic.OnSpawn.call(this)
         Animatable.MotionMap = HeroMotionMap()
         Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
@@ -47,5 +86,4 @@ function OnHeroCreate(entity)
     logic.SetUnitID("SAMPLE_HERO")
     logic.SetCountry("vardia")
     entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "hero_muzzle")
 }

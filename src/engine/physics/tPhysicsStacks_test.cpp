@@ -182,9 +182,11 @@ TEST(PhysicsStacks, ATwentyRowPyramidStandsAlikeOnAnyNumberOfWorkers)
 }
 
 // Boxes dropped in a heap, turned at random: the energy (motion and height) never rises above
-// what it was at the step before by more than rounding, the heap comes to rest, asleep, within
-// 20 s, and no box rests in the ground deeper than 2.5 mm (what its contacts' springs need to
-// carry the boxes above, 0.15 mm a box, in a heap of nine layers).
+// what it was at the step before by more than one box's weight lifted through the overlap a
+// contact's spring keeps under it (g / (2 pi 45 Hz)^2, 0.15 mm: 1.7 mJ), as a box settling onto
+// its points may be pushed back up by that much in a step; the heap comes to rest, asleep,
+// within 20 s, and no box rests in the ground deeper than 2.5 mm (what its contacts' springs
+// need to carry the boxes above, 0.15 mm a box, in a heap of nine layers).
 TEST(PhysicsStacks, AHeapComesToRestAndNeverGainsEnergy)
 {
     tBoxWorld world;
@@ -201,12 +203,15 @@ TEST(PhysicsStacks, AHeapComesToRestAndNeverGainsEnergy)
                         1.9f * static_cast<f32>((i / 9) % 3) + random.fFloat(-0.08f, 0.08f));
         world.fAdd(tMat3f(Math::tQuatf(Math::tAxisAnglef(axis, random.fFloat(0.f, 3.f))), at));
     }
+    const f64 gravity = 11.8;
+    const f64 springOverlap = gravity / ((2.0 * 3.14159265358979 * 45.0) * (2.0 * 3.14159265358979 * 45.0));
+    const f64 settling = gravity * springOverlap;
     f64 energy = world.fEnergy();
     for (u32 step = 0; step < cTwentySeconds; ++step)
     {
         world.fStep(1);
         const f64 now = world.fEnergy();
-        ASSERT_LE(now, energy + 1e-3) << "step " << step;
+        ASSERT_LE(now, energy + settling) << "step " << step;
         energy = now;
     }
     for (const tRefCounterPtr<tRigidBody>& box : world.mBoxes)

@@ -1,5 +1,6 @@
 #include "engine/sync/SyncCompare.hpp"
 
+#include "engine/base/containers/MurmurHash2.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Time.hpp"
 #include "engine/base/files/FileSystem.hpp"
@@ -194,6 +195,20 @@ bool fCompareSyncFrames(const tSyncFrame& a, const tSyncFrame& b, std::string& r
     }
     report = out.str();
     return false;
+}
+
+bool fCompareWithRecordedFrame(const tSyncFrame& live, const std::vector<u8>& recordedBody,
+                               std::string& report, const tFilePathPtr& desyncFolder)
+{
+    tSyncFrame recorded;
+    if (!recordedBody.empty() && !tSyncFrame::fPack(recordedBody, recorded.mEvents))
+    {
+        recorded.mEvents.clear();
+    }
+    // As the recorder hashes a frame it packed, or the raw stream of one it could not.
+    const std::vector<u8>& hashed = recorded.mEvents.empty() ? recordedBody : recorded.mEvents;
+    recorded.mHash = fMurmurHash2Mod(hashed.data(), static_cast<u32>(hashed.size()), 0xFFFFFFFFu);
+    return fCompareSyncFrames(live, recorded, report, desyncFolder);
 }
 
 bool fCompareSyncFiles(const tFilePathPtr& a, const tFilePathPtr& b)

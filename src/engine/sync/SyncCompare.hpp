@@ -12,6 +12,7 @@
 #include "engine/sync/tSyncFrame.hpp"
 
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -21,6 +22,11 @@ class tSyncReader;
 // desync file; the report is set only when the result is false.
 bool fCompareSyncFrames(const tSyncFrame& a, const tSyncFrame& b, std::string& report,
                         const tFilePathPtr& desyncFolder);
+// A frame closed now (its streams kept) against the body of the same frame read from a sync file
+// (tSyncReader::fReadFrame): the body is packed and hashed as the recorder does its own frames,
+// then compared as two frames are; the closed frame is run A.
+bool fCompareWithRecordedFrame(const tSyncFrame& live, const std::vector<u8>& recordedBody,
+                               std::string& report, const tFilePathPtr& desyncFolder);
 // True when both files open and hold equal events in equal number.
 bool fCompareSyncFiles(const tFilePathPtr& a, const tFilePathPtr& b);
 // One desync file for the reader's current event, named title_stamp_index.desync; the index is

@@ -4,6 +4,7 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/sync/SyncFileName.hpp"
 #include "engine/sync/tSync.hpp"
+#include "engine/sync/tSyncReader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,67 @@ TEST_F(SyncCompare, FilesCompareWholeAndAPrefixIsUnequal)
     EXPECT_FALSE(fCompareSyncFiles(tFilePathPtr("a.sync"), tFilePathPtr("prefix.sync")));
     EXPECT_FALSE(fCompareSyncFiles(tFilePathPtr("prefix.sync"), tFilePathPtr("a.sync")));
     EXPECT_FALSE(fCompareSyncFiles(tFilePathPtr("a.sync"), tFilePathPtr("missing.sync")));
+}
+
+// A run checked against the sync file of an earlier run, frame by frame: each frame the file
+// holds reads back whole (an empty one as empty) and compares equal with the same frame closed
+// now; a value changed, or events the file lacks, make the comparison fail with the report of two
+// kept frames; a record cut short ends the file.
+TEST_F(SyncCompare, AFrameComparesWithTheSameFrameOfAFile)
+{
+    {
+        tSync recorder;
+        recorder.fRegisterThread(false);
+        recorder.fStart(tFilePathPtr("earlier.sync"), tFilePathPtr());
+        for (const u32 count : {3u, 0u, 5u})
+        {
+            for (u32 line = 1; line <= count; ++line)
+            {
+                recorder.fLog(static_cast<s32>(line), "step", "run.cpp", "fRun", line, 0);
+            }
+            recorder.fEndFrame(nullptr, false);
+        }
+        recorder.fStop();
+        recorder.fUnregisterThread();
+    }
+    tSyncReader file;
+    ASSERT_TRUE(file.fOpenFile(tFilePathPtr("earlier.sync")));
+    std::vector<std::vector<u8>> bodies(3);
+    for (std::vector<u8>& body : bodies)
+    {
+        ASSERT_TRUE(file.fReadFrame(body));
+    }
+    EXPECT_TRUE(bodies[1].empty());
+    std::string report;
+    EXPECT_TRUE(fCompareWithRecordedFrame(fRun(3), bodies[0], report, mDesync)) << report;
+    EXPECT_TRUE(fCompareWithRecordedFrame(fRun(0), bodies[1], report, mDesync)) << report;
+    EXPECT_TRUE(fCompareWithRecordedFrame(fRun(5), bodies[2], report, mDesync)) << report;
+    EXPECT_FALSE(fCompareWithRecordedFrame(fRun(5, 4), bodies[2], report, tFilePathPtr()));
+    EXPECT_EQ(report.rfind("Frames failed comparison:\n\t" + fRunText(4, -1) + " didn't match \n\t" +
+                               fRunText(4, 4),
+                           0),
+              0u)
+        << report;
+    EXPECT_FALSE(fCompareWithRecordedFrame(fRun(3), bodies[2], report, tFilePathPtr()));
+    EXPECT_EQ(report.rfind("Frames have different buffer sizes", 0), 0u) << report;
+    EXPECT_FALSE(fCompareWithRecordedFrame(fRun(1), bodies[1], report, tFilePathPtr()));
+
+    // The stop wrote the frame it found pending (empty); after it the file ends.
+    std::vector<u8> body{1};
+    EXPECT_TRUE(file.fReadFrame(body));
+    EXPECT_TRUE(body.empty());
+    EXPECT_FALSE(file.fReadFrame(body));
+    EXPECT_FALSE(file.fIsFileOpen());
+
+    std::ifstream in(mFolder + "/earlier.sync", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fWriteRaw("cut.sync", whole.substr(0, whole.size() - 10));
+    tSyncReader cut;
+    ASSERT_TRUE(cut.fOpenFile(tFilePathPtr("cut.sync")));
+    EXPECT_TRUE(cut.fReadFrame(body));
+    EXPECT_TRUE(cut.fReadFrame(body));
+    EXPECT_FALSE(cut.fReadFrame(body));
+    EXPECT_TRUE(body.empty());
 }
 
 TEST(SyncFileName, OnlyNameCharactersAreKept)

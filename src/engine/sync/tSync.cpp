@@ -44,6 +44,11 @@ bool tSync::fIsEnabled() noexcept
     return gSyncEnabled;
 }
 
+void tSync::fSetEnabled(bool enabled) noexcept
+{
+    gSyncEnabled.mValue = enabled ? 1 : 0;
+}
+
 void tSync::fSetTitle(std::string_view title, s32 tag)
 {
     mTitle.assign(title);

@@ -50,8 +50,10 @@ public:
     tSync(const tSync&) = delete;
     tSync& operator=(const tSync&) = delete;
 
-    // The value of `Debug_SyncEnabled`.
+    // The value of `Debug_SyncEnabled`, and setting it (a recording that asks for its events
+    // turns it on for its time).
     static bool fIsEnabled() noexcept;
+    static void fSetEnabled(bool enabled) noexcept;
 
     // Used by the next fStart (the sync file's header, the names of desync files).
     void fSetTitle(std::string_view title, s32 tag);

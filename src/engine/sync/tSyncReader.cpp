@@ -177,6 +177,27 @@ bool tSyncReader::fReadNextFrame()
     }
 }
 
+bool tSyncReader::fReadFrame(std::vector<u8>& body)
+{
+    body.clear();
+    u32 length = 0;
+    if (!mFile.fIsOpen() || !fReadFileU32(length) || length > mFileLeft ||
+        length > tSyncFrame::cMaxStreamBytes)
+    {
+        fReset();
+        return false;
+    }
+    body.resize(length);
+    if (length != 0 && mFile.fRead(body.data(), length) != length)
+    {
+        body.clear();
+        fReset();
+        return false;
+    }
+    mFileLeft -= length;
+    return true;
+}
+
 bool tSyncReader::fNext()
 {
     for (;;)

@@ -36,6 +36,10 @@ public:
     bool fHasMore() const noexcept;
     // Makes the next event current; false, the reader emptied, when none is left.
     bool fNext();
+    // For an open file, in place of walking its events: the next frame record's body as it lies
+    // (empty for a frame in which nothing was logged). False, the reader emptied, at the end of
+    // the file and at a record that is cut short or over the limit.
+    bool fReadFrame(std::vector<u8>& body);
     // The same block and event, equal headers, the same texts and equal value bytes.
     bool fSameEvent(const tSyncReader& other) const;
     std::string fEventText() const;

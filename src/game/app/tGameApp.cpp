@@ -1319,7 +1319,11 @@ void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function
 
 void tGameApp::fTickInput()
 {
-    tGameAppBase::fTickInput();
+    // A replay's records are the devices' input while it is installed: the live ones are not read.
+    if (!mSessionData->mSession.fReplayFeedsInput())
+    {
+        tGameAppBase::fTickInput();
+    }
     // After the devices' frame: the session records it, or replaces it with a replay's.
     mSessionData->mSession.fTickInput();
 }
@@ -1502,6 +1506,8 @@ void tGameApp::fOnLoopEnded()
 {
     // Saves under way finish (and queued ones run) first: the shutdown may end the process at once.
     mSessionData->mSaveUI.fRelease();
+    // The shutdown may end the process at once: a recording's file and a replay's check end here.
+    mSessionData->mSession.fOnProgramEnd();
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s stopped after %.1f s\n", cAppName,
                  static_cast<double>(fTotalTime()));
 }

@@ -537,6 +537,8 @@ void tGameApp::fSpawnLevel()
     {
         return;
     }
+    // The level ticks from its spawn: its recording or replay starts before it.
+    mSessionData->mSession.fOnLevelSpawning();
     fFillLevelGoals();
     mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
     if (!mLevelEntity)

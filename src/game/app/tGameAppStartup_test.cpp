@@ -1020,6 +1020,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_gen_watch", ""},
                                                   {"dev_goal_road", ""},
                                                   {"dev_goal_road_bend", ""},
+                                                  {"dev_goal_road_bend_1", ""},
+                                                  {"dev_goal_road_bend_2", ""},
                                                   {"dev_goal_road_end", ""},
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
@@ -1059,15 +1061,15 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the level's sun, a light entity of its own, and the camera point the players' view starts at
     // (36); the level's bounds grid, and the main road: the spawn generator with its gate's and
     // doorway's meshes and spawn point, the goal box with its box's and lid's meshes and its zone,
-    // each of the two a unit with its audio source and collision box, and the five points of the
-    // generator's exit and the goal box's road with its bend (18), and the trigger volume over the
-    // generator's exit (55); the effects table's smoke that the script plays at the windmill's
-    // foot, its scene with its effect system and particle system (58); the health bar that hangs
-    // below the generator (59); the four build sites, each with its pad's box, its platform point,
-    // its unit's audio source and its strategy-camera marker (79), and the hero's spawn point (80);
-    // the enemy's flights: the points of the two flight paths and of their goal road, three each,
-    // and the helicopter's road's four (93). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 93u);
+    // each of the two a unit with its audio source and collision box, and the seven points of the
+    // generator's exit and the goal box's road with its rounded bend (20), and the trigger volume
+    // over the generator's exit (57); the effects table's smoke that the script plays at the
+    // windmill's foot, its scene with its effect system and particle system (60); the health bar
+    // that hangs below the generator (61); the four build sites, each with its pad's box, its
+    // platform point, its unit's audio source and its strategy-camera marker (81), and the hero's
+    // spawn point (82); the enemy's flights: the points of the two flight paths and of their goal
+    // road, three each, and the helicopter's road's four (95). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 95u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -2686,15 +2688,16 @@ TEST_F(GameAppStartup, TheSampleTruckDrivesTheDevRoadAndAPlayerDrivesOneAndLeave
     EXPECT_EQ(enemy->fDrivePhysics().fDescription().mWheels.fCount(), 4u);
     enemy->fSetTeam(1);
     enemy->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_goal_road"));
-    // At least 14 m from (15, -8) to the bend at (15, 6), then 8.5 to the goal box's zone (1.5
-    // either side of (5, 6)): at 8 m/s at least 2.8 s, 168 frames; 30 s is the cap.
+    // At least 18 m from (15, -8) to the goal box's zone (1.5 either side of (5, 6)): 4 to the
+    // bend at (15, -4), its first two chords of 5.18 and its last but the zone's 1.5: at 8 m/s at
+    // least 2.25 s, 135 frames; 30 s is the cap.
     Ekr::u32 frame = 0;
     for (; frame < 1800 && !enemy->fReachedGoal(); ++frame)
     {
         app.fStep(1.0f / 60.0f);
     }
     ASSERT_TRUE(enemy->fReachedGoal());
-    EXPECT_GE(frame, 168u) << "no faster than its top speed";
+    EXPECT_GE(frame, 135u) << "no faster than its top speed";
     const Ekr::Math::tVec3f at = enemy->fOwnerEntity()->fGetPosition();
     EXPECT_LT(std::fabs(at.x - 5.0f), 1.5f);
     EXPECT_LT(std::fabs(at.z - 6.0f), 1.5f);

@@ -9,53 +9,29 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/sync/SyncCompare.hpp"
+#include "engine/sync/tSync.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Gav
 {
 namespace
 {
-constexpr std::uint64_t cFnvOffset = 14695981039346656037ull;
-constexpr std::uint64_t cFnvPrime = 1099511628211ull;
-
-struct tHasher
-{
-    std::uint64_t mValue = cFnvOffset;
-
-    void fBytes(const void* data, std::size_t size) noexcept
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i)
-        {
-            mValue = (mValue ^ bytes[i]) * cFnvPrime;
-        }
-    }
-    void fFloat(Ekr::f32 value) noexcept
-    {
-        // Both zeros hash alike.
-        value = value == 0.0f ? 0.0f : value;
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        fBytes(&bits, sizeof(bits));
-    }
-    void fInt(std::int64_t value) noexcept { fBytes(&value, sizeof(value)); }
-    void fPosition(const Ekr::tEntity& entity) noexcept
-    {
-        const Ekr::Math::tVec3f at = entity.fGetPosition();
-        fFloat(at.x);
-        fFloat(at.y);
-        fFloat(at.z);
-    }
-};
-
-void fHashProjectiles(const Ekr::tEntity& entity, tHasher& hasher)
+void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec3f>& out)
 {
     for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
     {
@@ -64,12 +40,34 @@ void fHashProjectiles(const Ekr::tEntity& entity, tHasher& hasher)
         {
             continue;
         }
-        if (tProjectileLogic::fFromEntity(child) != nullptr)
+        if (tProjectileLogic::fFromEntity(child) != nullptr && out.size() < tNetSecondState::cMaxProjectiles)
         {
-            hasher.fPosition(*child);
+            out.push_back(child->fGetPosition());
         }
-        fHashProjectiles(*child, hasher);
+        fCaptureProjectiles(*child, out);
     }
+}
+
+// The states of the last seconds a list keeps, the oldest going first.
+void fKeep(std::vector<tNetSecondState>& list, tNetSecondState state)
+{
+    if (list.size() >= tNetLevelRoot::cKeptSecondStates)
+    {
+        list.erase(list.begin());
+    }
+    list.push_back(std::move(state));
+}
+
+const tNetSecondState* fSecondIn(const std::vector<tNetSecondState>& list, Ekr::s32 second) noexcept
+{
+    for (const tNetSecondState& state : list)
+    {
+        if (state.mSecond == second)
+        {
+            return &state;
+        }
+    }
+    return nullptr;
 }
 
 const char* fMedalName(Ekr::u32 medal) noexcept
@@ -84,35 +82,122 @@ tPlayer* tHeadlessMatch::fResultPlayer(const tGameApp& app) noexcept
     return app.fBotSeat() != nullptr ? app.fBotSeat() : app.fPlayer(0);
 }
 
-std::uint64_t tHeadlessMatch::fStateHash(const tGameApp& app, const tLevelLogic& level)
+tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second)
 {
-    tHasher hasher;
+    tNetSecondState state;
+    state.mSecond = second;
     for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
     {
         Ekr::tEntity* const entity = unit.fGetEntity();
         const tLevelUnit* const logic = tLevelUnit::fFromEntity(entity);
-        if (logic == nullptr)
+        if (logic == nullptr || state.mUnits.size() >= tNetSecondState::cMaxUnits)
         {
             continue;
         }
-        hasher.fPosition(*entity);
-        hasher.fFloat(logic->fHitPoints());
-        hasher.fInt(logic->fIsDestroyed() ? 1 : 0);
+        tNetSecondState::tUnit& held = state.mUnits.emplace_back();
+        held.mNetId = logic->fNetId();
+        held.mPosition = entity->fGetPosition();
+        held.mHitPoints = logic->fHitPoints();
+        held.mDestroyed = logic->fIsDestroyed() ? 1 : 0;
     }
     if (const Ekr::tSceneGraph* const scene = app.fSceneGraph())
     {
-        fHashProjectiles(scene->fRootEntity(), hasher);
+        fCaptureProjectiles(scene->fRootEntity(), state.mProjectiles);
     }
-    for (const tPlayerPtr& player : app.fPlayers())
+    // Every seat of the session, this machine's and its copies of the others', by seat number,
+    // which every machine gives a seat alike; without a session the application's players in
+    // their order.
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (network != nullptr && !network->fSlotPlayers().empty())
     {
-        hasher.fInt(player ? player->fMoney() : 0);
+        for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+        {
+            if (state.mSeats.size() < tNetSecondState::cMaxSeats)
+            {
+                state.mSeats.push_back({record->mPlayerId, record->mPlayer ? record->mPlayer->fMoney() : 0});
+            }
+        }
     }
-    for (Ekr::u32 i = 0; i < level.fGoalBoxCount(); ++i)
+    else
+    {
+        for (const tPlayerPtr& player : app.fPlayers())
+        {
+            if (state.mSeats.size() < tNetSecondState::cMaxSeats)
+            {
+                state.mSeats.push_back(
+                    {player ? player->fNetSlotIndex() : -1, player ? player->fMoney() : 0});
+            }
+        }
+    }
+    std::stable_sort(state.mSeats.begin(), state.mSeats.end(),
+                     [](const tNetSecondState::tSeat& a, const tNetSecondState::tSeat& b)
+                     { return a.mNumber < b.mNumber; });
+    for (Ekr::u32 i = 0;
+         i < level.fGoalBoxCount() && state.mGoalBoxes.size() < tNetSecondState::cMaxGoalBoxes; ++i)
     {
         const tLevelUnit* const box = tLevelUnit::fFromEntity(level.fGoalBoxEntity(i));
-        hasher.fFloat(box != nullptr ? box->fHitPoints() : -1.0f);
+        state.mGoalBoxes.push_back(box != nullptr ? box->fHitPoints() : -1.0f);
     }
-    return hasher.mValue;
+    return state;
+}
+
+void tHeadlessMatch::fLogSyncEvents(Ekr::tSync& sync, const tNetSecondState& state)
+{
+    // Fixed texts and numbers in place of source places, so that another build's events compare.
+    for (const tNetSecondState::tUnit& unit : state.mUnits)
+    {
+        sync.fLog(unit.mNetId, "unit", "match", "unit", 1, 0);
+        sync.fLog(unit.mPosition, "unit position", "match", "unit", 2, 0);
+        sync.fLog(unit.mHitPoints, "unit hit points", "match", "unit", 3, 0);
+        sync.fLog(static_cast<Ekr::s32>(unit.mDestroyed), "unit destroyed", "match", "unit", 4, 0);
+    }
+    for (const Ekr::Math::tVec3f& at : state.mProjectiles)
+    {
+        sync.fLog(at, "projectile position", "match", "projectile", 5, 0);
+    }
+    for (const tNetSecondState::tSeat& seat : state.mSeats)
+    {
+        sync.fLog(seat.mNumber, "seat", "match", "seat", 6, 0);
+        sync.fLog(seat.mMoney, "seat money", "match", "seat", 7, 0);
+    }
+    for (const Ekr::f32 hitPoints : state.mGoalBoxes)
+    {
+        sync.fLog(hitPoints, "goal box hit points", "match", "goal box", 8, 0);
+    }
+}
+
+std::string tHeadlessMatch::fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here)
+{
+    // The sync records take events only while their switch is on; it is on for the comparison.
+    Ekr::tDevVarBase* const enabled = Ekr::tDevMenu::fInstance().fFindVariable("Debug_SyncEnabled");
+    std::string before;
+    if (enabled != nullptr)
+    {
+        enabled->fValueText(before, 0);
+        enabled->fSetItemFromText(0, "true");
+    }
+    Ekr::tSync sync;
+    sync.fSetTitle("CoopSecond" + std::to_string(owner.mSecond), owner.mSecond);
+    sync.fRegisterThread(false);
+    sync.fStart(Ekr::tFilePathPtr(), Ekr::tFilePathPtr());
+    Ekr::tSyncFrame frames[2];
+    fLogSyncEvents(sync, owner);
+    sync.fEndFrame(&frames[0], true);
+    fLogSyncEvents(sync, here);
+    sync.fEndFrame(&frames[1], true);
+    sync.fStop();
+    sync.fUnregisterThread();
+    if (enabled != nullptr)
+    {
+        enabled->fSetItemFromText(0, before);
+    }
+    std::string report;
+    if (Ekr::fCompareSyncFrames(frames[0], frames[1], report,
+                                Ekr::tFilePathPtr(std::string(Platform::cLocalAppDataPath) + "\\desync")))
+    {
+        report.clear();
+    }
+    return report;
 }
 
 std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
@@ -127,7 +212,8 @@ std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
     if (player != nullptr)
     {
         // The scoring set's figures of the player's level, as the level's results score them.
-        const tScoreTable::tOutputs outputs = fPlayerHost().fEvaluateScore(cCampaignSet, player->fScoreInput());
+        const tScoreTable::tOutputs outputs =
+            fPlayerHost().fEvaluateScore(cCampaignSet, player->fScoreInput());
         score = outputs[tScoreTable::cOverall].mScore;
         medal = won ? outputs[tScoreTable::cOverall].mMedal : 0;
         kills = player->fStats().fStat(SessionStatIds::fKills());
@@ -144,6 +230,89 @@ std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
                   static_cast<double>(level.fLevelTime()), static_cast<double>(kills),
                   static_cast<double>(box != nullptr && !fell ? box->fHitPoints() : 0.0f));
     return line;
+}
+
+void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second)
+{
+    tNetSecondState state = fCaptureState(app, level, second);
+    if (!mOwner)
+    {
+        // A copy's own second waits for the owner's.
+        if (mStateHashes)
+        {
+            fKeep(mOwnSeconds, std::move(state));
+            if (level.fNetLevelRoot() != nullptr)
+            {
+                fOnOwnerSeconds(level);
+            }
+        }
+        return;
+    }
+    state.mOwnerHash = state.fHash();
+    if (mStateHashes)
+    {
+        Ekr::fLogRaw(0, "State hash at %d s: %016llx\n", static_cast<int>(second),
+                     static_cast<unsigned long long>(state.mOwnerHash));
+    }
+    if (!mNetworked)
+    {
+        return;
+    }
+    if (tNetLevelRoot* const root = level.fNetLevelRoot())
+    {
+        root->fSendSecondState(state);
+    }
+    else
+    {
+        fKeep(mUnsentSeconds, std::move(state));
+    }
+}
+
+void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level)
+{
+    tNetLevelRoot* const root = level.fNetLevelRoot();
+    for (tNetSecondState& owner : root->fTakeSecondStates())
+    {
+        const std::uint64_t held = owner.fHash();
+        if (mStateHashes)
+        {
+            Ekr::fLogRaw(0, "State hash at %d s: %016llx\n", static_cast<int>(owner.mSecond),
+                         static_cast<unsigned long long>(held));
+        }
+        if (held != owner.mOwnerHash)
+        {
+            fReportDesync(owner, nullptr,
+                          "the owner's state of that second does not hash here as it did there");
+        }
+        fKeep(mOwnerSeconds, std::move(owner));
+    }
+    if (!mStateHashes || mDesyncReported)
+    {
+        return;
+    }
+    // The first second both machines have whose states differ.
+    for (const tNetSecondState& owner : mOwnerSeconds)
+    {
+        const tNetSecondState* const here = fSecondIn(mOwnSeconds, owner.mSecond);
+        if (here != nullptr && here->fHash() != owner.fHash())
+        {
+            fReportDesync(owner, here, "this machine's own simulation differs from the owner's state");
+            return;
+        }
+    }
+}
+
+void tHeadlessMatch::fReportDesync(const tNetSecondState& owner, const tNetSecondState* here, const char* why)
+{
+    if (here == nullptr)
+    {
+        Ekr::fLogRaw(0, "Desync at %d s: %s\n", static_cast<int>(owner.mSecond), why);
+        return;
+    }
+    mDesyncReported = true;
+    const std::string report = fDesyncReport(owner, *here);
+    Ekr::fLogRaw(0, "Desync at %d s: %s (the first second where it does):\n%s\n",
+                 static_cast<int>(owner.mSecond), why, report.c_str());
 }
 
 void tHeadlessMatch::fOnFrame(tGameApp& app)
@@ -166,18 +335,52 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     {
         mLevel = level;
         mLastSecond = -1;
+        mOwnSeconds.clear();
+        mOwnerSeconds.clear();
+        mUnsentSeconds.clear();
+        mDesyncReported = false;
     }
-    if (mStateHashes)
+    // In a session the game's host owns the level: its seconds go to the others once its level
+    // root is there (those before wait for it), and a copy's lines are the host's.
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    // (The session, not the level's game mode, which the level may learn a little later.)
+    mNetworked = network != nullptr && network->fInSession();
+    mOwner = !mNetworked || network->fIsGameSessionHost();
+    const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
+    if (!mOwner && second < mLastSecond)
     {
-        const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
+        // The host's clock set this one back: its own seconds from there on are to come again.
+        mLastSecond = second;
+        std::erase_if(mOwnSeconds, [second](const tNetSecondState& own) { return own.mSecond > second; });
+    }
+    // A second the match's last frame reached is not one of its seconds: the end has gone out
+    // to the other machines with that frame, and nothing goes after it.
+    if (level->mMatchEnded != 0)
+    {
+        mLastSecond = std::max<Ekr::s64>(mLastSecond, second);
+    }
+    if (mStateHashes || mNetworked)
+    {
         for (; mLastSecond < second; ++mLastSecond)
         {
             if (mLastSecond >= 0)
             {
-                Ekr::fLogRaw(0, "State hash at %lld s: %016llx\n", static_cast<long long>(mLastSecond + 1),
-                             static_cast<unsigned long long>(fStateHash(app, *level)));
+                fOnSecond(app, *level, static_cast<Ekr::s32>(mLastSecond + 1));
             }
         }
+    }
+    tNetLevelRoot* const root = level->fNetLevelRoot();
+    if (mOwner && root != nullptr)
+    {
+        for (const tNetSecondState& state : mUnsentSeconds)
+        {
+            root->fSendSecondState(state);
+        }
+        mUnsentSeconds.clear();
+    }
+    if (!mOwner && root != nullptr)
+    {
+        fOnOwnerSeconds(*level);
     }
     if (level->mMatchEnded != 0)
     {

@@ -1,18 +1,31 @@
 #pragma once
 
-// What a run of the game that nobody watches reports of its match: a hash of the simulation's
-// state once a second of the level's game time (when asked for), and at the match's end one
-// result line on standard output, after which the game ends.
+// What a run of the game that nobody watches reports of its match: a hash of the match's state
+// once a second of the level's game time while the match runs (when asked for; a second the
+// match's last frame reaches is not hashed), and at the match's end one result line on standard
+// output, after which the game ends.
+//
+// In a networked match the owner of the level takes the state of each whole second and sends
+// it to the other machines with its level root (whether hashes are asked for or not), and its
+// hash line is the hash of what it sent. Another machine's line for a second is the hash of the
+// owner's state of that second as it holds it, printed once it has arrived; it also compares
+// the owner's state with its own simulation of the same second, and at the first second where
+// the two differ (and wherever a state it holds does not hash as its owner hashed it) it writes
+// a desync report: one line naming the second and the report's first lines on standard error,
+// the whole report in a file of the user folder's "desync" folder.
 
 #include "engine/base/core/Types.hpp"
+#include "game/level/net/tNetSecondState.hpp"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
 class tEntity;
-}
+class tSync;
+} // namespace Ekr
 
 namespace Gav
 {
@@ -31,10 +44,17 @@ public:
     // While held, the match's end prints its result line but does not end the game yet.
     void fHoldExit(bool held) noexcept { mExitHeld = held; }
 
-    // FNV-1a (64 bits) over the level's units in their registration order (position, hit
-    // points, destroyed), the projectiles below the scene graph's root in tree order
-    // (position), each player's money and the goal boxes' hit points.
-    static std::uint64_t fStateHash(const tGameApp& app, const tLevelLogic& level);
+    // The state of the match now, as `second`: the level's units in their registration order
+    // (network id, position, hit points, destroyed), the projectiles below the scene graph's
+    // root in tree order (position), each player's money by the player's seat number (players
+    // without one in the application's order) and the goal boxes' hit points.
+    static tNetSecondState fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second);
+    // The report of the first difference between the owner's state of a second and this
+    // machine's (the sync records' comparison of the two as event lists); empty when equal.
+    static std::string fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here);
+    // A state's values as sync events, in the order its hash takes them (a recording's sync file
+    // and the comparison of two seconds' states).
+    static void fLogSyncEvents(Ekr::tSync& sync, const tNetSecondState& state);
     // "won" or "lost", then the score, the medal, the level's game time, the kills and the
     // hit points of the playing team's goal box, of the player the match is played for: the
     // bot's seat when there is one, else the first player.
@@ -43,7 +63,25 @@ public:
     static tPlayer* fResultPlayer(const tGameApp& app) noexcept;
 
 private:
+    // Each whole second the level's time passed: the owner sends it, a machine without a
+    // networked level (or the owner) logs its hash.
+    void fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second);
+    // The owner's seconds that arrived: each logged, compared and kept.
+    void fOnOwnerSeconds(tLevelLogic& level);
+    void fReportDesync(const tNetSecondState& owner, const tNetSecondState* here, const char* why);
+
     bool mStateHashes;
+    // This machine's own states of the last seconds, for the comparison with the owner's.
+    std::vector<tNetSecondState> mOwnSeconds;
+    // The owner's states that arrived, kept as long as this machine's own.
+    std::vector<tNetSecondState> mOwnerSeconds;
+    // The owner's seconds taken before its level root was there, sent once it is.
+    std::vector<tNetSecondState> mUnsentSeconds;
+    // The level is played in a session, and this machine owns it (or plays alone).
+    bool mNetworked = false;
+    bool mOwner = true;
+    // The first differing second has had its report.
+    bool mDesyncReported = false;
     bool mEnded = false;
     bool mExitHeld = false;
     bool mExited = false;

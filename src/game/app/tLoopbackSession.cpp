@@ -76,6 +76,29 @@ bool tLoopbackSession::fReadPort(const std::string& text, Ekr::u16& port)
     return true;
 }
 
+namespace
+{
+// An address that names one machine: dotted IPv4 text (or "localhost"), neither 0.0.0.0 nor
+// the broadcast address nor a multicast one.
+bool fReadMachineAddress(const std::string& text, std::string& address, std::string& fault)
+{
+    const std::string named = text == "localhost" ? std::string(tLoopbackSession::cHostAddress) : text;
+    Ekr::u32 ip = 0;
+    if (!tOZMNetwork::fReadIPv4(named, ip))
+    {
+        fault = "\"" + text + "\" is not an IPv4 address such as 127.0.0.5 or 192.168.1.20";
+        return false;
+    }
+    if (ip == 0 || ip == 0xFFFFFFFFu || (ip >> 28) == 0xE)
+    {
+        fault = "\"" + text + "\" names no single machine";
+        return false;
+    }
+    address = named;
+    return true;
+}
+} // namespace
+
 bool tLoopbackSession::fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                        std::string& fault)
 {
@@ -85,15 +108,45 @@ bool tLoopbackSession::fReadJoinTarget(const std::string& text, std::string& add
         fault = "it takes ADDRESS:PORT, the port 1 to 65534";
         return false;
     }
-    // The LAN module's searches in its loopback mode go to 127.0.0.1, where a host is.
-    const std::string host = text.substr(0, colon);
-    if (host != cHostAddress && host != "localhost")
+    return fReadMachineAddress(text.substr(0, colon), address, fault);
+}
+
+bool tLoopbackSession::fReadHostTarget(const std::string& text, std::string& address, Ekr::u16& port,
+                                       std::string& fault)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
     {
-        fault = "\"" + host + "\" is not 127.0.0.1, where a game on this machine is hosted";
+        // A port alone, or an address alone.
+        if (fReadPort(text, port))
+        {
+            address = cHostAddress;
+            return true;
+        }
+        if (text.find('.') == std::string::npos && text != "localhost")
+        {
+            fault = "it takes a port from 1 to 65534, ADDRESS:PORT or ADDRESS";
+            return false;
+        }
+        port = cDefaultPort;
+        return fReadMachineAddress(text, address, fault);
+    }
+    if (!fReadPort(text.substr(colon + 1), port))
+    {
+        fault = "it takes ADDRESS:PORT, the port 1 to 65534";
         return false;
     }
-    address = cHostAddress;
-    return true;
+    return fReadMachineAddress(text.substr(0, colon), address, fault);
+}
+
+std::string tLoopbackSession::fJoinerBindAddress(const std::string& hostAddress)
+{
+    Ekr::u32 ip = 0;
+    if (!tOZMNetwork::fReadIPv4(hostAddress, ip) || (ip >> 24) != 127)
+    {
+        return std::string();
+    }
+    return ip == 0x7F000002u ? "127.0.0.3" : "127.0.0.2";
 }
 
 void tLoopbackSession::fPrepare(tGameApp& app)
@@ -230,8 +283,19 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
         case tStep::cStart:
         {
             // Apart from the host's address, the joiner's LAN module does not take the searches.
-            const std::string bind = mHost ? std::string(cHostAddress) : std::string(cJoinerAddress);
-            network->fUseLoopback(bind, mPort, static_cast<Ekr::u16>(mPort + 1));
+            // With 127.0.0.1 on either side the LAN module runs in its loopback mode: only then
+            // do the library's sockets take datagrams from that address.
+            const std::string bind = mHost ? mAddress : fJoinerBindAddress(mAddress);
+            network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
+                                      mAddress == cHostAddress);
+            if (mHost)
+            {
+                network->fKnowSessionByAddress(true);
+            }
+            else
+            {
+                network->fSetJoinAddress(mAddress, mPort);
+            }
             // A session is made with a Steam lobby first, which the Steam stand-in keeps in a folder:
             // one of this process's own unless one is named, so that only the LAN module's search
             // finds the host.
@@ -261,9 +325,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             {
                 if (fOverdue(cStartLimit))
                 {
+                    const std::string bind = mHost ? mAddress : fJoinerBindAddress(mAddress);
                     fFail(app, "the network did not start on " +
-                                   std::string(mHost ? cHostAddress : cJoinerAddress) + ":" +
-                                   std::to_string(mPort));
+                                   (bind.empty() ? std::string("port") : bind + ":") + std::to_string(mPort));
                 }
                 break;
             }
@@ -307,7 +371,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                     break;
                 }
                 std::fprintf(stderr, "Hosting a co-op game on %s:%u; waiting for a player to join\n",
-                             cHostAddress, static_cast<unsigned>(mPort));
+                             mAddress.c_str(), static_cast<unsigned>(mPort));
                 fNextStep(tStep::cHosting);
             }
             else
@@ -365,8 +429,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 fFail(app, "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
             }
             else if ((inLobby && network->fHostsGameLobby()) ||
-                     state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
+                     state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle) ||
+                     (state == static_cast<Ekr::u32>(tOZMNetwork::cStateSearching) &&
+                      network->fNotices().mJoinFailed != mJoinFailures))
             {
+                // (A join that failed: the host did not answer yet.)
+                mJoinFailures = network->fNotices().mJoinFailed;
                 // The search found nothing (the host may still be starting) and the manager made a
                 // game lobby of its own: it is left for a new search.
                 network->fLeaveSessions();

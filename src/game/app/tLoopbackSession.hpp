@@ -1,19 +1,22 @@
 #pragma once
 
-// A co-operative match between two game processes of one machine, hosted or joined from the
-// command line: the network manager starts on the local network (the LAN module in its
-// loopback mode), takes a player of its own for this process, and goes the manager's own way
-// to the match: the host makes a session and turns it into a co-operative game lobby on the
-// development level, waits for the other process to join and starts the match once both are
-// in; the joiner searches, joins the first session found and waits for the host's start. The
-// manager then loads the level on both (its match-level load), waits for each machine's level
-// and sets up the level's replicated root. A joiner that finds nothing (the host may still be
-// starting) leaves the session the manager then makes and searches again, for 15 s.
+// A co-operative match between two game processes, hosted or joined from the command line:
+// the network manager starts on the local network, takes a player of its own for this process,
+// and goes the manager's own way to the match: the host makes a session and turns it into a
+// co-operative game lobby on the development level, waits for the other process to join and
+// starts the match once both are in; the joiner looks for the game at the address it was
+// given, joins it and waits for the host's start. The manager then loads the level on both
+// (its match-level load), waits for each machine's level and sets up the level's replicated
+// root. A joiner that finds nothing (the host may still be starting) leaves the session the
+// manager then makes and looks again, for 15 s.
 //
-// The host is 127.0.0.1 on the game's port, its LAN module listening for searches on the port
-// after it; a joiner binds 127.0.0.2 (the LAN module's searches go to 127.0.0.1). What fails
-// (no network, no host found, nobody joined in time, the host gone before its match's end)
-// ends the program with status 3 and one line on standard error.
+// The host binds the address it was given (127.0.0.1 by default) on the game's port, its LAN
+// module listening for searches on the port after it; the game is known by that address, so a
+// joiner told the address joins it without a search. A joiner of a loopback address binds
+// another loopback address (127.0.0.2, or 127.0.0.3 to join 127.0.0.2) on the same ports, a
+// joiner of any other address the machine's own. What fails (no network, no host found,
+// nobody joined in time, the host gone before its match's end) ends the program with status 3
+// and one line on standard error.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -55,21 +58,29 @@ public:
     static constexpr std::chrono::seconds cMatchRunLimit{60};
     // What a fast frame of a wait for the other program gives up.
     static constexpr std::chrono::milliseconds cWaitingFramePause{5};
+    // The host's address when none is given.
     static constexpr const char* cHostAddress = "127.0.0.1";
-    static constexpr const char* cJoinerAddress = "127.0.0.2";
 
-    // `host`: host on `port`; else join the host at `address` (127.0.0.1) on `port`.
+    // `host`: host at `address` on `port`; else join the host at `address` on `port`.
     tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
     ~tLoopbackSession();
     tLoopbackSession(const tLoopbackSession&) = delete;
     tLoopbackSession& operator=(const tLoopbackSession&) = delete;
 
-    // Reads "127.0.0.1:PORT" ("localhost" for the address), the port from 1 to 65534; false
-    // with the reason otherwise.
+    // Reads "ADDRESS:PORT": an IPv4 address in dotted form ("localhost" for 127.0.0.1) that
+    // names one machine (not 0.0.0.0, a broadcast or a multicast address), the port from 1 to
+    // 65534; false with the reason otherwise.
     static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
+                                std::string& fault);
+    // Reads what `--host` takes: "PORT", "ADDRESS:PORT" or "ADDRESS" (the default port), the
+    // address as a join target's; false with the reason otherwise.
+    static bool fReadHostTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                 std::string& fault);
     // Reads a port from 1 to 65534 (the next one is the LAN module's).
     static bool fReadPort(const std::string& text, Ekr::u16& port);
+    // The address a joiner of the host's address binds: another loopback address for a
+    // loopback host, else empty (the machine's own).
+    static std::string fJoinerBindAddress(const std::string& hostAddress);
 
     // Before the application starts: its scripts start no level, the session does.
     void fPrepare(tGameApp& app);
@@ -132,6 +143,9 @@ private:
     // The joiner has seen its host's machine in the game lobby: once the lobby no longer holds
     // it, the host's machine has left the game session (the manager cleared its seat).
     bool mHostSeated = false;
+    // The manager's failed joins when the joiner last looked: one more means the host did not
+    // answer, and the joiner looks again.
+    Ekr::u32 mJoinFailures = 0;
     // The replicated-state packets counted so far, and when the count last grew.
     Ekr::u32 mHeardPackets = 0;
     std::chrono::steady_clock::time_point mHeardAt;

@@ -5,6 +5,7 @@
 #include "game/world/path/tPathContext.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -261,6 +262,22 @@ void tCharacterLogic::fAnimateMT(f32 frameTime)
     mAnimatable.fAnimate(dt);
 }
 
+void tCharacterLogic::fLogPathStep() const
+{
+    // The unit paths' log group (LOG_GROUP_UNITPATH, "--log UnitPath").
+    constexpr Ekr::s32 cUnitPathLog = 32;
+    const Ekr::tEntity* const owner = fOwnerEntity();
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (owner == nullptr || level == nullptr || mUnitPath->fRingCount() == 0 ||
+        !Ekr::fLogGroupEnabled(cUnitPathLog))
+    {
+        return;
+    }
+    const Ekr::Math::tVec3f at = owner->fGetPosition();
+    Ekr::fLogPrint(cUnitPathLog, "Soldier %s walks its path at %.3f s: %.3f %.3f %.3f\n", fUnitId().fCStr(),
+                   level->fLevelTime(), at.x, at.y, at.z);
+}
+
 void tCharacterLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
@@ -278,6 +295,7 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     if (mUnitPath.fGetRawPtr() != nullptr && !fIsDestroyed())
     {
         mUnitPath->fUpdate(dt);
+        fLogPathStep();
         // A soldier whose route ended reaches an enemy goal box when it stands inside its zone or
         // when the route's last point does: it arrived within its path's tolerance of a road's
         // end that lies inside the zone, which is where the road leads its units.

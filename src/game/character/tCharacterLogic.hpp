@@ -337,6 +337,8 @@ protected:
     static Ekr::f32 fRandomAnimInterval();
     // The explosion launch of a killing blast and the stun of a stunning weapon.
     void fExplosionReaction(const tHitRecord& hit, const tDamageResult& result);
+    // Where a soldier walking its path stands, for the unit paths' log group.
+    void fLogPathStep() const;
 
     Ekr::tAnimatable mAnimatable;
     Ekr::Physics::tCharacter mPhysics;

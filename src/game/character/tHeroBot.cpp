@@ -26,7 +26,7 @@ Ekr::tDevVarFloat gPositionTolerance("Gameplay_PlayerBot__HeroBot_PositionTolera
 Ekr::tDevVarBool gDebugRender("Gameplay_PlayerBot_DebugRender", false);
 
 // The player bot's log group (LOG_GROUP_PLAYER_BOT, "--log PlayerBot"), which the bot's lines go to.
-constexpr Ekr::u32 cPlayerBotLog = 29;
+constexpr Ekr::s32 cPlayerBotLog = 29;
 
 // The direction of d, or the zero vector for a length within 0.000001 of 0.
 Ekr::Math::tVec3f fDirection(const Ekr::Math::tVec3f& d)
@@ -153,8 +153,8 @@ void tHeroBot::fUpdateTargets()
         mFirstTarget = mTargets[0].mEntity.fGetRawPtr();
         const Ekr::Math::tVec3f at = mTargets[0].mEntity->fGetPosition();
         const Ekr::Math::tVec3f from = hero.fTranslation();
-        Ekr::fLogRaw(cPlayerBotLog, "Hero bot: goes after %s at %.2f %.2f %.2f from %.2f %.2f %.2f\n",
-                     mTargets[0].mEntity->fGetName(), at.x, at.y, at.z, from.x, from.y, from.z);
+        Ekr::fLogPrint(cPlayerBotLog, "Hero bot: goes after %s at %.2f %.2f %.2f from %.2f %.2f %.2f\n",
+                       mTargets[0].mEntity->fGetName(), at.x, at.y, at.z, from.x, from.y, from.z);
     }
     else if (mTargetCount == 0)
     {
@@ -190,8 +190,8 @@ void tHeroBot::fSteer(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look)
         {
             const Ekr::Math::tVec3f at = hero.fTranslation();
             const Ekr::f32 distance = (mGoalTransforms[1].fTranslation() - at).fLength();
-            Ekr::fLogRaw(cPlayerBotLog, "Hero bot: arrived at %.2f %.2f %.2f, %.2f from %s\n", at.x, at.y, at.z,
-                         distance, mTargets[0].mEntity->fGetName());
+            Ekr::fLogPrint(cPlayerBotLog, "Hero bot: arrived at %.2f %.2f %.2f, %.2f from %s\n", at.x, at.y,
+                           at.z, distance, mTargets[0].mEntity->fGetName());
         }
         mArrived = 1;
     }
@@ -201,6 +201,14 @@ void tHeroBot::fSteer(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look)
         draw->fAddAxes(goal, 2.0f, 1.0f);
     }
     look.x = right > 0.0f ? -0.75f : (right < 0.0f ? 0.75f : 0.0f);
+    // Once a step, where the hero stands and where the bot steers it.
+    if (Ekr::fLogGroupEnabled(cPlayerBotLog))
+    {
+        const Ekr::Math::tVec3f at = hero.fTranslation();
+        const Ekr::Math::tVec3f to = goal.fTranslation();
+        Ekr::fLogPrint(cPlayerBotLog, "Hero bot: steers the hero at %.3f %.3f %.3f toward %.3f %.3f %.3f\n",
+                       at.x, at.y, at.z, to.x, to.y, to.z);
+    }
 }
 
 namespace

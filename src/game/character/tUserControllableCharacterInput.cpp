@@ -184,12 +184,14 @@ void tUserControllableCharacterLogic::fUserInput(f32 dt, tPlayer* player)
     tGameController& controller = player->fGameController();
     Ekr::Math::tVec2f move = controller.fMoveStick(cInputSet);
     Ekr::Math::tVec2f aim = controller.fAimStick(cInputSet);
-    // A bot player's hero bot gives the sticks in place of the controller.
-    if (const tPlayerBot* const bot = player->fPlayerBot())
+    // A bot player's hero bot gives the sticks in place of the controller (a replay's recorded
+    // ones in place of its).
+    if (tPlayerBot* const bot = player->fPlayerBot())
     {
         if (tHeroBot* const heroBot = tHeroBot::fFromEntity(bot->fHeroBot()))
         {
             heroBot->fSteer(move, aim);
+            bot->fPassHeroSticks(move, aim);
         }
     }
     move.x = -move.x;

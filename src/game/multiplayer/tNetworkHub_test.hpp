@@ -12,6 +12,7 @@
 #include "game/multiplayer/tPeerChannelController.hpp"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
         Ekr::u32 delivered = 0;
         for (const tPacket& packet : now)
         {
+            if (mDrop && mDrop(packet))
+            {
+                ++mDropped;
+                continue;
+            }
             mLog.push_back(packet);
             tOZMNetwork* target = fFind(packet.mTo);
             if (target == nullptr)
@@ -99,6 +105,19 @@ public:
     std::vector<tPacket> mLog;
     // The next that many master-object sends are refused, as by a library that cannot take them.
     Ekr::u32 mObjectRefusals = 0;
+    // A packet for which this says so is lost on the way (never delivered nor logged).
+    std::function<bool(const tPacket&)> mDrop;
+    Ekr::u32 mDropped = 0;
+    // The message type a packet carries (its first four bytes), 35 for a shorter one.
+    static Ekr::u32 fType(const tPacket& packet) noexcept
+    {
+        if (packet.mBytes.size() < 4)
+        {
+            return 35;
+        }
+        return Ekr::u32(packet.mBytes[0]) | Ekr::u32(packet.mBytes[1]) << 8 |
+               Ekr::u32(packet.mBytes[2]) << 16 | Ekr::u32(packet.mBytes[3]) << 24;
+    }
 
 private:
     class tMachine final : public tPeerChannelTransport, public tNetObjectTransport

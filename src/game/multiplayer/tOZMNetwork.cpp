@@ -74,6 +74,74 @@ tOZMNetwork* tOZMNetwork::fInstance() noexcept
     return gInstance;
 }
 
+bool tOZMNetwork::fReadIPv4(const std::string& text, Ekr::u32& address) noexcept
+{
+    Ekr::u32 value = 0;
+    std::size_t at = 0;
+    for (Ekr::u32 part = 0; part < 4; ++part)
+    {
+        if (part != 0)
+        {
+            if (at >= text.size() || text[at] != '.')
+            {
+                return false;
+            }
+            ++at;
+        }
+        Ekr::u32 number = 0;
+        std::size_t digits = 0;
+        const std::size_t first = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4)
+        {
+            number = number * 10 + static_cast<Ekr::u32>(text[at] - '0');
+            ++at;
+            ++digits;
+        }
+        // A leading zero is refused: other readers take "010" for eight.
+        if (digits == 0 || digits > 3 || number > 255 || (digits > 1 && text[first] == '0'))
+        {
+            return false;
+        }
+        value = value << 8 | number;
+    }
+    if (at != text.size())
+    {
+        return false;
+    }
+    address = value;
+    return true;
+}
+
+namespace
+{
+// The marker, then the address's four bytes and the port's two, most significant first.
+std::vector<Ekr::u8> fAddressBytes(std::vector<Ekr::u8> marker, const std::string& address, Ekr::u16 port)
+{
+    Ekr::u32 ip = 0;
+    if (!tOZMNetwork::fReadIPv4(address, ip))
+    {
+        return {};
+    }
+    for (const Ekr::u32 shift : {24u, 16u, 8u, 0u})
+    {
+        marker.push_back(static_cast<Ekr::u8>(ip >> shift));
+    }
+    marker.push_back(static_cast<Ekr::u8>(port >> 8));
+    marker.push_back(static_cast<Ekr::u8>(port));
+    return marker;
+}
+} // namespace
+
+std::vector<Ekr::u8> tOZMNetwork::fAddressSessionKey(const std::string& address, Ekr::u16 port)
+{
+    return fAddressBytes({'A'}, address, port);
+}
+
+std::vector<Ekr::u8> tOZMNetwork::fAddressPeerKey(const std::string& address, Ekr::u16 port)
+{
+    return fAddressBytes({'A', 'P'}, address, port);
+}
+
 bool tOZMNetwork::fHasSession() const noexcept
 {
     return mFirstLocalUser != nullptr &&
@@ -240,6 +308,7 @@ void tOZMNetwork::fTick(Ekr::f32 frameTime)
     {
         mGlobal->Update();
     }
+    fResendTick();
     if (mPendingInvitation && mSessionController && mSessionController->fInvitationAccepted())
     {
         fJoinInvitedParty();

@@ -142,21 +142,54 @@ public:
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;
+        // A game hosted at a known address (the bind address and the library's port): its
+        // session is known by that address (`fAddressSessionKey`), so that a machine told the
+        // address joins it without a search.
+        bool mSessionKeyOfAddress = false;
+        // The game a search looks for, by its host's IPv4 address text and port: the search
+        // finds it there at once and looks for nothing else. Empty: the usual search.
+        std::string mJoinAddress;
+        Ekr::u16 mJoinPort = 0;
     };
 
     tOZMNetwork();
     explicit tOZMNetwork(const tSettings& settings);
 
-    // Sessions between processes of one machine, before `fInitialize`: the library's sockets
-    // and the LAN module's bind `address`, the library on `port`, and the LAN module (in its
-    // loopback mode, its searches going to 127.0.0.1) listens for searches on `lanPort`.
-    void fUseLoopback(const std::string& address, Ekr::u16 port, Ekr::u16 lanPort)
+    // Sessions at known addresses, before `fInitialize`: the library's sockets and the LAN
+    // module's bind `address` (empty: any), the library on `port`, and the LAN module listens
+    // for searches on `lanPort`, in its loopback mode (its searches going to 127.0.0.1, and
+    // datagrams from 127.0.0.1 taken) when `loopback`.
+    void fUseLocalNetwork(const std::string& address, Ekr::u16 port, Ekr::u16 lanPort, bool loopback)
     {
         mSettings.mBindAddress = address;
         mSettings.mLocalPort = port;
         mSettings.mLanPort = lanPort;
-        mSettings.mLanLoopback = true;
+        mSettings.mLanLoopback = loopback;
     }
+    // A game hosted here is known by the bind address and port (see tSettings).
+    void fKnowSessionByAddress(bool known) noexcept { mSettings.mSessionKeyOfAddress = known; }
+    bool fSessionKnownByAddress() const noexcept { return mSettings.mSessionKeyOfAddress; }
+    // The search finds the game hosted at the address and port, and only it.
+    void fSetJoinAddress(const std::string& address, Ekr::u16 port)
+    {
+        mSettings.mJoinAddress = address;
+        mSettings.mJoinPort = port;
+    }
+    const std::string& fJoinAddress() const noexcept { return mSettings.mJoinAddress; }
+    Ekr::u16 fJoinPort() const noexcept { return mSettings.mJoinPort; }
+    const std::string& fBindAddress() const noexcept { return mSettings.mBindAddress; }
+    Ekr::u16 fLocalPort() const noexcept { return mSettings.mLocalPort; }
+    // The session key of a game hosted at an IPv4 address (dotted text) and port: a marker byte,
+    // the address's four bytes and the port's two, most significant first. Empty for text that
+    // is no IPv4 address. Its length (7) is no Steam lobby's (8), so it never names one.
+    static std::vector<Ekr::u8> fAddressSessionKey(const std::string& address, Ekr::u16 port);
+    // The library's peer key (8 bytes) of a host known by its address: two marker bytes, the
+    // address's four and the port's two, most significant first; empty as above.
+    static std::vector<Ekr::u8> fAddressPeerKey(const std::string& address, Ekr::u16 port);
+    // Dotted IPv4 text ("192.168.1.20"): four decimal numbers 0 to 255, each of one to three
+    // digits without a leading zero; the address most significant byte first. False for
+    // anything else.
+    static bool fReadIPv4(const std::string& text, Ekr::u32& address) noexcept;
     ~tOZMNetwork() override;
     tOZMNetwork(const tOZMNetwork&) = delete;
     tOZMNetwork& operator=(const tOZMNetwork&) = delete;
@@ -450,6 +483,20 @@ public:
     // streams' sends and the bandwidth monitor.
     void fInGameTick(Ekr::f32 frameTime);
     void fSetState(Ekr::s32 state) noexcept { mState = state; }
+    // What a session cannot go on without goes again, every `cResendIntervalMs`, until its
+    // answer arrives (each side ignores what it already has): the join request until the
+    // lobby record takes this machine in (states 2 and 7); the game lobby to each member whose
+    // seats are not ready yet (its members mark themselves ready again on each record they
+    // get); the match start to each member that has not reported its level (state 10); and
+    // this machine's level ready until the match is set up (the host answers a level ready
+    // that comes after its set-up with the set-up again).
+    static constexpr Ekr::u32 cResendIntervalMs = 250;
+    void fResendTick();
+    // What went again, by message type (0 to 35).
+    Ekr::u32 fResentCount(Ekr::u32 type) const noexcept { return type <= cMsgNone ? mResentCounts[type] : 0; }
+    // Messages this machine could not send or dropped on arrival because its session state had
+    // no use for them (a match start before the game lobby); each one is logged.
+    Ekr::u32 fDroppedCount() const noexcept { return mDropped; }
     struct tNotices
     {
         Ekr::u32 mSearchResults = 0;
@@ -528,6 +575,11 @@ public:
         std::vector<Ekr::tRefCounterPtr<tNetSyncComponent>> mRoots;
         // At most one per root.
         std::vector<tUnsent> mUnsent;
+        // Packets from the list's machine for a root not made here yet (its level root, whose
+        // packets can come ahead of the set-up that makes it here), oldest first: the root takes
+        // them as it is made. At most `cMaxEarlyPackets`; more are dropped, and logged.
+        static constexpr Ekr::u32 cMaxEarlyPackets = 64;
+        std::vector<tUnsent> mEarly;
     };
     // A session player record for every seat held by a machine whose user has none yet,
     // numbered counter[team] + 2 x team in seat order: a seat of this machine binds the
@@ -783,6 +835,8 @@ private:
     void fSendCountdown();
     // The match's start on this machine from the lobby and the base (the host's and message 26's).
     void fBeginMatch(Ekr::u32 base);
+    // The host's set-up of the match (message 14) for the current level.
+    tMatchSetUpMessage fMatchSetUpMessage() const;
     tStreamList* fPeerList(Ekr::s32 machine) noexcept;
     void fSendStreamList(tStreamList& list, bool host);
     // A stop-watch over the manager's clock, in milliseconds.
@@ -813,6 +867,19 @@ private:
     // The slot the sender holds for its local user; null when it holds none.
     static tLobbySlot* fSlotOf(tLobbyInfo& lobby, Ekr::s32 machine, Ekr::s32 localIndex) noexcept;
     void fRefuse(const char* what, Ekr::s32 sender);
+    // A message the session's state has no use for, or one that could not be sent: logged.
+    void fDrop(const char* what, Ekr::s32 machine, const char* why);
+    // Sends again what the resends carry (fResendTick), once the interval has passed.
+    void fResendNow();
+    template <typename tMessage>
+    void fResend(tMessage& message, Ekr::s32 machine, Ekr::s32 session, const char* what)
+    {
+        ++mResentCounts[tMessage::cType];
+        if (!fSendMessage(message, machine, session))
+        {
+            fDrop(what, machine, "it could not be sent");
+        }
+    }
     // Waits for the relayer's result or the limit, pumping the library; true with a result.
     bool fAwait(nimbral::ResultRelayer& relayer, Ekr::u32 limitMs);
     // Start-up steps that refuse (validation, the library's start) end here.
@@ -869,6 +936,16 @@ private:
     tCameraRecord mCamera;
     Ekr::u32 mRandomBase = 0;
     Ekr::u32 mRefused = 0;
+    Ekr::u32 mDropped = 0;
+    // The resends: the join request this machine sent (to the host, on the session), the match
+    // start the host sent, and the clock of the last round.
+    tJoinRequestMessage mJoinRequest;
+    Ekr::s32 mJoinRequestHost = -1;
+    Ekr::s32 mJoinRequestSession = -1;
+    tMatchStartMessage mMatchStart;
+    bool mMatchStartSent = false;
+    tStopWatch mResendWatch;
+    Ekr::u32 mResentCounts[cMsgNone + 1] = {};
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the
     // destructor.

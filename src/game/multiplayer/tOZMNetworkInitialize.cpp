@@ -24,6 +24,7 @@
 #include "platform/steam/SteamClient.hpp"
 #include "vorn/memory/Allocator.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -247,8 +248,17 @@ void tOZMNetwork::fPrepareSessionParameters()
         parameters.lanReuseAddress = true;
         parameters.lanLoopback = mSettings.mLanLoopback;
         // Peers tell each other apart by their keys: on the local network, without a Steam user to
-        // name this one, a random key (an earlier start-up's is kept).
-        if (parameters.keyLength == 0)
+        // name this one, a random key (an earlier start-up's is kept); a host known by its address
+        // is known by it here too, so that a machine told the address knows the host's key.
+        const std::vector<Ekr::u8> known = mSettings.mSessionKeyOfAddress
+                                               ? fAddressPeerKey(mSettings.mBindAddress, mSettings.mLocalPort)
+                                               : std::vector<Ekr::u8>();
+        if (known.size() == 8)
+        {
+            std::copy(known.begin(), known.end(), parameters.key);
+            parameters.keyLength = 8;
+        }
+        else if (parameters.keyLength == 0)
         {
             std::random_device source;
             const Ekr::u64 key = (static_cast<Ekr::u64>(source()) << 32) | source();

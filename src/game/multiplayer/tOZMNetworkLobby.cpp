@@ -717,10 +717,10 @@ bool tOZMNetwork::fStartMatchIfReady()
     }
     const Ekr::f32 r = mSettings.mRandom ? mSettings.mRandom() : Ekr::tRandom::fObjectiveRand().fFloatZeroToOne();
     const Ekr::u32 base = fRandomBaseOf(r);
-    tMatchStartMessage start;
-    start.mLobby = mGameLobby;
-    start.mRandomBase = base;
-    fSendMessageToSession(start, cGameSession);
+    mMatchStart.mLobby = mGameLobby;
+    mMatchStart.mRandomBase = base;
+    mMatchStartSent = true;
+    fSendMessageToSession(mMatchStart, cGameSession);
     fBeginMatch(base);
     return true;
 }
@@ -814,6 +814,7 @@ void tOZMNetwork::fResetInGame()
     mLevelStarted = false;
     mLevelReadyReported = false;
     mMatchSetUp = false;
+    mMatchStartSent = false;
     mSendAccumulatorMs = 0;
     // Remote players lose their users, local players keep theirs.
     for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
@@ -926,7 +927,23 @@ tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
     }
     const Ekr::u16 id = list->mRoots.empty() ? 0 : static_cast<Ekr::u16>(list->mRoots.back()->fSyncId() + 1);
     list->mRoots.emplace_back(fAppSide().fCreateLevelRoot(own, id));
-    return *list->mRoots.back();
+    tNetSyncComponent& root = *list->mRoots.back();
+    // What the machine sent for the root before it was made here.
+    std::vector<tStreamList::tUnsent> early;
+    early.swap(list->mEarly);
+    for (tStreamList::tUnsent& packet : early)
+    {
+        if (packet.mSyncId == id)
+        {
+            Ekr::tBinaryStream stream(packet.mBytes.data(), static_cast<Ekr::u32>(packet.mBytes.size()));
+            root.fReadEntryTree(stream);
+        }
+        else
+        {
+            list->mEarly.push_back(std::move(packet));
+        }
+    }
+    return root;
 }
 
 tPlayerActionNode* tOZMNetwork::fPlayerRoot(const tStreamList& list, Ekr::u16 syncId) noexcept
@@ -1097,6 +1114,12 @@ void tOZMNetwork::fReceive(tLevelReadyMessage&, Ekr::s32 session, Ekr::s32 sende
     {
         return fRefuse("a level ready mark", sender);
     }
+    if (mMatchSetUp && fHostsLobby(mGameLobby) && mNetworked != 0)
+    {
+        // The member marks its level until it has the set-up: it missed it.
+        tMatchSetUpMessage setUp = fMatchSetUpMessage();
+        fResend(setUp, sender, session, "a match set-up");
+    }
     tStreamList* list = fPeerList(sender);
     if (list == nullptr)
     {
@@ -1122,6 +1145,16 @@ void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 se
             root->fReadEntryTree(stream);
             return;
         }
+    }
+    // The other machine's own root that is not made here yet: its level root, made here by the
+    // set-up, which may come after its first packets. Kept until then.
+    if (message.mListFlag == 1 && !mMatchSetUp)
+    {
+        if (list->mEarly.size() >= tStreamList::cMaxEarlyPackets)
+        {
+            return fDrop("a replicated-state packet", sender, "too many came before the match was set up");
+        }
+        list->mEarly.push_back({message.mStreamId, std::move(message.mCommands)});
     }
 }
 
@@ -1283,11 +1316,7 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         mMatchSetUp = true;
         if (mNetworked != 0)
         {
-            tMatchSetUpMessage setUp;
-            // The side that attacks first in round-based play, 3 for none.
-            tLevelLogic* level = tLevelLogic::fCurrent();
-            const Ekr::s32 side = level != nullptr ? level->fPresentation().mRound.mFirstAttackingSide : 3;
-            setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
+            tMatchSetUpMessage setUp = fMatchSetUpMessage();
             fSendMessageToSession(setUp, cGameSession);
             fCreateStreamFor(mGameMachineId);
             fSeatPlayersWithoutUser();
@@ -1314,6 +1343,16 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         std::memcpy(camera.mVectors, mCamera.mVectors, sizeof(camera.mVectors));
         fSendMessageToSession(camera, cGameSession);
     }
+}
+
+tMatchSetUpMessage tOZMNetwork::fMatchSetUpMessage() const
+{
+    tMatchSetUpMessage setUp;
+    // The side that attacks first in round-based play, 3 for none.
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    const Ekr::s32 side = level != nullptr ? level->fPresentation().mRound.mFirstAttackingSide : 3;
+    setUp.mLevelLogicValue = static_cast<Ekr::u8>(side == 0 || side == 1 ? side : 3);
+    return setUp;
 }
 
 tMatchLevelLoad tOZMNetwork::fMatchLevelLoad() const

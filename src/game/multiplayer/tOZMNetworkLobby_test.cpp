@@ -14,6 +14,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,130 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
         }
     }
 }
+// What the way to the match cannot do without goes again until its answer comes: here the
+// first ready mark of machine 1, the first match start to machine 2, every machine's first
+// level mark and the first set-up to machine 3 are lost. Each arrives later, once; the copies
+// change nothing, and once everything is there nothing more goes.
+TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
+{
+    tFourMachines f;
+    std::map<std::pair<Ekr::u32, Ekr::s32>, Ekr::u32> toLose = {
+        {{cMsgReady, 0}, 1}, {{cMsgMatchStart, 2}, 1}, {{cMsgMatchSetUp, 3}, 1}};
+    std::set<std::pair<Ekr::s32, Ekr::s32>> levelMarksLost;
+    f.hub.mDrop = [&](const tNetworkHub::tPacket& packet)
+    {
+        const Ekr::u32 type = tNetworkHub::fType(packet);
+        if (type == cMsgLevelReady && packet.mFrom != packet.mTo)
+        {
+            // The first mark of each machine to each other machine.
+            return levelMarksLost.insert({packet.mFrom, packet.mTo}).second;
+        }
+        const auto lost = toLose.find({type, packet.mTo});
+        if (lost == toLose.end() || lost->second == 0 || (type == cMsgReady && packet.mFrom != 1))
+        {
+            return false;
+        }
+        --lost->second;
+        return true;
+    };
+    const auto sent = [&](Ekr::u32 type)
+    {
+        Ekr::u32 count = 0;
+        for (const tNetworkHub::tPacket& packet : f.hub.mLog)
+        {
+            count += tNetworkHub::fType(packet) == type && packet.mFrom != packet.mTo ? 1 : 0;
+        }
+        return count;
+    };
+    // A round of resends: the interval passes, every machine ticks, the hub delivers.
+    const auto later = [&]
+    {
+        f.clock.mNow += tOZMNetwork::cResendIntervalMs;
+        f.fTickAll(0.016f);
+    };
+    f.fTickAll(0.016f);
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[0].fGameLobby().mSlots[1].mReady, 0) << "machine 1's mark was lost";
+    later();
+    later();
+    for (const tLobbySlot& slot : f[0].fGameLobby().mSlots)
+    {
+        EXPECT_EQ(slot.mReady, 1) << "the host sent its lobby again and machine 1 marked itself again";
+    }
+    EXPECT_GE(f[0].fResentCount(cMsgLobbyRecord), 1u);
+
+    // The teams are shared out, the countdown runs, and four equal votes start the match.
+    f[0].fBalanceTeams();
+    f.hub.fSettle();
+    f.fTickAll(0.016f);
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        f[m].fVoteForMap(0, 1);
+    }
+    f.hub.fSettle();
+    f.fTickAll(0.016f);
+    EXPECT_EQ(f[1].fState(), 10u);
+    EXPECT_EQ(f[2].fState(), 9u) << "its match start was lost";
+    later();
+    EXPECT_EQ(f[2].fState(), 10u);
+    EXPECT_EQ(f[2].fRandomBase(), f[0].fRandomBase());
+    // A start that comes again to a machine in its match changes nothing there.
+    EXPECT_EQ(f[1].fSlotPlayers().size(), 4u);
+    EXPECT_EQ(f[1].fHostList().mRoots.size(), 1u);
+
+    // Every level loads and runs; every first mark is lost.
+    f.fTickAll(0.016f);
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        f[m].fReportLevelReady();
+        f[m].fOnMasterObjectSeen(1, 9);
+    }
+    f.hub.fSettle();
+    f.fTickAll(0.016f);
+    EXPECT_FALSE(f[0].fMatchSetUp());
+    // The host's level root (its root 1) speaks before machine 3 has it: kept until it has.
+    {
+        tNetSyncEntry entry;
+        entry.mId = 1;
+        Ekr::tBinaryStream tree;
+        entry.fWrite(tree);
+        tCommandStreamMessage packet;
+        packet.mStreamId = 1;
+        packet.mListFlag = 1;
+        packet.mCommands.assign(tree.fBuffer().fBegin(), tree.fBuffer().fBegin() + tree.fBuffer().fCount());
+        const tNimbralMessage message(fWriteMessage(packet));
+        f[3].fOnNetObjectMessage(&message, 7, 0);
+        ASSERT_EQ(f[3].fPeerLists()[0].mMachineId, 0);
+        EXPECT_EQ(f[3].fPeerLists()[0].mEarly.size(), 1u);
+    }
+    for (Ekr::u32 round = 0; round < 4; ++round)
+    {
+        later();
+    }
+    EXPECT_TRUE(f[3].fPeerLists()[0].mEarly.empty()) << "its level root took it";
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        EXPECT_TRUE(f[m].fMatchSetUp()) << m;
+        // The host's level root once on every other machine.
+        if (m != 0)
+        {
+            EXPECT_EQ(f[m].fPeerLists()[0].mRoots.size(), 2u) << m;
+        }
+    }
+    EXPECT_GE(f[0].fResentCount(cMsgMatchSetUp), 1u) << "machine 3 asked again with its level mark";
+
+    // Once everything arrived nothing goes again.
+    const Ekr::u32 before[] = {sent(cMsgLobbyRecord), sent(cMsgMatchStart), sent(cMsgLevelReady),
+                               sent(cMsgMatchSetUp), sent(cMsgReady)};
+    for (Ekr::u32 round = 0; round < 4; ++round)
+    {
+        later();
+    }
+    const Ekr::u32 after[] = {sent(cMsgLobbyRecord), sent(cMsgMatchStart), sent(cMsgLevelReady),
+                              sent(cMsgMatchSetUp), sent(cMsgReady)};
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+}
+
 // A kick from the player list goes from a session's host to the player's machine as the
 // player-mask message; a machine hosting neither session sends nothing.
 TEST(tOZMNetworkSessions, OnlyAHostKicksFromThePlayerList)

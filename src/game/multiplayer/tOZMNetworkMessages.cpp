@@ -421,9 +421,15 @@ void tOZMNetwork::fReceive(tMatchStartMessage& message, Ekr::s32 session, Ekr::s
     {
         return fRefuse("a match start", sender);
     }
-    // A match already running (the host's own start among them) is not started again.
+    // A match already running (the host's own start among them, or a start the host sent
+    // again) is not started again; a start that finds this machine outside the game lobby
+    // (its lobby record not there yet) is dropped, and the host sends it again.
     if (!fHandleStateEvent(cEventMatchStart))
     {
+        if (mState != cStateInGame)
+        {
+            fDrop("a match start", sender, "this machine is not in the game lobby yet");
+        }
         return;
     }
     mGameLobby = message.mLobby;
@@ -446,11 +452,26 @@ void tOZMNetwork::fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s
     {
         return fRefuse("a match set-up", sender);
     }
+    if (mState != cStateInGame)
+    {
+        return fDrop("a match set-up", sender, "this machine is not in a match");
+    }
+    // A set-up the host sent again changes nothing: the host's streams are made once.
+    if (mMatchSetUp)
+    {
+        return;
+    }
     mMatchSetUp = true;
     // The host hears its own set-up too: its streams were made as it set the match up, and its
     // rounds started with its level.
     if (sender != mGameMachineId)
     {
+        // The host sets the match up once every machine's level is there, its own too: its mark
+        // need not have come before.
+        if (tStreamList* const list = fPeerList(sender))
+        {
+            list->mReady = true;
+        }
         fCreateStreamFor(sender);
         fSeatPlayersWithoutUser();
         if (tLevelLogic* level = tLevelLogic::fCurrent())
@@ -651,6 +672,15 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
         {
             mSessionController->fPublishPlayerLevel();
         }
+        return;
+    }
+    // A machine sends its request again until it is taken in: one that the game lobby holds
+    // already, whose repeat arrives once the match has started, is not refused (a refusal would
+    // make it leave the match).
+    if (mState == cStateInGame && lobby == &mGameLobby && fHostsLobby(*lobby) && !message.mSlots.empty() &&
+        std::all_of(message.mSlots.begin(), message.mSlots.end(),
+                    [&](const tLobbySlot& slot) { return held(*lobby, slot); }))
+    {
         return;
     }
     fRefuseJoin("HostAlreadyInGameMap", session, sender);

@@ -304,7 +304,14 @@ void tOZMNetwork::fOnSessionJoined(const nimbral::sonvel::session::SessionInfo& 
             request.mSlots.push_back(slot);
         }
     }
-    fSendMessage(request, info.hostPeerId, static_cast<Ekr::s32>(info.sessionRefId));
+    // Sent again until the host's lobby record takes this machine in.
+    mJoinRequest = request;
+    mJoinRequestHost = info.hostPeerId;
+    mJoinRequestSession = static_cast<Ekr::s32>(info.sessionRefId);
+    if (!fSendMessage(request, info.hostPeerId, static_cast<Ekr::s32>(info.sessionRefId)))
+    {
+        fDrop("a join request", info.hostPeerId, "it could not be sent");
+    }
 }
 
 void tOZMNetwork::fOnSessionJoinFailed(const char* reason)

@@ -142,6 +142,86 @@ TEST(tOZMNetwork, StartsTheLibraryInItsOrderAndStopsItInThree)
                                            "?SetChatterDiscoveryEventHandler stop/2 punch-stop/5 terminate/3 ");
 }
 
+// A game hosted at a known address is known by it: its session key and its peer key come from
+// the address and port, so that a machine told them finds the game there at once (and nothing
+// else) and reaches the host it expects.
+TEST(tOZMNetwork, AGameHostedAtAnAddressIsFoundThereWithoutASearch)
+{
+    struct tAddress
+    {
+        const char* mText;
+        bool mRead;
+        Ekr::u32 mAddress;
+    };
+    const tAddress addresses[] = {
+        {"127.0.0.5", true, 0x7F000005u},
+        {"192.168.1.20", true, 0xC0A80114u},
+        {"0.0.0.0", true, 0},
+        {"255.255.255.255", true, 0xFFFFFFFFu},
+        {"256.0.0.1", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"1.2.3.", false, 0},
+        {".1.2.3", false, 0},
+        {"01.2.3.4", false, 0},
+        {"1.0.30.4", true, 0x01001E04u},
+        {"0001.2.3.4", false, 0},
+        {"1.2.3.4 ", false, 0},
+        {"1..3.4", false, 0},
+        {"", false, 0},
+        {"a.b.c.d", false, 0},
+        {"-1.2.3.4", false, 0},
+    };
+    for (const tAddress& a : addresses)
+    {
+        Ekr::u32 read = 0xdeadbeefu;
+        EXPECT_EQ(tOZMNetwork::fReadIPv4(a.mText, read), a.mRead) << a.mText;
+        EXPECT_EQ(read, a.mRead ? a.mAddress : 0xdeadbeefu) << a.mText;
+    }
+    // 6210 is 0x1842.
+    EXPECT_EQ(tOZMNetwork::fAddressSessionKey("127.0.0.5", 6210),
+              (std::vector<Ekr::u8>{'A', 127, 0, 0, 5, 0x18, 0x42}));
+    EXPECT_EQ(tOZMNetwork::fAddressPeerKey("127.0.0.5", 6210),
+              (std::vector<Ekr::u8>{'A', 'P', 127, 0, 0, 5, 0x18, 0x42}));
+    EXPECT_TRUE(tOZMNetwork::fAddressSessionKey("localhost", 6210).empty());
+
+    // The host's library takes the peer key of its address.
+    {
+        tNetworkScope t;
+        tOZMNetwork host(t.settings);
+        host.fUseLocalNetwork("127.0.0.5", 6210, 6211, false);
+        host.fKnowSessionByAddress(true);
+        host.fInitialize(0);
+        const nimbral::sonvel::engine::SEngineParamStartUp& parameters = *host.fSessionParameters();
+        ASSERT_EQ(parameters.keyLength, 8u);
+        const std::vector<Ekr::u8> key = tOZMNetwork::fAddressPeerKey("127.0.0.5", 6210);
+        EXPECT_TRUE(std::equal(key.begin(), key.end(), parameters.key));
+        EXPECT_TRUE(parameters.useBindAddress);
+        EXPECT_FALSE(parameters.lanLoopback);
+        EXPECT_TRUE(host.fShutdown());
+    }
+    // The joiner's search finds that game at that address, and only it.
+    tNetworkScope t;
+    tOZMNetwork joiner(t.settings);
+    joiner.fUseLocalNetwork("127.0.0.2", 6210, 6211, false);
+    joiner.fSetJoinAddress("127.0.0.5", 6210);
+    joiner.fInitialize(0);
+    nimbral::ResultRelayer* relayer = joiner.fTrackRequest("ScanSessions", 1000);
+    ASSERT_NE(relayer, nullptr);
+    joiner.fSessionController()->DiscoverSessions(*relayer);
+    const auto& found = joiner.fSessionController()->fSearchResults();
+    ASSERT_EQ(found.size(), 1u);
+    const std::vector<Ekr::u8> session = tOZMNetwork::fAddressSessionKey("127.0.0.5", 6210);
+    const nimbral::ByteVectorMember& id = found[0]->descriptor.sessionId;
+    EXPECT_EQ(std::vector<Ekr::u8>(id.GetData(), id.GetData() + id.GetCount()), session);
+    EXPECT_EQ(found[0]->mHost.address.Get().ToString(), nimbral::IpAddress("127.0.0.5", 6210).ToString());
+    const nimbral::ByteVectorMember& guid = found[0]->mHost.peerGuid;
+    EXPECT_EQ(std::vector<Ekr::u8>(guid.GetData(), guid.GetData() + guid.GetCount()),
+              tOZMNetwork::fAddressPeerKey("127.0.0.5", 6210));
+    EXPECT_EQ(found[0]->fLobbyId(), 0u) << "no Steam lobby stands for it";
+    EXPECT_TRUE(joiner.fShutdown());
+}
+
 TEST(tOZMNetwork, ARefusedStartLeavesTheManagerOffline)
 {
     {

@@ -242,6 +242,25 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
     Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageSlotLevel());
     mRequest.mPendingCall = Steam::fRequestLobbyList();
     mRequests.push_back("scan");
+    if (!mManager.fJoinAddress().empty())
+    {
+        // The game at the address named: known by its address, found there and nowhere else.
+        const std::vector<Ekr::u8> key =
+            tOZMNetwork::fAddressSessionKey(mManager.fJoinAddress(), mManager.fJoinPort());
+        if (!key.empty())
+        {
+            auto entry = std::make_unique<tLobbySessionEntry>();
+            entry->descriptor.sessionId.Set(key.data(), static_cast<nimbral::U32>(key.size()));
+            entry->mHost.address.Set(
+                nimbral::IpAddress(mManager.fJoinAddress().c_str(), mManager.fJoinPort()));
+            const std::vector<Ekr::u8> guid =
+                tOZMNetwork::fAddressPeerKey(mManager.fJoinAddress(), mManager.fJoinPort());
+            entry->mHost.peerGuid.Set(guid.data(), static_cast<nimbral::U32>(guid.size()));
+            entry->mHasHostAddress = true;
+            mFound.push_back(std::move(entry));
+        }
+        return mRequest.mPendingCall != 0 ? nimbral::EResult::OkAsync : nimbral::EResult::Failed;
+    }
     // On the local network the library's LAN discovery searches too; what it finds joins the
     // results as it arrives.
     if (mManager.fOnlineMode() == 0)
@@ -613,8 +632,9 @@ void tSteamLobbyController::fOnLobbyMatchList(const Platform::Steam::tLobbyMatch
         {
             break;
         }
-        // The lobby this machine is in (its own party's among them) is no session to join.
-        if (lobby != mCurrentLobby)
+        // The lobby this machine is in (its own party's among them) is no session to join; a
+        // search for the game at an address takes no other.
+        if (lobby != mCurrentLobby && mManager.fJoinAddress().empty())
         {
             fMakeLobbyEntry(lobby);
         }
@@ -645,6 +665,17 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
     descriptor.joinable.Set(mRequest.mOpen);
     descriptor.migrateOnKick.Set(mRequest.mJoinable);
     descriptor.maxHostCandidates.Set(mRequest.mExtra);
+    // A game hosted at a known address is known by it instead: a machine told the address
+    // joins it without a search.
+    if (mManager.fSessionKnownByAddress())
+    {
+        const std::vector<Ekr::u8> key =
+            tOZMNetwork::fAddressSessionKey(mManager.fBindAddress(), mManager.fLocalPort());
+        if (!key.empty())
+        {
+            descriptor.sessionId.Set(key.data(), static_cast<nimbral::U32>(key.size()));
+        }
+    }
     mRequest.mCreateDescriptor = descriptor;
     // The library makes the session under the lobby's id.
     mRequest.mCreateKey.Clear();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Gav
 {
@@ -27,7 +28,124 @@ Ekr::tDevVarFloat gPosTolerance("Gameplay_PlayerBot_PosTolerance", 0.5f);
 
 constexpr s32 cTeams = 3;
 constexpr s32 cLoadoutSlots = 4;
+
+// The record's fields.
+constexpr u32 cStickBytes = 16;
+constexpr u32 cFlagsAt = 16;
+constexpr u32 cCountAt = 17;
+constexpr u32 cPurchasesAt = 18;
+constexpr u32 cPurchaseBytes = 3;
+constexpr Ekr::u8 cSticksGiven = 1;
+
+void fPutF32(tPlayerBot::tRecord& record, u32 at, f32 value) noexcept
+{
+    u32 bits = 0;
+    std::memcpy(&bits, &value, 4);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        record[at + i] = static_cast<Ekr::u8>((bits >> (8 * i)) & 0xFF);
+    }
+}
+
+f32 fGetF32(const tPlayerBot::tRecord& record, u32 at) noexcept
+{
+    u32 bits = 0;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        bits |= u32(record[at + i]) << (8 * i);
+    }
+    f32 value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
 } // namespace
+
+tPlayerBot::tRecord tPlayerBot::fEncode(const tFrame& frame)
+{
+    static_assert(cPurchasesAt + cMaxPurchasesPerFrame * cPurchaseBytes <= cRecordBytes);
+    tRecord record{};
+    const f32 sticks[] = {frame.mMove.x, frame.mMove.y, frame.mLook.x, frame.mLook.y};
+    for (u32 i = 0; i < cStickBytes / 4; ++i)
+    {
+        fPutF32(record, 4 * i, sticks[i]);
+    }
+    record[cFlagsAt] = frame.mSticks ? cSticksGiven : 0;
+    const u32 count = std::min<u32>(static_cast<u32>(frame.mPurchases.size()), cMaxPurchasesPerFrame);
+    record[cCountAt] = static_cast<Ekr::u8>(count);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const u32 at = cPurchasesAt + i * cPurchaseBytes;
+        record[at] = static_cast<Ekr::u8>(frame.mPurchases[i].mSite & 0xFF);
+        record[at + 1] = static_cast<Ekr::u8>(frame.mPurchases[i].mSite >> 8);
+        record[at + 2] = frame.mPurchases[i].mOption;
+    }
+    return record;
+}
+
+tPlayerBot::tFrame tPlayerBot::fDecode(const tRecord& record)
+{
+    tFrame frame;
+    frame.mMove = Ekr::Math::tVec2f(fGetF32(record, 0), fGetF32(record, 4));
+    frame.mLook = Ekr::Math::tVec2f(fGetF32(record, 8), fGetF32(record, 12));
+    frame.mSticks = (record[cFlagsAt] & cSticksGiven) != 0;
+    const u32 count = std::min<u32>(record[cCountAt], cMaxPurchasesPerFrame);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const u32 at = cPurchasesAt + i * cPurchaseBytes;
+        frame.mPurchases.push_back(
+            {static_cast<Ekr::u16>(record[at] | (record[at + 1] << 8)), record[at + 2]});
+    }
+    return frame;
+}
+
+tPlayerBot::tRecord tPlayerBot::fTakeRecord()
+{
+    const tRecord record = fEncode(mFrame);
+    mFrame = tFrame();
+    return record;
+}
+
+void tPlayerBot::fPlayRecord(const tRecord& record)
+{
+    mPlaysRecording = true;
+    mPlayed = fDecode(record);
+}
+
+s32 tPlayerBot::fRecordedPurchase(u32 site) const noexcept
+{
+    for (const tPurchase& purchase : mPlayed.mPurchases)
+    {
+        if (purchase.mSite == site)
+        {
+            return purchase.mOption;
+        }
+    }
+    return -1;
+}
+
+void tPlayerBot::fNotePurchase(u32 site, u32 option)
+{
+    ++mPurchasesThisTick;
+    // Kept to the record's room also when nobody takes the records.
+    if (mFrame.mPurchases.size() < cMaxPurchasesPerFrame)
+    {
+        mFrame.mPurchases.push_back({static_cast<Ekr::u16>(site), static_cast<Ekr::u8>(option)});
+    }
+}
+
+void tPlayerBot::fPassHeroSticks(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look)
+{
+    if (mPlaysRecording)
+    {
+        // Sticks the recording's frame did not give leave the hero at rest.
+        move = mPlayed.mSticks ? mPlayed.mMove : Ekr::Math::tVec2f(0.0f, 0.0f);
+        look = mPlayed.mSticks ? mPlayed.mLook : Ekr::Math::tVec2f(0.0f, 0.0f);
+        return;
+    }
+    mFrame.mMove = move;
+    mFrame.mLook = look;
+    mFrame.mSticks = true;
+}
 
 s32 tPlayerBotWeapon::fAddTargetType(u32 type)
 {
@@ -138,9 +256,16 @@ void tPlayerBot::fTick(f32 dt)
         fReadSites();
     }
     ++mTicks;
-    for (tPlayerBotSite& site : mSites)
+    mPurchasesThisTick = 0;
+    s32 place = 0;
+    s32 count = 1;
+    fWorld().fSiteShare(mPlayer, place, count);
+    for (u32 i = 0; i < mSites.size(); ++i)
     {
-        site.fUpdate(dt, *this);
+        if (count > 0 && static_cast<s32>(i % static_cast<u32>(count)) == place)
+        {
+            mSites[i].fUpdate(dt, *this);
+        }
     }
     fTickCommands(dt);
 }
@@ -212,25 +337,40 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
     {
         return;
     }
-    const s32 best = fBestOption(bot);
-    if (best < 0 || gPlayerBotDontBuildTurrets)
+    const u32 index = static_cast<u32>(this - bot.fSites().data());
+    const bool recorded = bot.fPlaysRecording();
+    // A recording's decision is carried out as it was made; the bot's own is made here.
+    const s32 best = recorded ? bot.fRecordedPurchase(index) : fBestOption(bot);
+    if (best < 0 || static_cast<u32>(best) >= mOptions.size() || (!recorded && gPlayerBotDontBuildTurrets))
     {
         return;
     }
     const tScoredOption& chosen = mOptions[static_cast<u32>(best)];
-    if (chosen.mOption == mCurrent.mOption)
+    if (!recorded)
     {
-        return;
-    }
-    if (!mTurret && !mLeaving && bot.fWorld().fSiteOccupied(*mSite))
-    {
-        // Someone else's unit stands there: nothing the bot buys could be placed.
-        return;
+        if (chosen.mOption == mCurrent.mOption)
+        {
+            return;
+        }
+        if (!mTurret && !mLeaving && bot.fWorld().fSiteOccupied(*mSite))
+        {
+            // Someone else's unit stands there: nothing the bot buys could be placed.
+            return;
+        }
+        if (!bot.fHasRoomForPurchase())
+        {
+            // The frame's record is full: the site tries again in the next frame.
+            return;
+        }
     }
     // Forced: bought even when the money is short.
     if (!bot.fPlayer().fAttemptPurchase(chosen.mOption->mCost, true))
     {
         return;
+    }
+    if (!recorded)
+    {
+        bot.fNotePurchase(index, static_cast<u32>(best));
     }
     mCurrent = chosen;
     bot.fQueueCommand(bot.fMakeReplacePlan(*this, static_cast<bool>(mTurret)));

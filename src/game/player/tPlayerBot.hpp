@@ -5,8 +5,12 @@
 // at level end. Every frame each build site of the player's team scores the turrets of the
 // hero's loadout against the enemy units in their range at that moment; a site buys the best
 // one (even short of money) and queues a plan that sells the
-// turret the bot placed there before and places the new one. The bot also hands each new hero
-// unit to a hero bot.
+// turret the bot placed there before and places the new one (at most seven sites buy in one
+// frame; the others try again in the next). The bot also hands each new hero unit to a hero bot.
+//
+// What the bot decides in a frame (the sites' purchases and the sticks its hero bot gives the
+// hero) is one record of the frame's input, which a replay records; playing a replay, the bot
+// carries out the recorded decisions in place of its own.
 
 #include "game/player/tPlayerBotCommand.hpp"
 
@@ -16,6 +20,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <array>
 #include <ostream>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +101,16 @@ public:
     // The site has no free mount (none, or a unit stands on it).
     virtual bool fSiteOccupied(Ekr::tEntity& /*site*/) const { return true; }
     virtual bool fSiteHeldBy(Ekr::tEntity& /*site*/, const tPlayer&) const { return false; }
+    // The player's share of its team's build sites: those whose place in the team's list,
+    // counted modulo `count`, is `place`. Alone on its team a player has them all (0 of 1); in a
+    // networked match each seat of a team takes its turn by its seat's number, so that the bots
+    // of one team do not buy against each other on sites the other machine cannot see held yet
+    // (a seat not numbered yet has them all). A count of 0 gives none.
+    virtual void fSiteShare(const tPlayer&, Ekr::s32& place, Ekr::s32& count) const
+    {
+        place = 0;
+        count = 1;
+    }
     // Places the loadout turret of the slot on the site's mount; null when nothing was placed.
     virtual Ekr::tRefCounterPtr<Ekr::tEntity> fPlaceTurret(tPlayer&, Ekr::tEntity& /*site*/,
                                                            Ekr::s32 /*slot*/) const
@@ -160,6 +175,30 @@ class tPlayerBot : public Ekr::tRefCounter
 public:
     static constexpr Ekr::u32 cOptionKinds = 4;
 
+    // A frame's decisions as a 40-byte input record (32-bit little-endian floats): the hero's
+    // move and look sticks (x, y each), a byte of flags (1: the sticks were given), the count of
+    // purchases, then per purchase the site's index in the bot's list (two bytes) and the index
+    // of the option bought at the site.
+    static constexpr Ekr::u32 cRecordBytes = 40;
+    static constexpr Ekr::u32 cMaxPurchasesPerFrame = 7;
+    using tRecord = std::array<Ekr::u8, cRecordBytes>;
+    struct tPurchase
+    {
+        Ekr::u16 mSite = 0;
+        Ekr::u8 mOption = 0;
+        bool operator==(const tPurchase&) const = default;
+    };
+    struct tFrame
+    {
+        Ekr::Math::tVec2f mMove{0.0f, 0.0f};
+        Ekr::Math::tVec2f mLook{0.0f, 0.0f};
+        bool mSticks = false;
+        std::vector<tPurchase> mPurchases;
+    };
+    static tRecord fEncode(const tFrame& frame);
+    // A record that lies (more purchases than it holds) keeps the purchases it holds.
+    static tFrame fDecode(const tRecord& record);
+
     // The player holds the bot, so the bot does not hold the player. The sites and the options
     // are read at once (the hero's loadout and the level's sites as they are now).
     explicit tPlayerBot(tPlayer& player);
@@ -179,6 +218,20 @@ public:
     // The bot's part of the player's debug print: nothing.
     void fDebugText(std::ostream&) const {}
     Ekr::u32 fTicks() const noexcept { return mTicks; }
+
+    // The decisions made since the last take, then forgotten: the next frame's start empty.
+    tRecord fTakeRecord();
+    // From now on the decisions come from a recording: this frame's are the record's.
+    void fPlayRecord(const tRecord& record);
+    bool fPlaysRecording() const noexcept { return mPlaysRecording; }
+    // The option the frame's record buys at the site (its index in the bot's list); -1 for none.
+    Ekr::s32 fRecordedPurchase(Ekr::u32 site) const noexcept;
+    // Whether this tick may buy once more (a frame's record holds seven purchases); notes one.
+    bool fHasRoomForPurchase() const noexcept { return mPurchasesThisTick < cMaxPurchasesPerFrame; }
+    void fNotePurchase(Ekr::u32 site, Ekr::u32 option);
+    // The sticks the hero bot gives the hero this frame pass through here: noted for the record,
+    // or replaced by the recorded ones.
+    void fPassHeroSticks(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look);
 
     // The queue: a command is begun when it becomes the head; the head is ticked once a frame
     // and dropped when finished (the next one begun, first ticked in the next frame).
@@ -208,6 +261,11 @@ private:
     std::vector<tPlayerBotCommandPtr> mQueue;
     Ekr::tRefCounterPtr<Ekr::tEntity> mHeroBot;
     Ekr::u32 mTicks = 0;
+    // The decisions of this frame: made so far, or played from a recording.
+    tFrame mFrame;
+    tFrame mPlayed;
+    bool mPlaysRecording = false;
+    Ekr::u32 mPurchasesThisTick = 0;
 };
 using tPlayerBotPtr = Ekr::tRefCounterPtr<tPlayerBot>;
 } // namespace Gav

@@ -418,4 +418,99 @@ TEST_F(PlayerBot, SequencesAndHeroBots)
     EXPECT_NE(mPlayer->fPlayerBot()->fHeroBot(), nullptr);
     EXPECT_EQ(std::count(mWorld.mLog.begin(), mWorld.mLog.end(), "hero bot"), 3);
 }
+
+// What the bot decides in a frame is one record: the purchase it made (site 0, its option 1:
+// slot 1) comes out of the frame's take, the next take is empty. A bot that plays the record
+// carries the purchase out (hold, forced buy, build) where its own scores would buy nothing, and
+// buys nothing its own scores would while the frame's record says nothing.
+TEST_F(PlayerBot, ARecordedFrameIsCarriedOutInPlaceOfTheBotsOwnDecisions)
+{
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 9.99f)}};
+    tPlayerBot::tRecord record{};
+    {
+        const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+        bot->fTick(0.033f);
+        record = bot->fTakeRecord();
+        const tPlayerBot::tFrame frame = tPlayerBot::fDecode(record);
+        EXPECT_EQ(frame.mPurchases, (std::vector<tPlayerBot::tPurchase>{{0, 1}}));
+        EXPECT_FALSE(frame.mSticks);
+        EXPECT_TRUE(tPlayerBot::fDecode(bot->fTakeRecord()).mPurchases.empty());
+    }
+    mWorld.mUnits.clear();
+    mWorld.mLog.clear();
+    mWorld.mOccupied.clear();
+    mPlayer->fSetMoney(100);
+    const tPlayerBotPtr replayed(new tPlayerBot(*mPlayer));
+    replayed->fPlayRecord(record);
+    EXPECT_TRUE(replayed->fPlaysRecording());
+    replayed->fTick(0.033f);
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0", "hold site 0", "place 1 on site 0"}));
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+    ASSERT_TRUE(replayed->fSites()[0].mCurrent.mOption);
+    EXPECT_EQ(replayed->fSites()[0].mCurrent.mOption->mSlot, 1);
+
+    mWorld.mUnits = {{1, cInfantry, tVec3f(100.0f, 0.0f, 1.0f)}};
+    replayed->fPlayRecord(tPlayerBot::tRecord{});
+    replayed->fTick(0.033f);
+    EXPECT_EQ(mWorld.mLog.size(), 3u) << "the small site's own score would buy";
+}
+
+// A frame's record holds seven purchases: nine sites that would all buy in one frame buy seven
+// in it and the other two in the next. Sticks given to the bot's hero are noted for the record;
+// a bot that plays a record gives the recorded ones in their place, or none when the recorded
+// frame gave none. The record's form: floats, the flag, the count (a count that lies reads the
+// seven a record can hold) and the purchases.
+TEST_F(PlayerBot, ARecordHoldsSevenPurchasesAndTheHerosSticks)
+{
+    mWorld.mSites.clear();
+    mSiteEntities.clear();
+    for (u32 i = 0; i < 9; ++i)
+    {
+        mSiteEntities.push_back(fEntityAt(tVec3f(100.0f * static_cast<f32>(i), 0.0f, 0.0f)));
+        mWorld.mSites.push_back({mSiteEntities.back().fGetRawPtr(), false});
+        mWorld.mUnits.push_back({1, cInfantry, tVec3f(100.0f * static_cast<f32>(i), 0.0f, 1.0f)});
+    }
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    bot->fTick(0.033f);
+    EXPECT_EQ(tPlayerBot::fDecode(bot->fTakeRecord()).mPurchases.size(), 7u);
+    bot->fTick(0.033f);
+    const tPlayerBot::tFrame second = tPlayerBot::fDecode(bot->fTakeRecord());
+    EXPECT_EQ(second.mPurchases, (std::vector<tPlayerBot::tPurchase>{{7, 1}, {8, 1}}));
+
+    Ekr::Math::tVec2f move(0.25f, -1.0f);
+    Ekr::Math::tVec2f look(0.5f, 0.125f);
+    bot->fPassHeroSticks(move, look);
+    const tPlayerBot::tRecord sticks = bot->fTakeRecord();
+    const tPlayerBot::tFrame given = tPlayerBot::fDecode(sticks);
+    EXPECT_TRUE(given.mSticks);
+    EXPECT_EQ(given.mMove.x, 0.25f);
+    EXPECT_EQ(given.mMove.y, -1.0f);
+    EXPECT_EQ(given.mLook.x, 0.5f);
+    EXPECT_EQ(given.mLook.y, 0.125f);
+    // 0.25f is 0x3E800000: its bytes lead the record, little-endian.
+    EXPECT_EQ(sticks[3], 0x3E);
+    EXPECT_EQ(sticks[2], 0x80);
+    EXPECT_EQ(sticks[16], 1);
+    EXPECT_EQ(sticks[17], 0);
+
+    const tPlayerBotPtr replayed(new tPlayerBot(*mPlayer));
+    replayed->fPlayRecord(sticks);
+    Ekr::Math::tVec2f ownMove(1.0f, 1.0f);
+    Ekr::Math::tVec2f ownLook(1.0f, 1.0f);
+    replayed->fPassHeroSticks(ownMove, ownLook);
+    EXPECT_EQ(ownMove.x, 0.25f);
+    EXPECT_EQ(ownLook.y, 0.125f);
+    replayed->fPlayRecord(tPlayerBot::tRecord{});
+    replayed->fPassHeroSticks(ownMove, ownLook);
+    EXPECT_EQ(ownMove.x, 0.0f);
+    EXPECT_EQ(ownLook.x, 0.0f);
+
+    tPlayerBot::tRecord lying{};
+    lying[17] = 200;
+    lying[18] = 5;
+    lying[20] = 3;
+    const tPlayerBot::tFrame read = tPlayerBot::fDecode(lying);
+    ASSERT_EQ(read.mPurchases.size(), tPlayerBot::cMaxPurchasesPerFrame);
+    EXPECT_EQ(read.mPurchases[0], (tPlayerBot::tPurchase{5, 3}));
+}
 } // namespace Gav

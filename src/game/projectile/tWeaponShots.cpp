@@ -12,6 +12,7 @@
 #include "game/projectile/tBeamLogic.hpp"
 #include "game/projectile/tLaserLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
+#include "game/level/services/tLevelServices.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tProjectileServices.hpp"
@@ -490,6 +491,11 @@ tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
     shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
     shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
     shot.mSource.mAttacker.fReset(ownerUnit);
+    // The weapon's player is the attacking player: its kills are that player's.
+    if (const tPlayer* const player = weapon.fPlayer())
+    {
+        shot.mSource.mAttackerPlayer = tLevelServices::fGet().fPlayerIndexOf(*player);
+    }
     shot.mDesc = tWeaponDescPtr(&desc);
     shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
     // The owner's entity: the projectiles pass their own shooter by it.

@@ -26,6 +26,7 @@
 #include "engine/user/tUser.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/level/services/tLevelServices.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
@@ -218,11 +219,42 @@ TEST_F(WeaponShots, TheDamageSourceCarriesTheTeamTheRemoteFlagAndTheWeapon)
     {
         EXPECT_EQ(bullet->fShotData().fTeam(), 0);
         EXPECT_EQ(bullet->fShotData().mSource.mAttacker.fGet(), mShooter);
+        EXPECT_EQ(bullet->fShotData().mSource.mAttackerPlayer, -1) << "no player holds the weapon";
         EXPECT_EQ(bullet->fShotData().mWeapon.fGetRawPtr(), &weapon);
         EXPECT_EQ(bullet->fShotData().mDesc.fGetRawPtr(), mDesc.fGetRawPtr());
         EXPECT_EQ(bullet->fLauncher(), mShooter->fOwnerEntity());
         EXPECT_EQ(bullet->fShotData().fOwnerEntity(), mShooter->fOwnerEntity()) << "the shooter it passes";
     }
+}
+
+// The level's players by index, as the game lists them: the second is the one given.
+class tSecondPlayerLevel : public tLevelServices
+{
+public:
+    explicit tSecondPlayerLevel(const tPlayer& second) : mSecond(second) { tLevelServices::fInstall(*this); }
+    ~tSecondPlayerLevel() override { tLevelServices::fUninstall(*this); }
+    Ekr::s32 fPlayerIndexOf(const tPlayer& player) override { return &player == &mSecond ? 1 : -1; }
+
+private:
+    const tPlayer& mSecond;
+};
+
+// A weapon in a player's hands shoots for that player: its shots name the player's index among
+// the level's players, so that the kills they make are the player's, whether or not a person
+// plays the player (a bot's hero fires its weapons too).
+TEST_F(WeaponShots, AShotOfAWeaponInAPlayersHandsNamesThatPlayer)
+{
+    tDirectFireWeapon& weapon = fWeapon(1);
+    const tPlayerPtr bot(new tPlayer());
+    const tSecondPlayerLevel level(*bot);
+    weapon.fTakePlayer(bot.fGetRawPtr());
+    weapon.fSetAmmoCount(5);
+    tWeaponShots::fFire(weapon, nullptr);
+    weapon.fReleasePlayer();
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 2u);
+    EXPECT_EQ(mBullets[0]->fShotData().mSource.mAttackerPlayer, 1);
+    EXPECT_EQ(mBullets[1]->fShotData().mSource.mAttackerPlayer, -1) << "the weapon given back";
 }
 
 // A shot leaving from inside its shooter's own volume passes the shooter and hits the enemy 5

@@ -139,6 +139,11 @@ tReplayHandler::tReplayHandler(tPlayer& player) : mPlayer(&player) {}
 tReplayHandler::~tReplayHandler() = default;
 tReplayHandler::tReplayHandler(const tReplayHandler& other) = default;
 
+Ekr::s32 tReplayHandler::fOwnerNetId() const
+{
+    return mPlayer ? mPlayer->fNetId() : -1;
+}
+
 bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
 {
     Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload);

@@ -3,6 +3,7 @@
 #include "game/camera/tRTSCameraCursor.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/net/tNetBuildActionSync.hpp"
+#include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/character/tHeroBot.hpp"
@@ -268,6 +269,42 @@ bool tLevelPlayerBotWorld::fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player
     const tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site);
     const s32 index = fPlayerIndex(player);
     return logic != nullptr && index >= 0 && logic->fBuildingPlayer() == index;
+}
+
+void tLevelPlayerBotWorld::fSiteShare(const tPlayer& player, s32& place, s32& count) const
+{
+    place = 0;
+    count = 1;
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (level == nullptr || !level->fGameMode().fIsNetworked())
+    {
+        return;
+    }
+    // The seats of the team by their numbers, which every machine gives alike: every seat's
+    // player, this machine's and its copies of the others', is registered as a player.
+    std::vector<s32> seats;
+    tNetObjectRegistry& registry = tNetObjectRegistry::fInstance();
+    for (Ekr::u32 i = 0; i < registry.fCount(); ++i)
+    {
+        const tPlayer* const other = Ekr::fLogicCast<tPlayer>(registry.fEntry(i));
+        if (other != nullptr && other->fTeam() == player.fTeam() && other->fNetSlotIndex() >= 0 &&
+            std::find(seats.begin(), seats.end(), other->fNetSlotIndex()) == seats.end())
+        {
+            seats.push_back(other->fNetSlotIndex());
+        }
+    }
+    std::sort(seats.begin(), seats.end());
+    const auto own = std::find(seats.begin(), seats.end(), player.fNetSlotIndex());
+    if (player.fNetSlotIndex() < 0 || own == seats.end())
+    {
+        // Not numbered yet (its root comes as the match is set up): every site, as alone.
+        return;
+    }
+    // The last seat first: the first seat's machine hosts the match and sees the enemy first
+    // (the other machines follow its units), so the sites the enemy reaches first are the
+    // joining seats' and the first seat buys behind them.
+    count = static_cast<s32>(seats.size());
+    place = count - 1 - static_cast<s32>(own - seats.begin());
 }
 
 Ekr::tRefCounterPtr<Ekr::tEntity>

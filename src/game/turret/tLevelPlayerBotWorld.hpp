@@ -50,6 +50,7 @@ public:
     void fHoldSite(Ekr::tEntity& site, tPlayer& player) const override;
     bool fSiteOccupied(Ekr::tEntity& site) const override;
     bool fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player) const override;
+    void fSiteShare(const tPlayer& player, Ekr::s32& place, Ekr::s32& count) const override;
     Ekr::tRefCounterPtr<Ekr::tEntity> fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
                                                    Ekr::s32 slot) const override;
     bool fIsTurret(Ekr::tEntity& unit) const override;

@@ -37,6 +37,9 @@ const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath())
 {
     mAnimatable.fSetOwnerLogic(this);
+    // A driver looks two points ahead: its aim point rounds a corner along the segment after it
+    // rather than running on past the corner.
+    mUnitPath->fSetLookAhead(2);
     // LOGIC_TYPE_VEHICLE, which the entity carries from the unit's spawn on.
     fSetLogicType(2);
 }

@@ -16,6 +16,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
@@ -30,6 +31,13 @@
 
 namespace Gav
 {
+namespace
+{
+// The unit paths' log group (LOG_GROUP_UNITPATH, "--log UnitPath"): a vehicle driving its path
+// tells where it is every step.
+constexpr Ekr::s32 cUnitPathLog = 32;
+} // namespace
+
 using Ekr::f32;
 using Ekr::s32;
 using Ekr::u32;
@@ -396,6 +404,14 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     if (fPath().fRingCount() > 0)
     {
         mDriveState.fDriveAlongPath(controls, mPhysics, *this, fPath(), dt);
+        const tLevelLogic* const level = tLevelLogic::fCurrent();
+        if (level != nullptr && Ekr::fLogGroupEnabled(cUnitPathLog))
+        {
+            const tVec3f at = mPhysics.mTransform.fTranslation();
+            Ekr::fLogPrint(cUnitPathLog, "Vehicle %s drives its path at %.3f s: %.3f %.3f %.3f, %.3f m/s\n",
+                           fUnitId().fCStr(), level->fLevelTime(), at.x, at.y, at.z,
+                           mPhysics.fForwardSpeed());
+        }
     }
     else if (dt > 0.0f)
     {

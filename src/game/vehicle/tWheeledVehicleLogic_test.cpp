@@ -275,6 +275,25 @@ TEST_F(VehicleRoad, InChaseModeTheVehicleAimsAtTheChasedPointAndSlowsAsItClosesI
     EXPECT_NEAR((path.fChasePoint() - tVec3f(20.0f, 0.0f, 0.0f)).fLength(), 0.0f, 1e-5f);
 }
 
+// The driver looks two points ahead: a look-ahead running past the corner 2 ahead, at (0, 0, 2),
+// goes on along the next leg toward (10, 0, 2), to (2, 0, 2) for the 4 of a standing vehicle.
+// Taken to the pivot on the front axle (1.5 ahead) that is 2 to the side and 0.5 ahead: a circle
+// of radius (2^2 + 0.5^2) / (2 x 2) = 1.06, far tighter than the 5.49 it can turn, so it steers
+// full right and backs off (a fifth of -0.5 x 20 the first frame). A driver that looked only to
+// the corner would aim straight on past it, 4 ahead, and drive on.
+TEST_F(VehicleRoad, AtACornerTheDriverAimsAlongTheNextLeg)
+{
+    tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+    Ekr::tPathEntity* corner = fPoint("corner", {0, 0, 2});
+    corner->fLinkNext(*fPoint("leg", {10, 0, 2}));
+    fStartPath(vehicle, corner);
+    EXPECT_EQ(vehicle.fUnitPath()->fRingCount(), 2u) << "the corner and the point after it";
+    tVehicleDriveState state;
+    const tVehicleDriveInput controls = fDriveOnce(vehicle, state);
+    EXPECT_FLOAT_EQ(controls.mSteer, 1.0f);
+    EXPECT_NEAR(state.mAppliedSpeed, -2.0f, 1e-5f);
+}
+
 TEST_F(VehicleRoad, APointTooSharpToTurnToBacksOffAtFullLock)
 {
     // From the origin toward (10, 0, 10): the look-ahead 4 gives (2.83, 2.83), 1.33 ahead of

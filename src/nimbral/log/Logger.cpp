@@ -121,6 +121,15 @@ void Logger::SetGlobalLevel(S32 level) noexcept
     Vorn::ScopedLock guard(&mLock);
     mGlobalLevel.store(level, std::memory_order_relaxed);
     ClearEntries();
+    UpdateHighestLevel();
+}
+
+void Logger::UpdateHighestLevel() noexcept
+{
+    S32 highest = mGlobalLevel.load(std::memory_order_relaxed);
+    for (const auto& entry : mEntries)
+        highest = entry.second.level > highest ? entry.second.level : highest;
+    mHighestLevel.store(highest, std::memory_order_relaxed);
 }
 
 EResult Logger::SetChannelLevel(U32 channelId, S32 level, const U8* key, U32 keyLength) noexcept
@@ -137,6 +146,7 @@ EResult Logger::SetChannelLevel(U32 channelId, S32 level, const U8* key, U32 key
         }
         else
             found->second.level = level;
+        UpdateHighestLevel();
         return EResult::Ok;
     }
     if (level != mGlobalLevel.load(std::memory_order_relaxed))
@@ -150,6 +160,7 @@ EResult Logger::SetChannelLevel(U32 channelId, S32 level, const U8* key, U32 key
             mEntryCount.store(mEntries.Count(), std::memory_order_release);
         }
     }
+    UpdateHighestLevel();
     return EResult::Ok;
 }
 

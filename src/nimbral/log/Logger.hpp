@@ -102,6 +102,9 @@ public:
         return Passes(channel.GetId(), level, key, keyLength, true);
     }
     S32 GetGlobalLevel() const noexcept { return mGlobalLevel.load(std::memory_order_relaxed); }
+    // False when no channel lets a line of the level through: the test a statement makes before
+    // any other, since most statements are of levels no channel is set to.
+    bool MayPass(S32 level) const noexcept { return mHighestLevel.load(std::memory_order_relaxed) >= level; }
     // Sets the global level and drops every channel's own entry.
     void SetGlobalLevel(S32 level) noexcept;
     // A level equal to the global one removes the channel's entry; any other sets it.
@@ -118,10 +121,13 @@ private:
         U32 keyLength = 0;
     };
     void ClearEntries() noexcept;
+    // Under the lock: the highest of the global and the channels' levels.
+    void UpdateHighestLevel() noexcept;
     bool Passes(U32 channelId, S32 level, const U8* key, U32 keyLength, bool filtered) const noexcept;
 
     LogContext* mContext;
     std::atomic<S32> mGlobalLevel{1};
+    std::atomic<S32> mHighestLevel{1};
     std::atomic<U32> mEntryCount{0};
     mutable Vorn::CriticalSection mLock;
     Vorn::Map<U32, Entry> mEntries;
@@ -155,7 +161,10 @@ private:
 template <class Build>
 void WriteLogLine(LogContext* context, const NameId& channel, S32 level, Build build) noexcept
 {
-    if (!context || !Logger::IsEnabled(context, channel, level))
+    if (!context)
+        return;
+    const Logger* logger = context->GetLogger();
+    if (!logger || !logger->MayPass(level) || !Logger::IsEnabled(context, channel, level))
         return;
     LogLine line(context);
     if (!line)
@@ -169,7 +178,11 @@ void WriteLogLine(LogContext* context, const NameId& channel, S32 level, Build b
 template <class Build>
 void WriteLogLineFor(LogContext* context, const NameId& channel, S32 level, U32 id, Build build) noexcept
 {
-    if (!context || !Logger::IsEnabledFor(context, channel, level, reinterpret_cast<const U8*>(&id), 4))
+    if (!context)
+        return;
+    const Logger* logger = context->GetLogger();
+    if (!logger || !logger->MayPass(level) ||
+        !Logger::IsEnabledFor(context, channel, level, reinterpret_cast<const U8*>(&id), 4))
         return;
     LogLine line(context);
     if (!line)

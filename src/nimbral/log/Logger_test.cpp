@@ -1,3 +1,4 @@
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
@@ -115,6 +116,39 @@ TEST_F(LoggerTest, ThresholdsPerChannel)
     copy = ChannelLevelEntry(memory, 1);
     EXPECT_EQ(copy.GetKey(), nullptr);
     EXPECT_EQ(ChannelLevelEntry(entry).GetKeyLength(), 3u);
+}
+
+TEST_F(LoggerTest, StatementsPassWhereAnyChannelIsSetThatHigh)
+{
+    // A statement first asks whether any channel lets its level through at all; a channel set
+    // above the global level must still get its lines, and lose them once its entry goes.
+    Testing::CapturingLogContext context;
+    Logger& logger = context.mLogger;
+    const NameId& socket = LogChannel(LOG_SOCKET);
+    const NameId& memory = LogChannel(LOG_MEMORY);
+    const auto write = [&](const NameId& channel, S32 level)
+    {
+        const size_t before = context.mLines.size();
+        WriteLogLine(&context, channel, level, [](Vorn::String& line) { line << "line"; });
+        return context.mLines.size() != before;
+    };
+    EXPECT_FALSE(logger.MayPass(2));
+    EXPECT_FALSE(write(socket, 2));
+    logger.SetChannelLevel(socket.GetId(), 4);
+    EXPECT_TRUE(logger.MayPass(4));
+    EXPECT_TRUE(write(socket, 4));
+    EXPECT_FALSE(write(memory, 2)) << "other channels keep the global level";
+    logger.SetChannelLevel(socket.GetId(), 3);
+    EXPECT_FALSE(logger.MayPass(4));
+    EXPECT_TRUE(write(socket, 3));
+    logger.SetChannelLevel(socket.GetId(), 1);
+    EXPECT_FALSE(logger.MayPass(2)) << "back at the global level, the entry is gone";
+    EXPECT_FALSE(write(socket, 3));
+    logger.SetChannelLevel(socket.GetId(), 4);
+    logger.SetGlobalLevel(2);
+    EXPECT_FALSE(logger.MayPass(3)) << "a new global level drops every entry";
+    EXPECT_FALSE(write(socket, 4));
+    EXPECT_TRUE(write(memory, 2));
 }
 
 TEST_F(LoggerTest, ChannelLevelsChangeWhileOtherThreadsLog)

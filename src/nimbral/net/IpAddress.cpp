@@ -66,7 +66,6 @@ IpAddress::IpAddress() noexcept
 
 IpAddress::IpAddress(const IpAddress& other) noexcept
 {
-    SetFamily(other.mFamily);
     *this = other;
 }
 
@@ -74,11 +73,19 @@ IpAddress& IpAddress::operator=(const IpAddress& other) noexcept
 {
     if (this == &other)
         return *this;
-    SetFamily(other.mFamily);
+    if (other.mFamily != mFamily || !mBlock)
+        SetFamily(other.mFamily);
     if (mBlock && other.mBlock)
+    {
         std::memcpy(mBlock, other.mBlock, platform::SocketAddressBlockSize(mFamily == IPV6));
-    mPort = other.mPort;
-    RebuildRawBytes();
+        mPort = other.mPort;
+        mRawBytes = other.mRawBytes;
+    }
+    else
+    {
+        mPort = other.mPort;
+        RebuildRawBytes();
+    }
     return *this;
 }
 
@@ -96,24 +103,28 @@ IpAddress::IpAddress(const char* text, Family family) noexcept
 
 IpAddress::~IpAddress()
 {
-    FreeBytes(mBlock);
+    FreeBlock();
+}
+
+void IpAddress::FreeBlock() noexcept
+{
+    if (mBlock != mInlineBlock)
+        FreeBytes(mBlock);
+    mBlock = nullptr;
 }
 
 void IpAddress::SetFamily(Family family) noexcept
 {
     if (family != mFamily && mBlock)
-    {
-        FreeBytes(mBlock);
-        mBlock = nullptr;
-    }
+        FreeBlock();
     mFamily = family;
     if (!mBlock)
     {
-        mBlock = static_cast<U8*>(AllocateBytes(platform::SocketAddressBlockSize(family == IPV6)));
+        const U32 size = platform::SocketAddressBlockSize(family == IPV6);
+        mBlock = size <= INLINE_BLOCK_BYTES ? mInlineBlock : static_cast<U8*>(AllocateBytes(size));
         if (mBlock)
             platform::InitSocketAddress(mBlock, family == IPV6);
         mPort = 0;
-        mRawBytes.Reserve(family == IPV4 ? 4 : 16);
     }
     RebuildRawBytes();
 }
@@ -221,13 +232,13 @@ void IpAddress::FromSockAddr(const sockaddr* address) noexcept
     RebuildRawBytes();
 }
 
-void IpAddress::FromRawBytes(const ByteVector& bytes) noexcept
+void IpAddress::FromRawBytes(const U8* bytes, U32 count) noexcept
 {
     if (!mBlock)
         return;
     U8* address = platform::SocketAddressBytes(mBlock, mFamily == IPV6);
     const U32 size = mFamily == IPV4 ? 4 : 16;
-    for (U32 i = 0; i < size && i < bytes.Count(); ++i)
+    for (U32 i = 0; i < size && i < count; ++i)
         address[size - 1 - i] = bytes[i];
     RebuildRawBytes();
 }
@@ -277,13 +288,16 @@ Vorn::String IpAddress::ToString(bool withPort) const noexcept
 
 void IpAddress::RebuildRawBytes() noexcept
 {
-    mRawBytes.Clear();
     if (!mBlock)
+    {
+        mRawBytes.SetCount(0);
         return;
+    }
     const U8* address = platform::SocketAddressBytes(mBlock, mFamily == IPV6);
     const U32 size = mFamily == IPV4 ? 4 : 16;
-    for (U32 i = size; i > 0; --i)
-        mRawBytes.PushBack(address[i - 1]);
+    for (U32 i = 0; i < size; ++i)
+        mRawBytes[i] = address[size - 1 - i];
+    mRawBytes.SetCount(size);
 }
 
 bool IpAddress::IsValid(const IpAddress& address, const char** description) noexcept

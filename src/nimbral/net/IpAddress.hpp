@@ -2,10 +2,13 @@
 
 // A network endpoint, IPv4 or IPv6 with a port, kept as the system's socket address (a block the
 // address owns, filled through nimbral/platform) and as raw bytes for the wire, with the look-ups
-// of the local host's address and hardware address. A value that one thread at a time uses.
+// of the local host's address and hardware address. A value that one thread at a time uses; an
+// IPv4 address is held without an allocation, since every packet makes and copies several.
 
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/base/TextUtil.hpp"
+
+#include "vorn/containers/FixedArray.hpp"
 
 struct sockaddr;
 
@@ -21,6 +24,8 @@ public:
         IPV4 = 0,
         IPV6 = 1,
     };
+    // The address octets, last first: 4 for IPv4, 16 for IPv6.
+    using RawBytes = Vorn::FixedArray<U8, 16>;
 
     IpAddress() noexcept;
     IpAddress(const IpAddress& other) noexcept;
@@ -49,7 +54,8 @@ public:
     // Copies a socket address of the current family.
     void FromSockAddr(const sockaddr* address) noexcept;
     // The reverse of the raw layout; the port stays.
-    void FromRawBytes(const ByteVector& bytes) noexcept;
+    void FromRawBytes(const RawBytes& bytes) noexcept { FromRawBytes(bytes.Begin(), bytes.Count()); }
+    void FromRawBytes(const U8* bytes, U32 count) noexcept;
 
     Family GetFamily() const noexcept { return mFamily; }
     U16 GetPort() const noexcept;
@@ -57,7 +63,7 @@ public:
     U32 GetSockAddrLength() const noexcept;
     // Network order; 0 for IPv6.
     U32 GetIPv4() const noexcept;
-    const ByteVector& GetRawBytes() const noexcept { return mRawBytes; }
+    const RawBytes& GetRawBytes() const noexcept { return mRawBytes; }
     bool IsSet() const noexcept;
     Vorn::String ToString(bool withPort = true) const noexcept;
 
@@ -75,10 +81,15 @@ public:
 private:
     void RebuildRawBytes() noexcept;
     U8* Block() noexcept { return mBlock; }
+    void FreeBlock() noexcept;
+
+    // An IPv4 socket address lies in the object itself; a larger block is allocated.
+    static constexpr U32 INLINE_BLOCK_BYTES = 16;
 
     Family mFamily = IPV4;
     U8* mBlock = nullptr;
-    ByteVector mRawBytes;
+    RawBytes mRawBytes;
     U16 mPort = 0; // network order, always equal to the block's
+    alignas(8) U8 mInlineBlock[INLINE_BLOCK_BYTES];
 };
 } // namespace nimbral

@@ -41,7 +41,7 @@ TEST_F(IpAddressTest, TextsAndPorts)
 TEST_F(IpAddressTest, RawBytesAreTheOctetsLastFirst)
 {
     IpAddress address("1.2.3.4", 5);
-    const ByteVector& raw = address.GetRawBytes();
+    const IpAddress::RawBytes& raw = address.GetRawBytes();
     ASSERT_EQ(raw.Count(), 4u);
     EXPECT_EQ(raw[0], 4);
     EXPECT_EQ(raw[1], 3);

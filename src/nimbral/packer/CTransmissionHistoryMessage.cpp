@@ -133,17 +133,77 @@ void CTransmissionHistoryMessage::PushMessage(MessageEntry entry, bool giveSeque
         mQueuedListener->OnMessageQueued(mOwnerContext, mPeerId);
 }
 
+namespace
+{
+// Whether a comes before b in send order: a lower key, or within a key a higher id.
+bool SendsBefore(const MessageEntry& a, const MessageEntry& b) noexcept
+{
+    const U32 keyA = a.Get()->orderingKey;
+    const U32 keyB = b.Get()->orderingKey;
+    return keyA < keyB || (keyA == keyB && a.id > b.id);
+}
+} // namespace
+
+bool CTransmissionHistoryMessage::MakeHeadroom(U32 count) noexcept
+{
+    if (mHead >= count)
+        return true;
+    // Room in proportion to the queue, so that putting entries first costs constant time on
+    // average over the moves.
+    const U32 queued = mQueue.Count() - mHead;
+    const U32 head = count + (queued > 16 ? queued / 2 : 16);
+    Vorn::Vector<MessageEntry> fresh;
+    if (!fresh.Reserve(head + queued + 8, true))
+        return false;
+    fresh.Resize(head);
+    for (U32 i = mHead; i < mQueue.Count(); ++i)
+        fresh.PushBack(std::move(mQueue[i]));
+    mQueue.Swap(fresh);
+    mHead = head;
+    return true;
+}
+
 void CTransmissionHistoryMessage::SortMessages() noexcept
 {
-    if (mQueue.Count() < 2)
+    const U32 queued = mQueue.Count() - mHead;
+    if (mSortedCount >= queued)
         return;
-    std::sort(mQueue.Begin(), mQueue.End(),
-              [](const MessageEntry& a, const MessageEntry& b)
-              {
-                  const U32 keyA = a.Get()->orderingKey;
-                  const U32 keyB = b.Get()->orderingKey;
-                  return keyA < keyB || (keyA == keyB && a.id > b.id);
-              });
+    MessageEntry* first = mQueue.Begin() + mHead;
+    MessageEntry* tail = first + mSortedCount;
+    MessageEntry* end = first + queued;
+    // What was queued since the last pass, sorted alone; it belongs after the sorted part when
+    // its first entry does.
+    std::sort(tail, end, &SendsBefore);
+    if (mSortedCount == 0 || SendsBefore(*(tail - 1), *tail))
+    {
+        mSortedCount = queued;
+        return;
+    }
+    // The entries that go before the sorted part's first one lead the new ones; when the rest of
+    // them go after its last one, the leaders move to the front and the rest close up behind the
+    // sorted part.
+    const U32 added = queued - mSortedCount;
+    U32 leaders = 0;
+    while (leaders < added && SendsBefore(tail[leaders], *first))
+        ++leaders;
+    if (leaders == added || SendsBefore(*(tail - 1), tail[leaders]))
+    {
+        if (MakeHeadroom(leaders))
+        {
+            first = mQueue.Begin() + mHead;
+            tail = first + mSortedCount;
+            end = first + queued;
+            std::move(tail, tail + leaders, first - leaders);
+            std::move(tail + leaders, end, tail);
+            for (U32 i = 0; i < leaders; ++i)
+                mQueue.PopBack();
+            mHead -= leaders;
+            mSortedCount = queued;
+            return;
+        }
+    }
+    std::inplace_merge(first, tail, end, &SendsBefore);
+    mSortedCount = queued;
 }
 
 CTransmissionMessage* CTransmissionHistoryMessage::AddTransmission(LogContext* context,
@@ -175,12 +235,27 @@ CTransmissionMessage* CTransmissionHistoryMessage::AddTransmission(LogContext* c
     return transmission;
 }
 
+bool CTransmissionHistoryMessage::ReleaseQueue() noexcept
+{
+    const bool shrink = mQueue.Count() - mHead > QUEUE_KEEP;
+    if (shrink)
+    {
+        mQueue.FreeStorage();
+        mQueue.Reserve(QUEUE_KEEP, true);
+    }
+    else
+        mQueue.Clear();
+    mHead = 0;
+    mSortedCount = 0;
+    return shrink;
+}
+
 void CTransmissionHistoryMessage::PopMessageCount(LogContext* context, U32 n) noexcept
 {
-    if (n >= mQueue.Count())
+    if (n >= mQueue.Count() - mHead)
     {
         mQueuedSize = 0;
-        if (ReleaseMessageEntries(mQueue))
+        if (ReleaseQueue())
             WriteLogLine(context, LogChannel(LOG_ENGINE), LOG_TRACE,
                          [](Vorn::String& line) {
                              line << "CTransmissionHistoryMessage::PopMessageCount - Resizing to threshold "
@@ -193,23 +268,28 @@ void CTransmissionHistoryMessage::PopMessageCount(LogContext* context, U32 n) no
         mQueuedSize -= mQueue.Back().Get()->size;
         mQueue.PopBack();
     }
+    const U32 queued = mQueue.Count() - mHead;
+    if (mSortedCount > queued)
+        mSortedCount = queued;
 }
 
 void CTransmissionHistoryMessage::Shutdown() noexcept
 {
-    if (!mQueue.IsEmpty())
+    if (HasPendingData())
     {
         WriteLogLineFor(mOwnerContext, LogChannel(LOG_TRANSMISSIONHISTORY), LOG_INFO, mPeerId,
                         [&](Vorn::String& line)
                         {
                             line << "CTransmissionHistoryMessage::Shutdown "
                                  << " for PeerId=" << mPeerId
-                                 << " Remaining messages not sent = " << mQueue.Count();
+                                 << " Remaining messages not sent = " << GetQueuedCount();
                         });
-        for (MessageEntry& entry : mQueue)
-            entry.Get()->Complete(EResult::MessageNotSent);
+        for (U32 i = mHead; i < mQueue.Count(); ++i)
+            mQueue[i].Get()->Complete(EResult::MessageNotSent);
     }
     mQueue.Clear();
+    mHead = 0;
+    mSortedCount = 0;
     mQueuedSize = 0;
     mQueuedListener = nullptr;
     if (mPool)

@@ -78,30 +78,43 @@ public:
     // Queues a message (giving it the next sequence number and id when asked); one stamped below
     // the minimum completes with Failed instead.
     void PushMessage(MessageEntry entry, bool giveSequence, bool giveId) noexcept;
-    // Highest ordering key last, and within a key the lowest id last.
+    // Highest ordering key last, and within a key the lowest id last. The queue remembers how much
+    // of it is in that order already, so that a pass sorts only what was queued since the last one
+    // and merges it in: new messages (the highest ids) before the rest, messages sent again (lower
+    // ids) after it, each in constant time.
     void SortMessages() noexcept;
     // A new reference to the entry at the index.
-    MessageEntry GetMessageAt(U32 index) const noexcept { return mQueue[index]; }
+    MessageEntry GetMessageAt(U32 index) const noexcept { return mQueue[mHead + index]; }
     // Null without a window, with 255 transmissions outstanding, or when the pool is empty.
     CTransmissionMessage* AddTransmission(LogContext* context, U32 transmissionId) noexcept;
     // Removes the n messages just written: the last n entries.
     void PopMessageCount(LogContext* context, U32 n) noexcept;
 
-    bool HasPendingData() const noexcept override { return !mQueue.IsEmpty(); }
+    bool HasPendingData() const noexcept override { return mQueue.Count() != mHead; }
     TransmissionMessagePool* GetPool() const noexcept { return mPool; }
     // Every queued message completes with MessageNotSent; outstanding transmissions end; the history
     // leaves its window.
     void Shutdown() noexcept override;
     EResult OnTransmissionTerminate(CTransmission* transmission) noexcept override;
 
-    U32 GetQueuedCount() const noexcept { return mQueue.Count(); }
+    U32 GetQueuedCount() const noexcept { return mQueue.Count() - mHead; }
     U32 GetQueuedSize() const noexcept { return mQueuedSize; }
-    U32 GetQueueCapacity() const noexcept { return mQueue.Capacity(); }
+    U32 GetQueueCapacity() const noexcept { return mQueue.Capacity() - mHead; }
     U16 GetSequenceCounter() const noexcept { return mSequenceCounter; }
     U32 GetIdCounter() const noexcept { return mIdCounter; }
 
 private:
+    // Empties the queue (keeping room for QUEUE_KEEP entries when it held more); true when its
+    // storage was given back.
+    bool ReleaseQueue() noexcept;
+    // Makes room for at least `count` entries before the first one.
+    bool MakeHeadroom(U32 count) noexcept;
+
+    // The queue's entries lie in the storage from mHead on; the slots before it are empty, room
+    // to put entries before the first one. The first mSortedCount entries are in send order.
     Vorn::Vector<MessageEntry> mQueue;
+    U32 mHead = 0;
+    U32 mSortedCount = 0;
     U16 mSequenceCounter = 1;
     U32 mIdCounter = 0;
     U32 mQueuedSize = 0;

@@ -88,12 +88,17 @@ PeerChannelManager_Common::PeerChannelManager_Common(S32 sessionRefId, const Pee
 {
     const U32 count = channels ? channels->Count() : 0;
     mChannelIndexWidth = IndexWidth(count);
-    if (mSlots.Resize(count))
+    U32 entries = 0;
+    if (mSlots.Resize(count) && mFirstPrototype.Resize(count))
         for (U32 i = 0; i < count; ++i)
         {
             mSlots[i].type = &(*channels)[i];
             mSlots[i].entryIndexWidth = IndexWidth((*channels)[i].entries.Count());
+            mFirstPrototype[i] = entries;
+            entries += (*channels)[i].entries.Count();
         }
+    if (!mPrototypes.Resize(entries))
+        mFirstPrototype.FreeStorage();
     mPeers.Resize(maxPeers);
 }
 
@@ -101,6 +106,11 @@ PeerChannelManager_Common::~PeerChannelManager_Common()
 {
     for (U32 i = 0; i < mPeers.Count(); ++i)
         OnPeerGone(S32(i));
+    for (Prototype& prototype : mPrototypes)
+        if (prototype.made)
+            prototype.factory->Destroy(prototype.made);
+    mPrototypes.FreeStorage();
+    mFirstPrototype.FreeStorage();
     mPeers.FreeStorage();
     mSlots.FreeStorage();
     mScratch.FreeStorage();
@@ -183,9 +193,9 @@ void PeerChannelManager_Common::OnPeerDiscovered(S32 peerId, U32 sessionStep, U3
     ChannelLog(mLog, LOG_INFO,
                [&](Vorn::String& line)
                {
-                   line << "PeerChannelManager_Common::OnSessionPeerDiscovered (SessionRefId " << mSessionRefId
-                        << ")(SessionPeerId " << peerId << ")(SessionStep " << sessionStep << ")(Service "
-                        << service << ")";
+                   line << "PeerChannelManager_Common::OnSessionPeerDiscovered (SessionRefId "
+                        << mSessionRefId << ")(SessionPeerId " << peerId << ")(SessionStep " << sessionStep
+                        << ")(Service " << service << ")";
                });
     mSessionStep = sessionStep;
     auto* stream = NewObject<CTransmissionHistoryMessage>(mLog, sessionStep, &mTransmissions);
@@ -271,7 +281,8 @@ void PeerChannelManager_Common::OnMessageQueued(LogContext* ownerContext, U32 pe
 
 bool PeerChannelManager_Common::IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept
 {
-    return entry.transport == Transport::RELIABLE_ORDERED || (entry.transport == Transport::RELIABLE && fragmented);
+    return entry.transport == Transport::RELIABLE_ORDERED ||
+           (entry.transport == Transport::RELIABLE && fragmented);
 }
 
 void PeerChannelManager_Common::PushUnicast(PeerChannelMessage* message) noexcept
@@ -347,12 +358,13 @@ bool PeerChannelManager_Common::SerializeContent(const PackContext& context, Bit
         return false;
     if (context.budgetBits <= 9 - 1)
     {
-        ChannelLog(mLog, LOG_INFO,
-                   [&](Vorn::String& line)
-                   {
-                       line << "PeerChannelManager_Network::SerializeContent - No space for header(SenderPeerId "
-                            << peerId << ")";
-                   });
+        ChannelLog(
+            mLog, LOG_INFO,
+            [&](Vorn::String& line)
+            {
+                line << "PeerChannelManager_Network::SerializeContent - No space for header(SenderPeerId "
+                     << peerId << ")";
+            });
         return false;
     }
     stream->SortMessages();
@@ -401,8 +413,9 @@ bool PeerChannelManager_Common::SerializeContent(const PackContext& context, Bit
                    [&](Vorn::String& line)
                    {
                        line << "PeerChannelManager_Network::SerializeContent (SenderPeerId " << peerId
-                            << ")(GroupIndex " << message.channelIndex << ")(EventIndex " << message.entryIndex
-                            << ")(SizeInBits " << message.sizeBits << ")(FragmentPart 0)(FragmentCount 0)";
+                            << ")(GroupIndex " << message.channelIndex << ")(EventIndex "
+                            << message.entryIndex << ")(SizeInBits " << message.sizeBits
+                            << ")(FragmentPart 0)(FragmentCount 0)";
                    });
         if (reliable)
             transmission->AddMessage(std::move(held));
@@ -518,7 +531,8 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
             Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
         return EResult::Failed;
     }
-    fragment->flags = U8((last ? ReceivedFragment::FLAG_LAST : 0) | (fragmented ? ReceivedFragment::FLAG_FRAGMENTED : 0));
+    fragment->flags =
+        U8((last ? ReceivedFragment::FLAG_LAST : 0) | (fragmented ? ReceivedFragment::FLAG_FRAGMENTED : 0));
     fragment->channelIndex = channel;
     fragment->entryIndex = entryIndex;
     fragment->sizeBits = sizeBits;
@@ -604,25 +618,45 @@ EResult PeerChannelManager_Common::Reassemble(S32 sender, bool& invalid) noexcep
     return result;
 }
 
-EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryIndex, const U8* bits, U32 sizeBits,
-                                           U32 sessionTime) noexcept
+const PeerChannelManager_Common::Prototype*
+PeerChannelManager_Common::GetPrototype(U32 channel, U32 entry, const ProtocolEntry& record) noexcept
 {
-    const ProtocolEntry* entry = GetEntry(channel, entryIndex);
+    if (channel >= mFirstPrototype.Count() || mFirstPrototype[channel] + entry >= mPrototypes.Count())
+        return nullptr;
+    Prototype& prototype = mPrototypes[mFirstPrototype[channel] + entry];
+    if (prototype.made)
+        return &prototype;
     ObjectFactory* factory = mFactory ? mFactory : ObjectFactory::GetCurrent();
-    if (!entry || !factory)
-        return EResult::Failed;
-    TypedObject* made = factory->Create(entry->messageTypeId.GetId());
-    if (!made || !IsA<DataContainer>(*made))
-    {
-        if (made)
-            factory->Destroy(made);
-        return EResult::Failed;
-    }
-    auto* message = static_cast<DataContainer*>(made);
-    BitStream reader(Bytes(sizeBits), sizeBits, const_cast<U8*>(bits));
-    if (DeserializeDataContainer(*message, reader).HasFailed() || !mReceiver)
+    TypedObject* made = factory ? factory->Create(record.messageTypeId.GetId()) : nullptr;
+    if (!made)
+        return nullptr;
+    DataClassCopies::CopyFunction copy = nullptr;
+    DataClassCopies::DeleteFunction destroy = nullptr;
+    if (!IsA<DataContainer>(*made) ||
+        !DataClassCopies::Find(static_cast<DataContainer&>(*made), copy, destroy))
     {
         factory->Destroy(made);
+        return nullptr;
+    }
+    prototype = {static_cast<DataContainer*>(made), factory, copy, destroy};
+    return &prototype;
+}
+
+EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryIndex, const U8* bits,
+                                           U32 sizeBits, U32 sessionTime) noexcept
+{
+    const ProtocolEntry* entry = GetEntry(channel, entryIndex);
+    const Prototype* prototype = entry ? GetPrototype(channel, entryIndex, *entry) : nullptr;
+    if (!prototype)
+        return EResult::Failed;
+    OwnedDataContainer message;
+    message.Adopt(prototype->copy(*prototype->made), prototype->copy, prototype->destroy);
+    if (message.IsEmpty())
+        return EResult::Failed;
+    BitStream reader(Bytes(sizeBits), sizeBits, const_cast<U8*>(bits));
+    if (DeserializeDataContainer(*message.Get(), reader).HasFailed() || !mReceiver)
+    {
+        message.Reset();
         if (mReceiver)
             return EResult::Failed;
         ChannelLog(

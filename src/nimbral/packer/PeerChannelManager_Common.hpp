@@ -7,6 +7,7 @@
 #include "nimbral/base/ReceiveWindow.hpp"
 #include "nimbral/packer/CTransmissionHistoryMessage.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 
 #include "vorn/memory/TypedPool.hpp"
 
@@ -54,7 +55,8 @@ public:
     S32 excludedPeerId = -1;
     U32 sessionTime = 0;
     U32 sizeBits = 0;
-    U8 bits[FRAGMENT_BYTES] = {};
+    // The fragment's bytes (only those of sizeBits are ever read: no need to clear the rest).
+    U8 bits[FRAGMENT_BYTES];
     // Where a drop is logged, and the session it names.
     LogContext* log = nullptr;
     S32 sessionRefId = -1;
@@ -83,9 +85,10 @@ class PeerChannelReceiver
 {
 public:
     virtual ~PeerChannelReceiver() = default;
-    // Takes the message over; its result ends a reassembly below 1.
+    // The message is a copy of its own class that the receiver may take out of the holder;
+    // its result ends a reassembly below 1.
     virtual EResult OnPeerChannelMessage(S32 senderPeerId, U32 channelIndex, U32 entryIndex,
-                                         DataContainer* message, U32 sessionTime) noexcept = 0;
+                                         OwnedDataContainer& message, U32 sessionTime) noexcept = 0;
 };
 
 // The per-session state both halves of a session's peer channels share: the channel slots built
@@ -190,6 +193,16 @@ private:
         ReceiveState* receive = nullptr;
         bool ready = false;
     };
+    // The message of an entry as its factory makes it, made at the first delivery, which each
+    // delivery copies through the class's copy function and reads into: a message then costs
+    // no call into the factory and no second copy for its event.
+    struct Prototype
+    {
+        DataContainer* made = nullptr;
+        ObjectFactory* factory = nullptr;
+        DataClassCopies::CopyFunction copy = nullptr;
+        DataClassCopies::DeleteFunction destroy = nullptr;
+    };
 
     EResult DeserializeMessage(S32 sender, BitStream& reader, bool& invalid) noexcept;
     EResult Reassemble(S32 sender, bool& invalid) noexcept;
@@ -202,6 +215,8 @@ private:
     void ReleaseFragment(ReceivedFragment* fragment) noexcept;
     static void ReleaseFromWindow(ReceivedFragment* fragment, void* owner) noexcept;
     U8* Scratch() noexcept;
+    // The entry's prototype, made when needed; null when the factory cannot make its message.
+    const Prototype* GetPrototype(U32 channel, U32 entry, const ProtocolEntry& record) noexcept;
 
     S32 mSessionRefId;
     U32 mMaxPeers;
@@ -211,6 +226,9 @@ private:
     U32 mSessionStep = 0;
     U32 mChannelIndexWidth = 1;
     Vorn::Vector<Slot> mSlots;
+    // Per slot, its entries' prototypes from the slot's first one on.
+    Vorn::Vector<U32> mFirstPrototype;
+    Vorn::Vector<Prototype> mPrototypes;
     Vorn::Vector<Peer> mPeers;
     TransmissionMessagePool mTransmissions;
     Vorn::TypedPool<ReceivedFragment> mFragments;

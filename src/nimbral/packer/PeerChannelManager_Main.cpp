@@ -8,9 +8,11 @@
 
 namespace nimbral::sonvel
 {
-PeerChannelManager_Main::PeerChannelManager_Main(S32 sessionRefId, const PeerChannelTypes* channels, U32 maxPeers,
-                                                 ObjectFactory* factory, CoreImpl* core, LogContext* log) noexcept
-    : mSessionRefId(sessionRefId), mCore(core), mLog(log), mCommon(sessionRefId, channels, maxPeers, factory, log)
+PeerChannelManager_Main::PeerChannelManager_Main(S32 sessionRefId, const PeerChannelTypes* channels,
+                                                 U32 maxPeers, ObjectFactory* factory, CoreImpl* core,
+                                                 LogContext* log) noexcept
+    : mSessionRefId(sessionRefId), mCore(core), mLog(log),
+      mCommon(sessionRefId, channels, maxPeers, factory, log)
 {
 }
 
@@ -103,7 +105,8 @@ EResult PeerChannelManager_Main::NetInvoke(Event& event) noexcept
     if (IsA<in::RemoveChannelHandler>(event))
     {
         log("netEvent.IsA<peerChannel::inEvent::RemoveChannelHandler>");
-        const S32 slot = mCommon.FindSlot(static_cast<const in::RemoveChannelHandler&>(event).channelTypeId.GetId());
+        const S32 slot =
+            mCommon.FindSlot(static_cast<const in::RemoveChannelHandler&>(event).channelTypeId.GetId());
         if (slot < 0)
             return EResult::Failed;
         PeerChannelManager_Common::Slot& held = mCommon.GetSlot(U32(slot));
@@ -118,16 +121,16 @@ EResult PeerChannelManager_Main::NetInvoke(Event& event) noexcept
     return Forward(event);
 }
 
-void PeerChannelManager_Main::OnSessionPeerDiscovered(S32 sessionRefId, S32 sessionPeerId, const PeerDescriptor&,
-                                                      U32 sessionStep, U32 service,
+void PeerChannelManager_Main::OnSessionPeerDiscovered(S32 sessionRefId, S32 sessionPeerId,
+                                                      const PeerDescriptor&, U32 sessionStep, U32 service,
                                                       TransmissionWindow& window) noexcept
 {
     WriteLogLine(mLog, LogChannel(LOG_PEERCHANNEL), LOG_INFO,
                  [&](Vorn::String& line)
                  {
                      line << "PeerChannelManager_Main::OnSessionPeerDiscovered (SessionRefId " << sessionRefId
-                          << ")(SessionPeerId " << sessionPeerId << ")(SessionStep " << sessionStep << ")(Service "
-                          << service << ")";
+                          << ")(SessionPeerId " << sessionPeerId << ")(SessionStep " << sessionStep
+                          << ")(Service " << service << ")";
                  });
     mCommon.OnPeerDiscovered(sessionPeerId, sessionStep, service, window);
 }

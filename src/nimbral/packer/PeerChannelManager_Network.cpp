@@ -24,7 +24,8 @@ const char* Text(const NameId& id) noexcept
 }
 } // namespace
 
-PeerChannelManager_Network::PeerChannelManager_Network(S32 sessionRefId, CoreImpl* core, LogContext* log) noexcept
+PeerChannelManager_Network::PeerChannelManager_Network(S32 sessionRefId, CoreImpl* core,
+                                                       LogContext* log) noexcept
     : mSessionRefId(sessionRefId), mCore(core), mLog(log)
 {
 }
@@ -64,7 +65,8 @@ EResult PeerChannelManager_Network::NetInvoke(Event& event) noexcept
                               << kind << "> (Event " << event.GetType().GetName() << ")";
                      });
     };
-    if (IsA<in::SendPeerBroadcastExclude>(event) || IsA<in::SendPeerBroadcast>(event) || IsA<in::SendPeerUnicast>(event))
+    if (IsA<in::SendPeerBroadcastExclude>(event) || IsA<in::SendPeerBroadcast>(event) ||
+        IsA<in::SendPeerUnicast>(event))
     {
         auto& send = static_cast<in::Send&>(event);
         DataContainer* message = send.container.Get();
@@ -125,8 +127,8 @@ EResult PeerChannelManager_Network::AddChannelHandler(const NameId& channelTypeI
     ChannelLog(mLog,
                [&](Vorn::String& line)
                {
-                   line << "PeerChannelManager_Network::AddChannelHandler (ChannelTypeId " << channelTypeId.GetId()
-                        << ")(ChannelIndex " << slot << ")";
+                   line << "PeerChannelManager_Network::AddChannelHandler (ChannelTypeId "
+                        << channelTypeId.GetId() << ")(ChannelIndex " << slot << ")";
                });
     if (slot < 0 || mCommon->GetSlot(U32(slot)).networkHandler != -1)
         return EResult::Failed;
@@ -151,14 +153,16 @@ EResult PeerChannelManager_Network::RemoveChannelHandler(const NameId& channelTy
     return EResult::Ok;
 }
 
-EResult PeerChannelManager_Network::SendPeerUnicast(S32 target, const NameId& channelTypeId, const NameId& entryId,
-                                                    DataContainer& message, Vorn::Vector<MessageEntry>* made) noexcept
+EResult PeerChannelManager_Network::SendPeerUnicast(S32 target, const NameId& channelTypeId,
+                                                    const NameId& entryId, DataContainer& message,
+                                                    Vorn::Vector<MessageEntry>* made) noexcept
 {
     ChannelLog(mLog,
                [&](Vorn::String& line)
                {
-                   line << "PeerChannelManager_Network::SendPeerUnicast (PeerId " << target << ")(ChannelTypeId "
-                        << Text(channelTypeId) << ")(ProtocolEntry " << Text(entryId) << ")";
+                   line << "PeerChannelManager_Network::SendPeerUnicast (PeerId " << target
+                        << ")(ChannelTypeId " << Text(channelTypeId) << ")(ProtocolEntry " << Text(entryId)
+                        << ")";
                });
     U32 slot = 0;
     U32 entry = 0;
@@ -175,8 +179,8 @@ EResult PeerChannelManager_Network::SendPeerBroadcast(S32 excluded, const NameId
     ChannelLog(mLog,
                [&](Vorn::String& line)
                {
-                   line << "PeerChannelManager_Network::SendPeerBroadcast (ChannelTypeId " << Text(channelTypeId)
-                        << ")(ProtocolEntry " << Text(entryId) << ")";
+                   line << "PeerChannelManager_Network::SendPeerBroadcast (ChannelTypeId "
+                        << Text(channelTypeId) << ")(ProtocolEntry " << Text(entryId) << ")";
                });
     U32 slot = 0;
     U32 entry = 0;
@@ -209,17 +213,18 @@ EResult PeerChannelManager_Network::FindSendEntry(const NameId& channelTypeId, c
     return refused;
 }
 
-EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex, DataContainer& message, S32 target,
-                                                    S32 excluded, Vorn::Vector<MessageEntry>* made) noexcept
+EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex, DataContainer& message,
+                                                    S32 target, S32 excluded,
+                                                    Vorn::Vector<MessageEntry>* made) noexcept
 {
     const ProtocolEntry& entry = *mCommon->GetEntry(channel, entryIndex);
     ChannelLog(mLog,
                [&](Vorn::String& line)
                {
-                   line << "PeerChannelManager_Network::SendPeerMessage (ChannelTypeId " << Text(entry.protocolId)
-                        << ")(ChannelIndex " << channel << ")(ProtocolEntry " << Text(entry.entryId)
-                        << ")(LocalPeerId " << mCommon->GetLocalPeerId() << ")(TargetPeerId " << target
-                        << ")(ExcludePeerId " << excluded << ")";
+                   line << "PeerChannelManager_Network::SendPeerMessage (ChannelTypeId "
+                        << Text(entry.protocolId) << ")(ChannelIndex " << channel << ")(ProtocolEntry "
+                        << Text(entry.entryId) << ")(LocalPeerId " << mCommon->GetLocalPeerId()
+                        << ")(TargetPeerId " << target << ")(ExcludePeerId " << excluded << ")";
                });
     const EResult answer = entry.kind == EntryKind::PEER_UNICAST     ? EResult(EResult::OkAsync)
                            : entry.kind == EntryKind::PEER_BROADCAST ? EResult(EResult::Ok)
@@ -279,7 +284,8 @@ EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex,
         fragment->targetPeerId = target;
         fragment->excludedPeerId = excluded;
         fragment->stamp = mCommon->GetSessionStep();
-        fragment->sizeBits = remaining < PeerChannelMessage::FRAGMENT_BITS ? remaining : PeerChannelMessage::FRAGMENT_BITS;
+        fragment->sizeBits =
+            remaining < PeerChannelMessage::FRAGMENT_BITS ? remaining : PeerChannelMessage::FRAGMENT_BITS;
         fragment->size = (fragment->sizeBits + 7) / 8;
         std::memcpy(fragment->bits, mScratch.Data() + i * PeerChannelMessage::FRAGMENT_BYTES, fragment->size);
         if (i + 1 == fragments)
@@ -302,12 +308,12 @@ EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex,
 }
 
 EResult PeerChannelManager_Network::OnPeerChannelMessage(S32 senderPeerId, U32 channelIndex, U32 entryIndex,
-                                                         DataContainer* message, U32 sessionTime) noexcept
+                                                         OwnedDataContainer& message,
+                                                         U32 sessionTime) noexcept
 {
     PeerChannelManager_Common::Slot& slot = mCommon->GetSlot(channelIndex);
     const ProtocolEntry& entry = *mCommon->GetEntry(channelIndex, entryIndex);
-    ObjectFactory* factory = mCommon->GetFactory() ? mCommon->GetFactory() : ObjectFactory::GetCurrent();
-    const auto release = [&] { factory->Destroy(message); };
+    const auto release = [&] { message.Reset(); };
     if (slot.networkHandler == -1)
     {
         ChannelLog(mLog,
@@ -337,9 +343,10 @@ EResult PeerChannelManager_Network::OnPeerChannelMessage(S32 senderPeerId, U32 c
         release();
         return EResult::Failed;
     }
+    // The event takes the message itself: it is a copy of its own class already.
     event->Init(mCore, mSessionRefId, senderPeerId, entry.protocolId, entry.entryId, sessionTime,
-                {entry.protocolId.GetId(), entry.entryId.GetId()}, message);
-    release();
+                {entry.protocolId.GetId(), entry.entryId.GetId()}, nullptr);
+    event->container.Take(message);
     PostEvent(event, slot.networkHandler);
     return EResult::Ok;
 }

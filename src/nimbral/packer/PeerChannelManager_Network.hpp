@@ -46,8 +46,8 @@ public:
     EResult SendPeerBroadcast(S32 excluded, const NameId& channelTypeId, const NameId& entryId,
                               DataContainer& message, Vorn::Vector<MessageEntry>* made = nullptr) noexcept;
 
-    EResult OnPeerChannelMessage(S32 senderPeerId, U32 channelIndex, U32 entryIndex, DataContainer* message,
-                                 U32 sessionTime) noexcept override;
+    EResult OnPeerChannelMessage(S32 senderPeerId, U32 channelIndex, U32 entryIndex,
+                                 OwnedDataContainer& message, U32 sessionTime) noexcept override;
     EResult OnThresholdRaise(LogContext*, U32 peerId) noexcept override;
     EResult OnThresholdClear(LogContext*, U32 peerId) noexcept override;
     void OnMessageQueued(LogContext*, U32) noexcept override { mDataQueued = true; }

@@ -132,7 +132,7 @@ protected:
 struct ChannelSide
 {
     ChannelSide(const ObjectTypeRegistry_Common& registry, ObjectFactory& factory, LogContext& log,
-         Testing::FakeStreamPort& port)
+                Testing::FakeStreamPort& port)
         : network(1, nullptr, &log), main(1, &registry.GetPeerChannelTypes(), 4, &factory, nullptr, &log)
     {
         for (TransmissionWindow& window : windows)
@@ -150,9 +150,11 @@ struct ChannelSide
     {
         std::vector<int> tags;
         for (Event* event : network.posted)
-            if (IsA<peerChannel::outEvent::PeerBroadcast>(*event) || IsA<peerChannel::outEvent::PeerUnicast>(*event))
+            if (IsA<peerChannel::outEvent::PeerBroadcast>(*event) ||
+                IsA<peerChannel::outEvent::PeerUnicast>(*event))
             {
-                const DataContainer* data = static_cast<peerChannel::outEvent::Message*>(event)->container.Get();
+                const DataContainer* data =
+                    static_cast<peerChannel::outEvent::Message*>(event)->container.Get();
                 const auto* run = data && IsA<BitRun>(*data) ? static_cast<const BitRun*>(data) : nullptr;
                 tags.push_back(run && !run->run.bytes.empty() ? run->run.bytes[0] : -1);
             }
@@ -195,7 +197,8 @@ struct RecordBits
         return *this;
     }
     // One record of the chat channel (2-bit channel, 3-bit entry indexes).
-    RecordBits& Record(U32 channel, U32 entryWidth, U32 entry, bool fragmented, int sequence, U32 sizeBits, bool last)
+    RecordBits& Record(U32 channel, U32 entryWidth, U32 entry, bool fragmented, int sequence, U32 sizeBits,
+                       bool last)
     {
         Field(channel, 2).Field(entry, entryWidth).Field(fragmented, 1);
         if (sequence >= 0)
@@ -243,7 +246,8 @@ protected:
         registry->AddPeerChannelProtocolEntry(kChat, "PeerUnicast", kReliable, run, "Reliable", 0);
         registry->AddPeerChannelProtocolEntry(kChat, "PeerUnicast", kUnreliable, run, "Unreliable", 0);
         registry->AddPeerChannelProtocolEntry(kChat, "PeerBroadcasr", kAll, run, "ReliableOrdered", 0);
-        registry->AddPeerChannelProtocolEntry(kChat, "PeerUnicast", kEmpty, NameId("test::EmptyChannelMessage"), "Reliable", 0);
+        registry->AddPeerChannelProtocolEntry(kChat, "PeerUnicast", kEmpty,
+                                              NameId("test::EmptyChannelMessage"), "Reliable", 0);
         registry->AddPeerChannelProtocolEntry(kThird, "PeerBroadcasr", kThirdEntry, run, "Unreliable", 0);
         registry->Validate(factory.get());
         a = std::make_unique<ChannelSide>(*registry, *factory, services->log, services->port);
@@ -303,7 +307,10 @@ protected:
         EXPECT_EQ(reader.GetReadPosition(), bits);
         return dropped;
     }
-    bool Receive(ChannelSide& to, const RecordBits& section) { return Receive(to, 0, section.Bytes(), U32(section.text.size())); }
+    bool Receive(ChannelSide& to, const RecordBits& section)
+    {
+        return Receive(to, 0, section.Bytes(), U32(section.text.size()));
+    }
     // Sends and delivers until nothing is queued (every packet delivered).
     void Flush(ChannelSide& from, ChannelSide& to, S32 toPeer, S32 fromPeer, U32 budget = 4000)
     {
@@ -467,7 +474,8 @@ TEST_F(PeerChannelTest, SendResultsAndWidths)
     EXPECT_EQ(a->Common().GetStream(1)->GetQueuedCount(), 1u);
     EXPECT_EQ(a->network.SendPeerUnicast(1, kChat, kAll, message).GetCode(), EResult::Failed);
     EXPECT_EQ(a->network.SendPeerBroadcast(-1, kChat, kOrdered, message).GetCode(), EResult::Failed);
-    EXPECT_EQ(a->network.SendPeerUnicast(1, NameId("Test.None"), kOrdered, message).GetCode(), EResult::Failed);
+    EXPECT_EQ(a->network.SendPeerUnicast(1, NameId("Test.None"), kOrdered, message).GetCode(),
+              EResult::Failed);
     EXPECT_EQ(a->network.SendPeerUnicast(1, kQuiet, kOrdered, message).GetCode(), EResult::Failed);
     made.FreeStorage();
 
@@ -476,7 +484,8 @@ TEST_F(PeerChannelTest, SendResultsAndWidths)
     EXPECT_EQ(a->Common().GetSlot(0).entryIndexWidth, 3u);
     EXPECT_EQ(a->Common().GetSlot(1).entryIndexWidth, 1u);
     EXPECT_EQ(a->Common().GetSlot(2).entryIndexWidth, 1u);
-    for (auto [count, width] : {std::pair{0u, 1u}, {1u, 1u}, {2u, 1u}, {3u, 2u}, {4u, 2u}, {5u, 3u}, {128u, 7u}})
+    for (auto [count, width] :
+         {std::pair{0u, 1u}, {1u, 1u}, {2u, 1u}, {3u, 2u}, {4u, 2u}, {5u, 3u}, {128u, 7u}})
         EXPECT_EQ(PeerChannelManager_Common::IndexWidth(count), width) << count;
 }
 
@@ -546,12 +555,39 @@ TEST_F(PeerChannelTest, OneRecordOfEachTransportHasItsGoldenBits)
         const char* expected;
     } cases[] = {
         // count 1 | channel 00 | entry | (time) | fragmented 0 | (number) | size 36 | last 1 | payload
-        {kUnreliable, "000000001" "00" "010" "0" "1110" "00100100" "1"},
-        {kReliable, "000000001" "00" "001" "0" "1110" "00100100" "1"},
-        {kOrdered, "000000001" "00" "000" "0" "110001" "1110" "00100100" "1"},
-        {kTimed, "000000001" "00" "100" "11110101" "0" "1110" "00100100" "1"},
+        {kUnreliable, "000000001"
+                      "00"
+                      "010"
+                      "0"
+                      "1110"
+                      "00100100"
+                      "1"},
+        {kReliable, "000000001"
+                    "00"
+                    "001"
+                    "0"
+                    "1110"
+                    "00100100"
+                    "1"},
+        {kOrdered, "000000001"
+                   "00"
+                   "000"
+                   "0"
+                   "110001"
+                   "1110"
+                   "00100100"
+                   "1"},
+        {kTimed, "000000001"
+                 "00"
+                 "100"
+                 "11110101"
+                 "0"
+                 "1110"
+                 "00100100"
+                 "1"},
     };
-    const std::string payload = "00000000000000000000000000000100" "1010";
+    const std::string payload = "00000000000000000000000000000100"
+                                "1010";
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.expected);
@@ -635,8 +671,8 @@ TEST_F(PeerChannelTest, FragmentsReassembleAndUnhandledChannelsDrop)
     EXPECT_TRUE(b->Tags().empty());
     Receive(*b, 0, packets[1].bytes, packets[1].bits);
     ASSERT_EQ(b->Tags().size(), 1u);
-    const auto* got =
-        static_cast<const BitRun*>(static_cast<peerChannel::outEvent::Message*>(b->network.posted[0])->container.Get());
+    const auto* got = static_cast<const BitRun*>(
+        static_cast<peerChannel::outEvent::Message*>(b->network.posted[0])->container.Get());
     EXPECT_EQ(got->run.bits, big.run.bits);
     EXPECT_EQ(got->run.bytes, big.run.bytes);
     EXPECT_TRUE(IsA<peerChannel::outEvent::PeerUnicast>(*b->network.posted[0]));
@@ -650,7 +686,8 @@ TEST_F(PeerChannelTest, FragmentsReassembleAndUnhandledChannelsDrop)
     section.Record(0, 3, 5, false, -1, 0, true);
     EXPECT_FALSE(Receive(*b, section));
     EXPECT_EQ(b->Tags(), std::vector<int>({0x42, 4, -1}));
-    EXPECT_TRUE(IsA<EmptyMessage>(*static_cast<peerChannel::outEvent::Message*>(b->network.posted[2])->container.Get()));
+    EXPECT_TRUE(IsA<EmptyMessage>(
+        *static_cast<peerChannel::outEvent::Message*>(b->network.posted[2])->container.Get()));
 }
 
 // Forged records from a joined peer: a size past 2048 bits, a channel or an entry index past the
@@ -756,13 +793,15 @@ TEST_F(PeerChannelTest, ReliableOrderedMessagesSurviveLossAndReordering)
             Receive(*b, 0, packet.bytes, packet.bits);
         const bool acknowledged = arrives && random() % 5 != 0;
         if (packet.Current())
-            packet.slot->SetStatus(&services->log, acknowledged ? CTransmissionSlot::STATUS_DELIVERED : CTransmissionSlot::STATUS_LOST);
+            packet.slot->SetStatus(&services->log, acknowledged ? CTransmissionSlot::STATUS_DELIVERED
+                                                                : CTransmissionSlot::STATUS_LOST);
     }
     std::vector<const BitRun*> ordered;
     int unreliable = 0;
     for (Event* event : b->network.posted)
     {
-        const auto* run = static_cast<const BitRun*>(static_cast<peerChannel::outEvent::Message*>(event)->container.Get());
+        const auto* run =
+            static_cast<const BitRun*>(static_cast<peerChannel::outEvent::Message*>(event)->container.Get());
         if (run->run.bits == 16 && run->run.bytes[0] == 0xEE)
             ++unreliable;
         else

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,51 @@ TEST_F(TransmissionHistoryTest, LostPacketRequeuesItsMessagesInWritingOrderWithT
         EXPECT_EQ(message->completion.GetCode(), S32(EResult::MessageNotSent));
     EXPECT_TRUE(
         Logged("CTransmissionHistoryMessage::Shutdown  for PeerId=0 Remaining messages not sent = 3"));
+    ReleaseMessages();
+}
+
+TEST_F(TransmissionHistoryTest, EverySortGivesTheSendOrderWhateverWasQueuedSince)
+{
+    // Passes of a sender: new messages of a few keys queued, a sort, some sent from the end, some
+    // of those lost and queued again with their ids, and so on. After each sort the queue must be
+    // the whole of it ordered by key, and within a key by id from the highest down, as an
+    // independent sort of the queued (key, id) pairs gives it.
+    CTransmissionHistoryMessage history(&log(), 0, &pool());
+    history.Init(&owner(), &owner());
+    history.SetWindow(&window());
+    std::mt19937 random(29);
+    U32 number = 0;
+    for (int pass = 0; pass < 400; ++pass)
+    {
+        // Mostly one key, as a channel queues them; sometimes a burst of mixed keys.
+        const bool mixed = pass % 37 == 5;
+        for (U32 n = U32(random() % (mixed ? 40 : 12)); n-- > 0;)
+            Queue(history, number++, mixed ? U32(random() % 4) : 2);
+        std::vector<std::pair<U32, U32>> expected;
+        for (U32 i = 0; i < history.GetQueuedCount(); ++i)
+        {
+            const MessageEntry entry = history.GetMessageAt(i);
+            expected.emplace_back(entry.Get()->orderingKey, entry.id);
+        }
+        std::sort(expected.begin(), expected.end(),
+                  [](const std::pair<U32, U32>& a, const std::pair<U32, U32>& b)
+                  { return a.first < b.first || (a.first == b.first && a.second > b.second); });
+        history.SortMessages();
+        ASSERT_EQ(history.GetQueuedCount(), expected.size());
+        for (U32 i = 0; i < expected.size(); ++i)
+        {
+            const MessageEntry entry = history.GetMessageAt(i);
+            ASSERT_EQ(entry.Get()->orderingKey, expected[i].first) << "pass " << pass << " at " << i;
+            ASSERT_EQ(entry.id, expected[i].second) << "pass " << pass << " at " << i;
+        }
+        // A packet's worth sent: some delivered, the rest lost and back at the end.
+        const U32 sent = std::min(history.GetQueuedCount(), U32(random() % 10));
+        if (sent == 0)
+            continue;
+        CTransmissionSlot* slot = SendMessages(history, sent);
+        slot->OnPacketResult(&log(), random() % 3 == 0);
+    }
+    history.Shutdown();
     ReleaseMessages();
 }
 

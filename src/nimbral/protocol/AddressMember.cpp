@@ -7,8 +7,8 @@ namespace nimbral
 {
 bool AddressMember::IsSameAddress(const IpAddress& first, const IpAddress& second) noexcept
 {
-    const ByteVector& a = first.GetRawBytes();
-    const ByteVector& b = second.GetRawBytes();
+    const IpAddress::RawBytes& a = first.GetRawBytes();
+    const IpAddress::RawBytes& b = second.GetRawBytes();
     if (first.GetFamily() != second.GetFamily() || first.GetPort() != second.GetPort() ||
         a.Count() != b.Count())
         return false;
@@ -28,7 +28,7 @@ void AddressMember::Set(const IpAddress& address) noexcept
 
 bool AddressMember::Serialize(BitStream& stream) const noexcept
 {
-    const ByteVector& bytes = mAddress.GetRawBytes();
+    const IpAddress::RawBytes& bytes = mAddress.GetRawBytes();
     if (U64(stream.GetCapacityBits()) - stream.GetWritePosition() < 40 + 8ull * bytes.Count())
         return false;
     stream.WriteU8(U8(mAddress.GetFamily()));
@@ -55,10 +55,7 @@ EResult AddressMember::Deserialize(BitStream& stream) noexcept
         return EResult::Failed;
     IpAddress address;
     address.SetFamily(IpAddress::Family(family));
-    ByteVector bytes;
-    for (U32 i = 0; i < count; ++i)
-        bytes.PushBack(octets[i]);
-    address.FromRawBytes(bytes);
+    address.FromRawBytes(octets, count);
     address.SetPort(port);
     mAddress = address;
     return EResult::Ok;

@@ -19,7 +19,8 @@ Vorn::String PeerDescriptor::ToString() const noexcept
 namespace
 {
 // Negative, zero or positive as the first sequence sorts before, with or after the second.
-S32 CompareIdentityBytes(const ByteVector& first, const ByteVector& second) noexcept
+template <class Bytes>
+S32 CompareIdentityBytes(const Bytes& first, const Bytes& second) noexcept
 {
     const U32 common = first.Count() < second.Count() ? first.Count() : second.Count();
     for (U32 i = 0; i < common; ++i)

@@ -16,6 +16,7 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace nimbral::sonvel
@@ -334,7 +335,12 @@ bool LanManager_Network::TakeReply(U32 requestId, const IpAddress& source, const
         return false;
     // The host named is the sender: its own address, or the local one behind its public address.
     const auto sameHost = [&](const IpAddress& address)
-    { return address.GetFamily() == source.GetFamily() && address.GetRawBytes() == source.GetRawBytes(); };
+    {
+        const IpAddress::RawBytes& mine = address.GetRawBytes();
+        const IpAddress::RawBytes& theirs = source.GetRawBytes();
+        return address.GetFamily() == source.GetFamily() && mine.Count() == theirs.Count() &&
+               std::equal(mine.begin(), mine.end(), theirs.begin());
+    };
     if (!sameHost(host.address.Get()) && !sameHost(host.localAddress.Get()))
         return false;
     // One reply per host and session: the host's address, port and GUID, then the session's id,
@@ -348,7 +354,7 @@ bool LanManager_Network::TakeReply(U32 requestId, const IpAddress& source, const
     };
     const IpAddress& address = host.address.Get();
     const U8 port[2] = {U8(address.GetPort() >> 8), U8(address.GetPort())};
-    append(address.GetRawBytes().Data(), address.GetRawBytes().Count());
+    append(address.GetRawBytes().Begin(), address.GetRawBytes().Count());
     append(port, 2);
     append(host.peerGuid.GetData(), host.peerGuid.GetCount());
     append(session.sessionId.GetData(), session.sessionId.GetCount());

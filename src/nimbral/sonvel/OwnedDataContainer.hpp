@@ -100,6 +100,35 @@ public:
     DataContainer* Get() const noexcept { return mData; }
     bool IsEmpty() const noexcept { return mData == nullptr; }
 
+    // Takes over data made by its class's filed copy function (DataClassCopies), with that
+    // class's functions; null leaves the holder empty.
+    void Adopt(DataContainer* data, DataClassCopies::CopyFunction copy,
+               DataClassCopies::DeleteFunction destroy) noexcept
+    {
+        Reset();
+        if (data)
+        {
+            mData = data;
+            mCopy = copy;
+            mDelete = destroy;
+        }
+    }
+    // Takes over what the other holds, which is left empty.
+    void Take(OwnedDataContainer& other) noexcept
+    {
+        if (this == &other)
+            return;
+        Reset();
+        mData = other.mData;
+        mCopy = other.mCopy;
+        mDelete = other.mDelete;
+        mShared = other.mShared;
+        other.mData = nullptr;
+        other.mCopy = nullptr;
+        other.mDelete = nullptr;
+        other.mShared = false;
+    }
+
 private:
     using CopyFunction = DataClassCopies::CopyFunction;
     using DeleteFunction = DataClassCopies::DeleteFunction;

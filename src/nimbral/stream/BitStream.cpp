@@ -129,6 +129,25 @@ bool BitStream::WriteBits(const U8* source, U32 bitCount, bool rightAligned) noe
     }
     else
     {
+        // A long run goes seven whole bytes of the field a step, taken from eight source bytes and
+        // stored with one eight-byte store whose last byte the next step writes again: the steps
+        // stop before that byte would be the field's last one, or the load would pass the source.
+        // The loops below then go on from the last source byte taken, writing it again unchanged.
+        const U32 sourceBytes = (bitCount + 7) >> 3;
+        const U32 lastByte = (s + bitCount - 1) >> 3;
+        if (lastByte > 8 && sourceBytes >= 8)
+        {
+            out[0] = U8((out[0] & ~(0xFFu >> s)) | (source[0] >> s));
+            U32 next = 1;
+            for (; next + 7 < lastByte && next + 7 <= sourceBytes; next += 7)
+            {
+                const U64 bytes = __builtin_bswap64(LoadBig64(source + next - 1) << (8 - s));
+                std::memcpy(out + next, &bytes, 8);
+            }
+            out += next - 1;
+            source += next - 1;
+            bitCount -= 8 * (next - 1);
+        }
         for (; bitCount >= 32; bitCount -= 32, out += 4, source += 4)
         {
             U32 word;
@@ -163,8 +182,15 @@ void BitStream::ReadAt(const U8* data, U32 writePosition, U32 position, U8* dest
     }
     else
     {
-        // Whole words while eight bytes of the written part lie ahead, then byte by byte.
+        // Whole words while eight bytes of the written part lie ahead, then byte by byte. Long runs
+        // take seven bytes a step with one eight-byte store, whose last byte the next step writes
+        // again, while the destination has room for eight.
         const U8* wordEnd = data + ((writePosition + 7) >> 3);
+        for (; bitCount >= 64 && wordEnd - in >= 8; bitCount -= 56, in += 7, destination += 7)
+        {
+            const U64 bytes = __builtin_bswap64(LoadBig64(in) << s);
+            std::memcpy(destination, &bytes, 8);
+        }
         for (; bitCount >= 32 && wordEnd - in >= 8; bitCount -= 32, in += 4, destination += 4)
         {
             const U32 word = __builtin_bswap32(U32(TopBitsAt(in, s, 32) >> 32));

@@ -745,5 +745,62 @@ TEST_F(BitStreamTest, RunsOfU32FieldsMatchABitByBitModel)
     }
 }
 
+TEST_F(BitStreamTest, LongRunsOfBitsMatchABitByBitModel)
+{
+    // Runs of up to 2100 bits (a message fragment and more) written at every bit offset into
+    // buffers of random bytes, then read back from every offset into a destination of exactly
+    // the run's bytes: the written bits go where the model puts them, every bit around the run
+    // stays, and no read touches a byte past the run's last.
+    std::mt19937 random(71);
+    for (int round = 0; round < 400; ++round)
+    {
+        const U32 bits = round < 8 ? U32(round) : U32(random() % 2100);
+        const U32 position = U32(random() % 16);
+        const U32 size = (position + bits + 7) / 8 + U32(random() % 9);
+        const bool rightAligned = random() & 1;
+        std::vector<U8> buffer(size + 1);
+        for (U8& byte : buffer)
+            byte = U8(random());
+        // The source holds exactly the run's bytes, in a block of its own.
+        const U32 sourceBytes = (bits + 7) / 8;
+        std::unique_ptr<U8[]> source(new U8[sourceBytes + 1]);
+        for (U32 i = 0; i < sourceBytes; ++i)
+            source[i] = U8(random());
+        std::vector<bool> model;
+        for (U32 i = 0; i < 8 * size; ++i)
+            model.push_back((buffer[i / 8] >> (7 - i % 8)) & 1);
+        for (U32 i = 0; i < bits; ++i)
+        {
+            const bool tail = rightAligned && i >= (bits & ~7u);
+            model[position + i] =
+                tail ? (source[i / 8] >> (bits % 8 - 1 - i % 8)) & 1 : (source[i / 8] >> (7 - i % 8)) & 1;
+        }
+        const U8 last = buffer[size];
+        BitStream stream(size, buffer.data());
+        ASSERT_TRUE(stream.SetWritePosition(position));
+        ASSERT_TRUE(stream.WriteBits(source.get(), bits, rightAligned));
+        for (U32 i = 0; i < 8 * size; ++i)
+            ASSERT_EQ((buffer[i / 8] >> (7 - i % 8)) & 1, int(model[i])) << "round " << round << " bit " << i;
+        EXPECT_EQ(buffer[size], last) << "past the capacity";
+
+        // Read back from the run's start and from another offset of the written bytes.
+        for (const U32 from : {position, U32(random() % (8 * size - bits + 1))})
+        {
+            BitStream reader(size, 8 * size, buffer.data());
+            ASSERT_TRUE(reader.SetReadPosition(from));
+            std::vector<U8> back(sourceBytes + 1, 0xA5);
+            ASSERT_TRUE(reader.ReadBits(back.data(), bits, rightAligned)) << "round " << round;
+            EXPECT_EQ(back[sourceBytes], 0xA5) << "round " << round << ": written past the run";
+            for (U32 i = 0; i < bits; ++i)
+            {
+                const bool tail = rightAligned && i >= (bits & ~7u);
+                const int bit =
+                    tail ? (back[i / 8] >> (bits % 8 - 1 - i % 8)) & 1 : (back[i / 8] >> (7 - i % 8)) & 1;
+                ASSERT_EQ(bit, int(model[from + i])) << "round " << round << " from " << from << " bit " << i;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace nimbral

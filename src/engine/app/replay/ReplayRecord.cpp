@@ -52,6 +52,16 @@ void fAppendReplayRecord(std::vector<u8>& out, const tGamepadState& state)
     out.push_back(0);
 }
 
+tReplayRecord fReplayRecordOf(const tGamepadState& state)
+{
+    std::vector<u8> bytes;
+    bytes.reserve(cReplayRecordBytes);
+    fAppendReplayRecord(bytes, state);
+    tReplayRecord record{};
+    std::memcpy(record.data(), bytes.data(), cReplayRecordBytes);
+    return record;
+}
+
 tGamepadState fParseReplayRecord(const u8* bytes) noexcept
 {
     tGamepadState state;
@@ -67,5 +77,20 @@ tGamepadState fParseReplayRecord(const u8* bytes) noexcept
     state.mLeftTrigger = bytes[36];
     state.mRightTrigger = bytes[37];
     return state;
+}
+
+void fPutReplayF32(tReplayRecord& record, u32 at, f32 value) noexcept
+{
+    u32 bits = 0;
+    std::memcpy(&bits, &value, 4);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        record[at + i] = static_cast<u8>((bits >> (8 * i)) & 0xFF);
+    }
+}
+
+f32 fGetReplayF32(const tReplayRecord& record, u32 at) noexcept
+{
+    return fReadF32(record.data() + at);
 }
 } // namespace Ekr

@@ -1,12 +1,10 @@
 #include "engine/app/replay/tReplayReader.hpp"
 
-#include "engine/app/replay/ReplayRecord.hpp"
 #include "engine/app/replay/tReplayWriter.hpp"
 #include "engine/app/tCmdLineOption.hpp"
-#include "engine/base/files/tPlatformInfo.hpp"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace Ekr
 {
@@ -32,12 +30,29 @@ bool tReplayReader::fReadU32(u32& value)
     return true;
 }
 
+bool tReplayReader::fSkip(u64 count)
+{
+    // A chunk's records are at most ten frames of 40 bytes a stream: the offset fits.
+    if (count > mLeft)
+    {
+        mLeft = 0;
+        return false;
+    }
+    mFile.fSeekFromCurrent(static_cast<s32>(count));
+    mLeft -= count;
+    return true;
+}
+
 void tReplayReader::fClose()
 {
     mFile.fClose();
     mLeft = 0;
     mFrameCounter = 0;
+    mStreamCount = 0;
+    mFrameCount = 0;
+    mPath = tFilePathPtr();
     mSyncPath = tFilePathPtr();
+    mHeaderText.clear();
     mBlobs.clear();
     mStreams.clear();
 }
@@ -45,54 +60,139 @@ void tReplayReader::fClose()
 bool tReplayReader::fOpen(const tFilePathPtr& path)
 {
     fClose();
-    if (!mFile.fOpen(path))
-    {
-        return false;
-    }
-    const s32 size = mFile.fSize();
-    mLeft = size > 0 ? static_cast<u64>(size) : 0;
-    u32 length = 0;
-    if (!fReadU32(length) || u64(length) + 1 > mLeft)
+    mProblem.clear();
+    const auto refuse = [this](std::string why)
     {
         fClose();
+        mProblem = std::move(why);
         return false;
+    };
+    if (!mFile.fOpen(path))
+    {
+        return refuse("it cannot be opened");
+    }
+    const s32 size = mFile.fSize();
+    if (size < 0)
+    {
+        return refuse("it is larger than 2 GB, more than a replay holds");
+    }
+    mLeft = static_cast<u64>(size);
+    u32 length = 0;
+    if (!fReadU32(length))
+    {
+        return refuse("it ends inside its header");
+    }
+    if (u64(length) + 1 > mLeft)
+    {
+        return refuse("its header claims " + std::to_string(length) +
+                      " bytes of text, more than the file holds");
     }
     std::string text(std::size_t(length) + 1, '\0');
     u32 blobCount = 0;
-    if (!fRead(text.data(), text.size()) || !fReadU32(blobCount) || blobCount > mLeft / 4)
+    if (!fRead(text.data(), text.size()) || !fReadU32(blobCount))
     {
-        fClose();
-        return false;
+        return refuse("it ends before its table of data blocks");
+    }
+    if (blobCount > mLeft / 4)
+    {
+        return refuse("its table claims " + std::to_string(blobCount) +
+                      " data blocks, more than the file holds");
     }
     text.resize(std::strlen(text.c_str()));
+    mHeaderText = text;
     const tCmdLineOption syncFile("syncFile", text);
     if (syncFile.mFound && !syncFile.mValue.empty())
     {
         mSyncPath = tFilePathPtr(syncFile.mValue);
     }
-    mBlobs.resize(blobCount);
-    for (std::vector<u8>& blob : mBlobs)
+    std::vector<std::vector<u8>> blobs(blobCount);
+    for (u32 i = 0; i < blobCount; ++i)
     {
         u32 blobLength = 0;
         if (!fReadU32(blobLength) || blobLength > mLeft)
         {
-            fClose();
-            return false;
+            return refuse("its data block " + std::to_string(i) + " claims more bytes than the file holds");
         }
-        blob.resize(blobLength);
-        if (!fRead(blob.data(), blobLength))
+        blobs[i].resize(blobLength);
+        if (!fRead(blobs[i].data(), blobLength))
         {
-            fClose();
-            return false;
+            return refuse("its data block " + std::to_string(i) + " is cut short");
         }
     }
+    mBlobs = std::move(blobs);
+    mPath = path;
+    fCheckChunks();
     fLoadChunk();
     return true;
 }
 
+void tReplayReader::fCheckChunks()
+{
+    const s32 start = mFile.fTell();
+    const u64 left = mLeft;
+    u64 playable = 0;
+    u32 frames = 0;
+    std::string problem = mLeft == 0 ? "it ends before its first frame chunk" : "";
+    for (u32 chunk = 0; mLeft != 0 && problem.empty(); ++chunk)
+    {
+        const std::string where = "its frame chunk " + std::to_string(chunk);
+        u32 streams = 0;
+        if (!fReadU32(streams))
+        {
+            problem = where + " is cut short";
+            break;
+        }
+        if (chunk == 0)
+        {
+            mStreamCount = streams;
+        }
+        if (streams > mLeft / 4)
+        {
+            problem =
+                where + " claims " + std::to_string(streams) + " input streams, more than the file holds";
+            break;
+        }
+        if (streams != mStreamCount)
+        {
+            problem = where + " holds " + std::to_string(streams) + " input streams, the first one " +
+                      std::to_string(mStreamCount);
+            break;
+        }
+        u32 firstFrames = 0;
+        for (u32 stream = 0; stream < streams && problem.empty(); ++stream)
+        {
+            u32 records = 0;
+            if (!fReadU32(records))
+            {
+                problem = where + " is cut short";
+            }
+            else if (records > tReplayWriter::cFramesPerChunk)
+            {
+                problem = where + " holds " + std::to_string(records) + " frames of input stream " +
+                          std::to_string(stream) + ", more than ten";
+            }
+            else if (!fSkip(u64(records) * cReplayRecordBytes))
+            {
+                problem = where + " is cut short in input stream " + std::to_string(stream);
+            }
+            firstFrames = stream == 0 ? records : firstFrames;
+        }
+        if (problem.empty())
+        {
+            playable = left - mLeft;
+            frames += firstFrames;
+        }
+    }
+    mProblem = problem;
+    mFrameCount = frames;
+    mFile.fSeekFromStart(start);
+    // The input ends where the damage begins.
+    mLeft = playable;
+}
+
 void tReplayReader::fLoadChunk()
 {
-    for (std::vector<tGamepadState>& stream : mStreams)
+    for (std::vector<tReplayRecord>& stream : mStreams)
     {
         stream.erase(stream.begin(), stream.begin() + std::min<std::size_t>(mFrameCounter, stream.size()));
     }
@@ -104,9 +204,8 @@ void tReplayReader::fLoadChunk()
         return;
     }
     // The whole chunk is read before any of it is handed out: a chunk cut short adds nothing.
-    std::vector<std::vector<tGamepadState>> chunk(players);
-    std::vector<u8> bytes;
-    for (std::vector<tGamepadState>& records : chunk)
+    std::vector<std::vector<tReplayRecord>> chunk(players);
+    for (std::vector<tReplayRecord>& records : chunk)
     {
         u32 count = 0;
         if (!fReadU32(count) || count > mLeft / cReplayRecordBytes)
@@ -114,15 +213,13 @@ void tReplayReader::fLoadChunk()
             mLeft = 0;
             return;
         }
-        bytes.resize(std::size_t(count) * cReplayRecordBytes);
-        if (!fRead(bytes.data(), bytes.size()))
+        records.resize(count);
+        for (tReplayRecord& record : records)
         {
-            return;
-        }
-        records.reserve(count);
-        for (u32 i = 0; i < count; ++i)
-        {
-            records.push_back(fParseReplayRecord(bytes.data() + std::size_t(i) * cReplayRecordBytes));
+            if (!fRead(record.data(), cReplayRecordBytes))
+            {
+                return;
+            }
         }
     }
     if (mStreams.empty())
@@ -149,13 +246,18 @@ bool tReplayReader::fHasInput() const noexcept
     return !mStreams.empty() && mStreams[0].size() >= mFrameCounter;
 }
 
-const tGamepadState& tReplayReader::fInput(u32 player) const noexcept
+const tReplayRecord& tReplayReader::fRecord(u32 stream) const noexcept
 {
-    static const tGamepadState cZero;
-    if (player >= mStreams.size() || mFrameCounter == 0 || mStreams[player].size() < mFrameCounter)
+    static const tReplayRecord cZero{};
+    if (stream >= mStreams.size() || mFrameCounter == 0 || mStreams[stream].size() < mFrameCounter)
     {
         return cZero;
     }
-    return mStreams[player][mFrameCounter - 1];
+    return mStreams[stream][mFrameCounter - 1];
+}
+
+tGamepadState tReplayReader::fInput(u32 player) const noexcept
+{
+    return fParseReplayRecord(fRecord(player));
 }
 } // namespace Ekr

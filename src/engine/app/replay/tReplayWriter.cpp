@@ -1,6 +1,7 @@
 #include "engine/app/replay/tReplayWriter.hpp"
 
 #include "engine/app/replay/ReplayRecord.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tPlatformInfo.hpp"
 #include "engine/sync/SyncFileName.hpp"
 
@@ -26,8 +27,9 @@ tFilePathPtr fReplayPath(const tFilePathPtr& folder, std::string_view sessionNam
 }
 
 tReplayWriter::tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr& folder, u32 machineCount,
-                             std::string_view sessionName, std::string_view userName, bool recordSync)
-    : mBlobs(blobCount), mStreams(playerCount)
+                             std::string_view sessionName, std::string_view userName, bool recordSync,
+                             u32 extraStreams)
+    : mBlobs(blobCount), mStreams(std::size_t(playerCount) + extraStreams)
 {
     mPath = fReplayPath(folder, sessionName, userName);
     if (mPath.fNull())
@@ -53,13 +55,29 @@ tReplayWriter::tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr&
     fAppendReplayU32(header, static_cast<u32>(text.size()));
     header.insert(header.end(), text.begin(), text.end());
     header.push_back(0);
-    mFile.fWrite(header.data(), static_cast<u32>(header.size()));
+    fWrite(header);
+}
+
+void tReplayWriter::fWrite(const std::vector<u8>& bytes)
+{
+    if (!mFile.fWrite(bytes.data(), static_cast<u32>(bytes.size())))
+    {
+        // The file then ends where its last whole write ended.
+        fLogRaw(LOG_GROUP_NONE,
+                "WARNING: the replay %s could not be written; the rest of its level is not recorded\n",
+                std::string(mPath.fView()).c_str());
+        mFile.fClose();
+    }
 }
 
 tReplayWriter::~tReplayWriter()
 {
     fFlush();
-    mFile.fClose();
+    if (mFile.fIsOpen() && !mFile.fClose())
+    {
+        fLogRaw(LOG_GROUP_NONE, "WARNING: the replay %s could not be written to its end\n",
+                std::string(mPath.fView()).c_str());
+    }
 }
 
 void tReplayWriter::fSetBlob(u32 index, u32 length, const void* bytes)
@@ -79,20 +97,26 @@ void tReplayWriter::fTick()
         fFlush();
     }
     ++mFrameCounter;
+    ++mFramesTicked;
 }
 
 void tReplayWriter::fRecordInput(u32 player, const tGamepadState& state)
 {
-    if (player >= mStreams.size())
+    fRecord(player, fReplayRecordOf(state));
+}
+
+void tReplayWriter::fRecord(u32 stream, const tReplayRecord& record)
+{
+    if (stream >= mStreams.size())
     {
         return;
     }
-    std::vector<tGamepadState>& stream = mStreams[player];
-    if (stream.size() < mFrameCounter || stream.empty())
+    std::vector<tReplayRecord>& records = mStreams[stream];
+    if (records.size() < mFrameCounter || records.empty())
     {
-        stream.emplace_back();
+        records.emplace_back();
     }
-    stream.back() = state;
+    records.back() = record;
 }
 
 void tReplayWriter::fFlush()
@@ -112,19 +136,19 @@ void tReplayWriter::fFlush()
             }
         }
         fAppendReplayU32(bytes, static_cast<u32>(mStreams.size()));
-        for (const std::vector<tGamepadState>& stream : mStreams)
+        for (const std::vector<tReplayRecord>& stream : mStreams)
         {
             fAppendReplayU32(bytes, static_cast<u32>(stream.size()));
-            for (const tGamepadState& state : stream)
+            for (const tReplayRecord& record : stream)
             {
-                fAppendReplayRecord(bytes, state);
+                bytes.insert(bytes.end(), record.begin(), record.end());
             }
         }
-        mFile.fWrite(bytes.data(), static_cast<u32>(bytes.size()));
+        fWrite(bytes);
     }
     mBlobsWritten = true;
     mBlobs.clear();
-    for (std::vector<tGamepadState>& stream : mStreams)
+    for (std::vector<tReplayRecord>& stream : mStreams)
     {
         stream.clear();
     }

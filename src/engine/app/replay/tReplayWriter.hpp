@@ -2,13 +2,16 @@
 
 // Records what every player fed into a level, frame by frame, into a replay file (".rply"): a
 // command-line text naming the session (and the sync file recorded beside it, if any), a table
-// of opaque data blocks (blobs) set at the start, then chunks of every player's input records,
+// of opaque data blocks (blobs) set at the start, then chunks of every input stream's records,
 // written every 10 frames. Layout (32-bit little-endian numbers): text length L, L bytes of text
 // and a 0 byte; blob count, then each blob's length and bytes; then chunks to the end of the
-// file: player count, then per player its record count and records (ReplayRecord.hpp). The first
+// file: stream count, then per stream its record count and records (ReplayRecord.hpp). A stream
+// is a player's, or one the caller adds after the players' for input of another form. The first
 // chunk, written by the first tick, holds no records. Without a file every call still runs and
-// its data is dropped at each flush. Main thread only.
+// its data is dropped at each flush; a write that fails closes the file with a warning (what is
+// on the disk then ends with whole chunks). Main thread only.
 
+#include "engine/app/replay/ReplayRecord.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/files/tFileWriter.hpp"
@@ -28,8 +31,10 @@ class tReplayWriter
 public:
     static constexpr u32 cFramesPerChunk = 10;
 
+    // One stream per player, then `extraStreams` more.
     tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr& folder, u32 machineCount,
-                  std::string_view sessionName, std::string_view userName, bool recordSync);
+                  std::string_view sessionName, std::string_view userName, bool recordSync,
+                  u32 extraStreams = 0);
     // Writes the pending chunk and closes the file.
     ~tReplayWriter();
     tReplayWriter(const tReplayWriter&) = delete;
@@ -43,21 +48,29 @@ public:
     // The player's input of the current frame; a player not given in a frame stays a record
     // behind until the next flush. Nothing for a player out of range.
     void fRecordInput(u32 player, const tGamepadState& state);
+    // The same for a record of any form, on any stream.
+    void fRecord(u32 stream, const tReplayRecord& record);
     // Writes the blob table (the first time) and the pending chunk, then empties the streams.
     void fFlush();
 
     bool fIsOpen() const noexcept { return mFile.fIsOpen(); }
+    u32 fStreamCount() const noexcept { return static_cast<u32>(mStreams.size()); }
+    // Frames ticked since the writer was made.
+    u32 fFramesTicked() const noexcept { return mFramesTicked; }
     const tFilePathPtr& fPath() const noexcept { return mPath; }
     // The replay path with ".sync" appended when a sync file is named, else null.
     const tFilePathPtr& fSyncPath() const noexcept { return mSyncPath; }
 
 private:
+    void fWrite(const std::vector<u8>& bytes);
+
     tFileWriter mFile;
     tFilePathPtr mPath;
     tFilePathPtr mSyncPath;
     u32 mFrameCounter = 0;
+    u32 mFramesTicked = 0;
     bool mBlobsWritten = false;
     std::vector<std::vector<u8>> mBlobs;
-    std::vector<std::vector<tGamepadState>> mStreams;
+    std::vector<std::vector<tReplayRecord>> mStreams;
 };
 } // namespace Ekr

@@ -2,6 +2,7 @@
 
 #include "engine/app/replay/tReplayReader.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "platform/file/FileSystem.hpp"
 
 #include <gtest/gtest.h>
 
@@ -236,5 +237,160 @@ TEST_F(Replay, CutAndDamagedFilesPlayToAnEnd)
         }
         EXPECT_LE(play(bytes), 25u);
     }
+}
+} // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+// A record whose bytes no gamepad state would give: NaN patterns in the float fields and the
+// padding set.
+tReplayRecord fOddRecord(u8 seed)
+{
+    tReplayRecord record{};
+    for (u32 i = 0; i < cReplayRecordBytes; ++i)
+    {
+        record[i] = static_cast<u8>(seed + 37 * i);
+    }
+    record[0] = 0x01;
+    record[1] = 0x00;
+    record[2] = 0x80;
+    record[3] = 0x7F; // a signalling NaN
+    record[38] = 0xEE;
+    record[39] = 0xFF;
+    return record;
+}
+} // namespace
+
+// Streams after the players' carry records of any form: every byte comes back as written, the
+// players' as gamepad states too, and the reader counts the frames of the first stream.
+TEST_F(Replay, StreamsBeyondThePlayersKeepTheirFortyBytes)
+{
+    {
+        tReplayWriter writer(1, 1, tFilePathPtr("rec"), 1, "raw", "u", false, 2);
+        EXPECT_EQ(writer.fStreamCount(), 3u);
+        writer.fSetBlob(0, 1, "x");
+        for (u32 frame = 0; frame < 13; ++frame)
+        {
+            writer.fTick();
+            writer.fRecordInput(0, fState(0, frame));
+            writer.fRecord(1, fOddRecord(static_cast<u8>(frame)));
+            writer.fRecord(2, fOddRecord(static_cast<u8>(100 + frame)));
+        }
+        EXPECT_EQ(writer.fFramesTicked(), 13u);
+    }
+    tReplayReader reader;
+    ASSERT_TRUE(reader.fOpen(tFilePathPtr("rec/r_raw_u.rply")));
+    EXPECT_EQ(reader.fProblem(), "");
+    EXPECT_EQ(reader.fStreamCount(), 3u);
+    EXPECT_EQ(reader.fFrameCount(), 13u);
+    EXPECT_EQ(reader.fPath().fView(), "rec\\r_raw_u.rply");
+    for (u32 frame = 0; frame < 13; ++frame)
+    {
+        reader.fTick();
+        ASSERT_TRUE(reader.fHasInput()) << frame;
+        EXPECT_EQ(reader.fInput(0).mButtons, fState(0, frame).mButtons);
+        EXPECT_EQ(reader.fRecord(0), fReplayRecordOf(fState(0, frame)));
+        EXPECT_EQ(reader.fRecord(1), fOddRecord(static_cast<u8>(frame))) << frame;
+        EXPECT_EQ(reader.fRecord(2), fOddRecord(static_cast<u8>(100 + frame))) << frame;
+    }
+    EXPECT_EQ(reader.fRecord(3), tReplayRecord{});
+}
+
+// The open walks every chunk: a file cut inside a chunk, or with a chunk that lies, opens with
+// the damage named, and its input ends at the last whole chunk before it; a header or table
+// that does not fit fails the open with its reason. The layout is written by hand (tBytes).
+TEST_F(Replay, TheOpenNamesWhatIsWrongWithAFile)
+{
+    const std::string text = "-machineCount 1 -sessionName s -userName u";
+    tBytes head;
+    head.fU32(static_cast<u32>(text.size()));
+    head.mText += text + std::string(1, '\0');
+    head.fU32(1).fU32(2);
+    head.mText += "ab";
+    tBytes good = head;
+    good.fChunk(0, 0).fChunk(0, 10).fChunk(10, 4);
+    tBytes threeStreams = head;
+    threeStreams.fChunk(0, 0).fChunk(0, 10).fU32(3).fU32(0).fU32(0).fU32(0);
+    tBytes elevenFrames = head;
+    elevenFrames.fChunk(0, 0).fChunk(0, 11);
+    tBytes hugeCount = head;
+    hugeCount.fChunk(0, 0).fChunk(0, 10).fU32(2).fU32(0xFFFFFFF0u).fU32(0);
+    tBytes hugeStreams = head;
+    hugeStreams.fChunk(0, 0).fChunk(0, 10).fU32(0xFFFFFFF0u).fU32(0);
+    tBytes lyingBlob;
+    lyingBlob.fU32(static_cast<u32>(text.size()));
+    lyingBlob.mText += text + std::string(1, '\0');
+    lyingBlob.fU32(1).fU32(1000);
+    tBytes lyingTable = lyingBlob;
+    lyingTable.mText.resize(lyingTable.mText.size() - 8);
+    lyingTable.fU32(0x40000000u);
+    tBytes lyingText;
+    lyingText.fU32(5000);
+    lyingText.mText += "short";
+    const struct
+    {
+        std::string mBytes;
+        bool mOpens;
+        const char* mProblem;
+        u32 mFrames;
+    } cases[] = {
+        {good.mText, true, "", 14},
+        // Cut in the last chunk's second stream: the ten frames before it play.
+        {good.mText.substr(0, good.mText.size() - 30), true,
+         "its frame chunk 2 is cut short in input stream 1", 10},
+        {good.mText.substr(0, head.mText.size() + 2), true, "its frame chunk 0 is cut short", 0},
+        {head.mText, true, "it ends before its first frame chunk", 0},
+        {threeStreams.mText, true, "its frame chunk 2 holds 3 input streams, the first one 2", 10},
+        {elevenFrames.mText, true, "its frame chunk 1 holds 11 frames of input stream 0, more than ten", 0},
+        {hugeCount.mText, true, "its frame chunk 2 holds 4294967280 frames of input stream 0, more than ten",
+         10},
+        {hugeStreams.mText, true,
+         "its frame chunk 2 claims 4294967280 input streams, more than the file holds", 10},
+        {lyingBlob.mText, false, "its data block 0 claims more bytes than the file holds", 0},
+        {lyingTable.mText, false, "its table claims 1073741824 data blocks, more than the file holds", 0},
+        {lyingText.mText, false, "its header claims 5000 bytes of text, more than the file holds", 0},
+        {std::string("\x03\x00", 2), false, "it ends inside its header", 0},
+    };
+    for (const auto& c : cases)
+    {
+        fWriteRaw("case.rply", c.mBytes);
+        tReplayReader reader;
+        EXPECT_EQ(reader.fOpen(tFilePathPtr("case.rply")), c.mOpens) << c.mProblem;
+        EXPECT_EQ(reader.fProblem(), c.mProblem);
+        EXPECT_EQ(reader.fFrameCount(), c.mOpens ? c.mFrames : 0u) << c.mProblem;
+        u32 played = 0;
+        for (reader.fTick(); reader.fHasInput() && played < 100; reader.fTick())
+        {
+            ++played;
+        }
+        EXPECT_EQ(played, c.mOpens ? c.mFrames : 0u) << c.mProblem;
+    }
+    tReplayReader missing;
+    EXPECT_FALSE(missing.fOpen(tFilePathPtr("none.rply")));
+    EXPECT_EQ(missing.fProblem(), "it cannot be opened");
+}
+
+// A disk that refuses a write: the writer says so once and closes the file, which then ends
+// after its last whole write (here the header); ticks and inputs go on without it.
+TEST_F(Replay, AWriteTheDiskRefusesEndsTheFileWithWholeWrites)
+{
+    {
+        tReplayWriter writer(1, 1, tFilePathPtr("rec"), 1, "full", "u", false);
+        ASSERT_TRUE(writer.fIsOpen());
+        Platform::fInjectFileFailures(Platform::eFileFailure::cWrite, 1);
+        for (u32 frame = 0; frame < 25; ++frame)
+        {
+            writer.fTick();
+            writer.fRecordInput(0, fState(0, frame));
+        }
+        EXPECT_FALSE(writer.fIsOpen());
+    }
+    const std::string text = "-machineCount 1 -sessionName full -userName u";
+    tBytes header;
+    header.fU32(static_cast<u32>(text.size()));
+    header.mText += text + std::string(1, '\0');
+    EXPECT_EQ(fRead("rec/r_full_u.rply"), header.mText);
 }
 } // namespace Ekr

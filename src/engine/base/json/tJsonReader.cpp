@@ -66,6 +66,17 @@ public:
     explicit tCursorSource(tJsonTokenCursor& cursor) noexcept : mCursor(cursor) {}
     bool fNext(s32& kind) { return mCursor.fNext(&kind); }
     bool fText(std::string_view& text) const noexcept { return mCursor.fText(text); }
+    // The current number token's value, as fNumberPrefix gives it.
+    bool fNumber(f64& value) const noexcept
+    {
+        std::string_view text;
+        if (!mCursor.fText(text))
+        {
+            return false;
+        }
+        value = fNumberPrefix(text);
+        return true;
+    }
 
 private:
     tJsonTokenCursor& mCursor;
@@ -88,6 +99,22 @@ public:
 
     // The current token's text as the token window gives it.
     bool fText(std::string_view& text) noexcept { return mLexer.fText(text, mScratch); }
+    // The current number token's value, as fNumberPrefix gives it: the short forms as the lexer
+    // gathered them.
+    bool fNumber(f64& value) noexcept
+    {
+        if (mLexer.fScannedNumber(value))
+        {
+            return true;
+        }
+        std::string_view text;
+        if (!mLexer.fText(text, mScratch))
+        {
+            return false;
+        }
+        value = fNumberPrefix(text);
+        return true;
+    }
 
     u32 fTaken() const noexcept { return mTaken; }
 
@@ -169,12 +196,15 @@ public:
                 value.fReset(tJsonValueOf<std::string>::fCreateIn(mSlabs, text));
                 return true;
             case cTokenNumber:
-                if (!mSource.fText(text))
+            {
+                f64 number;
+                if (!mSource.fNumber(number))
                 {
                     return false;
                 }
-                value.fReset(tJsonValueOf<f64>::fCreateIn(mSlabs, fNumberPrefix(text)));
+                value.fReset(tJsonValueOf<f64>::fCreateIn(mSlabs, number));
                 return true;
+            }
             case cTokenTrue:
             case cTokenFalse:
                 value.fReset(tJsonValueOf<u32>::fCreateIn(mSlabs, kind == cTokenTrue ? 1u : 0u));

@@ -270,7 +270,7 @@ bool tJsonTokenCursor::fStoredText(std::string_view& text) const noexcept
     return token != nullptr && mStream->fText(*token, text);
 }
 
-bool tJsonTokenCursor::fNumber(f64& value) const noexcept
+bool tJsonTokenCursor::fConvertNumber(f64& value) const noexcept
 {
     std::string_view text;
     const tJsonTokenStream* stream = mStream.fGetRawPtr();

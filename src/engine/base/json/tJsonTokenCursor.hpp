@@ -127,7 +127,16 @@ public:
     bool fCopyText(char* buffer, u32 size) const noexcept;
     // The current number token's value, converted as the document reads convert numbers;
     // false for any other token and for a number out of range.
-    bool fNumber(f64& value) const noexcept;
+    bool fNumber(f64& value) const noexcept
+    {
+        const tJsonTokenStream* stream = mStream.fGetRawPtr();
+        if (stream != nullptr && stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex) &&
+            stream->mTokenizer.fScannedNumber(value))
+        {
+            return true;
+        }
+        return fConvertNumber(value);
+    }
     // The current token's whole text; false as for fCopyText.
     bool fText(std::string_view& text) const noexcept
     {
@@ -159,6 +168,8 @@ private:
     // fNext and fText for a window of stored tokens.
     bool fNextStored(s32* kind, u32* length, const char** start);
     bool fStoredText(std::string_view& text) const noexcept;
+    // fNumber for a number whose text must be converted.
+    bool fConvertNumber(f64& value) const noexcept;
 
     tRefCounterPtr<tJsonTokenStream> mStream;
     s32 mPosition = -1;

@@ -196,8 +196,7 @@ namespace
 // gives the correctly rounded value, the one from_chars gives. False for any other form.
 bool fShortDecimal(std::string_view text, f64& value) noexcept
 {
-    static constexpr f64 cPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr const f64* cPowersOfTen = tJsonTokenizer::cPowersOfTen;
     const char* at = text.data();
     const char* const end = at + text.size();
     const bool negative = at != end && *at == '-';
@@ -454,33 +453,47 @@ bool tJsonTokenizer::fScanString() noexcept
 
 bool tJsonTokenizer::fScanNumber() noexcept
 {
-    u32 pos = mPos + 1;
+    // The digits are gathered on the way, so that the short forms need no second pass (the
+    // value is wrong past 19 digits, but those are no short form).
+    const bool negative = mText[mPos] == '-';
+    const u32 first = mPos + (negative ? 1 : 0);
+    u32 pos = first;
+    u64 whole = 0;
     const auto digits = [&]
     {
-        const u32 first = pos;
-        while (pos < mSize && fIsDigit(mText[pos]))
+        const u32 start = pos;
+        for (; pos < mSize; ++pos)
         {
-            ++pos;
+            const u32 digit = static_cast<u32>(static_cast<unsigned char>(mText[pos])) - '0';
+            if (digit > 9)
+            {
+                break;
+            }
+            whole = whole * 10 + digit;
         }
-        return pos > first;
+        return pos - start;
     };
-    digits();
+    const u32 integerDigits = digits();
+    u32 fractionDigits = 0;
     if (pos < mSize && mText[pos] == '.')
     {
         ++pos;
-        if (!digits())
+        fractionDigits = digits();
+        if (fractionDigits == 0)
         {
             return false;
         }
     }
+    bool exponent = false;
     if (pos < mSize && (mText[pos] == 'e' || mText[pos] == 'E'))
     {
+        exponent = true;
         ++pos;
         if (pos < mSize && (mText[pos] == '+' || mText[pos] == '-'))
         {
             ++pos;
         }
-        if (!digits())
+        if (digits() == 0)
         {
             return false;
         }
@@ -489,10 +502,19 @@ bool tJsonTokenizer::fScanNumber() noexcept
     {
         return false;
     }
+    // The forms of fWholeNumber (1 to 15 digits) and of fShortDecimal (3 to 16 characters, a
+    // digit on each side of the point).
+    const u32 length = pos - first;
+    const bool shortWhole = fractionDigits == 0 && !exponent && integerDigits != 0 && length <= 15;
+    const bool shortDecimal =
+        fractionDigits != 0 && !exponent && integerDigits != 0 && length >= 3 && length <= 16;
     mKind = cTokenNumber;
     mStart = mText + mPos;
     mLength = pos - mPos;
     mPos = pos;
+    mNumberNegative = negative;
+    mNumberScale = shortWhole ? 0 : shortDecimal ? static_cast<s8>(fractionDigits) : -1;
+    mNumberDigits = whole;
     return true;
 }
 

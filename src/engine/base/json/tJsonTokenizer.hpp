@@ -142,6 +142,26 @@ public:
     // value untouched, when the text is not one number or it is out of range.
     static bool fNumberValue(std::string_view text, f64& value) noexcept;
 
+    // The current number token's value when the scan already gathered it: a whole number or a
+    // decimal fraction without exponent of the short forms fNumberValue converts directly, with
+    // the value it gives. False for other tokens and other numbers (convert their text then).
+    bool fScannedNumber(f64& value) const noexcept
+    {
+        if (mKind != cTokenNumber || mNumberScale < 0)
+        {
+            return false;
+        }
+        const f64 magnitude = mNumberScale == 0
+                                  ? static_cast<f64>(mNumberDigits)
+                                  : static_cast<f64>(mNumberDigits) / cPowersOfTen[mNumberScale];
+        value = mNumberNegative ? -magnitude : magnitude;
+        return true;
+    }
+
+    // The powers of ten that are exact doubles, up to the most digits a short form has.
+    static constexpr f64 cPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
     static const char* fKindName(s32 kind) noexcept;
     static s32 fDepthChange(s32 kind) noexcept
     {
@@ -174,6 +194,11 @@ private:
     u32 mLength = 0;
     bool mHasEscapes = false;
     bool mFailed = false;
+    // What the scan of the last number token gathered: its digits as one whole number, the
+    // count of them after the point (-1 when the number has no short form) and its sign.
+    bool mNumberNegative = false;
+    s8 mNumberScale = -1;
+    u64 mNumberDigits = 0;
     // The open containers, an object marked cTokenNameSeparator from a name's separator up to
     // the comma or brace after its value; mTop mirrors the last.
     tGrowableArray<s32> mStack;

@@ -1,3 +1,4 @@
+#include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/json/tJsonTokenCursor.hpp"
 #include "engine/base/json/tJsonTokenizer.hpp"
 
@@ -463,6 +464,33 @@ TEST(tJsonTokenizer, DecimalFractionsConvertToTheNearestDouble)
         EXPECT_TRUE(tJsonTokenizer::fNumberValue(text, value)) << text;
         EXPECT_EQ(value, expected) << text;
         EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
+    // The same texts as tokens: the cursor and the document read take the value the scan
+    // gathered, which must be the same.
+    std::string json = "[";
+    for (const char* text : texts)
+    {
+        json += text;
+        json += ',';
+    }
+    json.back() = ']';
+    tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
+    ASSERT_TRUE(cursor.fNext());
+    tJsonArray array;
+    ASSERT_TRUE(tJsonReader(json).fReadArray(array, 1));
+    ASSERT_EQ(array.fCount(), std::size(texts));
+    for (u32 i = 0; i < std::size(texts); ++i)
+    {
+        const f64 expected = std::strtod(texts[i], nullptr);
+        f64 value = 99.0;
+        ASSERT_TRUE(cursor.fNext());
+        EXPECT_TRUE(cursor.fNumber(value)) << texts[i];
+        EXPECT_EQ(value, expected) << texts[i];
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << texts[i];
+        ASSERT_NE(array[i].fGet<f64>(), nullptr) << texts[i];
+        EXPECT_EQ(*array[i].fGet<f64>(), expected) << texts[i];
+        EXPECT_EQ(std::signbit(*array[i].fGet<f64>()), std::signbit(expected)) << texts[i];
+        cursor.fNext();
     }
     // Not one number: left as it was.
     for (const char* text : {"1.2.3", "-", "1.5x", "--1.5", "1.-5"})

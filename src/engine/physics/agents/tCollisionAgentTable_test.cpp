@@ -202,6 +202,60 @@ TEST(CollisionAgentTable, AgentsHandTheirContactsToTheManifold)
         EXPECT_NEAR(std::fabs(contacts->fPoint(i).mLocalA.z), 0.5f, 1e-4f);
     }
 }
+// Two boxes, one resting on the other (0.05 deep): moved together, turned and shifted as one,
+// they keep their contacts, which go with them; the upper box raised by 0.02 against the lower
+// one is met again (0.03 deep), and so is it after its shape's mapping is made anew.
+TEST(CollisionAgentTable, BoxContactsGoWithBoxesThatMoveTogether)
+{
+    const tCollisionAgentTable& table = tCollisionAgentTable::fInstance();
+    tAgentFixture world;
+    tRigidBody* lower = world.fRigid(fNewBox(tVec3f(0.5f)));
+    tRigidBody* upper = world.fRigid(fNewBox(tVec3f(0.5f)), tVec3f(0.f, 0.95f, 0.f));
+    const tRefCounterPtr<tCollisionAgent> agent =
+        table.fCreate(tAgentFixture::fShape(lower), tAgentFixture::fShape(upper));
+    const auto* boxes = dynamic_cast<const tConvexAgent*>(agent.fGetRawPtr());
+    ASSERT_NE(boxes, nullptr);
+    agent->fCollide(cStep);
+    ASSERT_EQ(boxes->fBoxContactCount(), 4u);
+    tNewContact before[4];
+    for (u32 i = 0; i < 4; ++i)
+    {
+        before[i] = boxes->fBoxContact(i);
+    }
+
+    // A quarter turn about y and a shift, for both.
+    const tMat3f motion(tVec3f(0.f, 0.f, -1.f), tVec3f(0.f, 1.f, 0.f), tVec3f(1.f, 0.f, 0.f),
+                        tVec3f(3.f, 0.f, 1.f));
+    lower->fTeleport(motion * lower->fTransform());
+    upper->fTeleport(motion * upper->fTransform());
+    agent->fCollide(cStep);
+    ASSERT_EQ(boxes->fBoxContactCount(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const tNewContact& after = boxes->fBoxContact(i);
+        const tVec3f point = motion.fXformPoint(before[i].mPoint);
+        const tVec3f normal = motion.fXformVector(before[i].mNormal);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(after.mPoint[axis], point[axis], 1e-5f) << i << " " << axis;
+            EXPECT_NEAR(after.mNormal[axis], normal[axis], 1e-5f) << i << " " << axis;
+        }
+        EXPECT_NEAR(after.mDepth, before[i].mDepth, 1e-5f);
+    }
+
+    upper->fTeleport(motion * fPlacedAt(tVec3f(0.f, 0.97f, 0.f)));
+    agent->fCollide(cStep);
+    ASSERT_EQ(boxes->fBoxContactCount(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(boxes->fBoxContact(i).mDepth, 0.03f, 1e-4f);
+    }
+    agent->fRefreshShapes();
+    agent->fCollide(cStep);
+    ASSERT_EQ(boxes->fBoxContactCount(), 4u);
+    EXPECT_NEAR(boxes->fBoxContact(0).mDepth, 0.03f, 1e-4f);
+}
+
 // A capsule of radius 0.5 against a static box of half size 1 at the origin (the box's margin
 // is inside that size), with the capsule's shape first or second: the point on the box, the
 // capsule's deepest point, the normal out of the box and the depth, worked out by hand. Once

@@ -4,6 +4,8 @@
 #include "engine/physics/support/tObbSupportMapping.hpp"
 #include "engine/physics/support/tPointCapsuleSupportMapping.hpp"
 
+#include <cmath>
+
 namespace Ekr
 {
 tConvexAgent::tConvexAgent(tSupportMapping* mappingA, tSupportMapping* mappingB, tCollisionShape* shapeA,
@@ -41,7 +43,28 @@ void tConvexAgent::fCollide(f32)
     mMappingB->fSetTransform(mShapeB->fOwnerWorldMatrix());
     if (mBoxA != nullptr)
     {
-        mBoxContactCount = BoxContacts::fFind(*mBoxA, *mBoxB, mBoxContacts);
+        const Math::tMat3f& frameB = mBoxB->fTransform();
+        const Math::tMat3f relative = mBoxA->fTransform().fInverseRigid() * frameB;
+        if (mCacheValid && fSamePose(relative, mCachedRelative))
+        {
+            for (u32 i = 0; i < mBoxContactCount; ++i)
+            {
+                mBoxContacts[i].mPoint = frameB.fXformPoint(mCachedPoints[i]);
+                mBoxContacts[i].mNormal = frameB.fXformVector(mCachedNormals[i]);
+            }
+        }
+        else
+        {
+            mBoxContactCount = BoxContacts::fFind(*mBoxA, *mBoxB, mBoxContacts);
+            const Math::tMat3f toB = frameB.fInverseRigid();
+            for (u32 i = 0; i < mBoxContactCount; ++i)
+            {
+                mCachedPoints[i] = toB.fXformPoint(mBoxContacts[i].mPoint);
+                mCachedNormals[i] = toB.fXformVector(mBoxContacts[i].mNormal);
+            }
+            mCachedRelative = relative;
+            mCacheValid = true;
+        }
         if (mBoxContactCount != 0)
         {
             mContact = mBoxContacts[0];
@@ -69,6 +92,23 @@ void tConvexAgent::fCollide(f32)
     mContact = mQuery.fGetContact();
 }
 
+bool tConvexAgent::fSamePose(const Math::tMat3f& a, const Math::tMat3f& b) noexcept
+{
+    const Math::tVec4f* rowsA[3] = {&a.mRow0, &a.mRow1, &a.mRow2};
+    const Math::tVec4f* rowsB[3] = {&b.mRow0, &b.mRow1, &b.mRow2};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        if (std::fabs(rowsA[i]->x - rowsB[i]->x) > cSamePose ||
+            std::fabs(rowsA[i]->y - rowsB[i]->y) > cSamePose ||
+            std::fabs(rowsA[i]->z - rowsB[i]->z) > cSamePose ||
+            std::fabs(rowsA[i]->w - rowsB[i]->w) > cSamePose)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 void tConvexAgent::fAddContacts(f32)
 {
     if (!mManifold)
@@ -87,6 +127,7 @@ void tConvexAgent::fAddContacts(f32)
 
 void tConvexAgent::fRefreshShapes()
 {
+    mCacheValid = false;
     ShapeMappings::fRebuild(*mMappingA, *mShapeA);
     ShapeMappings::fRebuild(*mMappingB, *mShapeB);
 }

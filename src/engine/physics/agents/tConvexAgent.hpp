@@ -36,10 +36,21 @@ public:
     tSupportMapping* fMappingB() const noexcept { return mMappingB.fGetRawPtr(); }
 
 private:
+    // Two boxes that have not moved against each other since their contacts were found (no
+    // element of B's pose in A's frame changed by more than this) keep those contacts, carried
+    // with B.
+    static constexpr f32 cSamePose = 1e-5f;
+    static bool fSamePose(const Math::tMat3f& a, const Math::tMat3f& b) noexcept;
+
     tGjkQuery mQuery;
     tNewContact mContact;
     tNewContact mBoxContacts[BoxContacts::cMaxContacts];
     u32 mBoxContactCount = 0;
+    // The box contacts as last found, in B's frame, and B's pose in A's frame then.
+    Math::tVec3f mCachedPoints[BoxContacts::cMaxContacts];
+    Math::tVec3f mCachedNormals[BoxContacts::cMaxContacts];
+    Math::tMat3f mCachedRelative;
+    bool mCacheValid = false;
     // Both mappings are boxes.
     const tObbSupportMapping* mBoxA = nullptr;
     const tObbSupportMapping* mBoxB = nullptr;

@@ -17,8 +17,16 @@ std::atomic<u32> gContactSerial{0};
 
 void tContactPoint::fRefresh(const tRigidBody& bodyA, const tRigidBody* bodyB) noexcept
 {
-    const Math::tVec3f pointA = fWorldPointA(bodyA);
-    const Math::tVec3f pointB = fWorldPointB(bodyB);
+    Math::tVec3f pointA;
+    Math::tVec3f pointB;
+    fRefresh(bodyA, bodyB, pointA, pointB);
+}
+
+void tContactPoint::fRefresh(const tRigidBody& bodyA, const tRigidBody* bodyB, Math::tVec3f& pointA,
+                             Math::tVec3f& pointB) noexcept
+{
+    pointA = fWorldPointA(bodyA);
+    pointB = fWorldPointB(bodyB);
     mNormal = bodyB != nullptr ? bodyB->fTransform().fXformVector(mLocalNormalB) : mLocalNormalB;
     const Math::tVec3f gap = pointB - pointA;
     mDepth = mNormal.fDot(gap);

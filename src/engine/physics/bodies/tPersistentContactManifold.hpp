@@ -45,6 +45,9 @@ struct tContactPoint
 
     // The world data again from the local data and the bodies' poses.
     void fRefresh(const tRigidBody& bodyA, const tRigidBody* bodyB) noexcept;
+    // The same, handing out the two world points it takes the depth from.
+    void fRefresh(const tRigidBody& bodyA, const tRigidBody* bodyB, Math::tVec3f& pointA,
+                  Math::tVec3f& pointB) noexcept;
     Math::tVec3f fWorldPointA(const tRigidBody& bodyA) const noexcept;
     Math::tVec3f fWorldPointB(const tRigidBody* bodyB) const noexcept;
     // (pB, normal, depth).

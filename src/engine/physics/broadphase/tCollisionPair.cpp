@@ -14,6 +14,11 @@ void tCollisionPairList::fAdd(tSweepProxy* proxyA, tSweepProxy* proxyB, s32 rete
         mPairs[*found].mRetest = retest;
         return;
     }
+    // The re-test would drop it again.
+    if (retest != 0 && !fOverlap(proxyA->fBox(), proxyB->fBox()))
+    {
+        return;
+    }
     // A pair the index cannot hold is not listed at all, so that the two always agree.
     if (!mIndex.fInsert(key, mPairs.fCount()))
     {

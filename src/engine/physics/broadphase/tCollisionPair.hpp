@@ -30,8 +30,10 @@ class tCollisionPairList
 {
 public:
     // Nothing when both proxies are inactive. A pair already listed takes the re-test flag;
-    // otherwise a new pair without an agent is appended. It does not test for one proxy or
-    // one body: its callers do.
+    // otherwise a new pair without an agent is appended, unless it is to be re-tested and its
+    // boxes do not overlap now (the re-test would drop it; a move that makes them overlap
+    // later offers the pair again). It does not test for one proxy or one body: its callers
+    // do.
     void fAdd(tSweepProxy* proxyA, tSweepProxy* proxyB, s32 retest);
     // Removes, from the last pair to the first, every pair that holds the proxy's id.
     void fRemoveProxy(const tSweepProxy& proxy);

@@ -1,5 +1,6 @@
 #include "engine/physics/broadphase/tProxyTree.hpp"
 
+#include "engine/math/tRayBoxTest.hpp"
 #include "engine/physics/broadphase/tSweepProxy.hpp"
 
 #include <algorithm>
@@ -74,13 +75,14 @@ void tProxyTree::fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweepProx
     {
         return;
     }
+    const Math::tRayBoxTestf test(segment);
     u32 stack[cMaxDepth + 1];
     u32 depth = 0;
     stack[depth++] = 0;
     while (depth != 0)
     {
         const tNode& node = mNodes[stack[--depth]];
-        if (!node.mBox.fTestRay(segment))
+        if (!test.fTest(node.mBox))
         {
             continue;
         }
@@ -88,7 +90,7 @@ void tProxyTree::fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweepProx
         {
             for (u32 i = node.mFirst; i < node.mFirst + node.mCount; ++i)
             {
-                if (mItems[i]->fBox().fTestRay(segment))
+                if (test.fTest(mItems[i]->fBox()))
                 {
                     out.fPushBack(mItems[i]);
                 }

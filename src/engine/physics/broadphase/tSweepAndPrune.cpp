@@ -1,6 +1,7 @@
 #include "engine/physics/broadphase/tSweepAndPrune.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/math/tRayBoxTest.hpp"
 #include "engine/physics/broadphase/SweepDevVars.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 
@@ -105,6 +106,8 @@ void tSweepAndPrune::fReset()
     mNextId = 0;
     mStaticTree.fClear();
     mStaticTreeStale = true;
+    mMoving.fSetCount(0);
+    mMovingStale = true;
 }
 
 void tSweepAndPrune::fMarkStaticTree(const tSweepProxy& proxy) noexcept
@@ -132,11 +135,24 @@ void tSweepAndPrune::fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweep
         mTreeScratch.fSetCount(0);
     }
     mStaticTree.fQueryRay(segment, out);
-    for (const tRefCounterPtr<tSweepProxy>& proxy : mProxies)
+    if (mMovingStale)
     {
-        if ((proxy->mFlags & tSweepProxy::cFlagStatic) == 0 && proxy->mBox.fTestRay(segment))
+        mMovingStale = false;
+        mMoving.fSetCount(0);
+        for (const tRefCounterPtr<tSweepProxy>& proxy : mProxies)
         {
-            out.fPushBack(proxy.fGetRawPtr());
+            if ((proxy->mFlags & tSweepProxy::cFlagStatic) == 0)
+            {
+                mMoving.fPushBack(proxy.fGetRawPtr());
+            }
+        }
+    }
+    const Math::tRayBoxTestf test(segment);
+    for (tSweepProxy* proxy : mMoving)
+    {
+        if (test.fTest(proxy->mBox))
+        {
+            out.fPushBack(proxy);
         }
     }
 }
@@ -153,6 +169,7 @@ void tSweepAndPrune::fAddToBatch(tBatch& batch, tSweepProxy* proxy, bool isStati
     proxy->mFlags = isStatic ? tSweepProxy::cFlagStatic : 0;
     proxy->mBox = box;
     batch.fPushBack(proxy);
+    mMovingStale = true;
 }
 
 void tSweepAndPrune::fInsertBatch(const tBatch& given)
@@ -202,6 +219,7 @@ void tSweepAndPrune::fInsertBatch(const tBatch& given)
         proxy->mArrayIndex = mProxies.fCount();
         mProxies.fPushBack(tRefCounterPtr<tSweepProxy>(proxy));
     }
+    mMovingStale = true;
 }
 
 u32 tSweepAndPrune::fBucketOf(u32 axis, u32 key) const noexcept
@@ -314,6 +332,7 @@ u32 tSweepAndPrune::fRemove(tSweepProxy* proxy)
     // The array's reference goes last: it may be the proxy's only one.
     const tRefCounterPtr<tSweepProxy> keep(proxy);
     mProxies.fErase(index);
+    mMovingStale = true;
     return 1;
 }
 
@@ -365,12 +384,6 @@ void tSweepAndPrune::fUpdateBox(tSweepProxy* proxy, const Math::tAabbf& box)
         const u32 axis = slot % 3;
         fMoveEndpoint(proxy, slot, fKey(fAxisValue(slot < 3 ? box.mMin : box.mMax, axis)));
     }
-    for (const tCandidate& candidate : mCandidates)
-    {
-        mPairs.fAdd(candidate.mProxyA, candidate.mProxyB, 1);
-    }
-    mCandidates.fSetCount(0);
-    mCandidateKeys.fClear();
 }
 
 void tSweepAndPrune::fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB)
@@ -379,12 +392,9 @@ void tSweepAndPrune::fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB)
     {
         return;
     }
-    const u64 key = fPairKey(proxyA->mId, proxyB->mId);
-    if (mCandidateKeys.fFind(key) != nullptr || !mCandidateKeys.fInsert(key, 0))
-    {
-        return;
-    }
-    mCandidates.fPushBack(tCandidate{proxyA, proxyB});
+    // The moving proxy's box is already where it goes, so the pair list can judge a new pair
+    // at once; a pair met again (on another axis or end) only takes the re-test flag again.
+    mPairs.fAdd(proxyA, proxyB, 1);
 }
 
 void tSweepAndPrune::fSwap(tSweepBucket& bucket, u32 axis, u32 from, u32 to)

@@ -75,7 +75,8 @@ public:
     void fUpdatePairs();
     // Appends every inserted proxy whose box the segment crosses, touches or starts in: the
     // static ones through a tree of their boxes (built again here when a static proxy came,
-    // went or moved since the last query), the others box by box, in array order.
+    // went or moved since the last query), the others box by box, in array order (from a list
+    // of them made again when a proxy came or went).
     void fQueryRay(const Math::tRayf& segment, tGrowableArray<tSweepProxy*>& out);
     // Proxies green while active, red while not; each bucket's span and upper bound.
     void fDebugDraw() const;
@@ -100,17 +101,13 @@ public:
     static bool fFits(const Math::tAabbf& box) noexcept;
 
 private:
-    struct tCandidate
-    {
-        tSweepProxy* mProxyA;
-        tSweepProxy* mProxyB;
-    };
-
     void fInsertAxis(const tBatch& batch, u32 axis);
     // The static tree is built again at the next query when the proxy is static.
     void fMarkStaticTree(const tSweepProxy& proxy) noexcept;
     u32 fTakeId();
     void fRenumber();
+    // The pair of a moving proxy and one whose endpoint it passed: listed, or flagged for its
+    // re-test.
     void fAddCandidate(tSweepProxy* proxyA, tSweepProxy* proxyB);
     void fMoveEndpoint(tSweepProxy* proxy, u32 endpoint, u32 key);
     void fSwap(tSweepBucket& bucket, u32 axis, u32 from, u32 to);
@@ -128,14 +125,14 @@ private:
     tGrowableArray<tRefCounterPtr<tSweepProxy>> mProxies;
     tCollisionPairList mPairs;
     tSweepBucket mBuckets[3][cBucketsPerAxis];
-    // Scratch kept between calls: the candidates of one box move and their keys, and the new
-    // endpoints of one batch.
-    tGrowableArray<tCandidate> mCandidates;
-    tPairKeyIndex mCandidateKeys;
+    // Scratch kept between calls: the new endpoints of one batch.
     tGrowableArray<tSweepEndpoint> mNewEndpoints;
     tGrowableArray<tSweepEndpoint> mMerged;
     tProxyTree mStaticTree;
     bool mStaticTreeStale = true;
     tGrowableArray<tSweepProxy*> mTreeScratch;
+    // The proxies that are not static, in array order, for ray queries.
+    tGrowableArray<tSweepProxy*> mMoving;
+    bool mMovingStale = true;
 };
 } // namespace Ekr

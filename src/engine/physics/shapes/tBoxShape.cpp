@@ -16,16 +16,18 @@ void tBoxShape::fSetBox(const Math::tObbf& box) noexcept
     {
         mBox.mExtents[i] = Math::fMax(mBox.mExtents[i] - mMargin, cMinHalfExtent);
     }
+    mLocalBox = mBox.fToAabb().fInflate(mMargin);
 }
 
 void tBoxShape::fTransform(const Math::tMat3f& matrix) noexcept
 {
     mBox = mBox.fTransform(matrix);
+    mLocalBox = mBox.fToAabb().fInflate(mMargin);
 }
 
 Math::tAabbf tBoxShape::fLocalBox() const noexcept
 {
-    return mBox.fToAabb().fInflate(mMargin);
+    return mLocalBox;
 }
 
 void tBoxShape::fDebugDraw() const

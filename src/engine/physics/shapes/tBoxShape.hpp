@@ -31,5 +31,8 @@ public:
 
 private:
     Math::tObbf mBox;
+    // The box's bounds with the margin, made again whenever the box changes: the world's step
+    // asks for them for every moving box.
+    Math::tAabbf mLocalBox;
 };
 } // namespace Ekr

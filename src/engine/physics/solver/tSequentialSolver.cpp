@@ -9,34 +9,376 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace Ekr
 {
 namespace
 {
+constexpr u32 cNoSlot = tSequentialSolver::cNoSlot;
+constexpr u32 cNoUnit = 0xFFFFFFFFu;
+
+// Four floats that the passes work at once: x, y, z and a lane that stays 0. Each lane is
+// worked as the same sum or product of single floats would be, and a dot product adds its
+// lanes left to right, so that the passes give the bits that vector-by-vector code gives.
+typedef f32 tLanes __attribute__((vector_size(16)));
+
+// Lanes as rows and bodies keep them: four floats that need no alignment of their own (the
+// lists that hold them give none), read and written whole.
+struct tStoredLanes
+{
+    f32 mValue[4];
+
+    tLanes fGet() const noexcept
+    {
+        tLanes lanes;
+        std::memcpy(&lanes, mValue, sizeof(lanes));
+        return lanes;
+    }
+    void fSet(const tLanes& lanes) noexcept { std::memcpy(mValue, &lanes, sizeof(lanes)); }
+};
+
+inline tLanes fLanes(const Math::tVec3f& v) noexcept
+{
+    return tLanes{v.x, v.y, v.z, 0.f};
+}
+
+inline tStoredLanes fStored(const tLanes& lanes) noexcept
+{
+    tStoredLanes stored;
+    stored.fSet(lanes);
+    return stored;
+}
+
+inline Math::tVec3f fVector(const tLanes& v) noexcept
+{
+    return Math::tVec3f(v[0], v[1], v[2]);
+}
+
+inline f32 fDot(const tLanes& a, const tLanes& b) noexcept
+{
+    const tLanes product = a * b;
+    return product[0] + product[1] + product[2];
+}
+
+inline tLanes fCross(const tLanes& a, const tLanes& b) noexcept
+{
+    const tLanes a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const tLanes b1 = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    const tLanes a2 = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const tLanes b2 = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    return a1 * b1 - a2 * b2;
+}
+
+// A body the rows of one solve work: its velocities (written back when the solve ends) and how
+// far the substeps have moved and turned it so far. A body asleep in another island (one whose
+// island lags its contacts) only takes impulses, as it would not move in the integration.
+struct tLaneBody
+{
+    tStoredLanes mLinear;
+    tStoredLanes mAngular;
+    tStoredLanes mMoved;
+    tStoredLanes mTurned;
+    tRigidBody* mBody;
+    f32 mInverseMass;
+    u32 mMoves;
+};
+
+// A row as the passes work it.
+struct tLaneRow
+{
+    tStoredLanes mNormal;
+    tStoredLanes mArmA;
+    tStoredLanes mArmB;
+    // The lever arms crossed with the normal: what a body's turn adds to the points' speed
+    // along the normal, per unit of turn.
+    tStoredLanes mTurnA;
+    tStoredLanes mTurnB;
+    tStoredLanes mAngularA[3];
+    tStoredLanes mAngularB[3];
+    tStoredLanes mTangent1;
+    tStoredLanes mTangent2;
+    u32 mSlotA;
+    u32 mSlotB;
+    f32 mBaseDepth;
+    f32 mNormalMass;
+    f32 mTangentMass1;
+    f32 mTangentMass2;
+    f32 mFriction;
+    f32 mNormalImpulse;
+    f32 mFrictionImpulse[2];
+    u32 mActive;
+};
+
+// A body's world inverse inertia by columns, so that the inertia times a vector is three lane
+// products summed in the order the matrix's rows sum theirs; and its inverse mass.
+struct tLaneInertia
+{
+    tStoredLanes mColumns[3];
+    f32 mInverseMass;
+
+    tLaneInertia() noexcept = default;
+    explicit tLaneInertia(const tRigidBody& body) noexcept : mInverseMass(body.fInverseMass())
+    {
+        const Math::tMat3f& m = body.fInverseInertiaWorld();
+        mColumns[0].fSet(tLanes{m.mRow0.x, m.mRow1.x, m.mRow2.x, 0.f});
+        mColumns[1].fSet(tLanes{m.mRow0.y, m.mRow1.y, m.mRow2.y, 0.f});
+        mColumns[2].fSet(tLanes{m.mRow0.z, m.mRow1.z, m.mRow2.z, 0.f});
+    }
+    tLanes fTimes(const tLanes& v) const noexcept
+    {
+        return mColumns[0].fGet() * v[0] + mColumns[1].fGet() * v[1] + mColumns[2].fGet() * v[2];
+    }
+    // The inverse mass felt along the direction at the arm, from the angular response to a unit
+    // impulse along it.
+    f32 fAlong(const tLanes& angular, const tLanes& arm, const tLanes& direction) const noexcept
+    {
+        return mInverseMass + fDot(direction, fCross(angular, arm));
+    }
+};
+
 // What one island solve builds, kept per thread so that the next solve on that thread reuses
 // the storage.
 struct tSolverScratch
 {
     tGrowableArray<tPersistentContactManifold*> mManifolds;
-    tGrowableArray<tContactRow> mRows;
+    tGrowableArray<tLaneRow> mRows;
     tGrowableArray<tContactPoint*> mPoints;
-    tGrowableArray<tSequentialSolver::tSolverBody> mBodies;
+    tGrowableArray<tLaneBody> mBodies;
+    tGrowableArray<tLaneInertia> mInertias;
 };
 
 thread_local tSolverScratch tlSolverScratch;
 
-constexpr u32 cNoUnit = 0xFFFFFFFFu;
-
-Math::tVec3f fRelativeVelocity(const tContactRow& row) noexcept
+// Fills the row from the point and its bodies (B's inertia null against static geometry) and
+// turns the point's friction impulse of the last step into the row's directions; nothing is
+// applied.
+void fPrepareLanes(tLaneRow& lanes, tContactPoint& point, const tRigidBody& bodyA, const tRigidBody* bodyB,
+                   const tLaneInertia& inertiaA, const tLaneInertia* inertiaB) noexcept
 {
-    Math::tVec3f velocity = row.mBodyA->fVelocityAtOffset(row.mArmA);
-    if (row.mBodyB != nullptr)
+    Math::tVec3f pointA;
+    Math::tVec3f pointB;
+    point.fRefresh(bodyA, bodyB, pointA, pointB);
+    const Math::tVec3f& normal3 = point.mNormal;
+    const tLanes normal = fLanes(normal3);
+    const tLanes armA = fLanes(pointA - bodyA.fTransform().fTranslation());
+    const tLanes armB = bodyB != nullptr ? fLanes(pointB - bodyB->fTransform().fTranslation()) : tLanes{};
+    lanes.mNormal.fSet(normal);
+    lanes.mArmA.fSet(armA);
+    lanes.mArmB.fSet(armB);
+    lanes.mTurnA.fSet(fCross(armA, normal));
+    lanes.mTurnB.fSet(fCross(armB, normal));
+
+    // The friction directions follow from the normal alone, so that a resting contact keeps
+    // them from step to step; directions along each step's sliding, which at rest is noise,
+    // turned the friction a little every step and let stacks creep. The normal crossed with its
+    // own components rotated: degenerate for a normal along (1, 1, 1), which then has no
+    // friction.
+    const Math::tVec3f fallback = normal3.fCross(Math::tVec3f(normal3.y, normal3.z, normal3.x));
+    const f32 length = fallback.fLength();
+    const Math::tVec3f tangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
+    const Math::tVec3f tangent2 = normal3.fCross(tangent1);
+    const tLanes directions[3] = {normal, fLanes(tangent1), fLanes(tangent2)};
+    f32 sums[3];
+    for (u32 i = 0; i < 3; ++i)
     {
-        velocity -= row.mBodyB->fVelocityAtOffset(row.mArmB);
+        const tLanes angularA = inertiaA.fTimes(fCross(armA, directions[i]));
+        lanes.mAngularA[i].fSet(angularA);
+        sums[i] = inertiaA.fAlong(angularA, armA, directions[i]);
+        tLanes angularB = tLanes{};
+        if (inertiaB != nullptr)
+        {
+            angularB = inertiaB->fTimes(fCross(armB, directions[i]));
+            sums[i] += inertiaB->fAlong(angularB, armB, directions[i]);
+        }
+        lanes.mAngularB[i].fSet(angularB);
     }
-    return velocity;
+    lanes.mTangent1.fSet(directions[1]);
+    lanes.mTangent2.fSet(directions[2]);
+    lanes.mNormalMass = 1.f / sums[0];
+    lanes.mTangentMass1 = 1.f / sums[1];
+    lanes.mTangentMass2 = 1.f / sums[2];
+    lanes.mFriction = bodyA.fFriction();
+
+    lanes.mBaseDepth = point.mDepth;
+    // Separated points without speculation neither keep nor take an impulse.
+    lanes.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
+    if (lanes.mActive == 0)
+    {
+        point.mNormalImpulse = 0.f;
+        point.mFrictionVector = Math::tVec3f(0.f);
+    }
+    // Last step's friction, in this step's directions.
+    lanes.mNormalImpulse = point.mNormalImpulse;
+    lanes.mFrictionImpulse[0] = point.mFrictionVector.fDot(tangent1);
+    lanes.mFrictionImpulse[1] = point.mFrictionVector.fDot(tangent2);
+    tSequentialSolver::fClampFriction(lanes.mFrictionImpulse[0], lanes.mFrictionImpulse[1],
+                                      lanes.mFriction * lanes.mNormalImpulse);
+}
+
+// The velocities of a row's two bodies, taken into registers for the row's work and put back
+// once when it is done (B's are zero and stay so against static geometry).
+struct tRowVelocities
+{
+    tLanes mLinearA;
+    tLanes mAngularA;
+    tLanes mLinearB;
+    tLanes mAngularB;
+
+    tRowVelocities(const tLaneRow& row, const tLaneBody* bodies) noexcept
+        : mLinearA(bodies[row.mSlotA].mLinear.fGet()), mAngularA(bodies[row.mSlotA].mAngular.fGet()),
+          mLinearB(tLanes{0.f, 0.f, 0.f, 0.f}), mAngularB(tLanes{0.f, 0.f, 0.f, 0.f})
+    {
+        if (row.mSlotB != cNoSlot)
+        {
+            mLinearB = bodies[row.mSlotB].mLinear.fGet();
+            mAngularB = bodies[row.mSlotB].mAngular.fGet();
+        }
+    }
+    void fPut(const tLaneRow& row, tLaneBody* bodies) const noexcept
+    {
+        bodies[row.mSlotA].mLinear.fSet(mLinearA);
+        bodies[row.mSlotA].mAngular.fSet(mAngularA);
+        if (row.mSlotB != cNoSlot)
+        {
+            bodies[row.mSlotB].mLinear.fSet(mLinearB);
+            bodies[row.mSlotB].mAngular.fSet(mAngularB);
+        }
+    }
+};
+
+inline void fApplyNormalImpulse(f32 impulse, const tLaneRow& row, const tLaneBody* bodies,
+                                tRowVelocities& v) noexcept
+{
+    const tLanes normal = row.mNormal.fGet();
+    v.mLinearA += normal * impulse * bodies[row.mSlotA].mInverseMass;
+    v.mAngularA += row.mAngularA[0].fGet() * impulse;
+    if (row.mSlotB != cNoSlot)
+    {
+        v.mLinearB -= normal * impulse * bodies[row.mSlotB].mInverseMass;
+        v.mAngularB -= row.mAngularB[0].fGet() * impulse;
+    }
+}
+
+inline void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tLaneRow& row, const tLaneBody* bodies,
+                                  tRowVelocities& v) noexcept
+{
+    const tLanes linear = row.mTangent1.fGet() * impulse1 + row.mTangent2.fGet() * impulse2;
+    v.mLinearA += linear * bodies[row.mSlotA].mInverseMass;
+    v.mAngularA += row.mAngularA[1].fGet() * impulse1 + row.mAngularA[2].fGet() * impulse2;
+    if (row.mSlotB != cNoSlot)
+    {
+        v.mLinearB -= linear * bodies[row.mSlotB].mInverseMass;
+        v.mAngularB -= row.mAngularB[1].fGet() * impulse1 + row.mAngularB[2].fGet() * impulse2;
+    }
+}
+
+// Applies the row's impulses as they are (none for a row without impulses, as a point apart
+// mostly is).
+inline void fWarmStart(const tLaneRow& row, tLaneBody* bodies) noexcept
+{
+    if (row.mNormalImpulse == 0.f && row.mFrictionImpulse[0] == 0.f && row.mFrictionImpulse[1] == 0.f)
+    {
+        return;
+    }
+    tRowVelocities v(row, bodies);
+    fApplyNormalImpulse(row.mNormalImpulse, row, bodies, v);
+    fApplyFrictionImpulse(row.mFrictionImpulse[0], row.mFrictionImpulse[1], row, bodies, v);
+    v.fPut(row, bodies);
+}
+
+// One substep's pass on the row: normal, then friction. With the bias an overlap is worked off;
+// without it (relaxing) the point only stops approaching.
+inline void fSolveContact(tLaneRow& row, tLaneBody* bodies, const tSequentialSolver::tSoftness& soft,
+                          f32 substep, bool bias) noexcept
+{
+    if (row.mActive == 0)
+    {
+        return;
+    }
+    const bool withB = row.mSlotB != cNoSlot;
+    const tLaneBody& bodyA = bodies[row.mSlotA];
+    tRowVelocities v(row, bodies);
+    const tLanes normal = row.mNormal.fGet();
+    const tLanes armA = row.mArmA.fGet();
+    const tLanes armB = row.mArmB.fGet();
+    // The overlap now: the overlap at the start of the step less how far the substeps have
+    // moved the two points apart since (nothing for a body that does not move). Worked from
+    // the points' motion itself: the same sum through the arms crossed with the normal rounds
+    // differently, by little, but always the same way, and lets a stack that does not sleep
+    // creep by most of a millimetre in 10 s.
+    tLanes moved = tLanes{0.f, 0.f, 0.f, 0.f};
+    moved += bodyA.mMoved.fGet() + fCross(bodyA.mTurned.fGet(), armA);
+    if (withB)
+    {
+        const tLaneBody& bodyB = bodies[row.mSlotB];
+        moved -= bodyB.mMoved.fGet() + fCross(bodyB.mTurned.fGet(), armB);
+    }
+    const f32 depth = row.mBaseDepth - fDot(normal, moved);
+    // The approach along the normal: n . (linear + angular x arm) for each body, the turn's part
+    // as angular . (arm x n).
+    tLanes approach = normal * v.mLinearA + row.mTurnA.fGet() * v.mAngularA;
+    if (withB)
+    {
+        approach -= normal * v.mLinearB + row.mTurnB.fGet() * v.mAngularB;
+    }
+
+    // A point apart may close its gap within the substep (speculation); an overlap is worked
+    // off softly, and the relax pass (no bias) takes back the speed that cost.
+    const f32 normalSpeed = approach[0] + approach[1] + approach[2];
+    f32 target = 0.f;
+    f32 massScale = 1.f;
+    f32 impulseScale = 0.f;
+    if (depth < 0.f)
+    {
+        target = depth / substep;
+    }
+    else if (bias)
+    {
+        target = std::min(depth * soft.mBiasRate, tSequentialSolver::cMaxPushSpeed);
+        massScale = soft.mMassScale;
+        impulseScale = soft.mImpulseScale;
+    }
+    const f32 lambda =
+        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * row.mNormalImpulse;
+    const f32 oldNormal = row.mNormalImpulse;
+    row.mNormalImpulse = std::max(0.f, oldNormal + lambda);
+    // A point apart that stays apart, with no friction to take back, changes nothing.
+    if (row.mNormalImpulse == 0.f && oldNormal == 0.f && row.mFrictionImpulse[0] == 0.f &&
+        row.mFrictionImpulse[1] == 0.f)
+    {
+        return;
+    }
+    fApplyNormalImpulse(row.mNormalImpulse - oldNormal, row, bodies, v);
+
+    // Friction within body A's friction times the normal impulse, the two directions together
+    // (a circle, so that the fixed directions pull no harder across them than along them).
+    tLanes sliding = v.mLinearA + fCross(v.mAngularA, armA);
+    if (withB)
+    {
+        sliding -= v.mLinearB + fCross(v.mAngularB, armB);
+    }
+    const f32 limit = row.mFriction * row.mNormalImpulse;
+    const f32 old1 = row.mFrictionImpulse[0];
+    const f32 old2 = row.mFrictionImpulse[1];
+    f32 new1 = old1 - row.mTangentMass1 * fDot(sliding, row.mTangent1.fGet());
+    f32 new2 = old2 - row.mTangentMass2 * fDot(sliding, row.mTangent2.fGet());
+    tSequentialSolver::fClampFriction(new1, new2, limit);
+    row.mFrictionImpulse[0] = new1;
+    row.mFrictionImpulse[1] = new2;
+    fApplyFrictionImpulse(new1 - old1, new2 - old2, row, bodies, v);
+    v.fPut(row, bodies);
+}
+
+// Writes the row's impulses back to its point, the friction as the point's friction vector.
+void fStoreContact(const tLaneRow& row, tContactPoint& point) noexcept
+{
+    point.mNormalImpulse = row.mNormalImpulse;
+    point.mFrictionImpulse[0] = row.mFrictionImpulse[0];
+    point.mFrictionImpulse[1] = row.mFrictionImpulse[1];
+    point.mFrictionVector = fVector(row.mTangent1.fGet() * row.mFrictionImpulse[0] +
+                                    row.mTangent2.fGet() * row.mFrictionImpulse[1]);
 }
 } // namespace
 
@@ -225,12 +567,11 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     scratch.mRows.fSetCount(points);
     scratch.mPoints.fSetCount(points);
     scratch.mBodies.fSetCount(0);
-    // The bodies the rows move, each once, in the order the rows meet them. A body asleep in
-    // another island (one whose island lags its contacts) only takes impulses, as it would not
-    // move in the integration.
+    scratch.mInertias.fSetCount(0);
+    // The bodies the rows work, each once, in the order the rows meet them.
     const auto slotOf = [&scratch](tRigidBody* body) -> u32
     {
-        if (body == nullptr || body->fIsAsleep())
+        if (body == nullptr)
         {
             return cNoSlot;
         }
@@ -238,7 +579,11 @@ void tSequentialSolver::fSolveUnit(u32 unit)
         if (slot == cNoSlot)
         {
             slot = scratch.mBodies.fCount();
-            scratch.mBodies.fPushBack(tSolverBody{body, Math::tVec3f(0.f), Math::tVec3f(0.f)});
+            scratch.mInertias.fPushBack(tLaneInertia(*body));
+            scratch.mBodies.fPushBack(
+                tLaneBody{fStored(fLanes(body->fLinearVelocity())), fStored(fLanes(body->fAngularVelocity())),
+                          fStored(tLanes{0.f, 0.f, 0.f, 0.f}), fStored(tLanes{0.f, 0.f, 0.f, 0.f}), body,
+                          body->fInverseMass(), body->fIsAsleep() ? 0u : 1u});
         }
         return slot;
     };
@@ -247,73 +592,94 @@ void tSequentialSolver::fSolveUnit(u32 unit)
     u32 row = 0;
     for (tPersistentContactManifold* manifold : scratch.mManifolds)
     {
-        const u32 slotA = slotOf(manifold->fBodyA());
+        tRigidBody& bodyA = *manifold->fBodyA();
+        const u32 slotA = slotOf(&bodyA);
         const u32 slotB = slotOf(manifold->fBodyB());
         for (u32 p = 0; p < manifold->fCount(); ++p)
         {
             tContactPoint& point = manifold->fPoint(p);
-            tContactRow& contact = scratch.mRows[row];
-            fPrepareContact(contact, point, *manifold->fBodyA(), manifold->fBodyB());
-            contact.mSlotA = slotA;
-            contact.mSlotB = slotB;
+            tLaneRow& lanes = scratch.mRows[row];
+            lanes.mSlotA = slotA;
+            lanes.mSlotB = slotB;
+            fPrepareLanes(lanes, point, bodyA, manifold->fBodyB(), scratch.mInertias[slotA],
+                          slotB != cNoSlot ? &scratch.mInertias[slotB] : nullptr);
             scratch.mPoints[row++] = &point;
         }
     }
 
+    tLaneBody* const bodies = scratch.mBodies.fBegin();
+    tLaneRow* const rows = scratch.mRows.fBegin();
     const u32 substeps = SolverDevVars::gIterations.fValue();
     if (substeps == 0)
     {
         for (u32 i = 0; i < points; ++i)
         {
-            fWarmStart(scratch.mRows[i], *scratch.mPoints[i]);
-            fStoreFriction(scratch.mRows[i], *scratch.mPoints[i]);
+            fWarmStart(rows[i], bodies);
         }
-        return;
     }
-    const f32 step = 1.f / mInverseStep;
-    const f32 substep = step / static_cast<f32>(substeps);
-    const tSoftness soft = fContactSoftness(substep);
-    // The pre-step gave each body the whole step's gravity at once; the substeps take it in
-    // their shares instead, so that each share meets the support that carries it.
-    for (tSolverBody& body : scratch.mBodies)
+    else
     {
-        body.mBody->fLinearVelocityRef().y -= body.mBody->fGravity() * step;
-    }
-    for (u32 pass = 0; pass < substeps; ++pass)
-    {
-        for (tSolverBody& body : scratch.mBodies)
+        const f32 step = 1.f / mInverseStep;
+        const f32 substep = step / static_cast<f32>(substeps);
+        const tSoftness soft = fContactSoftness(substep);
+        // The pre-step gave each body the whole step's gravity at once; the substeps take it in
+        // their shares instead, so that each share meets the support that carries it.
+        for (tLaneBody& body : scratch.mBodies)
         {
-            body.mBody->fLinearVelocityRef().y += body.mBody->fGravity() * substep;
+            if (body.mMoves != 0)
+            {
+                body.mLinear.mValue[1] -= body.mBody->fGravity() * step;
+            }
         }
-        for (u32 i = 0; i < points; ++i)
+        for (u32 pass = 0; pass < substeps; ++pass)
         {
-            fWarmStart(scratch.mRows[i], *scratch.mPoints[i]);
-        }
-        for (u32 i = 0; i < points; ++i)
-        {
-            fSolveContact(scratch.mRows[i], *scratch.mPoints[i], scratch.mBodies, soft, substep, true);
-        }
-        for (tSolverBody& body : scratch.mBodies)
-        {
-            body.mMoved += body.mBody->fLinearVelocity() * substep;
-            body.mTurned += body.mBody->fAngularVelocity() * substep;
-        }
-        for (u32 i = 0; i < points; ++i)
-        {
-            fSolveContact(scratch.mRows[i], *scratch.mPoints[i], scratch.mBodies, soft, substep, false);
+            for (tLaneBody& body : scratch.mBodies)
+            {
+                if (body.mMoves != 0)
+                {
+                    body.mLinear.mValue[1] += body.mBody->fGravity() * substep;
+                }
+            }
+            for (u32 i = 0; i < points; ++i)
+            {
+                fWarmStart(rows[i], bodies);
+            }
+            for (u32 i = 0; i < points; ++i)
+            {
+                fSolveContact(rows[i], bodies, soft, substep, true);
+            }
+            for (tLaneBody& body : scratch.mBodies)
+            {
+                if (body.mMoves != 0)
+                {
+                    body.mMoved.fSet(body.mMoved.fGet() + body.mLinear.fGet() * substep);
+                    body.mTurned.fSet(body.mTurned.fGet() + body.mAngular.fGet() * substep);
+                }
+            }
+            for (u32 i = 0; i < points; ++i)
+            {
+                fSolveContact(rows[i], bodies, soft, substep, false);
+            }
         }
     }
     for (u32 i = 0; i < points; ++i)
     {
-        fStoreFriction(scratch.mRows[i], *scratch.mPoints[i]);
+        fStoreContact(rows[i], *scratch.mPoints[i]);
     }
     // The integration after the solver moves each body by its velocity and its push: the push
     // makes up the difference to where the substeps took it.
-    for (const tSolverBody& body : scratch.mBodies)
+    for (const tLaneBody& body : scratch.mBodies)
     {
         tRigidBody& rigid = *body.mBody;
-        rigid.fPushVelocityRef() += body.mMoved * mInverseStep - rigid.fLinearVelocity();
-        rigid.fPushAngularVelocityRef() += body.mTurned * mInverseStep - rigid.fAngularVelocity();
+        const Math::tVec3f linear = fVector(body.mLinear.fGet());
+        const Math::tVec3f angular = fVector(body.mAngular.fGet());
+        rigid.fSetLinearVelocity(linear);
+        rigid.fSetAngularVelocity(angular);
+        if (body.mMoves != 0 && substeps != 0)
+        {
+            rigid.fPushVelocityRef() += fVector(body.mMoved.fGet()) * mInverseStep - linear;
+            rigid.fPushAngularVelocityRef() += fVector(body.mTurned.fGet()) * mInverseStep - angular;
+        }
     }
 }
 
@@ -332,153 +698,33 @@ tSequentialSolver::tSoftness tSequentialSolver::fContactSoftness(f32 substep) no
 void tSequentialSolver::fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA,
                                         tRigidBody* bodyB)
 {
-    point.fRefresh(bodyA, bodyB);
-    const Math::tVec3f& normal = point.mNormal;
-    row.mBodyA = &bodyA;
-    row.mPointA = point.fWorldPointA(bodyA);
-    row.mArmA = row.mPointA - bodyA.fTransform().fTranslation();
-    row.mAngularA[0] = bodyA.fInvInertiaTimes(row.mArmA.fCross(normal));
-    f32 normalSum = bodyA.fInverseMassAlong(row.mArmA, normal);
-    row.mBodyB = bodyB;
-    if (bodyB != nullptr)
+    const tLaneInertia inertiaA(bodyA);
+    const tLaneInertia inertiaB = bodyB != nullptr ? tLaneInertia(*bodyB) : inertiaA;
+    tLaneRow lanes;
+    lanes.mSlotA = 0;
+    lanes.mSlotB = bodyB != nullptr ? 1 : cNoSlot;
+    fPrepareLanes(lanes, point, bodyA, bodyB, inertiaA, bodyB != nullptr ? &inertiaB : nullptr);
+    row.mSlotA = lanes.mSlotA;
+    row.mSlotB = lanes.mSlotB;
+    row.mNormal = fVector(lanes.mNormal.fGet());
+    row.mBaseDepth = lanes.mBaseDepth;
+    row.mArmA = fVector(lanes.mArmA.fGet());
+    row.mNormalMass = lanes.mNormalMass;
+    row.mArmB = fVector(lanes.mArmB.fGet());
+    row.mFriction = lanes.mFriction;
+    for (u32 i = 0; i < 3; ++i)
     {
-        row.mPointB = point.fWorldPointB(bodyB);
-        row.mArmB = row.mPointB - bodyB->fTransform().fTranslation();
-        row.mAngularB[0] = bodyB->fInvInertiaTimes(row.mArmB.fCross(normal));
-        normalSum += bodyB->fInverseMassAlong(row.mArmB, normal);
+        row.mAngularA[i] = fVector(lanes.mAngularA[i].fGet());
+        row.mAngularB[i] = fVector(lanes.mAngularB[i].fGet());
     }
-
-    // The friction directions follow from the normal alone, so that a resting contact keeps
-    // them from step to step; directions along each step's sliding, which at rest is noise,
-    // turned the friction a little every step and let stacks creep. The normal crossed with its
-    // own components rotated: degenerate for a normal along (1, 1, 1), which then has no
-    // friction.
-    const Math::tVec3f fallback = normal.fCross(Math::tVec3f(normal.y, normal.z, normal.x));
-    const f32 length = fallback.fLength();
-    row.mTangent1 = length >= -1e-6f && length <= 1e-6f ? Math::tVec3f(0.f) : fallback / length;
-    row.mTangent2 = normal.fCross(row.mTangent1);
-
-    row.mAngularA[1] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent1));
-    row.mAngularA[2] = bodyA.fInvInertiaTimes(row.mArmA.fCross(row.mTangent2));
-    f32 tangentSum1 = bodyA.fInverseMassAlong(row.mArmA, row.mTangent1);
-    f32 tangentSum2 = bodyA.fInverseMassAlong(row.mArmA, row.mTangent2);
-    if (bodyB != nullptr)
-    {
-        row.mAngularB[1] = bodyB->fInvInertiaTimes(row.mArmB.fCross(row.mTangent1));
-        row.mAngularB[2] = bodyB->fInvInertiaTimes(row.mArmB.fCross(row.mTangent2));
-        tangentSum1 += bodyB->fInverseMassAlong(row.mArmB, row.mTangent1);
-        tangentSum2 += bodyB->fInverseMassAlong(row.mArmB, row.mTangent2);
-    }
-    row.mNormalMass = 1.f / normalSum;
-    row.mTangentMass1 = 1.f / tangentSum1;
-    row.mTangentMass2 = 1.f / tangentSum2;
-
-    row.mBaseDepth = point.mDepth;
-    // Separated points without speculation neither keep nor take an impulse.
-    row.mActive = point.mDepth >= 0.f || SolverDevVars::gSpeculate ? 1 : 0;
-    if (row.mActive == 0)
-    {
-        point.mNormalImpulse = 0.f;
-        point.mFrictionVector = Math::tVec3f(0.f);
-    }
-    // Last step's friction, in this step's directions.
-    point.mFrictionImpulse[0] = point.mFrictionVector.fDot(row.mTangent1);
-    point.mFrictionImpulse[1] = point.mFrictionVector.fDot(row.mTangent2);
-    fClampFriction(point.mFrictionImpulse[0], point.mFrictionImpulse[1],
-                   bodyA.fFriction() * point.mNormalImpulse);
-    point.mFrictionVector = Math::tVec3f(0.f);
-}
-
-void tSequentialSolver::fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row)
-{
-    tRigidBody& bodyA = *row.mBodyA;
-    bodyA.fLinearVelocityRef() += normal * impulse * bodyA.fInverseMass();
-    bodyA.fAngularVelocityRef() += row.mAngularA[0] * impulse;
-    if (tRigidBody* bodyB = row.mBodyB)
-    {
-        bodyB->fLinearVelocityRef() -= normal * impulse * bodyB->fInverseMass();
-        bodyB->fAngularVelocityRef() -= row.mAngularB[0] * impulse;
-    }
-}
-
-void tSequentialSolver::fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row)
-{
-    const Math::tVec3f linear = row.mTangent1 * impulse1 + row.mTangent2 * impulse2;
-    tRigidBody& bodyA = *row.mBodyA;
-    bodyA.fLinearVelocityRef() += linear * bodyA.fInverseMass();
-    bodyA.fAngularVelocityRef() += row.mAngularA[1] * impulse1 + row.mAngularA[2] * impulse2;
-    if (tRigidBody* bodyB = row.mBodyB)
-    {
-        bodyB->fLinearVelocityRef() -= linear * bodyB->fInverseMass();
-        bodyB->fAngularVelocityRef() -= row.mAngularB[1] * impulse1 + row.mAngularB[2] * impulse2;
-    }
-}
-
-void tSequentialSolver::fWarmStart(const tContactRow& row, const tContactPoint& point)
-{
-    fApplyNormalImpulse(point.mNormalImpulse, point.mNormal, row);
-    fApplyFrictionImpulse(point.mFrictionImpulse[0], point.mFrictionImpulse[1], row);
-}
-
-void tSequentialSolver::fSolveContact(tContactRow& row, tContactPoint& point,
-                                      const tGrowableArray<tSolverBody>& bodies, const tSoftness& soft,
-                                      f32 substep, bool bias)
-{
-    if (row.mActive == 0)
-    {
-        return;
-    }
-    const Math::tVec3f& normal = point.mNormal;
-    // The overlap now: the overlap at the start of the step less how far the substeps have
-    // moved the two points apart since.
-    Math::tVec3f moved(0.f);
-    if (row.mSlotA != cNoSlot)
-    {
-        const tSolverBody& body = bodies[row.mSlotA];
-        moved += body.mMoved + body.mTurned.fCross(row.mArmA);
-    }
-    if (row.mSlotB != cNoSlot)
-    {
-        const tSolverBody& body = bodies[row.mSlotB];
-        moved -= body.mMoved + body.mTurned.fCross(row.mArmB);
-    }
-    const f32 depth = row.mBaseDepth - normal.fDot(moved);
-
-    // A point apart may close its gap within the substep (speculation); an overlap is worked
-    // off softly, and the relax pass (no bias) takes back the speed that cost.
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const f32 normalSpeed = row.mRelativeVelocity.fDot(normal);
-    f32 target = 0.f;
-    f32 massScale = 1.f;
-    f32 impulseScale = 0.f;
-    if (depth < 0.f)
-    {
-        target = depth / substep;
-    }
-    else if (bias)
-    {
-        target = std::min(depth * soft.mBiasRate, cMaxPushSpeed);
-        massScale = soft.mMassScale;
-        impulseScale = soft.mImpulseScale;
-    }
-    const f32 lambda =
-        row.mNormalMass * massScale * (target - normalSpeed) - impulseScale * point.mNormalImpulse;
-    const f32 oldNormal = point.mNormalImpulse;
-    point.mNormalImpulse = std::max(0.f, oldNormal + lambda);
-    fApplyNormalImpulse(point.mNormalImpulse - oldNormal, normal, row);
-
-    // Friction within body A's friction times the normal impulse, the two directions together
-    // (a circle, so that the fixed directions pull no harder across them than along them).
-    row.mRelativeVelocity = fRelativeVelocity(row);
-    const f32 limit = row.mBodyA->fFriction() * point.mNormalImpulse;
-    const f32 old1 = point.mFrictionImpulse[0];
-    const f32 old2 = point.mFrictionImpulse[1];
-    f32 new1 = old1 - row.mTangentMass1 * row.mRelativeVelocity.fDot(row.mTangent1);
-    f32 new2 = old2 - row.mTangentMass2 * row.mRelativeVelocity.fDot(row.mTangent2);
-    fClampFriction(new1, new2, limit);
-    point.mFrictionImpulse[0] = new1;
-    point.mFrictionImpulse[1] = new2;
-    fApplyFrictionImpulse(new1 - old1, new2 - old2, row);
+    row.mTangent1 = fVector(lanes.mTangent1.fGet());
+    row.mTangent2 = fVector(lanes.mTangent2.fGet());
+    row.mTangentMass1 = lanes.mTangentMass1;
+    row.mTangentMass2 = lanes.mTangentMass2;
+    row.mNormalImpulse = lanes.mNormalImpulse;
+    row.mFrictionImpulse[0] = lanes.mFrictionImpulse[0];
+    row.mFrictionImpulse[1] = lanes.mFrictionImpulse[1];
+    row.mActive = lanes.mActive;
 }
 
 void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept
@@ -492,9 +738,4 @@ void tSequentialSolver::fClampFriction(f32& impulse1, f32& impulse2, f32 limit) 
     }
 }
 
-void tSequentialSolver::fStoreFriction(const tContactRow& row, tContactPoint& point)
-{
-    point.mFrictionVector =
-        row.mTangent1 * point.mFrictionImpulse[0] + row.mTangent2 * point.mFrictionImpulse[1];
-}
 } // namespace Ekr

@@ -36,31 +36,32 @@ class tPersistentContactManifold;
 class tRigidBody;
 struct tContactPoint;
 
-// One contact point as the solver works it: lever arms, the bodies' angular responses to unit
-// impulses along the normal and the two friction directions, and the effective masses.
+// One contact point as the solver prepares it, whole for the step so that no pass goes back to
+// the point or its bodies: the bodies' places in the solve's body list, the normal, lever arms,
+// the bodies' angular responses to unit impulses along the normal and the two friction
+// directions, the effective masses, body A's friction and the impulses so far (written back to
+// the point when the solve ends). The passes work a copy packed in four-float lanes.
 struct tContactRow
 {
-    tRigidBody* mBodyA = nullptr;
-    Math::tVec3f mPointA{0.f};
+    // The places of the two bodies in the solve's body list (cNoSlot without B).
+    u32 mSlotA = 0;
+    u32 mSlotB = 0;
+    Math::tVec3f mNormal{0.f};
+    // The overlap at the start of the step.
+    f32 mBaseDepth = 0.f;
     Math::tVec3f mArmA{0.f};
-    Math::tVec3f mAngularA[3]{};
     f32 mNormalMass = 0.f;
-    // Null against static geometry.
-    tRigidBody* mBodyB = nullptr;
-    Math::tVec3f mPointB{0.f};
     Math::tVec3f mArmB{0.f};
+    f32 mFriction = 0.f;
+    Math::tVec3f mAngularA[3]{};
     Math::tVec3f mAngularB[3]{};
-    Math::tVec3f mRelativeVelocity{0.f};
     // From the normal alone; unit, or zero where that direction is degenerate.
     Math::tVec3f mTangent1{0.f};
     Math::tVec3f mTangent2{0.f};
     f32 mTangentMass1 = 0.f;
     f32 mTangentMass2 = 0.f;
-    // The overlap at the start of the step.
-    f32 mBaseDepth = 0.f;
-    // The places of the two bodies in the solve's body list (cNoSlot without B).
-    u32 mSlotA = 0;
-    u32 mSlotB = 0;
+    f32 mNormalImpulse = 0.f;
+    f32 mFrictionImpulse[2] = {0.f, 0.f};
     // 0 for a separated point while speculation is off: it takes no impulse.
     u32 mActive = 1;
 };
@@ -76,13 +77,6 @@ public:
     // The fastest that an overlap is worked off.
     static constexpr f32 cMaxPushSpeed = 3.f;
 
-    // A body the rows of one solve move: how far the substeps have moved and turned it so far.
-    struct tSolverBody
-    {
-        tRigidBody* mBody;
-        Math::tVec3f mMoved;
-        Math::tVec3f mTurned;
-    };
     // A soft contact for one substep: the speed at which it works off each metre of overlap,
     // and how much of its mass and of its impulse so far the solve takes.
     struct tSoftness
@@ -95,19 +89,10 @@ public:
     // Solves every island of the list (serially, or on the workers; see above).
     void fSolve(const tPhysicsSpace::tObjectList& islands, tLogicThreadPool* workers, f32 step);
 
-    // The row operations on one point. Preparing fills the row and turns the point's friction
-    // impulse of the last step into the row's directions; nothing is applied.
+    // The row of one point as a solve of its two bodies alone prepares it (A at place 0, B at
+    // place 1): the row filled from the point and its bodies, the point's friction impulse of
+    // the last step turned into the row's directions; nothing is applied.
     static void fPrepareContact(tContactRow& row, tContactPoint& point, tRigidBody& bodyA, tRigidBody* bodyB);
-    // Applies the point's impulses as they are.
-    static void fWarmStart(const tContactRow& row, const tContactPoint& point);
-    // One substep's pass on the point: normal, then friction. With the bias an overlap is
-    // worked off; without it (relaxing) the point only stops approaching.
-    static void fSolveContact(tContactRow& row, tContactPoint& point,
-                              const tGrowableArray<tSolverBody>& bodies, const tSoftness& soft, f32 substep,
-                              bool bias);
-    static void fStoreFriction(const tContactRow& row, tContactPoint& point);
-    static void fApplyNormalImpulse(f32 impulse, const Math::tVec3f& normal, const tContactRow& row);
-    static void fApplyFrictionImpulse(f32 impulse1, f32 impulse2, const tContactRow& row);
     static tSoftness fContactSoftness(f32 substep) noexcept;
     // Scales the two friction impulses down onto the circle of the limit when they reach past it.
     static void fClampFriction(f32& impulse1, f32& impulse2, f32 limit) noexcept;

@@ -36,8 +36,15 @@ bool tEntityQueryFilter::fSearchesExtraSet() noexcept
 
 bool tEntityQueryFilter::fTestBox(const Math::tRayf& segment, const tSpatialObject& object) const
 {
+    return fTestBox(Math::tRayBoxTestf(segment), object);
+}
+
+bool tEntityQueryFilter::fTestBox(const Math::tRayBoxTestf& test, const tSpatialObject& object) const
+{
     const tSpatialEntity* entity = object.mOwner;
-    if (entity == nullptr)
+    // The box first: most objects a walk meets lie off the segment, and their entities need
+    // not be read.
+    if (entity == nullptr || !test.fTest(object.mWorldBox))
     {
         return true;
     }
@@ -51,11 +58,7 @@ bool tEntityQueryFilter::fTestBox(const Math::tRayf& segment, const tSpatialObje
     {
         return true;
     }
-    if (mIgnoredEntity != nullptr && (entity == mIgnoredEntity || entity->fHasAncestor(mIgnoredEntity)))
-    {
-        return true;
-    }
-    return !object.mWorldBox.fTestRay(segment);
+    return mIgnoredEntity != nullptr && (entity == mIgnoredEntity || entity->fHasAncestor(mIgnoredEntity));
 }
 
 bool tEntityQueryFilter::fTestRay(const Math::tRayf& segment, const tSpatialObject& object,
@@ -67,7 +70,13 @@ bool tEntityQueryFilter::fTestRay(const Math::tRayf& segment, const tSpatialObje
 
 void tEntityQueryFilter::fVisit(const Math::tRayf& segment, tSpatialObject& object)
 {
-    if (fTestBox(segment, object))
+    fVisit(segment, Math::tRayBoxTestf(segment), object);
+}
+
+void tEntityQueryFilter::fVisitNear(const Math::tRayf& segment, const Math::tRayBoxTestf& test,
+                                    tSpatialObject& object)
+{
+    if (fTestBox(test, object))
     {
         return;
     }

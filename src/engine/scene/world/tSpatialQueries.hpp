@@ -9,6 +9,7 @@
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/math/tRay.hpp"
+#include "engine/math/tRayBoxTest.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/spatial/tSpatialObject.hpp"
@@ -99,19 +100,29 @@ void fSearchAllSets(const tSceneGraph& sceneGraph, const tShape& shape, tVisitor
 }
 
 // The ray walk: a node is visited when the segment starts or ends in its box or crosses it
-// within [0, 1]; every object of a visited node goes to `visitor.fVisit(segment, object)`, which
-// does its own box test. The root's objects are offered in any case.
+// within [0, 1]; every object of a visited node goes to the visitor, which does its own box
+// test: `visitor.fVisit(segment, test, object)` where the visitor takes the segment made ready
+// for box tests, else `visitor.fVisit(segment, object)`. The root's objects are offered in any
+// case.
 template <class tVisitor>
-void fRaySearch(const tDynamicQuadtreeNode& node, s32 depth, const Math::tRayf& segment, tVisitor& visitor)
+void fRaySearch(const tDynamicQuadtreeNode& node, s32 depth, const Math::tRayf& segment,
+                const Math::tRayBoxTestf& test, tVisitor& visitor)
 {
-    const bool hit = node.mBox.fTestRay(segment);
+    const bool hit = test.fTest(node.mBox);
     if (!hit && depth > 0)
     {
         return;
     }
     for (tSpatialObject* object : node.mObjects)
     {
-        visitor.fVisit(segment, *object);
+        if constexpr (requires { visitor.fVisit(segment, test, *object); })
+        {
+            visitor.fVisit(segment, test, *object);
+        }
+        else
+        {
+            visitor.fVisit(segment, *object);
+        }
     }
     if (!hit)
     {
@@ -121,9 +132,14 @@ void fRaySearch(const tDynamicQuadtreeNode& node, s32 depth, const Math::tRayf& 
     {
         if (child != nullptr)
         {
-            fRaySearch(*child, depth + 1, segment, visitor);
+            fRaySearch(*child, depth + 1, segment, test, visitor);
         }
     }
+}
+template <class tVisitor>
+void fRaySearch(const tDynamicQuadtreeNode& node, s32 depth, const Math::tRayf& segment, tVisitor& visitor)
+{
+    fRaySearch(node, depth, segment, Math::tRayBoxTestf(segment), visitor);
 }
 template <class tVisitor>
 void fRaySearchSet(const tSceneGraph& sceneGraph, const Math::tRayf& segment, tVisitor& visitor, u32 index)

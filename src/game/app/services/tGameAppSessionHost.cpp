@@ -3,16 +3,23 @@
 #include "game/app/content/tGameAppContent.hpp"
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/tHeadlessMatch.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/level/data/tLevelTables.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/sync/tSync.hpp"
 #include "engine/ui/canvas/tText.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace Gav
 {
@@ -29,6 +36,7 @@ public:
     void fPause(bool paused) override { mApp.fPause(paused); }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mApp.fSetFixedStep(seconds); }
     void fExitGame() override { mApp.fExitGame(0); }
+    void fExitGameWithStatus(Ekr::s32 status) override { mApp.fExitGame(status); }
     // Replays go to the game's root folder.
     Ekr::tFilePathPtr fAppFolder() const override { return mApp.fGameRootPath(); }
 
@@ -39,6 +47,46 @@ public:
         return player != nullptr ? player->fUserPtr() : nullptr;
     }
     tPlayer* fPlayerAt(Ekr::u32 index) const override { return mApp.fPlayer(index); }
+    ePlayerKind fPlayerKind(Ekr::u32 index, Ekr::u32& localUser) const override
+    {
+        localUser = 0;
+        const tPlayer* const player = mApp.fPlayer(index);
+        if (player == nullptr)
+        {
+            return ePlayerKind::cOther;
+        }
+        if (player->fIsLocalUser())
+        {
+            const Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tUser>>& users = Ekr::tUser::fLocalUsers();
+            for (Ekr::u32 i = 0; i < users.fCount(); ++i)
+            {
+                localUser = users[i].fGetRawPtr() == player->fUserPtr() ? i : localUser;
+            }
+            return ePlayerKind::cLocalUser;
+        }
+        // The seat is the bot's before its bot is made (as the level's gameplay begins).
+        return player->fPlayerBot() != nullptr || player == mApp.fBotSeat() ? ePlayerKind::cBot
+                                                                            : ePlayerKind::cOther;
+    }
+    bool fTakeBotRecord(Ekr::u32 index, Ekr::tReplayRecord& record) override
+    {
+        const tPlayer* const player = mApp.fPlayer(index);
+        tPlayerBot* const bot = player != nullptr ? player->fPlayerBot() : nullptr;
+        if (bot == nullptr)
+        {
+            return false;
+        }
+        record = bot->fTakeRecord();
+        return true;
+    }
+    void fPlayBotRecord(Ekr::u32 index, const Ekr::tReplayRecord& record) override
+    {
+        const tPlayer* const player = mApp.fPlayer(index);
+        if (tPlayerBot* const bot = player != nullptr ? player->fPlayerBot() : nullptr)
+        {
+            bot->fPlayRecord(record);
+        }
+    }
     Ekr::u32 fLocalPlayerCount() const override { return mApp.fLocalPlayerCount(); }
     Ekr::s32 fPrimaryPlayerIndex() const override
     {
@@ -64,8 +112,50 @@ public:
 
     // Before the first level has loaded the game stands in the front end.
     Ekr::s32 fCurrentMapType() const override { return std::max(mApp.fCurrentLevelLoadInfo().mMapType, 0); }
-    bool fCurrentLevelOnline() const override { return mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked(); }
+    bool fCurrentLevelOnline() const override
+    {
+        return mApp.fCurrentLevelLoadInfo().mGameMode.fIsNetworked();
+    }
     void fStartPendingLevelLoad() override { mApp.fStartLevelLoadState(); }
+    Ekr::s32 fCurrentLevelRow() const override { return mApp.fCurrentLevelLoadInfo().mLevelIndex; }
+    std::string fCurrentLevelName() const override
+    {
+        const tLevelLoadInfo& level = mApp.fCurrentLevelLoadInfo();
+        if (!level.mRowName.fEmpty())
+        {
+            return std::string(level.mRowName.fView());
+        }
+        // The map's file name without its extension.
+        std::string map(level.mMapPath.fView());
+        map = map.substr(map.find_last_of("\\/") == std::string::npos ? 0 : map.find_last_of("\\/") + 1);
+        return map.substr(0, map.find('.'));
+    }
+    void fViewSize(Ekr::u32& width, Ekr::u32& height) const override
+    {
+        const Ekr::Gfx::tAppScreenPtr& screen = mApp.fScreen();
+        width = screen ? screen->fBackBufferWidth() : 0;
+        height = screen ? screen->fBackBufferHeight() : 0;
+    }
+    // The front end and the development levels (which its script starts).
+    bool fCanStartLevel(Ekr::s32 mapType, Ekr::s32 row, const std::string&) const override
+    {
+        return row >= 0 && (mapType == 0 || mapType == tLevelTables::cDebugMapType);
+    }
+    void fSetBotTakesEmptySeat(bool on) override { mApp.fSetBotTakesEmptySeat(on); }
+    bool fJoinLocalUser(Ekr::u32 localUser) override
+    {
+        const Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tUser>>& users = Ekr::tUser::fLocalUsers();
+        if (localUser >= users.fCount() || !users[localUser])
+        {
+            return false;
+        }
+        mApp.fJoinLocalPlayer(users[localUser]);
+        return true;
+    }
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row) override
+    {
+        mApp.fLoadLevel(mapType, row, Ekr::tScriptFunction());
+    }
     void fReturnToFrontEnd() override
     {
         mApp.fLoadFrontEnd(0);
@@ -102,7 +192,10 @@ public:
             menu->fSetShown(true);
         }
     }
-    Ekr::tScriptObject fUiRootScript() const override { return tGameFuiDataStore::fInstance().fRootMovieScript(); }
+    Ekr::tScriptObject fUiRootScript() const override
+    {
+        return tGameFuiDataStore::fInstance().fRootMovieScript();
+    }
     Ekr::tResourcePtr fNetUIScript() const override
     {
         return mApp.fContent().fUiScript(tGameAppContent::cNetUiScript);
@@ -154,6 +247,20 @@ public:
         mDebugText->fSetText(text, 300.0f);
         mDebugText->fSetPosition(Ekr::Math::tVec3f(786.0f, 40.0f, 0.0f));
         mDebugText->fSetRgba(Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    }
+
+    void fLogSyncState() override
+    {
+        const tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        if (level == nullptr)
+        {
+            return;
+        }
+        Ekr::tSync& sync = Ekr::tSync::fInstance();
+        // Stable texts and numbers in place of source places: another build's events compare.
+        sync.fLog(level->fLevelTime(), "level time", "match", "level", 1, 0);
+        sync.fLog(static_cast<Ekr::s32>(level->mMatchEnded), "match ended", "match", "level", 2, 0);
+        tHeadlessMatch::fLogSyncEvents(sync, tHeadlessMatch::fCaptureState(mApp, *level, 0));
     }
 
 private:

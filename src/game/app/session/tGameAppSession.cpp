@@ -6,6 +6,7 @@
 
 #include "engine/app/replay/tReplayReader.hpp"
 #include "engine/app/replay/tReplayWriter.hpp"
+#include "engine/sync/tSyncReader.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -18,8 +19,6 @@ namespace Gav
 {
 namespace
 {
-Ekr::tDevVarBool gGameRecord("Game_Record", false);
-Ekr::tDevVarBool gGameRecordSync("Game_Record_Sync", false);
 Ekr::tDevVarBool gSessionDebugRender("Debug_GameSessionDebugInfo_Render", false);
 
 // The network manager's states the handlers tell apart.
@@ -82,13 +81,6 @@ Ekr::tLocalizedString fPeerName(const tAppNotification& note)
     return name;
 }
 
-std::string fUpperHex(Ekr::u64 value)
-{
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(value));
-    return digits;
-}
-
 bool fCallHook(const Ekr::tScriptObject& object, const char* hook)
 {
     if (object.fIsNull())
@@ -115,214 +107,16 @@ tGameAppSession::tGameAppSession()
     }
 }
 
-tGameAppSession::~tGameAppSession() = default;
+tGameAppSession::~tGameAppSession()
+{
+    // The process-wide sync recorder is not left recording for a session that is gone.
+    fStopSync();
+}
 
 void tGameAppSession::fStartup()
 {
     mNetIndicators = new Gui::tNetUI(mHost != nullptr ? mHost->fNetUIScript() : Ekr::tResourcePtr());
-}
-
-// Gameplay ---------------------------------------------------------------------------------------
-
-void tGameAppSession::fBeginGameplay()
-{
-    mLoadingLevel = 0;
-    if (mNetIndicators)
-    {
-        mNetIndicators->fHideDesync();
-    }
-    if (mHost == nullptr)
-    {
-        return;
-    }
-    if (mReplayReader)
-    {
-        Ekr::tRandom::fSeedObjectiveRand(mReplaySeed);
-        mHost->fSetSimulationRunning(true);
-        mHost->fSetFixedFrameStep(cReplayFrameStep);
-    }
-    else
-    {
-        // No button counts as held across the level's start.
-        const Ekr::tGamepadState rest;
-        for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
-        {
-            if (user && user->fGamepad() != nullptr)
-            {
-                user->fGamepad()->fPushState(rest);
-                user->fGamepad()->fPushState(rest);
-            }
-        }
-        mHost->fSetSimulationRunning(true);
-    }
-    fStartRecording();
-}
-
-void tGameAppSession::fEndGameplay(Ekr::s32 keepLevel)
-{
-    if (mNetIndicators)
-    {
-        mNetIndicators->fHideLag();
-    }
-    // The writer's last chunk goes out as it closes.
-    mReplayWriter.reset();
-    if (mHost == nullptr)
-    {
-        mLoadingLevel = 1;
-        return;
-    }
-    if (mReplayReader && mLoadingLevel == 0)
-    {
-        // A replay ends the program when its level ends.
-        mReplayReader.reset();
-        mHost->fExitGame();
-    }
-    mHost->fSetSimulationRunning(true);
-    mLoadingLevel = 1;
-    if (keepLevel == 0)
-    {
-        fOnLevelSwitch();
-        mHost->fStartPendingLevelLoad();
-    }
-    mHost->fClosePreviousTransition();
-}
-
-bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader)
-{
-    if (!reader || reader->fBlobs().empty())
-    {
-        return false;
-    }
-    const std::optional<tStartRecord> start = fReadStartRecord(reader->fBlobs()[0]);
-    if (!start)
-    {
-        return false;
-    }
-    mReplayReader = std::move(reader);
-    mReplaySeed = start->mSeed;
-    return true;
-}
-
-namespace
-{
-// Bit 4 of the game settings: the level runs on two machines.
-constexpr Ekr::u32 cSettingsTwoMachines = 4;
-
-void fPutU32(std::vector<Ekr::u8>& bytes, Ekr::u32 value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes.push_back(static_cast<Ekr::u8>(value >> (8 * i)));
-    }
-}
-
-Ekr::u32 fGetU32(const std::vector<Ekr::u8>& bytes, std::size_t at)
-{
-    Ekr::u32 value = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        value |= static_cast<Ekr::u32>(bytes[at + i]) << (8 * i);
-    }
-    return value;
-}
-} // namespace
-
-std::vector<Ekr::u8> tGameAppSession::fWriteStartRecord(const tStartRecord& record)
-{
-    std::vector<Ekr::u8> bytes;
-    bytes.reserve(12 + 8 * record.mUserIds.size());
-    fPutU32(bytes, record.mSeed);
-    fPutU32(bytes, record.mSettingsFlags);
-    fPutU32(bytes, static_cast<Ekr::u32>(record.mUserIds.size()));
-    for (const Ekr::u64 id : record.mUserIds)
-    {
-        fPutU32(bytes, static_cast<Ekr::u32>(id));
-        fPutU32(bytes, static_cast<Ekr::u32>(id >> 32));
-    }
-    return bytes;
-}
-
-std::optional<tGameAppSession::tStartRecord> tGameAppSession::fReadStartRecord(const std::vector<Ekr::u8>& bytes)
-{
-    if (bytes.size() < 12)
-    {
-        return std::nullopt;
-    }
-    tStartRecord record;
-    record.mSeed = fGetU32(bytes, 0);
-    record.mSettingsFlags = fGetU32(bytes, 4);
-    const Ekr::u32 players = fGetU32(bytes, 8);
-    // The count is checked against the bytes before anything is allocated for it.
-    if ((bytes.size() - 12) / 8 != players || (bytes.size() - 12) % 8 != 0)
-    {
-        return std::nullopt;
-    }
-    record.mUserIds.reserve(players);
-    for (Ekr::u32 i = 0; i < players; ++i)
-    {
-        const std::size_t at = 12 + 8 * static_cast<std::size_t>(i);
-        record.mUserIds.push_back(fGetU32(bytes, at) | static_cast<Ekr::u64>(fGetU32(bytes, at + 4)) << 32);
-    }
-    return record;
-}
-
-void tGameAppSession::fStartRecording()
-{
-    if (!gGameRecord || mReplayReader || mHost == nullptr)
-    {
-        return;
-    }
-    mHost->fSetFixedFrameStep(cReplayFrameStep);
-    const Ekr::s32 primary = mHost->fPrimaryPlayerIndex();
-    const Ekr::tUser* const primaryUser =
-        primary >= 0 ? mHost->fPlayerUser(static_cast<Ekr::u32>(primary)) : nullptr;
-    const Ekr::u32 settings = mHost->fGameSettingsFlags();
-    const Ekr::u32 players = mHost->fPlayerCount();
-    mReplayWriter = std::make_unique<Ekr::tReplayWriter>(
-        1, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 ? 2u : 1u, std::string_view(),
-        fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync);
-
-    tStartRecord start;
-    start.mSeed = Ekr::tRandom::fObjectiveRand().fState();
-    start.mSettingsFlags = settings;
-    for (Ekr::u32 i = 0; i < players; ++i)
-    {
-        const Ekr::tUser* const user = mHost->fPlayerUser(i);
-        start.mUserIds.push_back(user != nullptr ? user->fInfo().mUserId : 0);
-    }
-    const std::vector<Ekr::u8> bytes = fWriteStartRecord(start);
-    mReplayWriter->fSetBlob(0, static_cast<Ekr::u32>(bytes.size()), bytes.data());
-}
-
-void tGameAppSession::fWriteRecordedFrame()
-{
-    if (!mReplayWriter)
-    {
-        return;
-    }
-    mReplayWriter->fTick();
-    for (Ekr::u32 i = 0; i < mHost->fPlayerCount(); ++i)
-    {
-        const Ekr::tUser* const user = mHost->fPlayerUser(i);
-        mReplayWriter->fRecordInput(i, user != nullptr ? user->fNewestGamepadState() : Ekr::tGamepadState());
-    }
-}
-
-void tGameAppSession::fPlayReplayFrame()
-{
-    mReplayReader->fTick();
-    if (!mReplayReader->fHasInput())
-    {
-        mHost->fExitGame();
-        return;
-    }
-    for (Ekr::u32 i = 0; i < mHost->fPlayerCount(); ++i)
-    {
-        if (Ekr::tUser* const user = mHost->fPlayerUser(i))
-        {
-            user->fPushGamepadState(mReplayReader->fInput(i));
-        }
-    }
+    fUseReplayFrameStep();
 }
 
 // The frame --------------------------------------------------------------------------------------
@@ -351,6 +145,7 @@ void tGameAppSession::fTick(Ekr::f32)
         mHost->fShowErrorDialog(event.mKind, event.mUserIdLow, event.mUserIdHigh);
     }
     fRefreshDebugOverlay();
+    fJoinReplayPlayers();
     if (mNetIndicators)
     {
         if (mLoadingLevel != 0 && mHost->fNetworkWaitingLongerThan(cNetWaitSeconds))
@@ -379,8 +174,9 @@ void tGameAppSession::fTickInput()
     {
         fWriteRecordedFrame();
     }
-    else if (mLoadingLevel == 0)
+    else if (mReplayPlaying)
     {
+        // From the level's spawn on, its load frames too.
         fPlayReplayFrame();
     }
 }

@@ -9,6 +9,7 @@
 // for the quick match's level choice. It reaches the application only through its host
 // (session/tGameSessionHost.hpp); without one, the frame's steps do nothing. Main thread only.
 
+#include "engine/app/replay/ReplayRecord.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -17,6 +18,7 @@
 #include "engine/math/tRandom.hpp"
 #include "game/app/session/tNetUI.hpp"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@ namespace Ekr
 class tDataStoreClass;
 class tReplayReader;
 class tReplayWriter;
+class tSyncReader;
 class tScriptVm;
 class tUser;
 } // namespace Ekr
@@ -86,11 +89,16 @@ public:
     void fSetHost(tGameSessionHost* host) noexcept { mHost = host; }
     tGameSessionHost* fHost() const noexcept { return mHost; }
 
-    // The application started: the network indicators are made (any earlier ones go).
+    // The application started: the network indicators are made (any earlier ones go); a run
+    // that records or replays steps 1/30 s a frame from here on.
     void fStartup();
-    // Gameplay of a level starts: the desync indicator hides; a replay seeds the synchronised
-    // generator and steps at 1/30 s, otherwise every user's gamepad is fed two rest states;
-    // the simulation runs; a recording starts when one is asked for.
+    // A level is about to spawn (the application's level load): from here on it ticks, so its
+    // recording starts when one is asked for (`Game_Record`), or the installed replay's level
+    // begins (the synchronised generator seeded with the recorded seed, frames of 1/30 s).
+    void fOnLevelSpawning();
+    // Gameplay of a level starts: the desync indicator hides, every user's gamepad is fed two
+    // rest states and the simulation runs (a level that did not spawn through the application
+    // starts its recording or replay here).
     void fBeginGameplay();
     // Gameplay ends: the lag indicator hides, the recording finishes, a replay ends the
     // program; with `keepLevel` 0 the pending level starts loading.
@@ -128,23 +136,59 @@ public:
     // A peer's name made safe for the dialogs' markup (ampersands first).
     static Ekr::tLocalizedString fEscapeMarkup(const Ekr::tLocalizedString& text);
 
-    // A replay to play (installed before gameplay begins): its frames, and the seed its start
-    // record holds. False, nothing installed, when the reader holds no readable start record.
-    bool fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader);
+    // A replay to play, installed before the first level: its frames, and the seed, level and
+    // players its start record holds. The levels before the recorded one play as they come and
+    // are not recorded; the front end asks for the recorded level once it begins. False, nothing
+    // installed and `why` saying why, when the reader is not open on a whole file, holds no
+    // readable start record, holds other input streams than the record names, or recorded a
+    // level the program cannot start.
+    bool fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader, std::string* why = nullptr);
     const Ekr::tReplayReader* fReplayReader() const noexcept { return mReplayReader.get(); }
     const Ekr::tReplayWriter* fReplayWriter() const noexcept { return mReplayWriter.get(); }
+    // The recorded level is being played.
+    bool fPlayingReplay() const noexcept { return mReplayPlaying; }
+    // While a replay is installed its records are the devices' input: the live devices are not
+    // read.
+    bool fReplayFeedsInput() const noexcept { return static_cast<bool>(mReplayReader); }
+    // The program's run ends: a recording finishes its file, a replay its check.
+    void fOnProgramEnd();
 
-    // The start record kept in a replay's blob 0: the synchronised generator's state, the game
-    // settings' flags and the players' user ids (32-bit little-endian numbers, the ids as two).
+    // What a player of a recorded level was (tGameSessionHost::ePlayerKind).
+    static constexpr Ekr::u32 cPlayerOther = 0;
+    static constexpr Ekr::u32 cPlayerLocalUser = 1;
+    static constexpr Ekr::u32 cPlayerBot = 2;
+    // The input streams a recording adds after its players' while a local user plays: the
+    // keyboard's keys down, its keys down at the poll before, the mouse.
+    static constexpr Ekr::u32 cDeviceStreams = 3;
+    // The program's exit status when a replay does not play as it was recorded.
+    static constexpr Ekr::s32 cReplayMismatchStatus = 4;
+
+    // The start record kept in a replay's blob 0 (32-bit little-endian numbers): the synchronised
+    // generator's state and the game settings' flags; the player count, then per player its
+    // user's id (two words), what it was (cPlayer...) and its user's index among the local users;
+    // the level's map type and row, the players' view size, the device streams that follow the
+    // players' and the local player's index (-1: none); the level's name as a counted text.
     struct tStartRecord
     {
         Ekr::u32 mSeed = 0;
         Ekr::u32 mSettingsFlags = 0;
         std::vector<Ekr::u64> mUserIds;
+        std::vector<Ekr::u32> mPlayerKinds;
+        std::vector<Ekr::u32> mLocalUsers;
+        Ekr::s32 mMapType = -1;
+        Ekr::s32 mLevelRow = 0;
+        Ekr::u32 mViewWidth = 0;
+        Ekr::u32 mViewHeight = 0;
+        Ekr::u32 mDeviceStreams = 0;
+        Ekr::s32 mLocalPlayer = -1;
+        std::string mLevelName;
     };
+    static constexpr Ekr::u32 cMaxLevelNameBytes = 256;
     static std::vector<Ekr::u8> fWriteStartRecord(const tStartRecord& record);
     // Nothing when the bytes are not one whole start record.
     static std::optional<tStartRecord> fReadStartRecord(const std::vector<Ekr::u8>& bytes);
+    // The installed replay's start record.
+    const tStartRecord& fReplayStart() const noexcept { return mReplayStart; }
     const Gui::tNetUIPtr& fNetIndicators() const noexcept { return mNetIndicators; }
     Ekr::tRandom& fLevelTableRandom(Ekr::u32 table) noexcept { return mLevelTableRandoms[table]; }
     const Ekr::tGrowableArray<tAppEvent>& fPendingAppEvents() const noexcept { return mPendingAppEvents; }
@@ -257,6 +301,29 @@ private:
     void fStartRecording();
     void fWriteRecordedFrame();
     void fPlayReplayFrame();
+    // The players' records of the frame just played or recorded, the bots' decisions added, go
+    // to the file (when recording) and, with the match's state after the frame, to the sync
+    // file; a replay checks them against its recording's.
+    void fCloseFrame();
+    void fFinishRecording();
+    void fFinishReplay();
+    void fBeginReplay();
+    // A level begins while a replay is installed: the recorded one plays; another, once the
+    // recorded one was asked for, ends the replay.
+    void fReplayLevelBegins();
+    // A replay that stops playing as recorded: the message, then the program's end.
+    void fReplayMismatch(const std::string& what, const std::string& report);
+    bool fIsReplayLevel() const;
+    void fStartSync(const Ekr::tFilePathPtr& writePath);
+    void fStopSync();
+    // The frame's input records as sync events, then the match's state.
+    void fLogFrameToSync() const;
+    void fRecordDevices(std::vector<Ekr::tReplayRecord>& records) const;
+    void fFeedDevices(const std::vector<Ekr::tReplayRecord>& records);
+    void fJoinReplayPlayers();
+    // A run that records or replays steps 1/30 s a frame from its start, so that a level's
+    // spawn frame is stepped alike in both.
+    void fUseReplayFrameStep();
     bool fCallFrontEndHook(const char* hook);
     bool fCallCountdownHook(const char* hook);
     bool fShowNetworkDialog(const char* title, const Ekr::tLocalizedString& message, bool allPlayers,
@@ -267,6 +334,32 @@ private:
     tGameSessionHost* mHost = nullptr;
     std::unique_ptr<Ekr::tReplayWriter> mReplayWriter;
     std::unique_ptr<Ekr::tReplayReader> mReplayReader;
+    tStartRecord mReplayStart;
+    // The recording's (or the replay's) players and device streams.
+    std::vector<Ekr::u32> mFramePlayerKinds;
+    Ekr::u32 mFrameDevices = 0;
+    // The records of the current frame, one per stream.
+    std::vector<Ekr::tReplayRecord> mFrameRecords;
+    // Frames recorded or played in the current level.
+    Ekr::u32 mFrames = 0;
+    bool mFrameOpen = false;
+    bool mReplayPlaying = false;
+    bool mReplayEnded = false;
+    bool mReplayLevelAsked = false;
+    // The replay's file, the sync file recorded beside it (read frame by frame) and why its
+    // match is not checked when it is not.
+    Ekr::tFilePathPtr mReplayPath;
+    std::unique_ptr<Ekr::tSyncReader> mRecordedSync;
+    std::string mUncheckedWhy;
+    bool mMismatch = false;
+    // The sync recorder runs for the session (a recording's file or a replay's check), and
+    // the switch of its logging as it was before.
+    bool mSyncRunning = false;
+    bool mSyncWasEnabled = false;
+    // Each file name this run recorded into, so that no level overwrites another's.
+    std::vector<std::string> mRecordedNames;
+    // The keyboard's held-frame counts a replay builds from its keys.
+    std::array<Ekr::u8, 256> mReplayHeldFrames{};
     Gui::tNetUIPtr mNetIndicators;
     Ekr::tGrowableArray<tAppEvent> mPendingAppEvents;
     Ekr::tGrowableArray<tUserEvent> mPendingUserEvents;

@@ -12,11 +12,17 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
+#include "engine/input/tMouse.hpp"
+#include "engine/sync/tSync.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +59,7 @@ public:
     void fPause(bool paused) override { fNote(paused ? "pause" : "unpause"); }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mFrameStep = seconds; }
     void fExitGame() override { fNote("exit"); }
+    void fExitGameWithStatus(Ekr::s32 status) override { fNote("exit" + std::to_string(status)); }
     Ekr::tFilePathPtr fAppFolder() const override { return mFolder; }
     Ekr::u32 fGameSettingsFlags() const override { return mSettingsFlags; }
     Ekr::u32 fPlayerCount() const override { return static_cast<Ekr::u32>(mUsers.size()); }
@@ -66,6 +73,42 @@ public:
     void fForcePlayerLeave(Ekr::u32 index) override { fNote("leave" + std::to_string(index)); }
     void fForceAllPlayersLeave() override { fNote("leaveAll"); }
     Ekr::s32 fCurrentMapType() const override { return mMapType; }
+    Ekr::s32 fCurrentLevelRow() const override { return mRow; }
+    std::string fCurrentLevelName() const override { return mLevelName; }
+    bool fCanStartLevel(Ekr::s32 mapType, Ekr::s32, const std::string&) const override
+    {
+        return mapType != 9;
+    }
+    // Player i is a bot's seat when mBots says so (without a user), else a local user's.
+    ePlayerKind fPlayerKind(Ekr::u32 index, Ekr::u32& localUser) const override
+    {
+        localUser = index;
+        return index < mBots.size() && mBots[index] ? ePlayerKind::cBot : ePlayerKind::cLocalUser;
+    }
+    // A bot's decisions: the next of mBotRecords; what a replay hands it is noted.
+    bool fTakeBotRecord(Ekr::u32 index, Ekr::tReplayRecord& record) override
+    {
+        if (index >= mBots.size() || !mBots[index])
+        {
+            return false;
+        }
+        record = Ekr::tReplayRecord{};
+        if (mTakes < mBotRecords.size())
+        {
+            record = mBotRecords[mTakes];
+        }
+        ++mTakes;
+        return true;
+    }
+    void fPlayBotRecord(Ekr::u32, const Ekr::tReplayRecord& record) override { mBotPlayed.push_back(record); }
+    void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row) override
+    {
+        fNote("load" + std::to_string(mapType) + ":" + std::to_string(row));
+    }
+    void fLogSyncState() override
+    {
+        Ekr::tSync::fInstance().fLog(mSyncValue, "state", "match", "value", 1, 0);
+    }
     bool fCurrentLevelOnline() const override { return false; }
     void fStartPendingLevelLoad() override { fNote("load"); }
     void fReturnToFrontEnd() override { fNote("frontEnd"); }
@@ -107,6 +150,13 @@ public:
     bool mJoining = false;
     bool mHasMenu = true;
     Ekr::s32 mMapType = 1;
+    Ekr::s32 mRow = 0;
+    std::string mLevelName = "level";
+    std::vector<bool> mBots;
+    std::vector<Ekr::tReplayRecord> mBotRecords;
+    std::size_t mTakes = 0;
+    std::vector<Ekr::tReplayRecord> mBotPlayed;
+    Ekr::s32 mSyncValue = 0;
     Ekr::s32 mNetState = 0;
     Ekr::f32 mFrameStep = 0.0f;
     Ekr::tFilePathPtr mFolder;
@@ -252,7 +302,8 @@ TEST_F(GameAppSession, UserEventsShowOnePerFrameWhileTheSimulationRuns)
 
 // A recorded run replays to the same frames from its file; once they run out the program ends,
 // and the replay's seed is the synchronised generator's at the level's start. The file is named
-// after the primary player's user id in hexadecimal and holds the start record in blob 0.
+// after the level and the primary player's user id in hexadecimal and holds the start record in
+// blob 0. The level's first frame is the one its gameplay began in.
 TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
 {
     const Ekr::tTempFolder folder;
@@ -267,7 +318,7 @@ TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
     ASSERT_NE(mSession.fReplayWriter(), nullptr);
     ASSERT_TRUE(mSession.fReplayWriter()->fIsOpen());
     // Engine paths keep their letters in lower case.
-    EXPECT_EQ(mSession.fReplayWriter()->fPath().fView(), "rec\\r__ab12.rply");
+    EXPECT_EQ(mSession.fReplayWriter()->fPath().fView(), "rec\\r_level_ab12.rply");
     EXPECT_FLOAT_EQ(mHost.mFrameStep, 1.0f / 30.0f);
     // More frames than one chunk holds, so a flush in the middle is replayed too.
     constexpr Ekr::u32 cFrames = 13;
@@ -287,7 +338,7 @@ TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
     EXPECT_EQ(mSession.fReplayWriter(), nullptr);
 
     auto reader = std::make_unique<Ekr::tReplayReader>();
-    ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r__AB12.rply")));
+    ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r_level_AB12.rply")));
     ASSERT_EQ(reader->fBlobs().size(), 1u);
     const std::optional<tGameAppSession::tStartRecord> start =
         tGameAppSession::fReadStartRecord(reader->fBlobs()[0]);
@@ -318,40 +369,393 @@ TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
     EXPECT_EQ(mHost.fTake(), "exit");
 }
 
-// A replay file is outside input: a start record cut short, with a player count that lies or
-// with bytes beyond its players is refused, and so is a reader without one.
+// A replay file is outside input: a start record cut short, with a player count or a name length
+// that lies, with bytes beyond its name, with a kind of player or of device streams it does not
+// know, or with a level name a file could not be named after is refused, and so is a reader
+// without one.
 TEST_F(GameAppSession, AStartRecordThatDoesNotFitIsRefused)
 {
-    const std::vector<Ekr::u8> whole = {7, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0x12, 0xAB, 0, 0, 1, 0, 0, 0};
+    // Seed 7, flags 4, one player (user 0x10000AB12, a local user, local user 2), table 5, row 1,
+    // a view of 320 x 180, the three device streams, no local player, and the name "dev".
+    const std::vector<Ekr::u8> whole = {7, 0, 0, 0,    4,    0,    0,    0, 1, 0, 0,   0,   0x12, 0xAB, 0,
+                                        0, 1, 0, 0,    0,    1,    0,    0, 0, 2, 0,   0,   0,    5,    0,
+                                        0, 0, 1, 0,    0,    0,    64,   1, 0, 0, 180, 0,   0,    0,    3,
+                                        0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0,   'd', 'e',  'v'};
     const std::optional<tGameAppSession::tStartRecord> read = tGameAppSession::fReadStartRecord(whole);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->mSeed, 7u);
     EXPECT_EQ(read->mSettingsFlags, 4u);
     EXPECT_EQ(read->mUserIds, std::vector<Ekr::u64>{0x10000AB12ull});
+    EXPECT_EQ(read->mPlayerKinds, std::vector<Ekr::u32>{tGameAppSession::cPlayerLocalUser});
+    EXPECT_EQ(read->mLocalUsers, std::vector<Ekr::u32>{2});
+    EXPECT_EQ(read->mMapType, 5);
+    EXPECT_EQ(read->mLevelRow, 1);
+    EXPECT_EQ(read->mViewWidth, 320u);
+    EXPECT_EQ(read->mViewHeight, 180u);
+    EXPECT_EQ(read->mDeviceStreams, tGameAppSession::cDeviceStreams);
+    EXPECT_EQ(read->mLocalPlayer, -1);
+    EXPECT_EQ(read->mLevelName, "dev");
     EXPECT_EQ(tGameAppSession::fWriteStartRecord(*read), whole);
 
+    const auto changed = [&whole](std::size_t at, Ekr::u8 value)
+    {
+        std::vector<Ekr::u8> bytes = whole;
+        bytes[at] = value;
+        return bytes;
+    };
     std::vector<Ekr::u8> longer = whole;
-    longer.push_back(0);
-    std::vector<Ekr::u8> huge = whole;
-    huge[8] = huge[9] = huge[10] = huge[11] = 0xFF;
-    std::vector<Ekr::u8> twoPlayers = whole;
-    twoPlayers[8] = 2;
+    longer.push_back('x');
     const std::vector<Ekr::u8> bad[] = {
         {},
         {7, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0},
         std::vector<Ekr::u8>(whole.begin(), whole.end() - 1),
         longer,
-        huge,
-        twoPlayers,
+        changed(11, 0xFF), // a player count past the bytes
+        changed(8, 2),     // two players
+        changed(20, 3),    // a kind of player it does not know
+        changed(44, 2),    // two device streams
+        changed(52, 4),    // a name longer than its bytes
+        changed(53, 1),    // a name of more than 256 bytes
+        changed(57, '\\'), // a name no file can be named after
     };
     for (const std::vector<Ekr::u8>& bytes : bad)
     {
         EXPECT_FALSE(tGameAppSession::fReadStartRecord(bytes)) << bytes.size() << " bytes";
     }
 
-    EXPECT_FALSE(mSession.fInstallReplay(nullptr));
+    std::string why;
+    EXPECT_FALSE(mSession.fInstallReplay(nullptr, &why));
+    EXPECT_EQ(why, "no replay file is open");
     EXPECT_FALSE(mSession.fInstallReplay(std::make_unique<Ekr::tReplayReader>()));
     EXPECT_EQ(mSession.fReplayReader(), nullptr);
+}
+
+namespace
+{
+// A record whose bytes tell the stream and frame apart.
+Ekr::tReplayRecord fRecordOf(Ekr::u32 stream, Ekr::u32 frame)
+{
+    Ekr::tReplayRecord record{};
+    record[0] = static_cast<Ekr::u8>(stream + 1);
+    record[1] = static_cast<Ekr::u8>(frame);
+    record[39] = 0xA5;
+    return record;
+}
+
+// The keyboard of a frame: key 65 + frame % 3 held, the one before it held at the poll before.
+Ekr::tKeyStates fKeysOf(Ekr::u32 frame)
+{
+    Ekr::tKeyStates keys{};
+    keys.mDown[65 + frame % 3] = 1;
+    keys.mDownBefore[65 + (frame + 2) % 3] = 1;
+    return keys;
+}
+
+Ekr::tMouseState fMouseOf(Ekr::u32 frame)
+{
+    Ekr::tMouseState mouse;
+    mouse.mX = static_cast<Ekr::s16>(10 * frame);
+    mouse.mY = static_cast<Ekr::s16>(-3);
+    mouse.mWheel = 120;
+    mouse.mDeltaX = 10;
+    mouse.mDeltaY = static_cast<Ekr::s16>(frame % 2);
+    mouse.mWheelDelta = 0;
+    mouse.mFlags =
+        static_cast<Ekr::u16>(frame % 2 == 0 ? Ekr::tMouseState::cLeft | Ekr::tMouseState::cInside : 0);
+    return mouse;
+}
+} // namespace
+
+// Each level a run records goes to a file of its own named after it; the same level once more
+// gets a count. A level's frames are the frame it spawned in and every input frame after it, up
+// to its end.
+TEST_F(GameAppSession, EachLevelOfARunRecordsIntoAFileOfItsOwn)
+{
+    const Ekr::tTempFolder folder;
+    mHost.mFolder = Ekr::tFilePathPtr("rec");
+    mHost.mUsers = {fUser(3, 3, 0xC4)};
+    const Ekr::tScopedDevVar record("Game_Record", "true");
+    const struct
+    {
+        const char* mName;
+        Ekr::u32 mFrames;
+        const char* mFile;
+    } levels[] = {{"frontend", 4, "rec/r_frontend_C4.rply"},
+                  {"dev_level", 12, "rec/r_dev_level_C4.rply"},
+                  {"dev_level", 1, "rec/r_dev_level-2_C4.rply"}};
+    for (const auto& level : levels)
+    {
+        mHost.mLevelName = level.mName;
+        mSession.fOnLevelSpawning();
+        for (Ekr::u32 frame = 1; frame < level.mFrames; ++frame)
+        {
+            mSession.fTickInput();
+        }
+        mSession.fBeginGameplay();
+        mSession.fEndGameplay(1);
+    }
+    for (const auto& level : levels)
+    {
+        Ekr::tReplayReader reader;
+        ASSERT_TRUE(reader.fOpen(Ekr::tFilePathPtr(level.mFile))) << level.mFile;
+        EXPECT_EQ(reader.fProblem(), "");
+        EXPECT_EQ(reader.fFrameCount(), level.mFrames) << level.mFile;
+        EXPECT_EQ(reader.fStreamCount(), 1u + tGameAppSession::cDeviceStreams);
+        ASSERT_EQ(reader.fBlobs().size(), 1u);
+        const std::optional<tGameAppSession::tStartRecord> start =
+            tGameAppSession::fReadStartRecord(reader.fBlobs()[0]);
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->mLevelName, level.mName);
+    }
+}
+
+// A local user's gamepad, keyboard and mouse and a bot's decisions recorded frame by frame come
+// back frame by frame: the gamepad to the user, the keyboard's tables (with their held frames
+// counted anew) and the mouse's samples to the devices, and each bot record to the bot.
+TEST_F(GameAppSession, DevicesAndABotsDecisionsReplayFrameByFrame)
+{
+    const Ekr::tTempFolder folder;
+    mHost.mFolder = Ekr::tFilePathPtr("rec");
+    mHost.mUsers = {fUser(3, 3, 0xD1), tRefCounterPtr<tUser>()};
+    mHost.mBots = {false, true};
+    constexpr Ekr::u32 cFrames = 14;
+    for (Ekr::u32 frame = 0; frame < cFrames; ++frame)
+    {
+        mHost.mBotRecords.push_back(fRecordOf(1, frame));
+    }
+    const auto devices = [](Ekr::u32 frame)
+    {
+        Ekr::tKeyboard::fInstance().fSetState(fKeysOf(frame));
+        Ekr::tMouse::fInstance().fPushState(fMouseOf(frame));
+    };
+    {
+        const Ekr::tScopedDevVar record("Game_Record", "true");
+        for (Ekr::u32 frame = 0; frame < cFrames; ++frame)
+        {
+            Ekr::tGamepadState pad;
+            pad.mButtons = 100 + frame;
+            mHost.mUsers[0]->fPushGamepadState(pad);
+            devices(frame);
+            frame == 0 ? mSession.fOnLevelSpawning() : mSession.fTickInput();
+        }
+        mSession.fOnProgramEnd();
+    }
+    EXPECT_EQ(mHost.mTakes, cFrames);
+
+    auto reader = std::make_unique<Ekr::tReplayReader>();
+    ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r_level_D1.rply")));
+    EXPECT_EQ(reader->fStreamCount(), 2u + tGameAppSession::cDeviceStreams);
+    EXPECT_EQ(reader->fFrameCount(), cFrames);
+    mHost.mUsers = {fUser(3, 3), tRefCounterPtr<tUser>()};
+    std::string why;
+    ASSERT_TRUE(mSession.fInstallReplay(std::move(reader), &why)) << why;
+    EXPECT_TRUE(mSession.fReplayFeedsInput());
+    devices(99);
+    mSession.fOnLevelSpawning();
+    EXPECT_TRUE(mSession.fPlayingReplay());
+    for (Ekr::u32 frame = 0; frame < cFrames; ++frame)
+    {
+        if (frame != 0)
+        {
+            mSession.fTickInput();
+        }
+        EXPECT_EQ(mHost.mUsers[0]->fNewestGamepadState().mButtons, 100 + frame);
+        Ekr::tKeyStates keys = fKeysOf(frame);
+        // Held since the replay began, and not at the poll before for the first of a run.
+        for (Ekr::u32 key = 65; key < 68; ++key)
+        {
+            keys.mHeldFrames[key] = keys.mDown[key] != 0 ? 1 : 0;
+        }
+        const Ekr::tKeyStates& played = Ekr::tKeyboard::fInstance().fTables();
+        EXPECT_EQ(std::memcmp(played.mDown, keys.mDown, 256), 0) << frame;
+        EXPECT_EQ(std::memcmp(played.mDownBefore, keys.mDownBefore, 256), 0) << frame;
+        EXPECT_EQ(std::memcmp(played.mHeldFrames, keys.mHeldFrames, 256), 0) << frame;
+        const Ekr::tMouseState& mouse = Ekr::tMouse::fInstance().fNewestState();
+        const Ekr::tMouseState want = fMouseOf(frame);
+        EXPECT_EQ(mouse.mX, want.mX);
+        EXPECT_EQ(mouse.mY, want.mY);
+        EXPECT_EQ(mouse.mWheel, want.mWheel);
+        EXPECT_EQ(mouse.mDeltaY, want.mDeltaY);
+        EXPECT_EQ(mouse.mFlags, want.mFlags);
+    }
+    EXPECT_EQ(mHost.mBotPlayed, mHost.mBotRecords);
+    mHost.fTake();
+    mSession.fTickInput();
+    EXPECT_EQ(mHost.fTake(), "exit");
+}
+
+// With its sync file a replay checks every frame: the input it plays and the match's state after
+// it. A state that differs at frame 9 ends the program with status 4 at that frame and writes a
+// desync file beside the replay; an input record changed in the file ends it at that record's
+// frame, even while the state does not differ yet. The same replay played as recorded ends at
+// its last frame without a word of a difference.
+TEST_F(GameAppSession, AReplayCheckedAgainstItsSyncFileEndsAtTheFirstDifferentFrame)
+{
+    const Ekr::tTempFolder folder;
+    mHost.mFolder = Ekr::tFilePathPtr("rec");
+    mHost.mUsers = {tRefCounterPtr<tUser>()};
+    mHost.mBots = {true};
+    constexpr Ekr::u32 cFrames = 12;
+    for (Ekr::u32 frame = 0; frame < cFrames; ++frame)
+    {
+        mHost.mBotRecords.push_back(fRecordOf(0, frame));
+    }
+    {
+        const Ekr::tScopedDevVar record("Game_Record", "true");
+        const Ekr::tScopedDevVar sync("Game_Record_Sync", "true");
+        for (Ekr::u32 frame = 0; frame < cFrames; ++frame)
+        {
+            frame == 0 ? mSession.fOnLevelSpawning() : mSession.fTickInput();
+            mHost.mSyncValue = static_cast<Ekr::s32>(3 * frame);
+        }
+        mSession.fOnProgramEnd();
+    }
+    EXPECT_FALSE(Ekr::tSync::fIsEnabled()) << "the switch is put back";
+    const std::string file = "rec/r_level_0.rply";
+    std::string bytes;
+    {
+        std::ifstream in(folder.mFolder + "/" + file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(bytes.empty());
+    // The file ends with a chunk of frames 1 to 10 and one of frames 11 and 12, each a stream
+    // count, a record count and the records. Frame 7's record is the seventh of the first.
+    const std::size_t tenFrames = bytes.size() - (8 + 2 * 40) - (8 + 10 * 40);
+    const std::size_t frame7 = tenFrames + 8 + 6 * 40 + 3;
+
+    // Played as recorded; then with the state off at frame 9; then with frame 7's record changed.
+    const struct
+    {
+        Ekr::u32 mStateOffFrom;
+        bool mChangeRecord;
+        Ekr::u32 mFramesPlayed;
+        const char* mEnd;
+    } runs[] = {{0, false, cFrames, "exit"}, {9, false, 9, "exit4"}, {0, true, 7, "exit4"}};
+    for (const auto& run : runs)
+    {
+        std::string changed = bytes;
+        if (run.mChangeRecord)
+        {
+            changed[frame7] = static_cast<char>(changed[frame7] ^ 0x40);
+        }
+        folder.fWriteRaw("play/r_level_0.rply", changed);
+        std::filesystem::copy_file(folder.mFolder + "/" + file + ".sync",
+                                   folder.mFolder + "/play/r_level_0.rply.sync",
+                                   std::filesystem::copy_options::overwrite_existing);
+        tGameAppSession session;
+        session.fSetHost(&mHost);
+        auto reader = std::make_unique<Ekr::tReplayReader>();
+        ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("play/r_level_0.rply")));
+        ASSERT_TRUE(session.fInstallReplay(std::move(reader)));
+        mHost.fTake();
+        Ekr::u32 played = 0;
+        for (; played < cFrames + 5 && mHost.fTake().empty(); ++played)
+        {
+            played == 0 ? session.fOnLevelSpawning() : session.fTickInput();
+            const Ekr::u32 frame = played + 1;
+            mHost.mSyncValue =
+                static_cast<Ekr::s32>(run.mStateOffFrom != 0 && frame >= run.mStateOffFrom ? -1 : 3 * played);
+        }
+        session.fOnProgramEnd();
+        // The frame whose check failed is seen at the next frame's start.
+        EXPECT_EQ(played, run.mFramesPlayed + 1) << run.mStateOffFrom << run.mChangeRecord;
+        std::error_code error;
+        const bool desync = std::filesystem::exists(folder.mFolder + "/play", error) &&
+                            std::any_of(std::filesystem::directory_iterator(folder.mFolder + "/play"),
+                                        std::filesystem::directory_iterator(),
+                                        [](const std::filesystem::directory_entry& entry)
+                                        { return entry.path().extension() == ".desync"; });
+        EXPECT_EQ(desync, std::string(run.mEnd) == "exit4");
+        std::filesystem::remove_all(folder.mFolder + "/play");
+    }
+}
+
+// A replay whose file is damaged, whose streams are not the ones its start record names, whose
+// start record lies or which recorded a level the program cannot start is refused with its
+// reason. A level before the recorded one plays unrecorded and asks for the recorded level; a
+// level of another name at its table and row ends the replay.
+TEST_F(GameAppSession, AReplayThatCannotPlayIsRefusedWithItsReason)
+{
+    const Ekr::tTempFolder folder;
+    mHost.mFolder = Ekr::tFilePathPtr("rec");
+    mHost.mUsers = {fUser(3, 3, 0xE)};
+    {
+        const Ekr::tScopedDevVar record("Game_Record", "true");
+        mSession.fOnLevelSpawning();
+        mSession.fTickInput();
+        mSession.fEndGameplay(1);
+    }
+    std::string bytes;
+    {
+        // Engine paths keep their letters in lower case.
+        std::ifstream in(folder.mFolder + "/rec/r_level_e.rply", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto install = [&](const std::string& file)
+    {
+        folder.fWriteRaw("case.rply", file);
+        auto reader = std::make_unique<Ekr::tReplayReader>();
+        reader->fOpen(Ekr::tFilePathPtr("case.rply"));
+        tGameAppSession session;
+        session.fSetHost(&mHost);
+        std::string why;
+        return session.fInstallReplay(std::move(reader), &why) ? std::string("installed") : why;
+    };
+    EXPECT_EQ(install(bytes), "installed");
+    EXPECT_EQ(install(bytes.substr(0, bytes.size() - 1)),
+              "it is damaged: its frame chunk 1 is cut short in input stream 3");
+    // The start record says there are no device streams.
+    std::string noDevices = bytes;
+    const std::size_t devices = noDevices.find(std::string("\x03\0\0\0\xFF\xFF\xFF\xFF", 8));
+    ASSERT_NE(devices, std::string::npos);
+    noDevices[devices] = 0;
+    EXPECT_EQ(install(noDevices), "it holds 4 input streams where its start record names 1");
+    std::string otherTable = bytes;
+    otherTable[devices - 16] = 9;
+    EXPECT_EQ(install(otherTable), "it recorded a level this program cannot start (table 9, row 0)");
+    // The start record: seed, flags, the player count, one player of 16 bytes, then the map type.
+    std::string lying = bytes;
+    lying[devices - 16 - 16 - 4] = 5;
+    EXPECT_EQ(install(lying), "its start record is damaged");
+
+    mHost.mMapType = 5;
+    mHost.mLevelName = "dev_level";
+    {
+        const Ekr::tScopedDevVar record("Game_Record", "true");
+        mSession.fOnLevelSpawning();
+        mSession.fEndGameplay(1);
+    }
+    auto reader = std::make_unique<Ekr::tReplayReader>();
+    ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r_dev_level_E.rply")));
+    tGameAppSession session;
+    session.fSetHost(&mHost);
+    ASSERT_TRUE(session.fInstallReplay(std::move(reader)));
+    mHost.mMapType = 0;
+    mHost.fTake();
+    const Ekr::tScopedDevVar record("Game_Record", "true");
+    session.fOnLevelSpawning();
+    session.fBeginGameplay();
+    EXPECT_FALSE(session.fPlayingReplay());
+    EXPECT_EQ(session.fReplayWriter(), nullptr) << "a replay records nothing";
+    session.fTick(0.0f);
+    session.fTick(0.0f);
+    EXPECT_EQ(mHost.fTake(), "load5:0") << "asked once";
+    session.fEndGameplay(0);
+    mHost.fTake();
+    mHost.mMapType = 5;
+    session.fOnLevelSpawning();
+    EXPECT_TRUE(session.fPlayingReplay());
+    EXPECT_EQ(mHost.fTake(), "");
+
+    // The same table and row naming another level here: the replay ends at once.
+    auto again = std::make_unique<Ekr::tReplayReader>();
+    ASSERT_TRUE(again->fOpen(Ekr::tFilePathPtr("rec/r_dev_level_E.rply")));
+    tGameAppSession renamed;
+    renamed.fSetHost(&mHost);
+    ASSERT_TRUE(renamed.fInstallReplay(std::move(again)));
+    mHost.mLevelName = "skirmish_level";
+    renamed.fOnLevelSpawning();
+    EXPECT_EQ(mHost.fTake(), "exit4");
 }
 
 // A peer's name is escaped for markup, ampersands first, so the entities are not escaped again.

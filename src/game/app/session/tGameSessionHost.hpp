@@ -5,6 +5,7 @@
 // menus and script objects, and the network manager. The application answers through one
 // object of its own; tests answer through a small stand-in. Main thread only.
 
+#include "engine/app/replay/ReplayRecord.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
@@ -34,6 +35,8 @@ public:
     virtual void fPause(bool paused) = 0;
     virtual void fSetFixedFrameStep(Ekr::f32 seconds) = 0;
     virtual void fExitGame() = 0;
+    // The program's end with an exit status of its own (a replay that did not play as recorded).
+    virtual void fExitGameWithStatus(Ekr::s32 /*status*/) { fExitGame(); }
     // The platform's system overlay is showing.
     virtual bool fSystemOverlayShowing() const { return false; }
     // The application's folder (where replays are written) and its game settings' flags
@@ -56,6 +59,24 @@ public:
     virtual void fRefreshPlayerFromUser(Ekr::u32) {}
     virtual void fForcePlayerLeave(Ekr::u32 index) = 0;
     virtual void fForceAllPlayersLeave() = 0;
+    // What a player is to a recording: a local user's (its index among the local users in
+    // `localUser`), the player bot's seat, or neither (another machine's).
+    enum class ePlayerKind : Ekr::u32
+    {
+        cOther = 0,
+        cLocalUser = 1,
+        cBot = 2,
+    };
+    virtual ePlayerKind fPlayerKind(Ekr::u32 index, Ekr::u32& localUser) const
+    {
+        localUser = 0;
+        return fPlayerUser(index) != nullptr ? ePlayerKind::cLocalUser : ePlayerKind::cOther;
+    }
+    // The player bot of a bot's seat: its decisions of the frame as one replay record (taken:
+    // the next frame's start empty), and the recorded decisions it carries out this frame in
+    // place of its own. False and nothing for a player without a bot.
+    virtual bool fTakeBotRecord(Ekr::u32 /*index*/, Ekr::tReplayRecord& /*record*/) { return false; }
+    virtual void fPlayBotRecord(Ekr::u32 /*index*/, const Ekr::tReplayRecord& /*record*/) {}
 
     // Levels: the current request's map type (0 the front end, 2 one whose notifications
     // wait) and online flag; the pending request's load state; the transition state before
@@ -64,6 +85,25 @@ public:
     virtual bool fCurrentLevelOnline() const = 0;
     virtual void fStartPendingLevelLoad() = 0;
     virtual void fClosePreviousTransition() {}
+    // The current level's row in its table and its name (the row's, or its map's); the size the
+    // players' view is drawn at (0 without a screen).
+    virtual Ekr::s32 fCurrentLevelRow() const { return 0; }
+    virtual std::string fCurrentLevelName() const { return "level"; }
+    virtual void fViewSize(Ekr::u32& width, Ekr::u32& height) const
+    {
+        width = 0;
+        height = 0;
+    }
+    // A replay to play: false when its level is none the program can start. The bot takes an
+    // empty seat as it did in the recorded level; the user joins as a local player; the level
+    // is asked for (from the front end, as its own script would).
+    virtual bool fCanStartLevel(Ekr::s32 mapType, Ekr::s32 /*row*/, const std::string& /*name*/) const
+    {
+        return mapType >= 0;
+    }
+    virtual void fSetBotTakesEmptySeat(bool) {}
+    virtual bool fJoinLocalUser(Ekr::u32 /*localUser*/) { return false; }
+    virtual void fLoadLevel(Ekr::s32 /*mapType*/, Ekr::s32 /*row*/) {}
     virtual void fReturnToFrontEnd() = 0;
     // The storage or profile error of that kind, shown to the player of that user.
     virtual void fShowErrorDialog(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32 userIdHigh) = 0;
@@ -82,6 +122,9 @@ public:
     // The session's debug text, on the screen's debug canvas for this frame (wrapped at 300,
     // at 786, 40 in screen units, white); nothing without a screen.
     virtual void fDrawDebugText(const std::string&) {}
+    // The match's state (what the state hash covers, value by value) as sync events of the
+    // calling thread.
+    virtual void fLogSyncState() {}
 
     // The network manager: its state (0 when there is none), its sessions and its voice.
     virtual Ekr::s32 fNetworkState() const { return 0; }

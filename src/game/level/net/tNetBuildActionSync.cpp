@@ -185,12 +185,12 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
     return replayed;
 }
 
-void tNetBuildActionSync::fPassOverPlacement(const tPositionKey& site)
+void tNetBuildActionSync::fPassOverPlacement(const tPositionKey& site, s32 owner)
 {
-    // The owner's machine gave its turret this tree id and the next turret number; without them
-    // here every later turret of every player would be named one off.
+    // The owner's machine gave its turret this tree id and its next turret number; without them
+    // here every later turret of the player would be named one off.
     const u16 treeId = fTakeNextChildId();
-    tNetObjectRegistry::fInstance().fPassOverNumber(tNetObjectRegistry::cCategoryTurret);
+    tNetObjectRegistry::fInstance().fPassOverNumber(tNetObjectRegistry::cCategoryTurret, owner);
     fLogPrint(LOG_GROUP_NONE,
               "Warning: a turret placement at (%d, %d) was not replayed; its tree id %u and turret number "
               "are passed over.\n",
@@ -210,7 +210,7 @@ bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler
             const bool replayed = fIsFiniteTransform(place.mTransform) && handler.fPlaceTurret(place);
             if (!fIsAuthority() && fNextChildId() == treeId)
             {
-                fPassOverPlacement(place.mKey);
+                fPassOverPlacement(place.mKey, handler.fOwnerNetId());
             }
             return replayed;
         }

@@ -122,6 +122,9 @@ public:
         virtual ~tHandler() = default;
 
         virtual bool fPlaceTurret(const tNetPlaceTurretPayload& /*place*/) const { return false; }
+        // The network id of the player whose actions these are (the base of his turrets' ids);
+        // -1 for none.
+        virtual Ekr::s32 fOwnerNetId() const { return -1; }
         virtual bool fUseBuildSite(const tPositionKey& /*site*/) const { return false; }
         virtual bool fSellTurret(const tPositionKey& /*site*/) const { return false; }
         virtual bool fUpgradeTurret(const tPositionKey& /*site*/, Ekr::s32 /*upgradeIndex*/) const
@@ -187,7 +190,7 @@ private:
     template <typename tPayload>
     tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
     bool fReplay(const tRecord& record, const tHandler& handler);
-    void fPassOverPlacement(const tPositionKey& site);
+    void fPassOverPlacement(const tPositionKey& site, Ekr::s32 owner);
 
     std::vector<tRecord> mAuthorityQueue;
     std::vector<tRecord> mReplicaQueue;

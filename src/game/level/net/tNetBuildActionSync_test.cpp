@@ -197,6 +197,8 @@ TEST(NetBuildActionSync, APlacementNotReplayedPassesOverItsTreeIdAndTurretNumber
             }
             return true;
         }
+        // The player whose turrets are numbered below 100000.
+        s32 fOwnerNetId() const override { return 100000; }
         tNetBuildActionSync& mSync;
         std::vector<tPositionKey> mSites;
         mutable std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mTurrets;
@@ -227,7 +229,9 @@ TEST(NetBuildActionSync, APlacementNotReplayedPassesOverItsTreeIdAndTurretNumber
          {"1: tree 0 id 103000", "2: tree 1 id 103001", "3: tree 2 id 103002", "4: tree 3 id 103003"},
          4,
          103004},
-        {"no handler", false, false, {}, {}, 4, 103004},
+        // Without a handler no player here owns the root's turrets: their tree ids are passed
+        // over, and no player's turret numbers.
+        {"no handler", false, false, {}, {}, 4, 103000},
         {"at the authority", true, true, {}, {}, 0, 103000},
     };
     for (const tCase& c : cases)

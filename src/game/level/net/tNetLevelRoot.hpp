@@ -3,11 +3,14 @@
 // What the level logic asks of its replicated root (tNetLevelSync, one layer up): the machine
 // that started the level owns it; it registers the level's units and build sites so that their
 // state trees get the same ids on every machine, passes ration-ticket awards on, and carries the
-// round state of round-based versus play and the match's end from its owner to the other
-// machines. The network
+// round state of round-based versus play, the state of each whole second and the match's end
+// from its owner to the other machines. The network
 // manager hands the root to the level logic; the level tells it when it goes away.
 
 #include "engine/base/core/Types.hpp"
+#include "game/level/net/tNetSecondState.hpp"
+
+#include <vector>
 
 namespace Ekr
 {
@@ -45,5 +48,13 @@ public:
     virtual void fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tally) = 0;
     // The level goes away: the root keeps its children but reaches the level no more.
     virtual void fDetachLevel() noexcept = 0;
+    // Whether this machine owns the level (its state goes from here to the others).
+    virtual bool fOwnsLevel() const noexcept = 0;
+    // The owner queues the state of a whole second for the other machines; a copy, nothing.
+    virtual void fSendSecondState(const tNetSecondState& state) = 0;
+    // On a copy: the owner's seconds that arrived since the last call, oldest first (at most
+    // the last `cKeptSecondStates` of them).
+    static constexpr Ekr::u32 cKeptSecondStates = 120;
+    virtual std::vector<tNetSecondState> fTakeSecondStates() = 0;
 };
 } // namespace Gav

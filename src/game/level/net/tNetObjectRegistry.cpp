@@ -38,7 +38,20 @@ void tNetObjectRegistry::fReset()
         mObjects.pop_back();
     }
     mNextNumber = {1, 1, 10000, 1000, 2000, 3000};
+    mBaseCounters.clear();
     mCollisions = 0;
+}
+
+tNetObjectRegistry::tBaseCounter& tNetObjectRegistry::fCounterOf(u32 category, s32 base)
+{
+    for (tBaseCounter& counter : mBaseCounters)
+    {
+        if (counter.mCategory == category && counter.mBase == base)
+        {
+            return counter;
+        }
+    }
+    return mBaseCounters.emplace_back(tBaseCounter{category, base, mNextNumber[category]});
 }
 
 s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
@@ -49,7 +62,8 @@ s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
     }
     // Computed in unsigned words: a session long enough to run a counter past the 32-bit range
     // wraps its ids instead of overflowing.
-    const u32 number = static_cast<u32>(mNextNumber[category]);
+    s32& next = category <= cCategoryGenerator ? mNextNumber[category] : fCounterOf(category, base).mNext;
+    const u32 number = static_cast<u32>(next);
     u32 id = 0;
     switch (category)
     {
@@ -63,7 +77,7 @@ s32 tNetObjectRegistry::fRegister(u32 category, s32 base, tLogic* logic)
             id = static_cast<u32>(base) + number;
             break;
     }
-    mNextNumber[category] = static_cast<s32>(number + 1u);
+    next = static_cast<s32>(number + 1u);
     return fAdd(id, *logic);
 }
 
@@ -84,22 +98,24 @@ bool tNetObjectRegistry::fGiveBackLast(u32 category, s32 base, s32 id)
     {
         return false;
     }
-    const u32 last = static_cast<u32>(mNextNumber[category]) - 1u;
-    if (static_cast<u32>(base) + last != static_cast<u32>(id))
+    tBaseCounter& counter = fCounterOf(category, base);
+    const u32 last = static_cast<u32>(counter.mNext) - 1u;
+    if (counter.mNext == mNextNumber[category] || static_cast<u32>(base) + last != static_cast<u32>(id))
     {
         return false;
     }
-    mNextNumber[category] = static_cast<s32>(last);
+    counter.mNext = static_cast<s32>(last);
     return true;
 }
 
-bool tNetObjectRegistry::fPassOverNumber(u32 category)
+bool tNetObjectRegistry::fPassOverNumber(u32 category, s32 base)
 {
-    if (category <= cCategoryGenerator || category >= cCategoryCount)
+    if (category <= cCategoryGenerator || category >= cCategoryCount || base == cNoId)
     {
         return false;
     }
-    mNextNumber[category] = static_cast<s32>(static_cast<u32>(mNextNumber[category]) + 1u);
+    tBaseCounter& counter = fCounterOf(category, base);
+    counter.mNext = static_cast<s32>(static_cast<u32>(counter.mNext) + 1u);
     return true;
 }
 

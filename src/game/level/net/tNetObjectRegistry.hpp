@@ -13,10 +13,12 @@
 //   3 vehicles         base + counter, counter from 1000
 //   4 heroes           base + counter, counter from 2000
 //   5 turrets          base + counter, counter from 3000
-// The base is the net id of the owner or spawner; the counters of categories 2 to 5 are shared
-// by every base. Ranges may meet: the numbering is kept all the same (the machines must agree on
-// it), an id given while another live object holds it is logged, and of two live objects with
-// one id the one registered later is found.
+// The base is the net id of the owner or spawner; categories 2 to 5 keep a counter for each
+// base, so that each owner's objects are numbered in the owner's order, which every machine
+// replays alike even when two players' objects come about at once on different machines (one
+// counter shared by all bases would number them in each machine's own order). Ranges may meet: the numbering
+// is kept all the same (the machines must agree on it), an id given while another live object holds it is
+// logged, and of two live objects with one id the one registered later is found.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
@@ -65,16 +67,17 @@ public:
     // or a number outside 0 to cMaxPlayerNumber.
     static constexpr Ekr::s32 cMaxPlayerNumber = 21473;
     Ekr::s32 fRegisterPlayer(Ekr::s32 number, Ekr::tLogic* logic);
-    // An object of categories 2 to 5 registered last in its category gives its number back for
-    // the next registration, as though it had never taken it (a turret that stood where another
-    // machine's turret won the site, which that machine never numbered). False, changing
-    // nothing, when the id is not base + the number last taken, or for categories 0 and 1.
+    // An object of categories 2 to 5 registered last in its category under its base gives its
+    // number back for the base's next registration, as though it had never taken it (a turret
+    // that stood where another machine's turret won the site, which that machine never
+    // numbered). False, changing nothing, when the id is not base + the number the base last
+    // took, or for categories 0 and 1.
     bool fGiveBackLast(Ekr::u32 category, Ekr::s32 base, Ekr::s32 id);
-    // A number of categories 2 to 5 taken for an object another machine registered and this
-    // one does not make (a turret whose placement could not be replayed here), so that the
-    // objects registered after it get that machine's ids. False, changing nothing, for
-    // categories 0 and 1 and those above 5.
-    bool fPassOverNumber(Ekr::u32 category);
+    // A number of categories 2 to 5 under the base taken for an object another machine
+    // registered and this one does not make (a turret whose placement could not be replayed
+    // here), so that the base's objects registered after it get that machine's ids. False,
+    // changing nothing, for categories 0 and 1, those above 5 and base -1.
+    bool fPassOverNumber(Ekr::u32 category, Ekr::s32 base);
     // The live logic of that id, the newest registered first; null for -1 or an unknown id.
     // Entries of logics that died are dropped on the way (the last entry takes their place).
     Ekr::tLogic* fFind(Ekr::s32 id);
@@ -89,8 +92,19 @@ private:
     // Gives the logic the id and files it.
     Ekr::s32 fAdd(Ekr::u32 id, Ekr::tLogic& logic);
 
+    // The counter of a category's registrations under one base (categories 2 to 5).
+    struct tBaseCounter
+    {
+        Ekr::u32 mCategory = 0;
+        Ekr::s32 mBase = cNoId;
+        Ekr::s32 mNext = 0;
+    };
+    tBaseCounter& fCounterOf(Ekr::u32 category, Ekr::s32 base);
+
     std::vector<Ekr::tEntityWeakPtr> mObjects;
+    // The players' and the generators' counters, and each category's first number.
     std::array<Ekr::s32, cCategoryCount> mNextNumber{};
+    std::vector<tBaseCounter> mBaseCounters;
     Ekr::u32 mCollisions = 0;
 };
 } // namespace Gav

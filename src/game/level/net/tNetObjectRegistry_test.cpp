@@ -52,9 +52,9 @@ TEST_F(NetObjectRegistry, EachCategoryStartsAtItsOwnNumberAfterAReset)
     EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 100000);
 }
 
-// Only the id registered last in a category gives its number back, and only in the categories
-// that add their counter to a base: the next registration of the category then takes that
-// number again (below its own base); otherwise the counters go on.
+// Only the id registered last in a category under its base gives its number back, and only in
+// the categories that add their counter to a base: the base's next registration of the
+// category then takes that number again; otherwise the counters go on.
 TEST_F(NetObjectRegistry, TheLastNumberOfABaseCategoryIsGivenBack)
 {
     struct tCase
@@ -63,31 +63,50 @@ TEST_F(NetObjectRegistry, TheLastNumberOfABaseCategoryIsGivenBack)
         Ekr::s32 mBase;
         Ekr::s32 mId;
         bool mGiven;
-        Ekr::s32 mNextId; // of the category's next registration below 100000
+        Ekr::s32 mNextId; // of the category's next registration under the base (0 under 0)
     };
-    // Two turrets 303000 and 303001 below 300000, one player 100000, one generator 1000000.
+    // Two turrets 303000 and 303001 below 300000, one below 100000, one player 100000, one
+    // generator 1000000.
     const tCase cases[] = {
-        {5, 300000, 303001, true, 103001},   // the last
-        {5, 300000, 303000, false, 103002},  // not the last
-        {5, 200000, 303001, false, 103002},  // another base
-        {5, -1, 2999, false, 103002},        // no base
-        {0, 0, 100000, false, 200000},       // players keep their numbers
-        {1, 0, 1000000, false, 2000000},     // so do generators
-        {6, 0, 0, false, -1},                // no such category
+        {5, 300000, 303001, true, 303001},  // the last
+        {5, 300000, 303000, false, 303002}, // not the last
+        {5, 100000, 303001, false, 103001}, // another base's
+        {5, 200000, 203000, false, 203000}, // a base that has taken none
+        {5, -1, 2999, false, -1},           // no base
+        {0, 0, 100000, false, 200000},      // players keep their numbers
+        {1, 0, 1000000, false, 2000000},    // so do generators
+        {6, 0, 0, false, -1},               // no such category
     };
     for (const tCase& c : cases)
     {
         mRegistry.fReset();
         mRegistry.fRegister(5, 300000, fMake());
         mRegistry.fRegister(5, 300000, fMake());
+        mRegistry.fRegister(5, 100000, fMake());
         mRegistry.fRegister(0, 0, fMake());
         mRegistry.fRegister(1, 0, fMake());
         EXPECT_EQ(mRegistry.fGiveBackLast(c.mCategory, c.mBase, c.mId), c.mGiven) << c.mId;
-        EXPECT_EQ(mRegistry.fRegister(c.mCategory, 100000, fMake()), c.mNextId) << c.mId;
+        EXPECT_EQ(mRegistry.fRegister(c.mCategory, c.mBase, fMake()), c.mNextId) << c.mId;
     }
 }
 
-TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndCategoriesShareTheirCounters)
+// Two players' turrets come about at once, one on each machine, each machine registering its
+// own player's first: with a counter for each base both machines give each turret the same id
+// (with one counter shared by the bases, each would number its own player's turret first).
+TEST_F(NetObjectRegistry, EachBaseNumbersItsOwnObjectsWhateverTheOrderOfTheBases)
+{
+    tNetObjectRegistry other;
+    tEntity* hostTurret = fMake();
+    tEntity* clientTurret = fMake();
+    EXPECT_EQ(mRegistry.fRegister(5, 100000, hostTurret), 103000);
+    EXPECT_EQ(mRegistry.fRegister(5, 200000, clientTurret), 203000);
+    EXPECT_EQ(other.fRegister(5, 200000, fMake()), 203000);
+    EXPECT_EQ(other.fRegister(5, 100000, fMake()), 103000);
+    EXPECT_EQ(mRegistry.fRegister(5, 100000, fMake()), 103001);
+    EXPECT_EQ(other.fRegister(5, 100000, fMake()), 103001);
+}
+
+TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndEachBaseHasItsOwnCounters)
 {
     tEntity* entity = fMake();
     EXPECT_EQ(mRegistry.fRegister(6, 0, entity), -1);
@@ -95,20 +114,22 @@ TEST_F(NetObjectRegistry, RefusalsChangeNoCounterAndCategoriesShareTheirCounters
     EXPECT_EQ(mRegistry.fRegister(2, 0, nullptr), -1);
     EXPECT_EQ(entity->fNetId(), -1);
     EXPECT_EQ(mRegistry.fCount(), 0u);
-    // Category 0 ignores its base; category 2's counter is shared by every base.
+    // Category 0 ignores its base; category 2 counts under each base apart.
     EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 100000);
     EXPECT_EQ(mRegistry.fRegister(0, 5, fMake()), 200000);
     EXPECT_EQ(mRegistry.fRegister(2, 100000, fMake()), 110000);
-    EXPECT_EQ(mRegistry.fRegister(2, 200000, fMake()), 210001);
+    EXPECT_EQ(mRegistry.fRegister(2, 200000, fMake()), 210000);
     EXPECT_EQ(mRegistry.fFind(-1), nullptr);
     EXPECT_EQ(mRegistry.fFind(123), nullptr);
-    // A number passed over is taken from the shared counter; players, generators and unknown
-    // categories have none to pass over.
-    EXPECT_TRUE(mRegistry.fPassOverNumber(2));
-    EXPECT_FALSE(mRegistry.fPassOverNumber(0));
-    EXPECT_FALSE(mRegistry.fPassOverNumber(1));
-    EXPECT_FALSE(mRegistry.fPassOverNumber(6));
-    EXPECT_EQ(mRegistry.fRegister(2, 100000, fMake()), 110003);
+    // A number passed over is taken from the base's counter; players, generators, unknown
+    // categories and no base have none to pass over.
+    EXPECT_TRUE(mRegistry.fPassOverNumber(2, 100000));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(0, 0));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(1, 0));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(6, 0));
+    EXPECT_FALSE(mRegistry.fPassOverNumber(2, -1));
+    EXPECT_EQ(mRegistry.fRegister(2, 100000, fMake()), 110002);
+    EXPECT_EQ(mRegistry.fRegister(2, 200000, fMake()), 210001);
     EXPECT_EQ(mRegistry.fRegister(0, 0, fMake()), 300000);
     EXPECT_EQ(mRegistry.fRegister(1, 0, fMake()), 1000000);
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Gav
 {
@@ -73,6 +74,8 @@ tNetActionRecordPtr fPayloadOf(u32 type)
             return tNetActionRecordPtr(new tNetRoundStatePayload());
         case tNetLevelSync::cTypeMatchEnd:
             return tNetActionRecordPtr(new tNetMatchEndPayload());
+        case tNetLevelSync::cTypeSecondState:
+            return tNetActionRecordPtr(new tNetSecondStatePayload());
         default:
             return {};
     }
@@ -404,6 +407,22 @@ void tNetLevelSync::fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tal
     mQueue.push_back({cTypeMatchEnd, tNetActionRecordPtr(payload)});
 }
 
+void tNetLevelSync::fSendSecondState(const tNetSecondState& state)
+{
+    if (!fIsAuthority())
+    {
+        return;
+    }
+    auto* payload = new tNetSecondStatePayload();
+    payload->mState = state;
+    mQueue.push_back({cTypeSecondState, tNetActionRecordPtr(payload)});
+}
+
+std::vector<tNetSecondState> tNetLevelSync::fTakeSecondStates()
+{
+    return std::exchange(mArrivedSeconds, {});
+}
+
 void tNetLevelSync::fLinkToLevel(tLevelLogic& level)
 {
     mLevelLink = std::make_unique<tLevelLogicLink>(level);
@@ -538,6 +557,15 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
                 {
                     fLogPrint(LOG_GROUP_NONE, "Warning: a match end out of range was ignored.\n");
                 }
+                break;
+            case cTypeSecondState:
+                // Kept for whoever looks at the seconds; a copy nobody asks keeps only the last.
+                if (mArrivedSeconds.size() >= cKeptSecondStates)
+                {
+                    mArrivedSeconds.erase(mArrivedSeconds.begin());
+                }
+                mArrivedSeconds.push_back(
+                    static_cast<const tNetSecondStatePayload&>(*record.mPayload).mState);
                 break;
             default:
                 break;

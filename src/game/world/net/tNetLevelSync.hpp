@@ -14,7 +14,8 @@
 // attacking side, first side, rounds played, phase timer; one out of range is ignored), 4 the
 // owner's match end (quit and won, each 0 or 1, then its units spawned and killed and waves
 // passed, none negative; other values are ignored), which the copy's level ends with once it
-// has come as far. Only the owner's list is read, on a copy: what a copy sends it is not. A copy
+// has come as far, 5 the owner's state of a whole second (tNetSecondState), which a copy keeps
+// until it is taken. Only the owner's list is read, on a copy: what a copy sends it is not. A copy
 // whose register record finds no object at its key still adds a placeholder child with that id,
 // so that the ids of the children after it stay the owner's; the miss is logged. A list that is
 // cut, lies about its count, names a class of no record of its type or carries a clock that is
@@ -113,6 +114,18 @@ public:
     tMatchEndTally mTally;
 };
 
+// The owner's state of a whole second (type 5).
+class tNetSecondStatePayload : public tNetActionRecordOf<tNetSecondStatePayload, 0x6d2f41c3, 5>
+{
+public:
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        mState.fArchive(archive);
+    }
+    tNetSecondState mState;
+};
+
 // What the level root and its vote ask of the level and of the session.
 class tNetLevelLink
 {
@@ -201,6 +214,7 @@ public:
     static constexpr Ekr::u32 cTypeTicket = 2;
     static constexpr Ekr::u32 cTypeRoundState = 3;
     static constexpr Ekr::u32 cTypeMatchEnd = 4;
+    static constexpr Ekr::u32 cTypeSecondState = 5;
 
     using tRecord = tNetBuildActionSync::tRecord;
 
@@ -231,6 +245,9 @@ public:
     void fSendRoundState(const tVersusRoundState& state) override;
     void fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tally) override;
     void fDetachLevel() noexcept override;
+    bool fOwnsLevel() const noexcept override { return fIsAuthority(); }
+    void fSendSecondState(const tNetSecondState& state) override;
+    std::vector<tNetSecondState> fTakeSecondStates() override;
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
@@ -248,6 +265,8 @@ private:
     std::vector<tRecord> mQueue;
     Ekr::f32 mLevelTime = 0.0f;
     Ekr::f32 mLastSentTime = 0.0f;
+    // The owner's seconds that arrived here and were not taken yet.
+    std::vector<tNetSecondState> mArrivedSeconds;
 };
 using tNetLevelSyncPtr = Ekr::tRefCounterPtr<tNetLevelSync>;
 } // namespace Gav

@@ -365,6 +365,41 @@ TEST(NetLevelSync, OnlyTheOwnersMatchEndReachesTheCopy)
     EXPECT_TRUE(owner.mLevel.mAwards.empty());
 }
 
+// The owner's state of a second reaches the copy whole with the owner's clock, is kept there
+// until taken (the oldest going once the copy keeps its most), and a copy's own goes nowhere.
+TEST(NetLevelSync, TheOwnersSecondsReachTheCopyAndWaitThereToBeTaken)
+{
+    tSide owner(true);
+    tSide copy(false);
+    tNetSecondState state;
+    state.mSecond = 4;
+    state.mOwnerHash = 77;
+    state.mUnits = {{200001, tVec3f(1.0f, 0.0f, 2.0f), 40.0f, 0}};
+    state.mSeats = {{0, 100}, {1, 200}};
+    owner.mLevel.mClock = 4.05f;
+    owner.mRoot->fSendSecondState(state);
+    copy.mRoot->fSendSecondState(state);
+    EXPECT_TRUE(copy.mRoot->fQueue().empty());
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel.mClock, 4.05f);
+    EXPECT_EQ(copy.mRoot->fTakeSecondStates(), std::vector<tNetSecondState>{state});
+    EXPECT_TRUE(copy.mRoot->fTakeSecondStates().empty()) << "taken once";
+    EXPECT_FALSE(fSendTree(copy, owner));
+    EXPECT_TRUE(owner.mRoot->fTakeSecondStates().empty());
+
+    for (s32 second = 1; second <= static_cast<s32>(tNetLevelRoot::cKeptSecondStates) + 5; ++second)
+    {
+        state.mSecond = second;
+        owner.mRoot->fSendSecondState(state);
+        owner.mLevel.mClock += 1.0f;
+        ASSERT_TRUE(fSendTree(owner, copy));
+    }
+    const std::vector<tNetSecondState> kept = copy.mRoot->fTakeSecondStates();
+    ASSERT_EQ(kept.size(), tNetLevelRoot::cKeptSecondStates);
+    EXPECT_EQ(kept.front().mSecond, 6);
+    EXPECT_EQ(kept.back().mSecond, static_cast<s32>(tNetLevelRoot::cKeptSecondStates) + 5);
+}
+
 // Two machines' level logics, each with a linked root, as the application links them.
 struct tLinkedLevel
 {
