@@ -88,6 +88,14 @@ double fProcessCpuSeconds(pid_t child)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The game program and the sample tree it runs on: this build's, unless `GAV_BENCH_GAME_PROGRAM`
+// and `GAV_BENCH_SAMPLE_ROOT` name another build's, to measure the two side by side.
+std::string fFromEnvironment(const char* variable, const char* fallback)
+{
+    const char* const value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
 // The environment the game program runs in: this one, with llvmpipe on 8 threads unless it
 // names a count, and the user's data (the settings file among it) in `userData` when given.
 std::vector<std::string> fGameEnvironment(const std::string& userData)
@@ -129,7 +137,8 @@ public:
         }
         mFolder = folder;
         std::error_code error;
-        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive, error);
+        std::filesystem::copy(fFromEnvironment("GAV_BENCH_SAMPLE_ROOT", GAV_SAMPLE_DATA_ROOT), fRoot(),
+                              std::filesystem::copy_options::recursive, error);
         if (error)
         {
             return;
@@ -191,7 +200,7 @@ double fLoadAverage()
 tRun fRunGame(const std::vector<std::string>& arguments, const std::string& userData = {})
 {
     std::vector<char*> argv;
-    std::string program = GAV_GAME_PROGRAM;
+    std::string program = fFromEnvironment("GAV_BENCH_GAME_PROGRAM", GAV_GAME_PROGRAM);
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies)
