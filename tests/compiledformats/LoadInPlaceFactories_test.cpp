@@ -100,11 +100,11 @@ TEST_F(LoadInPlaceFactories, EveryClassIsMadeOnTheHeapAndInPlace)
             ASSERT_NE(block, nullptr);
             u8* bytes = static_cast<u8*>(block.get());
             std::memset(bytes, 0xA5, row.mSize);
-            EXPECT_EQ(factory.fConstructInPlace(bytes, flag), bytes);
+            EXPECT_EQ(factory.fConstructAt(bytes, flag), bytes);
             EXPECT_EQ(fFirstWord(bytes), row.mId);
             EXPECT_EQ(bytes[4], flag == 0 ? 0x00 : 0xA5);
             EXPECT_EQ(bytes[row.mSize - 1], flag == 0 ? 0x00 : 0xA5);
-            EXPECT_EQ(factory.fConstructInPlace(nullptr, flag), nullptr);
+            EXPECT_EQ(factory.fConstructAt(nullptr, flag), nullptr);
         }
     }
 }
@@ -165,7 +165,7 @@ TEST_F(LoadInPlaceFactories, AMaterialGlueNamingGTimeIsBuiltInPlace)
     writer.fSetClassId(glue, cTime);
     const lip::OwnedImage image(writer.fFinish());
     void* record = image.fData() + glue;
-    ASSERT_EQ(fFindLoadInPlaceFactory(cTime).fConstructInPlace(record, 1), record);
+    ASSERT_EQ(fFindLoadInPlaceFactory(cTime).fConstructAt(record, 1), record);
     EXPECT_EQ(fFirstWord(record), cTime);
     const std::unique_ptr<Gfx::tMaterialGlue> native(
         Gfx::fMakeGlueFromRecord(*static_cast<const lip::tMaterialGlue*>(record)));
@@ -191,17 +191,17 @@ TEST_F(LoadInPlaceFactories, RegisteringAnIdTwiceKeepsOneEntry)
     EXPECT_FALSE(fFindLoadInPlaceFactory(cId));
     EXPECT_EQ(fLoadInPlaceFactoryCount(), before);
 
-    fRegisterLoadInPlaceFactory(cId, fRecordFactory<lip::tAutoGlue>());
+    fRegisterLoadInPlaceConstructor(cId, fRecordFactory<lip::tAutoGlue>());
     EXPECT_EQ(fLoadInPlaceFactoryCount(), before + 1);
     const tObject first(fFindLoadInPlaceFactory(cId).fCreate(0));
     EXPECT_NE(first, nullptr);
 
-    fRegisterLoadInPlaceFactory(cId, {&fCreateNothing, &fConstructNothing});
+    fRegisterLoadInPlaceConstructor(cId, {&fCreateNothing, &fConstructNothing});
     EXPECT_EQ(fLoadInPlaceFactoryCount(), before + 1);
     const tLoadInPlaceConstructor replaced = fFindLoadInPlaceFactory(cId);
     EXPECT_EQ(replaced.fCreate(0), nullptr);
     u32 word = 0;
-    EXPECT_EQ(replaced.fConstructInPlace(&word, 0), nullptr);
+    EXPECT_EQ(replaced.fConstructAt(&word, 0), nullptr);
 }
 } // namespace
 } // namespace Ekr::Rtti

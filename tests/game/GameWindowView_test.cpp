@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -99,8 +100,8 @@ tScreenBox fCrateOnScreen(double x, double z, double back, double up)
 }
 
 // The pixels of the saved frame within the search box that differ from the ground (the colour
-// at the search box's top-left corner) by more than 24 in a channel: their bounds, nothing
-// without any.
+// at the search box's top-left corner) by more than 24 in a channel: the bounds of their largest
+// patch, nothing without any.
 std::optional<tScreenBox> fThingOnTheGround(const fs::path& path, int left, int right, int top, int bottom)
 {
     tFrame frame;
@@ -109,21 +110,59 @@ std::optional<tScreenBox> fThingOnTheGround(const fs::path& path, int left, int 
     {
         return std::nullopt;
     }
+    // Neighbours across sides and corners make one patch: the crate's, and not a soldier's that
+    // walks into the searched rectangle beside it.
     const tRgb ground = frame.fAt(left, top);
+    const int width = right - left + 1;
+    const int height = bottom - top + 1;
+    std::vector<char> seen(size_t(width) * size_t(height), 0);
+    const auto fOffGround = [&](int x, int y) { return !fNear(frame.fAt(x, y), ground, 24); };
     std::optional<tScreenBox> found;
+    size_t foundPixels = 0;
+    std::vector<std::pair<int, int>> open;
     for (int y = top; y <= bottom; ++y)
     {
         for (int x = left; x <= right; ++x)
         {
-            if (fNear(frame.fAt(x, y), ground, 24))
+            if (seen[size_t(y - top) * size_t(width) + size_t(x - left)] || !fOffGround(x, y))
             {
                 continue;
             }
-            const double px = x;
-            const double py = y;
-            found = found ? tScreenBox{std::min(found->mLeft, px), std::max(found->mRight, px),
-                                       std::min(found->mTop, py), std::max(found->mBottom, py)}
-                          : tScreenBox{px, px, py, py};
+            tScreenBox patch{double(x), double(x), double(y), double(y)};
+            size_t pixels = 0;
+            open.assign(1, {x, y});
+            seen[size_t(y - top) * size_t(width) + size_t(x - left)] = 1;
+            while (!open.empty())
+            {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                ++pixels;
+                patch = {std::min(patch.mLeft, double(px)), std::max(patch.mRight, double(px)),
+                         std::min(patch.mTop, double(py)), std::max(patch.mBottom, double(py))};
+                for (int dy = -1; dy <= 1; ++dy)
+                {
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        const int nx = px + dx;
+                        const int ny = py + dy;
+                        if (nx < left || nx > right || ny < top || ny > bottom)
+                        {
+                            continue;
+                        }
+                        char& mark = seen[size_t(ny - top) * size_t(width) + size_t(nx - left)];
+                        if (!mark && fOffGround(nx, ny))
+                        {
+                            mark = 1;
+                            open.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+            if (pixels > foundPixels)
+            {
+                foundPixels = pixels;
+                found = patch;
+            }
         }
     }
     return found;

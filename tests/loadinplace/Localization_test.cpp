@@ -88,7 +88,7 @@ TEST_F(Localization, TextsAndPathsByIdWithMissingIdsMarked)
     EXPECT_EQ(fPathIdAt(table, 0), tStringPtr("Logo"));
     EXPECT_TRUE(fPath(table, tStringPtr("Nope")).fNull());
     EXPECT_EQ(fFindPathIndex(table, tStringPtr("Nope")), -1);
-    EXPECT_STREQ(fLocalizationCompiledExtension(), ".locb");
+    EXPECT_STREQ(tLocalizationFile::fCompiledExtension(), ".locb");
 }
 
 // The text made for a missing id stays that id's: the id is not freed and handed to another

@@ -321,7 +321,7 @@ TEST(Relocation, ConstructsThroughTheLoadInPlaceTableOnceSound)
 {
     Rtti::tLoadInPlaceFactory counting;
     counting.mConstructInPlace = &fCountingConstructInPlace;
-    Rtti::fRegisterLoadInPlaceFactory(cOtherId, counting);
+    Rtti::fRegisterLoadInPlaceConstructor(cOtherId, counting);
     EXPECT_FALSE(fCanPrepareLoadInPlaceFile());
     sConstructions.clear();
     {
@@ -339,7 +339,7 @@ TEST(Relocation, ConstructsThroughTheLoadInPlaceTableOnceSound)
         EXPECT_EQ(sConstructions.size(), 1u);
     }
     // A record class's own factory does only what the class's hook does: nothing here.
-    Rtti::fRegisterLoadInPlaceFactory(cOtherId, Rtti::fRecordFactory<tOther>());
+    Rtti::fRegisterLoadInPlaceConstructor(cOtherId, Rtti::fRecordFactory<tOther>());
     EXPECT_TRUE(fCanPrepareLoadInPlaceFile());
 }
 

@@ -21,7 +21,7 @@ struct tFactoryTable
     u32 mBeyondRecords = 0;
 };
 
-tFactoryTable& fFactoryTable() noexcept
+tFactoryTable& fLoadInPlaceConstructorTable() noexcept
 {
     static tNeverDestroyed<tFactoryTable> sTable;
     return sTable.fGet();
@@ -30,9 +30,9 @@ tFactoryTable& fFactoryTable() noexcept
 constexpr std::align_val_t cObjectAlignment{16};
 } // namespace
 
-void fRegisterLoadInPlaceFactory(tClassId id, const tLoadInPlaceFactory& factory) noexcept
+void fRegisterLoadInPlaceConstructor(tClassId id, const tLoadInPlaceFactory& factory) noexcept
 {
-    tFactoryTable& table = fFactoryTable();
+    tFactoryTable& table = fLoadInPlaceConstructorTable();
     tScopedLock lock(table.mLock);
     if (tLoadInPlaceFactory* held = table.mEntries.fFind(id))
     {
@@ -48,14 +48,14 @@ void fRegisterLoadInPlaceFactory(tClassId id, const tLoadInPlaceFactory& factory
 
 bool fAnyLoadInPlaceFactoryBeyondRecords() noexcept
 {
-    tFactoryTable& table = fFactoryTable();
+    tFactoryTable& table = fLoadInPlaceConstructorTable();
     tScopedLock lock(table.mLock);
     return table.mBeyondRecords != 0;
 }
 
 tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept
 {
-    tFactoryTable& table = fFactoryTable();
+    tFactoryTable& table = fLoadInPlaceConstructorTable();
     tScopedLock lock(table.mLock);
     const tLoadInPlaceFactory* held = table.mEntries.fFind(id);
     return held != nullptr ? tLoadInPlaceConstructor(id, *held) : tLoadInPlaceConstructor();
@@ -63,7 +63,7 @@ tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept
 
 u32 fLoadInPlaceFactoryCount() noexcept
 {
-    tFactoryTable& table = fFactoryTable();
+    tFactoryTable& table = fLoadInPlaceConstructorTable();
     tScopedLock lock(table.mLock);
     return table.mEntries.fCount();
 }

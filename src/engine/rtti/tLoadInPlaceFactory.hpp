@@ -52,7 +52,7 @@ public:
         return mFactory.mCreate != nullptr ? mFactory.mCreate(mId, flag) : nullptr;
     }
     // The object constructed at `memory`; null for null memory or an empty entry.
-    void* fConstructInPlace(void* memory, u32 flag) const noexcept
+    void* fConstructAt(void* memory, u32 flag) const noexcept
     {
         return mFactory.mConstructInPlace != nullptr && memory != nullptr
                    ? mFactory.mConstructInPlace(mId, memory, flag)
@@ -64,7 +64,7 @@ private:
     tLoadInPlaceFactory mFactory;
 };
 
-void fRegisterLoadInPlaceFactory(tClassId id, const tLoadInPlaceFactory& factory) noexcept;
+void fRegisterLoadInPlaceConstructor(tClassId id, const tLoadInPlaceFactory& factory) noexcept;
 // The entry of the id; an empty one (false) when none is registered.
 tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept;
 u32 fLoadInPlaceFactoryCount() noexcept;
@@ -105,6 +105,6 @@ constexpr tLoadInPlaceFactory fRecordFactory() noexcept
 template <typename R>
 void fRegisterRecordFactory() noexcept
 {
-    fRegisterLoadInPlaceFactory(fDescriptorOf<R>().fClassId(), fRecordFactory<R>());
+    fRegisterLoadInPlaceConstructor(fDescriptorOf<R>().fClassId(), fRecordFactory<R>());
 }
 } // namespace Ekr::Rtti

@@ -381,6 +381,17 @@ void tScriptVm::fRegisterEngineClasses()
     }
 }
 
+void tScriptVm::fBindConstants(std::initializer_list<tConstantList> lists)
+{
+    for (const tConstantList& list : lists)
+    {
+        for (u32 i = 0; list.mNames != nullptr && !list.mNames[i].fNull(); ++i)
+        {
+            mConstTable->fConst(list.mNames[i].fCStr(), list.mValues[i]);
+        }
+    }
+}
+
 void tScriptVm::fSetEngineExporter(u32 row, tExporter exporter) noexcept
 {
     if (row < cExportRowCount)

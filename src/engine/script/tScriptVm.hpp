@@ -12,8 +12,10 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/script/tScriptTable.hpp"
 
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -166,6 +168,17 @@ public:
     tScriptTable& fDefaultTable() noexcept { return *mDefaultTable; }
     tScriptRootTable& fRootTable() noexcept { return *mRootTable; }
     tScriptConstTable& fConstTable() noexcept { return *mConstTable; }
+
+    // One list of integer constants: names ending at the first null name, and the value of
+    // each name at the same place of the values.
+    struct tConstantList
+    {
+        const tStringPtr* mNames;
+        const s32* mValues;
+    };
+    // Binds the constants of every list in the constant table, list after list: a name given
+    // again takes the later value. Scripts compiled afterwards see them.
+    void fBindConstants(std::initializer_list<tConstantList> lists);
 
     // Compiles the text; true with the script's main closure pushed. A compile error is
     // recorded by the compile hook (its line and column) and reported only by false.

@@ -153,6 +153,23 @@ TEST_F(ScriptVm, NamespacesAreMadeOnceByExactName)
     EXPECT_EQ(fEval<std::string>("typeof gui"), "table");
 }
 
+TEST_F(ScriptVm, BindConstantsReadsEachListToItsNullNameAndLaterListsWin)
+{
+    const tStringPtr first[] = {tStringPtr("BIND_A"), tStringPtr("BIND_B"), tStringPtr(),
+                                tStringPtr("BIND_PAST")};
+    const s32 firstValues[] = {1, 2, 99, 99};
+    const tStringPtr second[] = {tStringPtr("BIND_B"), tStringPtr("BIND_C"), tStringPtr()};
+    const s32 secondValues[] = {-20, 3, 99};
+    const tStringPtr empty[] = {tStringPtr()};
+    fVm().fBindConstants(
+        {{first, firstValues}, {empty, nullptr}, {nullptr, nullptr}, {second, secondValues}});
+    EXPECT_EQ(fEval<s32>("BIND_A"), 1);
+    EXPECT_EQ(fEval<s32>("BIND_B"), -20);
+    EXPECT_EQ(fEval<s32>("BIND_C"), 3);
+    // A name past the null one is not bound.
+    EXPECT_TRUE(fVm().fConstTable().fGetSlot("BIND_PAST").fIsNull());
+}
+
 TEST_F(ScriptVm, ResetLeavesAFreshVmWithTheRootFunctions)
 {
     fVm().fNamespace("Gui");

@@ -14,7 +14,7 @@ tDevVarBool gInternetDoForce("Internet_Available_DoForce", false);
 tDevVarBool gInternetForcedValue("Internet_Available_ForeValue", true);
 } // namespace
 
-bool fPerfmonHoldsInput() noexcept
+bool fFuiIgnoreInput() noexcept
 {
     return gShowPerfmon && gIgnoreInputForPerfmon;
 }

@@ -11,7 +11,7 @@ class tEnumNames;
 
 // True while the UI's performance monitor is shown and takes the input ("Fui_ShowPerfmon" and
 // "Fui_IgnoreInputForPerfmon" both set): no user's devices may be read then.
-bool fPerfmonHoldsInput() noexcept;
+bool fFuiIgnoreInput() noexcept;
 // Whether the UI draws its movies grouped ("Fui_GroupRendering", off by default).
 bool fFuiGroupRendering() noexcept;
 // True, unless "Internet_Available_DoForce" is set, in which case the value of

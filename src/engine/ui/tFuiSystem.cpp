@@ -791,6 +791,6 @@ bool tFuiSystem::fGroupRendering() noexcept
 
 bool tFuiSystem::fIgnoreInputForPerfmon() noexcept
 {
-    return fPerfmonHoldsInput();
+    return fFuiIgnoreInput();
 }
 } // namespace Ekr

@@ -302,7 +302,7 @@ void tUser::fPushGamepadState(const tGamepadState& state)
 
 bool tUser::fInputFilterAllows(s32 level) const noexcept
 {
-    if (fPerfmonHoldsInput())
+    if (fFuiIgnoreInput())
     {
         return false;
     }

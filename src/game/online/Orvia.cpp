@@ -25,7 +25,7 @@ tBridge& fBridge() noexcept
     return *bridge;
 }
 
-void fShowFailureDialog(const char* messageKey)
+void fShowOrviaFailureDialog(const char* messageKey)
 {
     tOrviaServices::fGet().fQueueFailureDialog("Orvia_OpenFailure_Header", messageKey, 1);
 }
@@ -66,7 +66,7 @@ void fUpdateOrviaEvents(float frameTime) noexcept
     if (!Platform::Orvia::fUpdate())
     {
         bridge.mRunning = false;
-        fShowFailureDialog("Orvia_UpdateFailure_Msg");
+        fShowOrviaFailureDialog("Orvia_UpdateFailure_Msg");
     }
     // The events already waiting are drained even after a failed pump. The client hands out a
     // finite queue; the bound keeps a client that never stops answering from holding the frame.

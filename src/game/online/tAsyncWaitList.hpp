@@ -32,7 +32,7 @@ public:
         {
             *mPollAlive = false;
         }
-        for (tEntry* entry : mEntries)
+        for (tAsyncWaitEntry* entry : mEntries)
         {
             delete entry;
         }
@@ -48,7 +48,7 @@ public:
         {
             return 0;
         }
-        mEntries.fPushBack(new tEntry{result, user, completion});
+        mEntries.fPushBack(new tAsyncWaitEntry{result, user, completion});
         if (mPollSlot.fSignalCount() == 0)
         {
             Ekr::fRunListSubscribe(Ekr::cRunListActST, &mPollSlot);
@@ -75,7 +75,7 @@ public:
         mPollAlive = &alive;
         for (Ekr::u32 i = taken.fCount(); i-- != 0;)
         {
-            tEntry* entry = taken[i];
+            tAsyncWaitEntry* entry = taken[i];
             if (alive)
             {
                 entry->mCompletion(entry->mUser, entry->mResult);
@@ -101,13 +101,13 @@ public:
     const tAsyncResult& fResultAt(Ekr::u32 index) const noexcept { return mEntries[index]->mResult; }
 
 private:
-    struct tEntry
+    struct tAsyncWaitEntry
     {
         tAsyncResult mResult;
         void* mUser;
         tCompletion mCompletion;
     };
-    using tEntries = Ekr::tGrowableArray<tEntry*>;
+    using tEntries = Ekr::tGrowableArray<tAsyncWaitEntry*>;
 
     static void fPollSlot(void* list, Ekr::f32 step) { static_cast<tAsyncWaitList*>(list)->fPoll(step); }
 

@@ -162,19 +162,19 @@ void tTelemetry::fEmitTransactionItem(const tWalletTransaction& transaction, con
 
 void tTelemetry::fMessageShown(const Ekr::tStringPtr& key, float playTime)
 {
-    if (mMessageIds.count(key.fId()) != 0)
+    if (mMessageIds.fFind(key) != nullptr)
     {
         return;
     }
     const Ekr::u32 id = gNextMessageId++;
-    mMessageIds.emplace(key.fId(), std::make_pair(key, id));
+    *mMessageIds.fAdd(key) = id;
     mShownQueue.fPush(tMessageRecord{id, playTime, key});
 }
 
 void tTelemetry::fMessageAction(const Ekr::tStringPtr& key, float playTime)
 {
     fMessageShown(key, playTime);
-    mActionQueue.fPush(tMessageRecord{mMessageIds.at(key.fId()).second, playTime, key});
+    mActionQueue.fPush(tMessageRecord{*mMessageIds.fFind(key), playTime, key});
 }
 
 void tTelemetry::fReportGameResult(const tGameResultRecord& record)

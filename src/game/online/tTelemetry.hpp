@@ -12,6 +12,7 @@
 // counter. The update: the queues' other side, the packs sent so far.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tEnumStringMap.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "game/online/tOnlineServices.hpp"
@@ -20,7 +21,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -192,8 +192,8 @@ private:
 
     tDlcQueue mDlcQueue;
     std::vector<tDlcRecord> mSentDlcs;
-    // Message key (by its interned id) to the key and its message id.
-    std::unordered_map<Ekr::u32, std::pair<Ekr::tStringPtr, Ekr::u32>> mMessageIds;
+    // Message key to its message id.
+    Ekr::tEnumStringMap mMessageIds;
     tLockedQueue<tMessageRecord> mShownQueue;
     tLockedQueue<tMessageRecord> mActionQueue;
     std::vector<tOpenTransaction> mOpenTransactions;

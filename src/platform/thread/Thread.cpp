@@ -40,7 +40,7 @@ tInjectedFailures gInjectedFailures;
 void* fTrampoline(void* argument)
 {
     auto* thread = static_cast<tNativeThread*>(argument);
-    pthread_setname_np(pthread_self(), thread->mName);
+    fSetThreadName(thread->mName);
     thread->mId.store(fCurrentThreadId(), std::memory_order_release);
     thread->mProcedure(thread->mArgument);
     thread->mRunning.store(false, std::memory_order_release);
@@ -177,6 +177,17 @@ std::uint32_t fAllowedProcessorCount() noexcept
 std::uint32_t fCurrentThreadId() noexcept
 {
     return static_cast<std::uint32_t>(gettid());
+}
+
+void fSetThreadName(const char* name) noexcept
+{
+    // The system takes at most 15 characters and refuses a longer name whole.
+    char shortName[16] = {};
+    if (name != nullptr)
+    {
+        std::memcpy(shortName, name, strnlen(name, sizeof(shortName) - 1));
+    }
+    pthread_setname_np(pthread_self(), shortName);
 }
 
 std::uint32_t fCurrentProcessor() noexcept

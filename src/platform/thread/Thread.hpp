@@ -35,6 +35,9 @@ bool fProcessAffinityMask(std::uint32_t& mask) noexcept;
 std::uint32_t fAllowedProcessorCount() noexcept;
 
 std::uint32_t fCurrentThreadId() noexcept;
+// Names the calling thread for debuggers and process listings: its first 15 characters (null
+// names it "").
+void fSetThreadName(const char* name) noexcept;
 // The processor the calling thread runs on at this moment (it may move at any time); 0 when
 // unknown.
 std::uint32_t fCurrentProcessor() noexcept;

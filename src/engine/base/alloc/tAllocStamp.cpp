@@ -39,10 +39,10 @@ tAllocStamp& tAllocStamp::operator=(const tAllocStamp& other) noexcept
 
 tAllocStamp::~tAllocStamp()
 {
-    fFreeUserString();
+    fFreeDynamicContext();
 }
 
-void tAllocStamp::fFreeUserString() noexcept
+void tAllocStamp::fFreeDynamicContext() noexcept
 {
     if (mUserString != nullptr)
     {
@@ -71,7 +71,7 @@ void tAllocStamp::fSetUserString(const char* text) noexcept
             }
         }
     }
-    fFreeUserString();
+    fFreeDynamicContext();
     mBorrowedUserText = nullptr;
     mUserString = copy;
 }

@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    void fFreeUserString() noexcept;
+    void fFreeDynamicContext() noexcept;
 
     const char* mBorrowedUserText = nullptr;
     template <typename tSink>

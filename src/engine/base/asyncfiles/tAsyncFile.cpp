@@ -208,20 +208,12 @@ void tAsyncFile::fRelease() noexcept
 void tAsyncFile::fOpenOnThread()
 {
     fSlowLoadSleep(gSlowLoadOpenTimeS.mValue);
-    if (mParent)
+    // A read request is never opened itself.
+    if (mParent || !fOpenHandle())
     {
         fSetState(cOpenFailed);
         return;
     }
-    Platform::tFileInfo opened;
-    mSize = mFile.fOpen(mPath.fView(), Platform::tFile::eMode::cRead, &opened) ? opened.mSize : 0;
-    if (mSize == 0)
-    {
-        mFile.fClose();
-        fSetState(cOpenFailed);
-        return;
-    }
-    mLastWriteTime = opened.mWriteTime;
     if (mWhole.mAlloc == nullptr)
     {
         fSetState(cOpened);
@@ -231,6 +223,19 @@ void tAsyncFile::fOpenOnThread()
     const bool read = fReadWholeOnThread();
     mFile.fClose();
     fEndRead(read);
+}
+
+bool tAsyncFile::fOpenHandle()
+{
+    Platform::tFileInfo opened;
+    mSize = mFile.fOpen(mPath.fView(), Platform::tFile::eMode::cRead, &opened) ? opened.mSize : 0;
+    if (mSize == 0)
+    {
+        mFile.fClose();
+        return false;
+    }
+    mLastWriteTime = opened.mWriteTime;
+    return true;
 }
 
 bool tAsyncFile::fReadWholeOnThread()
@@ -330,7 +335,7 @@ bool tAsyncFile::fStreamRead()
         return false;
     }
     tInflateWindow& window = mQueue->fInflateWindow();
-    tZlibInflater inflater(false, &tInflateWindow::fAlloc, &tInflateWindow::fFree, &window);
+    tZlibInflater inflater(false, &tInflateWindow::fWindowAlloc, &tInflateWindow::fWindowFree, &window);
     if (mRead.mCompressed != 0 && !inflater.fInit())
     {
         return false;

@@ -145,6 +145,9 @@ protected:
     // Deleted on the reader thread for a file, at its last release for a read request.
     virtual ~tAsyncFile();
     void fSetState(eState state) noexcept { mState.store(state, std::memory_order_release); }
+    // Opens the file for reading and takes its size and last-write time; an empty file is
+    // closed again and counts as not opened.
+    bool fOpenHandle();
     // Reads the whole file just opened into a block of its own (a whole-file request).
     bool fReadWholeOnThread();
     // Streams the current read into its destination; false on any failure.

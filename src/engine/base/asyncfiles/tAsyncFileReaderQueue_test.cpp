@@ -445,7 +445,7 @@ TEST(Zlib, InflatesWhatItCompressedInPiecesAndRefusesLargeRequests)
     ASSERT_LT(packed.size(), text.size());
 
     auto window = std::make_unique<tInflateWindow>();
-    tZlibInflater inflater(true, &tInflateWindow::fAlloc, &tInflateWindow::fFree, window.get());
+    tZlibInflater inflater(true, &tInflateWindow::fWindowAlloc, &tInflateWindow::fWindowFree, window.get());
     ASSERT_TRUE(inflater.fIsInitialised());
     std::string out(text.size(), '\0');
     u32 written = 0;
@@ -463,14 +463,14 @@ TEST(Zlib, InflatesWhatItCompressedInPiecesAndRefusesLargeRequests)
     inflater.fEnd();
     EXPECT_FALSE(window->fInUse(0) || window->fInUse(1)) << "ending the stream frees both slots";
 
-    EXPECT_EQ(tInflateWindow::fAlloc(window.get(), tInflateWindow::cSlotSize + 1, 1), nullptr);
-    void* a = tInflateWindow::fAlloc(window.get(), 1, 1);
-    void* b = tInflateWindow::fAlloc(window.get(), 1, 1);
+    EXPECT_EQ(tInflateWindow::fWindowAlloc(window.get(), tInflateWindow::cSlotSize + 1, 1), nullptr);
+    void* a = tInflateWindow::fWindowAlloc(window.get(), 1, 1);
+    void* b = tInflateWindow::fWindowAlloc(window.get(), 1, 1);
     EXPECT_NE(a, nullptr);
     EXPECT_NE(b, nullptr);
-    EXPECT_EQ(tInflateWindow::fAlloc(window.get(), 1, 1), nullptr) << "two slots only";
-    tInflateWindow::fFree(window.get(), a);
-    tInflateWindow::fFree(window.get(), b);
+    EXPECT_EQ(tInflateWindow::fWindowAlloc(window.get(), 1, 1), nullptr) << "two slots only";
+    tInflateWindow::fWindowFree(window.get(), a);
+    tInflateWindow::fWindowFree(window.get(), b);
 
     // Output that does not fit the room is an error, not a silent cut.
     tZlibInflater small;

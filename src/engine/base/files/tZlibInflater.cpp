@@ -93,7 +93,7 @@ void tZlibInflater::fEnd() noexcept
     }
 }
 
-void* tInflateWindow::fAlloc(void* window, u32 items, u32 size) noexcept
+void* tInflateWindow::fWindowAlloc(void* window, u32 items, u32 size) noexcept
 {
     auto& self = *static_cast<tInflateWindow*>(window);
     if (static_cast<u64>(items) * size > cSlotSize)
@@ -111,7 +111,7 @@ void* tInflateWindow::fAlloc(void* window, u32 items, u32 size) noexcept
     return nullptr;
 }
 
-void tInflateWindow::fFree(void* window, void* block) noexcept
+void tInflateWindow::fWindowFree(void* window, void* block) noexcept
 {
     auto& self = *static_cast<tInflateWindow*>(window);
     for (u32 slot = 0; slot < 2; ++slot)

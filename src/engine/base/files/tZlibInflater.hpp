@@ -52,8 +52,8 @@ public:
 
     // The first free slot, whatever its size, or null when both are taken or the request is
     // larger than a slot.
-    static void* fAlloc(void* window, u32 items, u32 size) noexcept;
-    static void fFree(void* window, void* block) noexcept;
+    static void* fWindowAlloc(void* window, u32 items, u32 size) noexcept;
+    static void fWindowFree(void* window, void* block) noexcept;
     bool fInUse(u32 slot) const noexcept { return mInUse[slot]; }
 
 private:

@@ -13,7 +13,7 @@ struct tLanguageCodes
     tHashTable<tStringPtr, s32> mLanguages;
 };
 
-tLanguageCodes& fCodes()
+tLanguageCodes& fLanguageCodeTable()
 {
     static tNeverDestroyed<tLanguageCodes> codes;
     return codes.fGet();
@@ -31,7 +31,7 @@ tEnumNames fMakeNames(const char* prefix, const char* const (&names)[N])
 void fRegisterLanguageCode(s32 language, const char* code)
 {
     const tStringPtr name(code);
-    tLanguageCodes& codes = fCodes();
+    tLanguageCodes& codes = fLanguageCodeTable();
     if (language >= 0 && language < LANGUAGE_COUNT)
     {
         codes.mCodes[language] = name;
@@ -52,12 +52,12 @@ void fRegisterLanguageCodes()
 const tStringPtr& fLanguageCode(s32 language) noexcept
 {
     static const tStringPtr none;
-    return language >= 0 && language < LANGUAGE_COUNT ? fCodes().mCodes[language] : none;
+    return language >= 0 && language < LANGUAGE_COUNT ? fLanguageCodeTable().mCodes[language] : none;
 }
 
 s32 fLanguageFromCode(const tStringPtr& code)
 {
-    const s32* language = fCodes().mLanguages.fFind(code);
+    const s32* language = fLanguageCodeTable().mLanguages.fFind(code);
     return language != nullptr ? *language : LANGUAGE_ENGLISH;
 }
 

@@ -132,12 +132,12 @@ u32 tInternTable::fIntern(std::string_view text) noexcept
 
 bool tInternTable::fShareIfHolds(u32 id, std::string_view text) noexcept
 {
-    tEntry* page = mPages[id >> cPageShift].load(std::memory_order_acquire);
+    tInternEntry* page = mPages[id >> cPageShift].load(std::memory_order_acquire);
     if (id == cNullId || page == nullptr)
     {
         return false;
     }
-    tEntry& entry = page[id & (cPageSize - 1)];
+    tInternEntry& entry = page[id & (cPageSize - 1)];
     // A live entry keeps its text while the reference taken here is held; at 0 it is free,
     // being removed, or not made yet.
     s32 held = entry.mRefCount.load(std::memory_order_relaxed);
@@ -165,7 +165,7 @@ void tInternTable::fRelease(u32 id, s32 count) noexcept
     {
         return;
     }
-    tEntry& entry = fEntry(id);
+    tInternEntry& entry = fEntry(id);
     // A release that cannot be the last needs no lock.
     s32 held = entry.mRefCount.load(std::memory_order_relaxed);
     while (held > count)
@@ -179,7 +179,7 @@ void tInternTable::fRelease(u32 id, s32 count) noexcept
     tScopedLock lock(mLock);
     if (entry.mRefCount.fetch_sub(count, std::memory_order_acq_rel) == count)
     {
-        fRemoveLocked(id);
+        fEraseEntry(id);
     }
 }
 
@@ -211,7 +211,7 @@ u32 tInternTable::fFindLocked(std::string_view text, u32 hash) const noexcept
         }
         if (slot.mHash == hash)
         {
-            const tEntry& entry = fEntry(slot.mId);
+            const tInternEntry& entry = fEntry(slot.mId);
             // An empty view may carry a null pointer, which memcmp must never be given.
             if (entry.mLength == text.size() &&
                 (text.empty() || std::memcmp(entry.mText, text.data(), text.size()) == 0))
@@ -242,7 +242,7 @@ u32 tInternTable::fCreateLocked(std::string_view text, u32 hash) noexcept
     }
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = 0;
-    tEntry& entry = fEntry(id);
+    tInternEntry& entry = fEntry(id);
     entry.mText = copy;
     entry.mLength = static_cast<u32>(text.size());
     entry.mRefCount.store(0, std::memory_order_relaxed);
@@ -251,9 +251,9 @@ u32 tInternTable::fCreateLocked(std::string_view text, u32 hash) noexcept
     return id;
 }
 
-void tInternTable::fRemoveLocked(u32 id) noexcept
+void tInternTable::fEraseEntry(u32 id) noexcept
 {
-    tEntry& entry = fEntry(id);
+    tInternEntry& entry = fEntry(id);
     const std::string_view text(entry.mText, entry.mLength);
     const u32 hash = fHashText(text);
     u32 hole = fSlotMix(hash) & mSlotMask;
@@ -298,14 +298,15 @@ u32 tInternTable::fTakeFreeIdLocked() noexcept
     }
     if (page == mPageCount)
     {
-        auto* entries = static_cast<tEntry*>(fAllocFromGlobalHeap(sizeof(tEntry) * cPageSize, "Page", mName));
+        auto* entries =
+            static_cast<tInternEntry*>(fAllocFromGlobalHeap(sizeof(tInternEntry) * cPageSize, "Page", mName));
         if (entries == nullptr)
         {
             return cNullId;
         }
         for (u32 i = 0; i < cPageSize; ++i)
         {
-            new (&entries[i]) tEntry{{0}, 0, nullptr};
+            new (&entries[i]) tInternEntry{{0}, 0, nullptr};
         }
         mPages[page].store(entries, std::memory_order_release);
         ++mPageCount;

@@ -74,14 +74,14 @@ private:
     static constexpr u32 cPageSize = 1u << cPageShift;
     static constexpr u32 cMaxPages = 16384;
 
-    struct tEntry
+    struct tInternEntry
     {
         std::atomic<s32> mRefCount;
         // The length of a live entry; the next free id of a free one.
         u32 mLength;
         char* mText;
     };
-    static_assert(sizeof(tEntry) == 16);
+    static_assert(sizeof(tInternEntry) == 16);
 
     // A slot of the open-addressing index: an id and its text's hash; id 0 marks it empty.
     struct tSlot
@@ -90,7 +90,7 @@ private:
         u32 mId;
     };
 
-    tEntry& fEntry(u32 id) const noexcept
+    tInternEntry& fEntry(u32 id) const noexcept
     {
         return mPages[id >> cPageShift].load(std::memory_order_acquire)[id & (cPageSize - 1)];
     }
@@ -100,14 +100,15 @@ private:
     bool fShareIfHolds(u32 id, std::string_view text) noexcept;
     u32 fFindLocked(std::string_view text, u32 hash) const noexcept;
     u32 fCreateLocked(std::string_view text, u32 hash) noexcept;
-    void fRemoveLocked(u32 id) noexcept;
+    // Under the lock, like the *Locked operations.
+    void fEraseEntry(u32 id) noexcept;
     u32 fTakeFreeIdLocked() noexcept;
     bool fGrowIndexLocked() noexcept;
     void fPlaceLocked(tSlot* slots, u32 mask, tSlot slot) noexcept;
 
     // The page pointers, read on every access to an entry, lie on cache lines of their own,
     // away from the lock and the fields it guards, which threads write as they intern.
-    alignas(cCacheLine) std::atomic<tEntry*> mPages[cMaxPages] = {};
+    alignas(cCacheLine) std::atomic<tInternEntry*> mPages[cMaxPages] = {};
     const char* mName;
     alignas(cCacheLine) tCriticalSection mLock;
     u32 mPageCount = 0;

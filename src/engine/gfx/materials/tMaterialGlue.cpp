@@ -350,7 +350,7 @@ void fRegisterKind(Rtti::tClassId id, tMaterialGlue* (*make)(const lip::tMateria
     // One operations table per kind, never destroyed.
     auto* ops = new tMaterialGlueRecordOps{make};
     Rtti::fRegisterRecordClass(id, {&Rtti::fDescriptorOf<R>, nullptr, &tMaterialGlueRecordOps::fFamily, ops});
-    Rtti::fRegisterLoadInPlaceFactory(id, Rtti::fRecordFactory<R>());
+    Rtti::fRegisterLoadInPlaceConstructor(id, Rtti::fRecordFactory<R>());
 }
 
 // The descriptor of the automatic glue of row I: the same record "tAutoGlue" under the global's id.
@@ -449,7 +449,7 @@ void fRegisterGlobalGlueFactories()
     {
         if (const tShaderGlobalRow* row = fFindShaderGlobal(name))
         {
-            Rtti::fRegisterLoadInPlaceFactory(row->mId, Rtti::fRecordFactory<lip::tAutoGlue>());
+            Rtti::fRegisterLoadInPlaceConstructor(row->mId, Rtti::fRecordFactory<lip::tAutoGlue>());
         }
     }
 }

@@ -107,7 +107,8 @@ void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource& resource, u32
     owner->fEndWaitForSubResources(accepted ? 1 : 0);
 }
 
-void fReleaseState(lip::tLoadInPlaceFileBase& file) noexcept
+// Destroys the file's run-time state, and with it the references on its sub-resources.
+void fReleaseSubResources(lip::tLoadInPlaceFileBase& file) noexcept
 {
     tHandleTable::fInstance().fDestroy(file.mTotalSubResourcePtrTable.fWord());
     file.mTotalSubResourcePtrTable.fSetWord(0);
@@ -277,7 +278,7 @@ void fTearDown(lip::tLoadInPlaceFileBase& file, tLoadedFileState* state, tResour
     {
         fUnloadInPlaceFile(file, state->mPins, &owner);
     }
-    fReleaseState(file);
+    fReleaseSubResources(file);
 }
 
 // The relocation and interning of a file's image, done on the file reader as its bytes arrive.

@@ -499,9 +499,9 @@ public:
     tLoadResult fIntern(tPinList& pins) noexcept;
 
 private:
-    tLoadResult fStep(const tTask& task) noexcept;
+    tLoadResult fFixupObject(const tTask& task) noexcept;
     tLoadResult fMembers(u32 offset, const tPlan& plan) noexcept;
-    tLoadResult fPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept;
+    tLoadResult fFixupPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
     tLoadResult fCheckValueRuns() noexcept;
@@ -664,7 +664,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
         {
             --mTop;
         }
-        const tLoadResult result = fStep(task);
+        const tLoadResult result = fFixupObject(task);
         if (result != tLoadResult::cOk)
         {
             return result;
@@ -692,12 +692,12 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     // was reached.
     for (const tConstructed& record : mConstructed)
     {
-        record.mConstructor.fConstructInPlace(mBlock + record.mOffset, Rtti::cLoadInPlaceConstruction);
+        record.mConstructor.fConstructAt(mBlock + record.mOffset, Rtti::cLoadInPlaceConstruction);
     }
     return tLoadResult::cOk;
 }
 
-tLoadResult tWalker::fStep(const tTask& task) noexcept
+tLoadResult tWalker::fFixupObject(const tTask& task) noexcept
 {
     const tPlan* plan = task.mPlan;
     const tClassDescriptor* type = plan->mType;
@@ -800,7 +800,7 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
         {
             case tMemberKind::cPointer:
             {
-                const tLoadResult result = fPointer(field, *member, count, countFromMember);
+                const tLoadResult result = fFixupPointer(field, *member, count, countFromMember);
                 if (result != tLoadResult::cOk)
                 {
                     return result;
@@ -838,7 +838,8 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
     return tLoadResult::cOk;
 }
 
-tLoadResult tWalker::fPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept
+tLoadResult tWalker::fFixupPointer(u32 field, const tPlanMember& member, u64 count,
+                                   bool countFromMember) noexcept
 {
     const tClassDescriptor& type = *member.mType;
     const u32 stored = fRead32(field);
@@ -1020,7 +1021,7 @@ bool fRecordText(const tSharedStringBase& record, std::string_view& text) noexce
 }
 
 template <typename tHandle, typename tRecord>
-tLoadResult fInternFields(u8* block, const tGrowableArray<u32>& fields, tPinList& pins) noexcept
+tLoadResult fFixUpLoaded(u8* block, const tGrowableArray<u32>& fields, tPinList& pins) noexcept
 {
     for (const u32 offset : fields)
     {
@@ -1047,10 +1048,10 @@ tLoadResult fInternFields(u8* block, const tGrowableArray<u32>& fields, tPinList
 
 tLoadResult tWalker::fIntern(tPinList& pins) noexcept
 {
-    const tLoadResult strings = fInternFields<tStringPtr, tStringPtrString>(mBlock, mStringFields, pins);
+    const tLoadResult strings = fFixUpLoaded<tStringPtr, tStringPtrString>(mBlock, mStringFields, pins);
     return strings != tLoadResult::cOk
                ? strings
-               : fInternFields<tFilePathPtr, tFilePathPtrString>(mBlock, mPathFields, pins);
+               : fFixUpLoaded<tFilePathPtr, tFilePathPtrString>(mBlock, mPathFields, pins);
 }
 } // namespace
 

@@ -69,7 +69,7 @@ void fFill(tLocalizationFile::tMaps& maps, const tLocalizationFile& file, bool r
     }
 }
 
-void fOnLoadAccepted(lip::tLoadInPlaceFileBase& base, tResource*)
+void fOnLoad(lip::tLoadInPlaceFileBase& base, tResource*)
 {
     auto& file = reinterpret_cast<tLocalizationFile&>(base);
     const u32 handle = tHandleTable::fInstance().fCreate<tLocalizationFile::tMaps>();
@@ -82,7 +82,7 @@ void fOnLoadAccepted(lip::tLoadInPlaceFileBase& base, tResource*)
     }
 }
 
-void fOnFileUnload(lip::tLoadInPlaceFileBase& base, tResource*)
+void fOnUnload(lip::tLoadInPlaceFileBase& base, tResource*)
 {
     auto& file = reinterpret_cast<tLocalizationFile&>(base);
     tHandleTable::fInstance().fDestroy(file.mStringMap.fWord());
@@ -92,8 +92,8 @@ void fOnFileUnload(lip::tLoadInPlaceFileBase& base, tResource*)
 const tLoadInPlaceFileOps cOps = []
 {
     tLoadInPlaceFileOps ops;
-    ops.mOnLoadAccepted = &fOnLoadAccepted;
-    ops.mOnFileUnload = &fOnFileUnload;
+    ops.mOnLoadAccepted = &fOnLoad;
+    ops.mOnFileUnload = &fOnUnload;
     return ops;
 }();
 

@@ -32,6 +32,8 @@ struct tLocalizationFile
     };
     struct tMaps;
 
+    static const char* fCompiledExtension() noexcept { return ".locb"; }
+
     tLoadInPlaceFileBase base;
     Array<tStringEntry> mRawStrings;
     RuntimeObject<tMaps, 48> mStringMap;
@@ -73,9 +75,4 @@ tStringPtr fPathIdAt(const lip::tLocalizationFile& file, s32 index) noexcept;
 // an earlier one: the other table's texts win. The other table must stay loaded while this
 // one's maps are used.
 void fMerge(lip::tLocalizationFile& file, const lip::tLocalizationFile& other);
-
-inline const char* fLocalizationCompiledExtension() noexcept
-{
-    return ".locb";
-}
 } // namespace Ekr

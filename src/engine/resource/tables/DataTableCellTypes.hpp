@@ -78,7 +78,7 @@ struct tDateTime
     s64 mTime = 0;
 
     // The fields of the value in UTC, or in the local time zone.
-    static tDateTime fFromTime(s64 time, bool utc) noexcept;
+    static tDateTime fCalendarFromTime(s64 time, bool utc) noexcept;
 };
 
 // The list a list cell holds: a view of the items where they lie in the loaded file.

@@ -56,7 +56,7 @@ tDataTableGameEnum fLookupGameEnum(u32 enumType, const tStringPtr& name)
     return entry;
 }
 
-tDateTime tDateTime::fFromTime(s64 time, bool utc) noexcept
+tDateTime tDateTime::fCalendarFromTime(s64 time, bool utc) noexcept
 {
     tDateTime result;
     const std::time_t value = static_cast<std::time_t>(time);
@@ -434,7 +434,7 @@ bool tDataTableCellArray::fRead(u32 row, tCellType wanted, void* destination) co
             }
             const auto& column = fAs<tDataTableCellArrayDateTime>(*this);
             const bool utc = (column.mFlags.mBits[0] & 1u) != 0;
-            fPut(destination, tDateTime::fFromTime(static_cast<s64>(column.mValues[row]), utc));
+            fPut(destination, tDateTime::fCalendarFromTime(static_cast<s64>(column.mValues[row]), utc));
             return true;
         }
         case FixedId::tDataTableCellArrayUnicodeString:

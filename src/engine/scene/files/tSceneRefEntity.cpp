@@ -201,8 +201,7 @@ void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod)
     }
 }
 
-void fSetSceneRefCollectionHook(void* user,
-                                void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept
+void fSetCollectionHook(void* user, void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept
 {
     gSceneRefCollectionUser = user;
     gSceneRefCollectionHook = hook;

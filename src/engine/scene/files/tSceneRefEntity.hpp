@@ -96,6 +96,5 @@ void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod);
 
 // Called with every scene-reference definition asked for the resources it needs; the game
 // installs it at start-up. A null function removes it.
-void fSetSceneRefCollectionHook(void* user,
-                                void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept;
+void fSetCollectionHook(void* user, void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept;
 } // namespace Ekr

@@ -1123,12 +1123,12 @@ TEST_F(SceneSpawning, CollectingRunsTheHookBeforeAppendingTheScene)
     };
     tResourcePtrArray resources;
     tSeen seen{&resources, {}};
-    fSetSceneRefCollectionHook(
+    fSetCollectionHook(
         &seen, [](void* user, const tSceneRefEntityDef&)
         { static_cast<tSeen*>(user)->mCounts.push_back(static_cast<tSeen*>(user)->mOut->fCount()); });
     fCollectResources(*file->mObjects[0].get(), resources);
     fCollectResources(*file->mObjects[1].get(), resources);
-    fSetSceneRefCollectionHook(nullptr, nullptr);
+    fSetCollectionHook(nullptr, nullptr);
     EXPECT_EQ(seen.mCounts, (std::vector<u32>{0, 1}));
     ASSERT_EQ(resources.fCount(), 1u) << "an empty path adds nothing";
     EXPECT_EQ(resources[0]->fId().mPath, tFilePathPtr("inner.ekrb"));
