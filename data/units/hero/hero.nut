@@ -40,7 +40,10 @@ class HeroControlGoal extends InfantryUnderUserControlGoal
     }
 }
 
-// The hero's master goal: once a player takes control of it, the player's input steers it.
+// The hero's master goal: once a player takes control of it, the player's input steers it. A
+// player who left the hero and takes it again gets a fresh control goal in place of the old one,
+// which goes while nobody controls the hero yet: left below the new one, it would end the new
+// control as it was suspended.
 class HeroGoal extends AI.EkrAIGoal
 {
     function HandleLogicEvent(event)
@@ -49,6 +52,7 @@ class HeroGoal extends AI.EkrAIGoal
             return true
         if (event.Id == ::GameEvent.UserControlBegin)
         {
+            ClearExistingGoals()
             local control = HeroControlGoal()
             control.Persist()
             PushGoal(control)

@@ -1635,6 +1635,11 @@ void tGameApp::fQueueSaveTask(Ekr::tSaveTask* task)
     data.mSaveUI->fPushTask(task);
 }
 
+bool tGameApp::fSavesPending() const
+{
+    return mSessionData->mSaveUI && mSessionData->mSaveUI->fTasks().fCount() != 0;
+}
+
 void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
 {
     tGameAppSessionData& data = *mSessionData;

@@ -60,7 +60,7 @@ class tLevelLogic;
 class tLobbyInfo;
 class tOZMNetwork;
 class tPlayerActionNode;
-class tRewindPreview;
+class tSaveGameRewindPreview;
 class tRewindSave;
 class tTracerRecord;
 struct tRankingInputs;
@@ -70,7 +70,7 @@ using tGamePostEffectManagerPtr = Ekr::tRefCounterPtr<tGamePostEffectManager>;
 using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 using tLevelLogicPtr = Ekr::tRefCounterPtr<tLevelLogic>;
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
-using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
+using tSaveGameRewindPreviewPtr = Ekr::tRefCounterPtr<tSaveGameRewindPreview>;
 using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 using tTracerRecordPtr = Ekr::tRefCounterPtr<tTracerRecord>;
 
@@ -191,9 +191,8 @@ public:
     // callbacks, the kept resources, the unit look-ups and the sound settings), the shared
     // colours ("COLOR_CLEAN_WHITE" ...) and the Flash UI's "gameApp".
     void fExportGameAppScript(Ekr::tScriptVm& vm);
-    // The script classes "Player" and "SaveGameRewindPreview".
+    // The script class "Player".
     static void fExportPlayerScript(Ekr::tScriptVm& vm);
-    static void fExportRewindPreviewScript(Ekr::tScriptVm& vm);
 
     // The players' share of the world's frame, after the scene graph's.
     void fTickWorld(Ekr::f32 frameTime) override;
@@ -508,6 +507,8 @@ public:
     // first frame that finds it done.
     void fQueueSaveTask(Ekr::tSaveTask* task);
     void fTickSaveUI(Ekr::f32 frameTime);
+    // True while a queued save has not finished.
+    bool fSavesPending() const;
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
     Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
 
@@ -529,7 +530,7 @@ public:
     const tRewindSavePtr& fSaveGameBeingLoaded() const noexcept { return mSaveGameBeingLoaded; }
     // The preview of a wave's rewind point; null for an index outside the list or a wave
     // without a point.
-    tRewindPreview* fRewindPreview(Ekr::s32 index) const noexcept;
+    tSaveGameRewindPreview* fRewindPreview(Ekr::s32 index) const noexcept;
     Ekr::u32 fRewindPreviewCount() const noexcept { return mRewindSaves.fCount(); }
     // Once a level loaded from a rewind save has spawned: its level objects are put back and
     // the save is released.
@@ -843,7 +844,7 @@ private:
     // Whether this application's start-up started the online services and its shutdown has not
     // yet ended them.
     bool mOnlineServicesStarted = false;
-    Ekr::tGrowableArray<tRewindPreviewPtr> mRewindSaves;
+    Ekr::tGrowableArray<tSaveGameRewindPreviewPtr> mRewindSaves;
     tRewindSavePtr mSaveGameBeingLoaded;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};

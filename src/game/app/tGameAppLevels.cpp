@@ -500,10 +500,28 @@ void tGameApp::fBeginLevelSwitch()
 void tGameApp::fSetUpLocalTeam(tPlayer& player) const
 {
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
-    if (player.fIsLocalUser() && mode.mState == tGameMode::cStateNormal && mode.fIsSinglePlayerOrCoop() &&
-        !mode.fIsNetworked())
+    if (!player.fIsLocalUser() || mode.mState != tGameMode::cStateNormal || mode.fIsNetworked())
+    {
+        return;
+    }
+    if (mode.fIsSinglePlayerOrCoop())
     {
         player.fSetTeam(0);
+    }
+    else if (mode.fIsVersus() && player.fTeam() != 0 && player.fTeam() != 1)
+    {
+        // A versus level on one machine that no lobby gave teams: the local players take the
+        // two sides in turn, the first local player team 0.
+        Ekr::s32 before = 0;
+        for (const tPlayerPtr& other : mRoster.fPlayers())
+        {
+            if (other.fGetRawPtr() == &player)
+            {
+                break;
+            }
+            before += other && other->fIsLocalUser() ? 1 : 0;
+        }
+        player.fSetTeam(before % 2);
     }
 }
 

@@ -325,16 +325,20 @@ TEST(tGameAppLevels, ALocalUsersPlayerOfALevelPlayedHereAloneDefendsTeamZero)
     Ekr::tUserInfo info;
     info.mIsLocal = 1;
     info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    // In versus play on one machine that no lobby gave teams, the local players take the sides
+    // in turn: the second local user plays team 1.
     const struct
     {
         Ekr::u8 mFlags;
         Ekr::s32 mTeam;
+        Ekr::s32 mJoinedTeam;
     } cases[] = {
-        {0, 0},
-        {tGameMode::cCoOp, 0},
-        {tGameMode::cVersus, 2},
-        {tGameMode::cCoOp | tGameMode::cNetworked, 2},
-        {tGameMode::cNetworked, 2},
+        {0, 0, 0},
+        {tGameMode::cCoOp, 0, 0},
+        {tGameMode::cVersus, 0, 1},
+        {tGameMode::cVersus | tGameMode::cNetworked, 2, 2},
+        {tGameMode::cCoOp | tGameMode::cNetworked, 2, 2},
+        {tGameMode::cNetworked, 2, 2},
     };
     for (const auto& c : cases)
     {
@@ -355,7 +359,7 @@ TEST(tGameAppLevels, ALocalUsersPlayerOfALevelPlayedHereAloneDefendsTeamZero)
         app.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info)));
         const tPlayer* const joined = app.fPlayer(app.fPlayers().fCount() - 1);
         ASSERT_NE(joined, nullptr);
-        EXPECT_EQ(joined->fTeam(), c.mTeam) << int(c.mFlags) << ", joined";
+        EXPECT_EQ(joined->fTeam(), c.mJoinedTeam) << int(c.mFlags) << ", joined";
     }
 }
 

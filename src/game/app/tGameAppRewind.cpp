@@ -10,12 +10,15 @@
 #include "game/app/session/tRewindSave.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 
+#include "engine/base/core/NumberConversion.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "game/level/tWaveList.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace Gav
 {
@@ -35,6 +38,74 @@ bool fMapTypeKeepsRewindPoints(s32 mapType) noexcept
 u8 fRewindByte(s32 value) noexcept
 {
     return static_cast<u8>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The game's rewind log group (LOG_GROUP_REWIND).
+constexpr s32 cRewindLogGroup = 27;
+
+// What a rewind point keeps of a player, as the log tells it: its money, tickets and three lists.
+std::string fDescribe(const tRewindPlayerState& state)
+{
+    std::string text = "money " + std::to_string(state.mMoney) + ", tickets " +
+                       std::to_string(state.mTickets) + ", wave bonuses [";
+    for (u32 i = 0; i < state.mFloatCountPairs.fCount(); ++i)
+    {
+        text += (i > 0 ? " " : "") +
+                std::to_string(fTruncateSaturated<s32>(state.mFloatCountPairs[i].mValue)) + "x" +
+                std::to_string(state.mFloatCountPairs[i].mCount);
+    }
+    text += "], speed bonuses [";
+    for (u32 i = 0; i < state.mCountFloatPairs.fCount(); ++i)
+    {
+        text += (i > 0 ? " " : "") + std::to_string(state.mCountFloatPairs[i].mCount) + "x" +
+                std::to_string(fTruncateSaturated<s32>(state.mCountFloatPairs[i].mValue));
+    }
+    text += "], bombing runs [";
+    for (u32 i = 0; i < state.mCounts.fCount(); ++i)
+    {
+        text += (i > 0 ? " " : "") + std::to_string(state.mCounts[i]);
+    }
+    return text + "]";
+}
+
+// The player's three per-level lists into a rewind point's record, and back. The record keeps
+// the speed bonuses' kill values as counts and their multipliers as values, and the bombing
+// runs' kills unsigned; what comes back of a save (outside bytes) is kept in range.
+void fCopyLists(const tPlayer& player, tRewindPlayerState& state)
+{
+    const tPlayer::tRewindLists lists = player.fRewindLists();
+    for (const tPlayer::tWaveBonus& bonus : lists.mWaveBonuses)
+    {
+        state.mFloatCountPairs.fPushBack(tRewindFloatCount{bonus.mValue, bonus.mChain});
+    }
+    for (const tPlayer::tSpeedBonus& bonus : lists.mSpeedBonuses)
+    {
+        state.mCountFloatPairs.fPushBack(
+            tRewindCountFloat{static_cast<u32>(std::max(bonus.mValue, 0)), static_cast<f32>(bonus.mBonus)});
+    }
+    for (const s32 kills : lists.mBombingRuns)
+    {
+        state.mCounts.fPushBack(static_cast<u32>(std::max(kills, 0)));
+    }
+}
+
+void fAssignLists(tPlayer& player, const tRewindPlayerState& state)
+{
+    tPlayer::tRewindLists lists;
+    for (const tRewindFloatCount& saved : state.mFloatCountPairs)
+    {
+        lists.mWaveBonuses.fPushBack(tPlayer::tWaveBonus{saved.mValue, saved.mCount});
+    }
+    for (const tRewindCountFloat& saved : state.mCountFloatPairs)
+    {
+        lists.mSpeedBonuses.fPushBack(tPlayer::tSpeedBonus{
+            fTruncateSaturated<s32>(static_cast<f64>(saved.mCount)), fTruncateSaturated<s32>(saved.mValue)});
+    }
+    for (const u32 kills : state.mCounts)
+    {
+        lists.mBombingRuns.fPushBack(fTruncateSaturated<s32>(static_cast<f64>(kills)));
+    }
+    player.fSetRewindLists(lists);
 }
 
 // The wave the level has reached: the total index of its wave manager's first list; -1 without.
@@ -67,15 +138,21 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     {
         return;
     }
-    if (!fMapTypeKeepsRewindPoints(current.mMapType))
+    tLevelLogic* const level = mCurrentLevel.fGetRawPtr();
+    if (!fMapTypeKeepsRewindPoints(current.mMapType) ||
+        (level != nullptr && (level->mMatchEnded != 0 || level->fRewindLock() != 0)))
     {
         return;
     }
-    // The level logic's save flags would allow an automatic point; it has none yet, so only a
-    // point asked for outright is written.
-    bool allowed = !onlyIfNew;
+    // An automatic point is written only when the level's save flags allow it; otherwise it is
+    // only previewed.
+    bool allowed = !onlyIfNew || (level != nullptr && level->fSaveFlagsAllowRewindPoint());
     if (allowed)
     {
+        if (level != nullptr && fPlayer(0) != nullptr)
+        {
+            level->fOnRewindPointSaved();
+        }
         current.mHighestRewindableWaveIndex = wave < 0 ? 0 : wave;
         // In a networked level only the host writes the save.
         allowed = !current.mGameMode.fIsNetworked() || !mNetwork || mNetwork->fIsGameSessionHost();
@@ -84,7 +161,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     const tRewindSavePtr save(new tRewindSave);
     tRewindSaveData& data = save->mData;
     data.mWaveIndex = wave;
-    const tRewindPreviewPtr preview(new tRewindPreview);
+    const tSaveGameRewindPreviewPtr preview(new tSaveGameRewindPreview);
     for (const tPlayerPtr& player : fPlayers())
     {
         tRewindPlayerState& state = *data.mPlayers.fPushBack(tRewindPlayerState());
@@ -93,12 +170,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             state.mMoney = static_cast<u32>(player->fMoney());
             state.mTickets = static_cast<u32>(player->fTickets());
             state.mTimeSaved = player->fTimeSaved();
-            // The player's per-level list of wave bonuses (value, chain) is the first of the
-            // three; the player keeps no lists of the other two kinds.
-            for (const tPlayer::tWaveBonus& bonus : player->fWaveBonuses())
-            {
-                state.mFloatCountPairs.fPushBack(tRewindFloatCount{bonus.mValue, bonus.mChain});
-            }
+            fCopyLists(*player, state);
             const tBarrageController* barrages = player->fBarrageControllerPtr();
             state.mBarrageValue = barrages != nullptr ? barrages->fIndex() : -1;
             for (const auto& [key, value] : player->fStats().fStatValues())
@@ -142,6 +214,11 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             entry.mDisplayName = cRewindSaveTitle;
             // The disk storage keeps one save folder for every user.
             fQueueSaveTask(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
+            for (u32 i = 0; i < data.mPlayers.fCount(); ++i)
+            {
+                fLogPrint(cRewindLogGroup, "Rewind point of wave %d written to %s: player %u %s\n", wave,
+                          entry.mFileName.fCStr(), i, fDescribe(data.mPlayers[i]).c_str());
+            }
             // A player alone remembers the point as the last one played.
             if (current.mGameMode.fIsSinglePlayer())
             {
@@ -227,7 +304,7 @@ bool tGameApp::fRestoreFromSave(tLevelLoadInfo& out, tBinaryStream& reader)
     return true;
 }
 
-tRewindPreview* tGameApp::fRewindPreview(s32 index) const noexcept
+tSaveGameRewindPreview* tGameApp::fRewindPreview(s32 index) const noexcept
 {
     if (index < 0 || static_cast<u32>(index) >= mRewindSaves.fCount())
     {
@@ -284,17 +361,18 @@ void tGameApp::fApplySaveGameBeingLoaded()
             stats[tStringPtr(key.c_str())] = value;
         }
         player->fStats().fAssignStatValues(stats);
-        Ekr::tGrowableArray<tPlayer::tWaveBonus> bonuses;
-        for (const tRewindFloatCount& saved : state.mFloatCountPairs)
-        {
-            bonuses.fPushBack(tPlayer::tWaveBonus{saved.mValue, saved.mCount});
-        }
-        player->fSetWaveBonuses(bonuses);
+        fAssignLists(*player, state);
         // An earned barrage comes back; -1 leaves the barrage alone.
         if (tBarrageController* barrages = player->fBarrageControllerPtr(); barrages != nullptr && state.mBarrageValue != -1)
         {
             barrages->fRestoreIndex(state.mBarrageValue);
         }
+        tRewindPlayerState now;
+        now.mMoney = static_cast<u32>(player->fMoney());
+        now.mTickets = static_cast<u32>(player->fTickets());
+        fCopyLists(*player, now);
+        fLogPrint(cRewindLogGroup, "Rewind point of wave %d put back: player %u %s\n", data.mWaveIndex, i,
+                  fDescribe(now).c_str());
     }
     // The wave lists start again where the save left them, and the level's second value
     // returns.

@@ -173,7 +173,7 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
 // A rewind point keeps each player's time saved and statistics and the level's saved value and
 // wave lists. The level started from it plays on from the wave after the saved one (its saved
 // value), its list stands at the saved wave again, the saved time adds to the player's, the
-// statistics and the wave bonuses are the saved ones.
+// statistics and the three per-level lists are the saved ones.
 TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisticsBack)
 {
     const tLevelLogicPtr level(new tLevelLogic);
@@ -194,9 +194,12 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     const Ekr::tStringPtr skipped("SESSION_STATS_SECONDS_SKIPPED");
     const Ekr::tStringPtr other("SESSION_STATS_KILLS");
     player.fStats().fSetStat(skipped, 12.0f);
-    Ekr::tGrowableArray<tPlayer::tWaveBonus> bonuses;
-    bonuses.fPushBack(tPlayer::tWaveBonus{2.5f, 3});
-    player.fSetWaveBonuses(bonuses);
+    tPlayer::tRewindLists lists;
+    lists.mWaveBonuses.fPushBack(tPlayer::tWaveBonus{2.5f, 3});
+    lists.mSpeedBonuses.fPushBack(tPlayer::tSpeedBonus{40, 5});
+    lists.mSpeedBonuses.fPushBack(tPlayer::tSpeedBonus{25, 1});
+    lists.mBombingRuns.fPushBack(4);
+    player.fSetRewindLists(lists);
     mApp.fSaveRewindPoint(2, false);
     fRunSaves();
     Ekr::tByteArray bytes = fReadSave("temp_save__2.bin");
@@ -207,7 +210,7 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     player.fAddTimeSaved(1.5f);
     player.fStats().fSetStat(skipped, 99.0f);
     player.fStats().fSetStat(other, 3.0f);
-    player.fSetWaveBonuses(Ekr::tGrowableArray<tPlayer::tWaveBonus>());
+    player.fSetRewindLists(tPlayer::tRewindLists());
     tLevelLoadInfo out;
     Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
     ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
@@ -222,10 +225,19 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     ASSERT_EQ(stats.count(skipped), 1u);
     EXPECT_EQ(stats.at(skipped), 12.0f);
     EXPECT_EQ(stats.count(other), 0u);
-    // The level's wave bonuses are back, value and chain.
-    ASSERT_EQ(player.fWaveBonuses().fCount(), 1u);
-    EXPECT_FLOAT_EQ(player.fWaveBonuses()[0].mValue, 2.5f);
-    EXPECT_EQ(player.fWaveBonuses()[0].mChain, 3u);
+    // The level's three lists are back: the wave bonus's value and chain, each speed bonus's
+    // kill value and multiplier in order, the bombing run's kills.
+    const tPlayer::tRewindLists back = player.fRewindLists();
+    ASSERT_EQ(back.mWaveBonuses.fCount(), 1u);
+    EXPECT_FLOAT_EQ(back.mWaveBonuses[0].mValue, 2.5f);
+    EXPECT_EQ(back.mWaveBonuses[0].mChain, 3u);
+    ASSERT_EQ(back.mSpeedBonuses.fCount(), 2u);
+    EXPECT_EQ(back.mSpeedBonuses[0].mValue, 40);
+    EXPECT_EQ(back.mSpeedBonuses[0].mBonus, 5);
+    EXPECT_EQ(back.mSpeedBonuses[1].mValue, 25);
+    EXPECT_EQ(back.mSpeedBonuses[1].mBonus, 1);
+    ASSERT_EQ(back.mBombingRuns.fCount(), 1u);
+    EXPECT_EQ(back.mBombingRuns[0], 4);
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
@@ -250,6 +262,78 @@ TEST_F(tGameAppRewindStorage, ASavesExtremeValuesRestoreWithoutWrapping)
     mApp.fEndLevelSpawn();
     EXPECT_EQ(level->fSavedValue(), INT32_MAX);
     EXPECT_EQ(player.fTimeSaved(), 2.0f);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// The lists of a save (outside bytes) come back in range: a count past the player's signed
+// numbers is held at the largest, a multiplier that is no number reads 0.
+TEST_F(tGameAppRewindStorage, ASavesListsOutOfRangeComeBackHeld)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    mApp.fSetCurrentLevel(level);
+    mApp.fSaveRewindPoint(1, false);
+    fRunSaves();
+    Ekr::tByteArray bytes = fReadSave("temp_save__1.bin");
+    tLevelLoadInfo out;
+    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+    tRewindPlayerState& saved = mApp.fSaveGameBeingLoaded()->mData.mPlayers[0];
+    saved.mCountFloatPairs.fPushBack(
+        tRewindCountFloat{0xFFFFFFFFu, std::numeric_limits<Ekr::f32>::quiet_NaN()});
+    saved.mCountFloatPairs.fPushBack(tRewindCountFloat{7, -3.0e9f});
+    saved.mCounts.fPushBack(0x80000000u);
+    mApp.fEndLevelSpawn();
+    const tPlayer::tRewindLists lists = mApp.fPlayer(0)->fRewindLists();
+    ASSERT_EQ(lists.mSpeedBonuses.fCount(), 2u);
+    EXPECT_EQ(lists.mSpeedBonuses[0].mValue, INT32_MAX);
+    EXPECT_EQ(lists.mSpeedBonuses[0].mBonus, 0);
+    EXPECT_EQ(lists.mSpeedBonuses[1].mValue, 7);
+    EXPECT_EQ(lists.mSpeedBonuses[1].mBonus, INT32_MIN);
+    ASSERT_EQ(lists.mBombingRuns.fCount(), 1u);
+    EXPECT_EQ(lists.mBombingRuns[0], INT32_MAX);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// The wave lists ask for a point only when the level has none: such a point is written when one
+// of the level's save flags allows it ("TutSaveFirstWave", or the level's word that it has a point
+// already), and only previewed otherwise. A level whose match has ended, or that locks rewinding
+// ("TutDisableRewind"), keeps no point at all.
+TEST_F(tGameAppRewindStorage, AnAutomaticPointIsWrittenWhenTheLevelsSaveFlagsAllowIt)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    mApp.fSetCurrentLevel(level);
+    mApp.fSaveRewindPoint(1, true);
+    EXPECT_FALSE(mApp.fSessionData().mSaveUI) << "previewed only";
+    EXPECT_NE(mApp.fRewindPreview(1), nullptr);
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, -1);
+
+    level->mTutDisableRewind = 1;
+    level->mTutSaveFirstWave = 1;
+    mApp.fSaveRewindPoint(2, true);
+    EXPECT_FALSE(mApp.fSessionData().mSaveUI);
+    EXPECT_EQ(mApp.fRewindPreview(2), nullptr) << "rewinding is locked";
+    level->mTutDisableRewind = 0;
+    level->mMatchEnded = 1;
+    mApp.fSaveRewindPoint(2, false);
+    EXPECT_EQ(mApp.fRewindPreview(2), nullptr) << "the match has ended";
+    level->mMatchEnded = 0;
+
+    mApp.fSaveRewindPoint(2, true);
+    ASSERT_TRUE(mApp.fSessionData().mSaveUI) << "the level's script asks for its first point";
+    fRunSaves();
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, 2);
+    EXPECT_GT(fReadSave("temp_save__2.bin").fCount(), 2u);
+    EXPECT_TRUE(level->fSaveFlagsAllowRewindPoint());
+
+    // The level heard of its point: a level started again whose record lost it (a reload) writes
+    // its next automatic point without the script's flag.
+    level->mTutSaveFirstWave = 0;
+    tLevelLoadInfo again = mApp.fCurrentLevelLoadInfo();
+    again.mHighestRewindableWaveIndex = -1;
+    mApp.fSetCurrentLevelLoadInfo(again);
+    mApp.fSaveRewindPoint(3, true);
+    EXPECT_TRUE(mApp.fSessionData().mSaveUI);
+    fRunSaves();
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
@@ -371,6 +455,33 @@ TEST_F(tGameAppRewindStorage, ANetworkedRewindGoesToTheSession)
 // Rewinding to a point loads the level from its save, read through the storage over the ticks
 // it takes; a wave whose save is missing shows the missing-save error and returns to the front
 // end.
+// A rewind asked for while its point is still being written (its save queued, not yet done)
+// reads the save once the write has finished, not a file that is not there yet.
+TEST_F(tGameAppRewindStorage, ARewindAskedForAsItsPointIsWrittenWaitsForTheWrite)
+{
+    mApp.fSaveRewindPoint(3, false);
+    ASSERT_TRUE(mApp.fSavesPending());
+    mApp.fRewind(mApp.fFrontEndPlayer()->fUserPtr(), 3);
+    ASSERT_TRUE(mApp.fLevelLoadState());
+    // The save queue stands still for a while: the load waits for it.
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        Testing::fFinishLevelLoad(mApp, 1);
+        ASSERT_TRUE(mApp.fLevelLoadState()) << frame;
+    }
+    EXPECT_EQ(mApp.fSessionData().mSession.mSaveGameLoads, 0u);
+    for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
+    {
+        Testing::fFinishLevelLoad(mApp, 1);
+        mApp.fTickSaveUI(0.5f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(mApp.fLevelLoadState());
+    EXPECT_EQ(mApp.fSessionData().mSession.mSaveGameLoads, 1u) << "loaded from the save";
+    EXPECT_EQ(mApp.fCurrentLevelLoadInfo().mHighestRewindableWaveIndex, 3);
+    Testing::fRunLevelLoad(mApp);
+}
+
 TEST_F(tGameAppRewindStorage, ARewindLoadsTheLevelFromItsSave)
 {
     mApp.fSaveRewindPoint(3, false);

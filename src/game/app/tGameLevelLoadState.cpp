@@ -79,6 +79,11 @@ bool tGameLevelLoadState::fReadPendingLoadInfo()
 {
     if (mSaveReadStarted == 0)
     {
+        // A rewind asked for as its point is written reads the save once the write is done.
+        if (mGameApp.fSavesPending())
+        {
+            return false;
+        }
         mSaveReadStarted = 1;
         // The disk storage keeps one save folder for every user.
         mSaveRead->fStart(Ekr::tSaveUserPtr(), mSave);

@@ -331,7 +331,16 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     {
         return;
     }
-    if (level != mLevel)
+    // In a session the game's host owns the level: its seconds go to the others once its level
+    // root is there (those before wait for it), and a copy's lines are the host's.
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    // (The session, not the level's game mode, which the level may learn a little later.)
+    mNetworked = network != nullptr && network->fInSession();
+    mOwner = !mNetworked || network->fIsGameSessionHost();
+    const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
+    // A level loaded again (a rewind) may take the old one's place in memory: the owner's clock
+    // starting over tells it apart (a copy's clock is set back by its host, below).
+    if (level != mLevel || (mOwner && second < mLastSecond))
     {
         mLevel = level;
         mLastSecond = -1;
@@ -340,13 +349,6 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mUnsentSeconds.clear();
         mDesyncReported = false;
     }
-    // In a session the game's host owns the level: its seconds go to the others once its level
-    // root is there (those before wait for it), and a copy's lines are the host's.
-    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
-    // (The session, not the level's game mode, which the level may learn a little later.)
-    mNetworked = network != nullptr && network->fInSession();
-    mOwner = !mNetworked || network->fIsGameSessionHost();
-    const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
     if (!mOwner && second < mLastSecond)
     {
         // The host's clock set this one back: its own seconds from there on are to come again.

@@ -2,10 +2,12 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/level/tWaveDesc.hpp"
 #include "game/level/services/tLevelServices.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -504,7 +506,10 @@ void tLevelLogic::fBeginPlay()
     if (mGameMode.fHas(tGameMode::cRoundBased) &&
         (!mGameMode.fIsNetworked() || (tLevelServices::fGet().fIsSessionHost())))
     {
-        fStartVersusRound();
+        const f32 r = tLevelServices::fGet().fRandom();
+        // Rounded to the nearer of 0 and 1, slightly biased towards 0.
+        const s32 pick = static_cast<s32>(std::floor(r * 1.98f - 0.49f + 0.5f));
+        fStartRounds(pick == 1 ? 1 : 0);
     }
 }
 
@@ -568,12 +573,10 @@ void tLevelLogic::fQuitMatch()
     host.fSaveProfiles();
 }
 
-void tLevelLogic::fStartVersusRound()
+void tLevelLogic::fStartRounds(s32 team)
 {
-    const f32 r = tLevelServices::fGet().fRandom();
-    // Rounded to the nearer of 0 and 1, slightly biased towards 0.
-    const s32 pick = static_cast<s32>(std::floor(r * 1.98f - 0.49f + 0.5f));
-    mPresentation->mRound.fStart(pick == 1 ? 1 : 0);
+    mPresentation->mRound.fStart(team);
+    fLogPrint(tWaveDesc::cLogGroup, "Versus round: rounds start, team %d attacks first\n", team);
 }
 
 void tLevelLogic::fEndPlay()

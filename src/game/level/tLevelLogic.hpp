@@ -410,6 +410,14 @@ public:
     void fSetDisableRewind(Ekr::s32 value) noexcept { mTutDisableRewind = value; }
     // The rewind lock the application reads: non-zero while rewinding is switched off.
     Ekr::s32 fRewindLock() const noexcept { return mTutDisableRewind; }
+    // The two save flags that let the wave lists' automatic rewind points (those asked for only
+    // when the level has none) be written: the level script's "TutSaveFirstWave", and the
+    // application's word that this level has a rewind point of its own.
+    bool fSaveFlagsAllowRewindPoint() const noexcept
+    {
+        return mTutSaveFirstWave != 0 || mRewindPointSaved != 0;
+    }
+    void fOnRewindPointSaved() noexcept { mRewindPointSaved = 1; }
     // The time a mini-game level has left ("MiniGameTime").
     Ekr::f32 fMiniGameTime() const noexcept { return mMiniGameTime; }
     void fSetMiniGameTime(Ekr::f32 seconds) noexcept { mMiniGameTime = seconds; }
@@ -755,6 +763,7 @@ public:
     Ekr::s32 mTutDisableVehicleInput = 0;
     Ekr::s32 mTutDisableRandomPickups = 0;
     Ekr::s32 mTutSaveFirstWave = 0;
+    Ekr::u8 mRewindPointSaved = 0;
     Ekr::s32 mTutContinuousCombo = 0;
     Ekr::s32 mTutDisablePropMoney = 0;
     Ekr::s32 mDisableOverkills = 0;
@@ -822,7 +831,8 @@ private:
     void fRegisterWithReplica(const std::function<void(Ekr::tEntity&)>& registerEntity) const;
     // Hands the volume to the unit carrying it or to the level's set.
     void fRouteTriggerVolume(Ekr::tEntity* volume);
-    void fStartVersusRound();
+    // Round-based play begins: the rounds start with the team attacking first.
+    void fStartRounds(Ekr::s32 team);
     // The steps of the versus rounds (tLevelLogicVersus.cpp).
     std::vector<tPlayer*> fLocalPlayerObjects() const;
     void fSetDefenderBuildSites(bool open);

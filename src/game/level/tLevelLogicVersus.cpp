@@ -15,6 +15,7 @@
 #include "game/flags/GameFlags.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
@@ -72,6 +73,15 @@ tDevVarCallback gWaveSelectionAddUnit("AAACheats_Versus_Message_WaveSelectionAdd
 u32 fPurchaseLimit()
 {
     return std::min<u32>(gMaxPurchasedWaves, 255u);
+}
+
+// The round machine's steps, on the log's wave-list group.
+void fLogRound(const tVersusRoundState& round, const char* step)
+{
+    fLogPrint(tWaveDesc::cLogGroup,
+              "Versus round: %s; phase %d, team %d attacks (team %d first), round %d, %.2f s\n", step,
+              round.mPhase, round.mAttackingSide, round.mFirstAttackingSide, round.mRoundsPlayed + 1,
+              static_cast<double>(round.mPhaseTimer));
 }
 
 // The player's list index, -1 for none or a player the application does not list.
@@ -186,6 +196,11 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
         }
         node->fQueue(tOffensiveWavePurchaseAction::cActionKind, tNetActionRecordPtr(action.fGetRawPtr()));
     }
+    fLogPrint(tWaveDesc::cLogGroup,
+              "Versus round: player %u bought a wave of %s for %d (%u of %u) at %.2f s\n", buyer,
+              wave->fList() != nullptr ? wave->fList()->fName().fCStr() : "no list", wave->fGameDollarCost(),
+              static_cast<u32>(table.fWavesSelected(player)), fPurchaseLimit(),
+              static_cast<double>(mPresentation->mRound.mPhaseTimer));
     if (table.fWavesSelected(player) >= fPurchaseLimit())
     {
         host.fEndWavePurchases(buyer);
@@ -276,6 +291,7 @@ void tLevelLogic::fAnnounceRound()
     mPresentation->mPurchasedWaves.fResetForLocalPlayers(fLocalPlayerObjects());
     round.fBeginDefend(gRoundAnnounceTime);
     fSound().fPostNamedEvent("Play_UI_Text_Flyin_Multiplayer_Defend");
+    fLogRound(round, "announced");
 }
 
 void tLevelLogic::fBeginWaveSelection()
@@ -311,6 +327,7 @@ void tLevelLogic::fBeginWaveSelection()
     {
         mPresentation->mPurchasedWaves.fSetSelectionStart(player, round.mPhaseTimer);
     }
+    fLogRound(round, "wave selection");
 }
 
 bool tLevelLogic::fStepWaveSelection()
@@ -386,6 +403,7 @@ void tLevelLogic::fBeginAttack()
     }
     fSetDefenderBuildSites(false);
     round.fBeginAttack();
+    fLogRound(round, "attack");
     for (const u32 local : locals)
     {
         const u32 message = fPlayerTeam(local) == round.mAttackingSide ? ON_SCREEN_MESSAGE_VERSUS_MESSAGE_ATTACK
@@ -394,6 +412,26 @@ void tLevelLogic::fBeginAttack()
                      ON_SCREEN_MESSAGEEnumToValueString(message).fCStr());
     }
 }
+
+namespace
+{
+// The list launches the group of its current wave, and no group follows it.
+bool fLaunchedItsLastGroup(const tWaveList& list)
+{
+    if (!list.fIsLaunching())
+    {
+        return false;
+    }
+    for (u32 i = list.fCurrentIndex() + 1; i < list.fWaveCount(); ++i)
+    {
+        if (const tWaveDesc* wave = list.fWave(i); wave != nullptr && !wave->fIsContinuation())
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
 
 bool tLevelLogic::fAttackOver()
 {
@@ -413,8 +451,9 @@ bool tLevelLogic::fAttackOver()
                           : nullptr;
     if (list != nullptr && list->fActive())
     {
-        // A list whose launches are done is finished off; the turn ends on a later update.
-        if (list->fFinishedLaunching())
+        // A list whose launches are done is finished off; the turn ends on a later update. A
+        // list still readying or waiting for its next group has launched nothing of it yet.
+        if (fLaunchedItsLastGroup(*list) && list->fFinishedLaunching())
         {
             list->fSetActive(false);
         }
@@ -450,6 +489,9 @@ void tLevelLogic::fEndAttack()
     mTurretMenuChanged = 2;
     fSound().fPostNamedEvent("Play_UI_Text_Flyin_Multiplayer_End_Round");
     round.fEndRound(gSummaryTime);
+    fLogPrint(tWaveDesc::cLogGroup, "Versus round: turn over, round bonus money %d\n",
+              mPresentation->mRoundBonusMoney);
+    fLogRound(round, "summary");
 }
 
 void tLevelLogic::fUpdateRounds(f32 dt)
@@ -471,6 +513,7 @@ void tLevelLogic::fUpdateRounds(f32 dt)
         if (round.mPhaseTimer <= 0.0f)
         {
             round.fEndDefend();
+            fLogRound(round, "announcement over");
             for (const u32 local : fLocalPlayerList())
             {
                 const bool attacks = fPlayerTeam(local) == round.mAttackingSide;
@@ -501,6 +544,7 @@ void tLevelLogic::fUpdateRounds(f32 dt)
                 }
             }
             round.fBeginRound();
+            fLogRound(round, "selection over");
         }
         break;
     }

@@ -1037,6 +1037,9 @@ TEST_F(LevelLogic, RoundsAnnounceSelectAttackAndSummariseThenSwapSides)
     EXPECT_EQ(attack->fWaveCount(), 8u);
     level->fUpdateRounds(1.0f);
     EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseAttack) << "its list is still active";
+    level->fUpdateRounds(1.0f);
+    EXPECT_TRUE(attack->fActive()) << "a list that has launched none of its waves yet goes on";
+    EXPECT_EQ(round.mPhase, tVersusRoundState::cPhaseAttack);
     attack->fSetActive(false);
     level->fUpdateRounds(1.0f);
     ASSERT_EQ(round.mPhase, tVersusRoundState::cPhaseRoundOver);

@@ -456,8 +456,17 @@ public:
         Ekr::u32 mChain = 0;
     };
     const Ekr::tGrowableArray<tWaveBonus>& fWaveBonuses() const noexcept { return mWaveBonuses; }
-    // A rewind gives the level's wave bonuses back.
-    void fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses);
+    // The three per-level lists a rewind point keeps (those the level's reset empties): the wave
+    // bonuses, the speed bonuses and the kills of each finished bombing run. A rewind gives them
+    // back whole.
+    struct tRewindLists
+    {
+        Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
+        Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
+        Ekr::tGrowableArray<Ekr::s32> mBombingRuns;
+    };
+    tRewindLists fRewindLists() const;
+    void fSetRewindLists(const tRewindLists& lists);
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;

@@ -228,20 +228,21 @@ public:
     // The units of a hero wave: the table of the hero's file named by the wave's row name in
     // "w"; null without the row or the table.
     const Ekr::lip::tDataTable* fWaveUnitTable(Ekr::u32 waveRow) const;
-    // The wave list of a hero wave for a player (slot, country, team) built and kept by the
-    // running level's wave manager (`tWaveManager`; null without a running level); null
-    // without the wave's unit table.
+    // The wave list of a hero wave for a player (slot, country, team) built by the running
+    // level's wave manager (`tWaveManager`; null without a running level); null without the
+    // wave's unit table. The player keeps it: the manager runs only the level's own lists (and,
+    // in versus play, the waves bought from it).
     template <typename tWaveManager>
     auto fCreateWave(tWaveManager* manager, Ekr::s32 slot, const Ekr::tStringPtr& country, Ekr::s32 team,
                      Ekr::u32 waveRow) const
     {
         const Ekr::lip::tDataTable* const units = fWaveUnitTable(waveRow);
-        using tList = decltype(manager->fCreateWaveListForPlayer(slot, country, team, *units, true));
+        using tList = decltype(manager->fCreateWaveListForPlayer(slot, country, team, *units, false));
         if (manager == nullptr || units == nullptr)
         {
             return tList();
         }
-        return manager->fCreateWaveListForPlayer(slot, country, team, *units, true);
+        return manager->fCreateWaveListForPlayer(slot, country, team, *units, false);
     }
 
     // Called after the UI changes a perk or equipment slot (the network manager sends the hero

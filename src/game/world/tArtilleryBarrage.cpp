@@ -209,7 +209,15 @@ tEntity* tArtilleryBarrage::fSpawnShell(const tMat3f& start, const tVec3f& aim, 
     const s32 team = player != nullptr ? player->fTeam() : 2;
     const s32 owner = player != nullptr ? player->fPlayerId() : -1;
     tProjectileLogic* shell = tWeaponShots::fSpawnProjectile(start, aim, mWeaponId, team, owner, 1.0f);
-    return shell != nullptr ? shell->fOwnerEntity() : nullptr;
+    if (shell == nullptr)
+    {
+        return nullptr;
+    }
+    // Its kills are the barrage's (and count for a bombing run).
+    tShotData shot = shell->fShotData();
+    shot.mSource.mBarrage = 1;
+    shell->fSetShotData(shot);
+    return shell->fOwnerEntity();
 }
 
 void tArtilleryBarrage::fFireStep(tPlayer* player)

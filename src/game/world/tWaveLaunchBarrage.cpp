@@ -153,7 +153,9 @@ void tWaveLaunchBarrage::fLaunchWave(tPlayer* player)
             }
         }
     }
-    // The wave of the hero's wave table, as a list the level's wave manager keeps for the player.
+    // The wave of the hero's wave table, as a list the level's wave manager keeps for the player
+    // (the hero's own lists stay the player's: this one joins the manager, which runs it until
+    // the barrage ends).
     const tPlayerHost& host = fPlayerHost();
     const lip::tDataTable* sheet = host.fHeroWaveSheet(*player);
     const s32 row = sheet != nullptr && !mWaveListName.fEmpty() ? sheet->fRowIndex(mWaveListName) : -1;
@@ -161,6 +163,10 @@ void tWaveLaunchBarrage::fLaunchWave(tPlayer* player)
     if (!mWaveList)
     {
         return;
+    }
+    if (level != nullptr && level->mWaveManager && level->mWaveManager->fIndexOf(mWaveList.fGetRawPtr()) < 0)
+    {
+        level->mWaveManager->fAddList(mWaveList);
     }
     mWaveList->mSaveable = false;
     mWaveList->fSetActive(true);

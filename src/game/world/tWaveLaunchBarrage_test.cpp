@@ -2,6 +2,7 @@
 
 #include "LoadedTable.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tWaveManager.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -100,20 +101,27 @@ TEST_F(WaveLaunchBarrage, AGeneratorOfTheNameIsHandedOver)
 }
 
 // The wave runs while the elapsed time is at most the duration: a frame that reaches the
-// duration exactly reports 1 and keeps the list, the next one stops it.
+// duration exactly reports 1 and keeps the list, the next one stops it. The list (which the
+// hero's configuration makes without handing it to the level) runs in the level's wave manager
+// from the launch until the barrage stops it.
 TEST_F(WaveLaunchBarrage, TheDurationEndsOnTheFrameAfterIt)
 {
+    ASSERT_TRUE(mLevel->mWaveManager);
+    tWaveManager& manager = *mLevel->mWaveManager;
     tWaveLaunchBarrage barrage;
     barrage.mWaveListName = tStringPtr("Tanks");
     barrage.mDuration = 1.0f;
     barrage.fBegin(mPlayer.fGetRawPtr());
     const tWaveListPtr list(barrage.fWaveList());
     ASSERT_TRUE(list);
+    EXPECT_GE(manager.fIndexOf(list.fGetRawPtr()), 0) << "the launched list runs in the level's manager";
     EXPECT_FLOAT_EQ(barrage.fUpdate(mPlayer.fGetRawPtr(), 0.5f), 0.5f);
     EXPECT_FLOAT_EQ(barrage.fUpdate(mPlayer.fGetRawPtr(), 0.5f), 1.0f);
     EXPECT_EQ(barrage.fWaveList(), list.fGetRawPtr()) << "still running";
+    EXPECT_GE(manager.fIndexOf(list.fGetRawPtr()), 0);
     EXPECT_FLOAT_EQ(barrage.fUpdate(mPlayer.fGetRawPtr(), 0.25f), 1.0f);
     EXPECT_EQ(barrage.fWaveList(), nullptr);
+    EXPECT_EQ(manager.fIndexOf(list.fGetRawPtr()), -1);
 }
 
 // The player is put into the first usable unit once the wave's units are there, with its lock

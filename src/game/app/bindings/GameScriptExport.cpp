@@ -18,6 +18,7 @@
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
+#include "game/app/session/tRewindSave.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
@@ -360,7 +361,7 @@ void fExportLevelLogic(tGameApp&, Ekr::tScriptVm& vm)
 
 void fExportRewindPreview(tGameApp&, Ekr::tScriptVm& vm)
 {
-    tGameApp::fExportRewindPreviewScript(vm);
+    tSaveGameRewindPreview::fExportScriptInterface(vm);
 }
 
 void fExportLevelLoadInfo(tGameApp&, Ekr::tScriptVm& vm)

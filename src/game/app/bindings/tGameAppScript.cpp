@@ -632,72 +632,72 @@ void fScriptSingleScreenControlIndexSet(tGameApp& app, Ekr::s32 index)
 // Null for an index without a preview.
 Ekr::tScriptObject fScriptRewindPreview(tGameApp* app, Ekr::s32 index)
 {
-    tRewindPreview* const preview = app->fRewindPreview(index);
+    tSaveGameRewindPreview* const preview = app->fRewindPreview(index);
     return preview == nullptr ? Ekr::tScriptObject()
                               : preview->fScriptInstance(Ekr::tScriptVm::fInstance().fVm());
 }
 
-Ekr::s32 fPreviewMoney(tRewindPreview* preview)
+Ekr::s32 fPreviewMoney(tSaveGameRewindPreview* preview)
 {
     return preview->mMoney;
 }
-void fPreviewSetMoney(tRewindPreview* preview, Ekr::s32 money)
+void fPreviewSetMoney(tSaveGameRewindPreview* preview, Ekr::s32 money)
 {
     preview->mMoney = money;
 }
 
-Ekr::s32 fPreviewMoneyPlayer2(tRewindPreview* preview)
+Ekr::s32 fPreviewMoneyPlayer2(tSaveGameRewindPreview* preview)
 {
     return preview->mMoneyPlayer2;
 }
-void fPreviewSetMoneyPlayer2(tRewindPreview* preview, Ekr::s32 money)
+void fPreviewSetMoneyPlayer2(tSaveGameRewindPreview* preview, Ekr::s32 money)
 {
     preview->mMoneyPlayer2 = money;
 }
 
-Ekr::s32 fPreviewTickets(tRewindPreview* preview)
+Ekr::s32 fPreviewTickets(tSaveGameRewindPreview* preview)
 {
     return preview->mTickets;
 }
-void fPreviewSetTickets(tRewindPreview* preview, Ekr::s32 tickets)
+void fPreviewSetTickets(tSaveGameRewindPreview* preview, Ekr::s32 tickets)
 {
     preview->mTickets = tickets;
 }
 
-Ekr::s32 fPreviewTurretCount(tRewindPreview* preview)
+Ekr::s32 fPreviewTurretCount(tSaveGameRewindPreview* preview)
 {
     return static_cast<Ekr::s32>(preview->mTurrets.fCount());
 }
 
 // The record itself, which the preview keeps owning; null outside the list.
-Ekr::tScriptObject fPreviewTurret(tRewindPreview* preview, Ekr::s32 index)
+Ekr::tScriptObject fPreviewTurret(tSaveGameRewindPreview* preview, Ekr::s32 index)
 {
-    tRewindPreviewTurret* turret = preview->fTurret(index);
+    tSaveGameRewindPreviewTurret* turret = preview->fTurret(index);
     return turret != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), turret)
                              : Ekr::tScriptObject();
 }
 
-Ekr::tStringPtr fTurretUnitId(tRewindPreviewTurret* turret)
+Ekr::tStringPtr fTurretUnitId(tSaveGameRewindPreviewTurret* turret)
 {
     return turret->mUnitId;
 }
-void fTurretSetUnitId(tRewindPreviewTurret* turret, const Ekr::tStringPtr& id)
+void fTurretSetUnitId(tSaveGameRewindPreviewTurret* turret, const Ekr::tStringPtr& id)
 {
     turret->mUnitId = id;
 }
-Ekr::Math::tVec2f fTurretPosition(tRewindPreviewTurret* turret)
+Ekr::Math::tVec2f fTurretPosition(tSaveGameRewindPreviewTurret* turret)
 {
     return turret->mPosition;
 }
-void fTurretSetPosition(tRewindPreviewTurret* turret, const Ekr::Math::tVec2f& position)
+void fTurretSetPosition(tSaveGameRewindPreviewTurret* turret, const Ekr::Math::tVec2f& position)
 {
     turret->mPosition = position;
 }
-Ekr::tStringPtr fTurretCountry(tRewindPreviewTurret* turret)
+Ekr::tStringPtr fTurretCountry(tSaveGameRewindPreviewTurret* turret)
 {
     return turret->mCountry;
 }
-void fTurretSetCountry(tRewindPreviewTurret* turret, const Ekr::tStringPtr& country)
+void fTurretSetCountry(tSaveGameRewindPreviewTurret* turret, const Ekr::tStringPtr& country)
 {
     turret->mCountry = country;
 }
@@ -797,14 +797,15 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind("Player", player);
 }
 
-void tGameApp::fExportRewindPreviewScript(Ekr::tScriptVm& vm)
+void tSaveGameRewindPreview::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind("SaveGameRewindPreviewTurret",
-                          Ekr::tScriptClass<tRewindPreviewTurret>(vm.fVm())
+                          Ekr::tScriptClass<tSaveGameRewindPreviewTurret>(vm.fVm())
                               .fProp("UnitID", &fTurretUnitId, &fTurretSetUnitId)
                               .fProp("Position", &fTurretPosition, &fTurretSetPosition)
                               .fProp("Country", &fTurretCountry, &fTurretSetCountry));
-    Ekr::tScriptClass<tRewindPreview, Ekr::tScriptCountedAlloc<tRewindPreview>> preview(vm.fVm());
+    Ekr::tScriptClass<tSaveGameRewindPreview, Ekr::tScriptCountedAlloc<tSaveGameRewindPreview>> preview(
+        vm.fVm());
     preview.fProp("Money", &fPreviewMoney, &fPreviewSetMoney)
         .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2, &fPreviewSetMoneyPlayer2)
         .fProp("Tickets", &fPreviewTickets, &fPreviewSetTickets)

@@ -97,7 +97,7 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).TurretCount()"), 0);
     EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(0).Turret(0) == null")) << "no turret record";
     {
-        tRewindPreviewTurret turret;
+        tSaveGameRewindPreviewTurret turret;
         turret.mUnitId = Ekr::tStringPtr("MG_NEST");
         turret.mPosition = Ekr::Math::tVec2f(3.0f, -4.0f);
         mApp.fRewindPreview(0)->mTurrets.fPushBack(turret);

@@ -81,6 +81,7 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
         context.mKiller = turret->fOwnerPlayer();
     }
     context.mKillerUnit = killerUnit;
+    context.mByBarrage = hit.mSource.mBarrage != 0;
     context.mKillerDelivered = killerUnit != nullptr && killerUnit->fFromDeliveryBox();
     context.mDamage = damage;
     context.mHitZone = hit.mColumnKind;

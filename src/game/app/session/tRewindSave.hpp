@@ -24,6 +24,11 @@
 #include <map>
 #include <string>
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 // A level object a rewind point carries: made by class id through its registered factory, read
@@ -107,7 +112,7 @@ public:
 using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 
 // What the rewind menu shows of a rewind point before it is loaded.
-struct tRewindPreviewTurret
+struct tSaveGameRewindPreviewTurret
 {
     Ekr::tStringPtr mUnitId;
     // On the ground plane.
@@ -115,17 +120,19 @@ struct tRewindPreviewTurret
     Ekr::tStringPtr mCountry;
 };
 
-class tRewindPreview : public Ekr::tRefCounter
+class tSaveGameRewindPreview : public Ekr::tRefCounter
 {
 public:
+    // The script classes "SaveGameRewindPreviewTurret" and "SaveGameRewindPreview", in that order.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     // Script's instance is cut off when the preview goes (a newer point replaces it).
-    ~tRewindPreview() override { Ekr::fDetachScriptInstance(mScriptInstance); }
+    ~tSaveGameRewindPreview() override { Ekr::fDetachScriptInstance(mScriptInstance); }
     // The one script instance of the preview, made on first use in the VM.
     const Ekr::tScriptObject& fScriptInstance(HSQUIRRELVM vm)
     {
         if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
         {
-            mScriptInstance = Ekr::fMakeScriptInstance<tRewindPreview>(vm, this);
+            mScriptInstance = Ekr::fMakeScriptInstance<tSaveGameRewindPreview>(vm, this);
         }
         return mScriptInstance;
     }
@@ -133,10 +140,10 @@ public:
     // -1 when the game has one player.
     Ekr::s32 mMoneyPlayer2 = -1;
     Ekr::s32 mTickets = 0;
-    Ekr::tGrowableArray<tRewindPreviewTurret> mTurrets;
+    Ekr::tGrowableArray<tSaveGameRewindPreviewTurret> mTurrets;
 
     // The turret record at the index; null outside 0 to TurretCount - 1.
-    tRewindPreviewTurret* fTurret(Ekr::s32 index) noexcept
+    tSaveGameRewindPreviewTurret* fTurret(Ekr::s32 index) noexcept
     {
         return index >= 0 && static_cast<Ekr::u32>(index) < mTurrets.fCount()
                    ? &mTurrets[static_cast<Ekr::u32>(index)]
@@ -146,7 +153,7 @@ public:
 private:
     Ekr::tScriptObject mScriptInstance;
 };
-using tRewindPreviewPtr = Ekr::tRefCounterPtr<tRewindPreview>;
+using tSaveGameRewindPreviewPtr = Ekr::tRefCounterPtr<tSaveGameRewindPreview>;
 
 // Writes the header (platform 9, then `headerByte`) and the record; true while the stream has
 // not failed.

@@ -291,13 +291,33 @@ void tPlayer::fDepleteActionMeter(Ekr::f32 dt) noexcept
         mActionMeter.fDrain(1);
     }
 }
-void tPlayer::fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses)
+namespace
 {
-    mWaveBonuses.fDeleteArray();
-    for (Ekr::u32 i = 0; i < bonuses.fCount(); ++i)
+template <typename t>
+void fCopyList(Ekr::tGrowableArray<t>& to, const Ekr::tGrowableArray<t>& from)
+{
+    to.fDeleteArray();
+    for (Ekr::u32 i = 0; i < from.fCount(); ++i)
     {
-        mWaveBonuses.fPushBack(bonuses[i]);
+        to.fPushBack(from[i]);
     }
+}
+} // namespace
+
+tPlayer::tRewindLists tPlayer::fRewindLists() const
+{
+    tRewindLists lists;
+    fCopyList(lists.mWaveBonuses, mWaveBonuses);
+    fCopyList(lists.mSpeedBonuses, mSpeedBonuses);
+    fCopyList(lists.mBombingRuns, mBombingRuns);
+    return lists;
+}
+
+void tPlayer::fSetRewindLists(const tRewindLists& lists)
+{
+    fCopyList(mWaveBonuses, lists.mWaveBonuses);
+    fCopyList(mSpeedBonuses, lists.mSpeedBonuses);
+    fCopyList(mBombingRuns, lists.mBombingRuns);
 }
 
 std::string tPlayer::fWholeNumberText(Ekr::f32 value)

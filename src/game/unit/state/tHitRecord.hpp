@@ -27,6 +27,8 @@ struct tDamageSource
     Ekr::s32 mRemote = 0;
     // The attacking player's index, -1 for none.
     Ekr::s32 mAttackerPlayer = -1;
+    // The shot of a barrage the attacking player launched: its kills are the barrage's.
+    Ekr::s32 mBarrage = 0;
     Ekr::tEntityWeakPtr mAttacker;
 };
 

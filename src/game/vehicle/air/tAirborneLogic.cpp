@@ -10,6 +10,7 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneSkeleton.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/user/tUser.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -41,6 +42,7 @@ Ekr::tDevVarFloat gNetSpeedDownDist("Gameplay_Airborne_Pathing_NetSpeedDownDist"
 Ekr::tDevVarFloat gNetSpeedUpDelta("Gameplay_Airborne_Pathing_NetSpeedUpDelta", 0.5f);
 Ekr::tDevVarFloat gNetSpeedDownDelta("Gameplay_Airborne_Pathing_NetSpeedDownDelta", 0.5f);
 Ekr::tDevVarFloat gNetSpeedUpPathFacingDotMin("Gameplay_Airborne_Pathing_NetSpeedUpPathFacingDotMin", 0.5f);
+Ekr::tDevVarFloat gSpecialMoveBlendSpeed("Gameplay_Airborne_SpecialMoveBlendSpeed", 0.2f);
 } // namespace AirborneDevVars
 
 namespace
@@ -331,6 +333,83 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
     return input;
 }
 
+void tAirborneLogic::fActST(f32 frameTime)
+{
+    tVehicleLogic::fActST(frameTime);
+    // The pilot's input on the main thread: his special moves reach the entity's logics and
+    // the level's script as events.
+    const tPlayer* pilot = fUsingPlayer();
+    if (pilot != nullptr && pilot->fIsLocalUser())
+    {
+        mFlight.fSetInput(fPilotInput(*pilot, fScaledFrameTime(frameTime)));
+    }
+}
+
+void tAirborneLogic::fAnimateMT(f32 frameTime)
+{
+    tVehicleLogic::fAnimateMT(frameTime);
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    const f32 dt = fScaledFrameTime(frameTime);
+    Ekr::Math::tMat3f matrix = owner->fGetMatrix();
+    mRootMotionTurned = 0;
+    const Ekr::tSceneSkeleton* skeleton = fAnimatable()->fSkeleton();
+    if ((fStarted() || mSpecialMove != 0) && skeleton != nullptr && dt > 0.0f)
+    {
+        mMotionBlend +=
+            AirborneDevVars::gSpecialMoveBlendSpeed.mValue * (dt / (1.0f / 30.0f)) * (1.0f - mMotionBlend);
+        Ekr::Math::tMat3f moved = matrix;
+        if (skeleton->fApplyRefFrameDelta(moved))
+        {
+            const tVec3f step = moved.fTranslation() - matrix.fTranslation();
+            mFlight.mVelocity += (step / dt - mFlight.mVelocity) * mMotionBlend;
+            matrix = moved;
+            // The flight body keeps its angles beside its matrix and rebuilds the aircraft from
+            // them: they follow the turned matrix (heading by the body's own transform set).
+            tVec3f forward = matrix.fZAxis();
+            tVec3f right = matrix.fXAxis();
+            tVec3f up = matrix.fYAxis();
+            forward.fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
+            right.fNormalizeSafe(tVec3f(1.0f, 0.0f, 0.0f));
+            up.fNormalizeSafe(tVec3f(0.0f, 1.0f, 0.0f));
+            mFlight.mPitchAngle = std::asin(std::clamp(-forward.y, -1.0f, 1.0f));
+            mRootMotionBank = std::atan2(right.y, up.y);
+            mFlight.mBank = mRootMotionBank;
+            mFlight.mBankRate = 0.0f;
+            mRootMotionTurned = 1;
+        }
+    }
+    else
+    {
+        mMotionBlend = 0.0f;
+    }
+    mFlight.fSetTransform(matrix);
+}
+
+void tAirborneLogic::fKeepRootMotionBank()
+{
+    if (mRootMotionTurned == 0)
+    {
+        return;
+    }
+    // The step's bank chased the roll input from the root motion's; the aircraft turns back
+    // about its own nose to the root motion's bank.
+    const f32 turn = mRootMotionBank - mFlight.mBank;
+    Ekr::Math::tMat3f transform = mFlight.mTransform;
+    const tVec3f right = transform.fXAxis();
+    const tVec3f up = transform.fYAxis();
+    const f32 c = std::cos(turn);
+    const f32 s = std::sin(turn);
+    transform.fSetXAxis(right * c + up * s);
+    transform.fSetYAxis(up * c - right * s);
+    mFlight.fSetTransform(transform);
+    mFlight.mBank = mRootMotionBank;
+    mFlight.mBankRate = 0.0f;
+}
+
 void tAirborneLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
@@ -343,16 +422,12 @@ void tAirborneLogic::fPhysicsMT(f32 frameTime)
         mSpeedUpTime -= dt;
         fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
     }
-    const tPlayer* pilot = fUsingPlayer();
-    if (pilot != nullptr && pilot->fIsLocalUser())
-    {
-        mFlight.fSetInput(fPilotInput(*pilot, dt));
-    }
-    else if (fControllingPlayer() < 0)
+    if (fControllingPlayer() < 0)
     {
         mFlight.fSetInput(fAutopilotInput());
     }
     mFlight.fStep(*this, dt);
+    fKeepRootMotionBank();
     fStepContrails(dt);
     tVehicleLogic::fPhysicsMT(frameTime);
 }
@@ -365,6 +440,7 @@ void tAirborneLogic::fMoveST(f32 frameTime)
         return;
     }
     const f32 dt = fScaledFrameTime(frameTime);
+    fAnimatable()->fMove(dt);
     owner->fMoveToXForm(mFlight.mTransform);
     tVehicleLogic::fMoveST(dt);
     const bool hit = mFlight.mHit != 0;

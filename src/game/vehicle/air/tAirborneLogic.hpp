@@ -66,7 +66,18 @@ public:
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
-    // The autopilot's input (or a local pilot's), then the flight step.
+    // A local pilot's input (fPilotInput), on the main thread before the frame's flight step.
+    void fActST(Ekr::f32 frameTime) override;
+    // The animatable advances; while the start-up or a special move plays, its root motion
+    // flies the aircraft: the flight velocity moves towards the motion's own (by a share that
+    // grows at Gameplay_Airborne_SpecialMoveBlendSpeed per 1/30 s), and the entity's matrix
+    // turns and moves by it. The flight body takes the matrix, with the pitch and the bank it
+    // holds, so that the next flight step flies on from the turned aircraft.
+    void fAnimateMT(Ekr::f32 frameTime) override;
+    Ekr::f32 fMotionBlend() const noexcept { return mMotionBlend; }
+    // The autopilot's input without a player in control, then the flight step; a bank the root
+    // motion gave this frame stays (the flight step rebuilds the aircraft from its angles, whose
+    // bank chases the roll input).
     void fPhysicsMT(Ekr::f32 frameTime) override;
     // A local pilot's input (tAirborneLogicPilot.cpp): the right stick turns (x) and pitches
     // (its y turned over), the left stick's y plus 1 is the throttle (0 minimum, 1 cruise, 2 top
@@ -198,6 +209,8 @@ private:
     Ekr::tGrowableArray<Ekr::tPathEntity*> fAlternativeStarts() const;
     bool fTakeAlternative(const Ekr::tGrowableArray<Ekr::tPathEntity*>& starts);
     void fRestartPath(Ekr::tPathEntity* start);
+    // After the flight step: the bank the root motion gave this frame, about the aircraft's nose.
+    void fKeepRootMotionBank();
 
     Ekr::Physics::tAirbornePhysics mFlight;
     Ekr::u8 mHeadingForGoal = 0;
@@ -228,6 +241,11 @@ private:
     void fSpawnContrails();
     void fStepContrails(Ekr::f32 dt);
     Ekr::f32 mRollButtonTime = 0.0f;
+    // The share of the root motion in the flight velocity.
+    Ekr::f32 mMotionBlend = 0.0f;
+    // The bank the root motion turned the aircraft to this frame, kept through the flight step.
+    Ekr::u8 mRootMotionTurned = 0;
+    Ekr::f32 mRootMotionBank = 0.0f;
     Ekr::f32 mAudioStrain = 0.0f;
     std::vector<Ekr::s32> mEnableBombBanks;
     std::vector<Ekr::s32> mDisableBombBanks;

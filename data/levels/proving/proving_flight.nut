@@ -1,0 +1,130 @@
+// The proving level's air field: the first player takes the sample jet's cockpit and flies it
+// north without touching a key (the cruise throttle). The air space of the players' team ends
+// ahead of it: as the jet would leave it, its pilot's flight turns it round (the 180 turn, a
+// special move the jet flies by its animation's reference-frame motion), and after it the jet
+// rolls once round its nose (the roll a pilot's roll-left press asks for). The script counts
+// the frames from the level's creation (ticks, 1/60 s in a fast run) and says where the jet is
+// and how it is turned at the end of each frame's timed callbacks, "Proving flight: tick N ...":
+// its position, then where the marks a unit ahead of its nose, to its right and above it stand
+// from its centre.
+//@import gameflags.nut
+//@standard 0 OnProvingFlightCreate
+
+const cScriptLogGroup = 8
+const cTutorialLogicEvent = 32
+// The tutorial's special-move event (TUTORIAL_EVENT_SPECIAL_MOVE) and the roll to the left
+// (SPECIAL_ANIM_ROLL_LEFT).
+const cSpecialMoveEvent = 26
+const cRollLeft = 0
+const cTurn180 = 2
+const cTakeTheJet = 30
+// The roll comes this many frames after the turn began (the turn takes 90), and the match is
+// won this many after the roll began (the roll takes 60).
+const cRollAfterTurn = 120
+const cWonAfterRoll = 90
+const cLastTick = 900
+
+gTick <- 0
+gLevel <- null
+gTurnBegan <- -1
+gRollBegan <- -1
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving flight: tick " + gTick + " " + text, false)
+}
+
+function Named(name)
+{
+    return gLevel.FirstChildWithName(name)
+}
+
+function Offset(entity, name)
+{
+    local at = entity.FirstChildWithName(name).GetPosition()
+    local centre = entity.GetPosition()
+    return (at.x - centre.x) + " " + (at.y - centre.y) + " " + (at.z - centre.z)
+}
+
+// The jet's special move: the one its flight asked for, flown by its motion state.
+function FlySpecialMove(move)
+{
+    local jet = Named("proving_jet")
+    if (jet != null)
+    {
+        Say("special move " + move)
+        jet.Logic.Animatable.ExecuteMotionState("SpecialMove", move)
+    }
+}
+
+class ProvingFlightLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        ::LevelLogic.OnSpawn.call(this)
+        local level = OwnerEntity
+        local ground = level.FirstChildWithName("proving_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
+        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        RegisterAirSpace(level.FirstChildWithName("proving_air_space"))
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+    function HandleLogicEventScript(id, context)
+    {
+        if (id == cTutorialLogicEvent && context != null && context.EventID == cSpecialMoveEvent)
+        {
+            Say("tutorial event " + context.EventID + " " + context.CurrentUnitID + " " + context.EventValue)
+            if (context.EventValue == cTurn180 && gTurnBegan < 0)
+                gTurnBegan = gTick
+            FlySpecialMove(context.EventValue)
+        }
+    }
+}
+
+function Step()
+{
+    ++gTick
+    local player = ::GameApp.GetPlayer(0)
+    local jet = Named("proving_jet")
+    if (gTick == cTakeTheJet && jet != null)
+        Say("the player takes proving_jet: " + jet.Logic.TryToUse(player))
+    if (gTurnBegan >= 0 && gTick == gTurnBegan + cRollAfterTurn)
+    {
+        // What the pilot's roll-left press asks of the jet.
+        gRollBegan = gTick
+        FlySpecialMove(cRollLeft)
+    }
+    if (jet != null && jet.Logic != null)
+    {
+        local at = jet.GetPosition()
+        Say("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
+            Offset(jet, "jet_right") + " top " + Offset(jet, "jet_top"))
+        foreach (name in ["jet_rider_0", "jet_rider_1"])
+        {
+            local rider = jet.FirstChildWithName(name)
+            if (rider != null)
+                Say(name + " at " + Offset(jet, name))
+        }
+    }
+    if (gTick == cLastTick || (gRollBegan >= 0 && gTick == gRollBegan + cWonAfterRoll))
+    {
+        Say("the match is won")
+        gLevel.Logic.SetMatchWon()
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingFlightCreate(entity)
+{
+    gLevel = entity
+    entity.Logic = ProvingFlightLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}

@@ -1,0 +1,202 @@
+// The proving level's launch field: the first player's wave-launch barrage ("PROVING_LAUNCH",
+// 4 s) puts its own gate on the ground (levels/proving/proving_launch_gate.ekrml), which the
+// barrage hands to the player, and sends the wave "devLaunchSquad" of the player's hero's wave
+// sheet out of it. Once the barrage's time is over it stops the wave, the wave's units go a
+// second later and the gate goes at once. (The sample hero's sheet lists no wave: with the
+// shipped tree the gate comes and goes and no unit comes out.) The script counts the frames
+// from the level's creation (ticks, 1/60 s in a fast run) and says, at the end of each frame's
+// timed callbacks, "Proving launch: tick N" and what it sees: whether the gate stands, whose
+// it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
+// 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the
+// player leaves the hero for the aiming camera, nobody aims, and once the second is over the
+// barrage ends without a shell and the player goes back into the hero. At tick 540 the player
+// is given a usable wave-launch barrage ("PROVING_DRIVE", 3 s), whose wave, "devDriveSquad" of
+// the hero's sheet, is a hero the player may take: once it is out the player leaves his own hero
+// and takes it, and when the barrage's time is over the player is taken out and the wave's hero
+// goes. The match is won at tick 780.
+//@import gameflags.nut
+//@standard 0 OnProvingLaunchCreate
+
+const cScriptLogGroup = 8
+// The logic event of a tutorial event.
+const cTutorialLogicEvent = 32
+// The entity enumeration that names a spawn point's owning player.
+const cEnumPlayerId = 60
+const cWaveName = "devLaunchSquad"
+const cGiveAt = 60
+// The aimed barrage's tick.
+const cAimAt = 420
+// The usable wave-launch barrage's tick.
+const cDriveAt = 540
+const cLastTick = 780
+const cHeroScene = "units/hero/hero.ekrml"
+
+gTick <- 0
+gLevel <- null
+gSaid <- {}
+gUnits <- []
+gHero <- null
+gAim <- null
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving launch: tick " + gTick + " " + text, false)
+}
+
+function Watch(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Say(text)
+    }
+}
+
+function Named(name)
+{
+    return gLevel.FirstChildWithName(name)
+}
+
+function UnitName(logic)
+{
+    if (logic == null)
+        return "none"
+    local name = logic.OwnerEntity.GetName()
+    return name == "" ? "unnamed" : name
+}
+
+class ProvingLaunchLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        ::LevelLogic.OnSpawn.call(this)
+        local level = OwnerEntity
+        local ground = level.FirstChildWithName("proving_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
+        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        // No unit menus under the strategy cursor, which hovers the hero while the player aims.
+        TutDisableSelectionMenu = 1
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+    function HandleLogicEventScript(id, context)
+    {
+        if (id == cTutorialLogicEvent && context != null)
+            Say("tutorial event " + context.EventID)
+    }
+}
+
+// The barrage's gate starts generating whenever its doors are open; it is of the players' team.
+class LaunchGeneratorLogic extends GeneratorLogic
+{
+    function OnTick(dt)
+    {
+        if (OpenDoors)
+            StartGenerating()
+    }
+}
+
+function OnLaunchGeneratorCreate(entity)
+{
+    local logic = LaunchGeneratorLogic()
+    logic.Team = 0
+    entity.Logic = logic
+    logic.SetupByTable()
+}
+
+// The player's wave-launch barrage: its own gate, the hero's wave, 4 s.
+function ListBarrages(player)
+{
+    local launch = ::WaveLaunchBarrage()
+    launch.DevName = "PROVING_LAUNCH"
+    launch.Duration = 4.0
+    launch.WaveListName = cWaveName
+    launch.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
+    player.AddBarrage(launch)
+    // An aimed artillery barrage whose aiming lasts a second: nobody aims it, so its time runs out.
+    gAim = ::TargetedArtilleryBarrage()
+    gAim.DevName = "PROVING_AIM"
+    gAim.TargetingDuration = 1.0
+    gAim.WeaponID = "PROVING_SHELL"
+    gAim.NumberOfExplosions = 1
+    player.AddBarrage(gAim)
+    // A wave-launch barrage whose wave's unit the player takes: a hero of the hero's sheet's
+    // wave "devDriveSquad", for 3 s.
+    local drive = ::UsableWaveLaunchBarrage()
+    drive.DevName = "PROVING_DRIVE"
+    drive.Duration = 3.0
+    drive.WaveListName = "devDriveSquad"
+    drive.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
+    drive.AddUsableName("devDriveSquad")
+    player.AddBarrage(drive)
+}
+
+function Step()
+{
+    ++gTick
+    local player = ::GameApp.GetPlayer(0)
+    Say("")
+    if (gTick == 30)
+    {
+        ListBarrages(player)
+        gHero = player.SpawnSelectableUnit(cHeroScene)
+        gHero.SetName("proving_hero")
+        local at = gHero.GetMatrix()
+        at.Translation = ::Math.Vec3.Construct(-16, 0, 16)
+        gHero.MoveToXForm(at)
+    }
+    if (gTick == 35)
+        player.LockInUnitDirect(gHero.Logic)
+    if (gTick == cAimAt)
+    {
+        Say("the player is given PROVING_AIM")
+        player.GiveInstantBarrage("PROVING_AIM", false)
+    }
+    if (gTick == cDriveAt)
+    {
+        Say("the player is given PROVING_DRIVE")
+        player.GiveInstantBarrage("PROVING_DRIVE", false)
+    }
+    Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
+    Watch("drive", "wave hero " + (Named("devDriveSquad") != null ? "there" : "gone"))
+    if (gAim != null)
+        Watch("aim", "aiming " + gAim.IsTargeting())
+    if (gTick == cGiveAt)
+    {
+        Say("the player is given PROVING_LAUNCH")
+        player.GiveInstantBarrage("PROVING_LAUNCH", false)
+    }
+    local gate = Named("proving_launch_gate")
+    local gen = gate != null ? gate.FirstChildWithName("proving_launch_gen") : null
+    Watch("gate", gen != null ? "gate stands, player " + gen.GetEnumValue(cEnumPlayerId, -1) : "no gate")
+    gUnits = []
+    gLevel.ForEachChildWithName(function(unit) { ::gUnits.push(unit) }, cWaveName)
+    local text = "units out " + gUnits.len()
+    foreach (unit in gUnits)
+    {
+        local at = unit.GetPosition()
+        text += ", team " + unit.Logic.Team + " player " + unit.GetEnumValue(cEnumPlayerId, -1) + " at " +
+                at.x + " " + at.z
+    }
+    Watch("units", text)
+    if (gTick == cLastTick)
+    {
+        Say("the match is won")
+        gLevel.Logic.SetMatchWon()
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingLaunchCreate(entity)
+{
+    gLevel = entity
+    entity.Logic = ProvingLaunchLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}

@@ -1,0 +1,221 @@
+// The proving level's rewind field: the enemy's wave list sends a soldier (PROVING_RAIDER) out
+// of its generator, where he stands in the players' artillery zone; the first player's bombing
+// run (an artillery barrage that counts as one) kills him, which wipes his wave out
+// for the player alone (a wave bonus) and, once the run's time is over, ends the run with one
+// kill. The level then lets its wave list's next rewind point be written ("TutSaveFirstWave"):
+// the second wave's launch writes the point of wave 1, with the player's money and its three
+// per-level lists. The script rewinds to it at once: the level loads again from the save, and
+// the player gets them back. The script counts the frames from the level's creation (ticks,
+// 1/60 s in a fast run) and says, at the end of each frame's timed callbacks, "Proving rewind:
+// tick N" and what it sees. The first wave's launch asks for a point too, before the level lets
+// it be written: that one is only previewed.
+//@import gameflags.nut
+//@standard 0 OnProvingRewindCreate
+
+const cScriptLogGroup = 8
+// The frames after the raider's death the script waits before the level lets its point be
+// written: the bombing run's 4 s (Gameplay_BombingRunTimer) and a little.
+const cSaveAfterKill = 270
+// The frames the level plays on after a rewind.
+const cPlayAfterRewind = 90
+const cLastTick = 1800
+
+gTick <- 0
+gLevel <- null
+gSaid <- {}
+gRaiderIn <- false
+gGiven <- false
+gRaiderGone <- -1
+gRewound <- false
+gRewindAsked <- false
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
+}
+
+function Watch(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Say(text)
+    }
+}
+
+function Named(name)
+{
+    return gLevel.FirstChildWithName(name)
+}
+
+class ProvingRewindLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        local level = OwnerEntity
+        RegisterGenerator(level.FirstChildWithName("proving_rewind_gen"))
+        ::LevelLogic.OnSpawn.call(this)
+        local ground = level.FirstChildWithName("proving_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
+        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        AddArtilleryBarragePt(level.FirstChildWithName("proving_rewind_zone"))
+        AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_rewind_gun"))
+        AddWaveList("proving_rewind_waves").Activate()
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+}
+
+// The enemy's generator starts generating whenever its doors are open.
+class RewindGeneratorLogic extends GeneratorLogic
+{
+    function OnTick(dt)
+    {
+        if (OpenDoors)
+            StartGenerating()
+    }
+}
+
+function OnRewindGeneratorCreate(entity)
+{
+    local logic = RewindGeneratorLogic()
+    logic.Team = 1
+    entity.Logic = logic
+    logic.SetupByTable()
+}
+
+// The rewind field's soldier: unit PROVING_RAIDER, standing where he is put (the dummy goal keeps
+// his run at idle).
+class RaiderLogic extends CharacterLogic
+{
+    function OnSpawn()
+    {
+        ::Logic.OnSpawn.call(this)
+        Animatable.MotionMap = RaiderMotionMap()
+        Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
+        OneShotTestProbability = 0.0
+        MasterGoal = DummyInfantryGoal()
+    }
+}
+
+class RaiderMotionMap extends Anim.MotionMap
+{
+}
+
+function OnRaiderCreate(entity)
+{
+    local logic = RaiderLogic()
+    logic.SetUnitID("PROVING_RAIDER")
+    logic.SetCountry("vardia")
+    entity.Logic = logic
+}
+
+// Game tag 3: the shapes a passing shot's proximity finds (the soldiers' hit boxes), as a mask.
+const cHitBoxTag = 8
+
+// The artillery zone: a proximity volume counting the units whose hit boxes are in it (the
+// generator, whose frame reaches into it, has none).
+function OnRewindZoneCreate(entity)
+{
+    local logic = ProximityLogic()
+    logic.Proximity.AddTag(cHitBoxTag)
+    logic.Proximity.SetFilterByLogicEnts(1)
+    logic.EntityCountChangedCallback = function(zone) { ::gRaiderIn = zone.Proximity.EntityCount() > 0 }
+    entity.Logic = logic
+}
+
+// The bombing run: an artillery barrage of two PROVING_SHELL rounds, 0.5 s apart, from the gun on
+// the occupied zone: the first kills the raider while the run still lasts.
+function ListBarrages(player)
+{
+    local run = ::ArtilleryBarrage()
+    run.DevName = "BARRAGE_B52"
+    run.WeaponID = "PROVING_SHELL"
+    run.NumberOfExplosions = 2
+    run.DelayMin = 0.5
+    run.DelayMax = 0.5
+    run.SetSpawnPtName("proving_rewind_gun")
+    player.AddBarrage(run)
+}
+
+function Step()
+{
+    ++gTick
+    local player = ::GameApp.GetPlayer(0)
+    Say("")
+    Watch("money", "money " + player.Money())
+    Watch("point", "highest rewindable wave " + ::GameApp.HighestRewindableWaveIndex())
+    if (gRewound)
+    {
+        if (::GameApp.Paused())
+            ::GameApp.Pause(false, null)
+        if (gTick == cPlayAfterRewind)
+        {
+            Say("the match is won")
+            gLevel.Logic.SetMatchWon()
+            return
+        }
+        ::GameApp.AddTimedCallback(0.0, Step)
+        return
+    }
+    if (gTick == 30)
+        ListBarrages(player)
+    Watch("raider", "zone holds the raider " + gRaiderIn)
+    if (gRaiderIn && !gGiven && gTick > 30)
+    {
+        gGiven = true
+        Say("the player is given BARRAGE_B52")
+        player.GiveInstantBarrage("BARRAGE_B52", false)
+    }
+    if (gGiven && !gRaiderIn && gRaiderGone < 0)
+        gRaiderGone = gTick
+    if (gRaiderGone >= 0 && gTick == gRaiderGone + cSaveAfterKill)
+    {
+        Say("the level lets its first point be written")
+        gLevel.Logic.TutSaveFirstWave = 1
+    }
+    if (!gRewindAsked && ::GameApp.HighestRewindableWaveIndex() >= 1)
+    {
+        gRewindAsked = true
+        foreach (wave in [0, 1])
+        {
+            local preview = ::GameApp.RewindPreview(wave)
+            Say("rewind preview of wave " + wave + ": money " + preview.Money + " money of player 2 " +
+                preview.MoneyPlayer2 + " tickets " + preview.Tickets)
+        }
+        // The level stands still while the point's save is written and read back, however long
+        // that takes, so that the level's last frames are the same in every run.
+        Say("the player rewinds to wave 1")
+        ::GameApp.Pause(true, null)
+        ::GameApp.Rewind(::GameApp.GetLocalUser(0), 1)
+    }
+    if (gTick == cLastTick)
+    {
+        Say("the match is lost")
+        gLevel.Logic.SetMatchEnded(false)
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingRewindCreate(entity)
+{
+    // The script's state lives in the game's script machine, which outlasts the level: a level
+    // loaded again from its rewind point starts it afresh.
+    gTick = 0
+    gSaid = {}
+    gRaiderIn = false
+    gGiven = false
+    gRaiderGone = -1
+    gRewindAsked = false
+    gLevel = entity
+    gRewound = ::GameApp.HighestRewindableWaveIndex() >= 1
+    entity.Logic = ProvingRewindLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}

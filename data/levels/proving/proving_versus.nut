@@ -1,0 +1,165 @@
+// The proving level's versus field, played in round-based versus play (its table row's game
+// mode) by the first player, of team 0, alone. The level's rounds run by themselves: each turn
+// one team attacks, its players buying the waves of their hero's wave sheet while the turn's
+// wave selection lasts (a wave is bought for a player whose selection time runs out), and the
+// waves bought go out of the team's generators when the attack begins; the turn is over once
+// they are out. (The sample hero's sheet lists no wave: with a hero that has one, the player's
+// waves go out of team 0's generator at team 1's box.) The round machine says each step on the log's "WaveList" group. The script
+// counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says, at the end
+// of each frame's timed callbacks, "Proving versus: tick N" and, whenever the first player's
+// money or a toy box's hit points change, what they are. The match is won once team 0's waves
+// have brought team 1's toy box down to 20 hit points (or 90 s in).
+//@import gameflags.nut
+//@standard 0 OnProvingVersusCreate
+
+const cScriptLogGroup = 8
+const cLastTick = 5400
+const cWonAt = 20
+
+gTick <- 0
+gLevel <- null
+gSaid <- {}
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving versus: tick " + gTick + " " + text, false)
+}
+
+function Watch(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Say(text)
+    }
+}
+
+function Named(name)
+{
+    return gLevel.FirstChildWithName(name)
+}
+
+// Gives the points of the chain that starts at the named point their waypoint logic; returns
+// the start.
+function VersusWaypoints(name)
+{
+    local start = PathEntity.AsPathEntity(Named(name))
+    local point = start
+    while (point != null)
+    {
+        point.Logic = WaypointLogic()
+        point = point.NextPointCount() > 0 ? point.NextPoint(0) : null
+    }
+    return start
+}
+
+class ProvingVersusLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        local level = OwnerEntity
+        // The generators first: the level's spawn builds the players' hero waves, which go out
+        // of the generators their team owns.
+        foreach (team in [0, 1])
+            RegisterGenerator(level.FirstChildWithName("versus_gen_" + team))
+        ::LevelLogic.OnSpawn.call(this)
+        local ground = level.FirstChildWithName("proving_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
+        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        foreach (team in [0, 1])
+        {
+            RegisterExitGenStart(VersusWaypoints("versus_exit_" + team))
+            RegisterPathStart(VersusWaypoints("versus_road_" + team))
+            RegisterGoalBox(level.FirstChildWithName("versus_box_" + team))
+        }
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+}
+
+// The generators start generating whenever their doors are open.
+class VersusGeneratorLogic extends GeneratorLogic
+{
+    function OnTick(dt)
+    {
+        if (OpenDoors)
+            StartGenerating()
+    }
+}
+
+function MakeGenerator(entity, team)
+{
+    local logic = VersusGeneratorLogic()
+    logic.Team = team
+    entity.Logic = logic
+    logic.SetupByTable()
+}
+
+function OnVersusGenerator0Create(entity)
+{
+    MakeGenerator(entity, 0)
+}
+
+function OnVersusGenerator1Create(entity)
+{
+    MakeGenerator(entity, 1)
+}
+
+function MakeBox(entity, team)
+{
+    local logic = GoalBoxLogic()
+    logic.SetUnitID("DEV_GOALBOX")
+    logic.SetCountry("vardia")
+    logic.Team = team
+    entity.Logic = logic
+}
+
+function OnVersusBox0Create(entity)
+{
+    MakeBox(entity, 0)
+}
+
+function OnVersusBox1Create(entity)
+{
+    MakeBox(entity, 1)
+}
+
+function Step()
+{
+    ++gTick
+    local player = ::GameApp.GetPlayer(0)
+    if (gTick == 1)
+    {
+        // No fly-over: the level runs at once.
+        player.BeginCameraPath("", false)
+    }
+    Say("")
+    Watch("money", "money " + player.Money())
+    local hp = []
+    foreach (team in [0, 1])
+    {
+        local box = Named("versus_box_" + team)
+        hp.push(box != null ? box.Logic.HitPoints : 0)
+        Watch("box" + team, "box " + team + " hp " + hp[team])
+    }
+    if (gTick == cLastTick || hp[1] <= cWonAt)
+    {
+        Say("the match is won")
+        gLevel.Logic.SetMatchWon()
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingVersusCreate(entity)
+{
+    gLevel = entity
+    entity.Logic = ProvingVersusLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
