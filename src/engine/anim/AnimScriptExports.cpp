@@ -191,7 +191,7 @@ void fRotatePush(tRotateTrackDesc& desc, tAnimatedSkeleton* skeleton)
 // "GetAnimPack": the pack of that name (".anib" appended when missing) when it is loaded; an
 // instance without a pack otherwise. It looks, never loads: packs come with the resources of
 // the object.
-tScriptObject fMotionMapGetAnimPack(tMotionMap&, const char* name)
+tScriptObject fGetAnimPack(tMotionMap&, const char* name)
 {
     const lip::tAnimPackFile* pack = nullptr;
     if (tResourceDepot* depot = fSceneDepot())
@@ -432,7 +432,7 @@ void fExportOrientBasisTrack(tScriptVm& vm)
 void fExportMotionMap(tScriptVm& vm)
 {
     vm.fNamespace("Anim").fBind("MotionMap", tScriptClass<tMotionMap>(vm.fVm())
-                                                 .fFunc("GetAnimPack", &fMotionMapGetAnimPack)
+                                                 .fFunc("GetAnimPack", &fGetAnimPack)
                                                  .fFunc("Stack", &fMotionMapStack)
                                                  .fFunc("Logic", &fMotionMapLogic));
     vm.fConstTable().fConst("ANIM_REACHED_END_ONE_SHOT", static_cast<s32>(cReachedEndOneShotEventType));

@@ -454,7 +454,7 @@ void tApplication::fTick()
     }
     fTickPlatform();
     mResourceDepot->fUpdateLoads();
-    fPollKeyboard();
+    fPollSharedState();
     fCaptureMouse();
     if (fUpdateLocalUsers())
     {

@@ -45,8 +45,8 @@ void tEntityStatsProbe::fDrawOverlay()
     tProbeState& state = fState();
     if (state.mEntity)
     {
-        app->fCore().mDebugGeometry.fAddAabb(state.mEntity->fCombinedWorldSpaceBox(),
-                                             Math::tVec4f(0.0f, 1.0f, 0.0f, 0.08f));
+        app->fCore().mDebugGeometry.fAddBox(state.mEntity->fCombinedWorldSpaceBox(),
+                                            Math::tVec4f(0.0f, 1.0f, 0.0f, 0.08f));
     }
     if (!state.mText)
     {
@@ -84,7 +84,7 @@ tLogic* tEntityStatsProbe::fProbeLogic()
     return entity ? entity->fLogic() : nullptr;
 }
 
-void tEntityStatsProbe::fSetProbeEntity(tEntity* entity)
+void tEntityStatsProbe::fSelectEntity(tEntity* entity)
 {
     fState().mEntity = tRefCounterPtr<tEntity>(entity);
 }

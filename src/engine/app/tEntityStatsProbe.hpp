@@ -25,7 +25,7 @@ public:
     static tRefCounterPtr<tEntity> fProbeEntity();
     // The probe entity's logic; null without a probe entity.
     static tLogic* fProbeLogic();
-    static void fSetProbeEntity(tEntity* entity);
+    static void fSelectEntity(tEntity* entity);
     static void fClear();
     static const Math::tVec3f& fProbePosition() noexcept;
     static void fSetProbePosition(const Math::tVec3f& position) noexcept;

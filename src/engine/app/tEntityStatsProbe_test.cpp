@@ -41,7 +41,7 @@ TEST(tEntityStatsProbe, TheOverlayFollowsItsSwitchAndTheProbe)
     EXPECT_EQ(app.fCore().mDebugGeometry.fCounts().mBoxes, 0u);
 
     const tRefCounterPtr<tEntity> entity(new tEntity());
-    tEntityStatsProbe::fSetProbeEntity(entity.fGetRawPtr());
+    tEntityStatsProbe::fSelectEntity(entity.fGetRawPtr());
     EXPECT_EQ(tEntityStatsProbe::fProbeEntity().fGetRawPtr(), entity.fGetRawPtr());
     tEntityStatsProbe::fDrawOverlay();
     EXPECT_EQ(app.fCore().mDebugGeometry.fCounts().mBoxes, 1u);

@@ -1049,6 +1049,7 @@ void tGameAppBase::fShutdownApp()
     core.mWarningCanvas.fReset();
     core.mStatusCanvas.fReset();
     mHudLayers.clear();
+    core.mDefaultLight.fRelease();
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fClear();

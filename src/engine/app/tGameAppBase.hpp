@@ -30,6 +30,7 @@
 #include "engine/resource/localisation/tLocResourceSources.hpp"
 #include "engine/resource/package/tFilePackage.hpp"
 #include "engine/gfxscene/tDebugGeometry.hpp"
+#include "engine/gfxscene/tLightEntity.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/ui/tFuiLimits.hpp"
@@ -91,6 +92,8 @@ public:
     Gfx::tDebugGeometry mDebugGeometry;
     // Where the localisation manager finds its tables and fonts: the application's depot.
     std::unique_ptr<tLocResourceSources> mLocSources;
+    // The light the game keeps for scenes without one of their own; shut-down releases it.
+    tRefCounterPtr<Gfx::tLightEntity> mDefaultLight;
     // When the current fades end, in the application's total time.
     f32 mFadeToBlackEnd = 0.0f;
     f32 mFadeFromBlackEnd = 0.0f;
@@ -196,6 +199,9 @@ public:
     Gfx::tAppScreenPtr& fScreen() noexcept { return mCore->mScreen; }
     tAudioSystemPtr& fAudio() noexcept { return mCore->mAudio; }
     tAppStartupSettings& fStartupSettings() noexcept { return mCore->mStartupSettings; }
+    const tRefCounterPtr<Gfx::tLightEntity>& fDefaultLight() const noexcept { return mCore->mDefaultLight; }
+    // Takes a reference to the light (null for none) and drops the one held before.
+    void fSetDefaultLight(Gfx::tLightEntity* light) { mCore->mDefaultLight = light; }
     // Whether the screen records a frame capture.
     bool fCapturing() const noexcept { return mCore->mScreen && mCore->mScreen->fCapturing(); }
 

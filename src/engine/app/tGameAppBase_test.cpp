@@ -409,7 +409,20 @@ TEST_F(GameAppBaseStartup, AnEmptyRootStartsOnDefaultsAndShutsEverythingDown)
     app.fStep(0.02f);
     EXPECT_EQ(devTextsShown(), "----");
 
+    // The default light is held by the application until its shut-down.
+    const tRefCounterPtr<Gfx::tLightEntity> light(
+        new Gfx::tLightEntity(Math::tMat3f::cIdentity, Gfx::tLight(), "$DefaultLight"));
+    const tRefCounterPtr<Gfx::tLightEntity> other(
+        new Gfx::tLightEntity(Math::tMat3f::cIdentity, Gfx::tLight(), "$DefaultLight"));
+    app.fSetDefaultLight(other.fGetRawPtr());
+    app.fSetDefaultLight(light.fGetRawPtr());
+    EXPECT_EQ(app.fDefaultLight(), light);
+    EXPECT_EQ(other->fRefCount(), 1) << "the light replaced is let go";
+    EXPECT_EQ(light->fRefCount(), 2);
+
     app.fShutdown();
+    EXPECT_FALSE(app.fDefaultLight());
+    EXPECT_EQ(light->fRefCount(), 1);
     EXPECT_FALSE(tDevice::fInstance());
     EXPECT_EQ(tDebugDraw::fInstance(), nullptr);
     EXPECT_FALSE(core.mScreen);

@@ -370,7 +370,7 @@ void tFxSystem::fOnSpawn()
     }
 }
 
-void tFxSystem::fSetFollowParent(bool follow)
+void tFxSystem::fSetLockedToParentFix(bool follow)
 {
     if (follow && !fLockedToParent())
     {
@@ -383,7 +383,7 @@ void tFxSystem::fStateMaskEnable(s32 state)
 {
     if (state >= 0 && state < 16 && (fStateMask() & (1u << state)) != 0)
     {
-        fSetFollowParent(true);
+        fSetLockedToParentFix(true);
         fPause(false);
     }
     else if (!mPaused)
@@ -436,6 +436,36 @@ void tFxSystem::fForEachChildSystem(tVisit&& visit)
             visit(*child);
         }
     }
+}
+
+namespace
+{
+tFxSystem* fFirstFxSystem(tEntity& entity)
+{
+    if (tFxSystem* system = fLogicCast<tFxSystem>(&entity))
+    {
+        return system;
+    }
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        if (tFxSystem* system = fFirstFxSystem(*entity.fChild(i)))
+        {
+            return system;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+tFxSystem* tFxSystem::fFinishUpTree(tEntity& entity)
+{
+    tFxSystem* system = fFirstFxSystem(entity);
+    if (system != nullptr)
+    {
+        system->fSetRemoveable(true);
+        system->fFinishUp();
+    }
+    return system;
 }
 
 void tFxSystem::fPause(bool paused)
@@ -508,7 +538,7 @@ void tFxSystem::fUpdate(f32 step)
 {
     if (gLockedToParentFixOverride)
     {
-        fSetFollowParent(gLockedToParentFix);
+        fSetLockedToParentFix(gLockedToParentFix);
     }
     if (mRemoveable && !mCollected)
     {

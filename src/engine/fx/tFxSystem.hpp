@@ -63,7 +63,7 @@ public:
     // plays on; without it, unless paused, finishes up.
     void fStateMaskEnable(s32 state) override;
     // Switched on after being off, the parent-relative matrix saved at spawn is restored.
-    void fSetFollowParent(bool follow);
+    void fSetLockedToParentFix(bool follow);
 
     // Stores the flag and passes it on.
     void fPause(bool paused);
@@ -109,18 +109,9 @@ public:
     // when the settings reach its children.
     void fSetLodSettings(const lip::tSceneLODSettings& lod);
 
-    const tFxChildList<tParticleSystem>& fParticleSystems() const noexcept
-    {
-        return mParticleSystems;
-    }
-    const tFxChildList<tParticleAttractor>& fAttractors() const noexcept
-    {
-        return mAttractors;
-    }
-    const tFxChildList<tFxMeshSystem>& fMeshSystems() const noexcept
-    {
-        return mMeshSystems;
-    }
+    const tFxChildList<tParticleSystem>& fParticleSystems() const noexcept { return mParticleSystems; }
+    const tFxChildList<tParticleAttractor>& fAttractors() const noexcept { return mAttractors; }
+    const tFxChildList<tFxMeshSystem>& fMeshSystems() const noexcept { return mMeshSystems; }
     const tFxChildList<tFxAnimatedLight>& fLights() const noexcept { return mLights; }
 
     // An effect system playing the file, attached below the parent (deferred in a scene graph);
@@ -129,7 +120,11 @@ public:
                                     bool localSpace = false);
     // The same for the effect file at the path (source or compiled name) from the scene depot;
     // null, with a log line, when none loads from it.
-    static tFxSystem* fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount, bool localSpace);
+    static tFxSystem* fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount,
+                                            bool localSpace);
+    // The first effect system of the tree (the entity, then its children's subtrees in order)
+    // is made removable and finishes up; null when the tree holds none.
+    static tFxSystem* fFinishUpTree(tEntity& entity);
     // Played on a canvas: the start-up switch on, no level-of-detail reduction, and the
     // particle systems out of the scene's spatial sets (the 3-D scene does not draw them).
     void fSetScreenSpace();

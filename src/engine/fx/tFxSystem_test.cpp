@@ -195,17 +195,17 @@ TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
 // 2 s.
 std::string fTwoPuffsAndAPull()
 {
-    return "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") + "attractor Pull type 0 id 7\n" +
-           lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "1") +
-           lip::fFlatGraph("graphs", "f32", "4") + lip::fFlatGraph("graphs", "v3", "0 3 0");
+    return "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") +
+           "attractor Pull type 0 id 7\n" + lip::fFlatGraph("graphs", "f32", "1") +
+           lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "4") +
+           lip::fFlatGraph("graphs", "v3", "0 3 0");
 }
 
 // The system holds its children weakly: one deleted from the scene reads empty and the system
 // goes on driving the others (the attractor too: its particle systems keep only live ones).
 TEST_F(FxSystems, AChildDeletedFromTheSceneReadsEmptyAndTheRestPlayOn)
 {
-    const tResourcePtr file =
-        fEffect("fx\\gone.fxb", fTwoPuffsAndAPull());
+    const tResourcePtr file = fEffect("fx\\gone.fxb", fTwoPuffsAndAPull());
     ASSERT_TRUE(file && file->fIsLoaded());
     const tRefCounterPtr<tSceneGraph> scene = fScene(0);
     tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
@@ -233,8 +233,7 @@ TEST_F(FxSystems, AChildDeletedFromTheSceneReadsEmptyAndTheRestPlayOn)
 
 TEST_F(FxSystems, ScriptsFastForwardFadeAndSwitchAttractors)
 {
-    const tResourcePtr file =
-        fEffect("fx\\script.fxb", fTwoPuffsAndAPull());
+    const tResourcePtr file = fEffect("fx\\script.fxb", fTwoPuffsAndAPull());
     ASSERT_TRUE(file && file->fIsLoaded());
     const tRefCounterPtr<tSceneGraph> scene = fScene(0);
     tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
@@ -451,4 +450,28 @@ TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
     scene->fClear();
 }
 } // namespace
+TEST(FxSystemTree, FinishingATreeFinishesItsFirstSystemDepthFirst)
+{
+    // root -> (plain -> (deep system), near system): the deep one comes first.
+    const tRefCounterPtr<tEntity> root(new tEntity());
+    tEntity* const plain = new tEntity();
+    tFxSystem* const deep = new tFxSystem();
+    tFxSystem* const near = new tFxSystem();
+    root->fAddChild(plain);
+    plain->fAddChild(deep);
+    root->fAddChild(near);
+
+    EXPECT_EQ(tFxSystem::fFinishUpTree(*root), deep);
+    EXPECT_TRUE(deep->fRemoveable());
+    EXPECT_TRUE(deep->fFinishing());
+    EXPECT_FALSE(deep->fAlive());
+    EXPECT_FALSE(near->fRemoveable());
+    EXPECT_FALSE(near->fFinishing()) << "only the first system found";
+
+    // A system at the top is its own first.
+    EXPECT_EQ(tFxSystem::fFinishUpTree(*near), near);
+    EXPECT_TRUE(near->fFinishing());
+    const tRefCounterPtr<tEntity> empty(new tEntity());
+    EXPECT_EQ(tFxSystem::fFinishUpTree(*empty), nullptr);
+}
 } // namespace Ekr::Effects

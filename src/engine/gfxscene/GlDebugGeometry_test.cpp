@@ -62,8 +62,8 @@ TEST_F(GlDebugGeometry, LinesAndABoxGiveTheirColoursWhereTheyLie)
                         Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
     mGeometry->fAddLine(Math::tVec3f(fColumn(50), -1.0f, 0.5f), Math::tVec3f(fColumn(50), 1.0f, 0.5f),
                         Math::tVec4f(0.0f, 0.0f, 1.0f, 1.0f));
-    mGeometry->fAddAabb(Math::tAabbf(Math::tVec3f(-0.5f, -0.5f, 0.4f), Math::tVec3f(0.0f, 0.5f, 0.6f)),
-                        Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f));
+    mGeometry->fAddBox(Math::tAabbf(Math::tVec3f(-0.5f, -0.5f, 0.4f), Math::tVec3f(0.0f, 0.5f, 0.6f)),
+                       Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f));
 
     fBindTarget();
     const f32 black[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -207,9 +207,9 @@ void tDebugGeometry::fAddShape(tDebugShapeRenderable* shape)
     mShapes.fPushBack(tRefCounterPtr<tDebugShapeRenderable>(shape));
 }
 
-void tDebugGeometry::fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour)
+void tDebugGeometry::fAddBox(const Math::tAabbf& box, const Math::tVec4f& colour)
 {
-    tDebugDraw::fAddAabb(box, colour);
+    tDebugDraw::fAddBox(box, colour);
     fAddShape(new tDebugBoxRenderable(mBox.fBatch(), box, colour));
 }
 

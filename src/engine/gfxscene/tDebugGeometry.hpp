@@ -57,7 +57,7 @@ public:
     void fAddTriangleMesh(const Math::tTrianglef* triangles, u32 count, const Math::tMat3f& matrix,
                           const Math::tVec4f& colour) override;
     void fAddAxes(const Math::tMat3f& matrix, f32 length, f32 alpha) override;
-    void fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour) override;
+    void fAddBox(const Math::tAabbf& box, const Math::tVec4f& colour) override;
     void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) override;
     void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour) override;
     void fAddOrientedSphere(const Math::tSpheref& sphere, const Math::tMat3f& orientation,

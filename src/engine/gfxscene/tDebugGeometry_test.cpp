@@ -85,9 +85,9 @@ TEST_F(DebugGeometry, ShapesAreCulledAgainstTheViewportFrustum)
 {
     const Math::tVec4f red(1.0f, 0.0f, 0.0f, 1.0f);
     // Behind the camera; across the left plane (x = z); in front.
-    mGeometry->fAddAabb(Math::tAabbf(Math::tVec3f(-1.0f, -1.0f, -12.0f), Math::tVec3f(1.0f, 1.0f, -10.0f)),
-                        red);
-    mGeometry->fAddAabb(Math::tAabbf(Math::tVec3f(9.0f, -1.0f, 9.0f), Math::tVec3f(12.0f, 1.0f, 10.0f)), red);
+    mGeometry->fAddBox(Math::tAabbf(Math::tVec3f(-1.0f, -1.0f, -12.0f), Math::tVec3f(1.0f, 1.0f, -10.0f)),
+                       red);
+    mGeometry->fAddBox(Math::tAabbf(Math::tVec3f(9.0f, -1.0f, 9.0f), Math::tVec3f(12.0f, 1.0f, 10.0f)), red);
     mGeometry->fAddSphere(Math::tSpheref(Math::tVec3f(0.0f, 0.0f, 20.0f), 1.0f), red);
     mGeometry->fAddSphere(Math::tSpheref(Math::tVec3f(0.0f, 0.0f, -20.0f), 1.0f), red);
     mGeometry->fAddCylinder(

@@ -56,11 +56,11 @@ void tEnvironmentSceneEntity::fOnSceneLoaded(bool success)
     if (success && mSpawnOnLoad && fSceneGraph() != nullptr && fSceneFile() != nullptr)
     {
         fSpawnContents(tSpawnContext(), nullptr);
-        fSpawnDefaultLight();
+        fMakeDefaultLight(*this);
     }
 }
 
-void tEnvironmentSceneEntity::fSpawnDefaultLight()
+void tEnvironmentSceneEntity::fMakeDefaultLight(tEntity& parent)
 {
     const lip::tSceneGraphFile* scene = fSceneFile();
     if (scene == nullptr)
@@ -69,7 +69,7 @@ void tEnvironmentSceneEntity::fSpawnDefaultLight()
     }
     if (tRefCounterPtr<tLightEntity> light = tLightEntity::fCreateDefaultLight(*scene))
     {
-        light->fAttachAndSpawn(this);
+        light->fAttachAndSpawn(&parent);
     }
 }
 

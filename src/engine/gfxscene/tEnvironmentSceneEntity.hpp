@@ -35,9 +35,9 @@ public:
     void fOnEmptyNest() override;
     bool fIsClearingChildren() const noexcept { return mClearingChildren != 0; }
     void fOnSceneLoaded(bool success);
-    // The scene's default light, when it has one, spawned as a child (a load clears it with the
-    // other children); a spawn on load does it after the scene's objects.
-    void fSpawnDefaultLight();
+    // The scene's default light, when it has one, spawned below the parent; a spawn on load puts
+    // it below this entity after the scene's objects (so a load clears it with the other children).
+    void fMakeDefaultLight(tEntity& parent);
 
     // The scene's global block (its wind) into the scene-lighting settings; nothing while the
     // scene is not loaded or has none.

@@ -102,7 +102,7 @@ tKeyboard& tKeyboard::fNull()
 
 void tKeyboard::fCaptureFrame(f32) noexcept
 {
-    fPollKeyboard();
+    fPollSharedState();
 }
 
 void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
@@ -125,14 +125,14 @@ void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
     {
         if ((before.mDown[key] != 0) != (mStates.mDown[key] != 0))
         {
-            const tStringPtr& name = fKeyNameFromCode(key);
+            const tStringPtr& name = fNameFromKey(key);
             fLogPrint(LOG_GROUP_INPUT, "Input: key %u (%s) %s\n", key,
                       name.fEmpty() ? "unnamed" : name.fCStr(), mStates.mDown[key] != 0 ? "down" : "up");
         }
     }
 }
 
-bool tKeyboard::fAnyNamedKeyDown() const noexcept
+bool tKeyboard::fAnyNamedKeyHeld() const noexcept
 {
     for (const tKeyName& key : fKeyNames())
     {
@@ -160,7 +160,7 @@ tRefCounterPtr<tKeyboard> fCreateKeyboard()
     return tRefCounterPtr<tKeyboard>(new tKeyboard);
 }
 
-void fPollKeyboard() noexcept
+void fPollSharedState() noexcept
 {
     std::memcpy(gKeyStates.mDownBefore, gKeyStates.mDown, sizeof(gKeyStates.mDown));
     for (u32 key = 0; key < 256; ++key)
@@ -181,12 +181,12 @@ void fPollKeyboard() noexcept
     }
 }
 
-void fCopyKeyState(tKeyStates& destination) noexcept
+void fCopySharedState(tKeyStates& destination) noexcept
 {
     destination = gKeyStates;
 }
 
-u32 fKeyCodeFromName(const tStringPtr& name) noexcept
+u32 fKeyFromName(const tStringPtr& name) noexcept
 {
     for (const tKeyName& key : fKeyNames())
     {
@@ -213,7 +213,7 @@ u32 fKeyCodeAt(u32 index) noexcept
     return fKeyNames()[index].mCode;
 }
 
-const tStringPtr& fKeyNameFromCode(u32 code) noexcept
+const tStringPtr& fNameFromKey(u32 code) noexcept
 {
     static tNeverDestroyed<tStringPtr> empty("");
     for (const tKeyName& key : fKeyNames())

@@ -1,7 +1,7 @@
 #pragma once
 
 // The keyboard, read by polling every virtual key once a frame rather than from key messages.
-// `fPollKeyboard` fills one process-wide key-state block; each `tKeyboard` copies it for the
+// `fPollSharedState` fills one process-wide key-state block; each `tKeyboard` copies it for the
 // frame, or reads all keys up while the application lacks focus and "Input_Keyboard_RequireFocus"
 // is set. Key bindings name keys through the key-name table. Typed characters arrive by another
 // road: the window procedure hands every character message to `tKeyboard::fOnCharMessage`,
@@ -60,7 +60,7 @@ public:
     // Frames the key has been held, 0 to 255.
     u8 fButtonRepeat(u32 key) const noexcept { return key < 256 ? mStates.mHeldFrames[key] : 0; }
     // Whether any key of the key-name table is held.
-    bool fAnyNamedKeyDown() const noexcept;
+    bool fAnyNamedKeyHeld() const noexcept;
 
     const tKeyStates& fTables() const noexcept { return mStates; }
     void fSetState(const tKeyStates& states) noexcept { mStates = states; }
@@ -79,14 +79,14 @@ private:
 tRefCounterPtr<tKeyboard> fCreateKeyboard();
 
 // The once-a-frame poll of the process-wide block.
-void fPollKeyboard() noexcept;
-void fCopyKeyState(tKeyStates& destination) noexcept;
+void fPollSharedState() noexcept;
+void fCopySharedState(tKeyStates& destination) noexcept;
 
 // The key-name table: 104 names in a fixed order ("A" is 65, "NUMPADSUBTRACT" 109 ...), built before the
 // program starts.
-u32 fKeyCodeFromName(const tStringPtr& name) noexcept;
+u32 fKeyFromName(const tStringPtr& name) noexcept;
 // The first name of a code; the empty name when it has none.
-const tStringPtr& fKeyNameFromCode(u32 code) noexcept;
+const tStringPtr& fNameFromKey(u32 code) noexcept;
 u32 fKeyNameCount() noexcept;
 const tStringPtr& fKeyNameAt(u32 index) noexcept;
 u32 fKeyCodeAt(u32 index) noexcept;

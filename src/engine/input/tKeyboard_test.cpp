@@ -27,8 +27,8 @@ protected:
     {
         Platform::fSetKeyDown(cKeyA, false);
         Platform::fSetKeyDown(cKeyB, false);
-        fPollKeyboard();
-        fPollKeyboard();
+        fPollSharedState();
+        fPollSharedState();
         fRequireFocus().mValue = 1;
     }
 };
@@ -37,39 +37,39 @@ TEST_F(Keyboard, HeldCountsSaturateAndAReleaseShowsForOneFrame)
 {
     tRefCounterPtr<tKeyboard> keyboard = fCreateKeyboard();
     Platform::fSetKeyDown(cKeyA, true);
-    fPollKeyboard();
+    fPollSharedState();
     keyboard->fUpdate(0.016f, true);
     EXPECT_TRUE(keyboard->fButtonDown(cKeyA));
     EXPECT_TRUE(keyboard->fButtonHeld(cKeyA));
     EXPECT_EQ(keyboard->fButtonRepeat(cKeyA), 1);
-    EXPECT_TRUE(keyboard->fAnyNamedKeyDown());
+    EXPECT_TRUE(keyboard->fAnyNamedKeyHeld());
     for (u32 frame = 1; frame < 300; ++frame)
     {
-        fPollKeyboard();
+        fPollSharedState();
     }
     keyboard->fUpdate(0.016f, true);
     EXPECT_FALSE(keyboard->fButtonDown(cKeyA));
     EXPECT_EQ(keyboard->fButtonRepeat(cKeyA), 255);
 
     Platform::fSetKeyDown(cKeyA, false);
-    fPollKeyboard();
+    fPollSharedState();
     keyboard->fUpdate(0.016f, true);
     EXPECT_EQ(keyboard->fTables().mDown[cKeyA], 0);
     EXPECT_EQ(keyboard->fTables().mDownBefore[cKeyA], 1);
     EXPECT_EQ(keyboard->fButtonRepeat(cKeyA), 0);
     EXPECT_TRUE(keyboard->fButtonUp(cKeyA));
-    fPollKeyboard();
+    fPollSharedState();
     keyboard->fUpdate(0.016f, true);
     EXPECT_FALSE(keyboard->fButtonUp(cKeyA));
-    EXPECT_FALSE(keyboard->fAnyNamedKeyDown());
+    EXPECT_FALSE(keyboard->fAnyNamedKeyHeld());
 }
 
 TEST_F(Keyboard, WithoutFocusNothingIsHeldUnlessFocusIsNotRequired)
 {
     tKeyboard& keyboard = tKeyboard::fInstance();
     Platform::fSetKeyDown(cKeyB, true);
-    fPollKeyboard();
-    fPollKeyboard();
+    fPollSharedState();
+    fPollSharedState();
     keyboard.fUpdate(0.016f, false);
     const tKeyStates& tables = keyboard.fTables();
     const u8* bytes = reinterpret_cast<const u8*>(&tables);
@@ -86,7 +86,7 @@ TEST_F(Keyboard, WithoutFocusNothingIsHeldUnlessFocusIsNotRequired)
     EXPECT_TRUE(keyboard.fButtonHeld(cKeyB));
 
     tKeyStates copy;
-    fCopyKeyState(copy);
+    fCopySharedState(copy);
     EXPECT_EQ(copy.mHeldFrames[cKeyB], 2);
     tRefCounterPtr<tKeyboard> other = fCreateKeyboard();
     other->fSetState(copy);
@@ -95,15 +95,15 @@ TEST_F(Keyboard, WithoutFocusNothingIsHeldUnlessFocusIsNotRequired)
 
 TEST_F(Keyboard, KeyNamesAndCodes)
 {
-    EXPECT_EQ(fKeyCodeFromName(tStringPtr("NUMPADSUBTRACT")), 109u);
-    EXPECT_EQ(fKeyCodeFromName(tStringPtr("F15")), 126u);
-    EXPECT_EQ(fKeyCodeFromName(tStringPtr("QUESTIONMARK")), 191u);
-    EXPECT_EQ(fKeyCodeFromName(tStringPtr("numpadsubtract")), 0u);
-    EXPECT_EQ(fKeyCodeFromName(tStringPtr("NOSUCHKEY")), 0u);
-    EXPECT_STREQ(fKeyNameFromCode(109).fCStr(), "NUMPADSUBTRACT");
-    EXPECT_STREQ(fKeyNameFromCode(189).fCStr(), "SUBTRACT");
-    EXPECT_STREQ(fKeyNameFromCode(48).fCStr(), "0");
-    EXPECT_TRUE(fKeyNameFromCode(0).fEmpty());
+    EXPECT_EQ(fKeyFromName(tStringPtr("NUMPADSUBTRACT")), 109u);
+    EXPECT_EQ(fKeyFromName(tStringPtr("F15")), 126u);
+    EXPECT_EQ(fKeyFromName(tStringPtr("QUESTIONMARK")), 191u);
+    EXPECT_EQ(fKeyFromName(tStringPtr("numpadsubtract")), 0u);
+    EXPECT_EQ(fKeyFromName(tStringPtr("NOSUCHKEY")), 0u);
+    EXPECT_STREQ(fNameFromKey(109).fCStr(), "NUMPADSUBTRACT");
+    EXPECT_STREQ(fNameFromKey(189).fCStr(), "SUBTRACT");
+    EXPECT_STREQ(fNameFromKey(48).fCStr(), "0");
+    EXPECT_TRUE(fNameFromKey(0).fEmpty());
 }
 
 TEST_F(Keyboard, ACharacterListenerAttachedTwiceHearsEachCharacterOnce)

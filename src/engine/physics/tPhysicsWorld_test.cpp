@@ -64,7 +64,7 @@ bool fSameBits(const tMat3f& a, const tMat3f& b)
 class tCountingGeometry final : public tDebugDraw
 {
 public:
-    void fAddAabb(const Math::tAabbf&, const Math::tVec4f&) override { ++mCalls; }
+    void fAddBox(const Math::tAabbf&, const Math::tVec4f&) override { ++mCalls; }
     void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f&) override { ++mCalls; }
     void fAddSphere(const Math::tSpheref&, const Math::tVec4f&) override { ++mCalls; }
     void fAddLine(const tVec3f&, const tVec3f&, const Math::tVec4f&) override { ++mCalls; }

@@ -58,7 +58,7 @@ s32 fUserIsOnlineEnabled(tUser& user)
 }
 bool fUserHasPrivilege(tUser& user, s32 privilege)
 {
-    return user.fHasPrivilege(privilege);
+    return user.fPlatformHasPrivilege(privilege);
 }
 bool fUserIsLocal(tUser& user)
 {
@@ -66,7 +66,7 @@ bool fUserIsLocal(tUser& user)
 }
 bool fUserIsInActiveParty(tUser& user)
 {
-    return user.fIsInActiveParty();
+    return user.fPlatformIsInActiveParty();
 }
 s32 fUserInputFilterLevel(tUser& user)
 {

@@ -238,8 +238,8 @@ public:
     static tLocalizedString fGuestName(const std::string& persona);
     u64 fSteamId() const noexcept { return mInfo.mUserId; }
     bool fIsOnlineEnabled() const;
-    bool fHasPrivilege(s32 privilege) const noexcept;
-    bool fIsInActiveParty() const noexcept { return false; }
+    bool fPlatformHasPrivilege(s32 privilege) const noexcept;
+    bool fPlatformIsInActiveParty() const noexcept { return false; }
     void fShowSignInUI(bool) const noexcept {}
     void fShowAchievementsUI() const;
     void fShowFriendsUI() const;

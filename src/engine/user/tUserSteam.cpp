@@ -115,7 +115,7 @@ bool tUser::fIsOnlineEnabled() const
     return Platform::Steam::fLoggedOn();
 }
 
-bool tUser::fHasPrivilege(s32) const noexcept
+bool tUser::fPlatformHasPrivilege(s32) const noexcept
 {
     return true;
 }

@@ -92,8 +92,7 @@ tUserProfile* tGameController::fUserProfile() const noexcept
 bool tGameController::fSouthpaw(u32 profile) const noexcept
 {
     const tUserProfile* const userProfile = fUserProfile();
-    return userProfile != nullptr &&
-           userProfile->fGetSetting(fSouthpawSetting(profile));
+    return userProfile != nullptr && userProfile->fGetSetting(fSouthpawSetting(profile));
 }
 
 s32 tGameController::fGetKeyboardBinding(u32 profile, u32 action) const noexcept
@@ -435,7 +434,7 @@ bool tGameController::fAnyInput() const noexcept
     {
         return user->fRawGamepad().fIsActive();
     }
-    return user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyDown();
+    return user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyHeld();
 }
 
 void tGameController::fSetMode(s32 mode)
@@ -534,7 +533,7 @@ void tGameController::fUpdate()
         {
             fSetMode(cModeGamepad);
         }
-        else if (user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyDown())
+        else if (user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyHeld())
         {
             fSetMode(cModeKeyboardMouse);
         }

@@ -69,7 +69,7 @@ const tStringPtr& fKeyName(eDevice device, s32 code) noexcept
         case cGamepad:
             return tGamepad::fNameFromButtons(static_cast<u32>(code));
         case cKeyboard:
-            return fKeyNameFromCode(static_cast<u32>(code));
+            return fNameFromKey(static_cast<u32>(code));
         case cMouse:
         default:
             return tMouse::fNameFromButton(static_cast<u32>(code));
@@ -102,7 +102,7 @@ void fApplyBinding(tGameController& controller, eDevice device, u32 profile, u32
                                           static_cast<s32>(tGamepad::fButtonsFromName(name)));
             break;
         case cKeyboard:
-            controller.fSetKeyboardBinding(profile, action, static_cast<s32>(fKeyCodeFromName(name)));
+            controller.fSetKeyboardBinding(profile, action, static_cast<s32>(fKeyFromName(name)));
             break;
         case cMouse:
         {
@@ -294,7 +294,8 @@ bool tGameController::fLoadDefaultGameControlsBindings()
 
 tFilePathPtr tGameController::fUserBindingsPath()
 {
-    return tFilePathPtr::fConstructPath(tGameControllerServices::fGet().fUserSettingsFolder(), tFilePathPtr(cBindingsFileName));
+    return tFilePathPtr::fConstructPath(tGameControllerServices::fGet().fUserSettingsFolder(),
+                                        tFilePathPtr(cBindingsFileName));
 }
 
 bool tGameController::fLoadUserBindings()

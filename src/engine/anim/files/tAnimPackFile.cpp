@@ -118,26 +118,26 @@ bool fPackCheckContents(const tLoadInPlaceFileBase& file)
 }
 
 // Once the names are interned, before the skeleton is asked for and the index exists.
-void fPackNotifyLoaded(tLoadInPlaceFileBase& file, tResource*)
+void fNotifyLoaded(tLoadInPlaceFileBase& file, tResource*)
 {
     Anim::fPackLoadedNotifier().fFire(&fPackOf(file));
 }
 
-void fPackBuildAnimIndex(tLoadInPlaceFileBase& file, tResource*)
+void fBuildAnimIndex(tLoadInPlaceFileBase& file, tResource*)
 {
     tAnimPackFile& pack = fPackOf(file);
     Anim::fBuildNameIndexIn(pack.mAnimsByName, pack.mAnims.fCount(),
                             [&pack](u32 i) { return pack.mAnims[i].fNameId(); });
 }
 
-void fPackClearAnimIndex(tLoadInPlaceFileBase& file, tResource*)
+void fClearAnimIndex(tLoadInPlaceFileBase& file, tResource*)
 {
     Anim::fDestroyNameIndexIn(fPackOf(file).mAnimsByName);
 }
 
-constexpr tLoadInPlaceFileOps cAnimPackFileOps{
-    &fPackNotifyLoaded, &fPackBuildAnimIndex, nullptr, nullptr, &fPackClearAnimIndex, nullptr, nullptr,
-    &fPackCheckContents};
+constexpr tLoadInPlaceFileOps cAnimPackFileOps{&fNotifyLoaded, &fBuildAnimIndex,   nullptr,
+                                               nullptr,        &fClearAnimIndex,   nullptr,
+                                               nullptr,        &fPackCheckContents};
 } // namespace
 } // namespace lip
 

@@ -133,21 +133,20 @@ bool fSkeletonCheckContents(const tLoadInPlaceFileBase& file)
 }
 
 // After the load: the bone index, sized for 2n + 1 names.
-void fSkeletonBuildBoneIndex(tLoadInPlaceFileBase& file, tResource*)
+void fBuildBoneIndex(tLoadInPlaceFileBase& file, tResource*)
 {
     tSkeletonFile& skeleton = fSkeletonOf(file);
     Anim::fBuildNameIndexIn(skeleton.mBonesByName, skeleton.fBoneCount(),
                             [&skeleton](u32 i) { return skeleton.mMasterBoneList[i].fNameId(); });
 }
 
-void fSkeletonClearBoneIndex(tLoadInPlaceFileBase& file, tResource*)
+void fClearBoneIndex(tLoadInPlaceFileBase& file, tResource*)
 {
     Anim::fDestroyNameIndexIn(fSkeletonOf(file).mBonesByName);
 }
 
-constexpr tLoadInPlaceFileOps cSkeletonFileOps{nullptr, &fSkeletonBuildBoneIndex, nullptr,
-                                               nullptr, &fSkeletonClearBoneIndex, nullptr,
-                                               nullptr, &fSkeletonCheckContents};
+constexpr tLoadInPlaceFileOps cSkeletonFileOps{
+    nullptr, &fBuildBoneIndex, nullptr, nullptr, &fClearBoneIndex, nullptr, nullptr, &fSkeletonCheckContents};
 } // namespace
 } // namespace lip
 

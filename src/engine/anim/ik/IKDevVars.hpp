@@ -29,3 +29,12 @@ extern tDevVarBool gFreeAfterLostContact;
 // The IK tracks write the animated pose unchanged.
 extern tDevVarBool gOverride;
 } // namespace Ekr::IK::DevVars
+
+namespace Ekr::IK
+{
+// Whether the IK tracks are overridden (`Debug_IK_Override`): they then use IK weight 0.
+inline bool fDebugOverride() noexcept
+{
+    return DevVars::gOverride;
+}
+} // namespace Ekr::IK

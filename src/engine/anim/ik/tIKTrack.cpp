@@ -214,7 +214,7 @@ void tIKSolverTrack<tSolver>::fApplyPose(tAnimatedSkeleton& skeleton)
     const u32 count = mBones.fCount();
     const auto parentOf = [&](u32 k) -> Math::tMat3f
     { return mParents[k] >= 0 ? matrices[static_cast<u32>(mParents[k])] : Math::tMat3f::cIdentity; };
-    const f32 u = IK::DevVars::gOverride ? 0.0f : std::clamp(mIKBlend, 0.0f, 1.0f);
+    const f32 u = IK::fDebugOverride() ? 0.0f : std::clamp(mIKBlend, 0.0f, 1.0f);
 
     for (u32 k = count; k-- > 0;)
     {

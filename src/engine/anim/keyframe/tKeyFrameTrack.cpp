@@ -19,7 +19,7 @@ tDevVarBool gFixRotationIssue("Debug_Anim_KeyFrameTrack_FixRotationIssue", true)
 
 using lip::tKeyFrameAnimation;
 
-tAnimTrackDesc fFixedUp(const tKeyFrameTrackDesc& desc) noexcept
+tAnimTrackDesc fFixUp(const tKeyFrameTrackDesc& desc) noexcept
 {
     tAnimTrackDesc fixed = desc;
     const tKeyFrameAnimation* animation = desc.mAnimation;
@@ -124,7 +124,7 @@ f32 tKeyFrameTrackDesc::fScaledOneShotLength() const noexcept
 // ---- Track ----
 
 tKeyFrameTrack::tKeyFrameTrack(const tKeyFrameTrackDesc& desc)
-    : tAnimTrack(fFixedUp(desc)), mAnimation(desc.mAnimation)
+    : tAnimTrack(fFixUp(desc)), mAnimation(desc.mAnimation)
 {
     if (mAnimation != nullptr && mAnimation->fHasReferenceFrameMotion())
     {

@@ -268,10 +268,10 @@ tAnimSlot::tAnimSlot(tMotionMapTree& tree, const tAniMapFile::tMapping* mapping,
 
 void tAnimSlot::fReselect()
 {
-    fEvaluate(false, mTree.fRandomGroups());
+    fEvaluate(tSelectParams{0, mTree.fRandomGroups()});
 }
 
-void tAnimSlot::fEvaluate(bool forced, u32* groups)
+void tAnimSlot::fEvaluate(const tSelectParams& params)
 {
     const f32 blendScale = mTrack ? mTrack->fBlendScale() : 1.0f;
     if (mMapping != nullptr)
@@ -284,7 +284,7 @@ void tAnimSlot::fEvaluate(bool forced, u32* groups)
             mTrack = nullptr;
             if (found.fCount() != 0)
             {
-                const tAnimTrackPtr track = fMakeTrack(forced, groups);
+                const tAnimTrackPtr track = fMakeTrack(params);
                 if (track)
                 {
                     track->fSetBlendScale(blendScale);
@@ -299,7 +299,7 @@ void tAnimSlot::fEvaluate(bool forced, u32* groups)
     }
 }
 
-tAnimTrackPtr tAnimSlot::fMakeTrack(bool forced, u32* groups)
+tAnimTrackPtr tAnimSlot::fMakeTrack(const tSelectParams& params)
 {
     std::vector<tRandomChoiceTrack::tChoice> choices;
     for (const tAniMapFile::tAnimRef* ref : mSelection)
@@ -318,7 +318,7 @@ tAnimTrackPtr tAnimSlot::fMakeTrack(bool forced, u32* groups)
             desc.mBlendOutStart = mParentSlot != nullptr ? mParentSlot->fBlendOutStart() : cDefaultBlendTime;
             desc.mBlendOut = 0.0f;
         }
-        desc.mBlendIn = forced                   ? 0.0f
+        desc.mBlendIn = params.mForced != 0      ? 0.0f
                         : mParentSlot != nullptr ? mParentSlot->fBlendInTime()
                                                  : cDefaultBlendTime;
         tAnimTrackPtr track(new tKeyFrameTrack(desc));
@@ -334,8 +334,9 @@ tAnimTrackPtr tAnimSlot::fMakeTrack(bool forced, u32* groups)
         return {};
     }
     const u32 seed = tRandom::fSeedFromDraw(mTree.fSkeleton().fRandomSeed().fFloatZeroToOne());
-    u32* counter =
-        groups != nullptr && mAnimData->fInRandomGroup() ? &groups[mAnimData->mRandomGroupIndex] : nullptr;
+    u32* counter = params.mRandomGroupArray != nullptr && mAnimData->fInRandomGroup()
+                       ? &params.mRandomGroupArray[mAnimData->mRandomGroupIndex]
+                       : nullptr;
     return tAnimTrackPtr(new tRandomChoiceTrack(std::move(choices), tAnimTrackDesc(), mParentSlot, seed,
                                                 counter, mAnimData->mRandomGroupStart != 0));
 }
@@ -482,7 +483,7 @@ void tMotionMapTree::fInitialise()
     }
     for (tAnimSlot& slot : mAnimSlots)
     {
-        slot.fEvaluate(true, fRandomGroups());
+        slot.fEvaluate(tSelectParams{1, fRandomGroups()});
     }
     for (u32 i = 0; i < fBlendInputCount(); ++i)
     {

@@ -72,6 +72,15 @@ private:
     tBlendSlot* mParent;
 };
 
+// What a leaf's selection is made with.
+struct tSelectParams
+{
+    // The first selection after building: the new track blends in at once.
+    u32 mForced = 0;
+    // The random-group counters, or null.
+    u32* mRandomGroupArray = nullptr;
+};
+
 class tAnimSlot : public tContextSlot
 {
 public:
@@ -82,9 +91,8 @@ public:
     // Re-selects after a context change.
     void fReselect() override;
     // Selects the leaf's animations; a changed selection (or no track yet) puts a new track in
-    // the leaf's place. Forced: the first selection after building, blending in at once.
-    // `groups`: the random-group counters, or null.
-    void fEvaluate(bool forced, u32* groups);
+    // the leaf's place.
+    void fEvaluate(const tSelectParams& params);
     // Reports the end of a one-shot leaf's track once per end.
     void fCheckOneShotEnd();
 
@@ -97,7 +105,7 @@ public:
     bool fOneShot() const noexcept { return mOneShot != 0; }
 
 private:
-    tAnimTrackPtr fMakeTrack(bool forced, u32* groups);
+    tAnimTrackPtr fMakeTrack(const tSelectParams& params);
     void fPlace(const tAnimTrackPtr& track);
 
     tMotionMapTree& mTree;

@@ -141,7 +141,7 @@ void tRagDollAnimTrack::fPostEvaluate(tAnimatedSkeleton& skeleton)
 
 void tRagDollAnimTrack::fCaptureBodies()
 {
-    const Math::tMat3f toRoot = mDoll->fRootTransform().fInverse();
+    const Math::tMat3f toRoot = mDoll->fRootMatrix().fInverse();
     const tGrowableArray<tRagDollBone>& bones = mDoll->fBodySet().mBones;
     for (u32 k = 0; k < mBodyTransforms.fCount() && k < bones.fCount(); ++k)
     {

@@ -1,7 +1,7 @@
 #include "engine/base/debug/Log.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
-#include "engine/base/devvars/tDevVarLogGroup.hpp"
+#include "engine/base/devvars/tDevVarLogFlag.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ TEST_F(LogGroups, AGroupAboveThirtyTwoUsesTheHighWordAndOnlyNamedGroupsGetAVaria
 
 TEST_F(LogGroups, TheVariableOfAGroupSwitchesOnlyItsBit)
 {
-    auto* audio = static_cast<tDevVarLogGroup*>(tDevMenu::fInstance().fFindVariable("Debug_Log_Flags_Audio"));
+    auto* audio = static_cast<tDevVarLogFlag*>(tDevMenu::fInstance().fFindVariable("Debug_Log_Flags_Audio"));
     ASSERT_NE(audio, nullptr);
     const u64 before = fLogEnabledMask();
     std::string text;

@@ -4,7 +4,7 @@
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/base/devvars/tDevVarLogGroup.hpp"
+#include "engine/base/devvars/tDevVarLogFlag.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 
@@ -146,7 +146,7 @@ tDevVarBoolRef gAssertShowCppCallStack("Debug_Assert_Dialog_ShowCppCallStack",
                                        &fAssertSettings().mShowCppCallStack);
 
 // Likewise the log's "Debug_Log_Flags_" switch of each log group.
-[[maybe_unused]] const bool gLogGroupVariables = (tDevVarLogGroup::fFollowLogGroups(), true);
+[[maybe_unused]] const bool gLogGroupVariables = (tDevVarLogFlag::fFollowLogGroups(), true);
 } // namespace
 
 tDevMenu::tDevMenu() : mRoot(new tDevMenuFolder(nullptr, "")) {}

@@ -14,10 +14,10 @@ std::atomic<u32> gMainThreadId{0};
 bool tThread::fStart(tProcedure procedure, const char* name, void* argument, s32 affinityMask) noexcept
 {
     fCloseHandle();
-    return fBegin(procedure, name, argument, affinityMask);
+    return fStartNative(procedure, name, argument, affinityMask);
 }
 
-bool tThread::fBegin(tProcedure procedure, const char* name, void* argument, s32 affinityMask) noexcept
+bool tThread::fStartNative(tProcedure procedure, const char* name, void* argument, s32 affinityMask) noexcept
 {
     const bool pin = affinityMask != 0 && affinityMask != -1;
     mHandle =

@@ -27,7 +27,7 @@ public:
     // Closes a previous handle (that thread runs on), then begins the new thread; false when
     // it could not be made.
     bool fStart(tProcedure procedure, const char* name, void* argument, s32 affinityMask) noexcept;
-    bool fBegin(tProcedure procedure, const char* name, void* argument, s32 affinityMask) noexcept;
+    bool fStartNative(tProcedure procedure, const char* name, void* argument, s32 affinityMask) noexcept;
     // Nothing when the mask is the one applied last.
     void fSetAffinity(s32 affinityMask) noexcept;
     // Until the procedure has returned.

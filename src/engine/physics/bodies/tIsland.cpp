@@ -211,7 +211,7 @@ void tIsland::fDebugDraw() const
 {
     if (tDebugDraw* geometry = tDebugDraw::fInstance())
     {
-        geometry->fAddAabb(fBounds(), fAsleep() ? Math::tVec4f(1.f, 0.f, 0.f, 0.25f) : mColour);
+        geometry->fAddBox(fBounds(), fAsleep() ? Math::tVec4f(1.f, 0.f, 0.f, 0.25f) : mColour);
     }
 }
 

@@ -572,8 +572,8 @@ void tSweepAndPrune::fDebugDraw() const
         }
         const Math::tAabbf box(Math::tVec3f(ends[0], ends[1], ends[2]),
                                Math::tVec3f(ends[3], ends[4], ends[5]));
-        geometry->fAddAabb(box, proxy->fIsActive() ? Math::tVec4f(0.f, 1.f, 0.f, 0.25f)
-                                                   : Math::tVec4f(1.f, 0.f, 0.f, 0.25f));
+        geometry->fAddBox(box, proxy->fIsActive() ? Math::tVec4f(0.f, 1.f, 0.f, 0.25f)
+                                                  : Math::tVec4f(1.f, 0.f, 0.f, 0.25f));
     }
     static const Math::tVec4f cAxisColours[3] = {
         Math::tVec4f(1.f, 0.f, 0.f, 1.f), Math::tVec4f(0.f, 1.f, 0.f, 1.f), Math::tVec4f(0.f, 0.f, 1.f, 1.f)};
@@ -588,7 +588,7 @@ void tSweepAndPrune::fDebugDraw() const
             geometry->fAddLine(low, high, cAxisColours[axis]);
             Math::tVec3f half(0.f);
             half[axis == 1 ? 0 : 1] = 0.2f;
-            geometry->fAddAabb(Math::tAabbf(high - half, high + half), Math::tVec4f(1.f));
+            geometry->fAddBox(Math::tAabbf(high - half, high + half), Math::tVec4f(1.f));
         }
     }
 }

@@ -9,7 +9,7 @@ tHullVertices::tHullVertices(const lip::tConvexHull& hull) noexcept
 {
 }
 
-Math::tAabbf tHullVertices::fBounds() const noexcept
+Math::tAabbf tHullVertices::fVertexBounds() const noexcept
 {
     Math::tAabbf box;
     box.fInvalidate();

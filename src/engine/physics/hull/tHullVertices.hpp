@@ -32,7 +32,7 @@ public:
 
     // The box of the points, grown from minimum (1e10, 1e10, 1e10) and maximum
     // (-1e10, -1e10, -1e10): no points leave that inverted box.
-    Math::tAabbf fBounds() const noexcept;
+    Math::tAabbf fVertexBounds() const noexcept;
     // The index of the point with the greatest dot product with the direction; equal products
     // keep the lowest index. -1 when there are no points.
     s32 fSupportIndex(const Math::tVec3f& direction) const noexcept;

@@ -46,7 +46,7 @@ TEST(HullVertices, StoredAndBuiltHullsServeShapesAndMappingsAlike)
     local.fSetTranslation(tVec3f(0.f, 4.f, 0.f));
     for (const tHullVertices& view : views)
     {
-        const Math::tAabbf bounds = view.fBounds();
+        const Math::tAabbf bounds = view.fVertexBounds();
         EXPECT_EQ(bounds.mMin, tVec3f(-1.f, -3.f, -0.5f));
         EXPECT_EQ(bounds.mMax, tVec3f(2.f, 1.f, 0.5f));
 

@@ -266,7 +266,7 @@ void tRagDoll::fPushBone(s32 bone, const Math::tVec3f& velocity, f32 weight) noe
     }
 }
 
-Math::tMat3f tRagDoll::fRootTransform() const noexcept
+Math::tMat3f tRagDoll::fRootMatrix() const noexcept
 {
     if (mSet.mBones.fCount() == 0)
     {

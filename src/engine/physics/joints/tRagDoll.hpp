@@ -92,7 +92,7 @@ public:
     void fPushBone(s32 bone, const Math::tVec3f& velocity, f32 weight) noexcept;
 
     // The first bone's body transform times the root offset.
-    Math::tMat3f fRootTransform() const noexcept;
+    Math::tMat3f fRootMatrix() const noexcept;
     const tRagDollBodySet& fBodySet() const noexcept { return mSet; }
     bool fCapturing() const noexcept { return mCapturing != 0; }
     f32 fPushTime() const noexcept { return mPushTime; }

@@ -261,7 +261,7 @@ TEST(RagDoll, SnapsToThePoseAndTakesLimitsForJointedBones)
     EXPECT_EQ(root.mBody->fLinearVelocity(), tVec3f(0.f));
     EXPECT_NEAR(child.mBody->fTransform().fTranslation().y, 5.f, 1e-6f);
     EXPECT_EQ(loose.mBody->fTransform().fTranslation(), tVec3f(9.f));
-    EXPECT_EQ(doll->fRootTransform().fTranslation(), placed);
+    EXPECT_EQ(doll->fRootMatrix().fTranslation(), placed);
 
     // The root's entry is skipped (it has no joint); the child's joint takes its entry.
     tRagDollLimit limits[2];

@@ -47,9 +47,14 @@ struct tTriangleWeights
     f32 m[3];
 };
 
+f32 fTriangleArea(const tVec3f& a, const tVec3f& b, const tVec3f& c) noexcept
+{
+    return 0.5f * (b - a).fCross(c - a).fLength();
+}
+
 tTriangleWeights fTriangleWeights(const tVec3f& p0, const tVec3f& p1, const tVec3f& p2) noexcept
 {
-    const f32 area = 0.5f * (p1 - p0).fCross(p2 - p0).fLength();
+    const f32 area = fTriangleArea(p0, p1, p2);
     if (area >= -cGjkFlatArea && area <= cGjkFlatArea)
     {
         if (p0.fDistanceSquared(p1) > 0.f)
@@ -99,23 +104,24 @@ struct tGjkPlane
         : mNormal((b - a).fCross(c - a)), mOffset(-mNormal.fDot(a))
     {
     }
-    bool fFacesOrigin() const noexcept { return mOffset > 0.f; }
+    bool fOriginInFront() const noexcept { return mOffset > 0.f; }
 };
 
-// The direction from an edge towards the origin: the part of -P across the edge, scaled by the
-// edge's squared length.
-tVec3f fEdgeSearch(const tVec3f& edge, const tVec3f& point) noexcept
+// b x (c x b): the part of c across b, scaled by b's squared length. With b an edge and c the
+// way from one of its points to the origin, the direction from the edge towards the origin.
+tVec3f fTripleCross(const tVec3f& b, const tVec3f& c) noexcept
 {
-    return edge.fCross((-point).fCross(edge));
+    return b.fCross(c.fCross(b));
 }
 
-// The closest point of a plane (normal, offset) to the origin and its offset over the normal's
-// length.
-tVec3f fPlaneClosest(const tVec3f& normal, f32 offset, f32& outUnitOffset) noexcept
+// Divides the plane's normal and offset by the normal's length; the answer is the plane's point
+// nearest the origin.
+tVec3f fNormalisePlane(tGjkPlane& plane) noexcept
 {
-    const f32 length = normal.fLength();
-    outUnitOffset = offset / length;
-    return -(normal / length) * outUnitOffset;
+    const f32 length = plane.mNormal.fLength();
+    plane.mNormal = plane.mNormal / length;
+    plane.mOffset = plane.mOffset / length;
+    return -plane.mNormal * plane.mOffset;
 }
 
 tVec3f fUnitOrZero(const tVec3f& v) noexcept
@@ -486,7 +492,7 @@ void tGjkQuery::fSolveTwo() noexcept
         const tVec3f v = w1 * w.mP + w0 * w.mQ;
         if (fAccept(v))
         {
-            fTake(v, fEdgeSearch(w1 - w0, w0), cSlots, 2);
+            fTake(v, fTripleCross(w1 - w0, -w0), cSlots, 2);
         }
     }
 }
@@ -514,7 +520,7 @@ void tGjkQuery::fSolveThree() noexcept
         const u32 slots[] = {first, second};
         if (fAccept(v))
         {
-            fTake(v, fEdgeSearch(to - from, from), slots, 2);
+            fTake(v, fTripleCross(to - from, -from), slots, 2);
         }
     };
 
@@ -547,15 +553,15 @@ void tGjkQuery::fSolveThree() noexcept
     }
     else
     {
-        const tGjkPlane plane(w2, w1, w0);
+        tGjkPlane plane(w2, w1, w0);
         if (plane.mNormal.fLengthSquared() == 0.f)
         {
             // Three corners on one line that no edge region took: nothing nearer can be found.
             mDone = true;
             return;
         }
-        f32 offset;
-        const tVec3f v = fPlaneClosest(plane.mNormal, plane.mOffset, offset);
+        const tVec3f v = fNormalisePlane(plane);
+        const f32 offset = plane.mOffset;
         const u32 slots[] = {offset <= 0.f ? 1u : 0u, offset <= 0.f ? 0u : 1u, 2u};
         if (fAccept(v))
         {
@@ -575,10 +581,10 @@ void tGjkQuery::fSolveFour() noexcept
     const tVec3f w2 = mSimplex[2].mW;
     const tVec3f w3 = mSimplex[3].mW;
 
-    const tGjkPlane planes[4] = {tGjkPlane(w3, w2, w1), tGjkPlane(w3, w0, w2), tGjkPlane(w3, w1, w0),
-                                 tGjkPlane(w0, w1, w2)};
-    if (!planes[0].fFacesOrigin() && !planes[1].fFacesOrigin() && !planes[2].fFacesOrigin() &&
-        !planes[3].fFacesOrigin())
+    tGjkPlane planes[4] = {tGjkPlane(w3, w2, w1), tGjkPlane(w3, w0, w2), tGjkPlane(w3, w1, w0),
+                           tGjkPlane(w0, w1, w2)};
+    if (!planes[0].fOriginInFront() && !planes[1].fOriginInFront() && !planes[2].fOriginInFront() &&
+        !planes[3].fOriginInFront())
     {
         mOverlap = true;
         mDone = true;
@@ -658,7 +664,7 @@ void tGjkQuery::fSolveFour() noexcept
         const tVec3f& first = mSimplex[region.mFirst].mW;
         const tVec3f& second = mSimplex[region.mSecond].mW;
         const tVec3f v = first * region.mWeights.mP + second * region.mWeights.mQ;
-        const tVec3f search = fEdgeSearch(second - first, first);
+        const tVec3f search = fTripleCross(second - first, -first);
         if (fAccept(v))
         {
             fTake(v, search, cEdgeSlots[i], 2);
@@ -676,14 +682,13 @@ void tGjkQuery::fSolveFour() noexcept
     for (u32 i = 0; i < 4; ++i)
     {
         const tTriangleWeights& w = *weights[i];
-        if (!planes[i].fFacesOrigin() || Math::fMin(w.m[0], w.m[1], w.m[2]) < 0.f)
+        if (!planes[i].fOriginInFront() || Math::fMin(w.m[0], w.m[1], w.m[2]) < 0.f)
         {
             continue;
         }
-        f32 offset;
-        const tVec3f v = fPlaneClosest(planes[i].mNormal, planes[i].mOffset, offset);
+        const tVec3f v = fNormalisePlane(planes[i]);
         u32 slots[3] = {cFaceSlots[i][0], cFaceSlots[i][1], cFaceSlots[i][2]};
-        if (offset <= 0.f)
+        if (planes[i].mOffset <= 0.f)
         {
             std::swap(slots[0], slots[1]);
         }

@@ -26,7 +26,7 @@ void tConvexHullShape::fRefreshBounds() noexcept
         mBox = Math::tAabbf(origin, origin).fInflate(mMargin);
         return;
     }
-    mBox = mVertices.fBounds().fInflate(mMargin).fTransform(mLocal);
+    mBox = mVertices.fVertexBounds().fInflate(mMargin).fTransform(mLocal);
 }
 
 void tConvexHullShape::fDebugDraw() const
@@ -36,7 +36,7 @@ void tConvexHullShape::fDebugDraw() const
     {
         return;
     }
-    geometry->fAddShapeRenderable(Math::tObbf(mVertices.fBounds(), fOwnerWorldMatrix() * mLocal),
+    geometry->fAddShapeRenderable(Math::tObbf(mVertices.fVertexBounds(), fOwnerWorldMatrix() * mLocal),
                                   cDebugColour);
 }
 } // namespace Ekr

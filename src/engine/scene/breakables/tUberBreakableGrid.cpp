@@ -301,7 +301,7 @@ void tUberBreakableGrid::fUpdate(f32 step)
                 if (logic != nullptr)
                 {
                     logic->fEnterBrokenState();
-                    if (tUberBreakableEffects* effects = logic->fEffects())
+                    if (tUberBreakableEffects* effects = logic->fEffectsObject())
                     {
                         effects->fOnPieceDestroy(*logic, piece);
                         if (!mHasBroken)

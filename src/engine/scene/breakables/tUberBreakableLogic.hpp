@@ -53,7 +53,7 @@ public:
     // The broken or gone pieces the sphere meets, grid by grid.
     void fCollectGonePieces(const Math::tSpheref& sphere, tGrowableArray<tUberBreakablePiece*>& out) const;
 
-    tUberBreakableEffects* fEffects() const noexcept { return mEffects.get(); }
+    tUberBreakableEffects* fEffectsObject() const noexcept { return mEffects.get(); }
     bool fIsBroken() const noexcept { return mBroken != 0; }
     u32 fGridCount() const noexcept { return mGrids.fCount(); }
     tUberBreakableGrid* fGrid(u32 i) const noexcept { return mGrids[i].fGetRawPtr(); }

@@ -177,16 +177,16 @@ TEST_F(BreakableLogic, EffectsPlayPerPieceAndOncePerGrid)
     // nothing.
     logic->fSetPieceDestroyEffect(tStringPtr(""));
     const tRefCounterPtr<tUberBreakablePiece> spare(new tUberBreakablePiece(fBox(0, 0, 0, 1, 1, 1), 0));
-    logic->fEffects()->fOnPieceDestroy(*logic, *spare);
-    logic->fEffects()->fOnDestroy(*logic);
+    logic->fEffectsObject()->fOnPieceDestroy(*logic, *spare);
+    logic->fEffectsObject()->fOnDestroy(*logic);
     logic->fSetDestroyEffect(tStringPtr("fx_unknown"));
-    logic->fEffects()->fOnDestroy(*logic);
+    logic->fEffectsObject()->fOnDestroy(*logic);
     EXPECT_EQ(plays.fCount(), 6u);
     tEntity* spot = new tEntity();
     spot->fSetName(tStringPtr("destroyFX"));
     spot->fAttachAndSpawn(mOwner);
     logic->fSetDestroyEffect(tStringPtr("fx_whole"));
-    logic->fEffects()->fOnDestroy(*logic);
+    logic->fEffectsObject()->fOnDestroy(*logic);
     ASSERT_EQ(plays.fCount(), 7u);
     EXPECT_EQ(plays[6].mEntity.fGet(), spot);
     EXPECT_FALSE(plays[6].mParams.mHasTransform);

@@ -392,6 +392,24 @@ tRefCounterPtr<tSceneRefEntity> tSceneRefEntity::fCreateForPath(const tFilePathP
     return tRefCounterPtr<tSceneRefEntity>(new tSceneRefEntity(resource));
 }
 
+tSceneRefEntity* fFirstSceneRefAncestor(tEntity* entity) noexcept
+{
+    for (; entity != nullptr; entity = entity->fParent())
+    {
+        if (tSceneRefEntity* ref = fLogicCast<tSceneRefEntity>(entity))
+        {
+            return ref;
+        }
+    }
+    return nullptr;
+}
+
+std::string fSceneResourcePath(tEntity* entity)
+{
+    const tSceneRefEntity* ref = fFirstSceneRefAncestor(entity);
+    return ref != nullptr ? std::string(ref->fResourcePath().fView()) : std::string();
+}
+
 bool tSceneRefEntity::fWouldRecurse(const tEntity* parent, const tResource* scene) noexcept
 {
     for (const tResource* spawning : fScenesBeingSpawned())

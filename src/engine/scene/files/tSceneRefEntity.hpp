@@ -8,6 +8,8 @@
 #include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <string>
+
 namespace Ekr
 {
 struct tSpawnContext;
@@ -97,4 +99,9 @@ void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod);
 // Called with every scene-reference definition asked for the resources it needs; the game
 // installs it at start-up. A null function removes it.
 void fSetCollectionHook(void* user, void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept;
+
+// The entity itself or its nearest ancestor that places a scene file; null when none does.
+tSceneRefEntity* fFirstSceneRefAncestor(tEntity* entity) noexcept;
+// The resource path of that entity as text; "" when there is none.
+std::string fSceneResourcePath(tEntity* entity);
 } // namespace Ekr

@@ -479,6 +479,26 @@ TEST_F(SceneSpawning, ANestedSceneSpawnsBelowTheEntityAtTheNextTick)
     EXPECT_EQ(gLeafSpawns.mCreateFlags, 0x8u);
 }
 
+TEST_F(SceneSpawning, AnEntityFindsTheNearestSceneThatPlacedIt)
+{
+    tEntity* outer = fRoot().fSpawnChild(tFilePathPtr("outer.ekrml"));
+    ASSERT_NE(outer, nullptr);
+    mSceneGraph->fTick(0.1f);
+    ASSERT_EQ(outer->fChildCount(), 1u);
+    tEntity* placed = outer->fChild(0);
+    ASSERT_EQ(placed->fChildCount(), 1u);
+    tEntity* leaf = placed->fChild(0);
+    ASSERT_EQ(fAsRef(leaf), nullptr);
+
+    EXPECT_EQ(fFirstSceneRefAncestor(leaf), fAsRef(placed)) << "the nearest, not the outermost";
+    EXPECT_EQ(fFirstSceneRefAncestor(placed), fAsRef(placed)) << "a scene reference is its own";
+    EXPECT_EQ(fFirstSceneRefAncestor(&fRoot()), nullptr);
+    EXPECT_EQ(fFirstSceneRefAncestor(nullptr), nullptr);
+    EXPECT_EQ(fSceneResourcePath(leaf), std::string(fAsRef(placed)->fResourcePath().fView()));
+    EXPECT_EQ(fSceneResourcePath(outer), "outer.ekrb");
+    EXPECT_EQ(fSceneResourcePath(&fRoot()), "");
+}
+
 TEST_F(SceneSpawning, LoadingASceneLoadsWhatItPlacesAndGrowsTheBounds)
 {
     const tResourcePtr outer =

@@ -17,7 +17,7 @@ s32 fProximityEntityCount(tProximity& proximity)
 
 // -1 when no live entity was visited, 0 when the function answered true for every one, 1 when
 // it answered anything else for one.
-s32 fProximityTestEachEntity(tProximity& proximity, const tScriptObject& function)
+s32 fTestEachEntityForScript(tProximity& proximity, const tScriptObject& function)
 {
     if (function.fIsNull())
     {
@@ -97,7 +97,7 @@ void fExportProximity(tScriptVm& vm)
                               .fFunc("AddObb", &tProximity::fAddObb)
                               .fFunc("AddSphere", &tProximity::fAddSphere)
                               .fFunc("EntityCount", &fProximityEntityCount)
-                              .fFunc("TestEachEntityForScript", &fProximityTestEachEntity)
+                              .fFunc("TestEachEntityForScript", &fTestEachEntityForScript)
                               .fFunc("Pause", &fProximityPause)
                               .fFunc("SetRefreshFrequency", &tProximity::fSetRefreshFrequency)
                               .fFunc("AddTag", &fProximityAddTag)

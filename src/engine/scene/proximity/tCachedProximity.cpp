@@ -107,7 +107,7 @@ void tCachedProximity::fRequery(tLogic& owner, const Math::tMat3f& transform)
     mProximity.fUpdate(0.0f, owner.fOwnerEntity(), &transform);
     mRequeried = 1;
 }
-void tCachedProximity::fRayCast(const Math::tRayf& segment, tEntityQueryFilter& filter) const
+void tCachedProximity::fCachedRayCast(const Math::tRayf& segment, tEntityQueryFilter& filter) const
 {
     mProximity.fTestEachEntity(
         [&](tEntity* entity)

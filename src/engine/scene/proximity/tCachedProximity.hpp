@@ -32,7 +32,7 @@ public:
     void fClear() { mProximity.fClear(); }
     // The filter's ray query over the current set instead of the spatial sets: each live entity
     // the filter accepts by its box, and then by its own hit, becomes the best hit.
-    void fRayCast(const Math::tRayf& segment, tEntityQueryFilter& filter) const;
+    void fCachedRayCast(const Math::tRayf& segment, tEntityQueryFilter& filter) const;
     void fPrune() { mProximity.fPrune(); }
 
     // The body's frame for a heading: forward is the heading flattened onto the ground, or the

@@ -185,34 +185,47 @@ bool fPreciseTest(const tSpatialEntity& entity, const Math::tSpheref& sphere)
 {
     return entity.fIntersectsSphere(sphere);
 }
-} // namespace
 
-template <class tShape>
-void tProximity::fSearch(const tShape& shape, const tSceneGraph& sceneGraph, const tEntity* owner)
+// The visitor every search of a proximity hands to the spatial sets: an object's entity is
+// taken unless it is the ignored entity or below it, fails the tag filter, or (with the precise
+// test) its own shape misses the query's.
+struct tProximityCollector
 {
-    const tEntity* ignored = owner == &sceneGraph.fRootEntity() ? nullptr : owner;
-    const bool inherited = mQueryInheritedProperties;
-    auto collect = [this, ignored, inherited](const tShape& query, tSpatialObject& object)
+    const tEntity* mIgnored;
+    tProximity* mProximity;
+    bool mPrecise;
+
+    template <class tShape>
+    void operator()(const tShape& query, tSpatialObject& object) const
     {
         tSpatialEntity* entity = object.mOwner;
         if (entity == nullptr)
         {
             return;
         }
-        if (ignored != nullptr && (entity == ignored || entity->fHasAncestor(ignored)))
+        if (mIgnored != nullptr && (entity == mIgnored || entity->fHasAncestor(mIgnored)))
         {
             return;
         }
-        if (mFilter.fIsActive() && !mFilter.fPasses(*entity, inherited))
+        tProximityPropertyGroup& filter = mProximity->fFilter();
+        if (filter.fIsActive() && !filter.fPasses(*entity, mProximity->mQueryInheritedProperties))
         {
             return;
         }
-        if (!fPreciseTest(*entity, query))
+        if (mPrecise && !fPreciseTest(*entity, query))
         {
             return;
         }
-        fConsiderEntity(entity);
-    };
+        mProximity->fConsiderEntity(entity);
+    }
+};
+} // namespace
+
+template <class tShape>
+void tProximity::fSearch(const tShape& shape, const tSceneGraph& sceneGraph, const tEntity* owner)
+{
+    const tEntity* ignored = owner == &sceneGraph.fRootEntity() ? nullptr : owner;
+    const tProximityCollector collect{ignored, this, true};
     if (mSpatialSetIndices.empty())
     {
         fSearchAllSets(sceneGraph, shape, collect);

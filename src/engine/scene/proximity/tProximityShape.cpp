@@ -113,7 +113,7 @@ void tProximityShape::fDebugRender(const tSceneGraph&, const Math::tMat3f& trans
     switch (mKind)
     {
         case cProximityShapeAabb:
-            geometry->fAddAabb(fWorldAabb(transform), proximity.fDebugColor());
+            geometry->fAddBox(fWorldAabb(transform), proximity.fDebugColor());
             break;
         case cProximityShapeObb:
             geometry->fAddShapeRenderable(fWorldObb(transform), proximity.fDebugColor());

@@ -54,7 +54,7 @@ constexpr u32 cColour = 2;
 class tRecordingDebugGeometry final : public tDebugDraw
 {
 public:
-    void fAddAabb(const Math::tAabbf&, const Math::tVec4f& colour) override { fAdd('b', colour); }
+    void fAddBox(const Math::tAabbf&, const Math::tVec4f& colour) override { fAdd('b', colour); }
     void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f& colour) override { fAdd('o', colour); }
     void fAddSphere(const Math::tSpheref&, const Math::tVec4f& colour) override { fAdd('s', colour); }
     void fAdd(char kind, const Math::tVec4f& colour)

@@ -40,7 +40,7 @@ tDebugDraw::tFontSource tDebugDraw::fFontSource() const noexcept
     return mFontSource;
 }
 
-void tDebugDraw::fAddAabb(const Math::tAabbf&, const Math::tVec4f&)
+void tDebugDraw::fAddBox(const Math::tAabbf&, const Math::tVec4f&)
 {
     tScopedLock lock(mLock);
     ++mCounts.mBoxes;

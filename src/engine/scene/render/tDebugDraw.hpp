@@ -50,7 +50,7 @@ public:
     tDebugDraw(const tDebugDraw&) = delete;
     tDebugDraw& operator=(const tDebugDraw&) = delete;
 
-    virtual void fAddAabb(const Math::tAabbf& box, const Math::tVec4f& colour);
+    virtual void fAddBox(const Math::tAabbf& box, const Math::tVec4f& colour);
     virtual void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour);
     virtual void fAddSphere(const Math::tSpheref& sphere, const Math::tVec4f& colour);
     virtual void fAddLine(const Math::tVec3f& from, const Math::tVec3f& to, const Math::tVec4f& colour);

@@ -93,7 +93,7 @@ void fWorldCreateDynamicFromShapes(tPhysicsWorld& world, tEntity* entity)
     body->fSetTransform(placement);
     body->fSetMassFromShapes(1.f, 1.f);
     world.fAdd(body.fGetRawPtr());
-    tBodyLogic::fAttach(body.fGetRawPtr(), *entity);
+    tBodyLogic::fAttachBodyLogic(body.fGetRawPtr(), *entity);
     body->fSetLinearVelocity(Math::tVec3f(0.f, -PhysicsDevVars::gTestTunnelSpeed.fValue(), 0.f));
 }
 
@@ -122,7 +122,7 @@ void fWorldCreateStaticFromObjectBounds(tPhysicsWorld& world, tEntity* entity)
                                half);
     body->fAddShape(tRefCounterPtr<tCollisionShape>(new tBoxShape(oriented)).fGetRawPtr());
     world.fAdd(body.fGetRawPtr());
-    tBodyLogic::fAttach(body.fGetRawPtr(), *entity);
+    tBodyLogic::fAttachBodyLogic(body.fGetRawPtr(), *entity);
 }
 
 // A static body of the entity's shapes as they lie in the entity's own space, at the world
@@ -136,7 +136,7 @@ void fWorldCreateStaticFromShapes(tPhysicsWorld& world, tEntity* entity)
     tRefCounterPtr<tStaticBody> body(new tStaticBody());
     tBodyLogic::fAddShapesFromEntity(*body, *entity);
     world.fAdd(body.fGetRawPtr());
-    tBodyLogic::fAttach(body.fGetRawPtr(), *entity);
+    tBodyLogic::fAttachBodyLogic(body.fGetRawPtr(), *entity);
 }
 
 // A rag doll of the entity's children (bodies joined at markers), built when the logic spawns.

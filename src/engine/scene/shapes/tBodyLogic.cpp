@@ -90,7 +90,7 @@ void tBodyLogic::fAddShapesFromEntity(tBody& body, tEntity& entity)
     fAddChildShapes(body, entity, toSpace);
 }
 
-void tBodyLogic::fAttach(tBody* body, tEntity& entity)
+void tBodyLogic::fAttachBodyLogic(tBody* body, tEntity& entity)
 {
     entity.fAcquireLogic(new tBodyLogic(body));
 }

@@ -54,7 +54,7 @@ public:
     // give shapes, other entities nothing.
     static void fAddShapesFromEntity(tBody& body, tEntity& entity);
     // A new body logic holding the body, attached to the entity.
-    static void fAttach(tBody* body, tEntity& entity);
+    static void fAttachBodyLogic(tBody* body, tEntity& entity);
     // The body of a logic's physical object, when it is one of these.
     static tBody* fBodyOf(tLogic* logic);
 

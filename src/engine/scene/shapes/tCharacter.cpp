@@ -93,7 +93,7 @@ bool tCharacter::fFindGround(tLogic& owner, const Math::tVec3f& feet, bool sweep
                                   mEnumType == -1 ? 0xFFFFFFFFu : static_cast<u32>(mEnumType), mEnumValue);
         if (cached)
         {
-            mQueryCache.fRayCast(probe, filter);
+            mQueryCache.fCachedRayCast(probe, filter);
         }
         else if (sceneGraph != nullptr)
         {
@@ -113,13 +113,13 @@ bool tCharacter::fFindGround(tLogic& owner, const Math::tVec3f& feet, bool sweep
     tCharacterStepQuery query(self, feet, step, mQueryTags, mRayExtra, mEnumType, mEnumValue);
     if (cached)
     {
-        query.fSweepCache(mQueryCache);
+        query.fCachedStepSweep(mQueryCache);
     }
     else if (sceneGraph != nullptr)
     {
         query.fSweepSpatialSets(*sceneGraph);
     }
-    const tCharacterHit* hit = query.fPick();
+    const tCharacterHit* hit = query.fPickStepHit();
     if (hit == nullptr)
     {
         return false;

@@ -268,7 +268,7 @@ void tCharacterProxy::fProjectAndClamp()
 {
     tGrowableArray<tPersistentContactManifold*> manifolds;
     mBody->fCollectManifolds(manifolds);
-    tGrowableArray<tHitPlane> planes;
+    tGrowableArray<tCharacterHitPlane> planes;
     bool anyHit = false;
     const f32 slopeCos = CharacterDevVars::fSlopeCosine();
     const tCollisionShape* ray = mRay.fGetRawPtr();
@@ -339,7 +339,7 @@ void tCharacterProxy::fAddGroundContact(const tPersistentContactManifold& manifo
 }
 
 bool tCharacterProxy::fAddWallContact(const tContactPoint& point, const tVec3f& normal,
-                                      tGrowableArray<tHitPlane>& planes)
+                                      tGrowableArray<tCharacterHitPlane>& planes)
 {
     tVec3f across(normal.x, 0.f, normal.z);
     const f32 length = across.fLength();
@@ -349,7 +349,7 @@ bool tCharacterProxy::fAddWallContact(const tContactPoint& point, const tVec3f& 
     const bool resolve = CharacterDevVars::gProjectAndClampResolve;
     if (resolve)
     {
-        planes.fPushBack(tHitPlane{across, -across.fDot(mDisplacement - across * ahead)});
+        planes.fPushBack(tCharacterHitPlane{across, -across.fDot(mDisplacement - across * ahead)});
     }
     if (ahead >= 0.f)
     {
@@ -362,7 +362,7 @@ bool tCharacterProxy::fAddWallContact(const tContactPoint& point, const tVec3f& 
     return true;
 }
 
-void tCharacterProxy::fResolvePlanes(const tGrowableArray<tHitPlane>& planes)
+void tCharacterProxy::fResolvePlanes(const tGrowableArray<tCharacterHitPlane>& planes)
 {
     bool moved = true;
     const u32 projectPasses = CharacterDevVars::gProjectAndClampProjectPasses.fValue();
@@ -384,13 +384,13 @@ void tCharacterProxy::fResolvePlanes(const tGrowableArray<tHitPlane>& planes)
     }
 }
 
-bool tCharacterProxy::fProjectPass(const tGrowableArray<tHitPlane>& planes)
+bool tCharacterProxy::fProjectPass(const tGrowableArray<tCharacterHitPlane>& planes)
 {
     bool moved = false;
-    for (const tHitPlane& plane : planes)
+    for (const tCharacterHitPlane& plane : planes)
     {
-        const tHitPlane shifted{plane.mNormal,
-                                plane.mOffset - CharacterDevVars::gProjectAndClampProjectPushValue.fValue()};
+        const tCharacterHitPlane shifted{
+            plane.mNormal, plane.mOffset - CharacterDevVars::gProjectAndClampProjectPushValue.fValue()};
         if (fPlaneViolated(shifted.mNormal, shifted.mOffset, mDisplacement))
         {
             fDrawHitPlane(shifted, CharacterDevVars::gProjectAndClampRenderHitPlanesProjectDist.fValue(),
@@ -402,13 +402,13 @@ bool tCharacterProxy::fProjectPass(const tGrowableArray<tHitPlane>& planes)
     return moved;
 }
 
-bool tCharacterProxy::fClampPass(const tGrowableArray<tHitPlane>& planes)
+bool tCharacterProxy::fClampPass(const tGrowableArray<tCharacterHitPlane>& planes)
 {
     bool clamped = false;
-    for (const tHitPlane& plane : planes)
+    for (const tCharacterHitPlane& plane : planes)
     {
-        const tHitPlane shifted{plane.mNormal,
-                                plane.mOffset - CharacterDevVars::gProjectAndClampClampPushValue.fValue()};
+        const tCharacterHitPlane shifted{
+            plane.mNormal, plane.mOffset - CharacterDevVars::gProjectAndClampClampPushValue.fValue()};
         if (fPlaneViolated(shifted.mNormal, shifted.mOffset, mDisplacement))
         {
             fDrawHitPlane(shifted, CharacterDevVars::gProjectAndClampRenderHitPlanesClampDist.fValue(),
@@ -420,7 +420,8 @@ bool tCharacterProxy::fClampPass(const tGrowableArray<tHitPlane>& planes)
     return clamped;
 }
 
-void tCharacterProxy::fDrawHitPlane(const tHitPlane& plane, f32 distance, const Math::tVec4f& colour) const
+void tCharacterProxy::fDrawHitPlane(const tCharacterHitPlane& plane, f32 distance,
+                                    const Math::tVec4f& colour) const
 {
     if (!CharacterDevVars::gProjectAndClampRenderHitPlanes)
     {

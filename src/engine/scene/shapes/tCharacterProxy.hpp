@@ -31,7 +31,7 @@ public:
     static const tPhysicsObjectClassToken cClassToken;
 
     // A wall plane of one solve: a move X satisfies it when mNormal · X + mOffset >= 0.
-    struct tHitPlane
+    struct tCharacterHitPlane
     {
         Math::tVec3f mNormal;
         f32 mOffset;
@@ -94,11 +94,11 @@ private:
                            const Math::tVec3f& normal, f32 up, bool bodyIsB);
     // Whether the move passes the contact's plane.
     bool fAddWallContact(const tContactPoint& point, const Math::tVec3f& normal,
-                         tGrowableArray<tHitPlane>& planes);
-    void fResolvePlanes(const tGrowableArray<tHitPlane>& planes);
-    bool fProjectPass(const tGrowableArray<tHitPlane>& planes);
-    bool fClampPass(const tGrowableArray<tHitPlane>& planes);
-    void fDrawHitPlane(const tHitPlane& plane, f32 distance, const Math::tVec4f& colour) const;
+                         tGrowableArray<tCharacterHitPlane>& planes);
+    void fResolvePlanes(const tGrowableArray<tCharacterHitPlane>& planes);
+    bool fProjectPass(const tGrowableArray<tCharacterHitPlane>& planes);
+    bool fClampPass(const tGrowableArray<tCharacterHitPlane>& planes);
+    void fDrawHitPlane(const tCharacterHitPlane& plane, f32 distance, const Math::tVec4f& colour) const;
     void fRecordObstacle(bool bodyIsB, const tPersistentContactManifold& manifold);
 
     tRefCounterPtr<tRigidBody> mBody;

@@ -59,7 +59,7 @@ void tCharacterStepQuery::fVisit(tSpatialEntity& entity)
     }
 }
 
-void tCharacterStepQuery::fSweepCache(const tCachedProximity& cache)
+void tCharacterStepQuery::fCachedStepSweep(const tCachedProximity& cache)
 {
     cache.mProximity.fTestEachEntity(
         [this](tEntity* entity)
@@ -85,7 +85,7 @@ void tCharacterStepQuery::fSweepSpatialSets(const tSceneGraph& sceneGraph)
     }
 }
 
-const tCharacterHit* tCharacterStepQuery::fPick()
+const tCharacterHit* tCharacterStepQuery::fPickStepHit()
 {
     std::stable_sort(mHits.begin(), mHits.end(),
                      [](const tCharacterHit& a, const tCharacterHit& b)

@@ -39,13 +39,13 @@ public:
     // hit within the ray.
     void fVisit(tSpatialEntity& entity);
     // The hits of the cache's live entities.
-    void fSweepCache(const tCachedProximity& cache);
+    void fCachedStepSweep(const tCachedProximity& cache);
     // The hits of the spatial sets that ray queries search (the first two), each walked as its
     // quadtree; sets the scene graph lacks are skipped.
     void fSweepSpatialSets(const tSceneGraph& sceneGraph);
     // Sorts the hits by fraction (ties by the entity's logic id, so that a pick repeats) and
     // picks one; null when none is within reach.
-    const tCharacterHit* fPick();
+    const tCharacterHit* fPickStepHit();
 
     const Math::tRayf& fRay() const noexcept { return mRay; }
     f32 fStepFraction() const noexcept { return mStepFraction; }

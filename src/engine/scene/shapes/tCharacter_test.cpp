@@ -355,11 +355,11 @@ TEST(CharacterStepSweep, CacheAndSpatialSetsPickTheSame)
         {
             const f32 step = falling ? 1.75f : 0.5f;
             tCharacterStepQuery cached(feet, position, step, cGround, -0.5f, 101, 7);
-            cached.fSweepCache(cache);
+            cached.fCachedStepSweep(cache);
             tCharacterStepQuery walked(feet, position, step, cGround, -0.5f, 101, 7);
             walked.fSweepSpatialSets(*sceneGraph);
-            const tCharacterHit* a = cached.fPick();
-            const tCharacterHit* b = walked.fPick();
+            const tCharacterHit* a = cached.fPickStepHit();
+            const tCharacterHit* b = walked.fPickStepHit();
             ASSERT_EQ(a == nullptr, b == nullptr) << round;
             if (a != nullptr)
             {

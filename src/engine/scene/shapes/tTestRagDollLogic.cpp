@@ -90,7 +90,7 @@ void tTestRagDollLogic::fMoveST(f32 step)
     tAnimatable::fMove(step);
     if (mRagDoll && mRagDoll->fBodySet().mBones.fCount() != 0 && fOwnerEntity() != nullptr)
     {
-        fOwnerEntity()->fMoveToXForm(mRagDoll->fRootTransform());
+        fOwnerEntity()->fMoveToXForm(mRagDoll->fRootMatrix());
     }
 }
 

@@ -65,4 +65,25 @@ void tOneWayHinge::fRebuildPose() noexcept
     const Math::tQuatf turn(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
     mPose = mHingeFrame * Math::tMat3f(turn, tVec3f(0.f, 0.f, 0.f)) * mRelative;
 }
+
+void fApproach(f32& value, f32& velocity, f32 maxAcceleration, f32 target, f32 dt) noexcept
+{
+    constexpr f32 cStill = 0.00001f;
+    const f32 distance = target - value;
+    const f32 speed = std::fabs(velocity);
+    const f32 left = std::fabs(distance);
+    const bool braking = (Math::fSign(velocity) != Math::fSign(distance) && left <= cStill) ||
+                         (speed > cStill && left <= velocity * velocity / maxAcceleration);
+    f32 change = 0.f;
+    if (braking)
+    {
+        change = Math::fClamp(-maxAcceleration * Math::fSign(velocity) * dt, -speed, speed);
+    }
+    else if (left > cStill)
+    {
+        change = Math::fClamp(maxAcceleration * Math::fSign(distance) * dt, -left * 0.5f, left * 0.5f);
+    }
+    velocity += change;
+    value += velocity * dt;
+}
 } // namespace Ekr::Physics

@@ -49,4 +49,10 @@ public:
 private:
     void fRebuildPose() noexcept;
 };
+
+// One step of a value following a target with at most the given acceleration: it speeds up
+// toward the target (never by more than half the distance a step) and brakes once the distance
+// left is within what braking at that acceleration needs, or when it sits on the target still
+// moving. The velocity changes first, then the value moves by it.
+void fApproach(f32& value, f32& velocity, f32 maxAcceleration, f32 target, f32 dt) noexcept;
 } // namespace Ekr::Physics

@@ -75,4 +75,37 @@ TEST(OneWayHinge, AutoCloseLatchesNearZeroOnlyAfterTheDelay)
     open.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
     EXPECT_EQ(open.mLatched, 0);
 }
+TEST(tApproach, SpeedsUpBrakesAndSettles)
+{
+    struct tCase
+    {
+        const char* mName;
+        f32 mValue, mVelocity, mAcceleration, mTarget, mDt;
+        f32 mValueAfter, mVelocityAfter;
+    };
+    const tCase cases[] = {
+        // From rest: a * dt = 1, well under half the distance of 10.
+        {"from rest", 0.f, 0.f, 2.f, 10.f, 0.5f, 0.5f, 1.f},
+        // Far from rest but the step would pass half the distance: held to 0.5.
+        {"half the distance", 0.f, 0.f, 100.f, 1.f, 1.f, 0.5f, 0.5f},
+        // Distance 1 is within v * v / a = 8: braking takes a * dt = 1 off the speed.
+        {"braking", 9.f, 4.f, 2.f, 10.f, 0.5f, 10.5f, 3.f},
+        // Braking never reverses the velocity: -10 is held to -0.5, so it stops.
+        {"braking stops", 0.f, 0.5f, 10.f, 0.01f, 1.f, 0.f, 0.f},
+        // On the target still moving: braking against the motion.
+        {"on target moving", 3.f, -2.f, 1.f, 3.f, 0.5f, 2.25f, -1.5f},
+        // On the target at rest: nothing moves.
+        {"on target at rest", 3.f, 0.f, 1.f, 3.f, 0.5f, 3.f, 0.f},
+        // Moving away, far off: it speeds up toward the target, from -1 to 0.
+        {"moving away", 0.f, -1.f, 2.f, 10.f, 0.5f, 0.f, 0.f},
+    };
+    for (const tCase& c : cases)
+    {
+        f32 value = c.mValue;
+        f32 velocity = c.mVelocity;
+        fApproach(value, velocity, c.mAcceleration, c.mTarget, c.mDt);
+        EXPECT_FLOAT_EQ(value, c.mValueAfter) << c.mName;
+        EXPECT_FLOAT_EQ(velocity, c.mVelocityAfter) << c.mName;
+    }
+}
 } // namespace Ekr::Physics

@@ -356,7 +356,7 @@ bool tVehicle::fCastGround(tLogic& owner, const Math::tRayf& ray, bool cached, f
                               mQueryEnumValue);
     if (cached)
     {
-        mQueryCache.fRayCast(ray, filter);
+        mQueryCache.fCachedRayCast(ray, filter);
     }
     else
     {
@@ -794,11 +794,16 @@ void tVehicle::fStepFullDynamics(tLogic& owner, f32 dt)
     fApplyContacts();
     fUpdateWheels(owner, dt, true);
     fSetAngularScale(tVec3f(1.f, 1.f, 1.f));
+    fDriveAxles(dt);
+    fIntegrate(dt);
+}
+
+void tVehicle::fDriveAxles(f32 dt) noexcept
+{
     fPrepareAxles();
     fDriveAxle(mAxles[0], dt);
     fDriveAxle(mAxles[1], dt);
     fCopyAxlesToWheels();
-    fIntegrate(dt);
 }
 
 void tVehicle::fPrepareAxles() noexcept

@@ -230,6 +230,8 @@ private:
     void fMoveKinematic(tLogic& owner, f32 dt);
     void fHeightLock(tLogic& owner);
     void fStepFullDynamics(tLogic& owner, f32 dt);
+    // The front axle, then the rear, driven from the wheels and back into them.
+    void fDriveAxles(f32 dt) noexcept;
     void fPrepareAxles() noexcept;
     void fDriveAxle(tVehicleAxle& axle, f32 dt) noexcept;
     void fCopyAxlesToWheels() noexcept;

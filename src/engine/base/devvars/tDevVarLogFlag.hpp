@@ -8,11 +8,11 @@
 
 namespace Ekr
 {
-class tDevVarLogGroup : public tDevVarBase
+class tDevVarLogFlag : public tDevVarBase
 {
 public:
     // Named "Debug_Log_Flags_" + the group's short name.
-    tDevVarLogGroup(const char* groupName, u32 groupId);
+    tDevVarLogFlag(const char* groupName, u32 groupId);
 
     // Has the log make one of these for every group with an enumeration name, those registered
     // so far and those to come. The dev menu calls it once, at start-up.

@@ -1,4 +1,4 @@
-#include "engine/base/devvars/tDevVarLogGroup.hpp"
+#include "engine/base/devvars/tDevVarLogFlag.hpp"
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
@@ -19,45 +19,45 @@ std::string fVariableName(const char* groupName)
 }
 
 // The variables of the groups live as long as the process, as the groups do.
-tGrowableArray<tDevVarLogGroup*>& fGroupVariables() noexcept
+tGrowableArray<tDevVarLogFlag*>& fGroupVariables() noexcept
 {
-    static tNeverDestroyed<tGrowableArray<tDevVarLogGroup*>> variables;
+    static tNeverDestroyed<tGrowableArray<tDevVarLogFlag*>> variables;
     return variables.fGet();
 }
 
 void fMakeGroupVariable(const tLogGroupDesc& group, u32 id)
 {
-    fGroupVariables().fPushBack(new tDevVarLogGroup(group.mName, id));
+    fGroupVariables().fPushBack(new tDevVarLogFlag(group.mName, id));
 }
 } // namespace
 
-tDevVarLogGroup::tDevVarLogGroup(const char* groupName, u32 groupId)
+tDevVarLogFlag::tDevVarLogFlag(const char* groupName, u32 groupId)
     : tDevVarBase(fVariableName(groupName).c_str(), 1), mGroupId(groupId)
 {
     fApplySavedValue();
 }
 
-void tDevVarLogGroup::fFollowLogGroups()
+void tDevVarLogFlag::fFollowLogGroups()
 {
     fSetLogGroupVariableHook(&fMakeGroupVariable);
 }
 
-bool tDevVarLogGroup::fEnabled() const noexcept
+bool tDevVarLogFlag::fEnabled() const noexcept
 {
     return fLogGroupEnabled(mGroupId);
 }
 
-void tDevVarLogGroup::fSetEnabled(bool enabled) noexcept
+void tDevVarLogFlag::fSetEnabled(bool enabled) noexcept
 {
     fEnableLogGroup(mGroupId, enabled);
 }
 
-void tDevVarLogGroup::fValueText(std::string& out, u32) const
+void tDevVarLogFlag::fValueText(std::string& out, u32) const
 {
     out = fEnabled() ? "LOG" : "hide";
 }
 
-void tDevVarLogGroup::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f32, f32)
+void tDevVarLogFlag::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f32, f32)
 {
     if (tDevVarBool::fToggleRequested(input))
     {
@@ -65,7 +65,7 @@ void tDevVarLogGroup::fHandleInput(tDevMenu&, u32, const tDevMenuInput& input, f
     }
 }
 
-void tDevVarLogGroup::fSetFromNumbers(const f32* values)
+void tDevVarLogFlag::fSetFromNumbers(const f32* values)
 {
     if (values[0] != cMissingValue)
     {
@@ -73,7 +73,7 @@ void tDevVarLogGroup::fSetFromNumbers(const f32* values)
     }
 }
 
-void tDevVarLogGroup::fSetItemFromText(u32, const std::string& text)
+void tDevVarLogFlag::fSetItemFromText(u32, const std::string& text)
 {
     fSetEnabled(StringUtil::fCompareNoCase(text.c_str(), "true") == 0 ||
                 StringUtil::fCompareNoCase(text.c_str(), "log") == 0);
