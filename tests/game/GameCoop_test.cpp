@@ -4,10 +4,11 @@
 // the client's view of the match, as its co-op and result lines give it, is the host's. A join
 // where nobody hosts ends with status 3 and one line; a client that goes away mid-match leaves
 // the host playing to the end, and a host that goes away ends its client with status 3. Where
-// the test may make a network of its own (a namespace whose loopback loses datagrams), host and
-// client play at two addresses of it through the loss, the client holding every second of the
-// host's state.
+// the test may make a network of its own (a namespace whose loopback loses none, some or many
+// datagrams), host and client play at two addresses of it through the loss, the client holding
+// every second of the host's state, and the client's turret stands on the host.
 
+#include "CoopRuns.hpp"
 #include "GameTree.hpp"
 
 #include "support/ChildProcess.hpp"
@@ -39,7 +40,11 @@
 namespace
 {
 namespace fs = std::filesystem;
+using GameTests::fCoopRun;
+using GameTests::fHostBeside;
+using GameTests::fPrepareTree;
 using GameTests::tGameTree;
+using GameTests::tLossyNetwork;
 
 // Whether a UDP socket can bind the address and port now.
 bool fUdpFree(const char* address, int port)
@@ -76,44 +81,6 @@ int fFreeGamePort()
         }
     }
     return 0;
-}
-
-// A tree with the sample data, which draws nothing of the world: the match is checked, not
-// its pictures.
-void fPrepareTree(const tGameTree& tree)
-{
-    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
-    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
-}
-
-// A run of the program in the tree; the Steam stand-in keeps its lobbies in the tree (a folder
-// for each program: only the LAN module's search finds the host).
-TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<std::string>& arguments)
-{
-    const fs::path lobbies = tree.fTree() / "lobbies";
-    fs::create_directories(lobbies);
-    std::vector<std::string> all = {"--headless", "--fast"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    return tree.fProgramRun(all, {"GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
-}
-
-// Runs the host beside the test and returns once it says it hosts, or once it ended without
-// saying so (its run is bounded by its time): a client searches for its host only for a while
-// from its start, so it must not start while a loaded machine still loads the host.
-std::future<TestSupport::tChildResult> fHostBeside(TestSupport::tChildRun run)
-{
-    const auto hosts = std::make_shared<std::promise<void>>();
-    std::future<void> hosting = hosts->get_future();
-    run.mNoticeWhen = "Hosting a co-op game on";
-    run.mOnNotice = [hosts] { hosts->set_value(); };
-    std::future<TestSupport::tChildResult> host =
-        std::async(std::launch::async, [run = std::move(run)] { return TestSupport::fRunChild(run); });
-    while (hosting.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
-           host.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    {
-    }
-    return host;
 }
 
 // A host on the port and a client that joins it once the host is there, each in its tree,
@@ -240,7 +207,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
                 continue;
             }
             const std::string site = (*it)[1];
-            if (const auto gone = std::find(sites.rbegin(), sites.rend(), site); replacing && gone != sites.rend())
+            if (const auto gone = std::find(sites.rbegin(), sites.rend(), site);
+                replacing && gone != sites.rend())
             {
                 sites.erase(std::next(gone).base());
             }
@@ -358,75 +326,6 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_GT(std::stol(packets[1]), 0);
 }
 
-// A network of the test's own: a network namespace whose loopback loses a share of the UDP
-// datagrams it delivers (an nftables rule drawing a random number per datagram, dropping on
-// arrival, so that the sender never hears of it), its addresses 127.0.0.0/8 apart from the
-// machine's. Made only where the test may (as root, with `ip` and `nft`); gone with the object.
-class tLossyNetwork
-{
-public:
-    tLossyNetwork() = default;
-    ~tLossyNetwork()
-    {
-        if (mMade)
-        {
-            fRun("ip", {"netns", "delete", mName});
-        }
-    }
-    tLossyNetwork(const tLossyNetwork&) = delete;
-    tLossyNetwork& operator=(const tLossyNetwork&) = delete;
-
-    // False, with the reason, where no such network can be made here.
-    bool fMake(int lossPercent, const fs::path& rules, std::string& why)
-    {
-        if (::geteuid() != 0)
-        {
-            why = "a network namespace needs root";
-            return false;
-        }
-        mName = "gavrolt-coop-" + std::to_string(::getpid());
-        fRun("ip", {"netns", "delete", mName});
-        if (!fRun("ip", {"netns", "add", mName}))
-        {
-            why = "`ip netns add` failed (is iproute2 there?)";
-            return false;
-        }
-        mMade = true;
-        std::ofstream(rules) << "table inet gavrolt_loss {\n"
-                                "  chain arrivals {\n"
-                                "    type filter hook input priority 0; policy accept;\n"
-                                "    iif lo meta l4proto udp numgen random mod 100 < "
-                             << lossPercent << " drop\n  }\n}\n";
-        if (!fRun("ip", {"netns", "exec", mName, "ip", "link", "set", "lo", "up"}) ||
-            !fRun("ip", {"netns", "exec", mName, "nft", "-f", rules.string()}))
-        {
-            why = "the namespace's loopback or its loss rule could not be set up (is nftables there?)";
-            return false;
-        }
-        return true;
-    }
-    // The run, inside the namespace.
-    TestSupport::tChildRun fInside(TestSupport::tChildRun run) const
-    {
-        run.mArguments.insert(run.mArguments.begin(), {"netns", "exec", mName, run.mProgram});
-        run.mProgram = "ip";
-        return run;
-    }
-
-private:
-    static bool fRun(const std::string& program, std::vector<std::string> arguments)
-    {
-        TestSupport::tChildRun run;
-        run.mProgram = program;
-        run.mArguments = std::move(arguments);
-        run.mTimeoutMs = 20000;
-        return TestSupport::fRunChild(run).fExitCode() == 0;
-    }
-
-    std::string mName;
-    bool mMade = false;
-};
-
 // "State hash at N s: H" lines, in order.
 std::vector<std::string> fHashLines(const std::string& log)
 {
@@ -439,17 +338,22 @@ std::vector<std::string> fHashLines(const std::string& log)
     return lines;
 }
 
-// The host at 127.0.0.5, the client at another address of a network that loses 30 % of its
-// datagrams: the client joins the host at the address it was given (no search), the way to the
-// match repeats what it loses, and both play to the host's end. The client holds the host's state
-// of the seconds that reach it: its hash line for each is the host's.
-TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
+// The host at 127.0.0.5, the client at another address of a network that loses none, 10 % or
+// 30 % of its datagrams: the client joins the host at the address it was given (no search), the
+// way to the match repeats what it loses, and both play to the host's end. The client holds the
+// host's state of every second (its hash line for each is the host's), and the client's turret
+// stands on the host.
+class GameCoopAtAnAddress : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 {
     const tGameTree hostTree;
     const tGameTree clientTree;
     tLossyNetwork network;
     std::string why;
-    if (!network.fMake(30, hostTree.fTree() / "loss.nft", why))
+    if (!network.fMake(GetParam(), hostTree.fTree() / "loss.nft", why))
     {
         GTEST_SKIP() << why;
     }
@@ -472,25 +376,32 @@ TEST(GameCoop, AtAnAddressOfALossyNetworkTheClientHoldsTheHostsSeconds)
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
 
-    // Every whole second of the host's match is the host's on the client: its lines are the
-    // host's lines from some second on, to the host's last. (The host's first seconds can go
-    // astray: what the host's level root sends before the client's library has found the host's
-    // replicated object never reaches it, which a slow machine at this loss sometimes shows.)
+    // Every whole second of the host's match is the host's on the client, each alike: what the
+    // host's level root sends waits until the client has found the host's replicated object
+    // (before, the library takes it and drops it), and the host keeps its fast frames within a
+    // lead of the clock the client reached.
     const std::vector<std::string> hostHashes = fHashLines(host.mErrors);
     const std::vector<std::string> clientHashes = fHashLines(client.mErrors);
     EXPECT_GE(hostHashes.size(), static_cast<std::size_t>(hostView.mTime) - 1);
-    ASSERT_FALSE(clientHashes.empty());
-    ASSERT_LE(clientHashes.size(), hostHashes.size());
-    EXPECT_TRUE(std::equal(clientHashes.begin(), clientHashes.end(),
-                           hostHashes.end() - static_cast<long>(clientHashes.size())))
-        << "the client's seconds are the host's last ones, each alike";
-    EXPECT_GE(clientHashes.size(), 3u) << "the host's seconds reach the client";
+    EXPECT_EQ(clientHashes, hostHashes);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"does not hash here as it did there"}), 0);
 
-    // (Whether the client's first turret reaches the host is not checked here: like the host's
-    // first seconds, a packet the client's player root sends before the host's library found the
-    // client's replicated object is lost. The loopback test checks it.)
+    // The client's player bot bought a turret, which stands on the host as a replica with the
+    // ids it has on the client: the placement the client's player root sends waits, likewise,
+    // until the host has found the client's object.
+    static const std::regex cAuthority(
+        "Turret [A-Z_()a-z]+ joins the replicated state: (net id -?[0-9]+, tree "
+        "[0-9]+ below [0-9]+) \\(authority\\)");
+    std::smatch own;
+    ASSERT_TRUE(std::regex_search(client.mErrors, own, cAuthority)) << "the client's bot bought a turret";
+    EXPECT_NE(host.mErrors.find("joins the replicated state: " + own[1].str() + " (replica)"),
+              std::string::npos)
+        << own[1];
 }
+
+INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 30),
+                         [](const testing::TestParamInfo<int>& loss)
+                         { return "Losing" + std::to_string(loss.param) + "Percent"; });
 
 // Nobody listens on the port: the search finds no game, and the program says so and ends.
 TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)

@@ -783,6 +783,54 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// The dev level's truck links the audio logic of its exhaust to its own sound as it spawns (its
+// script's "LinkChildAudioLogics"(1, 0)). With Debug_Audio_Spam_HandleEvent every post is told:
+// the truck's spawn sound (0x857A0422), posted as its source is made, reaches the truck alone;
+// every later event posted on the truck is told next on the exhaust's source ("AudioLogic"),
+// which posts nothing of its own.
+TEST(GameProgram, TheDevTrucksExhaustSoundsWithTheTruck)
+{
+    const tGameTree tree;
+    const TestSupport::tChildResult result =
+        fRunSampleTree(tree, {{"audio.ini", "Debug_Audio_Spam_HandleEvent = 1\n"}, cNoDrawingFile});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    // The event and the source of each post on the truck or its exhaust, in order.
+    std::vector<std::pair<std::string, std::string>> posts;
+    std::istringstream lines(result.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::string start = "Sound event ";
+        const std::size_t on = line.find(" on '");
+        const std::size_t end = on == std::string::npos ? on : line.find("': ", on);
+        if (!line.starts_with(start) || end == std::string::npos)
+        {
+            continue;
+        }
+        const std::string source = line.substr(on + 5, end - on - 5);
+        if (source == "DEV_TRUCK" || source == "AudioLogic")
+        {
+            posts.emplace_back(line.substr(start.size(), 10), source);
+        }
+    }
+    int spawns = 0;
+    int shared = 0;
+    for (std::size_t i = 0; i < posts.size(); ++i)
+    {
+        ASSERT_EQ(posts[i].second, "DEV_TRUCK") << "the exhaust only follows the truck: post " << i;
+        if (posts[i].first == "0x857A0422")
+        {
+            ++spawns;
+            continue;
+        }
+        ASSERT_LT(i + 1, posts.size());
+        EXPECT_EQ(posts[i + 1], std::make_pair(posts[i].first, std::string("AudioLogic"))) << i;
+        ++i;
+        ++shared;
+    }
+    EXPECT_EQ(spawns, 1) << result.mErrors;
+    EXPECT_GE(shared, 1) << result.mErrors;
+}
+
 // On the build's sample sound banks the music is heard: SDL's disk driver writes what the audio
 // device plays into a file. The music is a looping 220 Hz tone of amplitude 6000.
 TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)

@@ -394,17 +394,18 @@ TEST(GameReplay, AChangedOrDamagedReplayIsNamedNeverPlayedAsIfRecorded)
             << bad.mName << ": the game started";
     }
 
-    // A whole file whose level is a row the table lacks: the front end asks for it, a level
-    // without a map comes in its place, and the replay ends there with status 4.
+    // A whole file whose level is a row the table lacks (far past its last, which new levels
+    // move): the front end asks for it, a level without a map comes in its place, and the replay
+    // ends there with status 4.
     std::string otherRow = bytes;
     // The start record: three words, the player's sixteen bytes, the map type, then the row.
-    otherRow[header.size() + 8 + 12 + 16 + 4] = 7;
+    otherRow[header.size() + 8 + 12 + 16 + 4] = 99;
     const fs::path rowFile = tree.fTree() / "row" / "r_dev_level_0.rply";
     fWriteFile(rowFile, otherRow);
     const TestSupport::tChildResult row = fHeadless(tree, {"--replay", rowFile.string()});
     EXPECT_EQ(row.fExitCode(), 4) << row.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(row.mErrors,
-                                    {"the level it recorded, dev_level (table 5, row 7), did not start"}),
+                                    {"the level it recorded, dev_level (table 5, row 99), did not start"}),
               1)
         << row.mErrors;
 }

@@ -1,6 +1,7 @@
 #include "engine/audio/tAudioSource.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "platform/sound/SoundEngine.hpp"
@@ -32,7 +33,7 @@ bool fAudioOff() noexcept
 
 const tLogicClassToken tAudioSource::cClassToken{"tAudioSource"};
 
-tAudioSource::tAudioSource(const char* name)
+tAudioSource::tAudioSource(const char* name) : mName(name != nullptr ? name : "")
 {
     mGameObjectId = fNextGameObjectId();
     if (fAudioOff())
@@ -113,6 +114,11 @@ u64 tAudioSource::fTarget() const noexcept
 
 s32 tAudioSource::fPostEvent(u32 eventId)
 {
+    return fPost(eventId, nullptr);
+}
+
+s32 tAudioSource::fPost(u32 eventId, const char* eventName)
+{
     if (fAudioOff())
     {
         return 1;
@@ -128,22 +134,55 @@ s32 tAudioSource::fPostEvent(u32 eventId)
         const bool playing = Sound::fPostEvent(eventId, fTarget()) != Sound::cInvalidPlayingId;
         mPlayed |= playing ? 1 : 0;
         result = playing ? Sound::cSuccess : Sound::cFail;
+        if (tAudioSystem::fTellsEvents())
+        {
+            fLogRaw(LOG_GROUP_NONE, "Sound event 0x%08X%s%s%s on '%s': %s\n", eventId,
+                    eventName != nullptr ? " (" : "", eventName != nullptr ? eventName : "",
+                    eventName != nullptr ? ")" : "", mName.fEmpty() ? "" : mName.fCStr(),
+                    playing ? "started" : "not started");
+        }
     }
     for (const tAudioSourcePtr& child : mEventChildren)
     {
-        result = child->fPostEvent(eventId);
+        result = child->fPost(eventId, eventName);
     }
     return result;
 }
 
 s32 tAudioSource::fAudioEvent(const char* eventName)
 {
-    return fPostEvent(Sound::fIdFromString(eventName != nullptr ? eventName : ""));
+    const char* name = eventName != nullptr ? eventName : "";
+    return fPost(Sound::fIdFromString(name), name);
 }
 
 s32 tAudioSource::fPostEventByName(const tStringPtr& eventName)
 {
     return fAudioEvent(eventName.fCStr());
+}
+
+bool tAudioSource::fRemoveFrom(tGrowableArray<tAudioSourcePtr>& list, const tAudioSource* child)
+{
+    for (u32 i = 0; i < list.fCount(); ++i)
+    {
+        if (list[i].fGetRawPtr() == child)
+        {
+            list.fEraseOrdered(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tAudioSource::fFindIn(const tGrowableArray<tAudioSourcePtr>& list, const tAudioSource* child)
+{
+    for (const tAudioSourcePtr& listed : list)
+    {
+        if (listed.fGetRawPtr() == child)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 s32 tAudioSource::fSetSwitch(u32 groupId, u32 stateId)

@@ -87,12 +87,23 @@ public:
 
     void fAddEventChild(const tRefCounterPtr<tAudioSource>& child) { mEventChildren.fPushBack(child); }
     void fAddParamChild(const tRefCounterPtr<tAudioSource>& child) { mParamChildren.fPushBack(child); }
+    // Whether the child was listed (and now is not).
+    bool fRemoveEventChild(const tAudioSource* child) { return fRemoveFrom(mEventChildren, child); }
+    bool fRemoveParamChild(const tAudioSource* child) { return fRemoveFrom(mParamChildren, child); }
+    bool fHasEventChild(const tAudioSource* child) const { return fFindIn(mEventChildren, child); }
+    bool fHasParamChild(const tAudioSource* child) const { return fFindIn(mParamChildren, child); }
     void fSetActive(bool active) noexcept { mActive = active ? 1 : 0; }
     bool fActive() const noexcept { return mActive != 0; }
     u64 fGameObjectId() const noexcept { return mGameObjectId; }
+    // The name the source was made with (its game object's); empty without one.
+    const tStringPtr& fSourceName() const noexcept { return mName; }
     const tGrowableArray<tAudioParamRamp>& fRamps() const noexcept { return mRamps; }
 
 private:
+    static bool fRemoveFrom(tGrowableArray<tRefCounterPtr<tAudioSource>>& list, const tAudioSource* child);
+    static bool fFindIn(const tGrowableArray<tRefCounterPtr<tAudioSource>>& list, const tAudioSource* child);
+    // Posts on the source and its event children; the name, when there is one, is only told.
+    s32 fPost(u32 eventId, const char* eventName);
     s32 fScriptSetSwitch(s32 groupId, s32 stateId);
     s32 fScriptSetAudioParam(const char* name, f32 value);
 
@@ -111,6 +122,7 @@ private:
     u8 mPlayed = 0;
 
     u64 mGameObjectId = cNoGameObject;
+    tStringPtr mName;
     u8 mActive = 1;
     tAudioPositionProviderPtr mPositionProvider;
     tGrowableArray<tRefCounterPtr<tAudioSource>> mEventChildren;

@@ -130,6 +130,11 @@ bool tAudioSystem::fIsDisabled() noexcept
     return gAudioDisable;
 }
 
+bool tAudioSystem::fTellsEvents() noexcept
+{
+    return gSpamHandleEvent;
+}
+
 tRefCounterPtr<tAudioSystem>& tAudioSystem::fInstance() noexcept
 {
     // Never destroyed: nothing may release through it after it is gone.

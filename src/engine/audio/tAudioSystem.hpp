@@ -84,6 +84,9 @@ public:
     static tRefCounterPtr<tAudioSystem>& fInstance() noexcept;
     // "Debug_Audio_Disable": the whole audio layer makes no sound-engine call.
     static bool fIsDisabled() noexcept;
+    // "Debug_Audio_Spam_HandleEvent": every event a source posts is told on the log, with the
+    // source's name and whether the sound engine started a sound for it.
+    static bool fTellsEvents() noexcept;
 
     // False when a sound-engine step fails: no sources are made then, and everything that
     // addresses a source does nothing.

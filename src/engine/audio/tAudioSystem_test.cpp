@@ -1,11 +1,15 @@
 #include "engine/audio/tAudioSystem.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "platform/sound/SoundBankFile.hpp"
 #include "platform/sound/SoundEngine.hpp"
 #include "support/TempFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace Ekr
 {
@@ -373,6 +377,56 @@ TEST_F(AudioSources, PositionFollowsOnlyOnceASoundStartedAndOnlyWhenMoved)
     source->fThinkST(0.1f);
     EXPECT_EQ(Probe::fCallCount(Probe::eCall::cSetPosition), 1u);
     EXPECT_EQ(sentZ(), 3.0f);
+}
+
+// A child taken off one list still hears what the other list carries: events no longer reach it,
+// switches still do; taking off a source that is not listed changes nothing.
+TEST_F(AudioSources, ARemovedChildLeavesOnlyTheListItWasTakenFrom)
+{
+    tAudioSourcePtr parent(new tAudioSource("Parent"));
+    tAudioSourcePtr first(new tAudioSource("First"));
+    tAudioSourcePtr second(new tAudioSource("Second"));
+    parent->fAddEventChild(first);
+    parent->fAddEventChild(second);
+    parent->fAddParamChild(first);
+    EXPECT_TRUE(parent->fRemoveEventChild(first.fGetRawPtr()));
+    EXPECT_FALSE(parent->fRemoveEventChild(first.fGetRawPtr()));
+    EXPECT_FALSE(parent->fRemoveParamChild(second.fGetRawPtr()));
+    EXPECT_FALSE(parent->fHasEventChild(first.fGetRawPtr()));
+    EXPECT_TRUE(parent->fHasParamChild(first.fGetRawPtr()));
+    Probe::fClearCalls();
+    parent->fAudioEvent("Play_Tone");
+    std::vector<u64> objects;
+    for (const Probe::tCall& call : Probe::fCalls())
+    {
+        objects.push_back(call.mB);
+    }
+    EXPECT_EQ(objects, (std::vector<u64>{parent->fGameObjectId(), second->fGameObjectId()}));
+    parent->fSetSwitchByName("Weapon", "Gun");
+    EXPECT_EQ(Probe::fSwitch(Sound::fIdFromString("weapon"), first->fGameObjectId()),
+              Sound::fIdFromString("gun"));
+}
+
+// With Debug_Audio_Spam_HandleEvent on, every post of a source and of its event children is told
+// with the source's name and the sound engine's answer: the bank's event starts a sound, an
+// unknown one does not. Off, nothing is told.
+TEST_F(AudioSources, PostsAreToldWithTheSourceAndWhetherTheyStarted)
+{
+    tAudioSourcePtr unit(new tAudioSource("TANK"));
+    tAudioSourcePtr exhaust(new tAudioSource("Vehicle Exhaust"));
+    unit->fAddEventChild(exhaust);
+    tLogCapture log;
+    unit->fAudioEvent("Play_Tone");
+    EXPECT_EQ(log.fText(), "");
+    tScopedDevVar tell("Debug_Audio_Spam_HandleEvent", "true");
+    unit->fAudioEvent("Play_Tone");
+    unit->fPostEvent(0x12345678u);
+    char tone[16];
+    std::snprintf(tone, sizeof(tone), "0x%08X", Sound::fIdFromString("Play_Tone"));
+    EXPECT_EQ(log.fText(), std::string("Sound event ") + tone + " (Play_Tone) on 'TANK': started\n" +
+                               "Sound event " + tone + " (Play_Tone) on 'Vehicle Exhaust': started\n" +
+                               "Sound event 0x12345678 on 'TANK': not started\n" +
+                               "Sound event 0x12345678 on 'Vehicle Exhaust': not started\n");
 }
 
 TEST_F(AudioSources, WithAudioOffNothingIsCalledAndEverythingAnswersOne)

@@ -22,6 +22,7 @@
 #include "game/vehicle/tBatteryChargerServices.hpp"
 #include "game/weapon/desc/tWeaponServices.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -29,6 +30,10 @@
 namespace Gav
 {
 class tGameApp;
+namespace Gui
+{
+class tScreenSpaceHealthBarList;
+}
 
 // The one implementation of a service that answers for the applications (an implementation made
 // over an application, with `fApp()`): installing makes `app`'s answer in place of any other
@@ -506,6 +511,16 @@ public:
     void fUnitLost(Ekr::s32 team, tUnitLogic& unit, Ekr::tEntity* attacker) override;
     Ekr::tEntity* fSpawnEffect(const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point,
                                Ekr::f32 scale) override;
+    // The level's boss bar is every local player's HUD bar; the stage notice goes to every
+    // player (a local one with an online user shows it).
+    void fAddToBossBar(tUnitLogic& unit) override;
+    void fBossBarHealth(tUnitLogic& unit, Ekr::f32 fraction) override;
+    void fBossBarStage(tUnitLogic& unit, Ekr::u32 stage, Ekr::f32 value) override;
+    void fBossStageNotice(tUnitLogic& unit, Ekr::u32 stage) override;
+    void fBossHealthColour(const Ekr::Math::tVec4f& colour) override;
+    // The level shows the text at the unit for every local player.
+    void fFloatingText(tUnitLogic& unit, const Ekr::tStringPtr& text, bool localized,
+                       const Ekr::Math::tVec4f& colour, Ekr::f32 fontSize) override;
     Ekr::tRefCounterPtr<tUnitHealthBar> fCreateHealthBar(tUnitLogic& unit) override;
     bool fMakesIconMarkers() const override { return true; }
     Ekr::tRefCounterPtr<tUnitIconMarker> fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex) override;
@@ -539,6 +554,9 @@ public:
     void fRemovePickupIcon(tUnitLogic& unit) override;
 
 private:
+    // The boss bars of the local players' HUDs, each call told on the log (group Fui).
+    void fForEachBossBar(const std::function<void(Gui::tScreenSpaceHealthBarList&)>& call) const;
+
     tGameApp& mApp;
     std::map<const tUnitLogic*, Gui::tWorldSpaceMeterPtr> mPickupIcons;
 };

@@ -503,6 +503,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 mPlaying = true;
                 std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
             }
+            if (mHost && level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
+            {
+                fKeepStepWithTheClient(*network, *level);
+            }
             if (level->mMatchEnded != 0)
             {
                 std::printf("%s\n", fCoopLine(mHost, *level).c_str());
@@ -534,6 +538,34 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             break;
     }
     fPauseWhileWaiting(app);
+}
+
+void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level)
+{
+    const tNetLevelRoot* const root = level.fNetLevelRoot();
+    if (root == nullptr || !root->fOwnsLevel() || mKeepStepGaveUp)
+    {
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (network.fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame) &&
+           fOtherMachine(network) != -1 &&
+           level.fLevelTime() - root->fReachedBy(fOtherMachine(network)) > cFastLeadSeconds)
+    {
+        if (std::chrono::steady_clock::now() - start > cKeepStepLimit)
+        {
+            mKeepStepGaveUp = true;
+            std::fprintf(
+                stderr,
+                "Co-op host: the client has not kept up for %d s; the match goes on without waiting\n",
+                static_cast<int>(cKeepStepLimit.count()));
+            return;
+        }
+        // The network's own frames go on in the clock's time: what the host sends goes out.
+        constexpr std::chrono::milliseconds cPause{1};
+        std::this_thread::sleep_for(cPause);
+        network.fTick(std::chrono::duration<Ekr::f32>(cPause).count());
+    }
 }
 
 void tLoopbackSession::fPauseWhileWaiting(tGameApp& app) const

@@ -58,6 +58,12 @@ public:
     static constexpr std::chrono::seconds cMatchRunLimit{60};
     // What a fast frame of a wait for the other program gives up.
     static constexpr std::chrono::milliseconds cWaitingFramePause{5};
+    // In fast frames the host's level runs at most this far (in game time) ahead of the clock the
+    // client has reported reaching: a match of fast frames lasts a fraction of a second, and what
+    // the client's player does would otherwise reach the host after its match. The host holds
+    // its frames for the client at most this long at a time (then it goes on, and says so once).
+    static constexpr Ekr::f32 cFastLeadSeconds = 2.0f;
+    static constexpr std::chrono::seconds cKeepStepLimit{15};
     // The host's address when none is given.
     static constexpr const char* cHostAddress = "127.0.0.1";
 
@@ -126,6 +132,9 @@ private:
     Ekr::s32 fOtherMachine(tOZMNetwork& network) const;
     // A joiner whose game lobby held its host's machine and holds it no more: the host left.
     bool fHostLeftTheLobby(tOZMNetwork& network);
+    // The host of a match of fast frames waits, the network still running, while its level's
+    // clock is more than the lead ahead of what the client reported.
+    void fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level);
 
     bool mHost;
     std::string mAddress;
@@ -140,6 +149,8 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    // The host stopped waiting for a client that did not keep up.
+    bool mKeepStepGaveUp = false;
     // The joiner has seen its host's machine in the game lobby: once the lobby no longer holds
     // it, the host's machine has left the game session (the manager cleared its seat).
     bool mHostSeated = false;

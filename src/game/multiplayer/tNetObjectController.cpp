@@ -169,6 +169,13 @@ nimbral::EResult tNetObjectController::tLibraryTransport::fSendMasterUnicast(con
                   : nimbral::EResult(nimbral::EResult::Failed);
 }
 
+bool tNetObjectController::tLibraryTransport::fFoundBy(Ekr::s32 machine) const noexcept
+{
+    // The master hears of each replica it resolved (and of each that went) on this thread.
+    const tNetObjectListener* master = mOwner.fAnyMaster();
+    return master != nullptr && master->GetReplicas().Contains(machine);
+}
+
 void tNetObjectController::fDeliver(const nimbral::DataContainer* container, Ekr::s32 session,
                                     Ekr::s32 sender) noexcept
 {

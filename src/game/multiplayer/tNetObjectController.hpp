@@ -6,6 +6,9 @@
 // every session it is told about. The command-stream packets of the master object (a broadcast for
 // this machine's own streams, a unicast to one peer for that peer's) go through a transport: the
 // master object's listener unless a test installs its own; without a master object sends fail.
+// What goes through the master object to a machine that has not found it yet (whose replica its
+// master has not resolved) is lost there: the library takes it and drops it, so a sender asks
+// first whether the machine has found it.
 
 #include "engine/base/core/Types.hpp"
 #include "nimbral/controllers/DefaultObjectController.hpp"
@@ -26,6 +29,9 @@ public:
     virtual nimbral::EResult fSendMasterUnicast(const tNimbralMessage& message,
                                                 nimbral::ResultRelayer& relayer,
                                                 Ekr::s32 machine) noexcept = 0;
+    // Whether the machine holds a replica of the master object, which its master resolved: from
+    // then on the object's packets reach it.
+    virtual bool fFoundBy(Ekr::s32 machine) const noexcept = 0;
 };
 
 class tNetObjectController : public nimbral::DefaultObjectController
@@ -56,6 +62,7 @@ public:
     {
         return mTransport->fSendMasterUnicast(message, relayer, machine);
     }
+    bool fFoundBy(Ekr::s32 machine) const noexcept { return mTransport->fFoundBy(machine); }
     // A packet the master object's agent received.
     void fDeliver(const nimbral::DataContainer* container, Ekr::s32 session, Ekr::s32 sender) noexcept;
 
@@ -102,6 +109,7 @@ private:
                                               nimbral::ResultRelayer& relayer) noexcept override;
         nimbral::EResult fSendMasterUnicast(const tNimbralMessage& message, nimbral::ResultRelayer& relayer,
                                             Ekr::s32 machine) noexcept override;
+        bool fFoundBy(Ekr::s32 machine) const noexcept override;
 
     private:
         tNetObjectController& mOwner;

@@ -14,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -108,6 +110,9 @@ public:
     // A packet for which this says so is lost on the way (never delivered nor logged).
     std::function<bool(const tPacket&)> mDrop;
     Ekr::u32 mDropped = 0;
+    // {sender, receiver}: the receiver has not found the sender's master object yet. As with the
+    // library, the sender's object packets to it are taken and lost.
+    std::set<std::pair<Ekr::s32, Ekr::s32>> mUnfound;
     // The message type a packet carries (its first four bytes), 35 for a shorter one.
     static Ekr::u32 fType(const tPacket& packet) noexcept
     {
@@ -142,7 +147,7 @@ private:
             }
             for (const std::unique_ptr<tMachine>& other : mHub.mMachines)
             {
-                if (other && other.get() != this)
+                if (other && other.get() != this && !mHub.mUnfound.contains({mId, other->mId}))
                 {
                     mHub.fPost(mId, other->mId, -1, true, message);
                 }
@@ -156,8 +161,15 @@ private:
             {
                 return nimbral::EResult::Failed;
             }
-            mHub.fPost(mId, machine, -1, true, message);
+            if (!mHub.mUnfound.contains({mId, machine}))
+            {
+                mHub.fPost(mId, machine, -1, true, message);
+            }
             return nimbral::EResult::OkAsync;
+        }
+        bool fFoundBy(Ekr::s32 machine) const noexcept override
+        {
+            return !mHub.mUnfound.contains({mId, machine});
         }
         tNetworkHub& mHub;
         tOZMNetwork& mNetwork;

@@ -630,10 +630,15 @@ public:
     // members.
     void fReportLevelReady();
     bool fAllPeersReady() const noexcept;
-    // The master object's sends; the size of an accepted one is counted as sent.
+    // The master object's sends; the size of an accepted one is counted as sent. A send waits
+    // (refused, kept by its caller) while a machine it goes to has not found the object: the
+    // broadcast while any machine of the game lobby has not.
     bool fBroadcast(const tNimbralMessage& packet);
     bool fUnicast(const tNimbralMessage& packet, Ekr::s32 machine);
     bool fCreateMasterObject();
+    // Whether the machine has found this machine's master object; the first wait for a machine
+    // and its end are logged.
+    bool fFoundByMachine(Ekr::s32 machine);
     // The net-object controller saw the game session's master object.
     void fOnMasterObjectSeen(Ekr::s32 objectId, Ekr::u64 group) noexcept
     {
@@ -955,6 +960,8 @@ private:
     std::unique_ptr<tPeerChannelController> mPeerChannel;
     std::unique_ptr<tSteamLobbyController> mSessionController;
     std::unique_ptr<tNetObjectController> mNetObject;
+    // The machines whose finding of the master object a send waits for.
+    std::vector<Ekr::s32> mAwaitedMachines;
     std::unique_ptr<tVoiceChatController> mVoiceChat;
     // The lobby screens' player list and co-op snapshot, refreshed by notifications 4 and 5.
     std::unique_ptr<tMultiplayerPlayerListService> mPlayerList;

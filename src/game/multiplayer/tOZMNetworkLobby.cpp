@@ -824,6 +824,7 @@ void tOZMNetwork::fResetInGame()
     mSessionPlayers.mRecords.clear();
     mHostList = tStreamList();
     mPeerLists.clear();
+    mAwaitedMachines.clear();
 }
 
 tOZMNetwork::tStreamList* tOZMNetwork::fPeerList(Ekr::s32 machine) noexcept
@@ -928,6 +929,10 @@ tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
     const Ekr::u16 id = list->mRoots.empty() ? 0 : static_cast<Ekr::u16>(list->mRoots.back()->fSyncId() + 1);
     list->mRoots.emplace_back(fAppSide().fCreateLevelRoot(own, id));
     tNetSyncComponent& root = *list->mRoots.back();
+    if (tNetLevelRoot* const level = dynamic_cast<tNetLevelRoot*>(&root))
+    {
+        level->fSetMachine(mGameMachineId);
+    }
     // What the machine sent for the root before it was made here.
     std::vector<tStreamList::tUnsent> early;
     early.swap(list->mEarly);
@@ -1067,9 +1072,42 @@ void tOZMNetwork::fApplyRootLists()
     }
 }
 
+bool tOZMNetwork::fFoundByMachine(Ekr::s32 machine)
+{
+    const bool found = mNetObject->fFoundBy(machine);
+    const auto awaited = std::find(mAwaitedMachines.begin(), mAwaitedMachines.end(), machine);
+    if (!found && awaited == mAwaitedMachines.end())
+    {
+        mAwaitedMachines.push_back(machine);
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
+                     "The replicated state waits for machine %d to find this machine's object\n", machine);
+    }
+    else if (found && awaited != mAwaitedMachines.end())
+    {
+        mAwaitedMachines.erase(awaited);
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "Machine %d found this machine's object; what waited goes\n",
+                     machine);
+    }
+    return found;
+}
+
 bool tOZMNetwork::fBroadcast(const tNimbralMessage& packet)
 {
     if (mMasterObjectId == -1 || !mNetObject)
+    {
+        return false;
+    }
+    // A machine of the game that has not found the object yet would never see the packet: it
+    // waits, with everything after it, until every one has.
+    bool found = true;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (slot.fIsOccupied() && slot.mMachineId != mGameMachineId && slot.mMachineId != -1)
+        {
+            found = fFoundByMachine(slot.mMachineId) && found;
+        }
+    }
+    if (!found)
     {
         return false;
     }
@@ -1084,7 +1122,7 @@ bool tOZMNetwork::fBroadcast(const tNimbralMessage& packet)
 
 bool tOZMNetwork::fUnicast(const tNimbralMessage& packet, Ekr::s32 machine)
 {
-    if (mMasterObjectId == -1 || !mNetObject)
+    if (mMasterObjectId == -1 || !mNetObject || !fFoundByMachine(machine))
     {
         return false;
     }

@@ -926,6 +926,86 @@ TEST(tOZMNetworkSessions, ARefusedPacketGoesOutOnceAheadOfWhatFollows)
     }
 }
 
+// A machine that has not found another's master object loses what goes through it (the
+// library takes the packet and drops it there): the sender holds its packets, and the records
+// written after them, until the machine has found it, and then sends them once, in order. A
+// broadcast waits for every machine of the game; a copy's unicast to the root's owner for that
+// one.
+TEST(tOZMNetworkSessions, PacketsWaitUntilTheObjectIsFound)
+{
+    tNetActionRecord::fRegisterClasses();
+    tFourMachines f;
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        f[m].fAttachSlotPlayers(f[m].fGameLobby());
+        f[m].fCreateCommandStreams(5);
+        f[m].fOnMasterObjectSeen(1, 9);
+        f[m].fSetState(tOZMNetwork::cStateInGame);
+    }
+    const auto rootOf = [&](Ekr::u32 owner, Ekr::u32 m) -> tPlayerActionNode&
+    {
+        const tOZMNetwork::tStreamList* list = m == owner ? &f[m].fHostList() : nullptr;
+        for (const tOZMNetwork::tStreamList& peer : f[m].fPeerLists())
+        {
+            list = peer.mMachineId == static_cast<Ekr::s32>(owner) ? &peer : list;
+        }
+        EXPECT_TRUE(list != nullptr && list->mRoots.size() == 1u) << m;
+        return *tOZMNetwork::fPlayerRoot(*list, list->mRoots[0]->fSyncId());
+    };
+    const auto queue = [](tPlayerActionNode& node, Ekr::u32 index)
+    {
+        tWaveSkippedAction* const skip = new tWaveSkippedAction();
+        skip->mTotalIndex = index;
+        node.fQueueForOwner(tWaveSkippedAction::cActionKind, tNetActionRecordPtr(skip));
+    };
+    const auto received = [](tPlayerActionNode& node)
+    {
+        node.fApplyPending();
+        std::vector<Ekr::u32> indices;
+        for (const tPlayerActionNode::tAction& action : node.fReceived())
+        {
+            const auto* skip = dynamic_cast<const tWaveSkippedAction*>(action.mRecord.fGetRawPtr());
+            indices.push_back(skip != nullptr ? skip->mTotalIndex : 0xffffffffu);
+        }
+        return indices;
+    };
+    struct tCase
+    {
+        // The machine whose root of machine 0's player sends, and the machine that has not found
+        // its object.
+        Ekr::u32 mSender;
+        Ekr::u32 mLate;
+        std::vector<Ekr::u32> mReceivers;
+    };
+    for (const tCase& c : {tCase{0, 2, {1, 2, 3}}, tCase{1, 0, {0}}})
+    {
+        tPlayerActionNode& sender = rootOf(0, c.mSender);
+        const Ekr::u32 first = 10 * c.mSender + 1;
+        f.hub.mUnfound = {{static_cast<Ekr::s32>(c.mSender), static_cast<Ekr::s32>(c.mLate)}};
+        queue(sender, first);
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        queue(sender, first + 1);
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        for (const Ekr::u32 m : c.mReceivers)
+        {
+            EXPECT_TRUE(received(rootOf(0, m)).empty()) << c.mSender << " to " << m;
+        }
+        f.hub.mUnfound.clear();
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        f[c.mSender].fSendTick();
+        f.hub.fSettle();
+        EXPECT_TRUE(sender.fOutgoing().empty()) << c.mSender;
+        for (const Ekr::u32 m : c.mReceivers)
+        {
+            EXPECT_EQ(received(rootOf(0, m)), (std::vector<Ekr::u32>{first, first + 1}))
+                << c.mSender << " to " << m;
+        }
+    }
+}
+
 // Traffic of a whole lobby and match, cut, flipped and retyped with fixed seeds, delivered to
 // every machine: nothing may crash, hang or read past a block.
 TEST(tOZMNetworkSessions, FuzzedHubTrafficIsSurvived)

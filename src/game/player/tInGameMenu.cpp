@@ -486,8 +486,10 @@ void tInGameMenu::fUpdateBossHealth(Ekr::f32 health)
 
 void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
 {
-    fSend("tInGameRoot.fUpdateBossStage", std::to_string(stage) + "," + fNumber(value),
-          {tFuiFunction::fNumber(stage), tFuiFunction::fNumber(value)});
+    // The movie counts stages from 1.
+    const Ekr::u32 number = stage + 1;
+    fSend("tInGameRoot.fUpdateBossStage", std::to_string(number) + "," + fNumber(value),
+          {tFuiFunction::fNumber(number), tFuiFunction::fNumber(value)});
 }
 
 void tInGameMenu::fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)

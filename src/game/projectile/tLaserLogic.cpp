@@ -36,8 +36,9 @@ const tLogicClassToken tLaserLogic::cClassToken{"tLaserLogic"};
 tLaserLogic::tLaserLogic() : mBeamQuery(new tProximity())
 {
     // The unit box in the laser entity's space, which the pre-render step stretches over the beam.
-    mBeamQuery->fAddObb(Math::tObbf(Math::tVec3f(0.0f), Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 1.0f, 0.0f),
-                                    Math::tVec3f(0.0f, 0.0f, 1.0f), Math::tVec3f(0.5f)));
+    mBeamQuery->fAddObb(Math::tObbf(Math::tVec3f(0.0f), Math::tVec3f(1.0f, 0.0f, 0.0f),
+                                    Math::tVec3f(0.0f, 1.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 1.0f),
+                                    Math::tVec3f(0.5f)));
     mBeamQuery->fFilter().fAddTag(cQueryTags);
     mBeamQuery->mFilterByLogicEnts = true;
     const s32 shapes = tShapeEntity::fShapeSpatialSetIndex();
@@ -180,6 +181,12 @@ void tLaserLogic::fPreRenderST(f32)
     {
         return;
     }
+    // A beam not yet searched along (its first frame) looks for its obstacle here first, so that
+    // it is never drawn through a wall for a frame.
+    if (!mObstacleSought && owner->fSceneGraph() != nullptr)
+    {
+        fFindObstacle();
+    }
     owner->fMoveToXForm(fBeamMatrix());
     Math::tMat3f orientation(Math::tMat3f::cIdentity);
     orientation.fSetOrientation(mDirection, Math::tVec3f(0.0f, 1.0f, 0.0f));
@@ -197,7 +204,8 @@ void tLaserLogic::fPlaceBeamVisual(const Math::tMat3f& orientation)
     if (visual == nullptr)
     {
         const tWeaponDesc* const weapon = mFireRecord.mDesc.fGetRawPtr();
-        const tFilePathPtr path = weapon != nullptr ? weapon->fBeamFile(mFireRecord.fOverrides()) : tFilePathPtr();
+        const tFilePathPtr path =
+            weapon != nullptr ? weapon->fBeamFile(mFireRecord.fOverrides()) : tFilePathPtr();
         tEntity* const owner = fOwnerEntity();
         if (path.fEmpty() || owner == nullptr || (visual = owner->fSpawnChild(path)) == nullptr)
         {
@@ -255,7 +263,11 @@ void tLaserLogic::fCoRenderMT(f32 step)
         return;
     }
     fFindObstacle();
-    mBeamQuery->fUpdate(step, owner, nullptr);
+    mObstacleSought = true;
+    // The search covers the beam as the obstacle just found ends it: the box the pre-render step
+    // placed is a frame old, and on the first frame of fire it would reach through a wall.
+    const Math::tMat3f beam = fBeamMatrix();
+    mBeamQuery->fUpdate(step, owner, &beam);
 }
 
 void tLaserLogic::fFindObstacle()
@@ -266,6 +278,11 @@ void tLaserLogic::fFindObstacle()
     segment.mExtent = mDirection * (mLength + fExtraLength());
     const s32 team = mFireRecord.fTeam();
     tRayCastQuery query(team >= 0 && team < 3 ? static_cast<u32>(team) : 3u, false);
+    // What the beam box searches (the units' hit shapes) is hurt along the beam, not in its way.
+    if (!mBeamQuery->mSpatialSetIndices.empty())
+    {
+        query.fSetQuerySpecialSet(static_cast<s32>(mBeamQuery->mSpatialSetIndices[0]));
+    }
     query.fCast(*owner->fSceneGraph(), segment, -1);
     tEntity* const hit = query.fClosestEntity();
     if (hit == nullptr)
@@ -276,15 +293,8 @@ void tLaserLogic::fFindObstacle()
              hit->fQueryEnumValue(cEnumSurfaceType, -1));
 }
 
-void tLaserLogic::fSetBeam(const Math::tVec3f& origin, const Math::tVec3f& aim) noexcept
-{
-    mOrigin = origin;
-    const Math::tVec3f toAim = aim - origin;
-    mLength = toAim.fLength();
-    mDirection = std::fabs(mLength) <= 1.0e-6f ? Math::tVec3f(0.0f, -1.0f, 0.0f) : toAim * (1.0f / mLength);
-}
-
-void tLaserLogic::fTakeHit(tEntity* entity, f32 fraction, const Math::tVec3f& normal, s32 enumValue, s32 surfaceType)
+void tLaserLogic::fTakeHit(tEntity* entity, f32 fraction, const Math::tVec3f& normal, s32 enumValue,
+                           s32 surfaceType)
 {
     if (entity == nullptr || !(fraction >= 0.0f && fraction <= 1.0f))
     {
@@ -332,7 +342,7 @@ Math::tMat3f tLaserLogic::fBeamMatrix() const noexcept
 
 void tLaserLogic::fExportScriptInterface(tScriptVm& vm)
 {
-    vm.fRootTable().fBind("LaserLogic",
-                          tScriptDerivedClass<tLaserLogic, tLogic, tScriptCountedAlloc<tLaserLogic>>(vm.fVm()));
+    vm.fRootTable().fBind(
+        "LaserLogic", tScriptDerivedClass<tLaserLogic, tLogic, tScriptCountedAlloc<tLaserLogic>>(vm.fVm()));
 }
 } // namespace Gav

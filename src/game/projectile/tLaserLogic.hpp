@@ -10,8 +10,7 @@
 // the box touched take the shot's damage and breakable pieces are pushed along the beam.
 
 #include "game/level/units/tDerivedLogic.hpp"
-
-#include "game/unit/state/tShotData.hpp"
+#include "game/projectile/tBeamLogic.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -28,7 +27,7 @@ class tScriptVm;
 namespace Gav
 {
 
-class tLaserLogic : public tDerivedLogic<tLaserLogic, Ekr::tLogic>
+class tLaserLogic : public tDerivedLogic<tLaserLogic, tBeamLogic>
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -43,9 +42,6 @@ public:
     static constexpr Ekr::s32 cEnumHitValue = 65;
     static constexpr Ekr::s32 cEnumSurfaceType = 26;
 
-    // What the weapon copies in: the firing team (-1 for none), the descriptor, its overrides
-    // and the damage settings that go into every hit.
-    using tFireRecord = tShotData;
     // The last obstacle along the beam.
     struct tHit
     {
@@ -80,15 +76,10 @@ public:
     // The obstacle along the full beam, then the beam query's tick.
     void fCoRenderMT(Ekr::f32 step) override;
 
-    void fSetFireRecord(const tFireRecord& record) noexcept { mFireRecord = record; }
-    const tFireRecord& fFireRecord() const noexcept { return mFireRecord; }
-    // From the muzzle to the aim point; an aim point on the muzzle points the beam straight
-    // down with the length it measured.
-    void fSetBeam(const Ekr::Math::tVec3f& origin, const Ekr::Math::tVec3f& aim) noexcept;
     // The nearest hit of the search along the full beam: held when the fraction lies in [0, 1]
     // and an entity was hit; otherwise the previous hit stays.
-    void fTakeHit(Ekr::tEntity* entity, Ekr::f32 fraction, const Ekr::Math::tVec3f& normal, Ekr::s32 enumValue,
-                  Ekr::s32 surfaceType);
+    void fTakeHit(Ekr::tEntity* entity, Ekr::f32 fraction, const Ekr::Math::tVec3f& normal,
+                  Ekr::s32 enumValue, Ekr::s32 surfaceType);
 
     // Length plus the extra length, times the hit fraction while an obstacle is held.
     Ekr::f32 fEffectiveLength() const noexcept;
@@ -99,9 +90,6 @@ public:
     // the third by the effective length: the unit box of the beam's query covers the beam.
     Ekr::Math::tMat3f fBeamMatrix() const noexcept;
 
-    Ekr::f32 fLength() const noexcept { return mLength; }
-    const Ekr::Math::tVec3f& fOrigin() const noexcept { return mOrigin; }
-    const Ekr::Math::tVec3f& fDirection() const noexcept { return mDirection; }
     const tHit& fHit() const noexcept { return mHit; }
     const Ekr::tProximity& fBeamQuery() const noexcept { return *mBeamQuery; }
     Ekr::tEntity* fBeamVisual() const noexcept { return mBeamVisual.fGetEntity(); }
@@ -115,13 +103,11 @@ private:
     void fPlaceImpactEffect();
     void fDamage(Ekr::tEntity& entity);
 
-    tFireRecord mFireRecord;
     Ekr::tRefCounterPtr<Ekr::tProximity> mBeamQuery;
     Ekr::tEntityWeakPtr mBeamVisual;
     Ekr::tEntityWeakPtr mImpactEffect;
-    Ekr::f32 mLength = 0.0f;
-    Ekr::Math::tVec3f mOrigin{0.0f};
-    Ekr::Math::tVec3f mDirection{0.0f, -1.0f, 0.0f};
     tHit mHit;
+    // Whether a co-render step has looked for the obstacle along the beam.
+    bool mObstacleSought = false;
 };
 } // namespace Gav

@@ -129,6 +129,39 @@ TEST_F(LaserScene, TheBeamStopsAtTheFirstEnemyAndDamagesWhatItsBoxTouches)
     fFrame(0.0f);
 }
 
+// The beam is placed and searched as the obstacle found in the same frame ends it: on the first
+// frame of a beam fired from the origin along z (15 + 5 long), a wall whose test answers half
+// way cuts it to 10 (the box centred at 5), and the enemy standing at 15 behind the wall is
+// never hurt.
+TEST_F(LaserScene, TheWallFoundOnTheFirstFrameShieldsWhatStandsBehindIt)
+{
+    tUnitLogic* enemy = fSpawnUnit(tVec3f(0.0f, 0.0f, 15.0f), 1, 100.0f);
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tEntity());
+    wall->fAddChild(new tHalfWayTarget(
+        Ekr::Math::tAabbf(tVec3f(-2.0f, -2.0f, -0.1f), tVec3f(2.0f, 2.0f, 0.1f)), tVec3f(0.0f, 0.0f, -1.0f)));
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 10.0f));
+    wall->fAttachAndSpawn(&fRoot());
+    tLaserLogic::tFireRecord record(0);
+    record.mDesc = tWeaponDesc::fCreate();
+    Ekr::tRefCounterPtr<tLaserLogic> laser(new tLaserLogic());
+    laser->fSetFireRecord(record);
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAcquireLogic(laser.fGetRawPtr());
+    entity->fAttachAndSpawn(&fRoot());
+    laser->fSetBeam(tVec3f(0.0f), tVec3f(0.0f, 0.0f, 15.0f));
+    fFrame(0.02f);
+    EXPECT_NEAR(entity->fGetPosition().z, 5.0f, 1e-4f) << "drawn up to the wall from the first frame";
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        fFrame(0.02f);
+    }
+    EXPECT_NE(laser->fHit().mEntity.fGetEntity(), nullptr);
+    EXPECT_NEAR(laser->fEffectiveLength(), 10.0f, 1e-4f);
+    EXPECT_EQ(enemy->fHitPoints(), 100.0f);
+    fRoot().fClearChildren();
+    fFrame(0.0f);
+}
+
 // The impact effect is asked for at the beam's end, turned by the hit's normal, while an
 // obstacle is held, and no more once the obstacle is gone.
 TEST_F(LaserScene, TheImpactEffectPlaysAtTheEndWhileTheBeamHitsSomething)

@@ -127,11 +127,9 @@ public:
     virtual void fOnHit(Ekr::tEntity* entity);
     // The shell camera's steering; the result is the camera's lean.
     virtual Ekr::f32 fSteer(Ekr::f32 aimX, Ekr::f32 moveY, Ekr::f32 dt);
+    // A projectile that may burst in flight says so; the player's volley drive bursts it through
+    // fBurst in the frame the drive action goes down. Plain projectiles do not burst.
     virtual bool fCanBurst() const { return false; }
-    // A projectile the player may drive in flight while its volley's drive control is held
-    // takes the frame time through fDrive; plain projectiles are not driven.
-    virtual bool fCanBeDriven() const { return false; }
-    virtual void fDrive(Ekr::f32) {}
     virtual void fSetTarget(Ekr::tEntity* entity, const Ekr::Math::tVec3f& point);
     virtual Ekr::Math::tVec3f& fVelocity() { return mVelocity; }
     virtual void fSetVelocity(const Ekr::Math::tVec3f& velocity) { mVelocity = velocity; }

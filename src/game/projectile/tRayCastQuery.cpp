@@ -37,7 +37,7 @@ void tRayCastQuery::fVisitEntity(const Math::tRayf& segment, tSpatialEntity& ent
     {
         return;
     }
-    const s32 special = gSpecialSet.load();
+    const s32 special = mSpecialSet >= 0 ? mSpecialSet : gSpecialSet.load();
     if (special >= 0 && entity.fSpatialSetIndex() == special && (tags & cTagSpecialSetAdmitted) == 0)
     {
         return;

@@ -45,6 +45,9 @@ public:
 
     // The spatial set whose entities take part only with tag 0x100000; -1 for none.
     static void fSetSpecialSet(Ekr::s32 set) noexcept;
+    // This query's special set in place of the process-wide one (-1 goes back to that one): a
+    // beam passes what its own search finds in that set.
+    void fSetQuerySpecialSet(Ekr::s32 set) noexcept { mSpecialSet = set; }
 
     void fVisit(const Ekr::Math::tRayf& segment, Ekr::tSpatialObject& object);
     void fVisitEntity(const Ekr::Math::tRayf& segment, Ekr::tSpatialEntity& entity);
@@ -65,6 +68,7 @@ public:
 private:
     Ekr::u32 mIgnoredValue;
     bool mCollectAll;
+    Ekr::s32 mSpecialSet = -1;
     tHit mClosest;
     Ekr::tGrowableArray<tHit> mHits;
     Ekr::tGrowableArray<const Ekr::tEntity*> mVisitedGroups;

@@ -170,11 +170,7 @@ public:
     {
         if (tBeamLogic* logic = fLogicCast<tBeamLogic>(beam.fLogic()))
         {
-            logic->fSetPoints(start, end);
-        }
-        else if (tLaserLogic* laser = fLogicCast<tLaserLogic>(beam.fLogic()))
-        {
-            laser->fSetBeam(start, end);
+            logic->fSetBeam(start, end);
         }
     }
     void fSpawnMuzzleEffect(tWeapon& weapon, const tFilePathPtr& effect, const tMat3f& at) override
@@ -203,9 +199,9 @@ public:
     void fDriveProjectile(tLogic& logic, f32 dt) override
     {
         tProjectileLogic* const projectile = fLogicCast<tProjectileLogic>(&logic);
-        if (projectile != nullptr && projectile->fCanBeDriven())
+        if (projectile != nullptr && projectile->fCanBurst())
         {
-            projectile->fDrive(dt);
+            projectile->fBurst(dt);
         }
     }
     bool fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to) override
@@ -518,25 +514,18 @@ bool tWeaponShots::fSpawnBeams(tWeapon& weapon)
         {
             continue;
         }
-        // A laser's scene takes the weapon's shot as its fire record once; the weapon then
-        // sets its beam every frame.
-        if (tLaserLogic* laser = fLogicCast<tLaserLogic>(beam->fLogic()))
-        {
-            laser->fSetFireRecord(fMakeHitRecord(weapon, weapon.fDesc()));
-            weapon.fAddBeam(beam);
-            any = true;
-            continue;
-        }
-        // A beam scene without a beam logic of its own gets one, so that it carries the hit.
+        // The beam's logic takes the weapon's shot as its fire record once; the weapon then sets
+        // its beam every frame. A scene without a logic of its own gets a laser logic, which
+        // stretches the scene over the beam and hurts what the beam touches.
         tBeamLogic* logic = fLogicCast<tBeamLogic>(beam->fLogic());
         if (logic == nullptr && beam->fLogic() == nullptr)
         {
-            logic = new tBeamLogic();
+            logic = new tLaserLogic();
             beam->fAcquireLogic(logic);
         }
         if (logic != nullptr)
         {
-            logic->fSetShotData(fMakeHitRecord(weapon, weapon.fDesc()));
+            logic->fSetFireRecord(fMakeHitRecord(weapon, weapon.fDesc()));
         }
         weapon.fAddBeam(beam);
         any = true;
@@ -612,8 +601,8 @@ tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
     return desc;
 }
 
-tProjectileLogic* tWeaponShots::fSpawnProjectile(const tMat3f& start, const tVec3f& target, const tStringPtr& weaponId,
-                                                 s32 team, s32 player, f32 factor)
+tProjectileLogic* tWeaponShots::fSpawnProjectile(const tMat3f& start, const tVec3f& target,
+                                                 const tStringPtr& weaponId, s32 team, s32 player, f32 factor)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
@@ -623,7 +612,8 @@ tProjectileLogic* tWeaponShots::fSpawnProjectile(const tMat3f& start, const tVec
         return nullptr;
     }
     tEntity* spawned = root->fSpawnChildImmediate(desc->fProjectileFile());
-    tProjectileLogic* projectile = spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
+    tProjectileLogic* projectile =
+        spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
     if (projectile == nullptr)
     {
         if (spawned != nullptr)

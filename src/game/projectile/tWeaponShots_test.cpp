@@ -594,12 +594,12 @@ TEST_F(WeaponShots, ACarriedShotLeavesAheadAndInheritsTheCarriersVelocity)
     EXPECT_NEAR(mBullets[0]->fVelocity().z, 12.5f, 1e-4f);
 }
 
-// A projectile that says it can be driven, adding up the time it was driven for.
+// A projectile that says it can burst, adding up the time it was driven for.
 class tDrivenBullet : public tBulletLogic
 {
 public:
-    bool fCanBeDriven() const override { return true; }
-    void fDrive(f32 dt) override { mDriven += dt; }
+    bool fCanBurst() const override { return true; }
+    void fBurst(f32 dt) override { mDriven += dt; }
     f32 mDriven = 0.0f;
 };
 
@@ -923,10 +923,11 @@ TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
 // A weapon showing its rounds (one per muzzle) fires them first, one a shot, each from where
 // it sits; a reload plays the reload effect at every muzzle and makes the rounds again.
 // A continuous beam weapon runs one beam below each muzzle entity while it fires: each beam's
-// logic carries the shooter's hit record and, every update, runs from its muzzle to the aim
-// point; ticks use rounds and spawn no projectile; ending fire deletes the beams. A beam scene
-// that carries a laser logic takes the hit record as its fire record and its beam from the
-// muzzle (m, 1, 0) to the aim point: 20 long for muzzle 0, sqrt(401) for muzzle 1.
+// laser logic carries the shooter's hit record as its fire record and, from the moment fire
+// begins and at every update, runs from its muzzle (m, 1, 0) to the aim point: 20 long for
+// muzzle 0, sqrt(401) for muzzle 1; ticks use rounds and spawn no projectile; ending fire
+// deletes the beams. A beam scene without a logic of its own is given a laser logic; one whose
+// script made its laser keeps that one.
 TEST_F(WeaponMuzzleFx, BeamsRunFromEachMuzzleToTheAimPointWhileTheWeaponFires)
 {
     for (const bool laser : {false, true})
@@ -941,6 +942,13 @@ TEST_F(WeaponMuzzleFx, BeamsRunFromEachMuzzleToTheAimPointWhileTheWeaponFires)
         weapon.fSetAITargetOverride(target->mEntity.fGet());
         ASSERT_TRUE(weapon.fBeginFire(target.fGetRawPtr(), false)) << laser;
         ASSERT_EQ(weapon.fBeamCount(), 2u) << laser;
+        // Aimed as they are made: the frame's search and drawing run from the muzzles.
+        for (u32 m = 0; m < 2; ++m)
+        {
+            const tBeamLogic* logic = Ekr::fLogicCast<tBeamLogic>(weapon.fBeam(m)->fLogic());
+            ASSERT_NE(logic, nullptr) << m << " " << laser;
+            EXPECT_EQ(logic->fOrigin(), tVec3f(static_cast<f32>(m), 1.0f, 0.0f)) << m << " " << laser;
+        }
         weapon.fUpdate(0.1f);
         const f32 lengths[2] = {20.0f, std::sqrt(401.0f)};
         for (u32 m = 0; m < 2; ++m)
@@ -949,24 +957,14 @@ TEST_F(WeaponMuzzleFx, BeamsRunFromEachMuzzleToTheAimPointWhileTheWeaponFires)
             ASSERT_NE(beam, nullptr);
             EXPECT_EQ(beam->fParent(), weapon.fMuzzleEntity(m));
             const tVec3f muzzle(static_cast<f32>(m), 1.0f, 0.0f);
-            if (laser)
-            {
-                const tLaserLogic* logic = Ekr::fLogicCast<tLaserLogic>(beam->fLogic());
-                ASSERT_NE(logic, nullptr) << m;
-                EXPECT_EQ(logic->fFireRecord().fTeam(), 0);
-                EXPECT_EQ(logic->fOrigin(), muzzle);
-                EXPECT_NEAR(logic->fLength(), lengths[m], 1e-4f);
-                EXPECT_NEAR(logic->fDirection().x, -static_cast<f32>(m) / lengths[m], 1e-5f);
-                EXPECT_NEAR(logic->fDirection().z, 20.0f / lengths[m], 1e-5f);
-            }
-            else
-            {
-                const tBeamLogic* logic = Ekr::fLogicCast<tBeamLogic>(beam->fLogic());
-                ASSERT_NE(logic, nullptr) << m;
-                EXPECT_EQ(logic->fShotData().fTeam(), 0);
-                EXPECT_EQ(logic->fStart(), muzzle);
-                EXPECT_EQ(logic->fEnd(), tVec3f(0.0f, 1.0f, 20.0f));
-            }
+            const tLaserLogic* logic = Ekr::fLogicCast<tLaserLogic>(beam->fLogic());
+            ASSERT_NE(logic, nullptr) << m << " " << laser;
+            EXPECT_EQ(logic->fFireRecord().fTeam(), 0);
+            EXPECT_EQ(logic->fFireRecord().mDesc.fGetRawPtr(), mDesc.fGetRawPtr());
+            EXPECT_EQ(logic->fOrigin(), muzzle);
+            EXPECT_NEAR(logic->fLength(), lengths[m], 1e-4f);
+            EXPECT_NEAR(logic->fDirection().x, -static_cast<f32>(m) / lengths[m], 1e-5f);
+            EXPECT_NEAR(logic->fDirection().z, 20.0f / lengths[m], 1e-5f);
         }
         EXPECT_TRUE(mMuzzles.empty()) << "a beam's tick spawns no projectile";
         EXPECT_EQ(weapon.fAmmoCount(), 9u) << "the first tick at once, one round";

@@ -385,7 +385,11 @@ void tTurretLogic::fSetMasterGoal(const tScriptObject& goal)
 void tTurretLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(frameTime);
-    mAnimatable.fAnimate(fScaledFrameTime(frameTime));
+    const f32 dt = fScaledFrameTime(frameTime);
+    // The tint layers (damage flash, selection, the cursor's pulse) reach the turret's
+    // renderables every frame.
+    fUpdateTint(dt);
+    mAnimatable.fAnimate(dt);
 }
 
 void tTurretLogic::fCoRenderMT(f32 frameTime)

@@ -43,6 +43,7 @@
 #include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/scene/render/tCamera.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,28 @@ TEST_F(Turret, WithoutAStationItSpawnsShowsNoTargetLinesAndTellsItsCrewAmmoZero)
     seat->fAcquireLogic(new tVehiclePassengerLogic());
     turret->fOnUpgradeChild(seat.fGetRawPtr());
     EXPECT_EQ(turret->fCrewCount(), 1u);
+}
+
+// A hit's damage flash reaches the turret's model in its animate step: the model turns red at
+// once (its green falls) and is white again once the flash's quarter second is over.
+TEST_F(Turret, TheDamageFlashTintsTheModelFrameByFrame)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    Ekr::Gfx::tRenderableEntity* model = new Ekr::Gfx::tRenderableEntity();
+    model->fReparent(turret->fOwnerEntity());
+    const Ekr::Math::tVec4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    const f32 dt = 1.0f / 30.0f;
+    turret->fAnimateMT(dt);
+    EXPECT_EQ(model->mTint, white);
+    turret->fFlashDamageTint(1.0f);
+    turret->fAnimateMT(dt);
+    EXPECT_LT(model->mTint.y, 0.5f) << "the flash shows on the first frame";
+    EXPECT_GT(model->mTint.x, model->mTint.y);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        turret->fAnimateMT(dt);
+    }
+    EXPECT_EQ(model->mTint, white);
 }
 
 // A spawned turret's orient tracks turn it at the rate in column 29 of its row: none when the

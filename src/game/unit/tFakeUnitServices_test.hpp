@@ -36,7 +36,9 @@ public:
     tFakeAnswer<Ekr::tRefCounterPtr<tUnitHealthBar>(tUnitLogic&)> mCreateHealthBar;
     tFakeAnswer<Ekr::tRefCounterPtr<tUnitIconMarker>(tUnitLogic&, Ekr::s32)> mCreateIconMarker;
     tFakeAnswer<void(tUnitLogic&, bool)> mRegisterIconMarker;
-    tFakeAnswer<void(tUnitLogic&, Ekr::f32)> mBossBar;
+    tFakeAnswer<void(tUnitLogic&)> mAddToBossBar;
+    tFakeAnswer<void(tUnitLogic&, Ekr::f32)> mBossBarHealth;
+    tFakeAnswer<void(tUnitLogic&, Ekr::u32, Ekr::f32)> mBossBarStage;
     tFakeAnswer<void(tUnitLogic&, Ekr::u32)> mBossStageNotice;
     tFakeAnswer<void(const Ekr::Math::tVec4f&)> mBossHealthColour;
     tFakeAnswer<void(tUnitLogic&, const Ekr::tStringPtr&, bool, const Ekr::Math::tVec4f&, Ekr::f32)>
@@ -200,11 +202,23 @@ public:
             mRegisterIconMarker, [&] { return fBase().fRegisterIconMarker(unit, registered); },
             [&] { return tUnitServices::fRegisterIconMarker(unit, registered); }, unit, registered);
     }
-    void fBossBar(tUnitLogic& unit, Ekr::f32 value) override
+    void fAddToBossBar(tUnitLogic& unit) override
     {
         return fAnswer(
-            mBossBar, [&] { return fBase().fBossBar(unit, value); },
-            [&] { return tUnitServices::fBossBar(unit, value); }, unit, value);
+            mAddToBossBar, [&] { return fBase().fAddToBossBar(unit); },
+            [&] { return tUnitServices::fAddToBossBar(unit); }, unit);
+    }
+    void fBossBarHealth(tUnitLogic& unit, Ekr::f32 fraction) override
+    {
+        return fAnswer(
+            mBossBarHealth, [&] { return fBase().fBossBarHealth(unit, fraction); },
+            [&] { return tUnitServices::fBossBarHealth(unit, fraction); }, unit, fraction);
+    }
+    void fBossBarStage(tUnitLogic& unit, Ekr::u32 stage, Ekr::f32 value) override
+    {
+        return fAnswer(
+            mBossBarStage, [&] { return fBase().fBossBarStage(unit, stage, value); },
+            [&] { return tUnitServices::fBossBarStage(unit, stage, value); }, unit, stage, value);
     }
     void fBossStageNotice(tUnitLogic& unit, Ekr::u32 stage) override
     {

@@ -17,6 +17,7 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
+#include "engine/fx/tAudioLogic.hpp"
 #include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
@@ -677,10 +678,7 @@ void tUnitLogic::fSetUpAudio()
     }
     mAudioSource = tRefCounterPtr<tAudioSource>(new tAudioSource(mUnitId.fCStr()));
     mAudioSource->fAttachAndSpawn(owner);
-    const s32 audioType = owner->fQueryEnumValue(cEnumAudioTypeId, -1);
-    const tStringPtr unitSwitch =
-        audioType >= 0 ? AUDIO_TYPE_IDEnumToValueString(static_cast<u32>(audioType)) : mUnitId;
-    mAudioSource->fSetSwitchByName(tStringPtr("UNIT_ID"), unitSwitch);
+    mAudioSource->fSetSwitchByName(tStringPtr("UNIT_ID"), fUnitIdSwitch());
     mAudioSource->fSetSwitchByName(tStringPtr("Barrage_Faction"), mCountry);
     if (!fIsCharacter())
     {
@@ -702,6 +700,13 @@ void tUnitLogic::fSetUpAudio()
     }
 }
 
+tStringPtr tUnitLogic::fUnitIdSwitch() const
+{
+    const tEntity* owner = fOwnerEntity();
+    const s32 audioType = owner != nullptr ? owner->fQueryEnumValue(cEnumAudioTypeId, -1) : -1;
+    return audioType >= 0 ? AUDIO_TYPE_IDEnumToValueString(static_cast<u32>(audioType)) : mUnitId;
+}
+
 void tUnitLogic::fPostMasterAudio(const tStringPtr& eventName)
 {
     const tRefCounterPtr<tAudioSystem>& audio = tAudioSystem::fInstance();
@@ -717,6 +722,56 @@ void tUnitLogic::fAudioEvent(const tStringPtr& eventName)
     {
         mAudioSource->fPostEventByName(eventName);
     }
+}
+
+void tUnitLogic::fAddAudioChild(tEntity& child, tUnitAudioLinker::tLists lists)
+{
+    if (mAudioLinker)
+    {
+        mAudioLinker->fAdd(child, lists);
+        return;
+    }
+    mPendingAudioChildren.fPushBack(tUnitAudioLinker::tPending{tEntityWeakPtr(&child), lists});
+}
+
+void tUnitLogic::fLinkChildAudioLogics(s32 first, s32 second)
+{
+    tEntity* owner = fOwnerEntity();
+    if (!mAudioSource || owner == nullptr)
+    {
+        return;
+    }
+    const tUnitAudioLinker::tLists lists{first != 0, second != 0};
+    fVisitDescendants(*owner,
+                      [&](tEntity& entity)
+                      {
+                          if (fLogicCast<tAudioLogic>(entity.fLogic()) != nullptr)
+                          {
+                              fAddAudioChild(entity, lists);
+                          }
+                      });
+    // The audio logics that have their sources link now; the others as theirs come.
+    if (mAudioLinker)
+    {
+        mAudioLinker->fTick();
+    }
+    if (first != 0)
+    {
+        mAudioSource->fSetSwitchByName(tStringPtr("UNIT_ID"), fUnitIdSwitch());
+    }
+}
+
+void tUnitLogic::fSetUpAudioLinker()
+{
+    mAudioLinker = tUnitAudioLinkerPtr(new tUnitAudioLinker(mAudioSource));
+    for (const tUnitAudioLinker::tPending& pending : mPendingAudioChildren)
+    {
+        if (tEntity* child = pending.mEntity.fGetEntity())
+        {
+            mAudioLinker->fAdd(*child, pending.mLists);
+        }
+    }
+    mPendingAudioChildren.fSetCount(0);
 }
 
 void tUnitLogic::fDeliveryBoxRemoved()
@@ -1092,6 +1147,7 @@ void tUnitLogic::fOnSpawn()
         mWeaponStations[i]->fRefresh(selectable);
     }
     fSetUpCrusher();
+    fSetUpAudioLinker();
     if (mUnitType == UNIT_TYPE_BOSS)
     {
         tUnitServices::fGet().fBossStageNotice(*this, 0);
@@ -1152,6 +1208,8 @@ void tUnitLogic::fOnDelete()
     mAltDebrisParent.fRelease();
     fRemovePickupIcon();
     mAudioSource.fRelease();
+    mPendingAudioChildren.fSetCount(0);
+    mAudioLinker.fRelease();
     mHealthBar.fRelease();
     mIconMarker.fRelease();
     mCrushProximity.fRelease();

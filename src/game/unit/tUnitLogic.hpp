@@ -32,6 +32,7 @@
 #include "game/unit/state/tUnitSaveState.hpp"
 #include "game/unit/state/tUnitSharedState.hpp"
 #include "game/unit/controls/tUnitPlayerLooks.hpp"
+#include "game/unit/tUnitAudioLinker.hpp"
 #include "game/unit/tUnitTints.hpp"
 #include "game/unit/controls/tUnitWorldControls.hpp"
 #include "game/weapon/bank/tWeaponStation.hpp"
@@ -675,6 +676,16 @@ public:
     void fPostAudioEvent(Ekr::u32 eventId);
     // Posts the named event on the unit's audio source; nothing without one.
     void fAudioEvent(const Ekr::tStringPtr& eventName);
+    // An entity below the unit whose source follows the unit's (its events, its switches and
+    // game parameters, or both): kept until the unit's audio linker is made at spawn, given to
+    // it from then on.
+    void fAddAudioChild(Ekr::tEntity& child, tUnitAudioLinker::tLists lists);
+    // Every audio logic below the unit joins the unit source's event children (first set), its
+    // parameter children (second set) or both, as soon as its source exists; with the first set
+    // the "UNIT_ID" switch is set again. Nothing without an audio source.
+    void fLinkChildAudioLogics(Ekr::s32 first, Ekr::s32 second);
+    const tUnitAudioLinker* fAudioLinker() const noexcept { return mAudioLinker.fGetRawPtr(); }
+    Ekr::u32 fPendingAudioChildCount() const noexcept { return mPendingAudioChildren.fCount(); }
     // A unit delivered in a box: the owning player's delivery switch goes to removal and the
     // row's removal event plays on the master audio source.
     void fDeliveryBoxRemoved();
@@ -1030,7 +1041,8 @@ public:
     }
 
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
-    void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
+    // A unit the level marks as its boss joins the level's boss bar.
+    void fSetBossWithBar(bool on) noexcept override;
 
 private:
     // The unit's row in its country's table, read through the host; 0 or empty when absent.
@@ -1051,6 +1063,9 @@ private:
     void fBuildSelectionShapes();
     void fSetUpCrusher();
     void fSetUpAudio();
+    void fSetUpAudioLinker();
+    // The "UNIT_ID" switch value: the entity's AUDIO_TYPE_ID value string, else the unit id.
+    Ekr::tStringPtr fUnitIdSwitch() const;
     void fPostMasterAudio(const Ekr::tStringPtr& eventName);
     void fTickCrusher(Ekr::f32 dt);
     void fRecordCrush(const tUnitLogic& crushed, Ekr::s32 driver);
@@ -1082,6 +1097,8 @@ private:
     Ekr::u8 mCharged = 0;
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
+    Ekr::tGrowableArray<tUnitAudioLinker::tPending> mPendingAudioChildren;
+    tUnitAudioLinkerPtr mAudioLinker;
     bool mPickupIconShown = false;
     bool mSelected = false;
     bool mHighlighted = false;

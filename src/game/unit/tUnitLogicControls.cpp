@@ -1,4 +1,5 @@
-// The controls above a unit: its enemy health bar and its strategy camera icon marker.
+// The controls above a unit: its enemy health bar and its strategy camera icon marker; a boss's
+// place on the level's boss bar.
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -44,6 +45,16 @@ void tUnitLogic::fAddHealthBar()
     const Math::tVec2f size = fRowPair(cColumnHealthBarSize);
     mHealthBar->fSetSize(size.x, size.y);
     mHealthBar->fSetOffset(mHealthBarOffset);
+}
+
+void tUnitLogic::fSetBossWithBar(bool on) noexcept
+{
+    const bool joins = on && mBossWithBar == 0;
+    mBossWithBar = on ? 1 : 0;
+    if (joins)
+    {
+        tUnitServices::fGet().fAddToBossBar(*this);
+    }
 }
 
 void tUnitLogic::fSetHealthBarColor(const Math::tVec4f& colour)

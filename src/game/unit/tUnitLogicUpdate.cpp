@@ -1,5 +1,5 @@
 // The unit's per-frame update: time scaling, cooldowns, regeneration, random AI targeting,
-// timed removal, the fade-in and the throttle.
+// the audio children's links, timed removal, the fade-in and the throttle.
 
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -154,6 +154,10 @@ void tUnitLogic::fActST(f32 frameTime)
         }
     }
 
+    if (mAudioLinker)
+    {
+        mAudioLinker->fTick();
+    }
     if (!mOnTick.fIsNull())
     {
         mOnTick.fCall(t);
@@ -215,6 +219,10 @@ void tUnitLogic::fCoRenderMT(f32 frameTime)
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {
         mWeaponStations[i]->fUpdateTargeting(frameTime);
+    }
+    if (mAudioLinker)
+    {
+        mAudioLinker->fTick();
     }
 }
 } // namespace Gav

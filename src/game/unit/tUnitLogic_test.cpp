@@ -32,6 +32,8 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/fx/tAudioLogic.hpp"
+#include "platform/sound/SoundEngine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -2837,9 +2839,16 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot("sentry", boss));
     ASSERT_TRUE(unit.mLogic->fBindScriptInstance(boss));
     std::vector<f32> bar;
+    std::vector<std::pair<Ekr::u32, f32>> marks;
+    u32 joined = 0;
     tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
-    host.mBossBar = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
+    host.mAddToBossBar = [&joined](tUnitLogic&) { ++joined; };
+    host.mBossBarHealth = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
+    host.mBossBarStage = [&marks](tUnitLogic&, Ekr::u32 stage, f32 value)
+    { marks.emplace_back(stage, value); };
     unit.mLogic->fSetBossWithBar(true);
+    unit.mLogic->fSetBossWithBar(true);
+    EXPECT_EQ(joined, 1u) << "a boss joins the bar once";
     unit.mLogic->fSetStageCount(4);
 
     unit.mLogic->fActST(0.1f);
@@ -2849,11 +2858,11 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     // band) does not.
     unit.mLogic->fReceiveHit(fHit(60.0f, TEAM_1));
     EXPECT_EQ(fEval<std::string>("Joined()"), "tick,stage1,stage2");
-    // The bar gets the stage fraction after the hit (0.6), then 1.0 for each stage entered.
-    ASSERT_EQ(bar.size(), 3u);
+    // The bar gets the stage fraction after the hit (0.6), then each stage entered is marked
+    // with 1.0.
+    ASSERT_EQ(bar.size(), 1u);
     EXPECT_NEAR(bar[0], 0.6f, 1e-5f);
-    EXPECT_FLOAT_EQ(bar[1], 1.0f);
-    EXPECT_FLOAT_EQ(bar[2], 1.0f);
+    EXPECT_EQ(marks, (std::vector<std::pair<Ekr::u32, f32>>{{1u, 1.0f}, {2u, 1.0f}}));
     fDeleteUnit(unit);
 }
 TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTheOwner)
@@ -2892,6 +2901,157 @@ TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTh
     EXPECT_EQ(switches, (std::vector<std::pair<s32, Ekr::u32>>{{3, tUnitLogic::cDeliverySpawned},
                                                                {3, tUnitLogic::cDeliveryRemoved}}));
     EXPECT_EQ(tank.mLogic->fAudioSource(), nullptr);
+}
+
+// The game objects a post of the event reached, in order.
+std::vector<Ekr::u64> fPostedOn(const char* event)
+{
+    std::vector<Ekr::u64> objects;
+    for (const Platform::Sound::Test::tCall& call : Platform::Sound::Test::fCalls())
+    {
+        if (call.mCall == Platform::Sound::Test::eCall::cPostEvent &&
+            call.mA == Platform::Sound::fIdFromString(event))
+        {
+            objects.push_back(call.mB);
+        }
+    }
+    return objects;
+}
+
+// The switch values set on the object for the group, in order (the sound engine is not started
+// here, so they are read from its call record).
+std::vector<Ekr::u64> fSwitchesOn(Ekr::u64 object, const char* group)
+{
+    std::vector<Ekr::u64> values;
+    for (const Platform::Sound::Test::tCall& call : Platform::Sound::Test::fCalls())
+    {
+        if (call.mCall == Platform::Sound::Test::eCall::cSetSwitch &&
+            call.mA == Platform::Sound::fIdFromString(group) && call.mC == object)
+        {
+            values.push_back(call.mB);
+        }
+    }
+    return values;
+}
+
+// An entity with an audio logic that has not spawned yet: its source comes with its spawn.
+Ekr::tRefCounterPtr<Ekr::tEntity> fAudioChild()
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> child(new Ekr::tEntity());
+    child->fAcquireLogic(new Ekr::tAudioLogic());
+    return child;
+}
+
+// A child given to the unit before its audio logic has a source waits in the linker; the unit's
+// next act step after the child's spawn lists the source among the unit source's event children,
+// so that what is posted on the unit reaches it in the sound engine (switches do not: it is no
+// parameter child). Once the child is deleted the unit's posts reach the unit's own object only.
+TEST_F(UnitLogicScript, AnAudioChildSoundsWithTheUnitFromItsSpawnUntilItIsDeleted)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnit tank = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    tUnitLogic& unit = *tank.mLogic;
+    ASSERT_NE(unit.fAudioSource(), nullptr);
+    ASSERT_NE(unit.fAudioLinker(), nullptr);
+    const Ekr::u64 own = unit.fAudioSource()->fGameObjectId();
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> child = fAudioChild();
+    unit.fAddAudioChild(*child, {true, false});
+    unit.fActST(0.1f);
+    EXPECT_EQ(unit.fAudioLinker()->fChildCount(), 1u);
+    EXPECT_EQ(unit.fAudioLinker()->fLinkedCount(), 0u) << "no source yet";
+
+    child->fAttachAndSpawn(tank.mEntity.fGetRawPtr());
+    const Ekr::tAudioSource* const heard = tUnitAudioLinker::fChildSource(*child);
+    ASSERT_NE(heard, nullptr);
+    unit.fActST(0.1f);
+    EXPECT_EQ(unit.fAudioLinker()->fLinkedCount(), 1u);
+    Platform::Sound::Test::fClearCalls();
+    unit.fAudioEvent(tStringPtr("Play_Hum"));
+    EXPECT_EQ(fPostedOn("Play_Hum"), (std::vector<Ekr::u64>{own, heard->fGameObjectId()}));
+    unit.fAudioSource()->fSetSwitchByName("Engine", "Running");
+    EXPECT_EQ(fSwitchesOn(heard->fGameObjectId(), "Engine"), std::vector<Ekr::u64>{});
+
+    // Given again for its parameters too: the unit's switches reach it from then on.
+    unit.fAddAudioChild(*child, {false, true});
+    unit.fAudioSource()->fSetSwitchByName("Engine", "Running");
+    EXPECT_EQ(fSwitchesOn(heard->fGameObjectId(), "Engine"),
+              std::vector<Ekr::u64>{Platform::Sound::fIdFromString("Running")});
+
+    child->fDelete();
+    mSceneGraph->fTick(0.0f);
+    unit.fActST(0.1f);
+    EXPECT_EQ(unit.fAudioLinker()->fChildCount(), 0u);
+    Platform::Sound::Test::fClearCalls();
+    unit.fAudioEvent(tStringPtr("Play_Hum"));
+    EXPECT_EQ(fPostedOn("Play_Hum"), (std::vector<Ekr::u64>{own}));
+    fDeleteUnit(tank);
+}
+
+// Children given before the unit spawned wait on the unit and join its linker at spawn, the
+// ones deleted meanwhile left out. "LinkChildAudioLogics" does nothing on a unit without an
+// audio source (one that has not spawned).
+TEST_F(UnitLogicScript, AudioChildrenGivenBeforeTheSpawnWaitForIt)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnit tank{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
+    tank.mLogic->fSetUnitId(tStringPtr("TANK"));
+    tank.mLogic->fSetCountry(tStringPtr("USA"));
+    tank.mEntity->fAcquireLogic(tank.mLogic);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> early = fAudioChild();
+    Ekr::tRefCounterPtr<Ekr::tEntity> gone = fAudioChild();
+    early->fAttachAndSpawn(tank.mEntity.fGetRawPtr());
+    gone->fAttachAndSpawn(tank.mEntity.fGetRawPtr());
+    fSetUnit("unit", tank.mLogic);
+    ASSERT_TRUE(fRun("unit.LinkChildAudioLogics(1, 1);"));
+    EXPECT_EQ(tank.mLogic->fPendingAudioChildCount(), 0u) << "no audio source before the spawn";
+    tank.mLogic->fAddAudioChild(*early, {true, false});
+    tank.mLogic->fAddAudioChild(*gone, {true, false});
+    EXPECT_EQ(tank.mLogic->fPendingAudioChildCount(), 2u);
+    gone->fDeleteImmediate();
+    gone.fRelease();
+    tank.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_EQ(tank.mLogic->fPendingAudioChildCount(), 0u);
+    ASSERT_NE(tank.mLogic->fAudioLinker(), nullptr);
+    EXPECT_EQ(tank.mLogic->fAudioLinker()->fChildCount(), 1u);
+    tank.mLogic->fActST(0.1f);
+    EXPECT_EQ(tank.mLogic->fAudioLinker()->fLinkedCount(), 1u);
+    fRun("unit <- null;");
+    fDeleteUnit(tank);
+}
+
+// On a spawned unit "LinkChildAudioLogics" links every audio logic below it, however deep: with
+// (0, 1) as a parameter child only, and "UNIT_ID" is not set again; with (1, 0) as an event
+// child too, with "UNIT_ID" set again (on the unit's own object).
+TEST_F(UnitLogicScript, LinkChildAudioLogicsLinksAsTheScriptAsks)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tUnit other = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_1}}, 0, "USA",
+                             [](Ekr::tEntity& entity)
+                             {
+                                 const Ekr::tRefCounterPtr<Ekr::tEntity> nested = fAudioChild();
+                                 Ekr::tRefCounterPtr<Ekr::tEntity> holder(new Ekr::tEntity());
+                                 nested->fAttachAndSpawn(holder.fGetRawPtr());
+                                 holder->fAttachAndSpawn(&entity);
+                             });
+    mSceneGraph->fTick(0.0f);
+    const Ekr::tAudioSource* const own = other.mLogic->fAudioSource();
+    ASSERT_NE(own, nullptr);
+    fSetUnit("unit", other.mLogic);
+    Platform::Sound::Test::fClearCalls();
+    ASSERT_TRUE(fRun("unit.LinkChildAudioLogics(0, 1);"));
+    ASSERT_EQ(other.mLogic->fAudioLinker()->fLinkedCount(), 1u) << "the nested audio logic";
+    EXPECT_EQ(Platform::Sound::Test::fCallCount(Platform::Sound::Test::eCall::cSetSwitch), 0u);
+    other.mLogic->fAudioEvent(tStringPtr("Play_Hum"));
+    EXPECT_EQ(fPostedOn("Play_Hum"), (std::vector<Ekr::u64>{own->fGameObjectId()})) << "no event child";
+    ASSERT_TRUE(fRun("unit.LinkChildAudioLogics(1, 0);"));
+    EXPECT_EQ(fSwitchesOn(own->fGameObjectId(), "UNIT_ID"),
+              std::vector<Ekr::u64>{Platform::Sound::fIdFromString("TANK")});
+    Platform::Sound::Test::fClearCalls();
+    other.mLogic->fAudioEvent(tStringPtr("Play_Hum"));
+    EXPECT_EQ(fPostedOn("Play_Hum").size(), 2u);
+    fRun("unit <- null;");
+    fDeleteUnit(other);
 }
 } // namespace
 } // namespace Gav

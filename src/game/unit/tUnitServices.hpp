@@ -119,8 +119,12 @@ public:
     virtual Ekr::tRefCounterPtr<tUnitIconMarker> fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex);
     // The level keeps the units with icon markers (true) and lets them go (false).
     virtual void fRegisterIconMarker(tUnitLogic& /*unit*/, bool /*registered*/) {}
-    // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
-    virtual void fBossBar(tUnitLogic& /*unit*/, Ekr::f32 /*value*/) {}
+    // The level's boss bar: a boss the level marks joins it (its bar shows on every local
+    // player's HUD); it follows the boss's stage fraction, and a stage the boss enters is marked
+    // on it with the value.
+    virtual void fAddToBossBar(tUnitLogic& /*unit*/) {}
+    virtual void fBossBarHealth(tUnitLogic& /*unit*/, Ekr::f32 /*fraction*/) {}
+    virtual void fBossBarStage(tUnitLogic& /*unit*/, Ekr::u32 /*stage*/, Ekr::f32 /*value*/) {}
     // Every local player is shown that a boss entered the stage.
     virtual void fBossStageNotice(tUnitLogic& /*unit*/, Ekr::u32 /*stage*/) {}
     // Every local player's boss bar takes the colour.

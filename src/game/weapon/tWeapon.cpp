@@ -547,6 +547,9 @@ bool tWeapon::fBeginFire(tScreenTarget* target, bool remote)
     {
         fDeleteBeams();
         shots.fSpawnBeams(*this);
+        // Run from the muzzle at once: a beam drawn and searched before the next update would
+        // run from the world's origin for a frame.
+        fAimBeams();
     }
     mFireTime = std::min(mFireTime, mDesc->fFireInterval(&mOverrides));
     if (mDesc->mLockCount != 0)

@@ -63,8 +63,7 @@ public:
     // shapes mark the volume); null when none was made. The second switches it.
     virtual Ekr::tLogic* fAttachAreaDamage(tWeapon& /*weapon*/, Ekr::tEntity& /*volume*/) { return nullptr; }
     virtual void fSetAreaDamageActive(Ekr::tLogic& /*areaDamage*/, bool /*active*/) {}
-    // A projectile of the volley takes the frame time through its drive operation when it says
-    // it can be driven.
+    // A projectile of the volley that can burst is burst, with the frame time.
     virtual void fDriveProjectile(Ekr::tLogic& /*projectile*/, Ekr::f32 /*dt*/) {}
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside.

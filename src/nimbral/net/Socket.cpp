@@ -31,6 +31,8 @@ S32 MapSocketError(int error) noexcept
     {
         case 0:
             return 0;
+        case EPERM:
+            return SOCKET_ERROR_NOT_PERMITTED;
         case EINTR:
             return 10004;
         case EACCES:

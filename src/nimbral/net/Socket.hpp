@@ -17,6 +17,9 @@ class TrafficStats;
 constexpr S32 SOCKET_ERROR_INVALID_ARGUMENT = 10022;
 constexpr S32 SOCKET_ERROR_WOULD_BLOCK = 10035;
 constexpr S32 SOCKET_ERROR_CONNECTION_RESET = 10054;
+// A datagram a local filter (a firewall's output rule) refused: the system's own number, which
+// has no Winsock one.
+constexpr S32 SOCKET_ERROR_NOT_PERMITTED = 1;
 
 // The number the library keeps for a system error number.
 S32 MapSocketError(int systemError) noexcept;

@@ -1,5 +1,6 @@
 #include "nimbral/platform/Sockets.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -164,9 +165,27 @@ long SendSocket(int socket, const void* data, size_t size, int& error) noexcept
     return SystemCount(::send(socket, data, size, MSG_NOSIGNAL), error);
 }
 
+namespace
+{
+std::atomic<SendToFault> gSendToFault{nullptr};
+} // namespace
+
+void SetSendToFault(SendToFault fault) noexcept
+{
+    gSendToFault.store(fault, std::memory_order_release);
+}
+
 long SendSocketTo(int socket, const void* data, size_t size, const void* address, uint32_t length,
                   int& error) noexcept
 {
+    if (const SendToFault fault = gSendToFault.load(std::memory_order_acquire))
+    {
+        if (const int refused = fault(data, size); refused != 0)
+        {
+            error = refused;
+            return -1;
+        }
+    }
     return SystemCount(
         ::sendto(socket, data, size, MSG_NOSIGNAL, static_cast<const sockaddr*>(address), socklen_t(length)),
         error);

@@ -66,6 +66,10 @@ int AcceptSocket(int socket, void* peer, int& error) noexcept;
 long SendSocket(int socket, const void* data, size_t size, int& error) noexcept;
 long SendSocketTo(int socket, const void* data, size_t size, const void* address, uint32_t length,
                   int& error) noexcept;
+// Tests make datagrams fail as a system can: the fault answers the error a send-to fails with,
+// 0 to send it. Null (the default) sends everything.
+using SendToFault = int (*)(const void* data, size_t size) noexcept;
+void SetSendToFault(SendToFault fault) noexcept;
 long ReceiveSocket(int socket, void* buffer, size_t size, int& error) noexcept;
 // The sender's address goes to the room (SOCKET_ADDRESS_ROOM bytes).
 long ReceiveSocketFrom(int socket, void* buffer, size_t size, void* source, int& error) noexcept;

@@ -24,11 +24,11 @@ bool IsDataType(U32 type) noexcept
            type == EPacketType_SessionTime || type == EPacketType_PlayerManager;
 }
 
-// Would-block and no-buffer errors lose one datagram like the network does; the acknowledgements
-// resend it. Any other error is the socket failing.
+// Would-block and no-buffer errors, and a datagram a local filter refused, lose that one datagram
+// as the network does: the acknowledgements resend it. Any other error is the socket failing.
 bool IsTransientSendError(S32 error) noexcept
 {
-    return error == SOCKET_ERROR_WOULD_BLOCK || error == 10055;
+    return error == SOCKET_ERROR_WOULD_BLOCK || error == 10055 || error == SOCKET_ERROR_NOT_PERMITTED;
 }
 } // namespace
 
@@ -753,8 +753,9 @@ bool PeerManager_Network::ReceivePacket(bool& read, BasePacket*& delivered) noex
     };
     IpAddress from;
     bool taken = true;
-    const S32 size = direct ? socket->ReceiveWaiting(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES), taken)
-                            : socket->ReceiveFrom(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES));
+    const S32 size =
+        direct ? socket->ReceiveWaiting(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES), taken)
+               : socket->ReceiveFrom(from, packet->buffer->bytes, S32(PACKET_BUFFER_BYTES));
     if (size >= 0 && !taken)
         return drop();
     if (size < 0)

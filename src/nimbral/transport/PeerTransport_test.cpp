@@ -1,4 +1,5 @@
 #include "nimbral/cipher/PacketCipher.hpp"
+#include "nimbral/platform/Sockets.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -195,6 +198,77 @@ TEST_F(PeerTransportTest, TenThousandOrderedPacketsEachWayThroughABadNetwork)
     auto a = MakeHost("127.0.0.2", 0xA1, true);
     auto b = MakeHost("127.0.0.3", 0xB2, true);
     ExchangeThroughABadNetwork(*a, *b, 10000);
+}
+
+// A firewall whose output rule drops datagrams makes the send fail with EPERM: that datagram is
+// lost, as one lost on the wire is, and the socket stays in use. A third of the datagrams either
+// peer sends, drawn by a seeded generator, are refused so: the two still connect and carry ordered
+// packets each way, each arriving once, in order, and confirmed. (Other send errors still mark
+// the socket as failed.)
+TEST_F(PeerTransportTest, DatagramsALocalFilterRefusesAreLostAndTheSocketGoesOn)
+{
+    static std::atomic<U32> draw{0x9E3779B9u};
+    static std::atomic<U32> refused{0};
+    draw = 0x9E3779B9u;
+    refused = 0;
+    platform::SetSendToFault(
+        [](const void*, size_t) noexcept
+        {
+            // xorshift32: the same refusals in every run, with no pattern a resend could follow.
+            U32 value = draw.load();
+            value ^= value << 13;
+            value ^= value >> 17;
+            value ^= value << 5;
+            draw = value;
+            if (value % 3 != 0)
+                return 0;
+            ++refused;
+            return EPERM;
+        });
+    struct Restore
+    {
+        ~Restore() { platform::SetSendToFault(nullptr); }
+    } restore;
+    auto a = MakeHost("127.0.0.2", 0xA1, false);
+    auto b = MakeHost("127.0.0.3", 0xB2, false);
+    ASSERT_EQ(a->Network().ReachPeer(b->Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_EQ(b->Network().ReachPeer(a->Descriptor(), kTransportKey, kTransportGroup, false).GetCode(),
+              EResult::Ok);
+    ASSERT_TRUE(RunUntil(
+        20000, [&] { return IsConnected(*a, *b) && IsConnected(*b, *a); }, *a, *b));
+    TransportTestSink sinkA(a->Network());
+    TransportTestSink sinkB(b->Network());
+    a->Network().AddPacketHandler(EPacketType_SessionMessage, &sinkA);
+    b->Network().AddPacketHandler(EPacketType_SessionMessage, &sinkB);
+    TransportTestResults resultsA;
+    TransportTestResults resultsB;
+    constexpr U32 count = 300;
+    for (U32 i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE(SendNumbered(*a, ConnectionTo(*a, *b), kTransportGroup, i, &resultsA));
+        ASSERT_TRUE(SendNumbered(*b, ConnectionTo(*b, *a), kTransportGroup, i, &resultsB));
+    }
+    const bool done = RunUntil(
+        120000,
+        [&]
+        {
+            return sinkA.numbers.size() == count && sinkB.numbers.size() == count &&
+                   resultsA.byStatus[0] == count && resultsB.byStatus[0] == count;
+        },
+        *a, *b);
+    a->Network().RemovePacketHandler(EPacketType_SessionMessage);
+    b->Network().RemovePacketHandler(EPacketType_SessionMessage);
+    ASSERT_TRUE(done) << sinkA.numbers.size() << " " << sinkB.numbers.size() << " confirmed "
+                      << resultsA.byStatus[0] << " " << resultsB.byStatus[0] << " lost "
+                      << resultsA.byStatus[1] << " " << resultsB.byStatus[1];
+    for (U32 i = 0; i < count; ++i)
+    {
+        ASSERT_EQ(sinkA.numbers[i], i);
+        ASSERT_EQ(sinkB.numbers[i], i);
+    }
+    EXPECT_EQ(resultsA.byStatus[1] + resultsB.byStatus[1], 0u) << "nothing given up";
+    EXPECT_GT(refused.load(), count / 3) << "the filter did refuse datagrams";
 }
 
 TEST_F(PeerTransportTest, EncipheredPacketsTravelUnderEitherCipherAndNotUnderAnotherKey)

@@ -25,10 +25,14 @@
 #include "game/level/services/tLevelServices.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
+#include "game/hud/world/tWorldSpaceFloatingText.hpp"
+#include "game/unit/tUnitServices.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +464,66 @@ TEST_F(tGameAppLevelHost, TheLevelsHudCallsReachThePlayersInGameHuds)
         EXPECT_EQ(mApp.fPlayer(1)->fInGameMenu()->fCalls(), c.mSecond) << c.mPlayer << " " << c.mPath << " " << c.mArgument;
         EXPECT_EQ(tLevelLogic::fHud().mCalls, (std::vector<tLevelHud::tCall>{{c.mPlayer, c.mPath, c.mArgument}}));
     }
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// What units ask for their boss bar reaches every local player's HUD: a boss joining shows the
+// bar with its stage count, its stage fraction updates it, and a stage it enters is marked with
+// the movie's stage number (the index + 1) and the value; the colour goes with its four parts.
+// A unit's floating text shows at the unit, raised 2 as every world text, at its font size for
+// a second, once for each local player.
+TEST_F(tGameAppLevelHost, UnitsBossBarAndFloatingTextsReachEveryLocalPlayer)
+{
+    mApp.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fOnLevelReady();
+        ASSERT_NE(mApp.fPlayer(i)->fInGameMenu(), nullptr) << i;
+        mApp.fPlayer(i)->fInGameMenu()->fClearCalls();
+    }
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fMoveTo(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    tUnitLogic* const boss = new tUnitLogic();
+    boss->fSetUnitId(Ekr::tStringPtr("TANK"));
+    entity->fAcquireLogic(boss);
+    boss->fSetStageCount(3);
+
+    tUnitServices& host = tUnitServices::fGet();
+    host.fAddToBossBar(*boss);
+    host.fBossBarHealth(*boss, 0.5f);
+    host.fBossBarStage(*boss, 1, 1.0f);
+    host.fBossHealthColour(Ekr::Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const std::vector<tInGameMenu::tCall>& calls = mApp.fPlayer(i)->fInGameMenu()->fCalls();
+        ASSERT_EQ(calls.size(), 4u) << i;
+        EXPECT_EQ(calls[0].mPath, "tInGameRoot.fShowBossHealthBar");
+        EXPECT_TRUE(calls[0].mArguments.ends_with(",3")) << calls[0].mArguments;
+        EXPECT_EQ(calls[1], (tInGameMenu::tCall{"tInGameRoot.fUpdateBossHealth", "0.5"}));
+        EXPECT_EQ(calls[2], (tInGameMenu::tCall{"tInGameRoot.fUpdateBossStage", "2,1"}));
+        EXPECT_EQ(calls[3], (tInGameMenu::tCall{"tInGameRoot.fUpdateBossHealthColor", "1,0,0,1"}));
+    }
+
+    host.fFloatingText(*boss, Ekr::tStringPtr("+25"), false, Ekr::Math::tVec4f(0.0f, 1.0f, 0.0f, 1.0f), 0.3f);
+    mApp.fSceneGraph()->fTick(0.0f);
+    std::vector<const tWorldSpaceFloatingText*> texts;
+    const Ekr::tEntity& root = mApp.fSceneGraph()->fRootEntity();
+    for (Ekr::u32 i = 0; i < root.fChildCount(); ++i)
+    {
+        if (const auto* text = dynamic_cast<const tWorldSpaceFloatingText*>(root.fChild(i)))
+        {
+            texts.push_back(text);
+        }
+    }
+    ASSERT_EQ(texts.size(), 2u) << "one for each local player";
+    for (const tWorldSpaceFloatingText* text : texts)
+    {
+        EXPECT_EQ(text->fGetPosition(), Ekr::Math::tVec3f(1.0f, 4.0f, 3.0f));
+        EXPECT_FLOAT_EQ(text->mScale, 0.3f);
+        EXPECT_FLOAT_EQ(text->mLifetime, 1.0f);
+    }
+    mApp.fSceneGraph()->fClearLevel();
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 

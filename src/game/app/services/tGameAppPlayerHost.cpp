@@ -1,6 +1,7 @@
 #include "game/app/tGameAppServices.hpp"
 
 #include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -151,6 +152,13 @@ public:
             floating->fFlyToHud();
         }
         floating->fReparentDeferred(&sceneGraph.fRootEntity());
+        Ekr::fLogPrint(
+            Ekr::LOG_GROUP_FUI,
+            "HUD floating text of player %d: \"%s\" at (%.3f, %.3f, %.3f), colour (%.3f, %.3f, %.3f), "
+            "scale %.3f, lifetime %.3f\n",
+            std::max(player.fLocalUserIndex(), 0), text.mText.c_str(), double(position.x), double(position.y),
+            double(position.z), double(colour.x), double(colour.y), double(colour.z), double(scale),
+            double(lifetime));
     }
     // The session statistics table's priority and display colour columns.
     static constexpr Ekr::s32 cStatPriorityColumn = 3;

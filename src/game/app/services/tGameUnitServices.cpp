@@ -1,6 +1,7 @@
 // What units ask of the application (tGameUnitServices): the units file and the difficulty, the
 // players' teams, statistics, views and audio, the kill credit of the killing team's players, the
-// bars and markers over units, their effects, and the cargo table and where dropped units go.
+// bars and markers over units, their floating texts and the boss bar, their effects, and the
+// cargo table and where dropped units go.
 
 #include "game/app/tGameApp.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
@@ -21,7 +22,11 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tHudUnitControls.hpp"
 #include "game/player/tInGameMenu.hpp"
+#include "game/player/tScreenSpaceHealthBarList.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "engine/base/core/NumberConversion.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -40,6 +45,8 @@ namespace
 constexpr Ekr::s32 cColumnComboKills = 17;
 constexpr Ekr::s32 cColumnOverkillThreshold = 24;
 constexpr Ekr::s32 cColumnFirstZoneMultiplier = 44;
+// The seconds a unit's floating text lives: as a script's localised text does.
+constexpr Ekr::f32 cUnitTextLifetime = 1.0f;
 } // namespace
 
 void tGameApp::fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
@@ -420,6 +427,91 @@ Ekr::tEntity* tGameUnitServices::fSpawnEffect(const Ekr::tStringPtr& name, Ekr::
     Ekr::tGameEffectParams params;
     params.mTransform = &transform;
     return Ekr::tGameEffects::fInstance().fPlayEffect(&at, name, params);
+}
+
+// A unit's floating text: its words (looked up in the current language when they are a key)
+// at the unit, in its colour, at its font size, for a second, on the HUD of every local player.
+void tGameUnitServices::fFloatingText(tUnitLogic& unit, const Ekr::tStringPtr& text, bool localized,
+                                      const Ekr::Math::tVec4f& colour, Ekr::f32 fontSize)
+{
+    const tLevelLogicPtr& level = mApp.fCurrentLevel();
+    const Ekr::tEntity* const entity = unit.fOwnerEntity();
+    if (!level || entity == nullptr)
+    {
+        return;
+    }
+    tLevelText floating;
+    floating.mText = localized ? std::string(Ekr::tLocMgr::fInstance().fLocString(text).fToCString())
+                               : std::string(text.fView());
+    floating.mPosition = entity->fGetPosition();
+    floating.mColour = colour;
+    floating.mScale = fontSize;
+    floating.mLifetime = cUnitTextLifetime;
+    level->fSpawnTextForLocalPlayers(floating);
+}
+
+// The boss bar of each local player's HUD. A call's list holds the boss only for the call: the
+// bars are the HUDs', which keep nothing of the unit.
+void tGameUnitServices::fForEachBossBar(
+    const std::function<void(Gui::tScreenSpaceHealthBarList&)>& call) const
+{
+    Gui::tScreenSpaceHealthBarList bars(
+        [this](const std::function<void(tInGameMenu&)>& hudCall)
+        {
+            mApp.fForEachLocalPlayer(
+                [&](Ekr::s32 index)
+                {
+                    tPlayer* const player = mApp.fPlayer(static_cast<Ekr::u32>(index));
+                    tInGameMenu* const menu = player != nullptr ? player->fInGameMenu() : nullptr;
+                    if (menu == nullptr)
+                    {
+                        return;
+                    }
+                    hudCall(*menu);
+                    if (!menu->fCalls().empty())
+                    {
+                        const tInGameMenu::tCall& made = menu->fCalls().back();
+                        Ekr::fLogPrint(Ekr::LOG_GROUP_FUI, "HUD boss bar of player %d: %s(%s)\n",
+                                       std::max(player->fLocalUserIndex(), 0), made.mPath.c_str(),
+                                       made.mArguments.c_str());
+                    }
+                });
+        });
+    call(bars);
+}
+
+void tGameUnitServices::fAddToBossBar(tUnitLogic& unit)
+{
+    fForEachBossBar([&unit](Gui::tScreenSpaceHealthBarList& bars) { bars.fAddBoss(unit); });
+}
+
+void tGameUnitServices::fBossBarHealth(tUnitLogic&, Ekr::f32 fraction)
+{
+    fForEachBossBar([fraction](Gui::tScreenSpaceHealthBarList& bars) { bars.fSetHealth(fraction); });
+}
+
+void tGameUnitServices::fBossBarStage(tUnitLogic&, Ekr::u32 stage, Ekr::f32 value)
+{
+    fForEachBossBar([stage, value](Gui::tScreenSpaceHealthBarList& bars) { bars.fSetStage(stage, value); });
+}
+
+void tGameUnitServices::fBossHealthColour(const Ekr::Math::tVec4f& colour)
+{
+    fForEachBossBar([&colour](Gui::tScreenSpaceHealthBarList& bars)
+                    { bars.fSetColor(colour.x, colour.y, colour.z, colour.w); });
+}
+
+// The notice names the boss in the current language.
+void tGameUnitServices::fBossStageNotice(tUnitLogic& unit, Ekr::u32 stage)
+{
+    const Ekr::tStringPtr name(Ekr::tLocMgr::fInstance().fLocString(unit.fUnitId()).fToCString());
+    for (const tPlayerPtr& player : mApp.fPlayers())
+    {
+        if (player)
+        {
+            player->fShowBossStageNumber(name, static_cast<Ekr::s32>(stage));
+        }
+    }
 }
 
 // Cargo rows come from the kept Cargo table; simple cargo names a unit row of the carrier's

@@ -56,5 +56,10 @@ public:
     // the last `cKeptSecondStates` of them).
     static constexpr Ekr::u32 cKeptSecondStates = 120;
     virtual std::vector<tNetSecondState> fTakeSecondStates() = 0;
+    // The machine the root is on: a copy reports the owner's clock it reached, naming it.
+    virtual void fSetMachine(Ekr::s32 machine) noexcept = 0;
+    // On the owner: the newest of its clocks the machine's copy reported reaching, -1 before
+    // its first report.
+    virtual Ekr::f32 fReachedBy(Ekr::s32 machine) const = 0;
 };
 } // namespace Gav

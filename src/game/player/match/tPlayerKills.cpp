@@ -25,6 +25,7 @@ Ekr::tDevVarFloat gTinyBatteryValue("Gameplay_Vehicle_TinyBatteryValue", 0.005f)
 Ekr::tDevVarFloat gMoreTimeValue("Gameplay_Player_MoreTimeValue", 5.0f);
 Ekr::tDevVarFloat gLessTimeValue("Gameplay_Player_LessTimeValue", 10.0f);
 Ekr::tDevVarFloat gMoneyTextScale("Player_MoneyText_Scale", 0.2f);
+Ekr::tDevVarFloat gSpawnTextRaise("Player_SpawnText_Raise", 2.0f);
 Ekr::tDevVarFloat gActionMeterDepletionDelay("Gameplay_ActionMeterDepletionDelay", 8.0f);
 Ekr::tDevVarFloat gActionMeterDepletionPerSecond("Gameplay_ActionMeterDepletionPerSecond", 5.0f);
 
@@ -51,10 +52,19 @@ bool fIsRealUnit(Ekr::s32 type) noexcept
 }
 } // namespace
 
+// A world text starts Player_SpawnText_Raise above its point; a statistic's bonus text (styled)
+// takes heights of its own.
 Ekr::tEntity* tPlayer::fSpawnText(const tFloatingText& text)
 {
     ++mTextsSpawned;
-    fPlayerHost().fShowFloatingText(*this, text);
+    if (!text.mStyle.fEmpty())
+    {
+        fPlayerHost().fShowFloatingText(*this, text);
+        return nullptr;
+    }
+    tFloatingText raised = text;
+    raised.mPosition.y += gSpawnTextRaise;
+    fPlayerHost().fShowFloatingText(*this, raised);
     return nullptr;
 }
 

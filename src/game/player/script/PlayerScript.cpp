@@ -302,8 +302,8 @@ void fIncrementStarShatter(tPlayer* player, Ekr::f32 value, Ekr::tEntity* entity
 {
     player->fIncrementStarShatter(value, entity);
 }
-Ekr::tDevVarFloat gSpawnTextRaise("Player_SpawnText_Raise", 2.0f);
-// A script's floating text shows for a local player in a level only, raised above its position.
+// A script's floating text shows for a local player in a level only (the player raises it above
+// its position).
 void fSpawnText(tPlayer* player, const std::string& text, const Ekr::Math::tVec3f& position,
                 const Ekr::Math::tVec4f& colour, Ekr::f32 scale, Ekr::f32 lifetime, bool flyOff)
 {
@@ -313,7 +313,7 @@ void fSpawnText(tPlayer* player, const std::string& text, const Ekr::Math::tVec3
     }
     tFloatingText floating;
     floating.mText = text;
-    floating.mPosition = position + Ekr::Math::tVec3f(0.0f, gSpawnTextRaise, 0.0f);
+    floating.mPosition = position;
     floating.mColour = Ekr::Math::tVec3f(colour.x, colour.y, colour.z);
     floating.mScale = scale;
     floating.mDuration = lifetime;

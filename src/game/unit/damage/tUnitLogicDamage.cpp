@@ -289,7 +289,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr)
     {
         const f32 stageAfter = fStageFraction(result.mAfter, stages);
-        host.fBossBar(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
+        host.fBossBarHealth(*this, stageAfter > fStageFraction(before, stages) ? 0.0f : stageAfter);
     }
     if (!mSharedState->mOnStageChanged.fIsNull() && stages > 1)
     {
@@ -302,7 +302,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             }
             if (mBossWithBar != 0 && tLevelLogic::fCurrent() != nullptr)
             {
-                host.fBossBar(*this, 1.0f);
+                host.fBossBarStage(*this, stage, 1.0f);
             }
             mSharedState->mOnStageChanged.fCall(static_cast<s32>(stage));
         }

@@ -418,6 +418,38 @@ void tNetLevelSync::fSendSecondState(const tNetSecondState& state)
     mQueue.push_back({cTypeSecondState, tNetActionRecordPtr(payload)});
 }
 
+void tNetLevelSync::fReadReport(tBinaryStream& stream)
+{
+    tArchiveReader archive(stream);
+    s32 machine = -1;
+    f32 reached = 0.0f;
+    archive.fS32(machine);
+    archive.fF32(reached);
+    if (!archive.fOk() || machine < 0 || !std::isfinite(reached))
+    {
+        return;
+    }
+    const auto found =
+        std::find_if(mReached.begin(), mReached.end(),
+                     [machine](const std::pair<s32, f32>& entry) { return entry.first == machine; });
+    if (found == mReached.end())
+    {
+        mReached.emplace_back(machine, reached);
+    }
+    else
+    {
+        found->second = std::max(found->second, reached);
+    }
+}
+
+f32 tNetLevelSync::fReachedBy(s32 machine) const
+{
+    const auto found =
+        std::find_if(mReached.begin(), mReached.end(),
+                     [machine](const std::pair<s32, f32>& entry) { return entry.first == machine; });
+    return found == mReached.end() ? -1.0f : found->second;
+}
+
 std::vector<tNetSecondState> tNetLevelSync::fTakeSecondStates()
 {
     return std::exchange(mArrivedSeconds, {});
@@ -448,9 +480,24 @@ void tNetLevelSync::fAddPlaceholder(const char* what, const tPositionKey& key)
 
 bool tNetLevelSync::fSerialize(tBinaryStream& stream)
 {
-    if (!fIsAuthority() || mLink == nullptr)
+    if (mLink == nullptr)
     {
         return false;
+    }
+    if (!fIsAuthority())
+    {
+        // The owner's clock as it last arrived here, once for each new value, with this machine.
+        if (mLevelTime == mReportedTime || mMachine < 0)
+        {
+            return false;
+        }
+        mReportedTime = mLevelTime;
+        tArchiveWriter archive(stream);
+        s32 machine = mMachine;
+        archive.fS32(machine);
+        f32 reached = mLevelTime;
+        archive.fF32(reached);
+        return true;
     }
     const f32 clock = mLink->fLevelTime();
     if (mQueue.empty() && clock - mLastSentTime < fOverTimeInterval())
@@ -467,9 +514,13 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
 
 void tNetLevelSync::fDeserialize(tBinaryStream& stream)
 {
-    if (fIsAuthority() || mLink == nullptr)
+    if (mLink == nullptr)
     {
         return;
+    }
+    if (fIsAuthority())
+    {
+        return fReadReport(stream);
     }
     tArchiveReader archive(stream);
     u8 count = 0;

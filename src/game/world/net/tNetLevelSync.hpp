@@ -15,7 +15,10 @@
 // owner's match end (quit and won, each 0 or 1, then its units spawned and killed and waves
 // passed, none negative; other values are ignored), which the copy's level ends with once it
 // has come as far, 5 the owner's state of a whole second (tNetSecondState), which a copy keeps
-// until it is taken. Only the owner's list is read, on a copy: what a copy sends it is not. A copy
+// until it is taken. Only the owner's list is read, on a copy. A copy sends its owner the owner's
+// clock as it last arrived there, once for each new value, with the copy's machine (s32, then
+// the clock, f32): the owner keeps the newest clock of each machine (`fReachedBy`); a report
+// that is cut, names no machine or whose clock is not finite is taken not at all. A copy
 // whose register record finds no object at its key still adds a placeholder child with that id,
 // so that the ids of the children after it stay the owner's; the miss is logged. A list that is
 // cut, lies about its count, names a class of no record of its type or carries a clock that is
@@ -35,6 +38,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -248,6 +252,8 @@ public:
     bool fOwnsLevel() const noexcept override { return fIsAuthority(); }
     void fSendSecondState(const tNetSecondState& state) override;
     std::vector<tNetSecondState> fTakeSecondStates() override;
+    void fSetMachine(Ekr::s32 machine) noexcept override { mMachine = machine; }
+    Ekr::f32 fReachedBy(Ekr::s32 machine) const override;
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
@@ -257,6 +263,8 @@ public:
 private:
     // A child that stands for an object the copy did not find.
     void fAddPlaceholder(const char* what, const tPositionKey& key);
+    // The owner reads a copy's report of the clock it reached.
+    void fReadReport(Ekr::tBinaryStream& stream);
 
     const tNetLevelLink* mLink = nullptr;
     // The link to the level logic when the root made it (fLinkToLevel).
@@ -267,6 +275,11 @@ private:
     Ekr::f32 mLastSentTime = 0.0f;
     // The owner's seconds that arrived here and were not taken yet.
     std::vector<tNetSecondState> mArrivedSeconds;
+    // A copy: its machine and the clock it reported last. The owner: the newest clock reported
+    // by each machine.
+    Ekr::s32 mMachine = -1;
+    Ekr::f32 mReportedTime = 0.0f;
+    std::vector<std::pair<Ekr::s32, Ekr::f32>> mReached;
 };
 using tNetLevelSyncPtr = Ekr::tRefCounterPtr<tNetLevelSync>;
 } // namespace Gav

@@ -147,13 +147,51 @@ TEST(NetLevelSync, AnIdleOwnerSendsOnlyItsClockEveryFiveSeconds)
         owner.mLevel.mClock = clock + 4.9f;
         EXPECT_TRUE(NetSyncBytes::fSent(*owner.mRoot).empty());
     }
-    // A copy never sends; a clock that is not finite, or a list that lies, is not taken.
+    // A copy without its machine never sends; a clock that is not finite, or a list that lies,
+    // is not taken.
     EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty());
     copy.mLevel.mClock = 1.0f;
     NetSyncBytes::fGive(*copy.mRoot, tBytes{0, 0x00, 0x00, 0xc0, 0x7f});
     NetSyncBytes::fGive(*copy.mRoot, tBytes{3, 0, 0, 0xa0, 0x40});
     NetSyncBytes::fGive(*copy.mRoot, tBytes{0, 0, 0});
     EXPECT_EQ(copy.mLevel.mClock, 1.0f);
+}
+
+// A copy tells the owner the owner's clock it took last, once for each new value, naming its
+// machine (s32, then the clock, f32, each little-endian); a copy that knows no machine sends
+// nothing. The owner keeps the newest clock of each machine, -1 for one that has not reported.
+// A report cut short, naming no machine or with a clock that is not finite is taken not at all;
+// an older clock than the machine reported changes nothing.
+TEST(NetLevelSync, ACopyReportsTheClockItReachedToTheOwner)
+{
+    tSide owner(true);
+    tSide copy(false);
+    EXPECT_EQ(owner.mRoot->fReachedBy(1), -1.0f);
+    owner.mLevel.mClock = 2.5f;
+    owner.mRoot->fAwardTicket(1);
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "no machine";
+    copy.mRoot->fSetMachine(1);
+    // Machine 1, then 2.5 (0x40200000).
+    const tBytes report = NetSyncBytes::fSent(*copy.mRoot);
+    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0x20, 0x40}));
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "once";
+    NetSyncBytes::fGive(*owner.mRoot, report);
+    EXPECT_EQ(owner.mRoot->fReachedBy(1), 2.5f);
+    EXPECT_EQ(owner.mRoot->fReachedBy(2), -1.0f);
+    NetSyncBytes::fGive(*owner.mRoot, tBytes({2, 0, 0, 0, 0, 0, 0x80, 0x40}));
+    EXPECT_EQ(owner.mRoot->fReachedBy(2), 4.0f);
+    // Older, cut, naming no machine, not finite.
+    for (const tBytes& bad :
+         {tBytes({1, 0, 0, 0, 0, 0, 0x00, 0x40}), tBytes({1, 0, 0, 0, 0, 0, 0xa0}),
+          tBytes({0xff, 0xff, 0xff, 0xff, 0, 0, 0xa0, 0x40}), tBytes({1, 0, 0, 0, 0, 0, 0xc0, 0x7f})})
+    {
+        NetSyncBytes::fGive(*owner.mRoot, bad);
+        EXPECT_EQ(owner.mRoot->fReachedBy(1), 2.5f);
+    }
+    // What the owner sends is never a report, and a copy takes none.
+    NetSyncBytes::fGive(*copy.mRoot, report);
+    EXPECT_EQ(copy.mRoot->fReachedBy(1), -1.0f);
 }
 
 TEST(NetLevelSync, ATicketAwardReachesTheCopyOnceAndIsNotEchoed)

@@ -1,0 +1,226 @@
+// The sample tree's range level played by the program itself, headless: two soldiers of the
+// players' team fire the range's beam weapon (RANGE_BEAM) at the enemy's soldiers before them,
+// and the level's script says each frame (a tick, 1/60 s in a fast run) where each gunner's beam
+// runs and how many hit points each target has left, whenever that changes. The values checked
+// come from the level's files (data/levels/range), the weapon's row (a hit of 2 on infantry,
+// factors 1, beam 0.2 wide) and the beam's rules: it reaches 5 beyond its aim point, a wall in
+// its way ends it, and every frame its box is placed and searched it deals one hit to each unit
+// inside it.
+
+#include "GameTree.hpp"
+
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Named apart from the other tests of the program, which the build compiles together.
+namespace GameRange
+{
+namespace
+{
+namespace fs = std::filesystem;
+using GameTests::tGameTree;
+
+constexpr int cLastTick = 600;
+constexpr double cHitOnInfantry = 2.0;
+constexpr double cFullHitPoints = 1000.0;
+// A gunner stands at z -10, his muzzle 0.6 before him; the nearest target at z -7 is his aim.
+constexpr double cMuzzleZ = -9.4;
+constexpr double cAimZ = -7.0;
+constexpr double cExtraLength = 5.0;
+// The wall's face: the crate's unit box at z -5.5, 0.2 deep, in the east lane at x 6.3.
+constexpr double cWallFaceZ = -5.6;
+constexpr double cWallX = 6.3;
+
+// What the script said of one name on one tick: a beam (or the impact mark) and where it runs
+// (stands, x and z), or a target's hit points.
+struct tSaid
+{
+    bool mBeam = false;
+    double mFrom = 0.0;
+    double mTo = 0.0;
+    double mHitPoints = cFullHitPoints;
+    // The beam scene's meshes in the gunner's tree: the beam is drawn by one.
+    int mMeshes = 0;
+};
+
+struct tRun
+{
+    int mExitCode = -1;
+    std::string mOutput;
+    std::string mErrors;
+    // Per name, per tick from 1 to the last: the latest thing said at or before that tick.
+    std::map<std::string, std::vector<tSaid>> mStates;
+    bool mWon = false;
+};
+
+tRun fPlay()
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    // The frame limit is far beyond the level: its script ends the match.
+    const TestSupport::tChildResult result = tree.fRunWith({"--headless", "--fast", "--level", "range_level"},
+                                                           {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+    tRun run;
+    run.mExitCode = result.fExitCode();
+    run.mOutput = result.mOutput;
+    run.mErrors = result.mErrors;
+    std::map<std::string, std::map<int, tSaid>> said;
+    std::istringstream lines(result.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int tick = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "Range: tick %d %n", &tick, &used) != 1 || used <= 0)
+        {
+            continue;
+        }
+        const std::string text = line.substr(static_cast<std::size_t>(used));
+        if (text == "the match is won")
+        {
+            run.mWon = tick == cLastTick;
+            continue;
+        }
+        char name[64] = {};
+        tSaid what;
+        double y = 0.0;
+        if (std::sscanf(text.c_str(), "%63s hp %lf", name, &what.mHitPoints) == 2)
+        {
+            said[name][tick] = what;
+        }
+        else if (std::sscanf(text.c_str(), "%63s beam z %lf to %lf y %lf meshes %d", name, &what.mFrom,
+                             &what.mTo, &y, &what.mMeshes) == 5)
+        {
+            what.mBeam = true;
+            said[name][tick] = what;
+        }
+        else if (std::sscanf(text.c_str(), "impact x %lf z %lf", &what.mFrom, &what.mTo) == 2)
+        {
+            what.mBeam = true;
+            said["impact"][tick] = what;
+        }
+        else if (text.ends_with(" none") && std::sscanf(text.c_str(), "%63s", name) == 1)
+        {
+            said[name][tick] = what;
+        }
+    }
+    for (const auto& [name, ticks] : said)
+    {
+        std::vector<tSaid>& states = run.mStates[name];
+        states.resize(cLastTick + 1);
+        tSaid latest;
+        for (int tick = 1; tick <= cLastTick; ++tick)
+        {
+            if (const auto at = ticks.find(tick); at != ticks.end())
+            {
+                latest = at->second;
+            }
+            states[static_cast<std::size_t>(tick)] = latest;
+        }
+    }
+    return run;
+}
+
+// A beam that ran on a tick and the one before it dealt its hit in between to a unit still alive:
+// the hit of a frame comes from the search of the frame before, and a beam whose fire ended is
+// gone before it hits.
+void fExpectHitsWhileTheBeamRuns(const tRun& run, const std::string& gunner, const std::string& target,
+                                 bool inside)
+{
+    const std::vector<tSaid>& beam = run.mStates.at(gunner);
+    const std::vector<tSaid>& unit = run.mStates.at(target);
+    int hits = 0;
+    for (std::size_t tick = 2; tick <= cLastTick; ++tick)
+    {
+        const bool hit =
+            inside && beam[tick - 1].mBeam && beam[tick].mBeam && unit[tick - 1].mHitPoints > 0.0;
+        EXPECT_EQ(unit[tick - 1].mHitPoints - unit[tick].mHitPoints, hit ? cHitOnInfantry : 0.0)
+            << target << " at tick " << tick;
+        hits += hit ? 1 : 0;
+    }
+    if (inside)
+    {
+        EXPECT_GE(hits, 60) << target << ": the beam ran for a second at least";
+    }
+}
+
+// The west gunner's beam runs from his muzzle 5 beyond the near soldier, its aim: the near and
+// the far soldier inside it take a hit a frame while it runs, the soldier past its end none.
+// The east gunner's beam ends at the wall's face, where its impact effect plays: the soldier
+// before the wall is hit, the one behind it never, not even on the first frame of fire, before
+// the wall was found.
+TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    EXPECT_TRUE(run.mOutput.starts_with("won ")) << run.mOutput << run.mErrors;
+    EXPECT_TRUE(run.mWon) << run.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Squirrel Error"}), 0) << run.mErrors;
+    for (const char* name : {"range_gunner", "range_wall_gunner", "range_near", "range_far", "range_past",
+                             "range_wall_near", "range_wall_far"})
+    {
+        ASSERT_EQ(run.mStates.count(name), 1u) << name << "\n" << run.mErrors;
+    }
+
+    fExpectHitsWhileTheBeamRuns(run, "range_gunner", "range_near", true);
+    fExpectHitsWhileTheBeamRuns(run, "range_gunner", "range_far", true);
+    fExpectHitsWhileTheBeamRuns(run, "range_gunner", "range_past", false);
+    fExpectHitsWhileTheBeamRuns(run, "range_wall_gunner", "range_wall_near", true);
+    fExpectHitsWhileTheBeamRuns(run, "range_wall_gunner", "range_wall_far", false);
+
+    // Where each beam is drawn once its first frame has placed it (the script's line of that
+    // frame comes before): along z, with half the beam's width of 0.2 for its slant, up to the
+    // wall from the first frame on, by the beam scene alone (no second copy of it).
+    const auto fExpectDrawn = [&](const std::string& gunner, double to)
+    {
+        const std::vector<tSaid>& beam = run.mStates.at(gunner);
+        int placed = 0;
+        for (std::size_t tick = 3; tick <= cLastTick; ++tick)
+        {
+            if (beam[tick].mBeam && beam[tick - 1].mBeam)
+            {
+                EXPECT_NEAR(beam[tick].mFrom, cMuzzleZ, 0.1) << gunner << " at tick " << tick;
+                EXPECT_NEAR(beam[tick].mTo, to, 0.1) << gunner << " at tick " << tick;
+                EXPECT_EQ(beam[tick].mMeshes, 1) << gunner << " at tick " << tick;
+                ++placed;
+            }
+        }
+        EXPECT_GE(placed, 60) << gunner;
+    };
+    fExpectDrawn("range_gunner", cAimZ + cExtraLength);
+    fExpectDrawn("range_wall_gunner", cWallFaceZ);
+
+    // The impact mark (the weapon's impact effect, RangeImpact) stands where the east beam meets
+    // the wall from its first frame while the beam runs, and goes with the beam; the west beam,
+    // which meets nothing, makes none.
+    ASSERT_EQ(run.mStates.count("impact"), 1u) << run.mErrors;
+    const std::vector<tSaid>& impact = run.mStates.at("impact");
+    const std::vector<tSaid>& wallBeam = run.mStates.at("range_wall_gunner");
+    int shown = 0;
+    for (std::size_t tick = 3; tick <= cLastTick; ++tick)
+    {
+        if (impact[tick].mBeam)
+        {
+            EXPECT_TRUE(wallBeam[tick].mBeam) << "at tick " << tick;
+            EXPECT_NEAR(impact[tick].mFrom, cWallX, 0.05) << "at tick " << tick;
+            EXPECT_NEAR(impact[tick].mTo, cWallFaceZ, 0.05) << "at tick " << tick;
+            ++shown;
+        }
+        else
+        {
+            EXPECT_FALSE(wallBeam[tick].mBeam && wallBeam[tick - 1].mBeam) << "at tick " << tick;
+        }
+    }
+    EXPECT_GE(shown, 60);
+}
+} // namespace
+} // namespace GameRange
