@@ -3,17 +3,19 @@
 // The dev level with a player joined (`Debug_Players_JoinWithoutInput`, as a person pressing a
 // key in the front end), on a copy of the sample tree with a user folder of its own and no
 // settings file: the settings are the ones a first start on this machine picks for its
-// renderer. The program's frames run back to back (`--fast`), once closing after 150 frames
-// (the front end and the level's first half second) and once after 290 (the level's frames up
-// to its script's end): the second run's extra time is what 140 frames of the dev level cost,
-// and "fps" is 140 over it. Each repetition runs both; the median of the repetitions is the
-// figure (`--benchmark_repetitions=5` by default here).
+// renderer. The program's frames run back to back (`--fast`), once closing after 170 frames
+// (the front end, then the level's load and its first frames: the front end asks for the level
+// at 2 s of game time, frame 120, and the level runs from 2.58 s, frame 155) and once after 310:
+// the second run's extra time is what 140 frames of the running level cost, and "fps" is 140
+// over it. Each repetition runs both; the median of the repetitions is the figure
+// (`--benchmark_repetitions=5` by default here).
 //
 // The idle front end: the same tree with the front end's script replaced by one that never
 // starts a level, a player joined, in real time, once for 120 frames and once for 420: "fps"
-// is 300 over the difference of their wall-clock times, "cpu" the difference of their processor
-// times over it (1.0: one whole core). The empty game root likewise, on a root with nothing in
-// it.
+// is 300 over the difference of their wall-clock times. "cpu" is the processor time the longer
+// run takes while it runs its frames (sampled from the system every 50 ms, from the time the
+// shorter run took to half a second before its end: start-up and shutdown left out) over that
+// wall-clock time (1.0: one whole core).
 //
 // llvmpipe rasterises on 8 threads (`LP_NUM_THREADS=8`) unless the caller's environment says
 // otherwise, so that figures from machines of other sizes compare; "load" is the machine's
@@ -35,7 +37,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -54,7 +58,43 @@ struct tRun
     bool mOk = false;
     double mWall = 0.0;
     double mCpu = 0.0;
+    // (wall-clock seconds since the start, processor seconds of the whole process so far), while
+    // it ran.
+    std::vector<std::pair<double, double>> mSamples;
 };
+
+// The processor seconds a running process has taken (all its threads), or a negative number.
+double fProcessCpuSeconds(pid_t child)
+{
+    std::ifstream file("/proc/" + std::to_string(child) + "/stat");
+    std::string text;
+    std::getline(file, text);
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+    {
+        return -1.0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+    {
+        if (i >= 12)
+        {
+            ticks += std::strtod(field.c_str(), nullptr);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The game program and the sample tree it runs on: this build's, unless `GAV_BENCH_GAME_PROGRAM`
+// and `GAV_BENCH_SAMPLE_ROOT` name another build's, to measure the two side by side.
+std::string fFromEnvironment(const char* variable, const char* fallback)
+{
+    const char* const value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
 
 // The environment the game program runs in: this one, with llvmpipe on 8 threads unless it
 // names a count, and the user's data (the settings file among it) in `userData` when given.
@@ -97,7 +137,8 @@ public:
         }
         mFolder = folder;
         std::error_code error;
-        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive, error);
+        std::filesystem::copy(fFromEnvironment("GAV_BENCH_SAMPLE_ROOT", GAV_SAMPLE_DATA_ROOT), fRoot(),
+                              std::filesystem::copy_options::recursive, error);
         if (error)
         {
             return;
@@ -159,7 +200,7 @@ double fLoadAverage()
 tRun fRunGame(const std::vector<std::string>& arguments, const std::string& userData = {})
 {
     std::vector<char*> argv;
-    std::string program = GAV_GAME_PROGRAM;
+    std::string program = fFromEnvironment("GAV_BENCH_GAME_PROGRAM", GAV_GAME_PROGRAM);
     argv.push_back(program.data());
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies)
@@ -185,12 +226,27 @@ tRun fRunGame(const std::vector<std::string>& arguments, const std::string& user
     {
         int status = 0;
         rusage usage{};
-        if (wait4(child, &status, 0, &usage) == child)
+        for (;;)
         {
-            run.mWall = fWallSeconds() - start;
-            run.mCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-            run.mOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            const pid_t ended = wait4(child, &status, WNOHANG, &usage);
+            if (ended == child)
+            {
+                run.mWall = fWallSeconds() - start;
+                run.mCpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+                run.mOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                break;
+            }
+            if (ended != 0)
+            {
+                break;
+            }
+            const double cpu = fProcessCpuSeconds(child);
+            if (cpu >= 0.0)
+            {
+                run.mSamples.emplace_back(fWallSeconds() - start, cpu);
+            }
+            usleep(50'000);
         }
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -213,8 +269,8 @@ void DevLevel(benchmark::State& state)
         const std::vector<std::string> arguments = {"--headless", "--fast",     "--size",  size,
                                                     "--root",     tree.fRoot(), "--frames"};
         std::vector<std::string> shorterArguments = arguments, longerArguments = arguments;
-        shorterArguments.push_back("150");
-        longerArguments.push_back("290");
+        shorterArguments.push_back("170");
+        longerArguments.push_back("310");
         const tRun shorter = fRunGame(shorterArguments, tree.fFreshUserData());
         const tRun longer = fRunGame(longerArguments, tree.fFreshUserData());
         if (!shorter.mOk || !longer.mOk || longer.mWall <= shorter.mWall)
@@ -259,7 +315,23 @@ void fRealTime(benchmark::State& state, const std::vector<std::string>& argument
         const double seconds = longer.mWall - shorter.mWall;
         state.SetIterationTime(seconds / 300.0);
         fps = 300.0 / seconds;
-        cpu = (longer.mCpu - shorter.mCpu) / seconds;
+        // The longer run's frames past the shorter run's length, its shutdown left out.
+        const std::pair<double, double>* first = nullptr;
+        const std::pair<double, double>* last = nullptr;
+        for (const std::pair<double, double>& sample : longer.mSamples)
+        {
+            if (sample.first >= shorter.mWall && sample.first <= longer.mWall - 0.5)
+            {
+                first = first != nullptr ? first : &sample;
+                last = &sample;
+            }
+        }
+        if (first == nullptr || last->first - first->first < 1.0)
+        {
+            state.SkipWithError("too few samples of the running program");
+            break;
+        }
+        cpu = (last->second - first->second) / (last->first - first->first);
     }
     state.counters["fps"] = fps;
     state.counters["cpu"] = cpu;
@@ -280,21 +352,6 @@ void IdleFrontEnd(benchmark::State& state)
 }
 BENCHMARK(IdleFrontEnd)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-// An empty game root in real time: the frame rate it holds and the processor it takes, over
-// the 300 frames by which a run of 420 outlasts one of 120 (start-up and shutdown cancel out).
-void EmptyRoot(benchmark::State& state)
-{
-    char folder[] = "/tmp/gavrolt-empty-root-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-    {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    fRealTime(state, {"--headless", "--root", folder, "--frames"}, {}, {});
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-}
-BENCHMARK(EmptyRoot)->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "engine/ui/FuiServices.hpp"
+#include "engine/ui/tFuiCanvas.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/ui/tFuiResourceProvider.hpp"
 #include "platform/flash/RendererKit.hpp"
@@ -73,6 +74,10 @@ void fHookDraw(void*, Gfx::tScreen& screen)
 void fHookEndFrame(void*, Gfx::tScreen& screen)
 {
     tFuiSystem::fInstance().fEndFrame(&screen);
+}
+bool fHookRepeatsLastFrame(void*, const Gfx::tRenderRecord* items, u32 count)
+{
+    return tFuiSystem::fInstance().fRepeatsLastFrame(items, count);
 }
 
 void fOnPlayerResize(void* player, u32 width, u32 height)
@@ -233,6 +238,7 @@ void tFuiSystem::fInstallScreenHooks(bool install) noexcept
         hooks.mGroupRendering = &fHookGroupRendering;
         hooks.mDraw = &fHookDraw;
         hooks.mEndFrame = &fHookEndFrame;
+        hooks.mRepeatsLastFrame = &fHookRepeatsLastFrame;
     }
     Gfx::fSetScreenUiHooks(hooks);
 }
@@ -326,6 +332,53 @@ void tFuiSystem::fDraw(Gfx::tScreen& screen, tFuiPlayer* player)
         context->ClearState();
         screen.fReapplyState();
     }
+}
+
+bool tFuiSystem::fRepeatsLastFrame(const Gfx::tRenderRecord* items, u32 count)
+{
+    // As `fDraw` decides, for each movie it would draw: its digest, 0 for none.
+    const bool drawing = mStarted && gIggyRender && gHudShow;
+    const auto digest = [drawing](const tFuiPlayer& player, bool shown, s32 tileX, s32 tileY)
+    {
+        return drawing && shown && player.mDrawEnabled != 0
+                   ? Flash::fPlayerDrawDigest(player.fHandle(), tileX, tileY)
+                   : u64(0);
+    };
+    tDrawnFrame now;
+    now.mGrouped = fGroupRendering();
+    if (now.mGrouped)
+    {
+        // Every active movie at once, in place of the items, at the target's origin.
+        const bool shown = !fHudHidden();
+        for (const tFuiPlayerPtr& active : mActive)
+        {
+            now.mMovies.push_back({active->fHandle(), digest(*active, shown, 0, 0)});
+        }
+    }
+    else
+    {
+        for (u32 i = 0; i < count; ++i)
+        {
+            const auto* canvas = items[i].mBatch.fGetRawPtr() == Gui::tFuiCanvas::fSharedBatch()
+                                     ? dynamic_cast<const Gui::tFuiCanvas*>(items[i].mInstance)
+                                     : nullptr;
+            if (canvas == nullptr)
+            {
+                // Drawn by something else, which tells nothing of its pixels.
+                now.mKnown = false;
+                continue;
+            }
+            if (const tFuiPlayer* movie = canvas->fMovie())
+            {
+                now.mMovies.push_back(
+                    {movie->fHandle(), digest(*movie, true, static_cast<s32>(movie->fRect().mLeft),
+                                              static_cast<s32>(movie->fRect().mTop))});
+            }
+        }
+    }
+    const bool same = now.mKnown && mLastDrawn.mKnown && now == mLastDrawn;
+    mLastDrawn = std::move(now);
+    return same;
 }
 
 void tFuiSystem::fReleaseDeferredTextures()

@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform::Flash
 {
@@ -41,6 +42,7 @@ class tFixedStringOf;
 using tFixedString = tFixedStringOf<char>;
 namespace Gfx
 {
+struct tRenderRecord;
 class tAppScreen;
 class tScreen;
 } // namespace Gfx
@@ -109,6 +111,11 @@ public:
     // frame and gives the screen its targets back with depth cleared.
     void fEndFrame(Gfx::tScreen* screen);
     void fMarkDrawn() noexcept { mDrawnThisFrame = 1; }
+    // Whether the screen-space items (in drawing order) draw what they drew when this was last
+    // asked: every item a Flash canvas then and now (or the active movies drawn as a group both
+    // times), and each movie's digest (`Flash::fPlayerDrawDigest`) its digest then. Keeps this
+    // frame's digests for the next call.
+    bool fRepeatsLastFrame(const Gfx::tRenderRecord* items, u32 count);
     bool fDrawnThisFrame() const noexcept { return mDrawnThisFrame != 0; }
 
     // Players --------------------------------------------------------------------------------------
@@ -213,6 +220,23 @@ private:
     void fReleaseDeferredTextures();
 
     u32 mDrawnThisFrame = 0;
+    // The movies the last `fRepeatsLastFrame` found drawn, in order, with their digests.
+    struct tDrawnMovie
+    {
+        Platform::Flash::tPlayer mPlayer;
+        u64 mDigest;
+        bool operator==(const tDrawnMovie&) const = default;
+    };
+    // What the last `fRepeatsLastFrame` found: whether every item was a movie (none asked yet:
+    // not known), whether they were drawn as a group, and the movies.
+    struct tDrawnFrame
+    {
+        bool mKnown = true;
+        bool mGrouped = false;
+        std::vector<tDrawnMovie> mMovies;
+        bool operator==(const tDrawnFrame&) const = default;
+    };
+    tDrawnFrame mLastDrawn{false, false, {}};
     tRefCounterPtr<tDevice> mDevice;
     tGrowableArray<tLibrary> mLibraries;
     // The movies asked for that the depot does not have, each named once.

@@ -562,6 +562,53 @@ public:
     std::vector<Gfx::tRenderRecord> mItems;
 };
 
+// The screen-space items repeat the last frame while each is a Flash canvas whose movie would
+// draw as it drew when last asked: the first asking knows nothing before it; a movie that stops
+// drawing, one more canvas, or an item drawn by something else (asked twice: it tells nothing
+// of its pixels) does not repeat. Drawn as a group, the active movies count, not the items.
+TEST_F(FuiSystemDrawing, ScreenSpaceItemsRepeatWhileEachIsAMovieDrawingAsBefore)
+{
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    Gui::tCanvasFrame root;
+    auto* canvas = new Gui::tFuiCanvas;
+    root.fAddChild(canvas);
+    canvas->fLoadAndPlayMovie(fMenu(), 1);
+    ASSERT_TRUE(canvas->fMovie());
+    tCanvasItems items;
+    root.fAddToRenderList(items);
+    ASSERT_EQ(items.mItems.size(), 1u);
+    const auto repeats = [&ui](const std::vector<Gfx::tRenderRecord>& list)
+    { return ui.fRepeatsLastFrame(list.data(), static_cast<u32>(list.size())); };
+    EXPECT_FALSE(repeats(items.mItems)) << "nothing asked before";
+    EXPECT_TRUE(repeats(items.mItems));
+    EXPECT_TRUE(repeats(items.mItems));
+    canvas->fMovie()->mDrawEnabled = 0;
+    EXPECT_FALSE(repeats(items.mItems)) << "the movie no longer draws";
+    EXPECT_TRUE(repeats(items.mItems));
+    canvas->fMovie()->mDrawEnabled = 1;
+    EXPECT_FALSE(repeats(items.mItems)) << "it draws again";
+
+    auto* second = new Gui::tFuiCanvas;
+    root.fAddChild(second);
+    second->fLoadAndPlayMovie(fMenu(), 1);
+    items.mItems.clear();
+    root.fAddToRenderList(items);
+    ASSERT_EQ(items.mItems.size(), 2u);
+    EXPECT_FALSE(repeats(items.mItems)) << "one more movie";
+    EXPECT_TRUE(repeats(items.mItems));
+
+    std::vector<Gfx::tRenderRecord> other = items.mItems;
+    other.push_back(Gfx::tRenderRecord());
+    EXPECT_FALSE(repeats(other));
+    EXPECT_FALSE(repeats(other)) << "an item drawn by something else";
+
+    const tScopedDevVar grouped("Fui_GroupRendering", "true");
+    EXPECT_FALSE(repeats(other)) << "the first asking as a group";
+    EXPECT_TRUE(repeats(other)) << "the active movies, not the items";
+    second->fMovie()->mDrawEnabled = 0;
+    EXPECT_FALSE(repeats({}));
+}
+
 TEST_F(FuiSystem, AFlashCanvasPlaysOneMovieAndListsItWhileShown)
 {
     tFuiSystem& ui = tFuiSystem::fInstance();

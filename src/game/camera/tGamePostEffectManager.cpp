@@ -85,7 +85,7 @@ tGamePostEffectManager* gNewestManager = nullptr;
 
 namespace
 {
-Ekr::tDevVarU32 gFrontEndWorldInterval("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 6, 1, 60);
+Ekr::tDevVarU32 gFrontEndWorldInterval("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 60, 1, 600);
 } // namespace
 
 Ekr::u32 tGamePostEffectManager::fWorldFrameInterval() const

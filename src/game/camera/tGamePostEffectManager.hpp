@@ -171,8 +171,9 @@ public:
 
     // Set by the application before every tick: whether the current level is the front end.
     Ekr::s32 mFrontEnd = 0;
-    // Behind the front end's menu the still scene is drawn at a lower rate
-    // ("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 6: ten times a second at 60).
+    // Behind the front end's menu the scene is drawn when it changes (a camera moved, an object
+    // filed, moved or taken out) and otherwise at a lower rate, for what changes without that
+    // ("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 60: once a second at 60).
     Ekr::u32 fWorldFrameInterval() const override;
     // The graphics settings' ambient-occlusion switch and whether anti-aliasing is on.
     Ekr::s32 mAllowAO = 1;

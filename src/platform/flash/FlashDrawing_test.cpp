@@ -414,6 +414,63 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
     EXPECT_EQ(calls.size(), 3u) << "Enter and A press the focused button; Space does not";
 }
 
+// A drawing's digest says whether it would repeat the last one, drawing nothing: the same
+// state gives the same digest; a button's look, the display's size and the tile origin each
+// give another, and going back gives the first again. No player, or one not yet playing,
+// gives 0.
+TEST_F(FlashDrawing, ADigestTellsWhetherADrawingWouldRepeatWithoutDrawing)
+{
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject play;
+    play.mName = "play";
+    play.mKind = eDisplayKind::cButton;
+    play.mX = 8.0f;
+    play.mY = 8.0f;
+    play.mWidth = 16.0f;
+    play.mHeight = 8.0f;
+    play.mFill = cRed;
+    play.mOver = cBlue;
+    movie.mObjects = {play, fBox("label", 30, 20, 10, 5, cBlue)};
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    fPlayerSetDisplaySize(player, 64, 36);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    mContext->ClearRenderTargetView(mTargetView.fGet(), white);
+    const std::uint32_t drawCalls = mKit->fDrawCalls();
+
+    const std::uint64_t first = fPlayerDrawDigest(player, 0, 14);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(fPlayerDrawDigest(player, 0, 14), first) << "nothing changed";
+    EXPECT_NE(fPlayerDrawDigest(player, 0, 0), first) << "another tile origin";
+    tEvent event;
+    fMakeEventMouseMove(event, 16, 12);
+    fPlayerDispatchEvent(player, event, nullptr);
+    const std::uint64_t over = fPlayerDrawDigest(player, 0, 14);
+    EXPECT_NE(over, first) << "the button's over look";
+    fMakeEventMouseMove(event, 60, 30);
+    fPlayerDispatchEvent(player, event, nullptr);
+    EXPECT_EQ(fPlayerDrawDigest(player, 0, 14), first) << "its look back";
+    fPlayerSetDisplaySize(player, 32, 18);
+    EXPECT_NE(fPlayerDrawDigest(player, 0, 14), first) << "another display size";
+
+    EXPECT_EQ(mKit->fDrawCalls(), drawCalls) << "a digest draws nothing";
+    for (std::uint32_t y = 0; y < cSize; y += 4)
+    {
+        for (std::uint32_t x = 0; x < cSize; x += 4)
+        {
+            ASSERT_EQ(fPixel(x, y), 0xFFFFFFFFu) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(fPlayerDrawDigest(tPlayer::cNone, 0, 0), 0u);
+    const std::vector<std::uint8_t> bytes = fWriteMovie(movie);
+    const tPlayer waiting = fPlayerCreateFromMemory(bytes.data(), bytes.size(), tPlayerConfig());
+    EXPECT_EQ(fPlayerDrawDigest(waiting, 0, 0), 0u) << "not initialised";
+    fPlayerDestroy(waiting);
+    fPlayerDestroy(player);
+}
+
 // The arrows (the d-pad's as the key map gives them) move the focus along the shown buttons in
 // their order, showing the focused one's over look, and stop at the last and the first; a hidden
 // button is passed over; Enter then presses the focused one.

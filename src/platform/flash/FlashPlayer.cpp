@@ -1606,6 +1606,21 @@ void fPlayerDraw(tPlayer player)
     fRecord(player, "DrawOutsideFrame");
 }
 
+std::uint64_t fPlayerDrawDigest(tPlayer player, std::int32_t tileX, std::int32_t tileY)
+{
+    tPlayerState* const state = fFindOrRefuse(player, "fPlayerDrawDigest");
+    if (state == nullptr || !state->mInitialized || gState->mKit == nullptr)
+    {
+        return 0;
+    }
+    tRendererKit& kit = *gState->mKit;
+    tDrawHost host(*state);
+    const tRunScope running(*state);
+    kit.fBeginDigest(tileX, tileY);
+    fGuarded([&] { state->mDisplay.fDraw(kit, state->mWidth, state->mHeight, host); });
+    return kit.fEndDigest();
+}
+
 // Input -------------------------------------------------------------------------------------------
 void fMakeEventKey(tEvent& event, std::uint32_t type, std::uint32_t key, std::uint32_t modifiers)
 {

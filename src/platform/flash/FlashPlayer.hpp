@@ -199,6 +199,10 @@ bool fPlayerReadyToTick(tPlayer player);
 void fPlayerTick(tPlayer player);
 // Draws into the renderer kit's target; counted only inside a frame of the kit.
 void fPlayerDraw(tPlayer player);
+// The digest of what `fPlayerDraw` would draw now at that tile origin, drawing nothing (the
+// kit's `fBeginDigest`): a movie whose digest is the one of its last drawing draws the same
+// pixels again. 0 for a player that draws nothing (none, not initialised, no kit).
+std::uint64_t fPlayerDrawDigest(tPlayer player, std::int32_t tileX, std::int32_t tileY);
 
 // Input -----------------------------------------------------------------------------------------
 void fMakeEventKey(tEvent& event, std::uint32_t type, std::uint32_t key, std::uint32_t modifiers);

@@ -116,10 +116,49 @@ bool tRendererKit::fMakeStates()
     return mStatesMade;
 }
 
+void tRendererKit::fBeginDigest(std::int32_t tileX, std::int32_t tileY) noexcept
+{
+    mDigesting = true;
+    mDrawing = false;
+    // FNV-1a's offset basis.
+    mDigest = 14695981039346656037ull;
+    const std::int32_t tile[2] = {tileX, tileY};
+    fDigest(tile, sizeof(tile));
+}
+
+std::uint64_t tRendererKit::fEndDigest() noexcept
+{
+    mDigesting = false;
+    mDrawing = false;
+    return mDigest;
+}
+
+void tRendererKit::fDigest(const void* bytes, std::size_t size) noexcept
+{
+    const auto* byte = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        mDigest = (mDigest ^ byte[i]) * 1099511628211ull;
+    }
+}
+
 bool tRendererKit::fBeginDrawing(std::int32_t width, std::int32_t height)
 {
     using namespace D3d11;
     mDrawing = false;
+    if (mDigesting)
+    {
+        if (width <= 0 || height <= 0)
+        {
+            return false;
+        }
+        mWidth = static_cast<float>(width);
+        mHeight = static_cast<float>(height);
+        const std::int32_t frame[3] = {width, height, static_cast<std::int32_t>(mAtlasGeneration)};
+        fDigest(frame, sizeof(frame));
+        mDrawing = true;
+        return true;
+    }
     if (mContext == nullptr || mColour == nullptr || width <= 0 || height <= 0 || !fMakeStates())
     {
         return false;
@@ -147,6 +186,15 @@ void tRendererKit::fSetCut(bool on, const float box[4])
 {
     if (!mDrawing)
     {
+        return;
+    }
+    if (mDigesting)
+    {
+        const std::int32_t rect[5] = {on ? 1 : 0, static_cast<std::int32_t>(std::lround(box[0])),
+                                      static_cast<std::int32_t>(std::lround(box[1])),
+                                      static_cast<std::int32_t>(std::lround(box[2])),
+                                      static_cast<std::int32_t>(std::lround(box[3]))};
+        fDigest(rect, on ? sizeof(rect) : sizeof(rect[0]));
         return;
     }
     if (on)
@@ -182,6 +230,13 @@ void tRendererKit::fDrawTriangles(const tVertex* vertices, std::uint32_t count, 
             return;
         }
         view = (*found)->mView;
+    }
+    if (mDigesting)
+    {
+        fDigest(&view, sizeof(view));
+        fDigest(&count, sizeof(count));
+        fDigest(vertices, count * sizeof(tVertex));
+        return;
     }
     std::vector<tVertex> clip(vertices, vertices + count);
     for (tVertex& corner : clip)
@@ -262,7 +317,7 @@ bool tRendererKit::fWriteAtlas(std::uint32_t x, std::uint32_t y, std::uint32_t w
 
 void tRendererKit::fEndDrawing()
 {
-    if (mDrawing)
+    if (mDrawing && !mDigesting)
     {
         D3d11::tView* const none = nullptr;
         mContext->PSSetShaderResources(0, 1, &none);

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,13 @@ public:
     void fEndDrawing();
     std::uint32_t fDrawCalls() const noexcept { return mDrawCalls; }
 
+    // Between these the kit draws nothing: the drawing calls (their display size, cuts,
+    // triangles and textures, the glyph atlas's remakes) and the tile origin they would be drawn
+    // at go into a digest, so that a caller learns whether a drawing would repeat the one before
+    // without drawing it. Equal digests draw the same pixels over the same textures.
+    void fBeginDigest(std::int32_t tileX, std::int32_t tileY) noexcept;
+    std::uint64_t fEndDigest() noexcept;
+
     // The glyph atlas text is drawn from: a texture of the kit, cAtlasSize squared, white with
     // a glyph's coverage in alpha; made (cleared) at first use, null when it cannot be made. It
     // lies outside the texture limits, which count the program's textures.
@@ -132,8 +140,12 @@ private:
         D3d11::tView* mView = nullptr;
     };
 
+    void fDigest(const void* bytes, std::size_t size) noexcept;
+
     D3d11::tDevice* mDevice;
     D3d11::tDeviceContext* mContext;
+    bool mDigesting = false;
+    std::uint64_t mDigest = 0;
     tKind mKinds[cKindCount];
     tNotification mNotification = nullptr;
     bool mInFrame = false;

@@ -4,6 +4,8 @@
 #include "engine/base/workers/tSpinWait.hpp"
 #include "platform/thread/Event.hpp"
 
+#include <chrono>
+
 namespace Ekr
 {
 tEventThread::tEventThread(const char* name, s32 affinityMask) noexcept
@@ -51,21 +53,37 @@ void tEventThread::fWake() noexcept
 
 void tEventThread::fWaitForWake() noexcept
 {
-    if (mWakeSpinMicroseconds != 0)
+    const bool spins = fSpinsBeforeSleeping();
+    if (spins)
     {
         // A wake that comes while the thread spins finds it not sleeping and calls nothing.
         tSpinWait spin(mWakeSpinMicroseconds);
         while (mWakeWord.load(std::memory_order_relaxed) == cIdle && spin.fSpin())
         {
         }
+        // Counted before the thread is seen asleep; a wake that comes now clears it again.
+        mSpinMisses.fetch_add(1, std::memory_order_relaxed);
     }
     u32 state = cIdle;
     if (mWakeWord.compare_exchange_strong(state, cSleeping, std::memory_order_acq_rel))
     {
+        const bool timed = !spins && mWakeSpinMicroseconds != 0;
+        const auto slept = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         while (mWakeWord.load(std::memory_order_acquire) == cSleeping)
         {
             Platform::fWaitOnWord(mWakeWord, cSleeping);
         }
+        // Woken as soon as a look would have seen it: work comes in bursts again.
+        if (timed &&
+            std::chrono::steady_clock::now() - slept < std::chrono::microseconds(mWakeSpinMicroseconds))
+        {
+            mSpinMisses.store(0, std::memory_order_relaxed);
+        }
+    }
+    else
+    {
+        // Asked for during the pass or the look.
+        mSpinMisses.store(0, std::memory_order_relaxed);
     }
     // Cleared before the pass looks at any work: a wake from here on asks for one more pass.
     mWakeWord.exchange(cIdle, std::memory_order_acq_rel);

@@ -33,6 +33,11 @@ public:
     bool fIsRunning() const noexcept { return mRunning.load(std::memory_order_acquire) != 0; }
     // Whether the thread sleeps until the next wake: no pass runs and none is asked for.
     bool fIsSleeping() const noexcept { return mWakeWord.load(std::memory_order_acquire) == cSleeping; }
+    // Whether the thread's next wait looks at its wake word before it sleeps.
+    bool fSpinsBeforeSleeping() const noexcept
+    {
+        return mWakeSpinMicroseconds != 0 && mSpinMisses.load(std::memory_order_relaxed) < cSpinMissesToSleep;
+    }
     const tThread& fThread() const noexcept { return mThread; }
 
 protected:
@@ -44,7 +49,9 @@ protected:
     void fStopThread() noexcept;
 
     // Between passes the thread first looks at its wake word for this long before it sleeps
-    // (0, the default: it sleeps at once). Set before `fStartThread`.
+    // (0, the default: it sleeps at once). Set before `fStartThread`. The look pays only while
+    // work comes in bursts: after two looks in a row that no wake ended, the thread sleeps at
+    // once, until a wake comes during a pass or within that time of its sleep.
     void fSetWakeSpin(u32 microseconds) noexcept { mWakeSpinMicroseconds = microseconds; }
 
     virtual void fOnThreadStart() {}
@@ -64,6 +71,9 @@ private:
     static constexpr u32 cSleeping = 2;
     std::atomic<u32> mWakeWord{cIdle};
     u32 mWakeSpinMicroseconds = 0;
+    // Looks in a row that ran out without a wake (written by the thread only).
+    static constexpr u32 cSpinMissesToSleep = 2;
+    std::atomic<u32> mSpinMisses{0};
     tThread mThread;
     tEvent mExitEvent;
     const char* mName;

@@ -81,6 +81,51 @@ TEST(EventThread, WakesDuringAPassCollapseIntoOne)
     EXPECT_TRUE(counters.mStarted);
 }
 
+// A thread that looks at its wake word before it sleeps stops looking after two looks in a
+// row that no wake ended (work that comes once in a while), and looks again once a wake comes
+// during a pass (work that comes in a burst).
+TEST(EventThread, LooksBeforeSleepingOnlyWhileWakesComeInBursts)
+{
+    class tLookingThread final : public tEventThread
+    {
+    public:
+        tLookingThread() : tEventThread("LookingThread", -1)
+        {
+            fSetWakeSpin(100);
+            fStartThread();
+        }
+        ~tLookingThread() override { fStopThread(); }
+        void fProcess() override
+        {
+            mInPass = true;
+            while (mHold.load())
+            {
+                std::this_thread::yield();
+            }
+            mInPass = false;
+            mPasses.fetch_add(1);
+        }
+        std::atomic<u32> mPasses{0};
+        std::atomic<bool> mHold{false};
+        std::atomic<bool> mInPass{false};
+    };
+    tLookingThread thread;
+    // The first wait looked and ran out.
+    ASSERT_TRUE(fEventually([&] { return thread.fIsSleeping(); }));
+    EXPECT_TRUE(thread.fSpinsBeforeSleeping());
+    thread.fWake();
+    ASSERT_TRUE(fEventually([&] { return thread.mPasses.load() == 1 && thread.fIsSleeping(); }));
+    EXPECT_FALSE(thread.fSpinsBeforeSleeping()) << "two looks no wake ended";
+
+    thread.mHold = true;
+    thread.fWake();
+    ASSERT_TRUE(fEventually([&] { return thread.mInPass.load(); }));
+    thread.fWake();
+    thread.mHold = false;
+    ASSERT_TRUE(fEventually([&] { return thread.mPasses.load() == 3 && thread.fIsSleeping(); }));
+    EXPECT_TRUE(thread.fSpinsBeforeSleeping()) << "a wake came during a pass";
+}
+
 // Work queued before a wake is always seen by a pass, however the wakes fall against the
 // thread's sleeps: no wake is lost.
 TEST(EventThread, EveryWakeIsSeenByALaterPass)

@@ -227,6 +227,36 @@ void tPostEffectMaterial::fGaussianTaps(Math::tVec4f (&taps)[cSampleOffsetCount]
     taps[0].w = static_cast<f32>(2 * n + 1);
 }
 
+u8 tPostEffectMaterial::fPixelShader(const Math::tVec4f (&taps)[cSampleOffsetCount], u32 targetWidth,
+                                     u32 targetHeight) const noexcept
+{
+    const u8 own = static_cast<u8>(mKind);
+    const bool horizontal = mKind == cKindGaussBlurH;
+    if ((!horizontal && mKind != cKindGaussBlurV) || mInputCount == 0 || mInputs[0].mTexture == nullptr)
+    {
+        return own;
+    }
+    const tPostEffectInput& source = mInputs[0];
+    // The pixel's own texel centre, and the shader's wrap the sampler's (address mode 0).
+    const u8 address = horizontal ? source.mTexture->fAddressU() : source.mTexture->fAddressV();
+    if (source.mWidth != targetWidth || source.mHeight != targetHeight || address != 0)
+    {
+        return own;
+    }
+    const f32 size = static_cast<f32>(horizontal ? source.mWidth : source.mHeight);
+    const u32 count = std::min<u32>(fTruncateSaturated<u32>(taps[0].w + 0.5f), cSampleOffsetCount);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const f32 texels = taps[i].x * size;
+        // Within a thousandth of a texel a filtered tap is the texel; the shader wraps once.
+        if (std::fabs(texels - std::round(texels)) > 0.001f || std::fabs(texels) >= size)
+        {
+            return own;
+        }
+    }
+    return horizontal ? cWholeTexelBlurShaderH : cWholeTexelBlurShaderV;
+}
+
 tDispatchSize tPostEffectMaterial::fDispatchAlongRows(u32 width, u32 height) noexcept
 {
     return {fGroups(width), height, 1};
@@ -335,9 +365,18 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
     {
         return;
     }
-    const bool bound = compute ? fApplyComputeShader(2, static_cast<u8>(mComputeShader), device, pass, batch)
-                               : fApplyShaders(0, static_cast<u8>(mVertexShader), 1, static_cast<u8>(mKind),
-                                               device, pass, batch);
+    const bool blur = mKind >= cKindGaussBlurH && mKind <= cKindLogGaussBlurV;
+    Math::tVec4f taps[cSampleOffsetCount];
+    if (blur)
+    {
+        fGaussianTaps(taps);
+    }
+    const u8 pixelShader = blur ? fPixelShader(taps, fTruncateSaturated<u32>(pass.mRenderTargetDims.x),
+                                               fTruncateSaturated<u32>(pass.mRenderTargetDims.y))
+                                : static_cast<u8>(mKind);
+    const bool bound =
+        compute ? fApplyComputeShader(2, static_cast<u8>(mComputeShader), device, pass, batch)
+                : fApplyShaders(0, static_cast<u8>(mVertexShader), 1, pixelShader, device, pass, batch);
     tMaterialConstantBlock* const block = fConstantsForThread();
     if (!bound || block == nullptr)
     {
@@ -361,11 +400,9 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
         static const tShaderConstant& transformMul = fNamed("gTransformMul");
         block->fSetVector4(transformMul, mTransformMul);
     }
-    if (mKind >= cKindGaussBlurH && mKind <= cKindLogGaussBlurV)
+    if (blur)
     {
         static const tShaderConstant& offsets = fNamed("gSampleOffsets");
-        Math::tVec4f taps[cSampleOffsetCount];
-        fGaussianTaps(taps);
         block->fSetVector4Array(offsets, taps, 0, cSampleOffsetCount);
     }
     else if (mKind == cKindFog)

@@ -106,6 +106,14 @@ public:
     // The Gaussian taps of a blur kind (6-9): (offset, weight, 0, 0) from the leftmost tap to
     // the rightmost, the tap count in w of the first; zero past them.
     void fGaussianTaps(Math::tVec4f (&taps)[cSampleOffsetCount]) const noexcept;
+    // The pixel shader a pass of this material draws with into a target of that size: the one
+    // of its kind, or for a Gaussian blur (6, 7) whose taps all land on whole texels of a
+    // wrapping source as large as the target, the blur that reads those texels as stored (the
+    // same sum; a software rasteriser fetches a texel for far less than it filters one).
+    u8 fPixelShader(const Math::tVec4f (&taps)[cSampleOffsetCount], u32 targetWidth,
+                    u32 targetHeight) const noexcept;
+    static constexpr u8 cWholeTexelBlurShaderH = 30;
+    static constexpr u8 cWholeTexelBlurShaderV = 31;
 
     static tDispatchSize fDispatchAlongRows(u32 width, u32 height) noexcept;
     static tDispatchSize fDispatchAlongColumns(u32 width, u32 height) noexcept;

@@ -129,6 +129,49 @@ TEST(PostEffectMaterial, GaussianTaps)
     EXPECT_EQ(taps[7], Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
+// A Gaussian blur reads whole texels only where that gives the filtered sum: every tap on a
+// texel of a source as large as the target, with the sampler's wrap the shader copies, and
+// no tap a whole source or more away (the shader wraps once).
+TEST(PostEffectMaterial, BlursReadWholeTexelsOnlyWhereEveryTapLandsOnOne)
+{
+    struct tCase
+    {
+        const char* mName;
+        u16 mKind;
+        f32 mScale;
+        u32 mSide;
+        u32 mTarget;
+        u8 mAddress;
+        u8 mExpected;
+    };
+    constexpr u8 cH = tPostEffectMaterial::cWholeTexelBlurShaderH;
+    constexpr u8 cV = tPostEffectMaterial::cWholeTexelBlurShaderV;
+    const tCase cases[] = {
+        {"radius 6: one texel apart", tPostEffectMaterial::cKindGaussBlurH, 1.0f, 64, 64, 0, cH},
+        {"down the columns", tPostEffectMaterial::cKindGaussBlurV, 1.0f, 64, 64, 0, cV},
+        {"scale 2: two texels apart", tPostEffectMaterial::cKindGaussBlurV, 2.0f, 64, 64, 0, cV},
+        {"scale 0: the one centre tap", tPostEffectMaterial::cKindGaussBlurH, 0.0f, 64, 64, 0, cH},
+        {"scale 1.5: halfway taps", tPostEffectMaterial::cKindGaussBlurH, 1.5f, 64, 64, 0, 6},
+        {"a source of another size", tPostEffectMaterial::cKindGaussBlurH, 1.0f, 64, 32, 0, 6},
+        {"a clamping sampler", tPostEffectMaterial::cKindGaussBlurV, 1.0f, 64, 64, 1, 7},
+        {"taps past a whole source", tPostEffectMaterial::cKindGaussBlurH, 1.0f, 6, 6, 0, 6},
+        {"the log-space blur", tPostEffectMaterial::cKindLogGaussBlurH, 1.0f, 64, 64, 0, 8},
+    };
+    for (const tCase& test : cases)
+    {
+        tPostEffectMaterial blur;
+        blur.mKind = test.mKind;
+        blur.mBlurScale[0] = test.mScale;
+        blur.mBlurScale[1] = test.mScale;
+        tTextureReference texture;
+        texture.fSetSampler(0, test.mAddress);
+        ASSERT_TRUE(blur.fSetInputTexture(fSource0(), texture, test.mSide, test.mSide));
+        Math::tVec4f taps[tPostEffectMaterial::cSampleOffsetCount];
+        blur.fGaussianTaps(taps);
+        EXPECT_EQ(blur.fPixelShader(taps, test.mTarget, test.mTarget), test.mExpected) << test.mName;
+    }
+}
+
 TEST(PostEffectMaterial, InputsDispatchAndDerivedConstants)
 {
     tPostEffectMaterial pass;

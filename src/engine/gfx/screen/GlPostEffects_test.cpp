@@ -176,6 +176,70 @@ TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(changed, 100u) << "the blur changed the image";
 }
+
+// The Gaussian blurs along either axis over every pixel, edges included, where the source's
+// sampler wraps: at scale 1 the 13 taps land on whole texels (the passes then read the texels
+// as stored), at scale 1.5 (radius 9: six taps a side, 1.5 texels apart) every other tap falls
+// between two texels and takes their mean, as filtering does. The sums are the taps' formula
+// (sigma 2, weights 1 / sqrt(8 pi) exp(-i^2 / 8), not renormalised) over the wrapped image.
+TEST_F(GlPostEffects, GaussianBlursAlongEitherAxisGiveTheTapsSumsWithTheEdgesWrapped)
+{
+    struct tCase
+    {
+        u16 mKind;
+        f32 mScale;
+    };
+    const tCase cases[] = {{tPostEffectMaterial::cKindGaussBlurH, 1.0f},
+                           {tPostEffectMaterial::cKindGaussBlurV, 1.0f},
+                           {tPostEffectMaterial::cKindGaussBlurH, 1.5f},
+                           {tPostEffectMaterial::cKindGaussBlurV, 1.5f}};
+    const f64 w0 = 1.0 / std::sqrt(2.0 * 3.14159265358979 * 4.0);
+    for (const tCase& test : cases)
+    {
+        const bool across = test.mKind == tPostEffectMaterial::cKindGaussBlurH;
+        tPostEffectPassList blur;
+        tPostEffectPass* pass = mManager.fAddCopyPass(blur, *mSource, *mOutput, Math::tVec4f(1, 1, 1, 1));
+        pass->mMaterial->mKind = test.mKind;
+        pass->mMaterial->mBlurScale[across ? 0 : 1] = test.mScale;
+        const std::vector<u8> blurred = fRun(blur);
+        ASSERT_EQ(blurred.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+        // The source at a position along the blurred axis, between texels the mean of the two.
+        const auto source = [this, across](s32 along, s32 other, u32 channel, bool half)
+        {
+            const auto at = [this, across, other, channel](s32 texel)
+            {
+                const u32 wrapped = static_cast<u32>((texel % static_cast<s32>(cSide) + cSide) % cSide);
+                return across ? fSource(wrapped, static_cast<u32>(other), channel)
+                              : fSource(static_cast<u32>(other), wrapped, channel);
+            };
+            return half ? (at(along) + at(along + 1)) * 0.5 : static_cast<f64>(at(along));
+        };
+        u32 mismatches = 0;
+        for (u32 y = 0; y < cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                for (u32 channel = 0; channel < 3; ++channel)
+                {
+                    f64 sum = 0.0;
+                    for (s32 i = -6; i <= 6; ++i)
+                    {
+                        // Tap i lies 1.5 i texels out: on a texel for even i, halfway for odd.
+                        const s32 centre = static_cast<s32>(across ? x : y);
+                        const s32 whole = test.mScale == 1.0f ? i : (3 * i - ((i & 1) != 0 ? 1 : 0)) / 2;
+                        const bool half = test.mScale != 1.0f && (i & 1) != 0;
+                        sum += w0 * std::exp(-(i * i) / 8.0) *
+                               source(centre + whole, static_cast<s32>(across ? y : x), channel, half) /
+                               255.0;
+                    }
+                    const u8 got = blurred[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                    mismatches += std::abs(got - sum * 255.0) > 1.5 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << "kind " << test.mKind << " at scale " << test.mScale;
+    }
+}
 // The HDR chain's own kinds over the 64 x 64 image, in linear light (the image's values are
 // display-encoded, sRGB): the luminance pass writes log L (Rec. 709 weights over the decoded
 // channels, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the

@@ -166,6 +166,7 @@ void tScreen::fCreateSizeTargets()
 
 void tScreen::fReleaseSizeTargets()
 {
+    mShowsWholeFrame = false;
     if (tPostEffectManager* const manager = mPostEffects->fManager())
     {
         manager->fReleaseTargets();
@@ -184,6 +185,13 @@ void tScreen::fReleaseSizeTargets()
 
 u32 tScreen::fBeginFrame()
 {
+    fStartFrame();
+    fClearSceneTargets();
+    return 1;
+}
+
+void tScreen::fStartFrame()
+{
     mOutput->fApplyMultiSampleSetting();
     if (mDevice)
     {
@@ -198,12 +206,15 @@ u32 tScreen::fBeginFrame()
     // The ranges written since the last frame reach the GPU before anything is drawn.
     fBeginFrameAllAllocators();
     fBeginFrameAllIndexAllocators();
+}
+
+void tScreen::fClearSceneTargets()
+{
     if (tRenderToTexture* const scene = mOutput->fSceneTargets())
     {
         mDrawing->fBindWithRect(scene, tScreenDrawing::fFullRect(), false);
         mDrawing->fClearBound(true, false);
     }
-    return 1;
 }
 
 void tScreen::fEndFrame()
@@ -249,7 +260,7 @@ void tScreen::fWaitForJobs()
 
 void tScreen::fRender(const std::function<void()>& canvasTick)
 {
-    fBeginFrame();
+    fStartFrame();
     if (mDevice)
     {
         mDevice->fRunFrameCallbacks();
@@ -262,8 +273,11 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     mHooks->fDrawAgents();
     tPostEffectManager* const manager = mPostEffects->fManager();
     const u32 interval = manager != nullptr && tScreenWorld::fEnabled() ? manager->fWorldFrameInterval() : 1;
+    // Whether this frame draws into the back buffer at all.
+    bool draws = true;
     if (mKeptWorld->fDrawsWorld(*this, interval))
     {
+        fClearSceneTargets();
         mDeferred->fBeginFrame();
         mWorld->fBuildLists();
         mShadows->fChooseFrameLights();
@@ -276,21 +290,37 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
         if (interval > 1)
         {
             mKeptWorld->fKeep(*this);
+            // What the layer draws over the new picture, for the frames after it.
+            mCanvases->fRepeatsLastFrame();
         }
     }
     else
     {
-        // The world as it was drawn last, the user interface's frame over it.
+        // The world as it was drawn last, the user interface's frame over it, unless that frame
+        // would be the last one again.
         mWorld->fTickCanvasesOnly(canvasTick);
-        mKeptWorld->fRestore(*this);
+        const bool repeats = mCanvases->fRepeatsLastFrame();
+        draws = !(repeats && mShowsWholeFrame && gRenderScreenSpace && !mHooks->fHasAgents());
+        if (draws)
+        {
+            mKeptWorld->fRestore(*this);
+        }
     }
-    if (gRenderScreenSpace)
+    if (draws && gRenderScreenSpace)
     {
         mCanvases->fRenderScreenSpace();
     }
     else
     {
         mCanvases->fDropScreenSpace();
+    }
+    if (draws)
+    {
+        mShowsWholeFrame = gRenderScreenSpace;
+    }
+    else
+    {
+        ++mRepeatedFrames;
     }
     mInFrame = false;
     fEndFrame();

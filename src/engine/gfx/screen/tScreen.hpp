@@ -73,6 +73,9 @@ public:
     // shadow and pre-lighting jobs, draws the world passes with the post-effect stages between
     // them, then the screen-space layer, and flushes. `canvasTick`, when set, runs on this
     // thread while the world is recorded; without the world pass it is not run.
+    // A frame that keeps the world (tScreenKeptWorld) restores its picture and draws the layer
+    // over it; when the layer would draw what the last frame drew (no render-to-texture agent
+    // drawing either), the frame draws nothing at all: the back buffer shows it already.
     void fRender(const std::function<void()>& canvasTick) override;
     // The first step of a frame: the multisample setting, the device's frame, the present of
     // the last frame, then the scene target set bound, its colour cleared. Returns 1.
@@ -93,6 +96,8 @@ public:
     f32 fPresentTime() const noexcept { return mPresentTime; }
     f32 fRenderTime() const noexcept { return mRenderTime; }
     u32 fRenderedFrames() const noexcept { return mRenderedFrames; }
+    // The frames that drew nothing, their picture the one before.
+    u32 fRepeatedFrames() const noexcept { return mRepeatedFrames; }
     u32 fPreparedFrames() const noexcept { return mPreparedFrames; }
 
     // After drawing that went around the screen (the Flash UI's): the screen-space layer's target
@@ -147,6 +152,10 @@ private:
     tScreenCreateOpts mOptions;
     std::unique_ptr<tScreenDrawing> mDrawing;
     std::unique_ptr<tScreenOutput> mOutput;
+    // The begin of a frame without the scene targets' clear, and that clear.
+    void fStartFrame();
+    void fClearSceneTargets();
+
     std::unique_ptr<tScreenViewports> mViewports;
     std::unique_ptr<tScreenShadows> mShadows;
     std::unique_ptr<tScreenDeferredShading> mDeferred;
@@ -165,6 +174,9 @@ private:
     bool mInFrame = false;
     u32 mPreparedFrames = 0;
     u32 mRenderedFrames = 0;
+    u32 mRepeatedFrames = 0;
+    // The back buffer holds the whole picture of the last frame, its screen-space layer over it.
+    bool mShowsWholeFrame = false;
     // This screen made the shared geometry buffers and loaded the engine materials, and lets
     // go of them at its shutdown.
     bool mMadeDefaultAllocators = false;

@@ -95,6 +95,28 @@ void tScreenCanvases::fBeginSafeAreaDrawing()
     }
 }
 
+namespace
+{
+// Back to front by sort value, ties in filing order.
+void fSortScreenSpace(tRenderList& list)
+{
+    std::stable_sort(list.mRecords.fBegin(), list.mRecords.fEnd(),
+                     [](const tRenderRecord& a, const tRenderRecord& b)
+                     { return a.mSortDistance > b.mSortDistance; });
+}
+} // namespace
+
+bool tScreenCanvases::fRepeatsLastFrame()
+{
+    const tScreenUiHooks& ui = fScreenUiHooks();
+    if (ui.mRepeatsLastFrame == nullptr)
+    {
+        return false;
+    }
+    fSortScreenSpace(mScreenSpace);
+    return ui.mRepeatsLastFrame(ui.mUser, mScreenSpace.mRecords.fBegin(), mScreenSpace.mRecords.fCount());
+}
+
 void tScreenCanvases::fRenderScreenSpace()
 {
     tRenderToTexture* const scene = mScreen.fOutput().fSceneTargets();
@@ -118,9 +140,7 @@ void tScreenCanvases::fRenderScreenSpace()
     drawing.fMarker("ScreenSpace");
     fBeginSafeAreaDrawing();
     drawing.fClearBound(false, true);
-    std::stable_sort(mScreenSpace.mRecords.fBegin(), mScreenSpace.mRecords.fEnd(),
-                     [](const tRenderRecord& a, const tRenderRecord& b)
-                     { return a.mSortDistance > b.mSortDistance; });
+    fSortScreenSpace(mScreenSpace);
     tPassContext pass;
     tCameraMatrices matrices;
     const Math::tRect safe = mScreen.fViewports().fComputeSafePixelRect();

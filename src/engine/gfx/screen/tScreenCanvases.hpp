@@ -63,6 +63,9 @@ public:
     void fRenderScreenSpace();
     // Empties the list of a frame without the layer; the UI's frame begins and ends all the same.
     void fDropScreenSpace();
+    // Sorts the filed items as the layer draws them and asks the UI whether they would draw
+    // what they drew when this was last asked (false without the UI's answer).
+    bool fRepeatsLastFrame();
 
     // Lets go of the root's children and the screen-space items.
     void fClear();

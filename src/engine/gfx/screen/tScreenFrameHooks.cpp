@@ -117,6 +117,11 @@ void tScreenFrameHooks::fRenderAgent(tRenderToTextureAgent& agent)
     mScreen.fEndFrame();
 }
 
+bool tScreenFrameHooks::fHasAgents() const noexcept
+{
+    return gRenderRttAgents && !mAgents.empty();
+}
+
 void tScreenFrameHooks::fDrawAgents()
 {
     if (!gRenderRttAgents)

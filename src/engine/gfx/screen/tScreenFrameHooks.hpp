@@ -56,6 +56,8 @@ public:
     // "Renderer_Settings_RenderRttAgents").
     void fAddAgent(tRenderToTextureAgent* agent);
     bool fRemoveAgent(tRenderToTextureAgent* agent);
+    // Whether a frame draws agents (their textures may change every frame).
+    bool fHasAgents() const noexcept;
     // Draws one agent now: pass 2 after a depth clear, then pass 0 after a colour clear, then
     // the resolve. Outside a frame it begins and ends one around that.
     void fRenderAgent(tRenderToTextureAgent& agent);

@@ -330,6 +330,88 @@ public:
     u32 mGathered = 0;
 };
 
+// Over a kept world, a frame whose screen-space layer the UI says would draw what it drew the
+// frame before draws nothing: no restored picture, no layer, no clear; the back buffer holds
+// that picture already. A frame draws again when the UI says the layer changed, when the world
+// is drawn, when an agent draws (its texture may be on show) and after a frame without the
+// layer (the back buffer then lacks it). The UI is asked on every frame that keeps the world or
+// keeps a new picture, and its frame begins and ends on every frame.
+TEST_F(ScreenFrame, AKeptFrameThatWouldRepeatTheLastOneDrawsNothing)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    tRefCounterPtr<tSlowWorldPostEffects> manager(new tSlowWorldPostEffects);
+    mScreen->fSetPostEffectManager(manager.fGetRawPtr());
+    static bool sRepeats = false;
+    static u32 sAsked = 0;
+    static std::string sEvents;
+    sRepeats = true;
+    sAsked = 0;
+    sEvents.clear();
+    tScreenUiHooks hooks;
+    hooks.mBeginFrame = [](void*) noexcept { sEvents += "B"; };
+    hooks.mEndFrame = [](void*, tScreen&) { sEvents += "E"; };
+    hooks.mRepeatsLastFrame = [](void*, const tRenderRecord*, u32) noexcept
+    {
+        ++sAsked;
+        return sRepeats;
+    };
+    fSetScreenUiHooks(hooks);
+    // What a frame drew: the world, the kept picture copied back, the layer, any clear.
+    struct tDrawn
+    {
+        bool mWorld = false;
+        bool mRestored = false;
+        bool mLayer = false;
+        bool mCleared = false;
+        bool operator==(const tDrawn&) const = default;
+    };
+    const auto fDrawn = [&]
+    {
+        fFrame();
+        tDrawn drawn;
+        for (const std::string& call : D3d::fRecordedCalls())
+        {
+            drawn.mWorld = drawn.mWorld || call == "immediate.Marker World 0 pass 0";
+            drawn.mLayer = drawn.mLayer || call == "immediate.Marker ScreenSpace";
+            drawn.mRestored =
+                drawn.mRestored || (call.find("CopyResource") != std::string::npos && !drawn.mWorld);
+            drawn.mCleared = drawn.mCleared || call.find("Clear") != std::string::npos;
+        }
+        return drawn;
+    };
+    const tDrawn whole{true, false, true, true};
+    const tDrawn restored{false, true, true, true};
+    const tDrawn nothing{false, false, false, false};
+    EXPECT_EQ(fDrawn(), whole);
+    EXPECT_EQ(fDrawn(), nothing) << "the layer repeats over the kept world";
+    EXPECT_EQ(mScreen->fRepeatedFrames(), 1u);
+    sRepeats = false;
+    EXPECT_EQ(fDrawn(), restored) << "the layer changed";
+    sRepeats = true;
+    EXPECT_EQ(fDrawn(), whole) << "the interval is up";
+    EXPECT_EQ(fDrawn(), nothing);
+    EXPECT_EQ(sAsked, 5u) << "asked on each frame";
+
+    tRefCounterPtr<tCountingAgent> agent(new tCountingAgent);
+    const u32 formats[1] = {cBackBufferFormatForTests};
+    agent->mTargets =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 8, 8, formats, 1, cDepthFormatForTests, 1, 0, false);
+    mScreen->fHooks().fAddAgent(agent.fGetRawPtr());
+    EXPECT_TRUE(fDrawn().mLayer) << "an agent draws";
+    EXPECT_TRUE(mScreen->fHooks().fRemoveAgent(agent.fGetRawPtr()));
+    EXPECT_EQ(fDrawn(), whole);
+    {
+        const tScopedDevVar noLayer("Renderer_Settings_RenderScreenSpace", "false");
+        EXPECT_FALSE(fDrawn().mLayer);
+    }
+    EXPECT_EQ(fDrawn(), restored) << "the back buffer lacks the layer";
+    EXPECT_EQ(fDrawn(), whole);
+    EXPECT_EQ(mScreen->fRepeatedFrames(), 2u);
+    EXPECT_EQ(sEvents.size(), 2u * mScreen->fRenderedFrames()) << "the UI's frame on every frame";
+    fSetScreenUiHooks(tScreenUiHooks());
+    mScreen->fSetPostEffectManager(nullptr);
+}
+
 TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
 {
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
