@@ -76,8 +76,6 @@ class ProvingLaunchLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
-        // No unit menus under the strategy cursor, which hovers the hero while the player aims.
-        TutDisableSelectionMenu = 1
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
             local player = ::GameApp.GetPlayer(i)

@@ -62,10 +62,20 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
         caption.SetPosition(-cCaptionWidth * 0.5 + 8.0, cCaptionTop + 4.0, 0.0)
         AddChild(caption)
     }
-    function DefaultSetup(turret, owner)
+    // Turrets and vehicles hand over themselves and their owner; heroes, build sites and
+    // power-ups one table of both (Unit, Player).
+    function DefaultSetup(...)
     {
-        unit = turret
-        player = owner
+        if (vargc == 1)
+        {
+            unit = vargv[0].Unit
+            player = vargv[0].Player
+        }
+        else if (vargc >= 2)
+        {
+            unit = vargv[0]
+            player = vargv[1]
+        }
     }
     function FadeIn() { Invisible = false }
     function FadeOut() { Invisible = true }
