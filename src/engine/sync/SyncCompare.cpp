@@ -73,7 +73,7 @@ std::vector<u8> fUnpacked(const std::vector<u8>& packed)
     std::vector<u8> stream;
     if (!packed.empty())
     {
-        tSyncFrame::fUnpack(packed, stream);
+        tSyncFrame::fInflateSyncBuffer(packed, stream);
     }
     return stream;
 }

@@ -166,8 +166,8 @@ TEST_F(SyncCompare, ATakenNameRaisesTheIndex)
     tSyncFrame frame;
     mSync.fEndFrame(&frame, true);
     std::vector<u8> events, stacks;
-    ASSERT_TRUE(tSyncFrame::fUnpack(frame.mEvents, events));
-    ASSERT_TRUE(tSyncFrame::fUnpack(frame.mStacks, stacks));
+    ASSERT_TRUE(tSyncFrame::fInflateSyncBuffer(frame.mEvents, events));
+    ASSERT_TRUE(tSyncFrame::fInflateSyncBuffer(frame.mStacks, stacks));
     tSyncReader reader;
     ASSERT_TRUE(reader.fOpenMemory(events.data(), static_cast<u32>(events.size()), stacks.data(),
                                    static_cast<u32>(stacks.size())));

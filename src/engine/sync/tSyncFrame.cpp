@@ -24,7 +24,7 @@ bool tSyncFrame::fPack(const std::vector<u8>& stream, std::vector<u8>& packed)
     return true;
 }
 
-bool tSyncFrame::fUnpack(const std::vector<u8>& packed, std::vector<u8>& stream)
+bool tSyncFrame::fInflateSyncBuffer(const std::vector<u8>& packed, std::vector<u8>& stream)
 {
     stream.clear();
     u32 length = 0;

@@ -23,6 +23,6 @@ struct tSyncFrame
     static bool fPack(const std::vector<u8>& stream, std::vector<u8>& packed);
     // Unpacks a packed stream; false (the output emptied) for a buffer that is cut short, damaged,
     // of another length than it says, or over the limit.
-    static bool fUnpack(const std::vector<u8>& packed, std::vector<u8>& stream);
+    static bool fInflateSyncBuffer(const std::vector<u8>& packed, std::vector<u8>& stream);
 };
 } // namespace Ekr

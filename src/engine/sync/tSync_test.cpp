@@ -331,8 +331,8 @@ TEST_F(Sync, FramesHashTheirEventsAndKeepTheirStreams)
     other.fUnregisterThread();
 
     std::vector<u8> events, stacks;
-    ASSERT_TRUE(tSyncFrame::fUnpack(a.mEvents, events));
-    ASSERT_TRUE(tSyncFrame::fUnpack(a.mStacks, stacks));
+    ASSERT_TRUE(tSyncFrame::fInflateSyncBuffer(a.mEvents, events));
+    ASSERT_TRUE(tSyncFrame::fInflateSyncBuffer(a.mStacks, stacks));
     EXPECT_EQ(stacks.size(), 4u + 2u * tSyncThreadBuffer::cStackBytes);
     tSyncReader first, second;
     ASSERT_TRUE(first.fOpenMemory(events.data(), static_cast<u32>(events.size()), stacks.data(),
@@ -354,7 +354,7 @@ TEST_F(Sync, FramesHashTheirEventsAndKeepTheirStreams)
 
     // Unequal values, and equal texts under other indices, are other events.
     std::vector<u8> changed;
-    ASSERT_TRUE(tSyncFrame::fUnpack(c.mEvents, changed));
+    ASSERT_TRUE(tSyncFrame::fInflateSyncBuffer(c.mEvents, changed));
     tSyncReader third;
     ASSERT_TRUE(third.fOpenMemory(changed.data(), static_cast<u32>(changed.size()), nullptr, 0));
     ASSERT_TRUE(third.fNext() && third.fNext());
@@ -362,7 +362,7 @@ TEST_F(Sync, FramesHashTheirEventsAndKeepTheirStreams)
     mSync.fLog(1, "d", "f.cpp", "fRun", 1, 0);
     mSync.fLog(1, "c", "f.cpp", "fRun", 1, 0);
     mSync.fEndFrame(&c, true);
-    ASSERT_TRUE(tSyncFrame::fUnpack(c.mEvents, changed));
+    ASSERT_TRUE(tSyncFrame::fInflateSyncBuffer(c.mEvents, changed));
     tSyncReader reordered, original;
     ASSERT_TRUE(reordered.fOpenMemory(changed.data(), static_cast<u32>(changed.size()), nullptr, 0));
     ASSERT_TRUE(original.fOpenMemory(events.data(), static_cast<u32>(events.size()), nullptr, 0));

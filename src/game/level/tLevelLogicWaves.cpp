@@ -40,7 +40,7 @@ void tLevelLogic::fWriteSaveRecord(tQuickSaveRecord& record) const
                 tRewindWaveListState& entry = *record.mVersusWaves.fPushBack(tRewindWaveListState());
                 entry.mTotalWaveIndex = 0;
                 entry.mUIWaveListId = 0;
-                const f32 left = std::ceil(list->fTimer());
+                const f32 left = std::ceil(list->fTimeRemaining());
                 entry.mActive = Ekr::fTruncateSaturated<Ekr::u32>(left);
                 entry.mTag = list->fCountry();
             }

@@ -800,7 +800,7 @@ void tWaveList::fExportFlashInterface()
         .fAddFunction({"GetState", tFunction::tIntFunction([](void* list, tFuiFunctionArgs&)
                                                            { return fList(list).fState(); })})
         .fAddFunction({"TimeRemaining", tFunction::tFloatFunction([](void* list, tFuiFunctionArgs&)
-                                                                  { return fList(list).fTimer(); })})
+                                                                  { return fList(list).fTimeRemaining(); })})
         .fAddFunction({"CurrentWaveIndex", tFunction::tIntFunction([](void* list, tFuiFunctionArgs&)
                                                                    { return static_cast<s32>(fList(list).fCurrentIndex()); })});
 }

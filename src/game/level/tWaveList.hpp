@@ -151,7 +151,7 @@ public:
     void fSetTotalWaveIndex(Ekr::u32 index) noexcept;
     Ekr::s32 fState() const noexcept { return mState; }
     bool fIsLaunching() const noexcept { return mState == cLaunching; }
-    Ekr::f32 fTimer() const noexcept { return mTimer; }
+    Ekr::f32 fTimeRemaining() const noexcept { return mTimer; }
     void fZeroTimer() noexcept { mTimer = 0.0f; }
     // Script "FinishReadying".
     void fFinishReadying() noexcept

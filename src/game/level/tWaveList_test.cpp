@@ -135,12 +135,12 @@ TEST_F(WaveList, AGroupLaunchesTogetherAndAFirstZeroWaveStillReadies)
     tWaveList& list = fList({{2.0f, 1.0f, 0}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 2}}, {&gate});
     list.fSetActive(true);
     EXPECT_EQ(list.fState(), tWaveList::cReadying);
-    EXPECT_FLOAT_EQ(list.fTimer(), 2.0f);
+    EXPECT_FLOAT_EQ(list.fTimeRemaining(), 2.0f);
     gate.mClear = false;
     list.fUpdate(2.0f);
     EXPECT_EQ(list.fState(), tWaveList::cWaiting);
     EXPECT_TRUE(gate.mReadying) << "primed when readying ends";
-    EXPECT_FLOAT_EQ(list.fTimer(), 1.0f);
+    EXPECT_FLOAT_EQ(list.fTimeRemaining(), 1.0f);
     list.fUpdate(1.0f);
     EXPECT_EQ(list.fState(), tWaveList::cLaunching);
     EXPECT_EQ(fLaunchedIds(gate), "01");
@@ -250,7 +250,7 @@ TEST_F(WaveList, SkipWorksOnlyWhileWaiting)
     EXPECT_FLOAT_EQ(mStats[0].mValue, 4.5f);
     ASSERT_EQ(mEvents.size(), 1u);
     EXPECT_EQ(mEvents[0].second, tWaveList::cSkipSoundId);
-    EXPECT_FLOAT_EQ(list.fTimer(), 0.0f);
+    EXPECT_FLOAT_EQ(list.fTimeRemaining(), 0.0f);
     EXPECT_TRUE(gate.mLaunched.empty());
     list.fUpdate(0.0f);
     EXPECT_EQ(fLaunchedIds(gate), "0");
@@ -567,7 +567,7 @@ TEST_F(WaveManager, SavedStatesRestartTheirListsAtTheSavedWave)
     EXPECT_EQ(north->fCurrentIndex(), 1u);
     EXPECT_TRUE(north->fLooping());
     EXPECT_TRUE(north->fActive());
-    EXPECT_EQ(north->fTimer(), 0.0f);
+    EXPECT_EQ(north->fTimeRemaining(), 0.0f);
     EXPECT_TRUE(south->fActive()) << "a negative index changes nothing";
     EXPECT_FALSE(south->fLooping());
     const Ekr::s32 readying = north->fState();

@@ -306,7 +306,7 @@ void tWaveManager::fDebugOutput(std::ostream& out) const
         out << "WL: " << list->fName().fCStr() << " IDX:" << list->fCurrentIndex()
             << " State:" << tWaveList::fStateName(list->fState()) << "\n";
         out << " FL:" << (list->fFinishedLaunching() ? "Y" : "N") << "\n";
-        out << " T:" << list->fTimer() << "\n";
+        out << " T:" << list->fTimeRemaining() << "\n";
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     list->fAdvance();
     ASSERT_EQ(list->fState(), tWaveList::cReadying);
     list->fAutoFinishReadying();
-    EXPECT_FLOAT_EQ(list->fTimer(), 0.0f);
+    EXPECT_FLOAT_EQ(list->fTimeRemaining(), 0.0f);
 
     fUnload();
     ASSERT_TRUE(fLoad(cWaveSource));
@@ -331,7 +331,7 @@ TEST_F(WaveTables, OnlineListsFollowTheHostPlayerAndWaitForTheLobby)
     const u32 updates = level->mWaveManager->fUpdates();
     level->mWaveManager->fUpdate(1.0f);
     EXPECT_EQ(level->mWaveManager->fUpdates(), updates + 1);
-    EXPECT_FLOAT_EQ(list->fTimer(), 0.0f) << "F readies for 0 s and G is next";
+    EXPECT_FLOAT_EQ(list->fTimeRemaining(), 0.0f) << "F readies for 0 s and G is next";
     EXPECT_EQ(list->fState(), tWaveList::cReadying);
     slotsSet = true;
     level->mWaveManager->fUpdate(1.0f);

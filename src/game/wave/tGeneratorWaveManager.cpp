@@ -65,7 +65,7 @@ void tGeneratorWaveManager::fUpdate(f32 frameTime)
     {
         const tWaveDesc* const wave = mList->fCurrentWave();
         const f32 waiting = wave != nullptr ? wave->mWaitingTime : 0.0f;
-        mMeter.mProgress = waiting > 0.0f ? 1.0f - mList->fTimer() / waiting : 0.0f;
+        mMeter.mProgress = waiting > 0.0f ? 1.0f - mList->fTimeRemaining() / waiting : 0.0f;
     }
     if (mIndicator)
     {

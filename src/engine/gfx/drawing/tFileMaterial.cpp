@@ -84,8 +84,8 @@ bool tFileMaterial::fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel
         device.fSetBoundPass(nullptr);
         return false;
     }
-    tShaderPass* const shaders = compute != nullptr ? runtime->fComputePass(*compute)
-                                 : chosen           ? runtime->fPass(vertex, pixel)
+    tShaderPass* const shaders = compute != nullptr ? runtime->fSingleShaderPass(*compute)
+                                 : chosen           ? runtime->fShaderPass(vertex, pixel)
                                                     : nullptr;
     device.fApplyShaderPass(shaders, *format);
     if (shaders == nullptr)

@@ -72,7 +72,7 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
         tMaterialFileRuntime& runtime = *fMaterialFileRuntime(file.fFile());
         for (const tPair& pair : engine.mPairs)
         {
-            tShaderPass* const pass = runtime.fPass(pair.mVertex, pair.mPixel);
+            tShaderPass* const pass = runtime.fShaderPass(pair.mVertex, pair.mPixel);
             ASSERT_NE(pass, nullptr) << int(pair.mVertex.mList) << "," << int(pair.mVertex.mShader) << " "
                                      << int(pair.mPixel.mList) << "," << int(pair.mPixel.mShader);
             EXPECT_NE(pass->fVertexShader(), nullptr);

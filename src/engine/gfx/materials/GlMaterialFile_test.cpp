@@ -37,7 +37,7 @@ TEST_F(GlMaterialFiles, ASelectedPassDrawsItsGluedColour)
         tShaderChoice vertex, pixel;
         const u8 values[2] = {0, value};
         ASSERT_TRUE(fSelectShaders(file.fFile().mPasses[0], values, 2, vertex, pixel));
-        tShaderPass* const pass = runtime.fPass(vertex, pixel);
+        tShaderPass* const pass = runtime.fShaderPass(vertex, pixel);
         ASSERT_NE(pass, nullptr);
         ASSERT_NE(pass->fVertexShader(), nullptr) << "the vertex shader compiles";
         ASSERT_NE(pass->fPixelShader(), nullptr) << "the pixel shader compiles";

@@ -38,7 +38,7 @@ TEST_F(MaterialFileResources, ALoadedFileHasItsRunTimeUntilUnloaded)
     ASSERT_NE(file, nullptr);
     tMaterialFileRuntime* runtime = fMaterialFileRuntime(*file);
     ASSERT_NE(runtime, nullptr);
-    EXPECT_NE(runtime->fPass({0, 0}, {1, 1}), nullptr);
+    EXPECT_NE(runtime->fShaderPass({0, 0}, {1, 1}), nullptr);
     resource->fUnload();
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
 }
@@ -63,7 +63,7 @@ TEST_F(MaterialFileResources, EngineFilesLoadAndUnloadWithTheirShaders)
         tMaterialFileRuntime* runtime = fMaterialFileRuntime(*file);
         ASSERT_NE(runtime, nullptr);
         // Six lights in the colour pass.
-        ASSERT_NE(runtime->fPass({0, 12}, {1, 77}), nullptr);
+        ASSERT_NE(runtime->fShaderPass({0, 12}, {1, 77}), nullptr);
         EXPECT_GT(Platform::D3d11::fLiveObjectCount(), liveObjects);
         resource->fUnload();
     }

@@ -76,7 +76,7 @@ const tMaterialFileRuntime::tShaderObjects* tMaterialFileRuntime::fShader(tShade
     return &mShaders[choice.mList][choice.mShader];
 }
 
-tShaderPass* tMaterialFileRuntime::fPass(tShaderChoice vertex, tShaderChoice pixel)
+tShaderPass* tMaterialFileRuntime::fShaderPass(tShaderChoice vertex, tShaderChoice pixel)
 {
     const u32 key =
         (u32(vertex.mList) << 24) + (u32(pixel.mList) << 16) + (u32(vertex.mShader) << 8) + pixel.mShader;
@@ -100,7 +100,7 @@ tShaderPass* tMaterialFileRuntime::fPass(tShaderChoice vertex, tShaderChoice pix
     return pass;
 }
 
-tShaderPass* tMaterialFileRuntime::fComputePass(tShaderChoice compute)
+tShaderPass* tMaterialFileRuntime::fSingleShaderPass(tShaderChoice compute)
 {
     const u32 key = (u32(compute.mList) << 8) + compute.mShader;
     std::lock_guard<std::mutex> lock(mLock);

@@ -63,8 +63,8 @@ public:
 
     // The cached pass of a vertex and pixel pair, made on first request; null (logged) for a
     // choice outside the lists. The cache keeps the pass; the caller takes no reference.
-    tShaderPass* fPass(tShaderChoice vertex, tShaderChoice pixel);
-    tShaderPass* fComputePass(tShaderChoice compute);
+    tShaderPass* fShaderPass(tShaderChoice vertex, tShaderChoice pixel);
+    tShaderPass* fSingleShaderPass(tShaderChoice compute);
     // The block of render context 0-2, and that of the calling thread (context 0 on a thread
     // never bound).
     tMaterialConstantBlock& fConstants(u32 context) noexcept { return mBlocks[context]; }

@@ -83,16 +83,16 @@ TEST_F(MaterialFiles, PassesAreCachedByTheirFourIndices)
     ASSERT_TRUE(fBuildMaterialFileRuntime(file.fFile(), *mDevice));
     tMaterialFileRuntime& runtime = *fMaterialFileRuntime(file.fFile());
 
-    tShaderPass* const a = runtime.fPass({1, 0}, {0, 1});
-    tShaderPass* const b = runtime.fPass({0, 1}, {1, 0});
+    tShaderPass* const a = runtime.fShaderPass({1, 0}, {0, 1});
+    tShaderPass* const b = runtime.fShaderPass({0, 1}, {1, 0});
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
-    EXPECT_EQ(runtime.fPass({1, 0}, {0, 1}), a);
+    EXPECT_EQ(runtime.fShaderPass({1, 0}, {0, 1}), a);
     EXPECT_EQ(runtime.fPassCount(), 2u);
     // The shared glue of a vertex shader reading "gRenderTargetDims" and of a pixel shader
     // with its material vector: one each.
-    const tShaderPass* const drawn = runtime.fPass({0, 0}, {1, 2});
+    const tShaderPass* const drawn = runtime.fShaderPass({0, 0}, {1, 2});
     ASSERT_NE(drawn, nullptr);
     ASSERT_EQ(drawn->fSharedGlue().size(), 2u);
     EXPECT_EQ(drawn->fSharedGlue()[0]->fClassId(), 0x4FC4A097u);
@@ -102,9 +102,9 @@ TEST_F(MaterialFiles, PassesAreCachedByTheirFourIndices)
     EXPECT_NE(drawn->fMapping(), nullptr);
 
     // A choice outside the lists binds no pass.
-    EXPECT_EQ(runtime.fPass({0, 2}, {1, 0}), nullptr);
-    EXPECT_EQ(runtime.fPass({7, 0}, {1, 0}), nullptr);
-    EXPECT_EQ(runtime.fComputePass({2, 1}), nullptr);
+    EXPECT_EQ(runtime.fShaderPass({0, 2}, {1, 0}), nullptr);
+    EXPECT_EQ(runtime.fShaderPass({7, 0}, {1, 0}), nullptr);
+    EXPECT_EQ(runtime.fSingleShaderPass({2, 1}), nullptr);
 }
 
 TEST_F(MaterialFiles, AShaderOfAnotherTypeGetsNoDeviceObject)
@@ -122,7 +122,7 @@ TEST_F(MaterialFiles, AShaderOfAnotherTypeGetsNoDeviceObject)
     const tPlacedMaterialFile file(bytes);
     ASSERT_EQ(file.fResult(), tLoadResult::cOk);
     ASSERT_TRUE(fBuildMaterialFileRuntime(file.fFile(), *mDevice));
-    const tShaderPass* const pass = fMaterialFileRuntime(file.fFile())->fPass({0, 0}, {1, 0});
+    const tShaderPass* const pass = fMaterialFileRuntime(file.fFile())->fShaderPass({0, 0}, {1, 0});
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(pass->fVertexShader(), nullptr);
     EXPECT_EQ(pass->fMapping(), nullptr);
@@ -135,7 +135,7 @@ TEST_F(MaterialFiles, ComputePassesCommitToTheComputeStageOnly)
     ASSERT_EQ(file.fResult(), tLoadResult::cOk);
     ASSERT_TRUE(fBuildMaterialFileRuntime(file.fFile(), *mDevice));
     tMaterialFileRuntime& runtime = *fMaterialFileRuntime(file.fFile());
-    tShaderPass* const compute = runtime.fComputePass({2, 0});
+    tShaderPass* const compute = runtime.fSingleShaderPass({2, 0});
     ASSERT_NE(compute, nullptr);
     EXPECT_EQ(compute->fVertexShader(), nullptr);
     EXPECT_EQ(compute->fPixelShader(), nullptr);
@@ -210,7 +210,7 @@ TEST_F(MaterialFiles, DroppedByteCodeLeavesGlueAndConstantsInPlace)
     {
         EXPECT_GE(requirements.fFind(tShaderConstant(entry.mConstant)), 0);
     }
-    EXPECT_NE(runtime.fPass({0, 0}, {1, 1}), nullptr);
+    EXPECT_NE(runtime.fShaderPass({0, 0}, {1, 1}), nullptr);
 }
 
 // The offsets of what the corrupt copies change, read from a placed copy.
@@ -312,10 +312,10 @@ TEST_F(MaterialFiles, FuzzedCopiesPlaceOrAreRefusedCleanly)
             tShaderChoice vertex, pixel;
             if (fSelectShaders(pass, values, std::min<u32>(2, pass.mFeatures.fCount()), vertex, pixel))
             {
-                runtime.fPass(vertex, pixel);
+                runtime.fShaderPass(vertex, pixel);
             }
         }
-        runtime.fComputePass({2, 0});
+        runtime.fSingleShaderPass({2, 0});
     }
     EXPECT_GT(placed, 0u);
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), liveHandles);

@@ -233,7 +233,7 @@ TEST_F(GlScreenFrame, ASavedFrameReadsBackAsTheBackBuffer)
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("gavrolt_saved_frame_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
-    const std::string path = tScreenCapture::fFrameFileName(root.string(), "shot", "png", 7);
+    const std::string path = tScreenCapture::fCaptureFrameFileName(root.string(), "shot", "png", 7);
     EXPECT_EQ(std::filesystem::path(path).filename(), "shot_0007.png");
     ASSERT_TRUE(mScreen->fCaptures().fSaveBackBuffer(path, cTextureFilePng));
     std::ifstream file(path, std::ios::binary);

@@ -414,13 +414,13 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("gavrolt_screen_capture_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
-    mScreen->fCaptures().fStart(root.string());
+    mScreen->fCaptures().fStartCaptureNow(root.string());
     ASSERT_NE(mScreen->fCaptures().fCapture(), nullptr);
     const std::filesystem::path folder = mScreen->fCaptures().fCapture()->fFolder();
     EXPECT_EQ(folder.parent_path(), root);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    mScreen->fCaptures().fRecordCameras();
-    mScreen->fCaptures().fStop();
+    mScreen->fCaptures().fRecordCaptureCameras();
+    mScreen->fCaptures().fStopCapture();
     EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr);
     std::ifstream file(folder / "camera.txt", std::ios::binary);
     std::string line;
@@ -435,7 +435,7 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
 
     // Full screen: nothing starts.
     fReplaceWithFullScreen();
-    mScreen->fCaptures().fStart(root.string());
+    mScreen->fCaptures().fStartCaptureNow(root.string());
     EXPECT_EQ(mScreen->fCaptures().fCapture(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root));
 }

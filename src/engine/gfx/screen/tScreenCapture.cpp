@@ -19,8 +19,8 @@ std::string tScreenCapture::fFolderName(const Time::tDateTime& time)
     return text;
 }
 
-std::string tScreenCapture::fFrameFileName(const std::string& folder, const std::string& name,
-                                           const std::string& extension, u32 frame)
+std::string tScreenCapture::fCaptureFrameFileName(const std::string& folder, const std::string& name,
+                                                  const std::string& extension, u32 frame)
 {
     const std::filesystem::path directory = std::filesystem::path(folder) / name;
     std::error_code error;

@@ -30,8 +30,8 @@ public:
     static std::string fFolderName(const Time::tDateTime& time);
     // The file of frame `frame` in the folder `name` inside `folder` (made when missing):
     // name "_" the frame in at least four digits "." extension (a leading point not doubled).
-    static std::string fFrameFileName(const std::string& folder, const std::string& name,
-                                      const std::string& extension, u32 frame);
+    static std::string fCaptureFrameFileName(const std::string& folder, const std::string& name,
+                                             const std::string& extension, u32 frame);
     // The text of "camera.txt" for the recorded frames.
     std::string fCameraText() const;
     // Writes "camera.txt" into the folder; false (the path logged) when it cannot be written.

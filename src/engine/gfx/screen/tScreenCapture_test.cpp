@@ -36,10 +36,12 @@ TEST_F(ScreenCapture, FolderAndFrameNames)
     EXPECT_EQ(tScreenCapture::fFolderName(Time::tDateTime(2014, 3, 7, 9, 5, 2)), "03(7(2014_9h5m2s");
     const std::string folder = mFolder.string();
     const std::filesystem::path shots = mFolder / "shot";
-    EXPECT_EQ(tScreenCapture::fFrameFileName(folder, "shot", "png", 12345),
+    EXPECT_EQ(tScreenCapture::fCaptureFrameFileName(folder, "shot", "png", 12345),
               (shots / "shot_12345.png").string());
-    EXPECT_EQ(tScreenCapture::fFrameFileName(folder, "shot", "png", 7), (shots / "shot_0007.png").string());
-    EXPECT_EQ(tScreenCapture::fFrameFileName(folder, "shot", ".png", 7), (shots / "shot_0007.png").string());
+    EXPECT_EQ(tScreenCapture::fCaptureFrameFileName(folder, "shot", "png", 7),
+              (shots / "shot_0007.png").string());
+    EXPECT_EQ(tScreenCapture::fCaptureFrameFileName(folder, "shot", ".png", 7),
+              (shots / "shot_0007.png").string());
     EXPECT_TRUE(std::filesystem::is_directory(shots)) << "the frames' folder is made";
 }
 

@@ -29,7 +29,7 @@ void fOnCaptureCommand(void*, tDevVarCallbackArgs& args)
 {
     if (tScreen* const screen = tScreen::fCommandScreen())
     {
-        screen->fCaptures().fPerformCommand(args);
+        screen->fCaptures().fPerformCaptureCommand(args);
     }
     else
     {
@@ -43,7 +43,7 @@ tScreenCaptures::tScreenCaptures(tScreen& screen) noexcept : mScreen(screen) {}
 
 tScreenCaptures::~tScreenCaptures() = default;
 
-void tScreenCaptures::fStart(const std::string& folder)
+void tScreenCaptures::fStartCaptureNow(const std::string& folder)
 {
     if (mScreen.fOutput().fFullScreen())
     {
@@ -58,7 +58,7 @@ void tScreenCaptures::fStart(const std::string& folder)
     std::filesystem::create_directories(path, error);
 }
 
-void tScreenCaptures::fStop()
+void tScreenCaptures::fStopCapture()
 {
     if (mCapture)
     {
@@ -67,7 +67,7 @@ void tScreenCaptures::fStop()
     }
 }
 
-void tScreenCaptures::fRecordCameras()
+void tScreenCaptures::fRecordCaptureCameras()
 {
     if (!mCapture)
     {
@@ -88,21 +88,21 @@ void tScreenCaptures::fEndFrame()
     {
         ++mCapture->mFrameCounter;
     }
-    if (fShouldStop())
+    if (fShouldStopCapture())
     {
-        fStop();
+        fStopCapture();
     }
 }
 
-void tScreenCaptures::fPerformCommand(tDevVarCallbackArgs& args)
+void tScreenCaptures::fPerformCaptureCommand(tDevVarCallbackArgs& args)
 {
     if (mCapture)
     {
-        fStop();
+        fStopCapture();
     }
     else
     {
-        fStart("~captures");
+        fStartCaptureNow("~captures");
     }
     args.mText = mCapture ? "stop" : "start";
     gCaptureCommand.mLabel = args.mText;
@@ -112,7 +112,7 @@ void tScreenCaptures::fPerformCommand(tDevVarCallbackArgs& args)
     }
 }
 
-bool tScreenCaptures::fShouldStop()
+bool tScreenCaptures::fShouldStopCapture()
 {
     if (!gCaptureAutoDevMenu || !mCapture || mDebugMenus.mAnyOpen == nullptr || !mDebugMenus.mAnyOpen())
     {

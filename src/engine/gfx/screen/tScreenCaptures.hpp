@@ -34,28 +34,28 @@ public:
 
     // Started in a folder named after the local time inside `folder` (nothing in full-screen
     // mode); stopping writes "camera.txt" and drops the capture.
-    void fStart(const std::string& folder);
-    void fStop();
+    void fStartCaptureNow(const std::string& folder);
+    void fStopCapture();
     // The render cameras of every viewport, as this frame's.
-    void fRecordCameras();
+    void fRecordCaptureCameras();
     const tScreenCapture* fCapture() const noexcept { return mCapture.fGetRawPtr(); }
     // The end of a frame: a running capture counts it, and stops when the debug menu was opened
-    // again (`fShouldStop`).
+    // again (`fShouldStopCapture`).
     void fEndFrame();
 
     // The command "Renderer_Capture_PerformCapture": stops a running capture or starts one in
     // "~captures", labels the command with the next action ("start" or "stop") and, with
     // "Renderer_Capture_AutoDevMenuOnOff", closes the debug menus once a capture runs.
-    void fPerformCommand(tDevVarCallbackArgs& args);
+    void fPerformCaptureCommand(tDevVarCallbackArgs& args);
     // True when "Renderer_Capture_AutoDevMenuOnOff" is on, a capture runs and a local user's
     // debug menu is open (the command is labelled "start" again).
-    bool fShouldStop();
+    bool fShouldStopCapture();
     void fSetDebugMenuHooks(const tAppScreen::tDebugMenuHooks& hooks) noexcept { mDebugMenus = hooks; }
     // The label the capture command shows.
     static const std::string& fCommandLabel() noexcept;
 
     // Saves the back buffer as an image file of the kind (cTextureFilePng and the others) at the
-    // host path, for frames grabbed under `tScreenCapture::fFrameFileName`'s names; false (the
+    // host path, for frames grabbed under `tScreenCapture::fCaptureFrameFileName`'s names; false (the
     // path logged) when there is no back buffer or it cannot be written.
     bool fSaveBackBuffer(const std::string& path, u32 fileKind);
 

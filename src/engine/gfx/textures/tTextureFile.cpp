@@ -214,7 +214,7 @@ void fRegisterTextureFileClasses() noexcept
     tTextureReference::fSetTextureFileResolver(&fResolveTexture);
 }
 
-u32 fTextureMipDropLimit(u32 width, u32 height) noexcept
+u32 fMipDropLimit(u32 width, u32 height) noexcept
 {
     u32 limit = 0;
     while (width > 512 && height > 512)
@@ -226,13 +226,13 @@ u32 fTextureMipDropLimit(u32 width, u32 height) noexcept
     return limit;
 }
 
-f32 fTextureMipLodBias(const lip::tTextureFile& file, u32 textureDetail) noexcept
+f32 fMipLodBias(const lip::tTextureFile& file, u32 textureDetail) noexcept
 {
     if (file.mSemantic == lip::cTextureSemanticLookup || file.mSemantic == lip::cTextureSemanticClamped)
     {
         return 0.f;
     }
-    return static_cast<f32>(std::min(textureDetail, fTextureMipDropLimit(file.mWidth, file.mHeight)));
+    return static_cast<f32>(std::min(textureDetail, fMipDropLimit(file.mWidth, file.mHeight)));
 }
 
 void fSetTextureDetail(u32 levels) noexcept
@@ -453,7 +453,7 @@ const tTextureFile* fTextureFileView(const lip::tTextureFile& file) noexcept
         return nullptr;
     }
     // The bias follows the screen's current detail setting.
-    runtime->mView.mSamplerValue = fTextureMipLodBias(file, fTextureDetail());
+    runtime->mView.mSamplerValue = fMipLodBias(file, fTextureDetail());
     return &runtime->mView;
 }
 

@@ -45,9 +45,9 @@ inline constexpr u32 cTextureReadBudget = 15;
 void fRegisterTextureFileClasses() noexcept;
 
 // How many times both sides halve while both stay above 512.
-u32 fTextureMipDropLimit(u32 width, u32 height) noexcept;
+u32 fMipDropLimit(u32 width, u32 height) noexcept;
 // Top mips sampling skips: 0 for lookups (usages 3 and 8), else min(detail, drop limit).
-f32 fTextureMipLodBias(const lip::tTextureFile& file, u32 textureDetail) noexcept;
+f32 fMipLodBias(const lip::tTextureFile& file, u32 textureDetail) noexcept;
 // The texture detail (mip levels to drop) the screen was made with; 0 until it says.
 void fSetTextureDetail(u32 levels) noexcept;
 u32 fTextureDetail() noexcept;

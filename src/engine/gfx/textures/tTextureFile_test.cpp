@@ -183,7 +183,7 @@ TEST_F(TextureFiles, MipBiasIsTheDetailCappedAt512)
         ASSERT_NE(file, nullptr);
         file->mWidth = static_cast<u16>(c.mWidth);
         file->mHeight = static_cast<u16>(c.mHeight);
-        EXPECT_EQ(fTextureMipLodBias(*file, c.mDetail), c.mBias) << c.mWidth << " x " << c.mHeight;
+        EXPECT_EQ(fMipLodBias(*file, c.mDetail), c.mBias) << c.mWidth << " x " << c.mHeight;
         fOnTextureFileUnloaded(*file);
         fUnloadInPlaceFile(file->base, mPins);
     }

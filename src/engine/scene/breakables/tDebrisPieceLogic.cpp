@@ -80,7 +80,7 @@ tDebrisSettings& tDebrisPieceLogic::fSettings() noexcept
     return settings;
 }
 
-bool tDebrisPieceLogic::fLimitReached() noexcept
+bool tDebrisPieceLogic::fDebrisLimitReached() noexcept
 {
     return fLiveCount() >= gDebrisMaxDebrisUber;
 }
@@ -202,7 +202,7 @@ void tDebrisPieceLogic::fCoRenderMT(f32 step)
         mFrame.fSetColumn(i, mFrame.fColumn(i) * mScale[i]);
     }
 
-    if (!fLimitReached())
+    if (!fDebrisLimitReached())
     {
         if (mSuspended != 0)
         {
@@ -250,11 +250,11 @@ void tDebrisPieceLogic::fCollide()
     const tDebrisSettings& settings = fSettings();
     if (settings.mTestExtraSet)
     {
-        fSegmentWalk(*sceneGraph, settings.mExtraSet, start, d, settings.mCollisionMask, hit);
+        fDebrisSegmentWalk(*sceneGraph, settings.mExtraSet, start, d, settings.mCollisionMask, hit);
     }
     for (const s32 set : tSceneGraph::fEngineSpatialSets().mRendered)
     {
-        fSegmentWalk(*sceneGraph, set, start, d, settings.mCollisionMask, hit);
+        fDebrisSegmentWalk(*sceneGraph, set, start, d, settings.mCollisionMask, hit);
     }
     if (!(hit.mFraction >= 0.f && hit.mFraction <= 1.f))
     {
@@ -329,8 +329,8 @@ bool tDebrisPieceLogic::fSegmentMeetsBox(const Math::tVec3f& start, const Math::
     return (enter >= 0.f && enter <= 1.f) || (exit >= 0.f && exit <= 1.f);
 }
 
-void tDebrisPieceLogic::fSegmentWalk(const tSceneGraph& sceneGraph, s32 set, const Math::tVec3f& start,
-                                     const Math::tVec3f& delta, u32 mask, tRayCastHit& hit)
+void tDebrisPieceLogic::fDebrisSegmentWalk(const tSceneGraph& sceneGraph, s32 set, const Math::tVec3f& start,
+                                           const Math::tVec3f& delta, u32 mask, tRayCastHit& hit)
 {
     if (set < 0 || static_cast<u32>(set) >= sceneGraph.fSpatialSetCount())
     {

@@ -56,7 +56,7 @@ public:
     // Pieces alive now.
     static u32 fLiveCount() noexcept { return sLiveCount.load(std::memory_order_acquire); }
     // At or above `Perf_Debris_MaxDebrisUber`.
-    static bool fLimitReached() noexcept;
+    static bool fDebrisLimitReached() noexcept;
 
     // Seeds its generator from the objective one.
     tDebrisPieceLogic() noexcept;
@@ -95,8 +95,8 @@ public:
                                  const Math::tAabbf& box) noexcept;
     // The nearest hit of the segment among the entities of one spatial set that carry a tag of
     // the mask; the hit is left alone when there is none nearer.
-    static void fSegmentWalk(const tSceneGraph& sceneGraph, s32 set, const Math::tVec3f& start,
-                             const Math::tVec3f& delta, u32 mask, tRayCastHit& hit);
+    static void fDebrisSegmentWalk(const tSceneGraph& sceneGraph, s32 set, const Math::tVec3f& start,
+                                   const Math::tVec3f& delta, u32 mask, tRayCastHit& hit);
 
 private:
     void fNewSpin();

@@ -161,7 +161,7 @@ TEST_F(Debris, TooManyPiecesSuspendEveryFlyingOne)
     tDebrisPieceLogic* b = fThrow(60.f);
     {
         const tScopedDevVar limit("Perf_Debris_MaxDebrisUber", "2");
-        EXPECT_TRUE(tDebrisPieceLogic::fLimitReached());
+        EXPECT_TRUE(tDebrisPieceLogic::fDebrisLimitReached());
         fFrame(0.1f);
         EXPECT_TRUE(a->fIsSuspended() && b->fIsSuspended());
         EXPECT_FALSE(a->fIsActive() || b->fIsActive());
