@@ -118,7 +118,7 @@ void fMaterialPassDraws(benchmark::State& state)
                 const u8 values[2] = {0, static_cast<u8>(i / 100 % 2)};
                 tShaderChoice vertex, pixel;
                 fSelectShaders(filePass, values, 2, vertex, pixel);
-                tShaderPass* const pass = runtime.fPass(vertex, pixel);
+                tShaderPass* const pass = runtime.fShaderPass(vertex, pixel);
                 device.fApplyShaderPass(pass, quad.fFormat());
                 fApplyMaterialGlue(*pass, family.mMaterial, runtime.fConstantsForThread(), device,
                                    family.mContext);
@@ -145,7 +145,7 @@ void fDirectDraws(benchmark::State& state)
     }
     tDevice& device = *family.mDevice;
     tMaterialFileRuntime& runtime = *fMaterialFileRuntime(family.fFile());
-    tShaderPass* const passes[2] = {runtime.fPass({0, 0}, {1, 0}), runtime.fPass({0, 0}, {1, 1})};
+    tShaderPass* const passes[2] = {runtime.fShaderPass({0, 0}, {1, 0}), runtime.fShaderPass({0, 0}, {1, 1})};
     const tShaderConstant& dims = fShaderGlobalConstant(*fFindShaderGlobal("gRenderTargetDims"));
     const tShaderConstant& view = fShaderGlobalConstant(*fFindShaderGlobal("gWorldToProjection"));
     const tShaderConstant& model = fShaderGlobalConstant(*fFindShaderGlobal("gModelPosToWorld"));
