@@ -529,7 +529,7 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     // A running combo's window: it runs down in play, not while paused.
     tComboCounter combo;
     combo.mWindow = 2.0f;
-    combo.fAdd(3, {0.0f, 0.0f});
+    combo.fAddToCombo(3, {0.0f, 0.0f});
     mPlayer->fStats().fCombos().push_back(combo);
 
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());
