@@ -3139,7 +3139,7 @@ TEST_F(UnitLogic, TheAIFireDelayStopsFireWhenItRunsOut)
     const auto fire = [&]
     {
         unit.mLogic->fHandleWeaponAction(WEAPON_ACTION_FIRE_INTERNAL, 0);
-        ASSERT_TRUE(unit.mLogic->fWeaponStation(0)->fTryFire());
+        ASSERT_TRUE(unit.mLogic->fWeaponStation(0)->fTryFireAll());
         ASSERT_TRUE(weapon.fFiring());
     };
     fire();
