@@ -104,7 +104,7 @@ protected:
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fAddGameTags(tUnitLogic::cTagSelectable);
         auto* hero = new tUserControllableCharacterLogic();
-        hero->fSetUnitId(Ekr::tStringPtr(row));
+        hero->fSetUnitID(Ekr::tStringPtr(row));
         hero->fSetCountry(Ekr::tStringPtr("USA"));
         hero->fSetTeam(1);
         entity->fAcquireLogic(hero);

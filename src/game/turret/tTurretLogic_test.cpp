@@ -170,7 +170,7 @@ protected:
         {
             turret = new tTurretLogic();
         }
-        turret->fSetUnitId(tStringPtr(unitId));
+        turret->fSetUnitID(tStringPtr(unitId));
         turret->fSetCountry(tStringPtr("USA"));
         for (u32 b = 0; b < banks && weapons > 0; ++b)
         {

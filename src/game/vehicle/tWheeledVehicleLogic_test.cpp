@@ -609,7 +609,7 @@ protected:
             child->fSetParentRelativeXForm(at);
         }
         tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
-        vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
+        vehicle->fSetUnitID(Ekr::tStringPtr(unitId));
         vehicle->fSetTeam(TEAM_1);
         vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
         entity->fAcquireLogic(vehicle);

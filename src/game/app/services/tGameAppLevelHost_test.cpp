@@ -485,7 +485,7 @@ TEST_F(tGameAppLevelHost, UnitsBossBarAndFloatingTextsReachEveryLocalPlayer)
     const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
     entity->fMoveTo(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
     tUnitLogic* const boss = new tUnitLogic();
-    boss->fSetUnitId(Ekr::tStringPtr("TANK"));
+    boss->fSetUnitID(Ekr::tStringPtr("TANK"));
     entity->fAcquireLogic(boss);
     boss->fSetStageCount(3);
 
