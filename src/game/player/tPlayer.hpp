@@ -706,7 +706,7 @@ public:
     // The view when nothing else gives one: from (0, 15, 120) towards the origin.
     static Ekr::Math::tMat3f fDefaultViewTransform() noexcept;
     tCameraControllerStack& fCameraStack() noexcept { return mControl->mCameraStack; }
-    Ekr::tCameraController* fTopCamera() const noexcept;
+    Ekr::tCameraController* fTopCameraSlot() const noexcept;
     // Every controller deactivated and released.
     void fClearCameraStack() { mControl->mCameraStack.fClear(); }
     // Pushed on top and activated.
