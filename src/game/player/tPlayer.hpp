@@ -951,7 +951,7 @@ public:
     // The UI data rebuilt from the profile (its hero records, in the profile's order).
     void fRebuildData();
     void fSetHeroReward(const Ekr::tStringPtr& key);
-    void fClearHeroRewards() noexcept { mHeroRewards.clear(); }
+    void fClearHeroRewardCount() noexcept { mHeroRewards.clear(); }
     // The last hero of the reward list becomes the UI data's reward hero; nothing for an empty
     // list.
     void fShowLastHeroReward();

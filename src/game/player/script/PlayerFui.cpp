@@ -376,7 +376,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                                tHeroRewardUI::cDataStoreName);
             }))
         .fAddFunction(fBind(
-            "clearHeroRewardCount", +[](tPlayer& p) { p.fClearHeroRewards(); }))
+            "clearHeroRewardCount", +[](tPlayer& p) { p.fClearHeroRewardCount(); }))
         .fAddFunction(fBind(
             "rewardUIHero", +[](tPlayer& p, tStringPtr hero) { p.fSetHeroReward(hero); }));
 
