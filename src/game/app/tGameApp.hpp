@@ -435,7 +435,7 @@ public:
     // The tracer and debris records, rebuilt first when their dev variables ask for it; null
     // beyond the records.
     const tTracerRecord* fTracerRecord(Ekr::u32 index);
-    const tDebrisRecord* fDebrisRecord(Ekr::u32 index) { return mContent.fDebrisRecord(index); }
+    const tDebrisTypeRow* fDebrisRecord(Ekr::u32 index) { return mContent.fDebrisRecord(index); }
     Ekr::u32 fTracerRecordCount() const noexcept { return mTracerTable.fCount(); }
     void fRebuildTracerRecords();
     void fRebuildDebrisRecords() { mContent.fRebuildDebrisRecords(); }

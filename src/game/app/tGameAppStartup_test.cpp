@@ -1694,8 +1694,8 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     ASSERT_TRUE(player->fCameraPathRunning());
     EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 0);
     // A path camera flies the way-point camera, at the transition field of view (85 degrees).
-    ASSERT_NE(player->fTopCamera(), nullptr);
-    const tCameraPathController* const path = player->fTopCamera()->fCast<tCameraPathController>();
+    ASSERT_NE(player->fTopCameraSlot(), nullptr);
+    const tCameraPathController* const path = player->fTopCameraSlot()->fCast<tCameraPathController>();
     ASSERT_NE(path, nullptr);
     ASSERT_NE(path->fFlight(), nullptr);
     EXPECT_NE(path->fFlight()->fCast<Ekr::tFollowPathCameraController>(), nullptr);
@@ -1725,8 +1725,8 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     EXPECT_GT(furthestX, 19.0f) << "reached the last point";
     EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
     EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 1);
-    ASSERT_NE(player->fTopCamera(), nullptr);
-    EXPECT_EQ(player->fTopCamera()->fCast<Ekr::tFollowPathCameraController>(), nullptr)
+    ASSERT_NE(player->fTopCameraSlot(), nullptr);
+    EXPECT_EQ(player->fTopCameraSlot()->fCast<Ekr::tFollowPathCameraController>(), nullptr)
         << "the camera below again";
 
     // A name no camera path start has: the level hears at once that it is over.

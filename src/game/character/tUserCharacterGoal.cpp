@@ -196,7 +196,7 @@ void tInfantryOneShotFireGoal::fFire()
     mFired = 1;
     if (mCharacter != nullptr && mCharacter->fWeaponStationCount() != 0)
     {
-        mCharacter->fWeaponStation(0)->fTryFire();
+        mCharacter->fWeaponStation(0)->fTryFireAll();
     }
 }
 

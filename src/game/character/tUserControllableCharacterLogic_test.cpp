@@ -104,7 +104,7 @@ protected:
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fAddGameTags(tUnitLogic::cTagSelectable);
         auto* hero = new tUserControllableCharacterLogic();
-        hero->fSetUnitId(Ekr::tStringPtr(row));
+        hero->fSetUnitID(Ekr::tStringPtr(row));
         hero->fSetCountry(Ekr::tStringPtr("USA"));
         hero->fSetTeam(1);
         entity->fAcquireLogic(hero);
@@ -153,14 +153,14 @@ TEST_F(Heroes, TakingTheHeroPushesItsCharacterCamera)
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
     mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
     ASSERT_TRUE(hero.fTryToUse(mPlayer.fGetRawPtr()));
-    ASSERT_NE(mPlayer->fTopCamera(), nullptr);
-    const tCharacterCamera* const camera = mPlayer->fTopCamera()->fCast<tCharacterCamera>();
+    ASSERT_NE(mPlayer->fTopCameraSlot(), nullptr);
+    const tCharacterCamera* const camera = mPlayer->fTopCameraSlot()->fCast<tCharacterCamera>();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->fTargetUnit(), &hero);
     EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cSteady) << "pushed following: no move-in";
     EXPECT_TRUE(camera->fInputEnabled());
     EXPECT_TRUE(hero.fEndUse(mPlayer.fGetRawPtr()));
-    EXPECT_EQ(mPlayer->fTopCamera(), nullptr);
+    EXPECT_EQ(mPlayer->fTopCameraSlot(), nullptr);
     mPlayer->fUser()->fSetViewport(nullptr, nullptr);
 }
 

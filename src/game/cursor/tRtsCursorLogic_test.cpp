@@ -117,7 +117,7 @@ protected:
         {
             Ekr::tEntity* entity = new Ekr::tEntity();
             tTurretLogic* turret = new tTurretLogic();
-            turret->fSetUnitId(unitId);
+            turret->fSetUnitID(unitId);
             turret->fSetCountry(country);
             entity->fAcquireLogic(turret);
             entity->fAddGameTags(tUnitLogic::cTagSelectable);

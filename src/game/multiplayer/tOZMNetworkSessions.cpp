@@ -892,7 +892,7 @@ void tOZMNetwork::fRefreshPlatformState()
             continue;
         }
         tLocalPlayer& user = mUsers[i];
-        user.mAccountStatus = player->fOnline().fOrviaAccountStatus();
+        user.mAccountStatus = player->fOnline().fGetOrviaAccountStatus();
         const std::array<Ekr::u32, 2> pair = player->fPlatformStatePair();
         std::copy(pair.begin(), pair.end(), user.mPlatformState);
         for (tLobbySlot& slot : mLocalLobby.mSlots)

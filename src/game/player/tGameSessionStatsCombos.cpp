@@ -158,7 +158,7 @@ void tGameSessionStats::fTickCombos(Ekr::f32 dt)
     {
         for (tComboCounter& combo : mCombos)
         {
-            if (combo.fTick(dt) && mPlayer != nullptr)
+            if (combo.fTickCombo(dt) && mPlayer != nullptr)
             {
                 mPlayer->fOnComboEnded();
             }
@@ -232,11 +232,11 @@ tComboKillResult tGameSessionStats::fOnComboKill(const tKillVictim& victim, bool
             const Ekr::Math::tVec3f screen = viewport->fProject(victim.mPosition);
             anchor = {screen.x, screen.y};
         }
-        combo.fAdd(Ekr::fTruncateSaturated<Ekr::u32>(victim.mComboKills), anchor);
+        combo.fAddToCombo(Ekr::fTruncateSaturated<Ekr::u32>(victim.mComboKills), anchor);
     }
     const bool grouped = host.fGroupedCombos();
     result.mCount = grouped ? combo.mCount / 5 + 1 : combo.mCount;
-    const bool bonus = grouped ? combo.mCount % 5 == 0 : combo.fBonus().mEarned;
+    const bool bonus = grouped ? combo.mCount % 5 == 0 : combo.fComboBonus().mEarned;
     if (!bonus)
     {
         return result;

@@ -706,7 +706,7 @@ public:
     // The view when nothing else gives one: from (0, 15, 120) towards the origin.
     static Ekr::Math::tMat3f fDefaultViewTransform() noexcept;
     tCameraControllerStack& fCameraStack() noexcept { return mControl->mCameraStack; }
-    Ekr::tCameraController* fTopCamera() const noexcept;
+    Ekr::tCameraController* fTopCameraSlot() const noexcept;
     // Every controller deactivated and released.
     void fClearCameraStack() { mControl->mCameraStack.fClear(); }
     // Pushed on top and activated.
@@ -951,7 +951,7 @@ public:
     // The UI data rebuilt from the profile (its hero records, in the profile's order).
     void fRebuildData();
     void fSetHeroReward(const Ekr::tStringPtr& key);
-    void fClearHeroRewards() noexcept { mHeroRewards.clear(); }
+    void fClearHeroRewardCount() noexcept { mHeroRewards.clear(); }
     // The last hero of the reward list becomes the UI data's reward hero; nothing for an empty
     // list.
     void fShowLastHeroReward();

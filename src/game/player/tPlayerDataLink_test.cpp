@@ -75,7 +75,7 @@ TEST_F(PlayerDataLink, AHeroRewardReplacesTheListWithAListedHero)
     // Shown, the last reward becomes the UI data's reward hero; an empty list changes nothing.
     mPlayer->fShowLastHeroReward();
     EXPECT_EQ(mPlayer->fData().fRewardHero().fView(), "Baker");
-    mPlayer->fClearHeroRewards();
+    mPlayer->fClearHeroRewardCount();
     mPlayer->fShowLastHeroReward();
     EXPECT_EQ(mPlayer->fData().fRewardHero().fView(), "Baker");
 }

@@ -218,7 +218,7 @@ TEST_F(PlayerFrame, TheViewFollowsTheCurrentUnitUnlessAShellCameraRides)
     const Ekr::Math::tVec3f eye = mViewport->fCamera().fEye();
     mPlayer->fSetCurrentUnitLogic(unit.fGetRawPtr());
     tPlayerViewInfo view = mPlayer->fViewInfo(entity.fGetRawPtr());
-    EXPECT_EQ(view.mCamera, mPlayer->fTopCamera());
+    EXPECT_EQ(view.mCamera, mPlayer->fTopCameraSlot());
     EXPECT_EQ(view.mUser, mUser.fGetRawPtr());
     EXPECT_EQ(view.mFocus.x, 5.0f);
     EXPECT_EQ(view.mFocus.z, 7.0f);
@@ -328,7 +328,7 @@ TEST_F(PlayerFrame, AVersusPathWaitsForTheSkipInputAndCamerasComeUnstuck)
     EXPECT_FALSE(path->fStuckToNode());
     // A camera above the path (a focus view) is the one told to blend back.
     mPlayer->fPushRTSCamera(nullptr);
-    tUseUnitCamera* const rts = mPlayer->fTopCamera()->fCast<tUseUnitCamera>();
+    tUseUnitCamera* const rts = mPlayer->fTopCameraSlot()->fCast<tUseUnitCamera>();
     ASSERT_NE(rts, nullptr);
     rts->mUpdateFlags = tUseUnitCamera::cFollowFocus;
 
@@ -343,7 +343,7 @@ TEST_F(PlayerFrame, AVersusPathWaitsForTheSkipInputAndCamerasComeUnstuck)
     mPad->fPushState(state);
     scene.fTick(0.1f);
     EXPECT_FALSE(mPlayer->fCameraPathRunning());
-    ASSERT_EQ(mPlayer->fTopCamera(), rts);
+    ASSERT_EQ(mPlayer->fTopCameraSlot(), rts);
     EXPECT_EQ(rts->mUpdateFlags, 6u) << "bits 1 and 2 set, bit 0 cleared";
 
     // The focus comes unstuck only once its time has run out.
@@ -529,7 +529,7 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     // A running combo's window: it runs down in play, not while paused.
     tComboCounter combo;
     combo.mWindow = 2.0f;
-    combo.fAdd(3, {0.0f, 0.0f});
+    combo.fAddToCombo(3, {0.0f, 0.0f});
     mPlayer->fStats().fCombos().push_back(combo);
 
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());

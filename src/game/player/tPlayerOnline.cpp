@@ -339,7 +339,7 @@ void tPlayerOnline::fOnAppParameters(bool succeeded,
     fSetWebServer(succeeded ? fHostFromAppParameters(parameters) : Ekr::tStringPtr());
 }
 
-Ekr::s32 tPlayerOnline::fOrviaAccountStatus() const
+Ekr::s32 tPlayerOnline::fGetOrviaAccountStatus() const
 {
     if (fDevSwitch(gHasAccountSwitch))
     {
@@ -574,7 +574,7 @@ void tPlayerOnline::fRedeemOrviaReward(const avuservices::OrviaReward& reward)
     events.fCommitWalletTransaction(award);
 }
 
-Ekr::s32 tPlayerOnline::fOrviaRewardCost(std::string_view rewardId) const
+Ekr::s32 tPlayerOnline::fGetOrviaRewardCost(std::string_view rewardId) const
 {
     if (!mRewards)
     {

@@ -99,7 +99,7 @@ public:
     static constexpr Ekr::s32 cOrviaAccountUnknown = 0;
     static constexpr Ekr::s32 cOrviaAccountUnlinked = 1;
     static constexpr Ekr::s32 cOrviaAccountLinked = 2;
-    Ekr::s32 fOrviaAccountStatus() const;
+    Ekr::s32 fGetOrviaAccountStatus() const;
     // The platform's rewards changed what the player owns: the player's UI data reads the
     // profile again and the UI hears "OnOrviaRewardChanged".
     void fUpdateOrviaRewards();
@@ -120,7 +120,7 @@ public:
     void fRedeemOrviaRewards();
     void fRedeemOrviaReward(const avuservices::OrviaReward& reward);
     // UI "getOrviaRewardCost": the value of the first reward with that id; -1 without one.
-    Ekr::s32 fOrviaRewardCost(std::string_view rewardId) const;
+    Ekr::s32 fGetOrviaRewardCost(std::string_view rewardId) const;
     // UI "handleOrviaAction": the platform's overlay on the item; an answer of 1 shows the
     // no-internet message box, any other answer but 0 and 4 the failure box. The overlay's
     // answer.

@@ -245,8 +245,8 @@ TEST_F(PlayerOrvia, AHugeCountBoughtIsRedeemedInBoundedSteps)
 TEST_F(PlayerOrvia, TheUiPricesRewardsAndOpensTheOverlay)
 {
     fRewards().mRewards = {fReward("r1", true, 1)};
-    EXPECT_EQ(mPlayer->fOnline().fOrviaRewardCost("r1"), 500);
-    EXPECT_EQ(mPlayer->fOnline().fOrviaRewardCost("R1"), -1);
+    EXPECT_EQ(mPlayer->fOnline().fGetOrviaRewardCost("r1"), 500);
+    EXPECT_EQ(mPlayer->fOnline().fGetOrviaRewardCost("R1"), -1);
     EXPECT_EQ(mPlayer->fOnline().fHandleOrviaAction(Ekr::tStringPtr("r1")), Online::cOrviaOverlayFailed);
     EXPECT_EQ(mHost.mBoxes, std::vector<std::string>{"Orvia_OpenFailure_Header/Orvia_OpenFailure_Msg"});
     Platform::Orvia::Test::tSettings settings;
@@ -321,15 +321,15 @@ TEST_F(PlayerOrvia, AChosenWebServerReloadsTheStoreAndAsksForTheClan)
 // session not yet known is unknown.
 TEST_F(PlayerOrvia, TheAccountStatusCanBeForced)
 {
-    EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountUnknown);
+    EXPECT_EQ(mPlayer->fOnline().fGetOrviaAccountStatus(), tPlayerOnline::cOrviaAccountUnknown);
     {
         Ekr::tScopedDevVar unknown("Player_OrviaAccountUnknown_ForceTrue", "true");
-        EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountUnknown);
+        EXPECT_EQ(mPlayer->fOnline().fGetOrviaAccountStatus(), tPlayerOnline::cOrviaAccountUnknown);
         Ekr::tScopedDevVar linked("Player_HasOrviaAccount_ForceTrue", "true");
-        EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountLinked);
+        EXPECT_EQ(mPlayer->fOnline().fGetOrviaAccountStatus(), tPlayerOnline::cOrviaAccountLinked);
     }
     Ekr::tScopedDevVar linked("Player_HasOrviaAccount_ForceTrue", "true");
-    EXPECT_EQ(mPlayer->fOnline().fOrviaAccountStatus(), tPlayerOnline::cOrviaAccountLinked);
+    EXPECT_EQ(mPlayer->fOnline().fGetOrviaAccountStatus(), tPlayerOnline::cOrviaAccountLinked);
 }
 
 // The application parameters' "appServUrl" names the host by its "loadbalancerUrl": a value

@@ -120,7 +120,7 @@ protected:
             Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)),
             Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f)));
         tUnitLogic* unit = logic != nullptr ? logic : new tUnitLogic();
-        unit->fSetUnitId(Ekr::tStringPtr("GRUNT"));
+        unit->fSetUnitID(Ekr::tStringPtr("GRUNT"));
         unit->fSetCountry(Ekr::tStringPtr("USA"));
         entity->fAcquireLogic(unit);
         entity->fMoveTo(at);

@@ -110,7 +110,7 @@ protected:
             ++mSpawns[unitId.fCStr()];
             Ekr::tEntity* entity = new Ekr::tEntity();
             tTurretLogic* turret = new tTurretLogic();
-            turret->fSetUnitId(unitId);
+            turret->fSetUnitID(unitId);
             turret->fSetCountry(country);
             turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(
                 unitId == tStringPtr("GUN") ? *mGun : *mCannon, tStringPtr(""), false);

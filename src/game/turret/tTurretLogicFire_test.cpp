@@ -125,7 +125,7 @@ protected:
     {
         mTurretEntity = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
         tListeningTurret* turret = new tListeningTurret();
-        turret->fSetUnitId(Ekr::tStringPtr("GUN"));
+        turret->fSetUnitID(Ekr::tStringPtr("GUN"));
         turret->fSetCountry(Ekr::tStringPtr("USA"));
         turret->fSetTeam(0);
         turret->fWeaponStation(0);
@@ -162,7 +162,7 @@ protected:
         entity->fAddChild(box);
         entity->fMoveTo(from);
         tRoadWalker* walker = new tRoadWalker();
-        walker->fSetUnitId(Ekr::tStringPtr("GRUNT"));
+        walker->fSetUnitID(Ekr::tStringPtr("GRUNT"));
         walker->fSetCountry(Ekr::tStringPtr("USA"));
         walker->fSetTeam(1);
         walker->fSetCreationType(tUnitLogic::cCreationFromGenerator);

@@ -142,7 +142,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
         player->fSetCurrentUnit(nullptr);
     }
     // Only the turret's own camera is popped, and only while it is on top.
-    if (found->mCamera != nullptr && player->fTopCamera() == found->mCamera)
+    if (found->mCamera != nullptr && player->fTopCameraSlot() == found->mCamera)
     {
         player->fPopCamera();
     }
@@ -299,7 +299,7 @@ void tTurretLogic::fControlStep(f32 dt)
     }
     tUnitCameraState& camera = mControlState->mCamera;
     tWeapon* weapon = fWeapon0();
-    const bool cameraActive = user->mCamera != nullptr && driver->fTopCamera() == user->mCamera;
+    const bool cameraActive = user->mCamera != nullptr && driver->fTopCameraSlot() == user->mCamera;
     const bool blocked = weapon != nullptr && weapon->fShellCamActive();
     const tGameController& controller = driver->fGameController();
     if (blocked)

@@ -170,7 +170,7 @@ protected:
         {
             turret = new tTurretLogic();
         }
-        turret->fSetUnitId(tStringPtr(unitId));
+        turret->fSetUnitID(tStringPtr(unitId));
         turret->fSetCountry(tStringPtr("USA"));
         for (u32 b = 0; b < banks && weapons > 0; ++b)
         {
@@ -1623,20 +1623,20 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     viewport->fCamera().fSetTripod(view);
     const tPlayerPtr player(new tPlayer(user));
     player->fPushRTSCamera(nullptr);
-    const Ekr::tCameraController* below = player->fTopCamera();
+    const Ekr::tCameraController* below = player->fTopCameraSlot();
     ASSERT_NE(below, nullptr);
     ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
-    EXPECT_NE(player->fTopCamera(), below);
-    EXPECT_EQ(player->fTopCamera(), turret->fControlState().mUsers[0].mCamera);
-    const tUseUnitCamera* const camera = player->fTopCamera()->fCast<tUseUnitCamera>();
+    EXPECT_NE(player->fTopCameraSlot(), below);
+    EXPECT_EQ(player->fTopCameraSlot(), turret->fControlState().mUsers[0].mCamera);
+    const tUseUnitCamera* const camera = player->fTopCameraSlot()->fCast<tUseUnitCamera>();
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->fTargetUnit(), turret) << "the turret camera follows the turret";
-    EXPECT_NE(player->fTopCamera()->fCast<tTurretCamera>(), nullptr);
+    EXPECT_NE(player->fTopCameraSlot()->fCast<tTurretCamera>(), nullptr);
     const tVec3f facing = turret->fLocalToWorldDir(turret->fFacing());
     EXPECT_NEAR(facing.x, -1.0f, 1e-5f);
     EXPECT_NEAR(facing.z, 0.0f, 1e-5f);
     EXPECT_TRUE(turret->fEndUse(player.fGetRawPtr()));
-    EXPECT_EQ(player->fTopCamera(), below);
+    EXPECT_EQ(player->fTopCameraSlot(), below);
     player->fClearCameraStack();
     user->fSetViewport(nullptr, nullptr);
 }

@@ -120,7 +120,7 @@ public:
     bool fDropFinished() const noexcept { return mDropFinished != 0; }
     // The smoke markers the unit's wave dropped on its path; the carrier reads them as drop
     // points. Held until the carrier leaves.
-    void fAddSmokeMarker(Ekr::tRefCounter* marker)
+    void fAddDropMarker(Ekr::tRefCounter* marker)
     {
         mSmokeMarkers.fPushBack(Ekr::tRefCounterPtr<Ekr::tRefCounter>(marker));
     }

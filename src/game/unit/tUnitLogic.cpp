@@ -87,7 +87,7 @@ void tUnitLogic::fSetUnitType(s32 type) noexcept
     mUnitTypeSet = true;
 }
 
-void tUnitLogic::fSetUnitId(const tStringPtr& unitId)
+void tUnitLogic::fSetUnitID(const tStringPtr& unitId)
 {
     if (mLocKey == mUnitId)
     {

@@ -200,7 +200,7 @@ public:
     void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
     const Ekr::tStringPtr& fUnitId() const noexcept { return mUnitId; }
     // A localisation key that was the old unit id follows the new one.
-    void fSetUnitId(const Ekr::tStringPtr& unitId);
+    void fSetUnitID(const Ekr::tStringPtr& unitId);
     const Ekr::tStringPtr& fLocKey() const noexcept { return mLocKey; }
     Ekr::s32 fCreationType() const noexcept { return mCreationType; }
     void fSetCreationType(Ekr::s32 type) noexcept { mCreationType = type; }

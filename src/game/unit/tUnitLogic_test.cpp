@@ -217,7 +217,7 @@ protected:
             unit.mEntity->fSetEnumValue(type, value);
         }
         unit.mEntity->fAddGameTags(tags);
-        unit.mLogic->fSetUnitId(tStringPtr(unitId));
+        unit.mLogic->fSetUnitID(tStringPtr(unitId));
         unit.mLogic->fSetCountry(tStringPtr(country));
         unit.mEntity->fAcquireLogic(unit.mLogic);
         unit.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
@@ -298,9 +298,9 @@ TEST_F(UnitLogic, RowValuesAndTheirAbsence)
 
     const tUnit tank = fSpawnUnit("TANK");
     EXPECT_EQ(tank.mLogic->fLocKey(), tStringPtr("TANK"));
-    tank.mLogic->fSetUnitId(tStringPtr("TANK2"));
+    tank.mLogic->fSetUnitID(tStringPtr("TANK2"));
     EXPECT_EQ(tank.mLogic->fLocKey(), tStringPtr("TANK2"));
-    soldier.mLogic->fSetUnitId(tStringPtr("SOLDIER2"));
+    soldier.mLogic->fSetUnitID(tStringPtr("SOLDIER2"));
     EXPECT_EQ(soldier.mLogic->fLocKey(), tStringPtr("LOC_SOLDIER"));
 
     for (const tUnit& none : {fSpawnUnit("NOBODY"), fSpawnUnit("SOLDIER", {}, 0, "GB")})
@@ -335,7 +335,7 @@ TEST_F(UnitLogic, EntityValuesApplyOnceAtTheFirstSpawn)
     // A second spawn re-applies nothing.
     unit.mEntity->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
     unit.mEntity->fSetEnumValue(tUnitLogic::cEnumDamageTransferMultiplier, 0);
-    unit.mLogic->fSetUnitId(tStringPtr("TANK"));
+    unit.mLogic->fSetUnitID(tStringPtr("TANK"));
     unit.mLogic->fOnSpawn();
     EXPECT_EQ(unit.mLogic->fTeam(), TEAM_1);
     EXPECT_EQ(unit.mLogic->fUnitType(), UNIT_TYPE_INFANTRY);
@@ -486,7 +486,7 @@ TEST_F(UnitLogic, FacingStepsWrapTurnTheTeamDirectionAndTurnGhosts)
     // A ghost is not placed: it keeps step 0 and turns its entity with every step.
     tUnit ghost{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
     turned(*ghost.mEntity);
-    ghost.mLogic->fSetUnitId(tStringPtr("TURRET"));
+    ghost.mLogic->fSetUnitID(tStringPtr("TURRET"));
     ghost.mLogic->fSetCountry(tStringPtr("WIDE"));
     ghost.mLogic->fSetCreationType(tUnitLogic::cCreationGhost);
     ghost.mEntity->fAcquireLogic(ghost.mLogic);
@@ -525,7 +525,7 @@ TEST_F(UnitLogic, NamedChildrenGiveOffsetsAnchorsAndTheDebrisParent)
     };
     tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
     build(*unit.mEntity);
-    unit.mLogic->fSetUnitId(tStringPtr("TANK"));
+    unit.mLogic->fSetUnitID(tStringPtr("TANK"));
     unit.mLogic->fSetCountry(tStringPtr("USA"));
     unit.mLogic->fSetAlternateDebrisMeshParent(tStringPtr("wreck"));
     unit.mLogic->fSetTeam(TEAM_1);
@@ -596,7 +596,7 @@ TEST_F(UnitLogic, RunListsAndLevelListsFollowSpawnPauseDeleteAndTeam)
 
     // Display-only units stay out of the level's lists.
     tUnit display{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
-    display.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+    display.mLogic->fSetUnitID(tStringPtr("SOLDIER"));
     display.mLogic->fSetCountry(tStringPtr("USA"));
     display.mLogic->fSetTeam(TEAM_1);
     display.mLogic->fSetCreationType(tUnitLogic::cCreationDisplayPurposes);
@@ -1062,7 +1062,7 @@ TEST_F(UnitLogic, HitsReachTheHealthBarAndTheOwnersStatisticsAndRemovalTheOwner)
     for (const s32 creation : {tUnitLogic::cCreationFromLevel, tUnitLogic::cCreationGhost})
     {
         tUnit held{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
-        held.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+        held.mLogic->fSetUnitID(tStringPtr("SOLDIER"));
         held.mLogic->fSetCountry(tStringPtr("USA"));
         held.mLogic->fSetCreationType(creation);
         held.mLogic->fSetOwningPlayer(4);
@@ -1190,7 +1190,7 @@ TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
     boss->fSetEnumValue(tUnitLogic::cEnumSpecialLevelObject, SPECIAL_LEVEL_OBJECT_BOSS);
     boss->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     tUnit part{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
-    part.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+    part.mLogic->fSetUnitID(tStringPtr("SOLDIER"));
     part.mLogic->fSetCountry(tStringPtr("USA"));
     part.mLogic->fSetTeam(TEAM_1);
     part.mEntity->fAcquireLogic(part.mLogic);
@@ -1498,7 +1498,7 @@ protected:
         mCrusher = new tCrusherUnit();
         Ekr::tEntity* entity = new Ekr::tEntity();
         entity->fSetEnumValue(tLevelLogic::cEnumTeam, team);
-        mCrusher->fSetUnitId(tStringPtr("TANK"));
+        mCrusher->fSetUnitID(tStringPtr("TANK"));
         mCrusher->fSetCountry(tStringPtr("USA"));
         if (type >= 0)
         {
@@ -1514,7 +1514,7 @@ protected:
         tUnit unit{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
         unit.mEntity->fSetEnumValue(tLevelLogic::cEnumTeam, team);
         unit.mEntity->fAddGameTags(tags);
-        unit.mLogic->fSetUnitId(tStringPtr("SOLDIER"));
+        unit.mLogic->fSetUnitID(tStringPtr("SOLDIER"));
         unit.mLogic->fSetCountry(tStringPtr("USA"));
         unit.mLogic->fSetUnitType(type);
         unit.mEntity->fAcquireLogic(unit.mLogic);
@@ -1953,7 +1953,7 @@ TEST_F(UnitLogic, ThreeHundredUnitsUpdateOnFourWorkers)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         tUnitLogic* unit = new tUnitLogic();
-        unit->fSetUnitId(tStringPtr(i % 2 == 0 ? "SOLDIER" : "TANK"));
+        unit->fSetUnitID(tStringPtr(i % 2 == 0 ? "SOLDIER" : "TANK"));
         unit->fSetCountry(tStringPtr("USA"));
         entity->fAcquireLogic(unit);
         entity->fAttachAndSpawn(&graph->fRootEntity());
@@ -2089,7 +2089,7 @@ TEST_F(UnitLogic, LinkedChildrenAreFoundByTheirValuesAndLetGoWithTheParent)
             }
             child->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
             tUnitLogic* unit = new tUnitLogic();
-            unit->fSetUnitId(tStringPtr("SOLDIER"));
+            unit->fSetUnitID(tStringPtr("SOLDIER"));
             unit->fSetCountry(tStringPtr("USA"));
             child->fAcquireLogic(unit);
             e.fAddChild(child);
@@ -2446,7 +2446,7 @@ TEST_F(UnitDestruction, PiecesBreakingOffAMovingUnitFlyOnWithIt)
         fAddStateChild(*entity, 0x2);
         fAddStateChild(*entity, 0x1, Gav::tEntityStateChange::cTagSpawnAsDebris);
         tUnitLogic* unit = moving ? new tMovingUnit() : new tUnitLogic();
-        unit->fSetUnitId(tStringPtr("TANK"));
+        unit->fSetUnitID(tStringPtr("TANK"));
         unit->fSetCountry(tStringPtr("USA"));
         entity->fSetEnumValue(tLevelLogic::cEnumTeam, TEAM_0);
         entity->fAcquireLogic(unit);
@@ -2885,7 +2885,7 @@ TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTh
 
     // A delivered tank of player 3: spawn and removal switch the owner's delivery state.
     tUnit tank{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
-    tank.mLogic->fSetUnitId(tStringPtr("TANK"));
+    tank.mLogic->fSetUnitID(tStringPtr("TANK"));
     tank.mLogic->fSetCountry(tStringPtr("USA"));
     tank.mLogic->fSetOwningPlayer(3);
     fSetUnit("tank", tank.mLogic);
@@ -2995,7 +2995,7 @@ TEST_F(UnitLogicScript, AudioChildrenGivenBeforeTheSpawnWaitForIt)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     tUnit tank{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()), new tUnitLogic()};
-    tank.mLogic->fSetUnitId(tStringPtr("TANK"));
+    tank.mLogic->fSetUnitID(tStringPtr("TANK"));
     tank.mLogic->fSetCountry(tStringPtr("USA"));
     tank.mEntity->fAcquireLogic(tank.mLogic);
     const Ekr::tRefCounterPtr<Ekr::tEntity> early = fAudioChild();
@@ -3139,7 +3139,7 @@ TEST_F(UnitLogic, TheAIFireDelayStopsFireWhenItRunsOut)
     const auto fire = [&]
     {
         unit.mLogic->fHandleWeaponAction(WEAPON_ACTION_FIRE_INTERNAL, 0);
-        ASSERT_TRUE(unit.mLogic->fWeaponStation(0)->fTryFire());
+        ASSERT_TRUE(unit.mLogic->fWeaponStation(0)->fTryFireAll());
         ASSERT_TRUE(weapon.fFiring());
     };
     fire();

@@ -38,7 +38,7 @@ void tMobileTurretLogic::fOnSpawn()
         const tStringPtr unitId = platform->fUnitId();
         const s32 team = platform->fTeam();
         const tStringPtr country = platform->fCountry();
-        fSetUnitId(unitId);
+        fSetUnitID(unitId);
         fSetTeam(team);
         fSetCountry(country);
     }

@@ -96,7 +96,7 @@ void tVehicleLogic::fAdoptTurretChildren(tEntity& entity)
         {
             turret->fSetTeam(fTeam());
             turret->fSetCountry(fCountry());
-            turret->fSetUnitId(fUnitId());
+            turret->fSetUnitID(fUnitId());
             child->fSetEnumValue(cEnumLinkedHitPoints, LINKED_HITPOINTS_TRANSFER);
             turret->fSetHitPointParent(this);
         }

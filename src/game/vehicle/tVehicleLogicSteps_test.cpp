@@ -644,7 +644,7 @@ protected:
             mPaths.push_back(path.fCStr());
             Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
             tVehicleLogic* vehicle = new tVehicleLogic();
-            vehicle->fSetUnitId(Ekr::tStringPtr("JEEP"));
+            vehicle->fSetUnitID(Ekr::tStringPtr("JEEP"));
             vehicle->fSetCountry(Ekr::tStringPtr("USA"));
             entity->fAcquireLogic(vehicle);
             entity->fAttachAndSpawn(&level);
@@ -671,7 +671,7 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
 {
     tMovingVehicle& jeep =
         fVehicle(tVec3f(3.0f, 0.0f, 4.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
-    jeep.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    jeep.fSetUnitID(Ekr::tStringPtr("JEEP"));
     jeep.fSetCountry(Ekr::tStringPtr("USA"));
     jeep.fOwnerEntity()->fSetName(Ekr::tStringPtr("jeep1"));
     jeep.fOwnerEntity()->fMoveTo(tVec3f(9.0f, 0.0f, 9.0f));
@@ -693,13 +693,13 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
 
     // Without FLAG_PARK_VEHICLE, or while the tutorial forbids it, none comes back.
     tMovingVehicle& plain = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
-    plain.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    plain.fSetUnitID(Ekr::tStringPtr("JEEP"));
     plain.fDestroy(true);
     EXPECT_TRUE(plain.fNoRespawn());
     mLevel->mTutDisableVehicleRespawn = 1;
     tMovingVehicle& held =
         fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
-    held.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    held.fSetUnitID(Ekr::tStringPtr("JEEP"));
     held.fDestroy(true);
     EXPECT_TRUE(held.fNoRespawn());
     EXPECT_EQ(mPaths.size(), 1u);
@@ -712,7 +712,7 @@ TEST_F(VehicleRespawn, AMinigameVehicleComesBackAsOneWithAFullBattery)
     tMovingVehicle& jeep = fVehicle(tVec3f(3.0f, 0.0f, 4.0f), tUnitLogic::cTagSelectable |
                                                                   tVehicleLogic::cTagParkVehicle |
                                                                   tVehicleLogic::cTagMinigameUnit);
-    jeep.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    jeep.fSetUnitID(Ekr::tStringPtr("JEEP"));
     jeep.fSetCountry(Ekr::tStringPtr("USA"));
     jeep.fDestroy(true);
     ASSERT_EQ(mSpawned.size(), 1u);
@@ -725,7 +725,7 @@ TEST_F(VehicleRespawn, AMinigameVehicleComesBackAsOneWithAFullBattery)
 
     // Without the tag the same row charges for its 10 s.
     tMovingVehicle& plain = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
-    plain.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    plain.fSetUnitID(Ekr::tStringPtr("JEEP"));
     plain.fSetCountry(Ekr::tStringPtr("USA"));
     plain.fSetPowerLevel(0.0f);
     plain.fStartChargeWait();
@@ -756,10 +756,10 @@ TEST_F(VehicleSteps, AFocalPromptPointFocusesOnTheUnitOnce)
     prompt->fAddGameTags(tVehicleLogic::cTagFocalPrompt);
     again->fAddGameTags(tVehicleLogic::cTagFocalPrompt);
     tMovingVehicle& vehicle = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
-    vehicle.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    vehicle.fSetUnitID(Ekr::tStringPtr("JEEP"));
     vehicle.fSetCountry(Ekr::tStringPtr("USA"));
     tMovingVehicle& none = fVehicle(tVec3f(5.0f, 0.0f, 0.0f));
-    none.fSetUnitId(Ekr::tStringPtr("TANK"));
+    none.fSetUnitID(Ekr::tStringPtr("TANK"));
     none.fSetCountry(Ekr::tStringPtr("USA"));
 
     vehicle.fOnWaypointReached(plain, nullptr);
@@ -921,7 +921,7 @@ TEST_F(VehicleRespawn, AnAdoptedOrBoughtPlayerVehicleIsNotReplaced)
     driver->fSetPlayerId(2);
 
     tMovingVehicle& taken = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
-    taken.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    taken.fSetUnitID(Ekr::tStringPtr("JEEP"));
     taken.fSetCountry(Ekr::tStringPtr("USA"));
     EXPECT_TRUE(taken.fUseDefaultEndTransition());
     ASSERT_TRUE(taken.fTryToUse(driver.fGetRawPtr()));
@@ -934,7 +934,7 @@ TEST_F(VehicleRespawn, AnAdoptedOrBoughtPlayerVehicleIsNotReplaced)
     EXPECT_TRUE(taken.fEndTransitionAtDeath());
 
     tMovingVehicle& adopted = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
-    adopted.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    adopted.fSetUnitID(Ekr::tStringPtr("JEEP"));
     ASSERT_TRUE(adopted.fEnterSeat(*driver, 0));
     EXPECT_EQ(adopted.fOwningPlayer(), 2);
     EXPECT_TRUE(adopted.fPurchased());
@@ -942,7 +942,7 @@ TEST_F(VehicleRespawn, AnAdoptedOrBoughtPlayerVehicleIsNotReplaced)
     EXPECT_TRUE(adopted.fNoRespawn());
 
     tMovingVehicle& bought = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), player);
-    bought.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    bought.fSetUnitID(Ekr::tStringPtr("JEEP"));
     bought.fSetPurchased(true);
     bought.fDestroy(true);
     EXPECT_TRUE(bought.fNoRespawn());

@@ -228,7 +228,7 @@ protected:
                 ->fEnsureBank(static_cast<Ekr::u32>(i))
                 ->fAddWeapon(*weaponDesc, Ekr::tStringPtr(""), false);
         }
-        vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
+        vehicle->fSetUnitID(Ekr::tStringPtr(unitId));
         vehicle->fSetCountry(Ekr::tStringPtr("USA"));
         vehicle->fSetTeam(1);
         vehicle->fSetPowerLevel(battery);
@@ -563,7 +563,7 @@ TEST_F(VehicleSeats, TurretsBelowTakeTheVehiclesSideAndASelectableOneIsControlla
     tVehicleLogic* vehicle = new tVehicleLogic();
     vehicle->fSetTeam(1);
     vehicle->fSetCountry(Ekr::tStringPtr("USSR"));
-    vehicle->fSetUnitId(Ekr::tStringPtr("APC"));
+    vehicle->fSetUnitID(Ekr::tStringPtr("APC"));
     entity->fAcquireLogic(vehicle);
     entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     mVehicles.push_back(entity);
@@ -721,7 +721,7 @@ TEST_F(VehicleTimers, WeaponsOfAVehicleTurningInStepsAimAlongItsForwardAxis)
     entity->fMoveToXForm(Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f),
                                            tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 0.0f)));
     tVehicleLogic* car = new tVehicleLogic();
-    car->fSetUnitId(Ekr::tStringPtr("GUNCAR"));
+    car->fSetUnitID(Ekr::tStringPtr("GUNCAR"));
     car->fSetCountry(Ekr::tStringPtr("USA"));
     car->fSetTeam(1);
     car->fSetPowerLevel(0.5f);

@@ -139,7 +139,7 @@ void tVehiclePassengerLogic::fOnSpawn()
         vehicle->fTakeRider(*self);
     }
     fSetCountry(owner != nullptr ? owner->fCountry() : Ekr::tStringPtr());
-    fSetUnitId(Ekr::tStringPtr("PASSENGER_01"));
+    fSetUnitID(Ekr::tStringPtr("PASSENGER_01"));
     // Without a value the passenger gets 4 (no bar); a passenger of spawn kind 2 always has one.
     bool healthBar = true;
     if (self != nullptr && self->fQueryEnumValue(cEnumSpawnKind, -1) != 2)

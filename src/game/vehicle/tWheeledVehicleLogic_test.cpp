@@ -609,7 +609,7 @@ protected:
             child->fSetParentRelativeXForm(at);
         }
         tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
-        vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
+        vehicle->fSetUnitID(Ekr::tStringPtr(unitId));
         vehicle->fSetTeam(TEAM_1);
         vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
         entity->fAcquireLogic(vehicle);
@@ -1087,8 +1087,8 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
     viewport->fSetCamera(before);
     tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
     const tPlayerPtr driver = fDriver(truck);
-    ASSERT_NE(driver->fTopCamera(), nullptr);
-    const tVehicleLagCamera* camera = driver->fTopCamera()->fCast<tVehicleLagCamera>();
+    ASSERT_NE(driver->fTopCameraSlot(), nullptr);
+    const tVehicleLagCamera* camera = driver->fTopCameraSlot()->fCast<tVehicleLagCamera>();
     ASSERT_NE(camera, nullptr);
     driver->fCameraStack().fTick(cFrame);
     const Ekr::Gfx::tTripod& view = viewport->fCamera().fTripod();
@@ -1124,8 +1124,8 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
 
     tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {}, 20.0f);
     const tPlayerPtr gunner = fDriver(tank);
-    ASSERT_NE(gunner->fTopCamera(), nullptr);
-    EXPECT_NE(gunner->fTopCamera()->fCast<tVehicleCamera>(), nullptr);
+    ASSERT_NE(gunner->fTopCameraSlot(), nullptr);
+    EXPECT_NE(gunner->fTopCameraSlot()->fCast<tVehicleCamera>(), nullptr);
     tank.fEndUse(*gunner);
     EXPECT_EQ(gunner->fCameraStack().fTopIndexOfClass(tVehicleCamera::fClassId()), -1);
 }

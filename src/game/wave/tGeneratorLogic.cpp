@@ -616,7 +616,7 @@ void tGeneratorLogic::fSetupByTable()
     mDebugTypeName = cells.fString(0);
     if (const tStringPtr unitId = cells.fString(1); !unitId.fEmpty())
     {
-        fSetUnitId(unitId);
+        fSetUnitID(unitId);
     }
     if (const tStringPtr country = cells.fString(2); !country.fEmpty())
     {

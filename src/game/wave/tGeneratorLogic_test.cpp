@@ -405,7 +405,7 @@ TEST_F(Generator, DeletedWithAUnitStillPendingItsSpawnLetsGoOfThatUnit)
         }
         pending = new Ekr::tEntity();
         tRoadWalker* unit = new tRoadWalker();
-        unit->fSetUnitId(tStringPtr("A"));
+        unit->fSetUnitID(tStringPtr("A"));
         unit->fSetCountry(tStringPtr("USA"));
         pending->fAcquireLogic(unit);
         unit->fSetHitPoints(10.0f);

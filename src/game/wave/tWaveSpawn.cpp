@@ -494,7 +494,7 @@ void tWaveSpawn::fDropSmoke(tUnitLogic& unit, tPathEntity& waypoint)
                 mSmokedWaypoints.emplace_back(point);
                 tRefCounterPtr<tWaveSpawnSmokeMarker> record(new tWaveSpawnSmokeMarker(*marker, *point));
                 mSmokeMarkers.push_back(record);
-                unit.fCargo().fAddSmokeMarker(record.fGetRawPtr());
+                unit.fCargo().fAddDropMarker(record.fGetRawPtr());
                 marker->fMoveTo(point->fGetPosition());
             }
         }

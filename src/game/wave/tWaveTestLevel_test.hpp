@@ -80,7 +80,7 @@ protected:
         if (id != "GHOST")
         {
             tRoadWalker* unit = new tRoadWalker();
-            unit->fSetUnitId(Ekr::tStringPtr(id.c_str()));
+            unit->fSetUnitID(Ekr::tStringPtr(id.c_str()));
             unit->fSetCountry(Ekr::tStringPtr("USA"));
             unit->fSetUnitType(id == "V" ? UNIT_TYPE_VEHICLE
                                : id == "AIR" ? UNIT_TYPE_AIR

@@ -69,7 +69,7 @@ void fPlayWeaponRumble(const tWeapon& weapon, tPlayer* player)
     {
         player->fUser()->fRawGamepad().fRumble().fAddEvent(rumble.fEvent(), 1.0f);
     }
-    if (tCameraController* camera = player->fTopCamera())
+    if (tCameraController* camera = player->fTopCameraSlot())
     {
         camera->fAddShake(Math::tVec2f(rumble.mShakeStrength, rumble.mShakeStrength), rumble.mShakeDuration);
     }

@@ -32,7 +32,7 @@ protected:
             entity->fAddChild(box);
         }
         tPickupLogic* pickup = new tPickupLogic();
-        pickup->fSetUnitId(Ekr::tStringPtr("SOLDIER"));
+        pickup->fSetUnitID(Ekr::tStringPtr("SOLDIER"));
         pickup->fSetCountry(Ekr::tStringPtr("USA"));
         pickup->fSetPickupType(type);
         entity->fAcquireLogic(pickup);

@@ -50,7 +50,7 @@ protected:
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         tUnitLogic* unit = new tUnitLogic();
-        unit->fSetUnitId(Ekr::tStringPtr(row));
+        unit->fSetUnitID(Ekr::tStringPtr(row));
         unit->fSetCountry(Ekr::tStringPtr("USA"));
         entity->fAcquireLogic(unit);
         entity->fMoveTo(at);

@@ -746,7 +746,7 @@ tUnitLogic* fScriptCurrentUnit(tPlayer* player)
 
 // A new empty table while index + 1 is below the row count of the game's data table 7 (its
 // first table); a null object past it or without the table.
-Ekr::tScriptObject fScriptGetUnlockedUnitIDs(tPlayer*, Ekr::s32 index)
+Ekr::tScriptObject fGetUnlockedUnitIDs(tPlayer*, Ekr::s32 index)
 {
     const tGameApp* const app = tGameApp::fInstance();
     const Ekr::lip::tDataTableFile* const file = app != nullptr ? app->fLevelTable(7) : nullptr;
@@ -791,7 +791,7 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
         .fFunc("LockInUnitDirect", &fScriptLockInUnitDirect)
         .fFunc("CurrentUnit", &fScriptCurrentUnit)
         .fFunc("PlayerIndex", &fScriptPlayerIndex)
-        .fFunc("GetUnlockedUnitIDs", &fScriptGetUnlockedUnitIDs);
+        .fFunc("GetUnlockedUnitIDs", &fGetUnlockedUnitIDs);
     PlayerProfileScript::fAddMembers(player);
     PlayerBarrageScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);

@@ -165,7 +165,7 @@ void tGameAppContent::fRebuildDebrisRecords()
     const lip::tDataTable* table = fFirstTable(fKeptTable(cBreakablesTable));
     for (u32 index = 0; index < cDebrisRecordCount; ++index)
     {
-        mDebrisRecords[index] = tDebrisRecord();
+        mDebrisRecords[index] = tDebrisTypeRow();
         if (table != nullptr)
         {
             mDebrisRecords[index].fFill(*table, index);
@@ -173,7 +173,7 @@ void tGameAppContent::fRebuildDebrisRecords()
     }
 }
 
-const tDebrisRecord* tGameAppContent::fDebrisRecord(u32 index)
+const tDebrisTypeRow* tGameAppContent::fDebrisRecord(u32 index)
 {
     if (gDebrisApplyTable)
     {

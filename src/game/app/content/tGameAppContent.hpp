@@ -11,7 +11,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
-#include "game/app/records/tDebrisRecord.hpp"
+#include "game/app/records/tDebrisTypeRow.hpp"
 #include "game/level/data/tPerkTables.hpp"
 
 #include <memory>
@@ -117,7 +117,7 @@ public:
     Ekr::tResourcePtr fVehicleTable(const Ekr::tStringPtr& key) const;
 
     // The debris records, rebuilt first when their dev variable asks for it; null beyond them.
-    const tDebrisRecord* fDebrisRecord(Ekr::u32 index);
+    const tDebrisTypeRow* fDebrisRecord(Ekr::u32 index);
     void fRebuildDebrisRecords();
     // The number in the first column of the row of the combo values; 0 without one.
     Ekr::f32 fComboValue(Ekr::u32 index) const;
@@ -151,6 +151,6 @@ private:
     };
     Ekr::tGrowableArray<tVehicleTable> mVehicleTables;
     std::unique_ptr<tPerkTables> mPerkTables;
-    tDebrisRecord mDebrisRecords[cDebrisRecordCount];
+    tDebrisTypeRow mDebrisRecords[cDebrisRecordCount];
 };
 } // namespace Gav

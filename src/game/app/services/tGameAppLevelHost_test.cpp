@@ -173,12 +173,12 @@ TEST_F(tGameAppLevelHost, AtTheTurnsEndTheViewCutsToTheOverviewCamera)
     tPlayer& player = *mApp.fPlayer(0);
     player.fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
     mHost.fEndTurnView(0, nullptr);
-    Ekr::tCameraController* before = player.fTopCamera();
+    Ekr::tCameraController* before = player.fTopCameraSlot();
     EXPECT_TRUE(before == nullptr || before->fCast<tFlyToCamera>() == nullptr);
     const Ekr::tRefCounterPtr<Ekr::tEntity> overview(new Ekr::tEntity);
     overview->fMoveTo(Ekr::Math::tVec3f(4.0f, 30.0f, -8.0f));
     mHost.fEndTurnView(0, overview.fGetRawPtr());
-    Ekr::tCameraController* top = player.fTopCamera();
+    Ekr::tCameraController* top = player.fTopCameraSlot();
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
 }
@@ -209,7 +209,7 @@ TEST_F(tGameAppLevelHost, ADefenderWithInputLeavesTheSelectionView)
     ASSERT_EQ(player.fCameraStack().fCount(), 2u);
     mHost.fLeaveSelectionView(0);
     ASSERT_EQ(player.fCameraStack().fCount(), 1u);
-    EXPECT_NE(player.fTopCamera()->fCast<tRTSCamera>(), nullptr);
+    EXPECT_NE(player.fTopCameraSlot()->fCast<tRTSCamera>(), nullptr);
     mHost.fLeaveSelectionView(0);
     EXPECT_EQ(player.fCameraStack().fCount(), 1u);
     mHost.fLeaveSelectionView(7);
@@ -279,8 +279,8 @@ TEST_F(tGameAppLevelHost, StandardCamerasStartAtTheLevelsCameraPoints)
             SCOPED_TRACE(i);
             tPlayer& player = *mApp.fPlayer(i);
             EXPECT_EQ(player.fCameraStack().fCount(), 1u);
-            ASSERT_NE(player.fTopCamera(), nullptr);
-            EXPECT_NE(player.fTopCamera()->fCast<tRTSCamera>(), nullptr);
+            ASSERT_NE(player.fTopCameraSlot(), nullptr);
+            EXPECT_NE(player.fTopCameraSlot()->fCast<tRTSCamera>(), nullptr);
             const Ekr::Math::tVec3f eye = views[i]->fCamera().fEye();
             EXPECT_NEAR(eye.x, c.mEyes[i].x, 1e-4f);
             EXPECT_NEAR(eye.y, c.mEyes[i].y, 1e-4f);
@@ -485,7 +485,7 @@ TEST_F(tGameAppLevelHost, UnitsBossBarAndFloatingTextsReachEveryLocalPlayer)
     const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
     entity->fMoveTo(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
     tUnitLogic* const boss = new tUnitLogic();
-    boss->fSetUnitId(Ekr::tStringPtr("TANK"));
+    boss->fSetUnitID(Ekr::tStringPtr("TANK"));
     entity->fAcquireLogic(boss);
     boss->fSetStageCount(3);
 
@@ -656,10 +656,10 @@ TEST_F(tGameAppLevelHost, TheEndGameCameraMoveFliesAPlayersCameraToTheTarget)
     tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
     outlets.fMoveCamera(0, *target, 1.5f);
     outlets.fMoveCamera(1, *target, 1.5f);
-    Ekr::tCameraController* top = mApp.fPlayer(0)->fTopCamera();
+    Ekr::tCameraController* top = mApp.fPlayer(0)->fTopCameraSlot();
     ASSERT_NE(top, nullptr);
     EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
-    Ekr::tCameraController* other = mApp.fPlayer(1)->fTopCamera();
+    Ekr::tCameraController* other = mApp.fPlayer(1)->fTopCameraSlot();
     EXPECT_TRUE(other == nullptr || other->fCast<tFlyToCamera>() == nullptr);
     const std::vector<std::string>& calls = outlets.mCalls;
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),

@@ -1010,7 +1010,7 @@ private:
             return Ekr::Math::tMat3f::cIdentity;
         }
         Ekr::Math::tMat3f at = level.fPointAtGround(spot->fGetMatrix());
-        const Ekr::tCameraController* const camera = player.fTopCamera();
+        const Ekr::tCameraController* const camera = player.fTopCameraSlot();
         if (camera != nullptr && camera->fViewport() != nullptr)
         {
             const Ekr::Gfx::tTripod& tripod = camera->fViewport()->fCamera().fTripod();

@@ -136,7 +136,7 @@ const Ekr::lip::tDataTable* tGameUnitServices::fCharacterProps(const Ekr::tStrin
 
 const tDebrisSettings* tGameUnitServices::fDebrisSettings(Ekr::s32 type)
 {
-    const tDebrisRecord* record = type >= 0 ? mApp.fDebrisRecord(static_cast<Ekr::u32>(type)) : nullptr;
+    const tDebrisTypeRow* record = type >= 0 ? mApp.fDebrisRecord(static_cast<Ekr::u32>(type)) : nullptr;
     return record != nullptr ? record->fSettings() : nullptr;
 }
 

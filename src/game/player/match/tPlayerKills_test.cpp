@@ -35,29 +35,29 @@ TEST(ComboCounter, BonusCountsAndWindows)
     const bool expected[] = {false, false, true, false, true, false, false, false, false, true};
     for (Ekr::u32 count = 1; count <= 10; ++count)
     {
-        combo.fAdd(1, {0.0f, 0.0f});
+        combo.fAddToCombo(1, {0.0f, 0.0f});
         ASSERT_EQ(combo.mCount, count);
-        EXPECT_EQ(combo.fBonus().mEarned, expected[count - 1]) << count;
+        EXPECT_EQ(combo.fComboBonus().mEarned, expected[count - 1]) << count;
     }
-    EXPECT_FLOAT_EQ(combo.fBonus().mBonus, 10 * 10.0f * 0.01f);
+    EXPECT_FLOAT_EQ(combo.fComboBonus().mBonus, 10 * 10.0f * 0.01f);
     combo.mCount = 0;
-    EXPECT_FALSE(combo.fBonus().mEarned) << "no kills, no bonus";
+    EXPECT_FALSE(combo.fComboBonus().mEarned) << "no kills, no bonus";
 
     // A kill when the window has run out exactly starts a new combo at the kill's anchor.
     combo.mCount = 4;
-    EXPECT_FALSE(combo.fTick(1.5f));
-    EXPECT_TRUE(combo.fTick(0.5f)) << "timer 0 ends the combo";
+    EXPECT_FALSE(combo.fTickCombo(1.5f));
+    EXPECT_TRUE(combo.fTickCombo(0.5f)) << "timer 0 ends the combo";
     EXPECT_EQ(combo.mCount, 0u);
-    EXPECT_FALSE(combo.fTick(1.0f)) << "an empty combo ends once";
+    EXPECT_FALSE(combo.fTickCombo(1.0f)) << "an empty combo ends once";
     combo.mCount = 7;
     combo.mTimer = 0.0f;
-    combo.fAdd(1, {0.25f, 0.75f});
+    combo.fAddToCombo(1, {0.25f, 0.75f});
     EXPECT_EQ(combo.mCount, 1u);
     EXPECT_EQ(combo.mTimer, 2.0f);
     EXPECT_EQ(combo.mStartAnchor.y, 0.75f);
     // An event inside the window gives a full window again and keeps the first position.
-    combo.fTick(1.5f);
-    combo.fAdd(2, {0.5f, 0.5f});
+    combo.fTickCombo(1.5f);
+    combo.fAddToCombo(2, {0.5f, 0.5f});
     EXPECT_EQ(combo.mCount, 3u);
     EXPECT_EQ(combo.mTimer, 2.0f);
     EXPECT_EQ(combo.mStartAnchor.y, 0.75f);
@@ -85,10 +85,10 @@ TEST(ComboCounter, ThresholdAndSpecialCounts)
     {
         every.mCount = c.mCount;
         listed.mCount = c.mCount;
-        EXPECT_EQ(every.fBonus().mEarned, c.mEvery != 0.0f) << c.mCount;
-        EXPECT_FLOAT_EQ(every.fBonus().mBonus, c.mEvery) << c.mCount;
-        EXPECT_EQ(listed.fBonus().mEarned, c.mListed != 0.0f) << c.mCount;
-        EXPECT_FLOAT_EQ(listed.fBonus().mBonus, c.mListed) << c.mCount;
+        EXPECT_EQ(every.fComboBonus().mEarned, c.mEvery != 0.0f) << c.mCount;
+        EXPECT_FLOAT_EQ(every.fComboBonus().mBonus, c.mEvery) << c.mCount;
+        EXPECT_EQ(listed.fComboBonus().mEarned, c.mListed != 0.0f) << c.mCount;
+        EXPECT_FLOAT_EQ(listed.fComboBonus().mBonus, c.mListed) << c.mCount;
     }
 }
 
@@ -408,10 +408,10 @@ TEST(ComboCounter, CountersAreBuiltFromTheComboTable)
     EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_INFANTRY), 0);
     EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_AIR), 1);
     EXPECT_EQ(stats.fComboIndexOfType(UNIT_TYPE_BOSS), -1);
-    vehicles.fAdd(3, {0.0f, 0.0f});
-    EXPECT_FLOAT_EQ(vehicles.fBonus().mBonus, 3 * 20.0f / 100.0f);
-    vehicles.fAdd(2, {0.0f, 0.0f});
-    EXPECT_FALSE(vehicles.fBonus().mEarned) << "5 is no multiple of a threshold of 0";
+    vehicles.fAddToCombo(3, {0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(vehicles.fComboBonus().mBonus, 3 * 20.0f / 100.0f);
+    vehicles.fAddToCombo(2, {0.0f, 0.0f});
+    EXPECT_FALSE(vehicles.fComboBonus().mEarned) << "5 is no multiple of a threshold of 0";
     tGameSessionStats::fSetComboTables(nullptr, nullptr);
 }
 } // namespace

@@ -269,11 +269,11 @@ void fAddMembers(Ekr::tDataStoreClass& player)
             "requestSetClan",
             +[](tPlayer& p) -> s32 { return p.fStoreCustomer().fRequestSetClan() ? 1 : 0; }))
         .fAddFunction(fBind(
-            "getOrviaAccountStatus", +[](tPlayer& p) { return p.fOnline().fOrviaAccountStatus(); }))
+            "getOrviaAccountStatus", +[](tPlayer& p) { return p.fOnline().fGetOrviaAccountStatus(); }))
         .fAddFunction(fBind(
             "getOrviaRewardCost",
             +[](tPlayer& p, tStringPtr reward)
-            { return p.fOnline().fOrviaRewardCost(reward.fEmpty() ? "" : reward.fCStr()); }))
+            { return p.fOnline().fGetOrviaRewardCost(reward.fEmpty() ? "" : reward.fCStr()); }))
         .fAddFunction(fBind(
             "handleOrviaAction", +[](tPlayer& p, tStringPtr action)
                                  { return static_cast<s32>(p.fOnline().fHandleOrviaAction(action)); }))
@@ -376,7 +376,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                                tHeroRewardUI::cDataStoreName);
             }))
         .fAddFunction(fBind(
-            "clearHeroRewardCount", +[](tPlayer& p) { p.fClearHeroRewards(); }))
+            "clearHeroRewardCount", +[](tPlayer& p) { p.fClearHeroRewardCount(); }))
         .fAddFunction(fBind(
             "rewardUIHero", +[](tPlayer& p, tStringPtr hero) { p.fSetHeroReward(hero); }));
 

@@ -2,7 +2,7 @@
 
 namespace Gav
 {
-void tComboCounter::fAdd(Ekr::u32 n, const Ekr::Math::tVec2f& position)
+void tComboCounter::fAddToCombo(Ekr::u32 n, const Ekr::Math::tVec2f& position)
 {
     if (!(mTimer > 0.0f))
     {
@@ -14,7 +14,7 @@ void tComboCounter::fAdd(Ekr::u32 n, const Ekr::Math::tVec2f& position)
     mCount += n;
 }
 
-bool tComboCounter::fTick(Ekr::f32 dt)
+bool tComboCounter::fTickCombo(Ekr::f32 dt)
 {
     mTimer -= dt;
     if (mTimer <= 0.0f && mCount != 0)
@@ -25,7 +25,7 @@ bool tComboCounter::fTick(Ekr::f32 dt)
     return false;
 }
 
-tComboCounter::tBonus tComboCounter::fBonus() const noexcept
+tComboCounter::tBonus tComboCounter::fComboBonus() const noexcept
 {
     const Ekr::s64 count = mCount;
     if (count == 0)

@@ -45,11 +45,11 @@ struct tComboCounter
 
     // Counts n events: an idle combo (no time left) starts again from 0 at the position; every
     // event restarts the window.
-    void fAdd(Ekr::u32 n, const Ekr::Math::tVec2f& position);
+    void fAddToCombo(Ekr::u32 n, const Ekr::Math::tVec2f& position);
     // Runs the window down. True when it ran out on a running count, which drops to 0: the
     // owner then tells that the combo ended. A window ending on count 0 tells nobody.
-    bool fTick(Ekr::f32 dt);
+    bool fTickCombo(Ekr::f32 dt);
     // Whether the current count earns the bonus, and the count times the bonus percent.
-    tBonus fBonus() const noexcept;
+    tBonus fComboBonus() const noexcept;
 };
 } // namespace Gav

@@ -105,7 +105,7 @@ Ekr::Math::tMat3f tPlayer::fDefaultViewTransform() noexcept
     return fLookTransform(eye, Ekr::Math::tVec3f(-eye.x, -eye.y, -eye.z));
 }
 
-Ekr::tCameraController* tPlayer::fTopCamera() const noexcept
+Ekr::tCameraController* tPlayer::fTopCameraSlot() const noexcept
 {
     const tCameraControllerStack& stack = mControl->mCameraStack;
     return stack.fEmpty() ? nullptr : stack[stack.fCount() - 1];
@@ -262,7 +262,7 @@ void tPlayer::fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration)
 
 Ekr::u8 tPlayer::fRTSCameraInputFrozen() const noexcept
 {
-    Ekr::tCameraController* const top = fTopCamera();
+    Ekr::tCameraController* const top = fTopCameraSlot();
     const tRTSCamera* const rts = top != nullptr ? top->fCast<tRTSCamera>() : nullptr;
     return rts != nullptr ? rts->mInputFrozen : 0;
 }
@@ -330,7 +330,7 @@ void tPlayer::fTickCameraPath(Ekr::f32 dt)
             return;
         }
         if (tUseUnitCamera* const top =
-                fTopCamera() != nullptr ? fTopCamera()->fCast<tUseUnitCamera>() : nullptr)
+                fTopCameraSlot() != nullptr ? fTopCameraSlot()->fCast<tUseUnitCamera>() : nullptr)
         {
             top->mUpdateFlags =
                 (top->mUpdateFlags & ~tUseUnitCamera::cFollowFocus) | tUseUnitCamera::cAfterPath;
@@ -354,7 +354,7 @@ void tPlayer::fUnstickFocus()
     {
         mControl->mFocusTimer = 0.0f;
         if (tUseUnitCamera* const top =
-                fTopCamera() != nullptr ? fTopCamera()->fCast<tUseUnitCamera>() : nullptr)
+                fTopCameraSlot() != nullptr ? fTopCameraSlot()->fCast<tUseUnitCamera>() : nullptr)
         {
             top->mUpdateFlags &= ~tUseUnitCamera::cFollowFocus;
         }
@@ -377,7 +377,7 @@ void tPlayer::fToggleFreeCamera(Ekr::u32 debugInputs)
     {
         return;
     }
-    if (fTopCamera()->fCast<Ekr::tFreeCamera>() != nullptr)
+    if (fTopCameraSlot()->fCast<Ekr::tFreeCamera>() != nullptr)
     {
         fPopCamera();
     }

@@ -45,7 +45,7 @@ TEST_F(PlayerCameras, TheFrontEndCameraHoldsTheViewAndTheEntityCameraNeedsAnEnti
 {
     mPlayer->fPushFrontEndCamera(nullptr);
     ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
-    tFrontEndCamera* const frontEnd = mPlayer->fTopCamera()->fCast<tFrontEndCamera>();
+    tFrontEndCamera* const frontEnd = mPlayer->fTopCameraSlot()->fCast<tFrontEndCamera>();
     ASSERT_NE(frontEnd, nullptr);
     EXPECT_EQ(frontEnd->fPlayer(), mPlayer.fGetRawPtr());
     EXPECT_TRUE(frontEnd->fHasUser(mUser.fGetRawPtr()));
@@ -70,8 +70,8 @@ TEST_F(PlayerCameras, ACameraEntityGetsItsControllerPushed)
         new Ekr::tCameraEntity(Ekr::Math::tMat3f::cIdentity, 1.0f));
     mPlayer->fPushCameraEntityController(camera.fGetRawPtr());
     ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
-    EXPECT_NE(mPlayer->fTopCamera()->fCast<Ekr::tCameraEntityController>(), nullptr);
-    EXPECT_TRUE(mPlayer->fTopCamera()->fIsActive());
+    EXPECT_NE(mPlayer->fTopCameraSlot()->fCast<Ekr::tCameraEntityController>(), nullptr);
+    EXPECT_TRUE(mPlayer->fTopCameraSlot()->fIsActive());
 }
 
 // Either debug input swaps a free camera in and out on top of the others; nothing happens
@@ -85,17 +85,17 @@ TEST_F(PlayerCameras, TheDebugInputsToggleTheFreeCamera)
     EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u) << "other inputs";
     mPlayer->fToggleFreeCamera(32u);
     ASSERT_EQ(mPlayer->fCameraStack().fCount(), 2u);
-    EXPECT_NE(mPlayer->fTopCamera()->fCast<Ekr::tFreeCamera>(), nullptr);
+    EXPECT_NE(mPlayer->fTopCameraSlot()->fCast<Ekr::tFreeCamera>(), nullptr);
     mPlayer->fToggleFreeCamera(64u);
     ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
-    EXPECT_NE(mPlayer->fTopCamera()->fCast<tRTSCamera>(), nullptr);
+    EXPECT_NE(mPlayer->fTopCameraSlot()->fCast<tRTSCamera>(), nullptr);
 }
 
 TEST_F(PlayerCameras, AFreeCameraOnAnEmptyStackStartsAtTheDefaultView)
 {
     mPlayer->fPushFreeCamera(nullptr);
     ASSERT_EQ(mPlayer->fCameraStack().fCount(), 1u);
-    Ekr::tCameraController* const top = mPlayer->fTopCamera();
+    Ekr::tCameraController* const top = mPlayer->fTopCameraSlot();
     EXPECT_NE(top->fCast<Ekr::tFreeCamera>(), nullptr);
     EXPECT_TRUE(top->fHasUser(mUser.fGetRawPtr()));
     mPlayer->fTick(1.0f / 60.0f);
@@ -117,7 +117,7 @@ TEST_F(PlayerCameras, AFreeCameraOnAnEmptyStackStartsAtTheDefaultView)
     Ekr::Math::tMat3f higher = tPlayer::fDefaultViewTransform();
     higher.fSetTranslation(tVec3f(0.0f, 25.0f, 120.0f));
     mPlayer->fPushFlyToCamera(higher, 4.0f);
-    EXPECT_NE(mPlayer->fTopCamera()->fCast<tFlyToCamera>(), nullptr);
+    EXPECT_NE(mPlayer->fTopCameraSlot()->fCast<tFlyToCamera>(), nullptr);
     mPlayer->fTick(2.0f);
     EXPECT_NEAR(mViewport->fCamera().fTripod().mEye.y, 20.0f, 1e-4f);
 
@@ -144,20 +144,20 @@ TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
 {
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "no cameras";
     mPlayer->fPushRTSCamera(nullptr);
-    tRTSCamera* const rts = mPlayer->fTopCamera()->fCast<tRTSCamera>();
+    tRTSCamera* const rts = mPlayer->fTopCameraSlot()->fCast<tRTSCamera>();
     ASSERT_NE(rts, nullptr);
     EXPECT_FALSE(rts->fTiltShift());
     rts->mInputFrozen = 1;
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 1u);
     mPlayer->fPushTiltShiftCamera();
-    ASSERT_NE(mPlayer->fTopCamera()->fCast<tRTSCamera>(), nullptr);
-    EXPECT_TRUE(mPlayer->fTopCamera()->fCast<tRTSCamera>()->fTiltShift());
+    ASSERT_NE(mPlayer->fTopCameraSlot()->fCast<tRTSCamera>(), nullptr);
+    EXPECT_TRUE(mPlayer->fTopCameraSlot()->fCast<tRTSCamera>()->fTiltShift());
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u);
     mPlayer->fPopTiltShiftCamera();
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 1u);
     mPlayer->fPushShellCamera(nullptr);
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "a shell camera is no RTS camera";
-    EXPECT_NE(mPlayer->fTopCamera()->fCast<tUseUnitCamera>(), nullptr);
+    EXPECT_NE(mPlayer->fTopCameraSlot()->fCast<tUseUnitCamera>(), nullptr);
 }
 
 // With keyboard and mouse, the strategy camera's input: its first stick (turn and zoom) is the

@@ -176,7 +176,8 @@ void tPlayer::fSetFocusView(bool open)
     control.mViewTime = 0.0f;
     control.mFocusView = 1;
     stack.fRemoveOfClass(tFocusEventCamera::fClassId());
-    if (tUseUnitCamera* const top = fTopCamera() != nullptr ? fTopCamera()->fCast<tRTSCamera>() : nullptr)
+    if (tUseUnitCamera* const top =
+            fTopCameraSlot() != nullptr ? fTopCameraSlot()->fCast<tRTSCamera>() : nullptr)
     {
         top->mUpdateFlags |= tUseUnitCamera::cFollowFocus;
     }

@@ -65,8 +65,8 @@ protected:
     }
     bool fFocusCameraOnTop() const
     {
-        return mPlayer->fTopCamera() != nullptr &&
-               mPlayer->fTopCamera()->fQueryDerived(tFocusEventCamera::fClassId()) != nullptr;
+        return mPlayer->fTopCameraSlot() != nullptr &&
+               mPlayer->fTopCameraSlot()->fQueryDerived(tFocusEventCamera::fClassId()) != nullptr;
     }
     const std::vector<std::string>& fPromptCalls() const { return mPlayer->fFocalPrompt()->fCalls(); }
 

@@ -28,10 +28,13 @@ struct tMineGroup
     u32 mCount = 0;
 };
 
+// The process-wide table of groups, one per owner.
+using tLandMineGroups = std::vector<tMineGroup>;
+
 // Spawns run on the main thread, and so do all group changes.
-std::vector<tMineGroup>& fGroups()
+tLandMineGroups& fGroups()
 {
-    static std::vector<tMineGroup>* groups = new std::vector<tMineGroup>();
+    static tLandMineGroups* groups = new tLandMineGroups();
     return *groups;
 }
 
@@ -114,7 +117,7 @@ void tLandMineLogic::fJoinOwnerGroup()
     {
         return;
     }
-    std::vector<tMineGroup>& groups = fGroups();
+    tLandMineGroups& groups = fGroups();
     std::erase_if(groups, [](const tMineGroup& group) { return group.mOwner.fIsNull(); });
     tMineGroup* group = nullptr;
     for (tMineGroup& candidate : groups)

@@ -70,7 +70,7 @@ protected:
         tAirborneLogic* aircraft = made != nullptr ? made : new tAirborneLogic();
         aircraft->fSetTeam(TEAM_1);
         aircraft->fSetUnitType(UNIT_TYPE_AIR);
-        aircraft->fSetUnitId(Ekr::tStringPtr(unitId));
+        aircraft->fSetUnitID(Ekr::tStringPtr(unitId));
         entity->fAcquireLogic(aircraft);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mAircraft.push_back(entity);

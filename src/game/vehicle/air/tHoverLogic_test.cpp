@@ -73,7 +73,7 @@ protected:
         tCountingHover* helicopter = new tCountingHover();
         helicopter->fSetTeam(TEAM_1);
         helicopter->fSetUnitType(UNIT_TYPE_AIR);
-        helicopter->fSetUnitId(Ekr::tStringPtr("GUNSHIP"));
+        helicopter->fSetUnitID(Ekr::tStringPtr("GUNSHIP"));
         entity->fAcquireLogic(helicopter);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mHelicopters.push_back(entity);
@@ -237,7 +237,7 @@ TEST_F(HoverRoad, AHitWithAPositionThrowsTheRidersOff)
     rider->fAcquireLogic(new tVehiclePassengerLogic());
     rider->fReparent(entity.fGetRawPtr());
     tHoverLogic* helicopter = new tHoverLogic();
-    helicopter->fSetUnitId(Ekr::tStringPtr("GUNSHIP"));
+    helicopter->fSetUnitID(Ekr::tStringPtr("GUNSHIP"));
     entity->fAcquireLogic(helicopter);
     entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
     mHelicopters.push_back(entity);

@@ -99,7 +99,7 @@ bool tPlayerScreenView::fRayThroughScreenPoint(f32 x, f32 y, Math::tVec3f& origi
 {
     const tPlayer* const player = mStation.fPlayer();
     const tUser* const user = player != nullptr && player->fIsLocalUser() ? player->fUser() : nullptr;
-    const tCameraController* const camera = player != nullptr ? player->fTopCamera() : nullptr;
+    const tCameraController* const camera = player != nullptr ? player->fTopCameraSlot() : nullptr;
     const Gfx::tViewport* const viewport = fViewport();
     if (user == nullptr || camera == nullptr || !camera->fIsActive() || !camera->fHasUser(user) ||
         viewport == nullptr)

@@ -431,7 +431,7 @@ void tWeaponStation::fHandleInput(u32 inputSet, f32 dt)
     }
 }
 
-bool tWeaponStation::fTryFire()
+bool tWeaponStation::fTryFireAll()
 {
     bool fired = false;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
@@ -457,7 +457,7 @@ void tWeaponStation::fSetAIFireOverride(bool value)
     }
 }
 
-void tWeaponStation::fReloadIfNeeded()
+void tWeaponStation::fAutoReload()
 {
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {

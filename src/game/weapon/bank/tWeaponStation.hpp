@@ -91,12 +91,12 @@ public:
     Ekr::f32 fSampleRangeProfile(Ekr::f32 angle, Ekr::f32 blend) const noexcept;
     bool fWantsLocks() const noexcept { return mWantsLocks; }
 
-    // Forwards to every bank (fTryFire: true when any bank fired).
-    bool fTryFire();
+    // Forwards to every bank (fTryFireAll: true when any bank fired).
+    bool fTryFireAll();
     void fEndFire();
     void fSetAIFireOverride(bool value);
     void fSetEnabled(bool enabled);
-    void fReloadIfNeeded();
+    void fAutoReload();
     void fReload();
     void fReloadAfterTimer();
     // Every weapon's barrel spin-up (on) or spin-down sound (script "SpinUp").

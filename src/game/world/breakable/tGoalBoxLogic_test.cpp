@@ -280,7 +280,7 @@ protected:
         fAddChild(*entity, new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-1.0f), tVec3f(1.0f)), false),
                   "zone");
         tGoalBoxLogic* box = new tGoalBoxLogic();
-        box->fSetUnitId(Ekr::tStringPtr("BOX"));
+        box->fSetUnitID(Ekr::tStringPtr("BOX"));
         box->fSetTeam(team);
         box->fSetUnitType(UNIT_TYPE_TOY_BOX);
         entity->fAcquireLogic(box);
@@ -293,7 +293,7 @@ protected:
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         tUnitLogic* unit = new tUnitLogic();
-        unit->fSetUnitId(Ekr::tStringPtr(id));
+        unit->fSetUnitID(Ekr::tStringPtr(id));
         unit->fSetTeam(team);
         entity->fAcquireLogic(unit);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());

@@ -11,7 +11,7 @@ struct tDataTable;
 namespace Gav
 {
 // What a breakable's debris does, thirteen values of a row of the breakables table.
-struct tDebrisRecord
+struct tDebrisTypeRow
 {
     static constexpr Ekr::u32 cValueCount = 13;
     // The columns in member order: 0 to 6, then 8 before 7, then 9 to 12.

@@ -1,4 +1,4 @@
-#include "game/app/records/tDebrisRecord.hpp"
+#include "game/app/records/tDebrisTypeRow.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -6,7 +6,7 @@ namespace Gav
 {
 using namespace Ekr;
 
-void tDebrisRecord::fFill(const lip::tDataTable& table, u32 row)
+void tDebrisTypeRow::fFill(const lip::tDataTable& table, u32 row)
 {
     for (u32 i = 0; i < cValueCount; ++i)
     {
