@@ -24,8 +24,9 @@
 namespace GameTests
 {
 // A display object of a movie source: its kind ("textfield", "button", ...), its place on the
-// stage, its size, its text's size, alignment (0 left, 1 centre, 2 right) and colour, the
-// display path of its parent, and a text field's own text (a string id where it translates).
+// stage, its size, its text's size, alignment (0 left, 1 centre, 2 right) and colour, a button's
+// up and over looks, the display path of its parent, and a text field's own text (a string id
+// where it translates).
 struct tMovieObject
 {
     std::string mKind;
@@ -36,6 +37,8 @@ struct tMovieObject
     double mSize = 0.0;
     int mAlign = 0;
     tRgb mColour;
+    tRgb mUp;
+    tRgb mOver;
     std::string mParent;
     std::string mText;
     bool mTranslate = false;
@@ -94,6 +97,10 @@ inline std::map<std::string, tMovieObject> fMovieObjects(const std::string& movi
             else if (key == "colour" || key == "fill")
             {
                 object.mColour = fColourOfText(value);
+            }
+            else if (key == "up" || key == "over")
+            {
+                (key == "up" ? object.mUp : object.mOver) = fColourOfText(value);
             }
             else if (key == "align")
             {

@@ -8,6 +8,7 @@
 // 720 stage to the window, and from the level's camera. The same at full screen on a display
 // without a window manager: the window covers the display and a button lights under the pointer.
 
+#include "GameHud.hpp"
 #include "GameWindow.hpp"
 #include "StageFit.hpp"
 
@@ -33,75 +34,12 @@ using GameWindowPlayer = tWindowTest;
 
 const std::string cTitle = "Gavrolt: Dellquist 1.0.0.104953";
 
-// A display object of a movie source as its line gives it: its place on the stage (its parents'
-// places added), its size and its colours (a button's up and over looks, a text field's colour).
-struct tStageObject
-{
-    double mX = 0.0;
-    double mY = 0.0;
-    double mWidth = 0.0;
-    double mHeight = 0.0;
-    tRgb mUp;
-    tRgb mOver;
-    tRgb mColour;
-};
-
-tRgb fColourOf(const std::string& text)
-{
-    const unsigned long value = std::strtoul(text.c_str() + 1, nullptr, 16);
-    return {static_cast<int>((value >> 16) & 255), static_cast<int>((value >> 8) & 255),
-            static_cast<int>(value & 255)};
-}
-
-// The objects of the movie source "data/gui/flash/<movie>.swfml", by name.
-std::map<std::string, tStageObject> fStageObjects(const std::string& movie)
-{
-    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "gui" / "flash" / (movie + ".swfml"));
-    std::map<std::string, tStageObject> objects;
-    for (std::string line; std::getline(in, line);)
-    {
-        std::istringstream words(line);
-        std::string kind;
-        std::string name;
-        words >> kind >> name;
-        if (kind != "button" && kind != "textfield" && kind != "clip" && kind != "rect")
-        {
-            continue;
-        }
-        tStageObject object;
-        for (std::string word; words >> word;)
-        {
-            const std::size_t equals = word.find('=');
-            const std::string key = word.substr(0, equals);
-            const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
-            if (key == "x" || key == "y" || key == "w" || key == "h")
-            {
-                (key == "x"   ? object.mX
-                 : key == "y" ? object.mY
-                 : key == "w" ? object.mWidth
-                              : object.mHeight) = std::stod(value);
-            }
-            else if (key == "up" || key == "over" || key == "colour")
-            {
-                (key == "up" ? object.mUp : key == "over" ? object.mOver : object.mColour) = fColourOf(value);
-            }
-            else if (key == "parent" && objects.count(value) != 0)
-            {
-                object.mX += objects[value].mX;
-                object.mY += objects[value].mY;
-            }
-        }
-        objects.emplace(name, object);
-    }
-    return objects;
-}
-
 // The window point of a stage object's middle.
-int fMiddleX(const tStageFit& fit, const tStageObject& o)
+int fMiddleX(const tStageFit& fit, const tMovieObject& o)
 {
     return fit.fX(o.mX + o.mWidth / 2.0);
 }
-int fMiddleY(const tStageFit& fit, const tStageObject& o)
+int fMiddleY(const tStageFit& fit, const tMovieObject& o)
 {
     return fit.fY(o.mY + o.mHeight / 2.0);
 }
@@ -121,21 +59,21 @@ std::optional<tRgb> fPixelOf(const fs::path& path, int x, int y)
 
 // Where a button's look is read: at its middle height, an eighth of its width in, clear of the
 // label centred on it.
-int fLookX(const tStageFit& fit, const tStageObject& button)
+int fLookX(const tStageFit& fit, const tMovieObject& button)
 {
     return fit.fX(button.mX + button.mWidth / 8.0);
 }
 
 // Whether the saved frame shows the button in that look (a few steps of 255 for the drawing's
 // rounding).
-bool fShowsLook(const fs::path& frame, const tStageFit& fit, const tStageObject& button, const tRgb& look)
+bool fShowsLook(const fs::path& frame, const tStageFit& fit, const tMovieObject& button, const tRgb& look)
 {
     const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fMiddleY(fit, button));
     return pixel && fNear(*pixel, look, 6);
 }
 
 // The pixel a button's look is read at, for the messages.
-std::string fAtMiddle(const fs::path& frame, const tStageFit& fit, const tStageObject& button)
+std::string fAtMiddle(const fs::path& frame, const tStageFit& fit, const tMovieObject& button)
 {
     std::ostringstream text;
     const std::optional<tRgb> pixel = fPixelOf(frame, fLookX(fit, button), fMiddleY(fit, button));
@@ -148,7 +86,7 @@ std::string fAtMiddle(const fs::path& frame, const tStageFit& fit, const tStageO
 }
 
 // The pixels of the saved frame within the stage rectangle that are near the colour.
-int fPixelsNearIn(const fs::path& path, const tStageFit& fit, const tStageObject& box, const tRgb& colour)
+int fPixelsNearIn(const fs::path& path, const tStageFit& fit, const tMovieObject& box, const tRgb& colour)
 {
     tFrame frame;
     std::string error;
@@ -309,14 +247,14 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
     const int width = 320;
     const int height = 180;
     const tStageFit fit(width, height);
-    const std::map<std::string, tStageObject> frontEnd = fStageObjects("frontend");
-    const std::map<std::string, tStageObject> results = fStageObjects("endgameroot");
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    const std::map<std::string, tMovieObject> results = fMovieObjects("endgameroot");
     ASSERT_TRUE(frontEnd.count("play") && frontEnd.count("quit") && frontEnd.count("title"));
-    ASSERT_TRUE(results.count("leave") && results.count("outcome") && results.count("defeat") &&
-                results.count("victory"));
-    const tStageObject& play = frontEnd.at("play");
-    const tStageObject& quit = frontEnd.at("quit");
-    const tStageObject& leave = results.at("leave");
+    ASSERT_TRUE(results.count("leave") && results.count("outcome") && results.count("outcome.defeat") &&
+                results.count("outcome.victory"));
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& quit = frontEnd.at("quit");
+    const tMovieObject& leave = results.at("leave");
     const tWindowPoint site = fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
 
     const fs::path folder = tree.fTree() / "frames";
@@ -390,8 +328,8 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
             at, 6000,
             [&](const fs::path& frame)
             {
-                return fPixelsNearIn(frame, fit, results.at("outcome"), results.at("defeat").mColour) +
-                           fPixelsNearIn(frame, fit, results.at("outcome"), results.at("victory").mColour) >=
+                return fPixelsNearIn(frame, fit, results.at("outcome"), results.at("outcome.defeat").mColour) +
+                           fPixelsNearIn(frame, fit, results.at("outcome"), results.at("outcome.victory").mColour) >=
                        100;
             });
         if (!ended)
@@ -407,7 +345,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
                            {
                                return fShowsLook(frame, fit, play, play.mUp) && fCratePixels(frame) >= 20 &&
                                       fPixelsNearIn(frame, fit, results.at("outcome"),
-                                                    results.at("defeat").mColour) == 0;
+                                                    results.at("outcome.defeat").mColour) == 0;
                            });
         if (!back)
         {
@@ -490,12 +428,12 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
         "if (GameApp.CurrentLevelLoadInfo().LevelIndex == 0) GameApp.LoadLevel(MapType.Dev, 0)");
     tree.fWrite("damage.ini", "AAACheats_DamageTimes = 10\n");
     const tStageFit fit(320, 180);
-    const std::map<std::string, tStageObject> results = fStageObjects("endgameroot");
+    const std::map<std::string, tMovieObject> results = fMovieObjects("endgameroot");
     ASSERT_TRUE(results.count("retry") && results.count("next") && results.count("leave") &&
-                results.count("outcome") && results.count("defeat"));
-    const tStageObject& retry = results.at("retry");
-    const tStageObject& next = results.at("next");
-    const tStageObject& leave = results.at("leave");
+                results.count("outcome") && results.count("outcome.defeat"));
+    const tMovieObject& retry = results.at("retry");
+    const tMovieObject& next = results.at("next");
+    const tMovieObject& leave = results.at("leave");
     const fs::path folder = tree.fTree() / "frames";
     TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "320x180", "--log", "Input",
                                                    "--save-frames", folder.string(), "--save-every", "5"},
@@ -518,7 +456,7 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
         ended = fFrameWhere(at, 6000,
                             [&](const fs::path& frame) {
                                 return fPixelsNearIn(frame, fit, results.at("outcome"),
-                                                     results.at("defeat").mColour) >= 100;
+                                                     results.at("outcome.defeat").mColour) >= 100;
                             });
         if (!ended)
         {
@@ -537,7 +475,7 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
                            {
                                return fCratePixels(frame) >= 20 &&
                                       fPixelsNearIn(frame, fit, results.at("outcome"),
-                                                    results.at("defeat").mColour) == 0;
+                                                    results.at("outcome.defeat").mColour) == 0;
                            });
         at.fWaitFrames(150);
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
@@ -576,10 +514,10 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
         << "<Settings><display xres=\"640\" yres=\"480\" fullscreen=\"1\" vsync=\"0\"/>"
            "<rendering shadowQuality=\"0\" ssao=\"0\"/></Settings>\n";
     const tStageFit fit(640, 480);
-    const std::map<std::string, tStageObject> frontEnd = fStageObjects("frontend");
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
     ASSERT_TRUE(frontEnd.count("play") && frontEnd.count("quit"));
-    const tStageObject& play = frontEnd.at("play");
-    const tStageObject& quit = frontEnd.at("quit");
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& quit = frontEnd.at("quit");
     const fs::path folder = tree.fTree() / "frames";
     TestSupport::tChildRun run = tree.fProgramRun(
         {"--window", "--log", "Input", "--save-frames", folder.string(), "--save-every", "5"},
