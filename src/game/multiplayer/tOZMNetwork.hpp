@@ -72,7 +72,7 @@ class tNetObjectController;
 class tSteamLobbyController;
 class tLobbyUserSource;
 class tPlayerActionNode;
-class tVoiceChatController;
+class tGameVoiceChatController;
 class tPunchResultRelay;
 class tPlayer;
 
@@ -962,7 +962,7 @@ private:
     std::unique_ptr<tNetObjectController> mNetObject;
     // The machines whose finding of the master object a send waits for.
     std::vector<Ekr::s32> mAwaitedMachines;
-    std::unique_ptr<tVoiceChatController> mVoiceChat;
+    std::unique_ptr<tGameVoiceChatController> mVoiceChat;
     // The lobby screens' player list and co-op snapshot, refreshed by notifications 4 and 5.
     std::unique_ptr<tMultiplayerPlayerListService> mPlayerList;
     std::unique_ptr<tMultiplayerCoopService> mCoopService;

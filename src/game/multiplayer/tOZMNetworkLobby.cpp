@@ -15,7 +15,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "game/multiplayer/tVoiceChatController.hpp"
+#include "game/multiplayer/tGameVoiceChatController.hpp"
 
 #include <algorithm>
 #include <cmath>

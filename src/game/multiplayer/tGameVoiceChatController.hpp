@@ -15,10 +15,10 @@ namespace Gav
 {
 class tOZMNetwork;
 
-class tVoiceChatController final : public nimbral::DefaultVoiceChatController
+class tGameVoiceChatController final : public nimbral::DefaultVoiceChatController
 {
 public:
-    explicit tVoiceChatController(tOZMNetwork& owner) noexcept : mOwner(owner) {}
+    explicit tGameVoiceChatController(tOZMNetwork& network) noexcept : mNetwork(network) {}
 
     // The record of the chatter whose descriptor carries the game's chatter id (the id its
     // user's lobby slot names), or null.
@@ -28,12 +28,11 @@ public:
     Ekr::s32 fVoiceState(Ekr::s64 id) const noexcept;
 
 protected:
-    nimbral::EResult
-    OnCreateLocalChatterResult(const nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept
-        override;
+    nimbral::EResult OnCreateLocalChatterResult(
+        const nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept override;
     nimbral::EResult OnChatterEnterSession(const ChatterEnterSession& event) noexcept override;
 
 private:
-    tOZMNetwork& mOwner;
+    tOZMNetwork& mNetwork;
 };
 } // namespace Gav
