@@ -6,7 +6,8 @@
 // the host playing to the end, and a host that goes away ends its client with status 3. Where
 // the test may make a network of its own (a namespace whose loopback loses none, some or many
 // datagrams), host and client play at two addresses of it through the loss, the client holding
-// every second of the host's state, and the client's turret stands on the host.
+// every second of the host's state, and the client's turret stands on the host. With the voice
+// chat's test devices each player hears the other before the match.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -402,6 +403,49 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 30),
                          [](const testing::TestParamInfo<int>& loss)
                          { return "Losing" + std::to_string(loss.param) + "Percent"; });
+
+// Both players talk through the voice chat's test devices (a numbered pattern from each
+// process's capture device, checked by the other's playback): each lobby shows the other
+// player's voice state as the voice chat reports it. The joiner marks its seat ready only once
+// it hears its host talking (state 2), and the host starts the match only once it hears the
+// joiner, so each line is there before the match starts. Loading the match's level mutes every
+// relation between the machines (each shows the other's microphone as muted, state 3).
+TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatch)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    // Where a line first comes in a log, or npos.
+    const auto at = [](const std::string& log, const std::string& line) { return log.find(line + "\n"); };
+    const std::size_t hostHeard = at(host.mErrors, "Co-op host: the client is heard");
+    const std::size_t start = at(host.mErrors, "A player joined; the match starts");
+    ASSERT_NE(hostHeard, std::string::npos);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_LT(hostHeard, start);
+    EXPECT_LT(at(host.mErrors, "Co-op host: the client's voice state 2"), hostHeard);
+    const std::size_t clientHeard = at(client.mErrors, "Co-op client: the host is heard");
+    const std::size_t runs = at(client.mErrors, "Co-op client: the match runs");
+    ASSERT_NE(clientHeard, std::string::npos);
+    ASSERT_NE(runs, std::string::npos);
+    EXPECT_LT(clientHeard, runs);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"is heard"}), 2);
+    EXPECT_NE(host.mErrors.find("Co-op host: the client's voice state 3\n", start), std::string::npos);
+    EXPECT_NE(client.mErrors.find("Co-op client: the host's voice state 3\n", clientHeard),
+              std::string::npos);
+    // And they play the host's match.
+    EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
+}
 
 // Nobody listens on the port: the search finds no game, and the program says so and ends.
 TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)

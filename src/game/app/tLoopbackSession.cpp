@@ -8,6 +8,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
@@ -183,16 +184,49 @@ void tLoopbackSession::fCreateParty(tGameApp& app, tOZMNetwork& network)
     fNextStep(tStep::cParty);
 }
 
-Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
+const tLobbySlot* tLoopbackSession::fOtherSlot(tOZMNetwork& network) const
 {
     for (const tLobbySlot& slot : network.fGameLobby().mSlots)
     {
         if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mPlatformUserId != mPlatformId)
         {
-            return slot.mMachineId;
+            return &slot;
         }
     }
-    return -1;
+    return nullptr;
+}
+
+Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
+{
+    const tLobbySlot* const slot = fOtherSlot(network);
+    return slot != nullptr ? slot->mMachineId : -1;
+}
+
+bool tLoopbackSession::fWaitsForVoice() noexcept
+{
+    return gNetworkVoiceDevices.mValue.fView() == "Test";
+}
+
+void tLoopbackSession::fFollowVoice(tOZMNetwork& network)
+{
+    // The lobby screens' own value: the slot asks the voice chat for its chatter.
+    const tLobbySlot* const other = fOtherSlot(network);
+    const Ekr::s32 state = other != nullptr ? other->fVoiceChatState() : 0;
+    if (state != mOtherVoiceState)
+    {
+        mOtherVoiceState = state;
+        std::fprintf(stderr, "Co-op %s: the %s's voice state %d\n", fSide(mHost), fSide(!mHost),
+                     static_cast<int>(state));
+        if (state == 2 && !mOtherVoiceHeard)
+        {
+            mOtherVoiceHeard = true;
+            std::fprintf(stderr, "Co-op %s: the %s is heard\n", fSide(mHost), fSide(!mHost));
+        }
+    }
+    if (!mHost)
+    {
+        network.fHoldSeatsReady(fWaitsForVoice() && !mOtherVoiceHeard);
+    }
 }
 
 bool tLoopbackSession::fHostLeftTheLobby(tOZMNetwork& network)
@@ -277,6 +311,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
     if (network == nullptr || mStep == tStep::cFailed || mStep == tStep::cEnded)
     {
         return;
+    }
+    if (mStep >= tStep::cHosting && mStep <= tStep::cHolding)
+    {
+        fFollowVoice(*network);
     }
     switch (mStep)
     {
@@ -393,12 +431,16 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool allReady =
                 std::all_of(std::begin(slots), std::end(slots),
                             [](const tLobbySlot& slot) { return !slot.fIsOccupied() || slot.mReady != 0; });
-            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
-                fOtherMachine(*network) == -1 || !allReady)
+            const bool joined = fOtherMachine(*network) != -1;
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) || !joined ||
+                !allReady || (fWaitsForVoice() && !mOtherVoiceHeard))
             {
                 if (fOverdue(cJoinerLimit))
                 {
-                    fFail(app, "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
+                    fFail(app, joined && allReady
+                                   ? "the client was not heard within " +
+                                         std::to_string(cJoinerLimit.count()) + " s"
+                                   : "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
                 }
                 break;
             }

@@ -14,7 +14,16 @@
 // module listening for searches on the port after it; the game is known by that address, so a
 // joiner told the address joins it without a search. A joiner of a loopback address binds
 // another loopback address (127.0.0.2, or 127.0.0.3 to join 127.0.0.2) on the same ports, a
-// joiner of any other address the machine's own. What fails (no network, no host found,
+// joiner of any other address the machine's own.
+//
+// Both players speak in the session's voice chat: each process says when the voice state the
+// lobby shows for the other player changes ("Co-op host: the client's voice state 2": 0 no
+// chatter or headset, 1 silent, 2 talking, 3 microphone muted). With the voice chat's test
+// devices (`Network_VoiceDevices` "Test") each process waits for the other's voice before play:
+// the joiner marks its seat ready only once it hears its host, and the host starts the match
+// only once it hears the joiner, so that both have heard each other before the match.
+//
+// What fails (no network, no host found,
 // nobody joined in time, the host gone before its match's end) ends the program with status 3
 // and one line on standard error.
 
@@ -34,6 +43,7 @@ namespace Gav
 {
 class tGameApp;
 class tLevelLogic;
+class tLobbySlot;
 class tOZMNetwork;
 
 class tLoopbackSession
@@ -130,6 +140,13 @@ private:
     void fCreateParty(tGameApp& app, tOZMNetwork& network);
     // The machine of the game lobby's other occupied slot, or -1.
     Ekr::s32 fOtherMachine(tOZMNetwork& network) const;
+    // The game lobby's occupied slot of the other process's player, or null.
+    const tLobbySlot* fOtherSlot(tOZMNetwork& network) const;
+    // Follows the voice state the lobby shows for the other player, and with the test devices
+    // holds this joiner's seat until it hears its host.
+    void fFollowVoice(tOZMNetwork& network);
+    // The voice chat's test devices speak: the players wait for each other's voice.
+    static bool fWaitsForVoice() noexcept;
     // A joiner whose game lobby held its host's machine and holds it no more: the host left.
     bool fHostLeftTheLobby(tOZMNetwork& network);
     // The host of a match of fast frames waits, the network still running, while its level's
@@ -160,6 +177,10 @@ private:
     // The replicated-state packets counted so far, and when the count last grew.
     Ekr::u32 mHeardPackets = 0;
     std::chrono::steady_clock::time_point mHeardAt;
+    // The voice state the lobby last showed for the other player, and whether it was heard
+    // talking.
+    Ekr::s32 mOtherVoiceState = 0;
+    bool mOtherVoiceHeard = false;
     // The Steam stand-in's lobby folder this process made; removed with the session.
     std::string mLobbyFolder;
 };

@@ -39,15 +39,22 @@ nimbral::EResult tGameVoiceChatController::OnCreateLocalChatterResult(
     const nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept
 {
     const nimbral::EResult kept = DefaultVoiceChatController::OnCreateLocalChatterResult(result);
-    mNetwork.fOnLocalChatterCreated(result.controllerIndex,
-                                    result.GetResult().GetCode() >= nimbral::EResult::Ok);
+    if (result.GetResult().GetCode() < nimbral::EResult::Ok)
+    {
+        // Nothing was made: the user's next session tries again.
+        mNetwork.fOnLocalChatterRefused(result.controllerIndex);
+    }
+    else
+    {
+        mNetwork.fApplyLocalVoiceBlocks();
+    }
     return kept;
 }
 
 nimbral::EResult tGameVoiceChatController::OnChatterEnterSession(const ChatterEnterSession& event) noexcept
 {
     const nimbral::EResult kept = DefaultVoiceChatController::OnChatterEnterSession(event);
-    mNetwork.fOnChatterEnteredSession();
+    mNetwork.fUpdateRelationMutes(false, false);
     return kept;
 }
 } // namespace Gav

@@ -3,8 +3,9 @@
 // The game's voice-chat controller: the library's default controller, which keeps one record per
 // chatter and listens to every chatter the sessions replicate, plus the manager's reactions. A
 // local chatter made by the voice engine starts with its microphone and speaker muted: the
-// manager opens both. A chatter that entered a session is heard by the lobby's players: the
-// manager opens every relation between its local and remote players, whatever their teams.
+// manager opens both unless a local player's voice is blocked (then it deletes every local
+// chatter). A chatter that entered a session is heard by the lobby's players: the manager opens
+// every relation between its local and remote players, whatever their teams.
 // Main thread only: the events arrive through the main thread's dispatch, so the lobby screens
 // read the chatter table (fVoiceState) while nothing changes it.
 
