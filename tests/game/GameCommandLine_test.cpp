@@ -67,8 +67,9 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--log", ""}, {}, "--log names \"\""},
         {{"--host", "0"}, {}, "--host is \"0\""},
         {{"--host=65535"}, {}, "--host is \"65535\""},
-        {{"--join"}, {}, "--join needs a value"},
-        {{"--join", "6210"}, {}, "--join is \"6210\""},
+        {{"--join", "0"}, {}, "--join is \"0\""},
+        {{"--join=65535"}, {}, "--join is \"65535\""},
+        {{"--host", "--join"}, {}, "--host and --join exclude each other"},
         {{"--join", "127.0.0.1:"}, {}, "--join is \"127.0.0.1:\""},
         // An address that names no single machine, or is no IPv4 address at all.
         {{"--join", "0.0.0.0:6210"}, {}, "--join is \"0.0.0.0:6210\""},

@@ -447,23 +447,59 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatch)
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
 }
 
-// Nobody listens on the port: the search finds no game, and the program says so and ends.
+// A client told only the port (`--join PORT`) finds the game hosted on this machine by LAN
+// discovery (the host's LAN module answers the search the client's sends to 127.0.0.1 on the
+// port after the game's) and joins it there; they play the host's match to its end.
+TEST(GameCoop, AClientFindsTheHostsGameByLanDiscoveryAndJoinsIt)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors,
+            {("Joined the co-op game LAN discovery found at 127.0.0.1:" + std::to_string(port)).c_str()}),
+        1);
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+}
+
+// Nobody listens on the port: the search finds no game (at the address, or by LAN discovery),
+// and the program says so and ends.
 TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
     const tGameTree tree;
     fPrepareTree(tree);
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(tree, {"--join", "127.0.0.1:" + std::to_string(port)}));
-    EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
-    EXPECT_EQ(
-        GameTests::fLinesWith(
-            client.mErrors, {("gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)).c_str()}),
-        1)
-        << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
-    EXPECT_EQ(client.mOutput, "");
+    const std::pair<std::string, std::string> cases[] = {
+        {"127.0.0.1:" + std::to_string(port),
+         "gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)},
+        {std::to_string(port), "gavrolt: LAN discovery found no game hosted on port " + std::to_string(port)},
+    };
+    for (const auto& [target, line] : cases)
+    {
+        SCOPED_TRACE(target);
+        const TestSupport::tChildResult client = TestSupport::fRunChild(fCoopRun(tree, {"--join", target}));
+        EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {line.c_str()}), 1) << client.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
+        EXPECT_EQ(client.mOutput, "");
+    }
 }
 
 // The client is killed once its match runs: the host's match goes on to its end and its

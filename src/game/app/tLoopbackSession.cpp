@@ -103,10 +103,16 @@ bool fReadMachineAddress(const std::string& text, std::string& address, std::str
 bool tLoopbackSession::fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                        std::string& fault)
 {
+    if (fReadPort(text, port))
+    {
+        // A port alone: the game LAN discovery finds.
+        address.clear();
+        return true;
+    }
     const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos || !fReadPort(text.substr(colon + 1), port))
     {
-        fault = "it takes ADDRESS:PORT, the port 1 to 65534";
+        fault = "it takes ADDRESS:PORT or a PORT alone, the port 1 to 65534";
         return false;
     }
     return fReadMachineAddress(text.substr(0, colon), address, fault);
@@ -142,6 +148,11 @@ bool tLoopbackSession::fReadHostTarget(const std::string& text, std::string& add
 
 std::string tLoopbackSession::fJoinerBindAddress(const std::string& hostAddress)
 {
+    if (hostAddress.empty())
+    {
+        // The search finds the game hosted on the loopback's first address.
+        return "127.0.0.2";
+    }
     Ekr::u32 ip = 0;
     if (!tOZMNetwork::fReadIPv4(hostAddress, ip) || (ip >> 24) != 127)
     {
@@ -325,12 +336,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // do the library's sockets take datagrams from that address.
             const std::string bind = mHost ? mAddress : fJoinerBindAddress(mAddress);
             network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
-                                      mAddress == cHostAddress);
+                                      mAddress == cHostAddress || fSearches());
             if (mHost)
             {
                 network->fKnowSessionByAddress(true);
             }
-            else
+            else if (!fSearches())
             {
                 network->fSetJoinAddress(mAddress, mPort);
             }
@@ -461,14 +472,23 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool inGame = state == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame);
             if ((inLobby || inGame) && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
             {
-                std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
-                             static_cast<unsigned>(mPort));
+                if (fSearches())
+                {
+                    std::fprintf(stderr, "Joined the co-op game LAN discovery found at %s\n",
+                                 network->fJoinedHostText().c_str());
+                }
+                else
+                {
+                    std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
+                                 static_cast<unsigned>(mPort));
+                }
                 fNextStep(tStep::cJoined);
                 mJoinedAt = mStepStart;
             }
             else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
             {
-                fFail(app, "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
+                fFail(app, fSearches() ? "LAN discovery found no game hosted on port " + std::to_string(mPort)
+                                       : "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
             }
             else if ((inLobby && network->fHostsGameLobby()) ||
                      state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle) ||

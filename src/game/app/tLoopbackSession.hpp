@@ -77,7 +77,8 @@ public:
     // The host's address when none is given.
     static constexpr const char* cHostAddress = "127.0.0.1";
 
-    // `host`: host at `address` on `port`; else join the host at `address` on `port`.
+    // `host`: host at `address` on `port`; else join the host at `address` on `port`, or with an
+    // empty address the game LAN discovery finds on `port`.
     tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
     ~tLoopbackSession();
     tLoopbackSession(const tLoopbackSession&) = delete;
@@ -85,7 +86,8 @@ public:
 
     // Reads "ADDRESS:PORT": an IPv4 address in dotted form ("localhost" for 127.0.0.1) that
     // names one machine (not 0.0.0.0, a broadcast or a multicast address), the port from 1 to
-    // 65534; false with the reason otherwise.
+    // 65534; or "PORT" alone, the address then empty (a game LAN discovery finds); false with
+    // the reason otherwise.
     static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                 std::string& fault);
     // Reads what `--host` takes: "PORT", "ADDRESS:PORT" or "ADDRESS" (the default port), the
@@ -95,7 +97,7 @@ public:
     // Reads a port from 1 to 65534 (the next one is the LAN module's).
     static bool fReadPort(const std::string& text, Ekr::u16& port);
     // The address a joiner of the host's address binds: another loopback address for a
-    // loopback host, else empty (the machine's own).
+    // loopback host (127.0.0.2 for a search), else empty (the machine's own).
     static std::string fJoinerBindAddress(const std::string& hostAddress);
 
     // Before the application starts: its scripts start no level, the session does.
@@ -105,6 +107,8 @@ public:
     void fOnFrame(tGameApp& app);
 
     bool fFailed() const noexcept { return mStep == tStep::cFailed; }
+    // A joiner without the host's address: it finds the game by LAN discovery.
+    bool fSearches() const noexcept { return !mHost && mAddress.empty(); }
     // The host's match has ended and the other machine is still in the session: the game goes
     // on until it has left (it had the end) or the hold's limit.
     bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }

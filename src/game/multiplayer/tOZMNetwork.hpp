@@ -298,6 +298,9 @@ public:
     // Sessions -----------------------------------------------------------------------------
     nimbral::sonvel::session::SessionInfo& fPartySession() noexcept { return mPartySession; }
     nimbral::sonvel::session::SessionInfo& fGameSession() noexcept { return mGameSession; }
+    // The address of the last host of the local network this machine asked to join, as text
+    // ("ADDRESS:PORT"); empty before any.
+    std::string fJoinedHostText() const;
     tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
     tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
     // This machine's id in the party and in the game session (-1 outside them); the sessions
