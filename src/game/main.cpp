@@ -74,8 +74,9 @@ constexpr tOption cOptions[] = {
      "host a co-op match at ADDRESS:PORT (127.0.0.1:6210 by default, or a PORT or ADDRESS alone), headless",
      true},
     {"--join", "[ADDRESS:PORT]",
-     "join the co-op match hosted at that IPv4 address and port, or without an ADDRESS the one LAN discovery "
-     "finds hosted on this machine on PORT (6210 by default), headless",
+     "join the co-op match hosted at that IPv4 address and port, or the one LAN discovery finds on PORT "
+     "(6210 by "
+     "default): hosted on this machine without an ADDRESS, on the local network at 255.255.255.255, headless",
      true},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},

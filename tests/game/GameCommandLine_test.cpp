@@ -73,7 +73,7 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--join", "127.0.0.1:"}, {}, "--join is \"127.0.0.1:\""},
         // An address that names no single machine, or is no IPv4 address at all.
         {{"--join", "0.0.0.0:6210"}, {}, "--join is \"0.0.0.0:6210\""},
-        {{"--join", "255.255.255.255:6210"}, {}, "--join is \"255.255.255.255:6210\""},
+        {{"--join", "255.255.255.255"}, {}, "--join is \"255.255.255.255\""},
         {{"--join", "239.1.2.3:6210"}, {}, "--join is \"239.1.2.3:6210\""},
         {{"--join", "127.0.0.256:6210"}, {}, "--join is \"127.0.0.256:6210\""},
         {{"--join", "127.0.0:6210"}, {}, "--join is \"127.0.0:6210\""},

@@ -478,6 +478,39 @@ TEST(GameCoop, AClientFindsTheHostsGameByLanDiscoveryAndJoinsIt)
     EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
 }
 
+// Two machines of one local network (namespaces of the test's own): the host binds its network
+// address, the client told only to search the network (`--join 255.255.255.255:6210`) binds its
+// own and broadcasts its search; the host's LAN module hears it (on every address of its port)
+// and answers, and the client joins the host's session at the address the answer names.
+TEST(GameCoop, AClientOnAnotherMachineFindsTheHostsGameByBroadcast)
+{
+    GameTests::tTwoMachines machines;
+    std::string why;
+    if (!machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    const std::string host = std::string(GameTests::tTwoMachines::cHostAddress) + ":6210";
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(machines.fOn(0, fCoopRun(hostTree, {"--host", host})));
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(machines.fOn(1, fCoopRun(clientTree, {"--join", "255.255.255.255:6210"})));
+    const TestSupport::tChildResult hosted = hosting.get();
+    SCOPED_TRACE("host:\n" + hosted.mOutput + hosted.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(hosted.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {("Joined the co-op game LAN discovery found at " + host).c_str()}),
+              1);
+    const tView hostView = fView(hosted.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+}
+
 // Nobody listens on the port: the search finds no game (at the address, or by LAN discovery),
 // and the program says so and ends.
 TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)

@@ -17,6 +17,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/kernel/Environment.hpp"
+#include "platform/net/NetworkAddress.hpp"
 #include "platform/process/Process.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
 
@@ -115,6 +116,12 @@ bool tLoopbackSession::fReadJoinTarget(const std::string& text, std::string& add
         fault = "it takes ADDRESS:PORT or a PORT alone, the port 1 to 65534";
         return false;
     }
+    if (text.substr(0, colon) == cEveryMachine)
+    {
+        // The local network's broadcast address: the game LAN discovery finds there.
+        address = cEveryMachine;
+        return true;
+    }
     return fReadMachineAddress(text.substr(0, colon), address, fault);
 }
 
@@ -152,6 +159,11 @@ std::string tLoopbackSession::fJoinerBindAddress(const std::string& hostAddress)
     {
         // The search finds the game hosted on the loopback's first address.
         return "127.0.0.2";
+    }
+    if (hostAddress == cEveryMachine)
+    {
+        // The search goes out from the machine's address on its network.
+        return Platform::fLocalNetworkAddress();
     }
     Ekr::u32 ip = 0;
     if (!tOZMNetwork::fReadIPv4(hostAddress, ip) || (ip >> 24) != 127)
@@ -335,8 +347,13 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // With 127.0.0.1 on either side the LAN module runs in its loopback mode: only then
             // do the library's sockets take datagrams from that address.
             const std::string bind = mHost ? mAddress : fJoinerBindAddress(mAddress);
+            if (bind.empty() && mAddress == cEveryMachine)
+            {
+                fFail(app, "this machine has no local network to search (no interface that broadcasts)");
+                break;
+            }
             network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
-                                      mAddress == cHostAddress || fSearches());
+                                      mAddress == cHostAddress || mAddress.empty());
             if (mHost)
             {
                 network->fKnowSessionByAddress(true);
@@ -487,8 +504,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
             {
-                fFail(app, fSearches() ? "LAN discovery found no game hosted on port " + std::to_string(mPort)
-                                       : "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
+                fFail(app, fSearches()
+                               ? "LAN discovery found no game hosted on port " + std::to_string(mPort) +
+                                     (mAddress.empty() ? "" : " of the local network")
+                               : "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
             }
             else if ((inLobby && network->fHostsGameLobby()) ||
                      state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle) ||

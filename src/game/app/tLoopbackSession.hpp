@@ -76,6 +76,8 @@ public:
     static constexpr std::chrono::seconds cKeepStepLimit{15};
     // The host's address when none is given.
     static constexpr const char* cHostAddress = "127.0.0.1";
+    // A joiner of this address searches the local network by broadcast.
+    static constexpr const char* cEveryMachine = "255.255.255.255";
 
     // `host`: host at `address` on `port`; else join the host at `address` on `port`, or with an
     // empty address the game LAN discovery finds on `port`.
@@ -86,8 +88,9 @@ public:
 
     // Reads "ADDRESS:PORT": an IPv4 address in dotted form ("localhost" for 127.0.0.1) that
     // names one machine (not 0.0.0.0, a broadcast or a multicast address), the port from 1 to
-    // 65534; or "PORT" alone, the address then empty (a game LAN discovery finds); false with
-    // the reason otherwise.
+    // 65534; or "PORT" alone, the address then empty (a game LAN discovery finds on this
+    // machine); or "255.255.255.255:PORT" (a game LAN discovery finds on the local network);
+    // false with the reason otherwise.
     static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                 std::string& fault);
     // Reads what `--host` takes: "PORT", "ADDRESS:PORT" or "ADDRESS" (the default port), the
@@ -97,7 +100,9 @@ public:
     // Reads a port from 1 to 65534 (the next one is the LAN module's).
     static bool fReadPort(const std::string& text, Ekr::u16& port);
     // The address a joiner of the host's address binds: another loopback address for a
-    // loopback host (127.0.0.2 for a search), else empty (the machine's own).
+    // loopback host (127.0.0.2 for a search of this machine), the machine's address on its
+    // network for a search of the network (empty when it has none), else empty (the machine's
+    // own).
     static std::string fJoinerBindAddress(const std::string& hostAddress);
 
     // Before the application starts: its scripts start no level, the session does.
@@ -107,8 +112,9 @@ public:
     void fOnFrame(tGameApp& app);
 
     bool fFailed() const noexcept { return mStep == tStep::cFailed; }
-    // A joiner without the host's address: it finds the game by LAN discovery.
-    bool fSearches() const noexcept { return !mHost && mAddress.empty(); }
+    // A joiner without the host's address: it finds the game by LAN discovery, on this machine
+    // (no address) or on the local network (the broadcast address).
+    bool fSearches() const noexcept { return !mHost && (mAddress.empty() || mAddress == cEveryMachine); }
     // The host's match has ended and the other machine is still in the session: the game goes
     // on until it has left (it had the end) or the hold's limit.
     bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
