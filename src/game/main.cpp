@@ -73,7 +73,11 @@ constexpr tOption cOptions[] = {
     {"--host", "[ADDRESS:PORT]",
      "host a co-op match at ADDRESS:PORT (127.0.0.1:6210 by default, or a PORT or ADDRESS alone), headless",
      true},
-    {"--join", "ADDRESS:PORT", "join the co-op match hosted at that IPv4 address and port, headless"},
+    {"--join", "[ADDRESS:PORT]",
+     "join the co-op match hosted at that IPv4 address and port, or the one LAN discovery finds on PORT "
+     "(6210 by "
+     "default): hosted on this machine without an ADDRESS, on the local network at 255.255.255.255, headless",
+     true},
     {"--version", nullptr, "print the version line and stop"},
     {"--help", nullptr, "print this text and stop"},
 };
@@ -98,6 +102,8 @@ struct tCommandLine
     std::vector<Ekr::u32> mLogGroups;
     bool mHost = false;
     std::string mHostAddress;
+    // Joining: the host's address, empty for the game LAN discovery finds.
+    bool mJoin = false;
     std::string mJoinAddress;
     Ekr::u16 mPort = 0;
     // What follows "--": the engine's own options, handed to it as they are.
@@ -293,9 +299,11 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         }
         else if (name == "--join")
         {
+            line.mJoin = true;
+            line.mPort = Gav::tLoopbackSession::cDefaultPort;
             std::string why;
-            if (!Gav::tLoopbackSession::fReadJoinTarget(std::string(value), line.mJoinAddress, line.mPort,
-                                                        why))
+            if (hasValue && !Gav::tLoopbackSession::fReadJoinTarget(std::string(value), line.mJoinAddress,
+                                                                    line.mPort, why))
             {
                 return "gavrolt: --join is \"" + std::string(value) + "\"; " + why;
             }
@@ -370,19 +378,19 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
     {
         return std::string("gavrolt: --headless and --window exclude each other");
     }
-    if (line.mHost && !line.mJoinAddress.empty())
+    if (line.mHost && line.mJoin)
     {
         return std::string("gavrolt: --host and --join exclude each other");
     }
-    if ((line.mHost || !line.mJoinAddress.empty()) && line.mWindow)
+    if ((line.mHost || line.mJoin) && line.mWindow)
     {
         return std::string("gavrolt: --host and --join play headless, without --window");
     }
-    if ((line.mHost || !line.mJoinAddress.empty()) && !line.mLevel.empty())
+    if ((line.mHost || line.mJoin) && !line.mLevel.empty())
     {
         return std::string("gavrolt: --host and --join play the dev level, without --level");
     }
-    if (!line.mReplay.empty() && (line.mHost || !line.mJoinAddress.empty() || !line.mLevel.empty()))
+    if (!line.mReplay.empty() && (line.mHost || line.mJoin || !line.mLevel.empty()))
     {
         return std::string(
             "gavrolt: --replay plays the level its file recorded, without --host, --join or --level");
@@ -514,7 +522,7 @@ int main(int argc, char** argv)
     // Ctrl-C or a termination request closes the window, ending the game in order.
     Platform::fCloseOnTerminationSignals();
     // A co-op match over the loopback is played by each process's player bot.
-    line.mHeadless = line.mHeadless || line.mHost || !line.mJoinAddress.empty();
+    line.mHeadless = line.mHeadless || line.mHost || line.mJoin;
     std::string displayNote;
     bool headless = true;
     if (!fChooseWindowSystem(line, displayNote, headless))
@@ -575,7 +583,7 @@ int main(int argc, char** argv)
         }
     }
     std::optional<Gav::tLoopbackSession> session;
-    if (line.mHost || !line.mJoinAddress.empty())
+    if (line.mHost || line.mJoin)
     {
         session.emplace(line.mHost, line.mHost ? line.mHostAddress : line.mJoinAddress, line.mPort);
         session->fPrepare(*app);

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the co-op tests and the co-op join benchmark share: the sample tree prepared for a
-// headless match, the runs of a host and of a client in their trees, and a network of their own
-// that loses a share of its datagrams.
+// headless match, the runs of a host and of a client in their trees, a network of their own
+// that loses a share of its datagrams, and two machines of their own on one local network.
 
 #include "GameTree.hpp"
 
@@ -127,5 +127,89 @@ private:
 
     std::string mName;
     bool mMade = false;
+};
+
+// Two machines of the test's own on one local network: two network namespaces joined by a
+// virtual Ethernet pair, the host's at 10.77.0.1/24 and the client's at 10.77.0.2/24, each with
+// its loopback up and a default route through the pair (a broadcast to 255.255.255.255 has its
+// way out). Made only where the test may (as root, with `ip`); gone with the object.
+class tTwoMachines
+{
+public:
+    static constexpr const char* cHostAddress = "10.77.0.1";
+    static constexpr const char* cClientAddress = "10.77.0.2";
+
+    tTwoMachines() = default;
+    ~tTwoMachines()
+    {
+        for (const std::string& name : mMade)
+        {
+            fRun({"netns", "delete", name});
+        }
+    }
+    tTwoMachines(const tTwoMachines&) = delete;
+    tTwoMachines& operator=(const tTwoMachines&) = delete;
+
+    // False, with the reason, where the two cannot be made here.
+    bool fMake(std::string& why)
+    {
+        if (::geteuid() != 0)
+        {
+            why = "network namespaces need root";
+            return false;
+        }
+        const std::string id = std::to_string(::getpid());
+        mNames[0] = "gavrolt-lan-h-" + id;
+        mNames[1] = "gavrolt-lan-c-" + id;
+        // The pair's ends are named within the 15 characters of an interface name.
+        const std::string ends[2] = {"gvh" + id, "gvc" + id};
+        for (const std::string& name : mNames)
+        {
+            fRun({"netns", "delete", name});
+            if (!fRun({"netns", "add", name}))
+            {
+                why = "`ip netns add` failed (is iproute2 there?)";
+                return false;
+            }
+            mMade.push_back(name);
+        }
+        const char* const addresses[2] = {"10.77.0.1/24", "10.77.0.2/24"};
+        bool made = fRun({"link", "add", ends[0], "type", "veth", "peer", "name", ends[1]});
+        for (int i = 0; i < 2 && made; ++i)
+        {
+            made = fRun({"link", "set", ends[i], "netns", mNames[i]}) &&
+                   fRun({"-n", mNames[i], "link", "set", "lo", "up"}) &&
+                   fRun({"-n", mNames[i], "addr", "add", addresses[i], "dev", ends[i]}) &&
+                   fRun({"-n", mNames[i], "link", "set", ends[i], "up"}) &&
+                   fRun({"-n", mNames[i], "route", "add", "default", "dev", ends[i]});
+        }
+        if (!made)
+        {
+            fRun({"link", "delete", ends[0]});
+            why = "the virtual Ethernet pair between the namespaces could not be set up";
+            return false;
+        }
+        return true;
+    }
+    // The run on the host's machine (0) or the client's (1).
+    TestSupport::tChildRun fOn(int machine, TestSupport::tChildRun run) const
+    {
+        run.mArguments.insert(run.mArguments.begin(), {"netns", "exec", mNames[machine], run.mProgram});
+        run.mProgram = "ip";
+        return run;
+    }
+
+private:
+    static bool fRun(std::vector<std::string> arguments)
+    {
+        TestSupport::tChildRun run;
+        run.mProgram = "ip";
+        run.mArguments = std::move(arguments);
+        run.mTimeoutMs = 20000;
+        return TestSupport::fRunChild(run).fExitCode() == 0;
+    }
+
+    std::string mNames[2];
+    std::vector<std::string> mMade;
 };
 } // namespace GameTests

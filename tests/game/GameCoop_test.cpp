@@ -6,7 +6,8 @@
 // the host playing to the end, and a host that goes away ends its client with status 3. Where
 // the test may make a network of its own (a namespace whose loopback loses none, some or many
 // datagrams), host and client play at two addresses of it through the loss, the client holding
-// every second of the host's state, and the client's turret stands on the host.
+// every second of the host's state, and the client's turret stands on the host. With the voice
+// chat's test devices each player hears the other before the match.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -403,23 +404,135 @@ INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 3
                          [](const testing::TestParamInfo<int>& loss)
                          { return "Losing" + std::to_string(loss.param) + "Percent"; });
 
-// Nobody listens on the port: the search finds no game, and the program says so and ends.
+// Both players talk through the voice chat's test devices (a numbered pattern from each
+// process's capture device, checked by the other's playback): each lobby shows the other
+// player's voice state as the voice chat reports it. The joiner marks its seat ready only once
+// it hears its host talking (state 2), and the host starts the match only once it hears the
+// joiner, so each line is there before the match starts. Loading the match's level mutes every
+// relation between the machines (each shows the other's microphone as muted, state 3).
+TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatch)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    // Where a line first comes in a log, or npos.
+    const auto at = [](const std::string& log, const std::string& line) { return log.find(line + "\n"); };
+    const std::size_t hostHeard = at(host.mErrors, "Co-op host: the client is heard");
+    const std::size_t start = at(host.mErrors, "A player joined; the match starts");
+    ASSERT_NE(hostHeard, std::string::npos);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_LT(hostHeard, start);
+    EXPECT_LT(at(host.mErrors, "Co-op host: the client's voice state 2"), hostHeard);
+    const std::size_t clientHeard = at(client.mErrors, "Co-op client: the host is heard");
+    const std::size_t runs = at(client.mErrors, "Co-op client: the match runs");
+    ASSERT_NE(clientHeard, std::string::npos);
+    ASSERT_NE(runs, std::string::npos);
+    EXPECT_LT(clientHeard, runs);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"is heard"}), 2);
+    EXPECT_NE(host.mErrors.find("Co-op host: the client's voice state 3\n", start), std::string::npos);
+    EXPECT_NE(client.mErrors.find("Co-op client: the host's voice state 3\n", clientHeard),
+              std::string::npos);
+    // And they play the host's match.
+    EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
+}
+
+// A client told only the port (`--join PORT`) finds the game hosted on this machine by LAN
+// discovery (the host's LAN module answers the search the client's sends to 127.0.0.1 on the
+// port after the game's) and joins it there; they play the host's match to its end.
+TEST(GameCoop, AClientFindsTheHostsGameByLanDiscoveryAndJoinsIt)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors,
+            {("Joined the co-op game LAN discovery found at 127.0.0.1:" + std::to_string(port)).c_str()}),
+        1);
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+}
+
+// Two machines of one local network (namespaces of the test's own): the host binds its network
+// address, the client told only to search the network (`--join 255.255.255.255:6210`) binds its
+// own and broadcasts its search; the host's LAN module hears it (on every address of its port)
+// and answers, and the client joins the host's session at the address the answer names.
+TEST(GameCoop, AClientOnAnotherMachineFindsTheHostsGameByBroadcast)
+{
+    GameTests::tTwoMachines machines;
+    std::string why;
+    if (!machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    const std::string host = std::string(GameTests::tTwoMachines::cHostAddress) + ":6210";
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(machines.fOn(0, fCoopRun(hostTree, {"--host", host})));
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(machines.fOn(1, fCoopRun(clientTree, {"--join", "255.255.255.255:6210"})));
+    const TestSupport::tChildResult hosted = hosting.get();
+    SCOPED_TRACE("host:\n" + hosted.mOutput + hosted.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(hosted.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {("Joined the co-op game LAN discovery found at " + host).c_str()}),
+              1);
+    const tView hostView = fView(hosted.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+}
+
+// Nobody listens on the port: the search finds no game (at the address, or by LAN discovery),
+// and the program says so and ends.
 TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
     const tGameTree tree;
     fPrepareTree(tree);
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(tree, {"--join", "127.0.0.1:" + std::to_string(port)}));
-    EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
-    EXPECT_EQ(
-        GameTests::fLinesWith(
-            client.mErrors, {("gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)).c_str()}),
-        1)
-        << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
-    EXPECT_EQ(client.mOutput, "");
+    const std::pair<std::string, std::string> cases[] = {
+        {"127.0.0.1:" + std::to_string(port),
+         "gavrolt: nobody hosts a game at 127.0.0.1:" + std::to_string(port)},
+        {std::to_string(port), "gavrolt: LAN discovery found no game hosted on port " + std::to_string(port)},
+    };
+    for (const auto& [target, line] : cases)
+    {
+        SCOPED_TRACE(target);
+        const TestSupport::tChildResult client = TestSupport::fRunChild(fCoopRun(tree, {"--join", target}));
+        EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {line.c_str()}), 1) << client.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
+        EXPECT_EQ(client.mOutput, "");
+    }
 }
 
 // The client is killed once its match runs: the host's match goes on to its end and its

@@ -201,6 +201,7 @@ tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, cons
 {
     tOZMNetwork::tSettings settings;
     settings.mCommandLine = commandLine;
+    settings.mVoiceChat = true;
     settings.mPunchUrl = &fPunchUrl;
     static tGameNetworkAppSide sAppSide;
     settings.mAppSide = &sAppSide;

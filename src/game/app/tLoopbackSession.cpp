@@ -8,6 +8,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
@@ -16,6 +17,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/kernel/Environment.hpp"
+#include "platform/net/NetworkAddress.hpp"
 #include "platform/process/Process.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
 
@@ -102,11 +104,23 @@ bool fReadMachineAddress(const std::string& text, std::string& address, std::str
 bool tLoopbackSession::fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                        std::string& fault)
 {
+    if (fReadPort(text, port))
+    {
+        // A port alone: the game LAN discovery finds.
+        address.clear();
+        return true;
+    }
     const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos || !fReadPort(text.substr(colon + 1), port))
     {
-        fault = "it takes ADDRESS:PORT, the port 1 to 65534";
+        fault = "it takes ADDRESS:PORT or a PORT alone, the port 1 to 65534";
         return false;
+    }
+    if (text.substr(0, colon) == cEveryMachine)
+    {
+        // The local network's broadcast address: the game LAN discovery finds there.
+        address = cEveryMachine;
+        return true;
     }
     return fReadMachineAddress(text.substr(0, colon), address, fault);
 }
@@ -141,6 +155,16 @@ bool tLoopbackSession::fReadHostTarget(const std::string& text, std::string& add
 
 std::string tLoopbackSession::fJoinerBindAddress(const std::string& hostAddress)
 {
+    if (hostAddress.empty())
+    {
+        // The search finds the game hosted on the loopback's first address.
+        return "127.0.0.2";
+    }
+    if (hostAddress == cEveryMachine)
+    {
+        // The search goes out from the machine's address on its network.
+        return Platform::fLocalNetworkAddress();
+    }
     Ekr::u32 ip = 0;
     if (!tOZMNetwork::fReadIPv4(hostAddress, ip) || (ip >> 24) != 127)
     {
@@ -183,16 +207,49 @@ void tLoopbackSession::fCreateParty(tGameApp& app, tOZMNetwork& network)
     fNextStep(tStep::cParty);
 }
 
-Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
+const tLobbySlot* tLoopbackSession::fOtherSlot(tOZMNetwork& network) const
 {
     for (const tLobbySlot& slot : network.fGameLobby().mSlots)
     {
         if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mPlatformUserId != mPlatformId)
         {
-            return slot.mMachineId;
+            return &slot;
         }
     }
-    return -1;
+    return nullptr;
+}
+
+Ekr::s32 tLoopbackSession::fOtherMachine(tOZMNetwork& network) const
+{
+    const tLobbySlot* const slot = fOtherSlot(network);
+    return slot != nullptr ? slot->mMachineId : -1;
+}
+
+bool tLoopbackSession::fWaitsForVoice() noexcept
+{
+    return gNetworkVoiceDevices.mValue.fView() == "Test";
+}
+
+void tLoopbackSession::fFollowVoice(tOZMNetwork& network)
+{
+    // The lobby screens' own value: the slot asks the voice chat for its chatter.
+    const tLobbySlot* const other = fOtherSlot(network);
+    const Ekr::s32 state = other != nullptr ? other->fVoiceChatState() : 0;
+    if (state != mOtherVoiceState)
+    {
+        mOtherVoiceState = state;
+        std::fprintf(stderr, "Co-op %s: the %s's voice state %d\n", fSide(mHost), fSide(!mHost),
+                     static_cast<int>(state));
+        if (state == 2 && !mOtherVoiceHeard)
+        {
+            mOtherVoiceHeard = true;
+            std::fprintf(stderr, "Co-op %s: the %s is heard\n", fSide(mHost), fSide(!mHost));
+        }
+    }
+    if (!mHost)
+    {
+        network.fHoldSeatsReady(fWaitsForVoice() && !mOtherVoiceHeard);
+    }
 }
 
 bool tLoopbackSession::fHostLeftTheLobby(tOZMNetwork& network)
@@ -278,6 +335,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
     {
         return;
     }
+    if (mStep >= tStep::cHosting && mStep <= tStep::cHolding)
+    {
+        fFollowVoice(*network);
+    }
     switch (mStep)
     {
         case tStep::cStart:
@@ -286,13 +347,18 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // With 127.0.0.1 on either side the LAN module runs in its loopback mode: only then
             // do the library's sockets take datagrams from that address.
             const std::string bind = mHost ? mAddress : fJoinerBindAddress(mAddress);
+            if (bind.empty() && mAddress == cEveryMachine)
+            {
+                fFail(app, "this machine has no local network to search (no interface that broadcasts)");
+                break;
+            }
             network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
-                                      mAddress == cHostAddress);
+                                      mAddress == cHostAddress || mAddress.empty());
             if (mHost)
             {
                 network->fKnowSessionByAddress(true);
             }
-            else
+            else if (!fSearches())
             {
                 network->fSetJoinAddress(mAddress, mPort);
             }
@@ -393,12 +459,16 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool allReady =
                 std::all_of(std::begin(slots), std::end(slots),
                             [](const tLobbySlot& slot) { return !slot.fIsOccupied() || slot.mReady != 0; });
-            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
-                fOtherMachine(*network) == -1 || !allReady)
+            const bool joined = fOtherMachine(*network) != -1;
+            if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) || !joined ||
+                !allReady || (fWaitsForVoice() && !mOtherVoiceHeard))
             {
                 if (fOverdue(cJoinerLimit))
                 {
-                    fFail(app, "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
+                    fFail(app, joined && allReady
+                                   ? "the client was not heard within " +
+                                         std::to_string(cJoinerLimit.count()) + " s"
+                                   : "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
                 }
                 break;
             }
@@ -419,14 +489,25 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool inGame = state == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame);
             if ((inLobby || inGame) && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
             {
-                std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
-                             static_cast<unsigned>(mPort));
+                if (fSearches())
+                {
+                    std::fprintf(stderr, "Joined the co-op game LAN discovery found at %s\n",
+                                 network->fJoinedHostText().c_str());
+                }
+                else
+                {
+                    std::fprintf(stderr, "Joined the co-op game at %s:%u\n", mAddress.c_str(),
+                                 static_cast<unsigned>(mPort));
+                }
                 fNextStep(tStep::cJoined);
                 mJoinedAt = mStepStart;
             }
             else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
             {
-                fFail(app, "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
+                fFail(app, fSearches()
+                               ? "LAN discovery found no game hosted on port " + std::to_string(mPort) +
+                                     (mAddress.empty() ? "" : " of the local network")
+                               : "nobody hosts a game at " + mAddress + ":" + std::to_string(mPort));
             }
             else if ((inLobby && network->fHostsGameLobby()) ||
                      state == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle) ||

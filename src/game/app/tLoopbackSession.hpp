@@ -14,7 +14,16 @@
 // module listening for searches on the port after it; the game is known by that address, so a
 // joiner told the address joins it without a search. A joiner of a loopback address binds
 // another loopback address (127.0.0.2, or 127.0.0.3 to join 127.0.0.2) on the same ports, a
-// joiner of any other address the machine's own. What fails (no network, no host found,
+// joiner of any other address the machine's own.
+//
+// Both players speak in the session's voice chat: each process says when the voice state the
+// lobby shows for the other player changes ("Co-op host: the client's voice state 2": 0 no
+// chatter or headset, 1 silent, 2 talking, 3 microphone muted). With the voice chat's test
+// devices (`Network_VoiceDevices` "Test") each process waits for the other's voice before play:
+// the joiner marks its seat ready only once it hears its host, and the host starts the match
+// only once it hears the joiner, so that both have heard each other before the match.
+//
+// What fails (no network, no host found,
 // nobody joined in time, the host gone before its match's end) ends the program with status 3
 // and one line on standard error.
 
@@ -34,6 +43,7 @@ namespace Gav
 {
 class tGameApp;
 class tLevelLogic;
+class tLobbySlot;
 class tOZMNetwork;
 
 class tLoopbackSession
@@ -66,8 +76,11 @@ public:
     static constexpr std::chrono::seconds cKeepStepLimit{15};
     // The host's address when none is given.
     static constexpr const char* cHostAddress = "127.0.0.1";
+    // A joiner of this address searches the local network by broadcast.
+    static constexpr const char* cEveryMachine = "255.255.255.255";
 
-    // `host`: host at `address` on `port`; else join the host at `address` on `port`.
+    // `host`: host at `address` on `port`; else join the host at `address` on `port`, or with an
+    // empty address the game LAN discovery finds on `port`.
     tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
     ~tLoopbackSession();
     tLoopbackSession(const tLoopbackSession&) = delete;
@@ -75,7 +88,9 @@ public:
 
     // Reads "ADDRESS:PORT": an IPv4 address in dotted form ("localhost" for 127.0.0.1) that
     // names one machine (not 0.0.0.0, a broadcast or a multicast address), the port from 1 to
-    // 65534; false with the reason otherwise.
+    // 65534; or "PORT" alone, the address then empty (a game LAN discovery finds on this
+    // machine); or "255.255.255.255:PORT" (a game LAN discovery finds on the local network);
+    // false with the reason otherwise.
     static bool fReadJoinTarget(const std::string& text, std::string& address, Ekr::u16& port,
                                 std::string& fault);
     // Reads what `--host` takes: "PORT", "ADDRESS:PORT" or "ADDRESS" (the default port), the
@@ -85,7 +100,9 @@ public:
     // Reads a port from 1 to 65534 (the next one is the LAN module's).
     static bool fReadPort(const std::string& text, Ekr::u16& port);
     // The address a joiner of the host's address binds: another loopback address for a
-    // loopback host, else empty (the machine's own).
+    // loopback host (127.0.0.2 for a search of this machine), the machine's address on its
+    // network for a search of the network (empty when it has none), else empty (the machine's
+    // own).
     static std::string fJoinerBindAddress(const std::string& hostAddress);
 
     // Before the application starts: its scripts start no level, the session does.
@@ -95,6 +112,9 @@ public:
     void fOnFrame(tGameApp& app);
 
     bool fFailed() const noexcept { return mStep == tStep::cFailed; }
+    // A joiner without the host's address: it finds the game by LAN discovery, on this machine
+    // (no address) or on the local network (the broadcast address).
+    bool fSearches() const noexcept { return !mHost && (mAddress.empty() || mAddress == cEveryMachine); }
     // The host's match has ended and the other machine is still in the session: the game goes
     // on until it has left (it had the end) or the hold's limit.
     bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
@@ -130,6 +150,13 @@ private:
     void fCreateParty(tGameApp& app, tOZMNetwork& network);
     // The machine of the game lobby's other occupied slot, or -1.
     Ekr::s32 fOtherMachine(tOZMNetwork& network) const;
+    // The game lobby's occupied slot of the other process's player, or null.
+    const tLobbySlot* fOtherSlot(tOZMNetwork& network) const;
+    // Follows the voice state the lobby shows for the other player, and with the test devices
+    // holds this joiner's seat until it hears its host.
+    void fFollowVoice(tOZMNetwork& network);
+    // The voice chat's test devices speak: the players wait for each other's voice.
+    static bool fWaitsForVoice() noexcept;
     // A joiner whose game lobby held its host's machine and holds it no more: the host left.
     bool fHostLeftTheLobby(tOZMNetwork& network);
     // The host of a match of fast frames waits, the network still running, while its level's
@@ -160,6 +187,10 @@ private:
     // The replicated-state packets counted so far, and when the count last grew.
     Ekr::u32 mHeardPackets = 0;
     std::chrono::steady_clock::time_point mHeardAt;
+    // The voice state the lobby last showed for the other player, and whether it was heard
+    // talking.
+    Ekr::s32 mOtherVoiceState = 0;
+    bool mOtherVoiceHeard = false;
     // The Steam stand-in's lobby folder this process made; removed with the session.
     std::string mLobbyFolder;
 };

@@ -25,6 +25,9 @@ extern Ekr::tDevVarFloat gNetworkSendMsgFPS;
 extern Ekr::tDevVarS32 gNetworkBandWidthMoniterOutputInMs;
 extern Ekr::tDevVarS32 gNetworkForceCountingdown;
 extern Ekr::tDevVarS32 gNetworkHackDisablePlayer2Chatter;
+// The local chatters' devices: empty for the machine's microphones and speakers, "Test" for the
+// voice chat's test devices (a numbered pattern spoken, and checked where it is heard).
+extern Ekr::tDevVarStringPtr gNetworkVoiceDevices;
 extern Ekr::tDevVarS32 gNetworkDebugUseTestMap;
 extern Ekr::tDevVarS32 gNetworkDebugReservedTimeInMSec;
 extern Ekr::tDevVarS32 gNetworkDebugHeadToHeadMapIndex;

@@ -8,7 +8,7 @@
 #include "game/multiplayer/tPeerChannelController.hpp"
 #include "game/multiplayer/tPunchResultRelay.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "game/multiplayer/tVoiceChatController.hpp"
+#include "game/multiplayer/tGameVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/Core.hpp"

@@ -72,7 +72,7 @@ class tNetObjectController;
 class tSteamLobbyController;
 class tLobbyUserSource;
 class tPlayerActionNode;
-class tVoiceChatController;
+class tGameVoiceChatController;
 class tPunchResultRelay;
 class tPlayer;
 
@@ -150,6 +150,12 @@ public:
         // finds it there at once and looks for nothing else. Empty: the usual search.
         std::string mJoinAddress;
         Ekr::u16 mJoinPort = 0;
+        // The library runs its voice chat (a voice engine thread of its own); off, no chatter is
+        // made.
+        bool mVoiceChat = false;
+        // Whether the local player's voice is blocked (a platform's parental or privacy
+        // setting); null: no player's is.
+        bool (*mVoiceBlocked)(Ekr::u32 localIndex) = nullptr;
     };
 
     tOZMNetwork();
@@ -292,6 +298,9 @@ public:
     // Sessions -----------------------------------------------------------------------------
     nimbral::sonvel::session::SessionInfo& fPartySession() noexcept { return mPartySession; }
     nimbral::sonvel::session::SessionInfo& fGameSession() noexcept { return mGameSession; }
+    // The address of the last host of the local network this machine asked to join, as text
+    // ("ADDRESS:PORT"); empty before any.
+    std::string fJoinedHostText() const;
     tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
     tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
     // This machine's id in the party and in the game session (-1 outside them); the sessions
@@ -689,17 +698,30 @@ public:
     // Local towards remote players of the current lobby; with the switch only towards the other
     // team.
     bool fSetTeamRelations(Ekr::u32 flag, bool enemiesOnly);
+    // The voice-chat controller's step once a chatter entered a session: the relations of the
+    // current lobby's local and remote players muted or heard (with the switch only those
+    // between teams).
+    bool fUpdateRelationMutes(bool mute, bool differentTeamsOnly)
+    {
+        return fSetTeamRelations(mute ? 1 : 0, differentTeamsOnly);
+    }
     Ekr::u32 fLocalChatterCount() const noexcept;
-    // The voice chat was reset: every local chatter hears and speaks again.
-    void fOnVoiceChatReset();
+    // The voice-chat controller's step once a local chatter was made (the voice engine makes it
+    // with its microphone and speaker muted): while no local player's voice is blocked every
+    // local chatter speaks and hears; once one is, every local chatter is muted and deleted.
+    // The local players whose voice is blocked.
+    void fApplyLocalVoiceBlocks();
+    Ekr::u32 fBlockedVoiceCount() const;
     Ekr::s64 fChatterId(Ekr::u32 localIndex) const noexcept { return localIndex < 2 ? mChatterIds[localIndex] : -1; }
     nimbral::DefaultVoiceChatController* fVoiceChat() const noexcept;
     // The lobby's user source, made by the start-up; null before it.
     tLobbyUserSource* fUserSource() const noexcept { return mUserSource.get(); }
-    // The voice-chat controller's notices: a local chatter was made (a failed one lets the user
-    // try again), and a chatter entered a session (every local-to-remote relation opens).
-    void fOnLocalChatterCreated(Ekr::u32 localIndex, bool created);
-    void fOnChatterEnteredSession();
+    // The voice engine refused the local chatter of the user: the user's next session tries
+    // again.
+    void fOnLocalChatterRefused(Ekr::u32 localIndex) noexcept;
+    // While held, this machine does not mark its seats of the game lobby ready (the host does
+    // not start the match without them).
+    void fHoldSeatsReady(bool hold) noexcept { mSeatsReadyHeld = hold; }
 
     // What the manager asks of the application.
     tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }
@@ -962,7 +984,7 @@ private:
     std::unique_ptr<tNetObjectController> mNetObject;
     // The machines whose finding of the master object a send waits for.
     std::vector<Ekr::s32> mAwaitedMachines;
-    std::unique_ptr<tVoiceChatController> mVoiceChat;
+    std::unique_ptr<tGameVoiceChatController> mVoiceChat;
     // The lobby screens' player list and co-op snapshot, refreshed by notifications 4 and 5.
     std::unique_ptr<tMultiplayerPlayerListService> mPlayerList;
     std::unique_ptr<tMultiplayerCoopService> mCoopService;
@@ -992,6 +1014,8 @@ private:
     Ekr::u32 mOnlineGamesLeft = 0;
     Ekr::s32 mVoiceRelations[2] = {0, 0};
     Ekr::u32 mVoiceRelationRequests = 0;
+    // fHoldSeatsReady.
+    bool mSeatsReadyHeld = false;
     Ekr::u32 mMatchEndNotices = 0;
     Ekr::u32 mGameStartRequests = 0;
     Ekr::u32 mRoomsSearched = 0;

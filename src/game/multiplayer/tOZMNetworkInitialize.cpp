@@ -10,7 +10,7 @@
 #include "game/multiplayer/tPeerChannelController.hpp"
 #include "game/multiplayer/tPunchResultRelay.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "game/multiplayer/tVoiceChatController.hpp"
+#include "game/multiplayer/tGameVoiceChatController.hpp"
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/core/Core.hpp"
@@ -279,6 +279,7 @@ void tOZMNetwork::fPrepareSessionParameters()
     {
         parameters.localPort = mSettings.mLocalPort;
     }
+    parameters.voiceChatEnabled = mSettings.mVoiceChat ? 1 : 0;
     // An address longer than the library's field is not cut into another one: any address then.
     const std::string& bind = mSettings.mBindAddress;
     parameters.useBindAddress = !bind.empty() && bind.size() < sizeof(parameters.bindAddress);

@@ -15,7 +15,7 @@
 #include "game/multiplayer/tNetworkClock.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
-#include "game/multiplayer/tVoiceChatController.hpp"
+#include "game/multiplayer/tGameVoiceChatController.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -524,7 +524,7 @@ void tOZMNetwork::fGameLobbyTick(Ekr::f32 frameTime)
     }
     fMoveChatterToSession(static_cast<Ekr::s32>(mGameSession.sessionRefId));
     const Ekr::u8 screen = mSettings.mScreenMode ? mSettings.mScreenMode() : 0;
-    if (screen == 0 && mGameMachineId != -1)
+    if (screen == 0 && mGameMachineId != -1 && !mSeatsReadyHeld)
     {
         bool marked = false;
         for (tLobbySlot& slot : mGameLobby.mSlots)
@@ -1598,8 +1598,11 @@ bool tOZMNetwork::fCreateChatter(Ekr::u32 localIndex)
     nimbral::DefaultChatterDescriptor descriptor;
     descriptor.value.Set(static_cast<nimbral::U64>(id));
     descriptor.text.Set(fChatterName(id).c_str());
-    if (mVoiceChat->CreateLocalChatter(*relayer, descriptor, Vorn::String(session), Ekr::u8(localIndex)).GetCode() <
-        0)
+    const std::string devices(gNetworkVoiceDevices.mValue.fView());
+    if (mVoiceChat
+            ->CreateLocalChatter(*relayer, descriptor, Vorn::String(session), Ekr::u8(localIndex),
+                                 Vorn::String(devices.c_str()))
+            .GetCode() < 0)
     {
         return false;
     }
@@ -1612,24 +1615,12 @@ nimbral::DefaultVoiceChatController* tOZMNetwork::fVoiceChat() const noexcept
     return mVoiceChat.get();
 }
 
-void tOZMNetwork::fOnLocalChatterCreated(Ekr::u32 localIndex, bool created)
+void tOZMNetwork::fOnLocalChatterRefused(Ekr::u32 localIndex) noexcept
 {
-    if (!created)
+    if (localIndex < 2)
     {
-        // The voice engine refused it: the user's next session tries again.
-        if (localIndex < 2)
-        {
-            mChatterIds[localIndex] = -1;
-        }
-        return;
+        mChatterIds[localIndex] = -1;
     }
-    // The voice engine makes a chatter with its microphone and speaker muted.
-    fOnVoiceChatReset();
-}
-
-void tOZMNetwork::fOnChatterEnteredSession()
-{
-    fSetTeamRelations(0, false);
 }
 
 template <typename tRequest>
@@ -1778,10 +1769,28 @@ Ekr::u32 tOZMNetwork::fLocalChatterCount() const noexcept
     return count;
 }
 
-void tOZMNetwork::fOnVoiceChatReset()
+Ekr::u32 tOZMNetwork::fBlockedVoiceCount() const
 {
-    fMuteMic(false);
-    fMuteSpeaker(false);
+    Ekr::u32 blocked = 0;
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        blocked +=
+            mSettings.mVoiceBlocked != nullptr && mUsers[i].mUser != nullptr && mSettings.mVoiceBlocked(i)
+                ? 1
+                : 0;
+    }
+    return blocked;
+}
+
+void tOZMNetwork::fApplyLocalVoiceBlocks()
+{
+    const bool blocked = fBlockedVoiceCount() != 0;
+    fMuteMic(blocked);
+    fMuteSpeaker(blocked);
+    if (blocked)
+    {
+        fDeleteChatter();
+    }
 }
 
 // Debug-menu commands ---------------------------------------------------------------------

@@ -389,6 +389,15 @@ void tOZMNetwork::fOnSessionLost(Ekr::s32 session, Ekr::u32 leave)
 
 // Joining ---------------------------------------------------------------------------------------
 
+std::string tOZMNetwork::fJoinedHostText() const
+{
+    if (!mSessionController || mSessionController->fLastJoinedHost().GetPort() == 0)
+    {
+        return std::string();
+    }
+    return mSessionController->fLastJoinedHost().ToString().CStr();
+}
+
 bool tOZMNetwork::fJoinSession(Ekr::u32 index)
 {
     if (!mSessionController || index >= mSessionController->fSearchResults().size())

@@ -89,9 +89,10 @@ const tAppNotification* fFind(const tOZMNetwork& network, Ekr::u32 kind)
 
 struct tStartedManagers
 {
-    explicit tStartedManagers(Ekr::u32 count)
+    explicit tStartedManagers(Ekr::u32 count, bool (*voiceBlocked)(Ekr::u32) = nullptr)
     {
         settings.mCore = scope.core;
+        settings.mVoiceBlocked = voiceBlocked;
         settings.mClock = &clock;
         for (Ekr::u32 m = 0; m < count; ++m)
         {
@@ -766,7 +767,8 @@ TEST(tOZMNetworkJoins, TheLocalUsersDataReachTheirSlotsElsewhere)
 // The voice requests each operation makes, by their tracked names.
 struct tVoiceScope
 {
-    tVoiceScope() : managers(1), network(managers[0])
+    explicit tVoiceScope(bool (*voiceBlocked)(Ekr::u32) = nullptr)
+        : managers(1, voiceBlocked), network(managers[0])
     {
         network.fRequestTracker()->startedCallback = &fStarted;
         network.fRequestTracker()->userData = &names;
@@ -923,7 +925,7 @@ TEST(tOZMNetworkVoice, LocalChatterRequestsGoToLocalChattersOnly)
     v.network.fMuteSpeaker(true);
     v.network.fMuteMic(false);
     EXPECT_EQ(v.fTake(), (tNames{"SetPlaybackVolume", "MuteSpeaker", "MuteMic"}));
-    v.network.fOnVoiceChatReset();
+    v.network.fApplyLocalVoiceBlocks();
     EXPECT_EQ(v.fTake(), (tNames{"MuteMic", "MuteSpeaker"}));
     ASSERT_TRUE(v.network.fRunDebugCommand("Network_MuteEnemy"));
     EXPECT_EQ(v.fTake(), (tNames{"MuteRelation"}));
@@ -1049,6 +1051,11 @@ public:
             const auto& handler = static_cast<const in::SetChatterEventHandler&>(event);
             mRequests.push_back("listen " + std::to_string(handler.chatterId));
         }
+        else if (nimbral::IsA<in::DeleteLocalChatter>(event))
+        {
+            mRequests.push_back("delete " +
+                                std::to_string(static_cast<const in::DeleteLocalChatter&>(event).chatterId));
+        }
         else if (nimbral::IsA<in::MoveLocalChatterToSession>(event))
         {
             const auto& move = static_cast<const in::MoveLocalChatterToSession&>(event);
@@ -1170,6 +1177,59 @@ TEST(tOZMNetworkVoice, ARemoteChatterBecomesReadyAndIsHeard)
     f[0].fVoiceChat()->OnEvent(refused);
     EXPECT_EQ(f[0].fChatterId(0), -1);
     EXPECT_TRUE(engine.fTake(f[0]).empty());
+}
+
+// What the platform says of a local player's voice.
+bool sVoiceBlocked = false;
+bool fVoiceBlocked(Ekr::u32)
+{
+    return sVoiceBlocked;
+}
+
+// Once the voice engine made a local chatter (with its microphone and speaker muted) every local
+// chatter speaks and hears, as long as no local player's voice is blocked; a blocked one has
+// every local chatter muted and deleted, and the users' chatter ids forgotten.
+TEST(tOZMNetworkVoice, AMadeLocalChatterSpeaksAndHearsUnlessALocalPlayersVoiceIsBlocked)
+{
+    for (const bool blocked : {false, true})
+    {
+        SCOPED_TRACE(blocked ? "blocked" : "not blocked");
+        sVoiceBlocked = blocked;
+        tStartedManagers f(1, &fVoiceBlocked);
+        tVoiceEngineDouble engine(*f.scope.core);
+        tOZMNetwork& n = f[0];
+        n.fOnLocalUserAdded(fPlayer(f.users[0].fGetRawPtr(), 200, u"Bea"));
+        n.fPartySession().SetSessionRefId(8);
+        n.fSetLocalMachineIds(0, -1);
+        n.fSessionController()->fSetCurrentLobby(0x0186000000000042ull);
+        ASSERT_TRUE(n.fCreateChatter(0));
+        engine.fTake(n);
+        // A second local chatter the table already lists (the second user's, say).
+        nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter earlier(nimbral::EResult::Ok, 0);
+        earlier.chatterId = 0x8002;
+        fDescribeChatter(earlier.descriptor, 77);
+        n.fVoiceChat()->OnEvent(earlier);
+        engine.fTake(n);
+
+        nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter created(nimbral::EResult::Ok, 0);
+        created.chatterId = 0x8001;
+        fDescribeChatter(created.descriptor, n.fChatterId(0));
+        n.fVoiceChat()->OnEvent(created);
+        if (blocked)
+        {
+            EXPECT_EQ(engine.fTake(n),
+                      (std::vector<std::string>{"mic 32769 1", "mic 32770 1", "speaker 32769 1",
+                                                "speaker 32770 1", "delete 32769", "delete 32770"}));
+            EXPECT_EQ(n.fChatterId(0), -1);
+        }
+        else
+        {
+            EXPECT_EQ(engine.fTake(n), (std::vector<std::string>{"mic 32769 0", "mic 32770 0",
+                                                                 "speaker 32769 0", "speaker 32770 0"}));
+            EXPECT_NE(n.fChatterId(0), -1);
+        }
+    }
+    sVoiceBlocked = false;
 }
 } // namespace
 } // namespace Gav

@@ -328,6 +328,7 @@ nimbral::EResult tSteamLobbyController::JoinSession(nimbral::ResultRelayer& rela
         nimbral::sonvel::PeerDescriptor host;
         host.AssignFrom((*found)->mHost);
         mFound.erase(found);
+        mLastJoinedHost = host.address.Get().GetPort() != 0 ? host.address.Get() : address;
         return fJoinHost(relayer, host, address, key);
     }
     mRequest.mJoinHost.AssignFrom((*found)->mHost);
@@ -381,8 +382,24 @@ nimbral::EResult tSteamLobbyController::OnEvent(nimbral::Event& event) noexcept
 void tSteamLobbyController::fOnLanSessionDiscovered(
     const nimbral::sonvel::lan::outEvent::DiscoveredSession& event)
 {
-    if (event.sessionKey.IsEmpty() || fFindFound(event.sessionKey) != nullptr ||
-        mFound.size() >= cMaxFoundLobbies)
+    // What a discovery reply says comes from whoever sent a datagram: a session is taken only
+    // with a key of a session id's size and a host that names one machine and a port.
+    const nimbral::IpAddress& host = event.hostPeerDescriptor.address.Get();
+    // The address is kept in network order: its first byte is the most significant.
+    const Ekr::u32 networkOrder = host.GetIPv4();
+    Ekr::u8 bytes[4];
+    std::memcpy(bytes, &networkOrder, sizeof(bytes));
+    const Ekr::u32 ip =
+        Ekr::u32(bytes[0]) << 24 | Ekr::u32(bytes[1]) << 16 | Ekr::u32(bytes[2]) << 8 | bytes[3];
+    const bool oneMachine = ip != 0 && ip != 0xFFFFFFFFu && (ip >> 28) != 0xE && host.GetPort() != 0;
+    if (event.sessionKey.IsEmpty() || event.sessionKey.Count() > cMaxSessionKeyBytes || !oneMachine)
+    {
+        Ekr::fLogRaw(
+            Ekr::LOG_GROUP_NETWORK,
+            "WARNING: a session the local network announced left out: its key or host does not read\n");
+        return;
+    }
+    if (fFindFound(event.sessionKey) != nullptr || mFound.size() >= cMaxFoundLobbies)
     {
         return;
     }

@@ -70,6 +70,9 @@ public:
     static constexpr Ekr::u32 cContextGameMode = 1;
     // The most lobbies one search keeps.
     static constexpr Ekr::u32 cMaxFoundLobbies = 256;
+    // The longest session key a session of the local network may have (the library's own are 8
+    // bytes, a game known by its address 7).
+    static constexpr Ekr::u32 cMaxSessionKeyBytes = 32;
 
     tSteamLobbyController(tOZMNetwork& manager, std::string_view commandLine) noexcept;
     ~tSteamLobbyController() override;
@@ -99,6 +102,9 @@ public:
 
     // The last search's sessions, in the order Steam listed them.
     const std::vector<std::unique_ptr<tLobbySessionEntry>>& fSearchResults() const noexcept { return mFound; }
+    // The host of the last session of the local network this peer asked to join ("0.0.0.0:0"
+    // before any).
+    const nimbral::IpAddress& fLastJoinedHost() const noexcept { return mLastJoinedHost; }
     tLobbySessionEntry* fFindFound(const nimbral::sonvel::SessionKey& session) const noexcept;
     // A session entry for the lobby from its lobby data, kept among the search results unless
     // one with its id is there already; null for the empty id.
@@ -197,5 +203,6 @@ private:
     tLobbyRequestState mRequest;
     std::vector<std::string> mRequests;
     std::vector<std::unique_ptr<tLobbySessionEntry>> mFound;
+    nimbral::IpAddress mLastJoinedHost;
 };
 } // namespace Gav

@@ -2,6 +2,7 @@
 
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
@@ -508,6 +509,68 @@ TEST(tSteamLobbyController, LocalNetworkSessionsNeedNoLobby)
     EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty());
     EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ");
     EXPECT_FALSE(controller.fRequestState().mJoining);
+}
+
+// A discovery reply is anyone's datagram: a session without a key or with one longer than any
+// session id, or whose host names no single machine (no address, a broadcast or multicast one,
+// port 0), is left out; a descriptor of another type leaves only the session's own; repeats and a
+// flood beyond the found list's limit add nothing.
+TEST(tSteamLobbyController, AnnouncedSessionsThatDoNotReadAreLeftOut)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    const auto fAnnounce = [&](const nimbral::sonvel::SessionKey& key, const char* address, nimbral::U16 port)
+    {
+        nimbral::sonvel::lan::outEvent::DiscoveredSession discovered;
+        discovered.sessionKey = key;
+        discovered.hostPeerDescriptor.address.Set(nimbral::IpAddress(address, port));
+        controller.OnEvent(discovered);
+    };
+    nimbral::sonvel::SessionKey longest;
+    nimbral::sonvel::SessionKey tooLong;
+    for (Ekr::u32 i = 0; i < tSteamLobbyController::cMaxSessionKeyBytes; ++i)
+    {
+        longest.PushBack(Ekr::u8(i + 1));
+        tooLong.PushBack(Ekr::u8(i + 1));
+    }
+    tooLong.PushBack(0x77);
+    const struct
+    {
+        nimbral::sonvel::SessionKey mKey;
+        const char* mAddress;
+        nimbral::U16 mPort;
+    } refused[] = {
+        {nimbral::sonvel::SessionKey(), "192.168.1.7", 3074},
+        {tooLong, "192.168.1.7", 3074},
+        {fKeyOf(1), "0.0.0.0", 3074},
+        {fKeyOf(2), "255.255.255.255", 3074},
+        {fKeyOf(3), "224.0.0.1", 3074},
+        {fKeyOf(4), "239.255.255.250", 3074},
+        {fKeyOf(5), "192.168.1.7", 0},
+    };
+    for (const auto& announced : refused)
+    {
+        fAnnounce(announced.mKey, announced.mAddress, announced.mPort);
+    }
+    EXPECT_TRUE(controller.fSearchResults().empty());
+
+    fAnnounce(longest, "192.168.1.7", 3074);
+    nimbral::sonvel::lan::outEvent::DiscoveredSession foreign;
+    foreign.sessionKey = fKeyOf(6);
+    foreign.hostPeerDescriptor.address.Set(nimbral::IpAddress("10.0.0.9", 3074));
+    nimbral::DefaultChatterDescriptor chatter;
+    chatter.text.Set("not a session");
+    foreign.data.Set(chatter);
+    controller.OnEvent(foreign);
+    ASSERT_EQ(controller.fSearchResults().size(), 2u);
+    EXPECT_EQ(controller.fSearchResults()[1]->descriptor.sessionId.GetCount(), 8u) << "only the key is taken";
+    EXPECT_EQ(controller.fSearchResults()[1]->fLobbyId(), 0u) << "no Steam lobby";
+
+    for (Ekr::u32 i = 0; i < tSteamLobbyController::cMaxFoundLobbies + 10; ++i)
+    {
+        fAnnounce(fKeyOf(1000 + i), "10.0.0.9", 3074);
+    }
+    EXPECT_EQ(controller.fSearchResults().size(), tSteamLobbyController::cMaxFoundLobbies);
 }
 
 // The library's answers reach the manager.

@@ -21,11 +21,12 @@ EResult DefaultVoiceChatController::Post(ResultRelayer& relayer, Event& request)
 
 EResult DefaultVoiceChatController::CreateLocalChatter(ResultRelayer& relayer,
                                                        const sonvel::ChatterDescriptor& descriptor,
-                                                       const Vorn::String& name, U8 controllerIndex) noexcept
+                                                       const Vorn::String& name, U8 controllerIndex,
+                                                       const Vorn::String& devices) noexcept
 {
     relayer.Arm(this);
-    return voiceChatInEvents::PostCreateLocalChatter(descriptor, name, controllerIndex, Vorn::String(),
-                                                     Vorn::String(), GetRefId(), relayer.GetRefId(), 0);
+    return voiceChatInEvents::PostCreateLocalChatter(descriptor, name, controllerIndex, devices, devices,
+                                                     GetRefId(), relayer.GetRefId(), 0);
 }
 
 EResult DefaultVoiceChatController::DeleteLocalChatter(ResultRelayer& relayer, U32 chatterId) noexcept

@@ -36,9 +36,11 @@ public:
     DefaultVoiceChatController() noexcept : Controller(__FILE__, __LINE__) {}
     ~DefaultVoiceChatController() override;
 
-    // The chatter of one controller, with the default devices; its notifications come here.
+    // The chatter of one controller, with the default devices (or those the device text names:
+    // the voice engine's test devices for a text ending in "Test"); its notifications come here.
     EResult CreateLocalChatter(ResultRelayer& relayer, const sonvel::ChatterDescriptor& descriptor,
-                               const Vorn::String& name, U8 controllerIndex) noexcept;
+                               const Vorn::String& name, U8 controllerIndex,
+                               const Vorn::String& devices = Vorn::String()) noexcept;
     EResult DeleteLocalChatter(ResultRelayer& relayer, U32 chatterId) noexcept;
     // Posts nothing (and answers Ok) unless the chatter is known and ready.
     EResult MoveLocalChatterToSession(ResultRelayer& relayer, U32 chatterId, S32 session) noexcept;

@@ -157,7 +157,13 @@ EResult LanManager_Network::OpenMatchmakingSocket() noexcept
     }
     if (mParameters->lanLoopback)
         mMatchmaking->EnableLoopbackFilter(false);
-    if (!mMatchmaking->Bind(BindAddress(mParameters->lanPort)) || !mMatchmaking->EnableBroadcast(true))
+    // Searches come by broadcast, which Linux hands only to sockets bound to the wildcard
+    // address: outside the loopback mode (whose searches come to 127.0.0.1) the matchmaking
+    // socket takes the LAN port on every address.
+    IpAddress matchmaking = BindAddress(mParameters->lanPort);
+    if (!mParameters->lanLoopback)
+        matchmaking.SetAddressText("0.0.0.0", mParameters->lanPort);
+    if (!mMatchmaking->Bind(matchmaking) || !mMatchmaking->EnableBroadcast(true))
     {
         CloseSocket(mMatchmaking);
         return failed;

@@ -1,10 +1,10 @@
-#include "game/multiplayer/tVoiceChatController.hpp"
+#include "game/multiplayer/tGameVoiceChatController.hpp"
 
 #include "game/multiplayer/tOZMNetwork.hpp"
 
 namespace Gav
 {
-const nimbral::ChatterRecord* tVoiceChatController::fFindByGameId(Ekr::s64 id) const noexcept
+const nimbral::ChatterRecord* tGameVoiceChatController::fFindByGameId(Ekr::s64 id) const noexcept
 {
     if (id == -1)
     {
@@ -21,7 +21,7 @@ const nimbral::ChatterRecord* tVoiceChatController::fFindByGameId(Ekr::s64 id) c
     return nullptr;
 }
 
-Ekr::s32 tVoiceChatController::fVoiceState(Ekr::s64 id) const noexcept
+Ekr::s32 tGameVoiceChatController::fVoiceState(Ekr::s64 id) const noexcept
 {
     const nimbral::ChatterRecord* const chatter = fFindByGameId(id);
     if (chatter == nullptr || chatter->headset == 0)
@@ -35,18 +35,26 @@ Ekr::s32 tVoiceChatController::fVoiceState(Ekr::s64 id) const noexcept
     return chatter->talking != 0 ? 2 : 1;
 }
 
-nimbral::EResult tVoiceChatController::OnCreateLocalChatterResult(
+nimbral::EResult tGameVoiceChatController::OnCreateLocalChatterResult(
     const nimbral::sonvel::voicechat::resultEvent::CreateLocalChatter& result) noexcept
 {
     const nimbral::EResult kept = DefaultVoiceChatController::OnCreateLocalChatterResult(result);
-    mOwner.fOnLocalChatterCreated(result.controllerIndex, result.GetResult().GetCode() >= nimbral::EResult::Ok);
+    if (result.GetResult().GetCode() < nimbral::EResult::Ok)
+    {
+        // Nothing was made: the user's next session tries again.
+        mNetwork.fOnLocalChatterRefused(result.controllerIndex);
+    }
+    else
+    {
+        mNetwork.fApplyLocalVoiceBlocks();
+    }
     return kept;
 }
 
-nimbral::EResult tVoiceChatController::OnChatterEnterSession(const ChatterEnterSession& event) noexcept
+nimbral::EResult tGameVoiceChatController::OnChatterEnterSession(const ChatterEnterSession& event) noexcept
 {
     const nimbral::EResult kept = DefaultVoiceChatController::OnChatterEnterSession(event);
-    mOwner.fOnChatterEnteredSession();
+    mNetwork.fUpdateRelationMutes(false, false);
     return kept;
 }
 } // namespace Gav
