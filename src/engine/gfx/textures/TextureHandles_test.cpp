@@ -216,8 +216,7 @@ TEST_F(TextureHandles, LocksMapOneSubresourceAsTheUsageAllows)
         *mDevice, 8, 8, 3, cTextureRoleOther, cTextureFormatB8G8R8A8, true, 1, cTextureUsageDynamic, 0);
     D3d::fClearRecordedCalls();
     // Face 2, mip 1: subresource 1 + 2 x 3, mapped discarding.
-    const tMappedTexture mapped =
-        fLockTexture(*mDevice, cube.fGetRawPtr(), 2, 1, cTextureTypeCube, cLockDiscard);
+    const tLockedMip mapped = fLockTexture(*mDevice, cube.fGetRawPtr(), 2, 1, cTextureTypeCube, cLockDiscard);
     ASSERT_NE(mapped.mData, nullptr);
     EXPECT_EQ(mapped.mRowPitch, 16u);
     fUnlockTexture(*mDevice, cube.fGetRawPtr(), 2, 1, cTextureTypeCube);
