@@ -358,22 +358,15 @@ void tLightEntity::fGatherShadowCasters(const tLightShadowSetup& setup)
     {
         return;
     }
-    const tSceneGraph* scene = fSceneGraph();
     if (mLightDesc.fIsPoint())
     {
-        if (!gGatherPointShadows)
+        if (gGatherPointShadows)
         {
-            return;
+            fGatherPointShadowCasters();
         }
-        const f32 r = fScaledOuterRadius();
-        const Math::tVec3f c = fPosition();
-        const Math::tAabbf reach(c - Math::tVec3f(r, r, r), c + Math::tVec3f(r, r, r));
-        tRenderableLists& lists = *mShadowCasterLists[0];
-        fWalkRenderedSets(
-            scene, [&reach](const Math::tAabbf& box) { return reach.fIntersects(box); },
-            [&lists](tRenderableEntity& renderable) { fAddCaster(renderable, lists, nullptr); });
         return;
     }
+    const tSceneGraph* scene = fSceneGraph();
     if (!mLightDesc.fIsDirectional() || !gGatherDirectionalShadows)
     {
         return;
@@ -407,6 +400,17 @@ void tLightEntity::fGatherShadowCasters(const tLightShadowSetup& setup)
             mShadowCascadeSizes[i] = fits[i].mSize;
         }
     }
+}
+
+void tLightEntity::fGatherPointShadowCasters()
+{
+    const f32 r = fScaledOuterRadius();
+    const Math::tVec3f c = fPosition();
+    const Math::tAabbf reach(c - Math::tVec3f(r, r, r), c + Math::tVec3f(r, r, r));
+    tRenderableLists& lists = *mShadowCasterLists[0];
+    fWalkRenderedSets(
+        fSceneGraph(), [&reach](const Math::tAabbf& box) { return reach.fIntersects(box); },
+        [&lists](tRenderableEntity& renderable) { fAddCaster(renderable, lists, nullptr); });
 }
 
 void tLightEntity::fUpdateShadowCascades(const tCamera& view, const Math::tAabbf* casterBoxes,

@@ -161,6 +161,8 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
 
 private:
+    // A point light's list 0: the casters of the rendered sets that its reach touches.
+    void fGatherPointShadowCasters();
     void fUpdateBounds();
     void fWriteDevVars(bool front, bool ambient);
 
