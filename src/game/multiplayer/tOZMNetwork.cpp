@@ -257,7 +257,7 @@ void tOZMNetwork::fJoinPendingParty()
         ++mNotices.mFrontEndLoads;
         fAppSide().fLoadFrontEnd();
     }
-    mSessionController->fJoinInvitationLobby();
+    mSessionController->fJoinInvitedLobby();
 }
 
 void tOZMNetwork::fQueueAppNotification(Ekr::u32 kind, const Ekr::tStringPtr& name, Ekr::s32 value,

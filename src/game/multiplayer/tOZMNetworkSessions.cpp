@@ -429,7 +429,7 @@ bool tOZMNetwork::fJoinInvitedGameLobby()
     if (mSessionController)
     {
         // The controller's join is the tracked "JoinSession" request.
-        mSessionController->fJoinInvitationLobby();
+        mSessionController->fJoinInvitedLobby();
     }
     return true;
 }
@@ -454,7 +454,7 @@ bool tOZMNetwork::fReturnToParty()
         // The party's own lobby is shown to friends again.
         if (mSessionController)
         {
-            mSessionController->fShowLobbyToFriends();
+            mSessionController->fOpenLobby();
         }
         tBackToPartyMessage back;
         fSendMessageToSession(back, cGameSession);
@@ -850,7 +850,7 @@ void tOZMNetwork::fBroadcastHeroConfigs()
         fSendMessageToSession(message, party ? cPartySession : cGameSession);
         if (game && mOnlineRanked && mSessionController)
         {
-            mSessionController->fPublishPlayerLevel();
+            mSessionController->fUpdatePlayerLevel();
         }
         fQueueAppNotification(cNoteLobbyChanged);
     }

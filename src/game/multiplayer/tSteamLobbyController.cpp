@@ -49,7 +49,7 @@ tSteamLobbyController::tSteamLobbyController(tOZMNetwork& manager, std::string_v
 // The bindings are members declared in registration order: they unregister in reverse.
 tSteamLobbyController::~tSteamLobbyController() = default;
 
-bool tSteamLobbyController::fIsReady() const noexcept
+bool tSteamLobbyController::fIsOnlineReady() const noexcept
 {
     return mUserSource != nullptr && mUserSource->fIsReady();
 }
@@ -528,7 +528,7 @@ void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent:
 {
     DefaultSessionController::OnPeerGone(event);
     mManager.fOnPeerLeft(event.sessionRefId, event.peerId, tOZMNetwork::fLeaveKind(event.reasonId.GetText()));
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
 void tSteamLobbyController::OnHostElected(
@@ -575,10 +575,10 @@ void tSteamLobbyController::fHideLobby()
         return;
     }
     Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
-void tSteamLobbyController::fShowLobbyToFriends()
+void tSteamLobbyController::fOpenLobby()
 {
     if (mCurrentLobby != 0)
     {
@@ -592,10 +592,10 @@ void tSteamLobbyController::fSetOnlineRanked(bool ranked)
     {
         Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
     }
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
-void tSteamLobbyController::fPublishPlayerLevel()
+void tSteamLobbyController::fUpdatePlayerLevel()
 {
     if (mCurrentLobby != 0)
     {
@@ -614,7 +614,7 @@ bool tSteamLobbyController::fInviteFriends()
     return true;
 }
 
-void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept
+void tSteamLobbyController::fRequestLobby(Ekr::u64 lobby) noexcept
 {
     mRequestedLobby = lobby;
     Platform::Steam::fRequestLobbyData(lobby);
@@ -716,7 +716,7 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
                               : mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort
                                                                          : 0;
     Steam::fSetLobbyGameServer(lobby, address.GetIPv4(), port, Steam::fCurrentUser());
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
 void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& notice)
@@ -786,7 +786,7 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
     }
 }
 
-void tSteamLobbyController::fJoinInvitationLobby()
+void tSteamLobbyController::fJoinInvitedLobby()
 {
     if (mInvitationLobby != 0)
     {
