@@ -167,7 +167,7 @@ void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
     }
 }
 
-Ekr::s32 tOZMNetwork::fAverageSlotLevel() const noexcept
+Ekr::s32 tOZMNetwork::fAverageHeroLevel() const noexcept
 {
     // The game lobby once it has players, else the party.
     const bool game = std::any_of(std::begin(mGameLobby.mSlots), std::end(mGameLobby.mSlots),

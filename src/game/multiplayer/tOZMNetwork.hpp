@@ -352,7 +352,7 @@ public:
     void fSetPackedContentVersion(Ekr::u32 version) noexcept { mSettings.mContentVersion = version; }
     // The average hero level of the occupied slots of the game lobby when it has players, else
     // of the party lobby; 0 without players.
-    Ekr::s32 fAverageSlotLevel() const noexcept;
+    Ekr::s32 fAverageHeroLevel() const noexcept;
     // This peer's key as hexadecimal text (the key is the local peer's id); empty before start-up.
     std::string fLocalPeerGuid() const;
     // The session controller's notices (tOZMNetworkSessions.cpp); each is counted too.

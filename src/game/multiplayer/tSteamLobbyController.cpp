@@ -239,7 +239,7 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
     Steam::fAddRequestLobbyListNumericalFilter(cKeyContentVersion,
                                                static_cast<std::int32_t>(mManager.fPackedContentVersion()),
                                                Steam::cCompareEqual);
-    Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageSlotLevel());
+    Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageHeroLevel());
     mRequest.mPendingCall = Steam::fRequestLobbyList();
     mRequests.push_back("scan");
     if (!mManager.fJoinAddress().empty())
@@ -600,7 +600,7 @@ void tSteamLobbyController::fUpdatePlayerLevel()
     if (mCurrentLobby != 0)
     {
         Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel,
-                             std::to_string(mManager.fAverageSlotLevel()).c_str());
+                             std::to_string(mManager.fAverageHeroLevel()).c_str());
     }
 }
 
