@@ -374,7 +374,7 @@ public:
     // The user signed in (event 0; the local-user source is activated for user 1), a search
     // progressed (notification 0 while searching), a player's connectivity changed (a re-host
     // unless networked or joining a party).
-    void fOnSignedIn();
+    void fOnSignIn();
     void fOnSearchProgress();
     void fOnPlayerConnectivity();
     // How the library's reason for a machine's leave is taken: an empty one is a normal leave,

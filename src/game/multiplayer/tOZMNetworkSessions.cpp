@@ -70,7 +70,7 @@ void tOZMNetwork::fOnSearchResults()
     fHandleStateEvent(cEventSearchResults);
 }
 
-void tOZMNetwork::fOnSignedIn()
+void tOZMNetwork::fOnSignIn()
 {
     fHandleStateEvent(0);
     if (fLocalUser(0) != nullptr && mUserSource && !mUserSource->fIsActive())

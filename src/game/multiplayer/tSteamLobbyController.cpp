@@ -507,7 +507,7 @@ nimbral::EResult tSteamLobbyController::OnRegister(nimbral::IProductParamStartup
     {
         nimbral::sonvel::lan::inEvent::SetLanDiscoveryHandler(GetRefId(), GetRefId(), cSessionUnanswered);
     }
-    mManager.fOnSignedIn();
+    mManager.fOnSignIn();
     return registered;
 }
 
