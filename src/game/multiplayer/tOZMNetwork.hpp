@@ -845,15 +845,15 @@ private:
     tStreamList* fPeerList(Ekr::s32 machine) noexcept;
     void fSendStreamList(tStreamList& list, bool host);
     // A stop-watch over the manager's clock, in milliseconds.
-    struct tStopWatch
+    struct tNetworkStopWatch
     {
         bool mRunning = false;
         Ekr::u32 mStartMs = 0;
         Ekr::u32 mKeptMs = 0;
     };
-    void fStart(tStopWatch& watch, Ekr::u32 fromMs) noexcept;
-    void fStop(tStopWatch& watch) noexcept;
-    Ekr::u32 fElapsedMs(const tStopWatch& watch) const noexcept;
+    void fStart(tNetworkStopWatch& watch, Ekr::u32 fromMs) noexcept;
+    void fStop(tNetworkStopWatch& watch) noexcept;
+    Ekr::u32 fElapsedMs(const tNetworkStopWatch& watch) const noexcept;
     // The slot of local user `localIndex` as machine `machine` holds it (owner and group unset).
     tLobbySlot fSlotForUser(Ekr::u32 localIndex, Ekr::s32 machine) const;
     // Leaves the game session and the party (one session serving both once).
@@ -917,10 +917,10 @@ private:
     bool mOnlineRanked = false;
     bool mJoinByInvitation = false;
     bool mJoinGameByInvitation = false;
-    tStopWatch mSearchWatch;
-    tStopWatch mCountdownWatch;
-    tStopWatch mReturnWatch;
-    tStopWatch mLevelWatch;
+    tNetworkStopWatch mSearchWatch;
+    tNetworkStopWatch mCountdownWatch;
+    tNetworkStopWatch mReturnWatch;
+    tNetworkStopWatch mLevelWatch;
     bool mLevelStarted = false;
     bool mLevelReadyReported = false;
     bool mLeavingAfterLevel = false;
@@ -949,7 +949,7 @@ private:
     Ekr::s32 mJoinRequestSession = -1;
     tMatchStartMessage mMatchStart;
     bool mMatchStartSent = false;
-    tStopWatch mResendWatch;
+    tNetworkStopWatch mResendWatch;
     Ekr::u32 mResentCounts[cMsgNone + 1] = {};
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the
