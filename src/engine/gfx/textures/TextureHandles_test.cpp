@@ -244,10 +244,10 @@ TEST_F(TextureHandles, StagedLevelsUploadAndAreFreed)
         fCreateTexture2D(*mDevice, 256, 8, 9, cTextureRoleOther, cTextureFormatB8G8R8A8, false, 1, 0, 0);
     tTextureStagingData staging(1);
     // Level 3 is 32 x 1: 128 bytes.
-    u8* buffer = staging.fBuffer(0, 3, 9, 128);
+    u8* buffer = staging.fStagingBuffer(0, 3, 9, 128);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(staging.fBuffer(0, 3, 9, 128), buffer) << "the same buffer twice";
-    EXPECT_EQ(staging.fBuffer(1, 0, 9, 128), nullptr) << "no second face";
+    EXPECT_EQ(staging.fStagingBuffer(0, 3, 9, 128), buffer) << "the same buffer twice";
+    EXPECT_EQ(staging.fStagingBuffer(1, 0, 9, 128), nullptr) << "no second face";
     for (u32 i = 0; i < 128; ++i)
     {
         buffer[i] = static_cast<u8>(i);

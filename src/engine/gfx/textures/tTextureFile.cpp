@@ -134,7 +134,7 @@ void fStreamPass(lip::tTextureFile& file, tResource& resource, tExplicitResource
             }
             else if (mip.mState == lip::cSurfaceNotLoaded)
             {
-                u8* staging = runtime->mStaging->fBuffer(i, j, mips.fCount(), mip.mBufferSize);
+                u8* staging = runtime->mStaging->fStagingBuffer(i, j, mips.fCount(), mip.mBufferSize);
                 if (staging == nullptr)
                 {
                     mip.mState = lip::cSurfaceResident;

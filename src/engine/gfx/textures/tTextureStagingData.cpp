@@ -18,7 +18,7 @@ tTextureStagingData::tTextureStagingData(u32 faceCount) : mFaces(faceCount) {}
 
 tTextureStagingData::~tTextureStagingData() = default;
 
-u8* tTextureStagingData::fBuffer(u32 face, u32 level, u32 levelCount, u32 bytes)
+u8* tTextureStagingData::fStagingBuffer(u32 face, u32 level, u32 levelCount, u32 bytes)
 {
     if (face >= mFaces.size())
     {

@@ -29,7 +29,7 @@ public:
     // The staging buffer of one level, made on the first request: the face's list of
     // `levelCount` levels, then `bytes` bytes for the level. An existing buffer comes back as it
     // is. Null for a face or level outside the counts.
-    u8* fBuffer(u32 face, u32 level, u32 levelCount, u32 bytes);
+    u8* fStagingBuffer(u32 face, u32 level, u32 levelCount, u32 bytes);
     // The level's buffer and its bytes; null when the level has none.
     const u8* fExisting(u32 face, u32 level, u32* bytes = nullptr) const noexcept;
     // Uploads the level's buffer into the texture (of engine format `formatCode`) and frees it.
