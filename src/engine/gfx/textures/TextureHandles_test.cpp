@@ -263,8 +263,8 @@ TEST_F(TextureHandles, StagedLevelsUploadAndAreFreed)
     // Level 8 of 256 wide is 1 texel: a pitch of 4. A level shorter than its rows is refused.
     D3d::fClearRecordedCalls();
     const u8 texel[4] = {1, 2, 3, 4};
-    fUploadTextureLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 8, texel, 4);
-    fUploadTextureLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 0, texel, 4);
+    fUploadLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 8, texel, 4);
+    fUploadLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 0, texel, 4);
     EXPECT_EQ(fCalls("immediate.UpdateSubresource"),
               std::vector<std::string>{"immediate.UpdateSubresource 8 whole 4 4"});
 }

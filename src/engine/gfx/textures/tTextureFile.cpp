@@ -75,7 +75,7 @@ void fUploadMip(tTextureFileRuntime& runtime, const lip::tTextureFile& file, u32
 {
     if (runtime.mHandle && runtime.mDevice)
     {
-        fUploadTextureLevel(*runtime.mDevice, *runtime.mHandle, file.mFormat, image, level, data, bytes);
+        fUploadLevel(*runtime.mDevice, *runtime.mHandle, file.mFormat, image, level, data, bytes);
     }
 }
 

@@ -49,6 +49,6 @@ private:
 
 // Updates subresource level + face x (the texture's mips) from the data on the immediate
 // context: rows of fRowPitch(max(width >> level, 1), format) bytes, the whole level `bytes` long.
-void fUploadTextureLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face,
-                         u32 level, const void* data, u32 bytes);
+void fUploadLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face, u32 level,
+                  const void* data, u32 bytes);
 } // namespace Ekr::Gfx
