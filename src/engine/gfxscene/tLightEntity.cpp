@@ -280,7 +280,7 @@ void tLightEntity::fFillLightParams(tLightParams& out, const Math::tVec3f& refer
 
 void tLightEntity::fUpdateShadowCameraCount(const tLightShadowSetup& setup)
 {
-    const tLightShadowSetup::tTarget& target = mLightDesc.fIsPoint() ? setup.mPoint : setup.mDirectional;
+    const tLightShadowSetup::tTarget& target = fShadowTarget(setup);
     if (target.mLayers == 0)
     {
         return;
@@ -351,7 +351,7 @@ void tLightEntity::fResizeShadowCasterLists(u32 targetLayers, u32 screenMax)
 
 void tLightEntity::fGatherShadowCasters(const tLightShadowSetup& setup)
 {
-    const tLightShadowSetup::tTarget& target = mLightDesc.fIsPoint() ? setup.mPoint : setup.mDirectional;
+    const tLightShadowSetup::tTarget& target = fShadowTarget(setup);
     fResizeShadowCasterLists(mLightDesc.fIsPoint() ? std::min(target.mLayers, 2u) : target.mLayers,
                              setup.mMaxLayers);
     if (!gGatherShadows || mShadowCasterLists.empty())
