@@ -768,7 +768,7 @@ void tSteamLobbyController::fOnLobbyGameCreated(const Platform::Steam::tLobbyGam
 
 void tSteamLobbyController::fOnGameLobbyJoinRequested(const Platform::Steam::tGameLobbyJoinRequested& notice)
 {
-    mInvitationLobby = notice.mLobby;
+    fSetInvitedLobby(notice);
     Platform::Steam::fRequestLobbyData(notice.mLobby);
 }
 
@@ -780,6 +780,11 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
         mManager.fLeaveSessions();
         fJoinLobby(mInvitationLobby, "join invitation ");
     }
+    fJoinRequestedLobby();
+}
+
+void tSteamLobbyController::fJoinRequestedLobby()
+{
     if (mRequestedLobby != 0)
     {
         fJoinLobby(mRequestedLobby, "join requested ");

@@ -113,7 +113,8 @@ public:
     // Opens Steam's invite dialog for the current session's lobby; false, opening nothing, without one.
     bool fInviteFriends();
 
-    void fSetUserSource(tLobbyUserSource* source) noexcept { mUserSource = source; }
+    void fSetOnlineHolder(tLobbyUserSource* source) noexcept { mUserSource = source; }
+    tLobbyUserSource* fOnlineHolder() const noexcept { return mUserSource; }
     // The user source's readiness; not ready without one.
     bool fIsOnlineReady() const noexcept;
 
@@ -128,6 +129,13 @@ public:
     tLobbySessionEntry& fOwnEntry() noexcept { return mOwnEntry; }
     // Joins the invitation's lobby now and forgets it; nothing without one.
     void fJoinInvitedLobby();
+    // The same for the lobby whose data were asked for.
+    void fJoinRequestedLobby();
+    // The invitation's lobby becomes the one to join.
+    void fSetInvitedLobby(const Platform::Steam::tGameLobbyJoinRequested& invitation) noexcept
+    {
+        mInvitationLobby = invitation.mLobby;
+    }
     // Asks Steam for the lobby's data and keeps it as the lobby to join when they arrive.
     void fRequestLobby(Ekr::u64 lobby) noexcept;
     // The session operations asked of the controller, in order.
