@@ -50,7 +50,7 @@ public:
     // `mComputeShader` for a pass drawn with the vertex and pixel shaders.
     static constexpr u16 cNoComputeShader = 5;
     // The pass kinds whose apply does more than publish the fields.
-    enum : u16
+    enum tPostEffectKind : u16
     {
         cKindGaussBlurH = 6,
         cKindGaussBlurV = 7,
