@@ -119,7 +119,7 @@ void tScreenPostEffects::fRunStage(u32 stage)
     }
 }
 
-tRenderToTexture* tScreenPostEffects::fViewportTarget(const tViewport& viewport) const
+tRenderToTexture* tScreenPostEffects::fStageTarget(const tViewport& viewport) const
 {
     if (mManager && gRenderPostEffects)
     {

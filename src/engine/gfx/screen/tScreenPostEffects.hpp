@@ -53,7 +53,7 @@ public:
     // The post-effect stage of every drawn viewport whose sequence has passes in it.
     void fRunStage(u32 stage);
     // The target the viewport's alpha passes draw into: its sequence's, else the scene set.
-    tRenderToTexture* fViewportTarget(const tViewport& viewport) const;
+    tRenderToTexture* fStageTarget(const tViewport& viewport) const;
     // The target the viewport's light pass writes: the manager's scene target, where its sequence
     // reads the lit scene; a viewport naming no sequence of the manager is lit in the scene set.
     tRenderToTexture* fLightingTarget(const tViewport& viewport) const;
