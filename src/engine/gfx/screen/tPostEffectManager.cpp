@@ -771,7 +771,7 @@ tRenderToTexture* tPostEffectManager::fSequenceTarget(const tStringPtr& sequence
     return found != nullptr ? found->mStageTarget.fGetRawPtr() : nullptr;
 }
 
-bool tPostEffectManager::fWantsAmbientOcclusion(const tStringPtr& sequence) const
+bool tPostEffectManager::fUsesAmbientOcclusion(const tStringPtr& sequence) const
 {
     const tPostEffectSequence* const found = fFindSequence(sequence);
     return found != nullptr &&

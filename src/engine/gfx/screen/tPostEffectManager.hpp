@@ -109,7 +109,7 @@ public:
     // The second ambient-occlusion set (the occlusion passes' result).
     virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
     // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.
-    virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const;
+    virtual bool fUsesAmbientOcclusion(const tStringPtr& sequence) const;
     // The filter sequence of a shadow layer over shadow sets 0 (the layers), 2 (the cascade's
     // depth) and 3 (a temporary); null for none. The base makes the layer's blur pass list: the
     // depth blurred across into set 3, then down into the layer.

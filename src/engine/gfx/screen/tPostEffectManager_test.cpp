@@ -300,7 +300,7 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
     ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
     EXPECT_EQ(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fCount(), 4u);
-    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_TRUE(mManager->fUsesAmbientOcclusion(name));
     ASSERT_NE(mManager->fAmbientOcclusionTarget(), nullptr);
     // At half the screen's size, rounded up (the screen is 32 x 32 here; 33 x 17 below).
     EXPECT_EQ(mManager->fAmbientOcclusionTarget()->fWidth(), 16u);
@@ -330,7 +330,7 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
     ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
     EXPECT_TRUE(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fEmpty());
-    EXPECT_FALSE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_FALSE(mManager->fUsesAmbientOcclusion(name));
     EXPECT_EQ(mManager->fAmbientOcclusionTarget(), nullptr);
     // Nor an occlusion debug view.
     mManager->fAddDebugViews(*mScreen);
@@ -371,7 +371,7 @@ TEST_F(PostEffectSequences, DebugViewsFollowTheirSources)
     EXPECT_FALSE(has("DidOvezed.Debug.Depth"));
     EXPECT_TRUE(has("DidOvezed.Debug.LightAccumulation"));
     EXPECT_TRUE(has("DidOvezed.Debug.AO"));
-    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tStringPtr("DidOvezed.Debug.AO")));
+    EXPECT_TRUE(mManager->fUsesAmbientOcclusion(tStringPtr("DidOvezed.Debug.AO")));
     // The view's pass ends in the screen's colour target.
     const tPostEffectSequence* spec = mManager->fFindSequence(tStringPtr("DidOvezed.Debug.SpecPower"));
     const tPostEffectPassList& last = spec->mPassLists[tPostEffectManager::cPostAlphaStage];
