@@ -778,6 +778,13 @@ bool tPostEffectManager::fUsesAmbientOcclusion(const tStringPtr& sequence) const
            (found->mPassLists[cPreLightingStage].mFlags & tPostEffectPassList::cHasAmbientOcclusion) != 0;
 }
 
+bool tPostEffectManager::fUsesToneMap(const tStringPtr& sequence) const
+{
+    const tPostEffectSequence* const found = fFindSequence(sequence);
+    return found != nullptr &&
+           (found->mPassLists[cPostAlphaStage].mFlags & tPostEffectPassList::cHasToneMap) != 0;
+}
+
 const char* tPostEffectManager::fDebugViewName(u32 view) noexcept
 {
     static const char* const cNames[13] = {"DidOvezed.Debug.GBuffer0",

@@ -110,6 +110,8 @@ public:
     virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
     // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.
     virtual bool fUsesAmbientOcclusion(const tStringPtr& sequence) const;
+    // Whether the named sequence's post-alpha list ends in a tone map.
+    bool fUsesToneMap(const tStringPtr& sequence) const;
     // The filter sequence of a shadow layer over shadow sets 0 (the layers), 2 (the cascade's
     // depth) and 3 (a temporary); null for none. The base makes the layer's blur pass list: the
     // depth blurred across into set 3, then down into the layer.

@@ -252,6 +252,9 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     const tPostEffectPassList& postAlpha = sequence->mPassLists[tPostEffectManager::cPostAlphaStage];
     EXPECT_EQ(postAlpha.mFlags, u32(tPostEffectPassList::cHasToneMap));
     EXPECT_EQ(std::string(postAlpha.mPasses[postAlpha.fCount() - 1].mName), "Tone Map");
+    EXPECT_TRUE(mManager->fUsesToneMap(full));
+    EXPECT_FALSE(mManager->fUsesToneMap(plain)) << "a copy, no tone map";
+    EXPECT_FALSE(mManager->fUsesToneMap(tStringPtr("unknown")));
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
     // The average luminance: the scene's logarithms into 256 x 256, four 4 x 4 steps down to 1 x 1.
