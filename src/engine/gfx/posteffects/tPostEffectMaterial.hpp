@@ -99,7 +99,9 @@ public:
     Math::tVec4f fAmbientOcclusionValues() const noexcept;
     Math::tVec4f fAmbientOcclusionBlurParams() const noexcept;
     Math::tVec3f fFogColor() const noexcept;
+    const Math::tVec4f& fFogParams() const noexcept { return mFogParams; }
     Math::tVec3f fVerticalFogColor() const noexcept;
+    const Math::tVec4f& fVerticalFogParams() const noexcept { return mVerticalFogParams; }
     Math::tVec4f fTargetDepthValues() const noexcept;
     Math::tVec4f fHdrParams() const noexcept;
     Math::tVec4f fToneMapParams() const noexcept;
