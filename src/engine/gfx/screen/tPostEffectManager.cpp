@@ -758,8 +758,8 @@ void tPostEffectManager::fRenderStage(tScreen& screen, const tStringPtr& name, c
     fRender(screen, sequence->mPassLists[stage], rect, resolveLast, sceneCamera);
 }
 
-void tPostEffectManager::fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first,
-                                   bool last)
+void tPostEffectManager::fRenderViewportStage(tScreen& screen, const tViewport& viewport, u32 stage,
+                                              bool first, bool last)
 {
     (void)first;
     fRenderStage(screen, viewport.fName(), viewport.fRect(), stage, !last, &viewport.fCamera());

@@ -96,7 +96,8 @@ public:
     // the first and the last drawn one whose sequence has passes in the stage.
     // The base renders the stage's list of the viewport's sequence over its rectangle, the last
     // pass's target left bound unless the viewport is the last one.
-    virtual void fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first, bool last);
+    virtual void fRenderViewportStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first,
+                                      bool last);
     // The target the sequence renders the scene into; null when the manager has no sequence of
     // that name (the screen's scene target set then).
     virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const;

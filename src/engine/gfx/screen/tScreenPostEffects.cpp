@@ -121,8 +121,8 @@ void tScreenPostEffects::fRunStage(u32 stage)
             const std::string marker =
                 std::string("Stage ") + tPostEffectManager::fStageName(stage) + " " + std::to_string(i);
             mScreen.fDrawing().fMarker(marker.c_str());
-            mManager->fRunStage(mScreen, viewport, stage, static_cast<s32>(i) == first,
-                                static_cast<s32>(i) == last);
+            mManager->fRenderViewportStage(mScreen, viewport, stage, static_cast<s32>(i) == first,
+                                           static_cast<s32>(i) == last);
         }
     }
 }

@@ -251,7 +251,7 @@ class tFilterPostEffects final : public tPostEffectManager
 {
 public:
     bool fHasPasses(const tStringPtr&, u32) const override { return false; }
-    void fRunStage(tScreen&, const tViewport&, u32, bool, bool) override {}
+    void fRenderViewportStage(tScreen&, const tViewport&, u32, bool, bool) override {}
     tPostEffectPassListPtr fMakeShadowFilterSequence(tScreen&, u32 layer,
                                                      tRenderToTexture* const (&sets)[3]) override
     {
