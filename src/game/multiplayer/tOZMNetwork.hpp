@@ -592,6 +592,10 @@ public:
     void fRemoveSlotPlayers(Ekr::s32 machine);
     // Clears the in-game flags, the slot players and the stream lists.
     void fResetInGame();
+    // Every slot player record is reset and leaves the list.
+    void fClearSlotPlayers();
+    // The host list and the peer lists, with their roots, go.
+    void fClearStreamLists();
     // The in-game data, both lobbies and the four stop-watches.
     void fResetAll();
     // The net-object ids start over and every slot player gets its state root: the sync id is

@@ -816,15 +816,25 @@ void tOZMNetwork::fResetInGame()
     mMatchSetUp = false;
     mMatchStartSent = false;
     mSendAccumulatorMs = 0;
+    fClearSlotPlayers();
+    fClearStreamLists();
+    mAwaitedMachines.clear();
+}
+
+void tOZMNetwork::fClearSlotPlayers()
+{
     // Remote players lose their users, local players keep theirs.
     for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
     {
         record->fReset();
     }
     mSessionPlayers.mRecords.clear();
+}
+
+void tOZMNetwork::fClearStreamLists()
+{
     mHostList = tStreamList();
     mPeerLists.clear();
-    mAwaitedMachines.clear();
 }
 
 tOZMNetwork::tStreamList* tOZMNetwork::fPeerList(Ekr::s32 machine) noexcept
