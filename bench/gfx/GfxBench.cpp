@@ -31,7 +31,7 @@ void fSliceAllocation(benchmark::State& state)
     {
         size = 4 + random() % 60;
     }
-    std::vector<tGeometryBufferVRamAllocator::tSlice> slices(sizes.size());
+    std::vector<tGeometryBufferVRamSlice> slices(sizes.size());
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < sizes.size(); ++i)

@@ -33,9 +33,7 @@ Math::tVec4f fDecalTint() noexcept
 
 const tLogicClassToken tDecalEntity::cClassToken{"tDecalEntity"};
 
-namespace
-{
-tRefCounterPtr<tMaterial> fCreateDecalMaterial(tResource* texture)
+tRefCounterPtr<tMaterial> tDecalEntity::fCreateMaterial(tResource* texture)
 {
     tDefaultAllocators& allocators = tDefaultAllocators::fInstance();
     const tRefCounterPtr<tFullBrightMaterial> material(new tFullBrightMaterial());
@@ -45,10 +43,9 @@ tRefCounterPtr<tMaterial> fCreateDecalMaterial(tResource* texture)
     material->mColorMap.fSetSampler(0, 1);
     return tRefCounterPtr<tMaterial>(material.fGetRawPtr());
 }
-} // namespace
 
 tDecalEntity::tDecalEntity(tResource* texture, const Math::tObbf& box, tDevice* device, u32 receiverMask)
-    : tDecalEntity(fCreateDecalMaterial(texture).fGetRawPtr(), box,
+    : tDecalEntity(fCreateMaterial(texture).fGetRawPtr(), box,
                    tDefaultAllocators::fInstance().mFullBrightVerts.fGetRawPtr(),
                    tDefaultAllocators::fInstance().mIndices.fGetRawPtr(), receiverMask)
 {

@@ -76,6 +76,8 @@ public:
     tMaterial* fMaterial() const noexcept { return mMaterial.fGetRawPtr(); }
 
 private:
+    // A full-bright material of the texture on the engine's full-bright material file.
+    static tRefCounterPtr<tMaterial> fCreateMaterial(tResource* texture);
     Math::tObbf mBox;
     Math::tAabbf mLocalBounds;
     tRefCounterPtr<tMaterial> mMaterial;

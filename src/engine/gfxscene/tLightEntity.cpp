@@ -280,7 +280,7 @@ void tLightEntity::fFillLightParams(tLightParams& out, const Math::tVec3f& refer
 
 void tLightEntity::fUpdateShadowCameraCount(const tLightShadowSetup& setup)
 {
-    const tLightShadowSetup::tTarget& target = mLightDesc.fIsPoint() ? setup.mPoint : setup.mDirectional;
+    const tLightShadowSetup::tTarget& target = fShadowTarget(setup);
     if (target.mLayers == 0)
     {
         return;
@@ -351,29 +351,22 @@ void tLightEntity::fResizeShadowCasterLists(u32 targetLayers, u32 screenMax)
 
 void tLightEntity::fGatherShadowCasters(const tLightShadowSetup& setup)
 {
-    const tLightShadowSetup::tTarget& target = mLightDesc.fIsPoint() ? setup.mPoint : setup.mDirectional;
+    const tLightShadowSetup::tTarget& target = fShadowTarget(setup);
     fResizeShadowCasterLists(mLightDesc.fIsPoint() ? std::min(target.mLayers, 2u) : target.mLayers,
                              setup.mMaxLayers);
     if (!gGatherShadows || mShadowCasterLists.empty())
     {
         return;
     }
-    const tSceneGraph* scene = fSceneGraph();
     if (mLightDesc.fIsPoint())
     {
-        if (!gGatherPointShadows)
+        if (gGatherPointShadows)
         {
-            return;
+            fGatherPointShadowCasters();
         }
-        const f32 r = fScaledOuterRadius();
-        const Math::tVec3f c = fPosition();
-        const Math::tAabbf reach(c - Math::tVec3f(r, r, r), c + Math::tVec3f(r, r, r));
-        tRenderableLists& lists = *mShadowCasterLists[0];
-        fWalkRenderedSets(
-            scene, [&reach](const Math::tAabbf& box) { return reach.fIntersects(box); },
-            [&lists](tRenderableEntity& renderable) { fAddCaster(renderable, lists, nullptr); });
         return;
     }
+    const tSceneGraph* scene = fSceneGraph();
     if (!mLightDesc.fIsDirectional() || !gGatherDirectionalShadows)
     {
         return;
@@ -407,6 +400,17 @@ void tLightEntity::fGatherShadowCasters(const tLightShadowSetup& setup)
             mShadowCascadeSizes[i] = fits[i].mSize;
         }
     }
+}
+
+void tLightEntity::fGatherPointShadowCasters()
+{
+    const f32 r = fScaledOuterRadius();
+    const Math::tVec3f c = fPosition();
+    const Math::tAabbf reach(c - Math::tVec3f(r, r, r), c + Math::tVec3f(r, r, r));
+    tRenderableLists& lists = *mShadowCasterLists[0];
+    fWalkRenderedSets(
+        fSceneGraph(), [&reach](const Math::tAabbf& box) { return reach.fIntersects(box); },
+        [&lists](tRenderableEntity& renderable) { fAddCaster(renderable, lists, nullptr); });
 }
 
 void tLightEntity::fUpdateShadowCascades(const tCamera& view, const Math::tAabbf* casterBoxes,

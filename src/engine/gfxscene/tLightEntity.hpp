@@ -125,6 +125,12 @@ public:
     void fPrepareForScreen(const tLightShadowSetup& setup) override;
     tSceneLightInfo fSceneInfo() const override;
     // Matches the camera count to the shadow target's layers; new arrays start zeroed.
+    // The screen's shadow target of the light's kind: the point-light one for point lights, else
+    // the directional one.
+    const tLightShadowSetup::tTarget& fShadowTarget(const tLightShadowSetup& setup) const noexcept
+    {
+        return mLightDesc.fIsPoint() ? setup.mPoint : setup.mDirectional;
+    }
     void fUpdateShadowCameraCount(const tLightShadowSetup& setup);
     // Fits every cascade of a directional light to its casters' box (one per camera) within
     // the view camera's slices.
@@ -161,6 +167,8 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
 
 private:
+    // A point light's list 0: the casters of the rendered sets that its reach touches.
+    void fGatherPointShadowCasters();
     void fUpdateBounds();
     void fWriteDevVars(bool front, bool ambient);
 

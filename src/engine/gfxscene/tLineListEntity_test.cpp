@@ -48,7 +48,7 @@ protected:
     // The positions the lines wrote into their range of the vertex buffer.
     std::vector<Math::tVec3f> fVertices() const
     {
-        const tGeometryBufferVRamAllocator::tSlice& slice = mLines->fLines().fGeometry().fVertexSlice();
+        const tGeometryBufferVRamSlice& slice = mLines->fLines().fGeometry().fVertexSlice();
         const auto* first = reinterpret_cast<const tLineRenderable::tVertex*>(
             mVertexAllocator->fPermaLockAddress() + slice.mFirst * sizeof(tLineRenderable::tVertex));
         std::vector<Math::tVec3f> out;

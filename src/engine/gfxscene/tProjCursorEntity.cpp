@@ -53,6 +53,14 @@ void tProjCursorEntity::fInit(tDevice* device, tResource* firstTexture, tResourc
     fSetRenderBatch(nullptr);
     mGeometry.fResetDeviceObjects(vertexAllocator, indexAllocator);
     mDirty = true;
+    fCreateMaterial(firstTexture, secondTexture, materialFile);
+    fSetDevice(device);
+    fBuildBox();
+}
+
+void tProjCursorEntity::fCreateMaterial(tResource* firstTexture, tResource* secondTexture,
+                                        tResource* materialFile)
+{
     if (!mMaterial)
     {
         mMaterial = new tProjCursorMaterial();
@@ -64,8 +72,6 @@ void tProjCursorEntity::fInit(tDevice* device, tResource* firstTexture, tResourc
     mMaterial->mDepthBuffer.fSetSampler(2, 1);
     mGeometry.fRefreshBatch(mMaterial.fGetRawPtr());
     fSetRenderBatch(mGeometry.fBatch());
-    fSetDevice(device);
-    fBuildBox();
 }
 
 void tProjCursorEntity::fSetShape(u32 first, f32 halfWidth, f32 halfHeight, f32 last) noexcept

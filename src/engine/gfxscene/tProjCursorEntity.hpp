@@ -60,6 +60,8 @@ public:
     const tDynamicGeometry& fGeometry() const noexcept { return mGeometry; }
 
 private:
+    // The material (made on first use) with its textures and file, bound to the geometry's batch.
+    void fCreateMaterial(tResource* firstTexture, tResource* secondTexture, tResource* materialFile);
     tRefCounterPtr<tProjCursorMaterial> mMaterial;
     tDynamicGeometry mGeometry;
     u32 mFirstValue = 0;

@@ -52,7 +52,7 @@ protected:
     // The indices the geometry wrote into its range of the index buffer.
     std::vector<u16> fIndices() const
     {
-        const tIndexBufferVRamAllocator::tSlice& slice = mQuads->fGeometry().fIndexSlice();
+        const tIndexBufferVRamSlice& slice = mQuads->fGeometry().fIndexSlice();
         const auto* first = reinterpret_cast<const u16*>(mIndexAllocator->fPermaLockAddress()) + slice.mFirst;
         return std::vector<u16>(first, first + slice.mCount);
     }
@@ -133,8 +133,7 @@ TEST_F(QuadListEntity, GeometryIndicesBatchAndLimits)
     mQuads->fRebuildGeometry();
     mVertexAllocator->fEndFrame();
     // Everything the two quads do not hold; three quads then do not fit.
-    tGeometryBufferVRamAllocator::tSlice hog =
-        mVertexAllocator->fAllocSlice(mVertexAllocator->fNumVerts() - 8);
+    tGeometryBufferVRamSlice hog = mVertexAllocator->fAllocSlice(mVertexAllocator->fNumVerts() - 8);
     ASSERT_NE(hog.mCount, 0u);
     mQuads->fSetQuadCount(3);
     mQuads->fRebuildGeometry();

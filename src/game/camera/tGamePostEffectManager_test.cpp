@@ -92,7 +92,7 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
     EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
-    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
+    EXPECT_TRUE(mManager->fUsesAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
 
     // Two rows (split screen, the co-op switches on by default): no occlusion, no FXAA. A third
     // row has no name and gets nothing.
@@ -104,7 +104,7 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
         const tPostEffectSequence* sequence = fGameCam(row);
         ASSERT_NE(sequence, nullptr) << row;
         EXPECT_EQ(fPass(*sequence, tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
-        EXPECT_FALSE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(row)));
+        EXPECT_FALSE(mManager->fUsesAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(row)));
         EXPECT_NE(fPass(*sequence, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
     }
     EXPECT_TRUE(tGamePostEffectManager::fGameCamSequenceName(2).fEmpty());
@@ -115,7 +115,7 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
     mManager->fCreateViewportRows(*mScreen, 1);
     ASSERT_NE(fGameCam(0), nullptr);
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
-    EXPECT_FALSE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
+    EXPECT_FALSE(mManager->fUsesAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
     mManager->fCreateTargets(*mScreen);
     EXPECT_NE(fGameCam(0), nullptr);
 }

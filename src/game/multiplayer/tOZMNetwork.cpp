@@ -167,7 +167,7 @@ void tOZMNetwork::fSetFirstLocalUser(Ekr::tUser* user) noexcept
     }
 }
 
-Ekr::s32 tOZMNetwork::fAverageSlotLevel() const noexcept
+Ekr::s32 tOZMNetwork::fAverageHeroLevel() const noexcept
 {
     // The game lobby once it has players, else the party.
     const bool game = std::any_of(std::begin(mGameLobby.mSlots), std::end(mGameLobby.mSlots),
@@ -257,7 +257,7 @@ void tOZMNetwork::fJoinPendingParty()
         ++mNotices.mFrontEndLoads;
         fAppSide().fLoadFrontEnd();
     }
-    mSessionController->fJoinInvitationLobby();
+    mSessionController->fJoinInvitedLobby();
 }
 
 void tOZMNetwork::fQueueAppNotification(Ekr::u32 kind, const Ekr::tStringPtr& name, Ekr::s32 value,

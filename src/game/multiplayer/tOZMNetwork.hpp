@@ -361,7 +361,7 @@ public:
     void fSetPackedContentVersion(Ekr::u32 version) noexcept { mSettings.mContentVersion = version; }
     // The average hero level of the occupied slots of the game lobby when it has players, else
     // of the party lobby; 0 without players.
-    Ekr::s32 fAverageSlotLevel() const noexcept;
+    Ekr::s32 fAverageHeroLevel() const noexcept;
     // This peer's key as hexadecimal text (the key is the local peer's id); empty before start-up.
     std::string fLocalPeerGuid() const;
     // The session controller's notices (tOZMNetworkSessions.cpp); each is counted too.
@@ -383,7 +383,7 @@ public:
     // The user signed in (event 0; the local-user source is activated for user 1), a search
     // progressed (notification 0 while searching), a player's connectivity changed (a re-host
     // unless networked or joining a party).
-    void fOnSignedIn();
+    void fOnSignIn();
     void fOnSearchProgress();
     void fOnPlayerConnectivity();
     // How the library's reason for a machine's leave is taken: an empty one is a normal leave,
@@ -601,6 +601,10 @@ public:
     void fRemoveSlotPlayers(Ekr::s32 machine);
     // Clears the in-game flags, the slot players and the stream lists.
     void fResetInGame();
+    // Every slot player record is reset and leaves the list.
+    void fClearSlotPlayers();
+    // The host list and the peer lists, with their roots, go.
+    void fClearStreamLists();
     // The in-game data, both lobbies and the four stop-watches.
     void fResetAll();
     // The net-object ids start over and every slot player gets its state root: the sync id is
@@ -867,15 +871,15 @@ private:
     tStreamList* fPeerList(Ekr::s32 machine) noexcept;
     void fSendStreamList(tStreamList& list, bool host);
     // A stop-watch over the manager's clock, in milliseconds.
-    struct tStopWatch
+    struct tNetworkStopWatch
     {
         bool mRunning = false;
         Ekr::u32 mStartMs = 0;
         Ekr::u32 mKeptMs = 0;
     };
-    void fStart(tStopWatch& watch, Ekr::u32 fromMs) noexcept;
-    void fStop(tStopWatch& watch) noexcept;
-    Ekr::u32 fElapsedMs(const tStopWatch& watch) const noexcept;
+    void fStart(tNetworkStopWatch& watch, Ekr::u32 fromMs) noexcept;
+    void fStop(tNetworkStopWatch& watch) noexcept;
+    Ekr::u32 fElapsedMs(const tNetworkStopWatch& watch) const noexcept;
     // The slot of local user `localIndex` as machine `machine` holds it (owner and group unset).
     tLobbySlot fSlotForUser(Ekr::u32 localIndex, Ekr::s32 machine) const;
     // Leaves the game session and the party (one session serving both once).
@@ -939,10 +943,10 @@ private:
     bool mOnlineRanked = false;
     bool mJoinByInvitation = false;
     bool mJoinGameByInvitation = false;
-    tStopWatch mSearchWatch;
-    tStopWatch mCountdownWatch;
-    tStopWatch mReturnWatch;
-    tStopWatch mLevelWatch;
+    tNetworkStopWatch mSearchWatch;
+    tNetworkStopWatch mCountdownWatch;
+    tNetworkStopWatch mReturnWatch;
+    tNetworkStopWatch mLevelWatch;
     bool mLevelStarted = false;
     bool mLevelReadyReported = false;
     bool mLeavingAfterLevel = false;
@@ -971,7 +975,7 @@ private:
     Ekr::s32 mJoinRequestSession = -1;
     tMatchStartMessage mMatchStart;
     bool mMatchStartSent = false;
-    tStopWatch mResendWatch;
+    tNetworkStopWatch mResendWatch;
     Ekr::u32 mResentCounts[cMsgNone + 1] = {};
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the

@@ -121,7 +121,7 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
         return fFailStartUp("no library core");
     }
 
-    mSessionController->fSetUserSource(mUserSource.get());
+    mSessionController->fSetOnlineHolder(mUserSource.get());
     mUserSource->fSetUser(mFirstLocalUser);
     mSessionParams->lanEnabled = true;
     mSessionParams->lanReuseAddress = true;

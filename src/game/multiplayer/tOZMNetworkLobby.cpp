@@ -317,20 +317,20 @@ void tOZMNetwork::fPartyLobbyTick()
 
 // Stop-watches ----------------------------------------------------------------------------
 
-void tOZMNetwork::fStart(tStopWatch& watch, Ekr::u32 fromMs) noexcept
+void tOZMNetwork::fStart(tNetworkStopWatch& watch, Ekr::u32 fromMs) noexcept
 {
     watch.mRunning = true;
     watch.mKeptMs = fromMs;
     watch.mStartMs = mClock->GetElapsedMilliseconds();
 }
 
-void tOZMNetwork::fStop(tStopWatch& watch) noexcept
+void tOZMNetwork::fStop(tNetworkStopWatch& watch) noexcept
 {
     watch.mKeptMs = fElapsedMs(watch);
     watch.mRunning = false;
 }
 
-Ekr::u32 tOZMNetwork::fElapsedMs(const tStopWatch& watch) const noexcept
+Ekr::u32 tOZMNetwork::fElapsedMs(const tNetworkStopWatch& watch) const noexcept
 {
     return watch.mRunning ? watch.mKeptMs + (mClock->GetElapsedMilliseconds() - watch.mStartMs) : watch.mKeptMs;
 }
@@ -340,7 +340,7 @@ void tOZMNetwork::fSetCountdownPhase(Ekr::u8 phase) noexcept
     mCountdownPhase = phase;
     if (phase == 0)
     {
-        mCountdownWatch = tStopWatch();
+        mCountdownWatch = tNetworkStopWatch();
     }
     else if (phase == 1)
     {
@@ -816,15 +816,25 @@ void tOZMNetwork::fResetInGame()
     mMatchSetUp = false;
     mMatchStartSent = false;
     mSendAccumulatorMs = 0;
+    fClearSlotPlayers();
+    fClearStreamLists();
+    mAwaitedMachines.clear();
+}
+
+void tOZMNetwork::fClearSlotPlayers()
+{
     // Remote players lose their users, local players keep theirs.
     for (const tSessionPlayerPtr& record : mSessionPlayers.mRecords)
     {
         record->fReset();
     }
     mSessionPlayers.mRecords.clear();
+}
+
+void tOZMNetwork::fClearStreamLists()
+{
     mHostList = tStreamList();
     mPeerLists.clear();
-    mAwaitedMachines.clear();
 }
 
 tOZMNetwork::tStreamList* tOZMNetwork::fPeerList(Ekr::s32 machine) noexcept

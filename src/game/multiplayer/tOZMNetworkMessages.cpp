@@ -210,7 +210,7 @@ void tOZMNetwork::fReceive(tHeroConfigMessage& message, Ekr::s32 session, Ekr::s
     slot->mHeroConfig = message.mHeroConfig;
     if (lobby == &mGameLobby && mOnlineRanked && mSessionController)
     {
-        mSessionController->fPublishPlayerLevel();
+        mSessionController->fUpdatePlayerLevel();
     }
     fQueueAppNotification(cNoteLobbyChanged);
 }
@@ -337,7 +337,7 @@ void tOZMNetwork::fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 sessio
     // The session's address is its lobby: joined once its data are there.
     mJoinTargetName = message.mSessionName;
     mJoinTargetAddress = message.mSessionAddress;
-    mSessionController->fRequestLobbyData(message.mSessionAddress);
+    mSessionController->fRequestLobby(message.mSessionAddress);
 }
 
 void tOZMNetwork::fReceive(tRemoveLocalUsersMessage& message, Ekr::s32 session, Ekr::s32 sender)
@@ -670,7 +670,7 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
         }
         if (mOnlineRanked && mSessionController)
         {
-            mSessionController->fPublishPlayerLevel();
+            mSessionController->fUpdatePlayerLevel();
         }
         return;
     }

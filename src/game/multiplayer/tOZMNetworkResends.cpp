@@ -25,7 +25,7 @@ void tOZMNetwork::fResendTick()
 {
     if (mNetworked == 0)
     {
-        mResendWatch = tStopWatch();
+        mResendWatch = tNetworkStopWatch();
         return;
     }
     // The first round waits a whole interval: what went out a moment ago is not sent again yet.

@@ -70,7 +70,7 @@ void tOZMNetwork::fOnSearchResults()
     fHandleStateEvent(cEventSearchResults);
 }
 
-void tOZMNetwork::fOnSignedIn()
+void tOZMNetwork::fOnSignIn()
 {
     fHandleStateEvent(0);
     if (fLocalUser(0) != nullptr && mUserSource && !mUserSource->fIsActive())
@@ -438,7 +438,7 @@ bool tOZMNetwork::fJoinInvitedGameLobby()
     if (mSessionController)
     {
         // The controller's join is the tracked "JoinSession" request.
-        mSessionController->fJoinInvitationLobby();
+        mSessionController->fJoinInvitedLobby();
     }
     return true;
 }
@@ -463,7 +463,7 @@ bool tOZMNetwork::fReturnToParty()
         // The party's own lobby is shown to friends again.
         if (mSessionController)
         {
-            mSessionController->fShowLobbyToFriends();
+            mSessionController->fOpenLobby();
         }
         tBackToPartyMessage back;
         fSendMessageToSession(back, cGameSession);
@@ -859,7 +859,7 @@ void tOZMNetwork::fBroadcastHeroConfigs()
         fSendMessageToSession(message, party ? cPartySession : cGameSession);
         if (game && mOnlineRanked && mSessionController)
         {
-            mSessionController->fPublishPlayerLevel();
+            mSessionController->fUpdatePlayerLevel();
         }
         fQueueAppNotification(cNoteLobbyChanged);
     }

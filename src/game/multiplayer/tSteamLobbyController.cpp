@@ -49,7 +49,7 @@ tSteamLobbyController::tSteamLobbyController(tOZMNetwork& manager, std::string_v
 // The bindings are members declared in registration order: they unregister in reverse.
 tSteamLobbyController::~tSteamLobbyController() = default;
 
-bool tSteamLobbyController::fIsReady() const noexcept
+bool tSteamLobbyController::fIsOnlineReady() const noexcept
 {
     return mUserSource != nullptr && mUserSource->fIsReady();
 }
@@ -239,7 +239,7 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
     Steam::fAddRequestLobbyListNumericalFilter(cKeyContentVersion,
                                                static_cast<std::int32_t>(mManager.fPackedContentVersion()),
                                                Steam::cCompareEqual);
-    Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageSlotLevel());
+    Steam::fAddRequestLobbyListNearValueFilter(cKeyPlayerLevel, mManager.fAverageHeroLevel());
     mRequest.mPendingCall = Steam::fRequestLobbyList();
     mRequests.push_back("scan");
     if (!mManager.fJoinAddress().empty())
@@ -524,7 +524,7 @@ nimbral::EResult tSteamLobbyController::OnRegister(nimbral::IProductParamStartup
     {
         nimbral::sonvel::lan::inEvent::SetLanDiscoveryHandler(GetRefId(), GetRefId(), cSessionUnanswered);
     }
-    mManager.fOnSignedIn();
+    mManager.fOnSignIn();
     return registered;
 }
 
@@ -545,7 +545,7 @@ void tSteamLobbyController::OnPeerGone(const nimbral::sonvel::session::outEvent:
 {
     DefaultSessionController::OnPeerGone(event);
     mManager.fOnPeerLeft(event.sessionRefId, event.peerId, tOZMNetwork::fLeaveKind(event.reasonId.GetText()));
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
 void tSteamLobbyController::OnHostElected(
@@ -592,10 +592,10 @@ void tSteamLobbyController::fHideLobby()
         return;
     }
     Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
-void tSteamLobbyController::fShowLobbyToFriends()
+void tSteamLobbyController::fOpenLobby()
 {
     if (mCurrentLobby != 0)
     {
@@ -609,15 +609,15 @@ void tSteamLobbyController::fSetOnlineRanked(bool ranked)
     {
         Steam::fSetLobbyType(mCurrentLobby, Steam::cLobbyInvisible);
     }
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
-void tSteamLobbyController::fPublishPlayerLevel()
+void tSteamLobbyController::fUpdatePlayerLevel()
 {
     if (mCurrentLobby != 0)
     {
         Steam::fSetLobbyData(mCurrentLobby, cKeyPlayerLevel,
-                             std::to_string(mManager.fAverageSlotLevel()).c_str());
+                             std::to_string(mManager.fAverageHeroLevel()).c_str());
     }
 }
 
@@ -631,7 +631,7 @@ bool tSteamLobbyController::fInviteFriends()
     return true;
 }
 
-void tSteamLobbyController::fRequestLobbyData(Ekr::u64 lobby) noexcept
+void tSteamLobbyController::fRequestLobby(Ekr::u64 lobby) noexcept
 {
     mRequestedLobby = lobby;
     Platform::Steam::fRequestLobbyData(lobby);
@@ -733,7 +733,7 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
                               : mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort
                                                                          : 0;
     Steam::fSetLobbyGameServer(lobby, address.GetIPv4(), port, Steam::fCurrentUser());
-    fPublishPlayerLevel();
+    fUpdatePlayerLevel();
 }
 
 void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& notice)
@@ -785,7 +785,7 @@ void tSteamLobbyController::fOnLobbyGameCreated(const Platform::Steam::tLobbyGam
 
 void tSteamLobbyController::fOnGameLobbyJoinRequested(const Platform::Steam::tGameLobbyJoinRequested& notice)
 {
-    mInvitationLobby = notice.mLobby;
+    fSetInvitedLobby(notice);
     Platform::Steam::fRequestLobbyData(notice.mLobby);
 }
 
@@ -797,13 +797,18 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
         mManager.fLeaveSessions();
         fJoinLobby(mInvitationLobby, "join invitation ");
     }
+    fJoinRequestedLobby();
+}
+
+void tSteamLobbyController::fJoinRequestedLobby()
+{
     if (mRequestedLobby != 0)
     {
         fJoinLobby(mRequestedLobby, "join requested ");
     }
 }
 
-void tSteamLobbyController::fJoinInvitationLobby()
+void tSteamLobbyController::fJoinInvitedLobby()
 {
     if (mInvitationLobby != 0)
     {

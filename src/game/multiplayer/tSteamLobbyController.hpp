@@ -113,15 +113,16 @@ public:
     // friends again, the type of an online ranked game (invisible to searches) with its data
     // published again.
     void fHideLobby();
-    void fShowLobbyToFriends();
+    void fOpenLobby();
     void fSetOnlineRanked(bool ranked);
-    void fPublishPlayerLevel();
+    void fUpdatePlayerLevel();
     // Opens Steam's invite dialog for the current session's lobby; false, opening nothing, without one.
     bool fInviteFriends();
 
-    void fSetUserSource(tLobbyUserSource* source) noexcept { mUserSource = source; }
+    void fSetOnlineHolder(tLobbyUserSource* source) noexcept { mUserSource = source; }
+    tLobbyUserSource* fOnlineHolder() const noexcept { return mUserSource; }
     // The user source's readiness; not ready without one.
-    bool fIsReady() const noexcept;
+    bool fIsOnlineReady() const noexcept;
 
     Ekr::u64 fInvitationLobby() const noexcept { return mInvitationLobby; }
     // An invitation (from Steam or "connect_lobby") waits to be joined.
@@ -133,9 +134,16 @@ public:
     const tLobbyRequestState& fRequestState() const noexcept { return mRequest; }
     tLobbySessionEntry& fOwnEntry() noexcept { return mOwnEntry; }
     // Joins the invitation's lobby now and forgets it; nothing without one.
-    void fJoinInvitationLobby();
+    void fJoinInvitedLobby();
+    // The same for the lobby whose data were asked for.
+    void fJoinRequestedLobby();
+    // The invitation's lobby becomes the one to join.
+    void fSetInvitedLobby(const Platform::Steam::tGameLobbyJoinRequested& invitation) noexcept
+    {
+        mInvitationLobby = invitation.mLobby;
+    }
     // Asks Steam for the lobby's data and keeps it as the lobby to join when they arrive.
-    void fRequestLobbyData(Ekr::u64 lobby) noexcept;
+    void fRequestLobby(Ekr::u64 lobby) noexcept;
     // The session operations asked of the controller, in order.
     const std::vector<std::string>& fRequests() const noexcept { return mRequests; }
 

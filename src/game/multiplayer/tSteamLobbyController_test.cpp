@@ -748,7 +748,7 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     // Hiding, showing and ranking touch only the lobby this machine made.
     Steam::Test::fTakeMatchmakingCalls();
     controller.fHideLobby();
-    controller.fShowLobbyToFriends();
+    controller.fOpenLobby();
     controller.fSetOnlineRanked(true);
     controller.fSetOnlineRanked(false);
     const std::string id = std::to_string(lobby);

@@ -21,6 +21,13 @@ public:
     {
         return meshBone < mTable.fCount() ? mTable[meshBone] : -1;
     }
+    // The skeleton's skinning matrices in the skeleton's bone order, and their count (null and 0
+    // without a skeleton).
+    const Math::tMat3f* fMatrices() const noexcept
+    {
+        return mSkeleton ? mSkeleton->fBoneMatrices().begin() : nullptr;
+    }
+    u32 fMatrixCount() const noexcept { return mSkeleton ? mSkeleton->fBoneMatrices().fCount() : 0; }
     // The skinning matrix of a mesh bone; null for a bone the skeleton lacks.
     const Math::tMat3f* fSkinningMatrix(u32 meshBone) const noexcept;
     // Every mesh bone was found; the table maps each mesh bone to the skeleton bone of its index.

@@ -41,5 +41,17 @@ TEST_F(SkinMap, MeshBonesFindTheSkeletonsByName)
     EXPECT_EQ(partial.fSkinningMatrix(3), nullptr);
     EXPECT_EQ(mSkeleton->fRefCount(), 3) << "the fixture and both maps hold it";
 }
+
+TEST_F(SkinMap, MatricesAreTheSkeletonsInItsOwnOrder)
+{
+    const tStringPtr mesh[] = {tStringPtr("head"), tStringPtr("root")};
+    const tSkinMap map(mSkeleton.fGetRawPtr(), mesh, 2);
+    EXPECT_EQ(map.fMatrices(), &mSkeleton->fBoneMatrices()[0]) << "not remapped to the mesh's order";
+    EXPECT_EQ(map.fMatrixCount(), 3u) << "the chain's root, spine and head, not the mesh's two";
+
+    const tSkinMap none(nullptr, mesh, 2);
+    EXPECT_EQ(none.fMatrices(), nullptr);
+    EXPECT_EQ(none.fMatrixCount(), 0u);
+}
 } // namespace
 } // namespace Ekr::Anim

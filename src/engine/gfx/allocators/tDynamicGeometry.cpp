@@ -31,9 +31,9 @@ void tDynamicGeometry::fResetDeviceObjects(tGeometryBufferVRamAllocator* vertice
                                            tIndexBufferVRamAllocator* indices)
 {
     fReleaseRanges();
-    mVertexSlice = tGeometryBufferVRamAllocator::tSlice{};
+    mVertexSlice = tGeometryBufferVRamSlice{};
     mVertexSlice.mAllocator = vertices;
-    mIndexSlice = tIndexBufferVRamAllocator::tSlice{};
+    mIndexSlice = tIndexBufferVRamSlice{};
     mIndexSlice.mAllocator = indices;
 }
 

@@ -62,14 +62,14 @@ public:
     tRefCounterPtr<tRenderBatch> fCloneBatchWithState(const tRenderState* state) const;
 
     tRenderBatch* fBatch() const noexcept { return mBatch.fGetRawPtr(); }
-    const tGeometryBufferVRamAllocator::tSlice& fVertexSlice() const noexcept { return mVertexSlice; }
-    const tIndexBufferVRamAllocator::tSlice& fIndexSlice() const noexcept { return mIndexSlice; }
+    const tGeometryBufferVRamSlice& fVertexSlice() const noexcept { return mVertexSlice; }
+    const tIndexBufferVRamSlice& fIndexSlice() const noexcept { return mIndexSlice; }
     u32 fSortByte() const noexcept { return mSortByte; }
 
 private:
     tRefCounterPtr<tRenderBatch> mBatch;
-    tGeometryBufferVRamAllocator::tSlice mVertexSlice;
-    tIndexBufferVRamAllocator::tSlice mIndexSlice;
+    tGeometryBufferVRamSlice mVertexSlice;
+    tIndexBufferVRamSlice mIndexSlice;
     const tRenderState* mRenderStateOverride = nullptr;
     u32 mPrimitiveType = cIndexBufferPrimitiveType;
     u32 mSortByte = 0;

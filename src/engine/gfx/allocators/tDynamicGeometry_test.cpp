@@ -47,8 +47,8 @@ TEST_F(DynamicGeometry, BatchDescribesTheRanges)
     tDynamicGeometry geometry(0x10);
     geometry.fResetDeviceObjects(mVertices.fGetRawPtr(), mIndices.fGetRawPtr());
     // Something ahead of it in both buffers, so that the ranges start past 0.
-    tGeometryBufferVRamAllocator::tSlice before = mVertices->fAllocSlice(5);
-    tIndexBufferVRamAllocator::tSlice beforeIndices = mIndices->fAllocSlice(7);
+    tGeometryBufferVRamSlice before = mVertices->fAllocSlice(5);
+    tIndexBufferVRamSlice beforeIndices = mIndices->fAllocSlice(7);
     ASSERT_TRUE(geometry.fAllocateGeometry(mMaterial.fGetRawPtr(), 4, 10, 5));
     const tRenderBatchDesc& desc = geometry.fBatch()->fDesc();
     EXPECT_EQ(desc.mState, &mMaterial->mRenderState);

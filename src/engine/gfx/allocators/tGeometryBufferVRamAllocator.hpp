@@ -32,6 +32,9 @@ private:
     void fBaseUnlock(u32 first, u32 count) { tGeometryBufferVRam::fUnlock(first, count); }
 };
 
+// A vertex range held by its user.
+using tGeometryBufferVRamSlice = tGeometryBufferVRamAllocator::tSlice;
+
 void fBeginFrameAllAllocators();
 void fEndFrameAllAllocators();
 } // namespace Ekr::Gfx

@@ -28,6 +28,9 @@ private:
     void fBaseUnlock(u32 first, u32 count) { tIndexBufferVRam::fUnlock(first, count); }
 };
 
+// An index range held by its user.
+using tIndexBufferVRamSlice = tIndexBufferVRamAllocator::tSlice;
+
 void fBeginFrameAllIndexAllocators();
 void fEndFrameAllIndexAllocators();
 } // namespace Ekr::Gfx

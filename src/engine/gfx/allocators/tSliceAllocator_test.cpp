@@ -14,7 +14,7 @@ namespace Ekr::Gfx
 namespace
 {
 namespace D3d = Platform::D3d11;
-using tSlice = tGeometryBufferVRamAllocator::tSlice;
+using tSlice = tGeometryBufferVRamSlice;
 
 class SliceAllocator : public ::testing::Test
 {
@@ -160,7 +160,7 @@ TEST_F(SliceAllocator, IndexTwin)
     tRefCounterPtr<tIndexBufferVRamAllocator> indices(new tIndexBufferVRamAllocator());
     indices->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 30, 10,
                        tVRamBuffer::cLockable);
-    tIndexBufferVRamAllocator::tSlice slice = indices->fAllocSlice(12);
+    tIndexBufferVRamSlice slice = indices->fAllocSlice(12);
     EXPECT_EQ(slice.mCount, 12u);
     EXPECT_EQ(indices->fBytesInUse(), 24u);
     const u16 values[3] = {0, 1, 2};

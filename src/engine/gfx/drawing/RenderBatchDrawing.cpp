@@ -60,11 +60,12 @@ const tVertexFormatVRam* fBatchVertexFormat(const tRenderBatch& batch, const tDe
     return batch.fDesc().mVertexFormat;
 }
 
-void fApplyBatch(tRenderBatch& batch, tDevice& device, const tPassContext& pass, const tRenderBatch* previous)
+void fBindBuffers(const tRenderBatch& batch, tDevice& device, const tPassContext& pass,
+                  const tRenderBatchDesc* previous)
 {
     static const tRenderBatchDesc cNone;
     const tRenderBatchDesc& desc = batch.fDesc();
-    const tRenderBatchDesc& before = previous != nullptr ? previous->fDesc() : cNone;
+    const tRenderBatchDesc& before = previous != nullptr ? *previous : cNone;
     const tRenderBatch::tContextState& state = batch.fContextState(fBatchContextIndex(device));
     if (desc.mState != before.mState && desc.mState != nullptr)
     {
@@ -86,13 +87,21 @@ void fApplyBatch(tRenderBatch& batch, tDevice& device, const tPassContext& pass,
     {
         device.fSetIndexBuffer(*desc.mIndexBuffer);
     }
+}
+
+void fApplyBatch(tRenderBatch& batch, tDevice& device, const tPassContext& pass, const tRenderBatch* previous)
+{
+    const tRenderBatchDesc* const before = previous != nullptr ? &previous->fDesc() : nullptr;
+    fBindBuffers(batch, device, pass, before);
+    const tRenderBatchDesc& desc = batch.fDesc();
+    const tRenderBatch::tContextState& state = batch.fContextState(fBatchContextIndex(device));
     tMaterial* const material = desc.mMaterial;
     if (material == nullptr)
     {
         return;
     }
-    const bool same = previous != nullptr && before.mMaterial == material &&
-                      ((before.fSortByte() ^ desc.fSortByte()) & tRenderBatchDesc::cSortReapply) == 0 &&
+    const bool same = before != nullptr && before->mMaterial == material &&
+                      ((before->fSortByte() ^ desc.fSortByte()) & tRenderBatchDesc::cSortReapply) == 0 &&
                       device.fInstancing() == state.mInstanced;
     if (!same)
     {

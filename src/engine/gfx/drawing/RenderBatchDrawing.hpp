@@ -29,6 +29,10 @@ bool fBatchDrawnInstanced(const tRenderBatch& batch, const tDevice& device) noex
 // The vertex format in effect on this thread: the instancing format during an instanced run.
 const tVertexFormatVRam* fBatchVertexFormat(const tRenderBatch& batch, const tDevice& device) noexcept;
 
+// Binds the render state, vertex stream 0 and the index buffer where they differ from the
+// previous batch's description (null: everything), and stream 1 every time.
+void fBindBuffers(const tRenderBatch& batch, tDevice& device, const tPassContext& pass,
+                  const tRenderBatchDesc* previous);
 // Binds what differs from the previous batch (null: everything) and lets the material apply.
 void fApplyBatch(tRenderBatch& batch, tDevice& device, const tPassContext& pass,
                  const tRenderBatch* previous);

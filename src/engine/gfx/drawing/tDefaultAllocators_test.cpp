@@ -76,7 +76,7 @@ TEST_F(DefaultAllocators, TheDefaultSetAndASecondCreate)
     EXPECT_EQ(font->fNumVerts(), 78643u);
 
     // Destroying hands every range back; a client still holding one keeps its allocator.
-    tGeometryBufferVRamAllocator::tSlice held = mSet.mFontVerts->fAllocSlice(4);
+    tGeometryBufferVRamSlice held = mSet.mFontVerts->fAllocSlice(4);
     mSet.fDestroyAllocators();
     EXPECT_FALSE(mSet.mFontVerts);
     ASSERT_TRUE(held.mAllocator);

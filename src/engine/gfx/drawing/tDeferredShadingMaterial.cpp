@@ -53,6 +53,13 @@ void tDeferredShadingMaterial::fApplyForBatch(tDevice& device, const tPassContex
     }
 }
 
+bool tDeferredShadingMaterial::fEyeInsideLight(const tSceneLightInfo& light,
+                                               const Math::tVec3f& point) noexcept
+{
+    const f32 reach = light.mReach + 1.0f;
+    return (point - light.mPosition).fLengthSquared() <= reach * reach;
+}
+
 void tDeferredShadingMaterial::fDrawShadowCopy(tDevice& device, const tPassContext& pass, tRenderBatch& quad)
 {
     const tRenderState before = mRenderState;

@@ -39,6 +39,9 @@ public:
     void fDrawLights(tDevice& device, const tPassContext& view, const tLightInput* lights, u32 count,
                      bool ambientOcclusion, tRenderBatch* quad, tRenderBatch* sphere,
                      tShadowMapRenderer* shadows = nullptr);
+    // Whether the point lies within a unit beyond the light's reach (its scaled outer radius):
+    // where a camera would be inside the light's volume sphere.
+    static bool fEyeInsideLight(const tSceneLightInfo& light, const Math::tVec3f& point) noexcept;
     // Draws the depth of the pass's shadow map (slice 0) into the bound single-channel target
     // over the quad: a directional cascade's layer without a post-effect filter.
     void fDrawShadowCopy(tDevice& device, const tPassContext& pass, tRenderBatch& quad);

@@ -11,20 +11,20 @@ namespace Ekr::Gfx
 {
 namespace
 {
-struct tCache
+struct tCachedFormatCache
 {
     // Guards the entries and the pool.
     tCriticalSection mLock;
     tGrowableArray<tCachedFormat*> mEntries;
     tObjectPool mPool{sizeof(tCachedFormat), 32, 1, "tCachedFormat", nullptr};
 
-    tCache() noexcept { mPool.fSetGuard(&mLock); }
+    tCachedFormatCache() noexcept { mPool.fSetGuard(&mLock); }
 };
 
 // Never destroyed: formats may be released while the process ends.
-tCache& fCache()
+tCachedFormatCache& fCache()
 {
-    static tCache* const cache = new tCache;
+    static tCachedFormatCache* const cache = new tCachedFormatCache;
     return *cache;
 }
 } // namespace
@@ -62,7 +62,7 @@ tCachedFormat* tCachedFormat::fAcquire(const tVertexElement* elements, u32 count
     {
         local[i] = fMakeInputElement(elements[i]);
     }
-    tCache& cache = fCache();
+    tCachedFormatCache& cache = fCache();
     tScopedLock lock(cache.mLock);
     for (tCachedFormat* entry : cache.mEntries)
     {
@@ -96,7 +96,7 @@ void tCachedFormat::fRelease(tCachedFormat* format)
     {
         return;
     }
-    tCache& cache = fCache();
+    tCachedFormatCache& cache = fCache();
     tScopedLock lock(cache.mLock);
     for (u32 i = 0; i < cache.mEntries.fCount(); ++i)
     {
@@ -116,14 +116,14 @@ void tCachedFormat::fRelease(tCachedFormat* format)
 
 u32 tCachedFormat::fCacheCount()
 {
-    tCache& cache = fCache();
+    tCachedFormatCache& cache = fCache();
     tScopedLock lock(cache.mLock);
     return cache.mEntries.fCount();
 }
 
 const tCachedFormat* tCachedFormat::fCacheEntry(u32 index)
 {
-    tCache& cache = fCache();
+    tCachedFormatCache& cache = fCache();
     tScopedLock lock(cache.mLock);
     return index < cache.mEntries.fCount() ? cache.mEntries[index] : nullptr;
 }

@@ -53,7 +53,7 @@ Math::tVec3f fShadowCameraUp(const Math::tVec3f& direction) noexcept
                                               : Math::tVec3f(0.0f, 1.0f, 0.0f);
 }
 
-void fSliceCornerRays(const tCamera& view, Math::tVec3f (&rays)[4]) noexcept
+void fComputeSliceRays(const tCamera& view, Math::tVec3f (&rays)[4]) noexcept
 {
     const tLens& lens = view.fLens();
     const f32 f = lens.mFar;
@@ -82,7 +82,7 @@ void fSetDirectionalShadowCameras(const tCamera& view, const Math::tVec3f& direc
                                   const f32* viewPlaneSizes, u32 count, tCamera* cameras) noexcept
 {
     Math::tVec3f rays[4];
-    fSliceCornerRays(view, rays);
+    fComputeSliceRays(view, rays);
     Math::tMat3f light = fLightMatrixFromDirection(direction);
     const Math::tVec3f d = light.fZAxis();
     light.fSetTranslation(view.fEye());
@@ -254,12 +254,21 @@ tShadowCascadeFit fFitShadowCascade(u32 index, const Math::tPlanef (&planes)[6],
     return fit;
 }
 
+void fAdvanceSliceCorners(f32 depthStep, Math::tVec3f (&corners)[8], const Math::tVec3f (&rays)[4]) noexcept
+{
+    for (u32 k = 0; k < 4; ++k)
+    {
+        corners[k] = corners[4 + k];
+        corners[4 + k] = corners[4 + k] + rays[k] * depthStep;
+    }
+}
+
 void fFitShadowCascades(const tCamera& view, const Math::tVec3f& direction, const f32* viewPlaneSizes,
                         const Math::tAabbf* casterBoxes, u32 count, u32 texels,
                         tShadowCascadeFit* out) noexcept
 {
     Math::tVec3f rays[4];
-    fSliceCornerRays(view, rays);
+    fComputeSliceRays(view, rays);
     const Math::tVec3f e = view.fEye();
     const Math::tVec3f v = view.fCameraToWorld().fZAxis();
     Math::tPlanef planes[6];
@@ -272,11 +281,7 @@ void fFitShadowCascades(const tCamera& view, const Math::tVec3f& direction, cons
         const f32 u = h + m;
         planes[4] = Math::tPlanef(-v, v.fDot(e + v * h));
         planes[5] = Math::tPlanef(v, -v.fDot(e + v * u));
-        for (u32 k = 0; k < 4; ++k)
-        {
-            corners[k] = corners[4 + k];
-            corners[4 + k] = corners[4 + k] + rays[k] * m;
-        }
+        fAdvanceSliceCorners(m, corners, rays);
         out[i] = fFitShadowCascade(i, planes, corners, casterBoxes[i], direction, texels);
         h = u;
     }

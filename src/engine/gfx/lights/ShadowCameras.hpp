@@ -26,7 +26,11 @@ Math::tVec3f fShadowCameraUp(const Math::tVec3f& direction) noexcept;
 
 // The four world directions from the view camera's eye through the corners of its window at
 // depth 1: (left, top), (right, top), (right, bottom), (left, bottom).
-void fSliceCornerRays(const tCamera& view, Math::tVec3f (&rays)[4]) noexcept;
+void fComputeSliceRays(const tCamera& view, Math::tVec3f (&rays)[4]) noexcept;
+
+// The next slice's corners: the far ring becomes the near ring, and the far ring moves `depthStep`
+// along the corner rays.
+void fAdvanceSliceCorners(f32 depthStep, Math::tVec3f (&corners)[8], const Math::tVec3f (&rays)[4]) noexcept;
 
 // Camera `index` of a point light at `position`: camera 0 looks down, later ones up; the
 // window's x is mirrored.

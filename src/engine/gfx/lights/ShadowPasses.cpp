@@ -91,7 +91,7 @@ void fAddShadowCaster(tRenderableLists& lists, const tRenderRecord& record)
          (tRenderState::cBlendOwnList | tRenderState::cOwnList | tRenderState::cTransparent)) == 0 &&
         ((state->mFlags & tRenderState::cBlend) == 0 || state->fDstFactor() == 1))
     {
-        if (tRenderBatch* blended = record.mBatch->fTranslucentVariant())
+        if (tRenderBatch* blended = record.mBatch->fMakeBlendedVariant())
         {
             caster.mBatch = tRefCounterPtr<tRenderBatch>(blended);
         }

@@ -53,15 +53,45 @@ tMaterialFileRuntime::~tMaterialFileRuntime()
     {
         for (tShaderObjects& shader : list)
         {
-            if (shader.mShader != nullptr)
-            {
-                shader.mShader->Release();
-            }
+            fReleasePlatformShader(shader);
         }
     }
     for (tMaterialConstantBlock& block : mBlocks)
     {
         block.fRelease();
+    }
+}
+
+void tMaterialFileRuntime::fCreatePlatformShader(tDevice& device, const lip::tMaterialFileShader& record,
+                                                 const u8* code, tShaderObjects& objects)
+{
+    D3d::tDevice* const d3d = device.fD3DDevice();
+    switch (record.mType)
+    {
+        case lip::cShaderTypeVertex:
+            d3d->CreateVertexShader(code, record.mBufferSize, &objects.mShader);
+            objects.mMapping = std::make_unique<tVertexFormatShaderMapping>(code, record.mBufferSize);
+            break;
+        case lip::cShaderTypePixel:
+            d3d->CreatePixelShader(code, record.mBufferSize, &objects.mShader);
+            break;
+        case lip::cShaderTypeCompute:
+            if (device.fSupportsComputeShaders())
+            {
+                d3d->CreateComputeShader(code, record.mBufferSize, &objects.mShader);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void tMaterialFileRuntime::fReleasePlatformShader(tShaderObjects& objects) noexcept
+{
+    if (objects.mShader != nullptr)
+    {
+        objects.mShader->Release();
+        objects.mShader = nullptr;
     }
 }
 
@@ -314,25 +344,8 @@ bool fBuildMaterialFileRuntime(lip::tMaterialFile& file, tDevice& device)
             {
                 continue;
             }
-            const u8* code = image + record.mBufferOffset;
-            switch (record.mType)
-            {
-                case lip::cShaderTypeVertex:
-                    d3d->CreateVertexShader(code, record.mBufferSize, &objects.mShader);
-                    objects.mMapping = std::make_unique<tVertexFormatShaderMapping>(code, record.mBufferSize);
-                    break;
-                case lip::cShaderTypePixel:
-                    d3d->CreatePixelShader(code, record.mBufferSize, &objects.mShader);
-                    break;
-                case lip::cShaderTypeCompute:
-                    if (device.fSupportsComputeShaders())
-                    {
-                        d3d->CreateComputeShader(code, record.mBufferSize, &objects.mShader);
-                    }
-                    break;
-                default:
-                    break;
-            }
+            tMaterialFileRuntime::fCreatePlatformShader(device, record, image + record.mBufferOffset,
+                                                        objects);
         }
     }
     return true;

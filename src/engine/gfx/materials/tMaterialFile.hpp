@@ -84,6 +84,11 @@ private:
         tShaderPass::tGlueList mInstance;
     };
     const tShaderObjects* fShader(tShaderChoice choice) const noexcept;
+    // The device object of one shader of the file (and, for a vertex shader, its input-layout
+    // mapping) from its byte code; a type the device cannot make gets none.
+    static void fCreatePlatformShader(tDevice& device, const lip::tMaterialFileShader& record, const u8* code,
+                                      tShaderObjects& objects);
+    static void fReleasePlatformShader(tShaderObjects& objects) noexcept;
 
     tRefCounterPtr<tDevice> mDevice;
     tShaderConstantRequirements mRequirements;

@@ -412,9 +412,9 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
         static const tShaderConstant& verticalColor = fNamed("gVerticalFogColor");
         static const tShaderConstant& verticalParams = fNamed("gVerticalFogParams");
         block->fSetVector3(fogColor, fFogColor());
-        block->fSetVector4(fogParams, mFogParams);
+        block->fSetVector4(fogParams, fFogParams());
         block->fSetVector3(verticalColor, fVerticalFogColor());
-        block->fSetVector4(verticalParams, mVerticalFogParams);
+        block->fSetVector4(verticalParams, fVerticalFogParams());
     }
     if (mComputeShader == 0 || mComputeShader == 1)
     {

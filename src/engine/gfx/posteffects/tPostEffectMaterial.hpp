@@ -50,7 +50,7 @@ public:
     // `mComputeShader` for a pass drawn with the vertex and pixel shaders.
     static constexpr u16 cNoComputeShader = 5;
     // The pass kinds whose apply does more than publish the fields.
-    enum : u16
+    enum tPostEffectKind : u16
     {
         cKindGaussBlurH = 6,
         cKindGaussBlurV = 7,
@@ -99,7 +99,9 @@ public:
     Math::tVec4f fAmbientOcclusionValues() const noexcept;
     Math::tVec4f fAmbientOcclusionBlurParams() const noexcept;
     Math::tVec3f fFogColor() const noexcept;
+    const Math::tVec4f& fFogParams() const noexcept { return mFogParams; }
     Math::tVec3f fVerticalFogColor() const noexcept;
+    const Math::tVec4f& fVerticalFogParams() const noexcept { return mVerticalFogParams; }
     Math::tVec4f fTargetDepthValues() const noexcept;
     Math::tVec4f fHdrParams() const noexcept;
     Math::tVec4f fToneMapParams() const noexcept;

@@ -758,8 +758,8 @@ void tPostEffectManager::fRenderStage(tScreen& screen, const tStringPtr& name, c
     fRender(screen, sequence->mPassLists[stage], rect, resolveLast, sceneCamera);
 }
 
-void tPostEffectManager::fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first,
-                                   bool last)
+void tPostEffectManager::fRenderViewportStage(tScreen& screen, const tViewport& viewport, u32 stage,
+                                              bool first, bool last)
 {
     (void)first;
     fRenderStage(screen, viewport.fName(), viewport.fRect(), stage, !last, &viewport.fCamera());
@@ -771,11 +771,18 @@ tRenderToTexture* tPostEffectManager::fSequenceTarget(const tStringPtr& sequence
     return found != nullptr ? found->mStageTarget.fGetRawPtr() : nullptr;
 }
 
-bool tPostEffectManager::fWantsAmbientOcclusion(const tStringPtr& sequence) const
+bool tPostEffectManager::fUsesAmbientOcclusion(const tStringPtr& sequence) const
 {
     const tPostEffectSequence* const found = fFindSequence(sequence);
     return found != nullptr &&
            (found->mPassLists[cPreLightingStage].mFlags & tPostEffectPassList::cHasAmbientOcclusion) != 0;
+}
+
+bool tPostEffectManager::fUsesToneMap(const tStringPtr& sequence) const
+{
+    const tPostEffectSequence* const found = fFindSequence(sequence);
+    return found != nullptr &&
+           (found->mPassLists[cPostAlphaStage].mFlags & tPostEffectPassList::cHasToneMap) != 0;
 }
 
 const char* tPostEffectManager::fDebugViewName(u32 view) noexcept

@@ -96,7 +96,8 @@ public:
     // the first and the last drawn one whose sequence has passes in the stage.
     // The base renders the stage's list of the viewport's sequence over its rectangle, the last
     // pass's target left bound unless the viewport is the last one.
-    virtual void fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first, bool last);
+    virtual void fRenderViewportStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first,
+                                      bool last);
     // The target the sequence renders the scene into; null when the manager has no sequence of
     // that name (the screen's scene target set then).
     virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const;
@@ -109,7 +110,9 @@ public:
     // The second ambient-occlusion set (the occlusion passes' result).
     virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
     // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.
-    virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const;
+    virtual bool fUsesAmbientOcclusion(const tStringPtr& sequence) const;
+    // Whether the named sequence's post-alpha list ends in a tone map.
+    bool fUsesToneMap(const tStringPtr& sequence) const;
     // The filter sequence of a shadow layer over shadow sets 0 (the layers), 2 (the cascade's
     // depth) and 3 (a temporary); null for none. The base makes the layer's blur pass list: the
     // depth blurred across into set 3, then down into the layer.

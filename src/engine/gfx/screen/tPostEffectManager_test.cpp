@@ -252,6 +252,9 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     const tPostEffectPassList& postAlpha = sequence->mPassLists[tPostEffectManager::cPostAlphaStage];
     EXPECT_EQ(postAlpha.mFlags, u32(tPostEffectPassList::cHasToneMap));
     EXPECT_EQ(std::string(postAlpha.mPasses[postAlpha.fCount() - 1].mName), "Tone Map");
+    EXPECT_TRUE(mManager->fUsesToneMap(full));
+    EXPECT_FALSE(mManager->fUsesToneMap(plain)) << "a copy, no tone map";
+    EXPECT_FALSE(mManager->fUsesToneMap(tStringPtr("unknown")));
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
     // The average luminance: the scene's logarithms into 256 x 256, four 4 x 4 steps down to 1 x 1.
@@ -300,7 +303,7 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
     ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
     EXPECT_EQ(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fCount(), 4u);
-    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_TRUE(mManager->fUsesAmbientOcclusion(name));
     ASSERT_NE(mManager->fAmbientOcclusionTarget(), nullptr);
     // At half the screen's size, rounded up (the screen is 32 x 32 here; 33 x 17 below).
     EXPECT_EQ(mManager->fAmbientOcclusionTarget()->fWidth(), 16u);
@@ -330,7 +333,7 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
     ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
     EXPECT_TRUE(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fEmpty());
-    EXPECT_FALSE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_FALSE(mManager->fUsesAmbientOcclusion(name));
     EXPECT_EQ(mManager->fAmbientOcclusionTarget(), nullptr);
     // Nor an occlusion debug view.
     mManager->fAddDebugViews(*mScreen);
@@ -371,7 +374,7 @@ TEST_F(PostEffectSequences, DebugViewsFollowTheirSources)
     EXPECT_FALSE(has("DidOvezed.Debug.Depth"));
     EXPECT_TRUE(has("DidOvezed.Debug.LightAccumulation"));
     EXPECT_TRUE(has("DidOvezed.Debug.AO"));
-    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tStringPtr("DidOvezed.Debug.AO")));
+    EXPECT_TRUE(mManager->fUsesAmbientOcclusion(tStringPtr("DidOvezed.Debug.AO")));
     // The view's pass ends in the screen's colour target.
     const tPostEffectSequence* spec = mManager->fFindSequence(tStringPtr("DidOvezed.Debug.SpecPower"));
     const tPostEffectPassList& last = spec->mPassLists[tPostEffectManager::cPostAlphaStage];

@@ -152,7 +152,7 @@ void tScreenDeferredShading::fLightViewport(u32 index, tRenderableLists& frameLi
     sampled(lighting.mDepthBuffer, depth != nullptr ? depth->fTexture(0) : tTextureReference());
     sampled(lighting.mGBufferDiffuse, mGBuffer->fTexture(0));
     sampled(lighting.mGBufferNormal, mGBuffer->fTexture(1));
-    const bool occlusion = manager != nullptr && manager->fWantsAmbientOcclusion(viewport.fName()) &&
+    const bool occlusion = manager != nullptr && manager->fUsesAmbientOcclusion(viewport.fName()) &&
                            manager->fAmbientOcclusionTarget() != nullptr;
     if (occlusion)
     {

@@ -49,7 +49,7 @@ public:
     {
         return sequence == tStringPtr("gameCam");
     }
-    void fRunStage(tScreen&, const tViewport& viewport, u32 stage, bool first, bool last) override
+    void fRenderViewportStage(tScreen&, const tViewport& viewport, u32 stage, bool first, bool last) override
     {
         mRuns.push_back(std::to_string(stage) + ":" + std::to_string(viewport.fIndex()) + (first ? "F" : "") +
                         (last ? "L" : ""));

@@ -75,6 +75,22 @@ void tScreenPostEffects::fApplyDebugView()
     }
 }
 
+void tScreenPostEffects::fFindStageRange(u32 stage, s32& first, s32& last) const
+{
+    first = -1;
+    last = -1;
+    const tScreenViewports& viewports = mScreen.fViewports();
+    for (u32 i = 0; i < viewports.fCount(); ++i)
+    {
+        const tViewport& viewport = *viewports.fViewport(i);
+        if (mManager && tScreenViewports::fIsDrawn(viewport) && mManager->fHasPasses(viewport.fName(), stage))
+        {
+            first = first < 0 ? static_cast<s32>(i) : first;
+            last = static_cast<s32>(i);
+        }
+    }
+}
+
 void tScreenPostEffects::fRunStage(u32 stage)
 {
     fApplyDebugView();
@@ -85,15 +101,7 @@ void tScreenPostEffects::fRunStage(u32 stage)
     const tScreenViewports& viewports = mScreen.fViewports();
     s32 first = -1;
     s32 last = -1;
-    for (u32 i = 0; i < viewports.fCount(); ++i)
-    {
-        const tViewport& viewport = *viewports.fViewport(i);
-        if (tScreenViewports::fIsDrawn(viewport) && mManager->fHasPasses(viewport.fName(), stage))
-        {
-            first = first < 0 ? static_cast<s32>(i) : first;
-            last = static_cast<s32>(i);
-        }
-    }
+    fFindStageRange(stage, first, last);
     if (first < 0)
     {
         return;
@@ -113,13 +121,13 @@ void tScreenPostEffects::fRunStage(u32 stage)
             const std::string marker =
                 std::string("Stage ") + tPostEffectManager::fStageName(stage) + " " + std::to_string(i);
             mScreen.fDrawing().fMarker(marker.c_str());
-            mManager->fRunStage(mScreen, viewport, stage, static_cast<s32>(i) == first,
-                                static_cast<s32>(i) == last);
+            mManager->fRenderViewportStage(mScreen, viewport, stage, static_cast<s32>(i) == first,
+                                           static_cast<s32>(i) == last);
         }
     }
 }
 
-tRenderToTexture* tScreenPostEffects::fViewportTarget(const tViewport& viewport) const
+tRenderToTexture* tScreenPostEffects::fStageTarget(const tViewport& viewport) const
 {
     if (mManager && gRenderPostEffects)
     {

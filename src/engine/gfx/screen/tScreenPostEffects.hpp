@@ -52,8 +52,10 @@ public:
     void fApplyDebugView();
     // The post-effect stage of every drawn viewport whose sequence has passes in it.
     void fRunStage(u32 stage);
+    // The first and last drawn viewports whose sequence has passes in the stage; -1 for none.
+    void fFindStageRange(u32 stage, s32& first, s32& last) const;
     // The target the viewport's alpha passes draw into: its sequence's, else the scene set.
-    tRenderToTexture* fViewportTarget(const tViewport& viewport) const;
+    tRenderToTexture* fStageTarget(const tViewport& viewport) const;
     // The target the viewport's light pass writes: the manager's scene target, where its sequence
     // reads the lit scene; a viewport naming no sequence of the manager is lit in the scene set.
     tRenderToTexture* fLightingTarget(const tViewport& viewport) const;

@@ -133,8 +133,8 @@ tPostEffectPassList* tScreenShadows::fFilter(u32 layer) const noexcept
     return layer < mFilters.size() ? mFilters[layer].fGetRawPtr() : nullptr;
 }
 
-void tScreenShadows::fFilterLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth,
-                                  f32 farDepth, f32 filterWidth)
+void tScreenShadows::fBlurShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth,
+                                      f32 farDepth, f32 filterWidth)
 {
     tPostEffectManager* const manager = mScreen.fPostEffects().fManager();
     if (manager == nullptr || fFilter(layer) == nullptr)
@@ -350,7 +350,7 @@ void tScreenShadows::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents
 {
     if (mScreen.fPostEffects().fManager() != nullptr && fFilter(layer) != nullptr)
     {
-        fFilterLayer(layer, extents, size, nearDepth, farDepth, filterWidth);
+        fBlurShadowLayer(layer, extents, size, nearDepth, farDepth, filterWidth);
         return;
     }
     tRenderToTexture* const layers = mTargets[0].fGetRawPtr();

@@ -58,8 +58,8 @@ public:
     tPostEffectPassList* fFilter(u32 layer) const noexcept;
     // Lets the layer's filter sequence run over its window: its passes get the filter scale
     // (filter width / extent) and the depth range (far - near). Nothing without a manager.
-    void fFilterLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
-                      f32 filterWidth);
+    void fBlurShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
+                          f32 filterWidth);
 
     // What the lights read of the shadow targets and the first viewport.
     tLightShadowSetup fLightShadowSetup() const noexcept;

@@ -282,7 +282,7 @@ void tScreenWorld::fAlphaPasses(u32 index)
     tScreenDrawing& drawing = mScreen.fDrawing();
     tScreenCanvases& canvases = mScreen.fCanvases();
     const tViewport& viewport = *mScreen.fViewports().fViewport(index);
-    tRenderToTexture* const target = mScreen.fPostEffects().fViewportTarget(viewport);
+    tRenderToTexture* const target = mScreen.fPostEffects().fStageTarget(viewport);
     drawing.fBindWithRect(target, viewport.fRect(), false);
     tPassContext pass;
     tCameraMatrices matrices;

@@ -251,7 +251,7 @@ class tFilterPostEffects final : public tPostEffectManager
 {
 public:
     bool fHasPasses(const tStringPtr&, u32) const override { return false; }
-    void fRunStage(tScreen&, const tViewport&, u32, bool, bool) override {}
+    void fRenderViewportStage(tScreen&, const tViewport&, u32, bool, bool) override {}
     tPostEffectPassListPtr fMakeShadowFilterSequence(tScreen&, u32 layer,
                                                      tRenderToTexture* const (&sets)[3]) override
     {
@@ -279,7 +279,7 @@ TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
 {
     fMakeScreen(32, 32, 8, 3);
     EXPECT_EQ(mScreen->fShadows().fFilterCount(), 0u) << "no manager, no sequences";
-    mScreen->fShadows().fFilterLayer(0, Math::tVec2f(2, -4), 8, 1, 5, 2);
+    mScreen->fShadows().fBlurShadowLayer(0, Math::tVec2f(2, -4), 8, 1, 5, 2);
 
     tRefCounterPtr<tFilterPostEffects> manager(new tFilterPostEffects);
     mScreen->fSetPostEffectManager(manager.fGetRawPtr());
@@ -288,7 +288,7 @@ TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
                                                               mScreen->fShadows().fTargets(2),
                                                               mScreen->fShadows().fTargets(3)}));
     // Offset (2, -4) of an extent of 8: top (1 + 0.5) / 2, left (1 - 0.25) / 2.
-    mScreen->fShadows().fFilterLayer(1, Math::tVec2f(2, -4), 8, 1, 5, 2);
+    mScreen->fShadows().fBlurShadowLayer(1, Math::tVec2f(2, -4), 8, 1, 5, 2);
     ASSERT_EQ(manager->mRendered, 1u);
     EXPECT_EQ(manager->mWindow.mTop, 0.75f);
     EXPECT_EQ(manager->mWindow.mLeft, 0.375f);
@@ -296,7 +296,7 @@ TEST_F(ScreenWindow, ShadowSettingsAndFilterSequences)
     EXPECT_EQ(manager->mWindow.mRight, 0.625f);
     EXPECT_EQ(manager->mScale, Math::tVec2f(0.25f, 0.25f));
     EXPECT_EQ(manager->mRange, Math::tVec4f(4, 4, 4, 4));
-    mScreen->fShadows().fFilterLayer(3, Math::tVec2f(0, 0), 8, 1, 5, 2);
+    mScreen->fShadows().fBlurShadowLayer(3, Math::tVec2f(0, 0), 8, 1, 5, 2);
     EXPECT_EQ(manager->mRendered, 1u) << "a layer beyond the sequences is not filtered";
 
     // New settings take effect when the shadow targets are made again; the view-plane sizes

@@ -55,8 +55,8 @@ u32 fTextureMipCount(const tTexturePlatformHandle* handle) noexcept
     return texture != nullptr ? texture->GetDesc().mMipLevels : 0;
 }
 
-tMappedTexture fLockTexture(tDevice& device, const tTexturePlatformHandle* handle, u32 face, u32 mip,
-                            u32 type, u32 lockKind)
+tLockedMip fLockTexture(tDevice& device, const tTexturePlatformHandle* handle, u32 face, u32 mip, u32 type,
+                        u32 lockKind)
 {
     const D3d::tTexture2D* texture = fTexture(handle);
     D3d::tDeviceContext* const context = device.fContextForThread();

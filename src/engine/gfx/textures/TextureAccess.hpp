@@ -36,7 +36,8 @@ inline constexpr u32 cFilterPoint = 2;
 // What every device of level 10.0 and up allows.
 inline constexpr u32 cDeviceMaxAnisotropy = 16;
 
-struct tMappedTexture
+// A locked mip level: its bits and row pitch.
+struct tLockedMip
 {
     u8* mData = nullptr;
     u32 mRowPitch = 0;
@@ -44,8 +45,8 @@ struct tMappedTexture
 
 // Maps subresource mip + face x (the texture's mip count) on the calling thread's context;
 // nothing for a null handle, a type above 1 or a map the texture refuses.
-tMappedTexture fLockTexture(tDevice& device, const tTexturePlatformHandle* handle, u32 face, u32 mip,
-                            u32 type, u32 lockKind);
+tLockedMip fLockTexture(tDevice& device, const tTexturePlatformHandle* handle, u32 face, u32 mip, u32 type,
+                        u32 lockKind);
 void fUnlockTexture(tDevice& device, const tTexturePlatformHandle* handle, u32 face, u32 mip, u32 type);
 // The texture's mips; 0 without a texture.
 u32 fTextureMipCount(const tTexturePlatformHandle* handle) noexcept;

@@ -216,8 +216,7 @@ TEST_F(TextureHandles, LocksMapOneSubresourceAsTheUsageAllows)
         *mDevice, 8, 8, 3, cTextureRoleOther, cTextureFormatB8G8R8A8, true, 1, cTextureUsageDynamic, 0);
     D3d::fClearRecordedCalls();
     // Face 2, mip 1: subresource 1 + 2 x 3, mapped discarding.
-    const tMappedTexture mapped =
-        fLockTexture(*mDevice, cube.fGetRawPtr(), 2, 1, cTextureTypeCube, cLockDiscard);
+    const tLockedMip mapped = fLockTexture(*mDevice, cube.fGetRawPtr(), 2, 1, cTextureTypeCube, cLockDiscard);
     ASSERT_NE(mapped.mData, nullptr);
     EXPECT_EQ(mapped.mRowPitch, 16u);
     fUnlockTexture(*mDevice, cube.fGetRawPtr(), 2, 1, cTextureTypeCube);
@@ -245,10 +244,10 @@ TEST_F(TextureHandles, StagedLevelsUploadAndAreFreed)
         fCreateTexture2D(*mDevice, 256, 8, 9, cTextureRoleOther, cTextureFormatB8G8R8A8, false, 1, 0, 0);
     tTextureStagingData staging(1);
     // Level 3 is 32 x 1: 128 bytes.
-    u8* buffer = staging.fBuffer(0, 3, 9, 128);
+    u8* buffer = staging.fStagingBuffer(0, 3, 9, 128);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(staging.fBuffer(0, 3, 9, 128), buffer) << "the same buffer twice";
-    EXPECT_EQ(staging.fBuffer(1, 0, 9, 128), nullptr) << "no second face";
+    EXPECT_EQ(staging.fStagingBuffer(0, 3, 9, 128), buffer) << "the same buffer twice";
+    EXPECT_EQ(staging.fStagingBuffer(1, 0, 9, 128), nullptr) << "no second face";
     for (u32 i = 0; i < 128; ++i)
     {
         buffer[i] = static_cast<u8>(i);
@@ -264,8 +263,8 @@ TEST_F(TextureHandles, StagedLevelsUploadAndAreFreed)
     // Level 8 of 256 wide is 1 texel: a pitch of 4. A level shorter than its rows is refused.
     D3d::fClearRecordedCalls();
     const u8 texel[4] = {1, 2, 3, 4};
-    fUploadTextureLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 8, texel, 4);
-    fUploadTextureLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 0, texel, 4);
+    fUploadLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 8, texel, 4);
+    fUploadLevel(*mDevice, *texture, cTextureFormatB8G8R8A8, 0, 0, texel, 4);
     EXPECT_EQ(fCalls("immediate.UpdateSubresource"),
               std::vector<std::string>{"immediate.UpdateSubresource 8 whole 4 4"});
 }

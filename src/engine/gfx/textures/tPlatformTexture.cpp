@@ -55,7 +55,7 @@ D3d::tImageLoadInfo fLoadInfo(u32 usage, u32 format, const tPlatformTexture::tSi
 }
 
 // Writes one value into every texel of a locked level; false when the lock failed.
-bool fFill(const tMappedTexture& mapped, u32 width, u32 height, u32 value)
+bool fFill(const tLockedMip& mapped, u32 width, u32 height, u32 value)
 {
     if (mapped.mData == nullptr)
     {
@@ -126,7 +126,7 @@ void tPlatformTexture::fReleaseTexture()
     mMipCount = 0;
 }
 
-tMappedTexture tPlatformTexture::fLock(u32 face, u32 mip)
+tLockedMip tPlatformTexture::fLock(u32 face, u32 mip)
 {
     if (!mDevice || !mHandle)
     {
@@ -275,7 +275,7 @@ void tPlatformTexture::fRecreate(tDevice& device)
     std::vector<u8> texels;
     u32 pitch = 0;
     const u32 rows = fRowCount();
-    const tMappedTexture mapped = fLock(0, 0);
+    const tLockedMip mapped = fLock(0, 0);
     if (mapped.mData != nullptr)
     {
         pitch = mapped.mRowPitch;
@@ -283,7 +283,7 @@ void tPlatformTexture::fRecreate(tDevice& device)
         fUnlock(0, 0);
     }
     fCreate(device, mWidth, mHeight, 1, mFormat, cTextureType2D, mUsage);
-    const tMappedTexture again = fLock(0, 0);
+    const tLockedMip again = fLock(0, 0);
     if (again.mData != nullptr && !texels.empty())
     {
         const u32 bytes = std::min(pitch, again.mRowPitch);
@@ -325,8 +325,8 @@ void tPlatformTexture::fCopyFrom(tDevice& device, tPlatformTexture& other, bool 
         }
         return;
     }
-    const tMappedTexture to = fLock(0, 0);
-    const tMappedTexture from = other.fLock(0, 0);
+    const tLockedMip to = fLock(0, 0);
+    const tLockedMip from = other.fLock(0, 0);
     if (to.mData != nullptr && from.mData != nullptr)
     {
         const u32 rows = std::min(fRowCount(), other.fRowCount());
@@ -347,9 +347,9 @@ void tPlatformTexture::fCopyFrom(tDevice& device, tPlatformTexture& other, bool 
     }
 }
 
-tMappedTexture tLockablePlatformTexture::fLock(u32 face, u32 mip)
+tLockedMip tLockablePlatformTexture::fLock(u32 face, u32 mip)
 {
-    const tMappedTexture mapped = tPlatformTexture::fLock(face, mip);
+    const tLockedMip mapped = tPlatformTexture::fLock(face, mip);
     mLocked = mapped.mData != nullptr;
     return mapped;
 }

@@ -51,7 +51,7 @@ public:
     // Lets go of the device texture (the object's own count is the counted base's).
     void fReleaseTexture();
     // Face 0 to 5 of a cube (or a slice of an array), as the usage allows mapping.
-    tMappedTexture fLock(u32 face, u32 mip);
+    tLockedMip fLock(u32 face, u32 mip);
     void fUnlock(u32 face, u32 mip);
 
     // B8G8R8A8 of the file's size and mips (the size override scales it); true when the file was
@@ -103,7 +103,7 @@ using tPlatformTexturePtr = tRefCounterPtr<tPlatformTexture>;
 class tLockablePlatformTexture : public tPlatformTexture
 {
 public:
-    tMappedTexture fLock(u32 face, u32 mip);
+    tLockedMip fLock(u32 face, u32 mip);
     void fUnlock(u32 face, u32 mip);
     bool fIsLocked() const noexcept { return mLocked; }
 

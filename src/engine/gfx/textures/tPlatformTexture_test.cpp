@@ -141,7 +141,7 @@ TEST_F(tPlatformTextureTest, RecreatingAndCopyingKeepTheTexels)
     tLockablePlatformTexture texture;
     ASSERT_TRUE(
         texture.fCreate(*mDevice, 4, 4, 2, cTextureFormatB8G8R8A8, cTextureType2D, cTextureUsageDynamic));
-    const tMappedTexture mapped = texture.fLock(0, 0);
+    const tLockedMip mapped = texture.fLock(0, 0);
     ASSERT_NE(mapped.mData, nullptr);
     EXPECT_TRUE(texture.fIsLocked());
     for (u32 i = 0; i < 64; ++i)

@@ -75,7 +75,7 @@ void fUploadMip(tTextureFileRuntime& runtime, const lip::tTextureFile& file, u32
 {
     if (runtime.mHandle && runtime.mDevice)
     {
-        fUploadTextureLevel(*runtime.mDevice, *runtime.mHandle, file.mFormat, image, level, data, bytes);
+        fUploadLevel(*runtime.mDevice, *runtime.mHandle, file.mFormat, image, level, data, bytes);
     }
 }
 
@@ -134,7 +134,7 @@ void fStreamPass(lip::tTextureFile& file, tResource& resource, tExplicitResource
             }
             else if (mip.mState == lip::cSurfaceNotLoaded)
             {
-                u8* staging = runtime->mStaging->fBuffer(i, j, mips.fCount(), mip.mBufferSize);
+                u8* staging = runtime->mStaging->fStagingBuffer(i, j, mips.fCount(), mip.mBufferSize);
                 if (staging == nullptr)
                 {
                     mip.mState = lip::cSurfaceResident;

@@ -18,7 +18,7 @@ tTextureStagingData::tTextureStagingData(u32 faceCount) : mFaces(faceCount) {}
 
 tTextureStagingData::~tTextureStagingData() = default;
 
-u8* tTextureStagingData::fBuffer(u32 face, u32 level, u32 levelCount, u32 bytes)
+u8* tTextureStagingData::fStagingBuffer(u32 face, u32 level, u32 levelCount, u32 bytes)
 {
     if (face >= mFaces.size())
     {
@@ -64,7 +64,7 @@ void tTextureStagingData::fUploadStaged(tDevice& device, const tTexturePlatformH
         return;
     }
     tEntry& entry = mFaces[face][level];
-    fUploadTextureLevel(device, texture, formatCode, face, level, entry.mBuffer.get(), entry.mBytes);
+    fUploadLevel(device, texture, formatCode, face, level, entry.mBuffer.get(), entry.mBytes);
     entry.mBuffer.reset();
     entry.mBytes = 0;
 }
@@ -78,8 +78,8 @@ void tTextureStagingData::fFree(u32 face, u32 level) noexcept
     }
 }
 
-void fUploadTextureLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face,
-                         u32 level, const void* data, u32 bytes)
+void fUploadLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face, u32 level,
+                  const void* data, u32 bytes)
 {
     D3d::tDeviceContext* const context = device.fImmediateContext();
     D3d::tResource* const resource = texture.fResource();

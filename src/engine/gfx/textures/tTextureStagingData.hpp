@@ -29,7 +29,7 @@ public:
     // The staging buffer of one level, made on the first request: the face's list of
     // `levelCount` levels, then `bytes` bytes for the level. An existing buffer comes back as it
     // is. Null for a face or level outside the counts.
-    u8* fBuffer(u32 face, u32 level, u32 levelCount, u32 bytes);
+    u8* fStagingBuffer(u32 face, u32 level, u32 levelCount, u32 bytes);
     // The level's buffer and its bytes; null when the level has none.
     const u8* fExisting(u32 face, u32 level, u32* bytes = nullptr) const noexcept;
     // Uploads the level's buffer into the texture (of engine format `formatCode`) and frees it.
@@ -49,6 +49,6 @@ private:
 
 // Updates subresource level + face x (the texture's mips) from the data on the immediate
 // context: rows of fRowPitch(max(width >> level, 1), format) bytes, the whole level `bytes` long.
-void fUploadTextureLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face,
-                         u32 level, const void* data, u32 bytes);
+void fUploadLevel(tDevice& device, const tTexturePlatformHandle& texture, u32 formatCode, u32 face, u32 level,
+                  const void* data, u32 bytes);
 } // namespace Ekr::Gfx

@@ -41,8 +41,8 @@ tTurn fTurnOf(const Math::tQuatf& q) noexcept
     return turn;
 }
 
-// The turn taken the fraction of the way, as a rotation matrix.
-Math::tMat3f fTurnPower(const Math::tQuatf& q, f32 fraction) noexcept
+// The power of a rotation: the turn taken the fraction of the way, as a rotation matrix.
+Math::tMat3f fRotationPower(const Math::tQuatf& q, f32 fraction) noexcept
 {
     const tTurn turn = fTurnOf(q);
     const f32 half = turn.mAngle * fraction * 0.5f;
@@ -121,8 +121,8 @@ void tRagDollJoint::fSolve(f32 step, f32 weight)
     {
         // Both frames turn about their own origins, so the joint points stay put.
         const f32 half = JointDevVars::gRagdollRelaxAngle.fValue() * 0.5f;
-        b->fSetTransform(frameB * fTurnPower(correction, half * shareA) * mFrameB.fInverse());
-        a.fSetTransform(frameA * fTurnPower(correction, -half * shareB) * mFrameA.fInverse());
+        b->fSetTransform(frameB * fRotationPower(correction, half * shareA) * mFrameB.fInverse());
+        a.fSetTransform(frameA * fRotationPower(correction, -half * shareB) * mFrameA.fInverse());
     }
 
     Math::tVec3f spinA = a.fAngularVelocity();

@@ -48,31 +48,44 @@ tMat3f tMaterial::fNormalMatrix(const tMat3f& world) noexcept
     return normal;
 }
 
+tMat3f tMaterial::fBillboardIdentity(const tMat3f& world, const tMat3f& cameraToWorld) noexcept
+{
+    (void)cameraToWorld;
+    return world;
+}
+
+tMat3f tMaterial::fBillboardFaceCamera(const tMat3f& world, const tMat3f& cameraToWorld) noexcept
+{
+    return fBuildBillboardMatrix(world, cameraToWorld.fColumn(0), cameraToWorld.fColumn(1),
+                                 cameraToWorld.fColumn(2));
+}
+
+tMat3f tMaterial::fBillboardUpright(const tMat3f& world, const tMat3f& cameraToWorld) noexcept
+{
+    const tVec3f back = cameraToWorld.fColumn(2);
+    tVec3f objectUp = world.fColumn(1);
+    const f32 length = objectUp.fLength();
+    objectUp = length <= 1e-6f ? cFallbackUp : objectUp * (1.0f / length);
+    tVec3f facing;
+    // Looking along the up axis leaves no facing direction: take the fixed one, or the side axis
+    // when that one lies along up too.
+    if (!fPerpendicular(back, objectUp, facing) && !fPerpendicular(cFallbackFacing, objectUp, facing))
+    {
+        fPerpendicular(tVec3f(1.0f, 0.0f, 0.0f), objectUp, facing);
+    }
+    return fBuildBillboardMatrix(world, objectUp.fCross(facing), objectUp, facing);
+}
+
 tMat3f tMaterial::fBillboardMatrix(u32 mode, const tMat3f& world, const tMat3f& cameraToWorld) noexcept
 {
-    const tVec3f right = cameraToWorld.fColumn(0);
-    const tVec3f up = cameraToWorld.fColumn(1);
-    const tVec3f back = cameraToWorld.fColumn(2);
     switch (mode & cBillboardMask)
     {
         case 0:
-            return world;
+            return fBillboardIdentity(world, cameraToWorld);
         case 5:
-        {
-            tVec3f objectUp = world.fColumn(1);
-            const f32 length = objectUp.fLength();
-            objectUp = length <= 1e-6f ? cFallbackUp : objectUp * (1.0f / length);
-            tVec3f facing;
-            // Looking along the up axis leaves no facing direction: take the fixed one, or
-            // the side axis when that one lies along up too.
-            if (!fPerpendicular(back, objectUp, facing) && !fPerpendicular(cFallbackFacing, objectUp, facing))
-            {
-                fPerpendicular(tVec3f(1.0f, 0.0f, 0.0f), objectUp, facing);
-            }
-            return fBuildBillboardMatrix(world, objectUp.fCross(facing), objectUp, facing);
-        }
+            return fBillboardUpright(world, cameraToWorld);
         default:
-            return fBuildBillboardMatrix(world, right, up, back);
+            return fBillboardFaceCamera(world, cameraToWorld);
     }
 }
 } // namespace Ekr::Gfx

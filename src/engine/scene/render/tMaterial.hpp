@@ -62,6 +62,14 @@ public:
     // others face the camera with its axes. The object's scales and position are kept.
     static Math::tMat3f fBillboardMatrix(u32 mode, const Math::tMat3f& world,
                                          const Math::tMat3f& cameraToWorld) noexcept;
+    // The three kinds of billboard that the modes pick: unchanged (mode 0), the camera's axes
+    // (modes 1-4, 6, 7), upright about the object's up axis (mode 5).
+    static Math::tMat3f fBillboardIdentity(const Math::tMat3f& world,
+                                           const Math::tMat3f& cameraToWorld) noexcept;
+    static Math::tMat3f fBillboardFaceCamera(const Math::tMat3f& world,
+                                             const Math::tMat3f& cameraToWorld) noexcept;
+    static Math::tMat3f fBillboardUpright(const Math::tMat3f& world,
+                                          const Math::tMat3f& cameraToWorld) noexcept;
 
     // What the render lists and batches ask of a material kind. The base material draws
     // nothing: the renderer's kinds apply their material file's pass and draw.

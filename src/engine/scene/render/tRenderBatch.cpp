@@ -166,7 +166,7 @@ tRenderBatch* tRenderBatch::fMakeVariant(std::atomic<tRenderBatch*>& slot, const
     return made;
 }
 
-tRenderBatch* tRenderBatch::fTranslucentVariant()
+tRenderBatch* tRenderBatch::fMakeBlendedVariant()
 {
     if (mDesc.mState == nullptr)
     {

@@ -59,7 +59,7 @@ public:
     // The translucent variant, made on first request: depth writes off, blending on with source
     // alpha over inverse source alpha, cut-out threshold 1. The batch itself while it has no
     // render state.
-    tRenderBatch* fTranslucentVariant();
+    tRenderBatch* fMakeBlendedVariant();
     // Made when the material wants one; null otherwise.
     tRenderBatch* fDepthVariant() const noexcept { return mDepthVariant.load(std::memory_order_acquire); }
     tRenderBatch* fMakeDepthVariant();

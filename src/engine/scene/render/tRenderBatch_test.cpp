@@ -97,7 +97,7 @@ TEST(RenderBatch, VariantsAreMadeOnceAndMayOutliveTheirBatch)
     std::vector<std::thread> threads;
     for (u32 i = 0; i < seen.size(); ++i)
     {
-        threads.emplace_back([&, i] { seen[i] = batch->fTranslucentVariant(); });
+        threads.emplace_back([&, i] { seen[i] = batch->fMakeBlendedVariant(); });
     }
     for (std::thread& t : threads)
     {

@@ -275,7 +275,7 @@ void tRenderableEntity::fAddToRenderLists(const tViewport& viewport, tRenderable
         const bool opaque = material == nullptr || !material->fIsTransparentOrBlending();
         if (!special && mTint.w < cOpaqueAlpha && opaque)
         {
-            record.mBatch = record.mBatch->fTranslucentVariant();
+            record.mBatch = record.mBatch->fMakeBlendedVariant();
         }
     }
     lists.fAddInstance(record);

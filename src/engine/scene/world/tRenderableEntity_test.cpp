@@ -330,7 +330,7 @@ TEST_F(RenderableEntity, SortDistanceAndTransparentVariant)
     ASSERT_EQ(lists.mRecords.size(), 4u);
     EXPECT_EQ(lists.mRecords[0].mBatch.fGetRawPtr(), batch.fGetRawPtr());
     EXPECT_EQ(lists.mRecords[0].mSortDistance, 0.0f);
-    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch->fTranslucentVariant());
+    EXPECT_EQ(lists.mRecords[1].mBatch.fGetRawPtr(), batch->fMakeBlendedVariant());
     EXPECT_NEAR(lists.mRecords[1].mSortDistance, 9.51f, 1e-4f);
     EXPECT_EQ(lists.mRecords[2].mBatch.fGetRawPtr(), batch.fGetRawPtr());
     // A transparent material sorts even at full alpha and keeps its own batch.

@@ -129,7 +129,7 @@ void tRenderableCanvas::fAddRenderItem(tCanvasDrawTarget& list) const
     const bool blends = material != nullptr && material->fIsTransparentOrBlending();
     if (mTint.w < cOpaqueAlpha && !blends)
     {
-        record.mBatch = record.mBatch->fTranslucentVariant();
+        record.mBatch = record.mBatch->fMakeBlendedVariant();
     }
     list.fAddScreenSpaceItem(record);
 }

@@ -65,7 +65,7 @@ TEST(RenderableCanvas, DrawsItsBatchUnlessHiddenOrClear)
     frame.fSetAlpha(0.5f);
     frame.fAddToRenderList(records);
     ASSERT_EQ(records.mItems.size(), 1u);
-    EXPECT_EQ(records.mItems[0].mBatch.fGetRawPtr(), batch->fTranslucentVariant());
+    EXPECT_EQ(records.mItems[0].mBatch.fGetRawPtr(), batch->fMakeBlendedVariant());
     EXPECT_EQ(records.mItems[0].fTint().w, 0.5f);
 
     records.mItems.clear();

@@ -392,139 +392,45 @@ bool tGameAppSession::fCallCountdownHook(const char* hook)
 
 namespace
 {
+// What a dialog of a lost or failed session shows: its title key and one or two message keys
+// (with a peer's name in place of the second for the dialogs that name the peer).
 struct tDialogForm
 {
-    const char* mTitle = nullptr;
+    tDialogForm(const char* title, const Ekr::tStringPtr& first,
+                const Ekr::tStringPtr& second = Ekr::tStringPtr(), bool namesPeer = false)
+        : mTitle(title), mFirst(first), mSecond(second), mNamesPeer(namesPeer)
+    {
+    }
+
+    const char* mTitle;
     Ekr::tStringPtr mFirst;
     Ekr::tStringPtr mSecond;
+    bool mNamesPeer;
 };
-} // namespace
 
-bool tGameAppSession::fOnNotification(const tAppNotification& note)
+// The dialog's owner: the primary player. False, and nothing shown, while there is no primary
+// player or no system menu (the notification is offered again later).
+bool fBeginSessionDialog(tGameSessionHost& host, tDialog& dialog)
 {
-    if (mHost == nullptr)
+    const Ekr::s32 primary = host.fPrimaryPlayerIndex();
+    if (primary < 0 || host.fSystemMenu() == nullptr)
     {
         return false;
     }
-    static constexpr const char* cHooks[] = {"UpdateMultiplayerSearch", "MultiplayerStopLobbyCountdown",
-                                             "MultiplayerBeginLobbyCountdown", "MultiplayerPauseLobbyCountdown",
-                                             "UpdatePlayerData"};
-    const bool gameplayEnded = mLoadingLevel != 0;
-    switch (note.mKind)
-    {
-    case cNoteSearchUpdate:
-    case cNoteAcceptFriendInvite:
-        return fCallFrontEndHook(note.mKind == cNoteSearchUpdate ? cHooks[0] : "AcceptFriendInvite");
-    case cNoteStopCountdown:
-    case cNoteBeginCountdown:
-    case cNotePauseCountdown:
-        return fCallCountdownHook(cHooks[note.mKind]);
-    case cNoteLobbyChanged:
-        // The manager's own player-data step comes first; it has nothing to show here.
-        return note.mStep == 0 || fCallFrontEndHook(cHooks[cNoteLobbyChanged]);
-    case cNoteCoopChanged:
-        return true;
-    case cNoteGameStateChanged:
-        if (mHost->fCurrentMapType() != 0 || mHost->fUiRootScript().fIsNull())
-        {
-            return false;
-        }
-        if (mHost->fNetworkState() < cNetOfflinePlay)
-        {
-            mHost->fDeleteLocalChatter();
-        }
-        return fCallFrontEndHook("OnGameStateChanged");
-    case cNoteInternetDisconnected:
-        return fOnInternetDisconnected(note);
-    default:
-        break;
-    }
+    dialog.mOwner = host.fPlayerAt(static_cast<Ekr::u32>(primary));
+    return true;
+}
 
-    // The dialogs.
-    if (note.mKind > cNoteHostPreGameLobbyFailed)
-    {
-        return true;
-    }
-    if ((note.mKind == cNoteLostGameHost || note.mKind == cNoteGameLobbyPeerLost) && gameplayEnded)
-    {
-        return false;
-    }
-    const Ekr::s32 primary = mHost->fPrimaryPlayerIndex();
-    tSystemMenu* const menu = mHost->fSystemMenu();
-    if (primary < 0 || menu == nullptr)
-    {
-        return false;
-    }
-    tDialog dialog;
-    dialog.mOwner = mHost->fPlayerAt(static_cast<Ekr::u32>(primary));
-    tDialogForm form;
-    form.mFirst = note.mName;
-    bool namesPeer = false;
-    switch (note.mKind)
-    {
-    case cNoteLostPreGameLobby:
-        form.mTitle = "OnLostConnectionWithPreGameLobby";
-        break;
-    case cNoteLostGameLobby:
-        form.mTitle = "OnLostConnectionWithGameLobby";
-        break;
-    case cNoteLostGameHost:
-        form.mTitle = "OnLostConnectionWithGameHost";
-        form.mSecond = Ekr::tStringPtr("YouWillReturnToMainMenu");
-        if (note.mValue == 2)
-        {
-            mHost->fPause(true);
-            tGameSessionHost* const host = mHost;
-            dialog.mOnClose = [host](bool)
-            {
-                host->fPause(false);
-                host->fReturnToFrontEnd();
-            };
-        }
-        else
-        {
-            mHost->fForfeitMatchTo(note.mValue);
-        }
-        break;
-    case cNotePreGameLobbyPeerLost:
-    case cNoteGameLobbyPeerLost:
-        form.mTitle = "NetworkDialogHeader";
-        form.mFirst = Ekr::tStringPtr(note.mKind == cNotePreGameLobbyPeerLost ? "OnPreGameLobbyPeerLostConnection"
-                                                                               : "OnGameLobbyPeerLostConnection");
-        namesPeer = true;
-        if (note.mKind == cNoteGameLobbyPeerLost && note.mValue != 2)
-        {
-            mHost->fForfeitMatchTo(note.mValue);
-        }
-        break;
-    case cNoteJoinPreGameLobbyFailed:
-    {
-        form.mTitle = "OnFailedToJoinPreGameLobby";
-        // Only a user with an online id owns it; otherwise any player may answer.
-        const Ekr::tUser* const user = mHost->fPlayerUser(static_cast<Ekr::u32>(primary));
-        if (user == nullptr || user->fInfo().mUserId == 0)
-        {
-            dialog.mOwner = nullptr;
-        }
-        break;
-    }
-    case cNoteJoinGameLobbyFailed:
-        form.mTitle = "OnFailedToJoinGameLobby";
-        break;
-    case cNoteHostPreGameLobbyFailed:
-        form.mTitle = "OnFailedToHostPreGameLobby";
-        form.mSecond = Ekr::tStringPtr("OnlineFeaturesUnavailable");
-        break;
-    default:
-        return true;
-    }
+bool fQueueSessionDialog(tGameSessionHost& host, const tAppNotification& note, tDialog& dialog,
+                         const tDialogForm& form)
+{
     dialog.mTitle = fLoc(form.mTitle);
     dialog.mKeys = {Ekr::tStringPtr(form.mTitle), form.mFirst};
-    if (namesPeer)
+    if (form.mNamesPeer)
     {
         dialog.mMessage = fLoc(form.mFirst);
         dialog.mMessage.fJoinWithCString(" ");
-        dialog.mMessage.fJoinWithLocString(fEscapeMarkup(fPeerName(note)));
+        dialog.mMessage.fJoinWithLocString(tGameAppSession::fEscapeMarkup(fPeerName(note)));
     }
     else
     {
@@ -534,9 +440,216 @@ bool tGameAppSession::fOnNotification(const tAppNotification& note)
             dialog.mKeys.push_back(form.mSecond);
         }
     }
-    menu->fQueueDialog(dialog.mOwner, dialog.mTitle, dialog.mMessage, cDialogButtons, cDialogFlag,
-                       std::move(dialog.mOnClose), std::move(dialog.mKeys));
+    host.fSystemMenu()->fQueueDialog(dialog.mOwner, dialog.mTitle, dialog.mMessage, cDialogButtons,
+                                     cDialogFlag, std::move(dialog.mOnClose), std::move(dialog.mKeys));
     return true;
+}
+} // namespace
+
+bool tGameAppSession::fOnNotification(const tAppNotification& note)
+{
+    if (mHost == nullptr)
+    {
+        return false;
+    }
+    switch (note.mKind)
+    {
+    case cNoteSearchUpdate:
+        return fOnUpdateMultiplayerSearch(note);
+    case cNoteStopCountdown:
+        return fOnStopLobbyCountdown(note);
+    case cNoteBeginCountdown:
+        return fOnBeginLobbyCountdown(note);
+    case cNotePauseCountdown:
+        return fOnPauseLobbyCountdown(note);
+    case cNoteLobbyChanged:
+        return fOnUpdatePlayerData(note);
+    case cNoteCoopChanged:
+        // The network manager's own.
+        return true;
+    case cNoteAcceptFriendInvite:
+        return fOnAcceptFriendInvite(note);
+    case cNoteGameStateChanged:
+        return fOnGameStateChanged(note);
+    case cNoteLostPreGameLobby:
+        return fOnLostPreGameLobby(note);
+    case cNoteLostGameLobby:
+        return fOnLostGameLobby(note);
+    case cNoteLostGameHost:
+        return fOnLostGameHost(note);
+    case cNotePreGameLobbyPeerLost:
+        return fOnPreGameLobbyPeerLost(note);
+    case cNoteGameLobbyPeerLost:
+        return fOnGameLobbyPeerLost(note);
+    case cNoteInternetDisconnected:
+        return fOnInternetDisconnected(note);
+    case cNoteJoinPreGameLobbyFailed:
+        return fOnFailedToJoinPreGameLobby(note);
+    case cNoteJoinGameLobbyFailed:
+        return fOnFailedToJoinGameLobby(note);
+    case cNoteHostPreGameLobbyFailed:
+        return fOnFailedToHostPreGameLobby(note);
+    default:
+        return true;
+    }
+}
+
+bool tGameAppSession::fOnUpdateMultiplayerSearch(const tAppNotification&)
+{
+    return fCallFrontEndHook("UpdateMultiplayerSearch");
+}
+
+bool tGameAppSession::fOnStopLobbyCountdown(const tAppNotification&)
+{
+    return fCallCountdownHook("MultiplayerStopLobbyCountdown");
+}
+
+bool tGameAppSession::fOnBeginLobbyCountdown(const tAppNotification&)
+{
+    return fCallCountdownHook("MultiplayerBeginLobbyCountdown");
+}
+
+bool tGameAppSession::fOnPauseLobbyCountdown(const tAppNotification&)
+{
+    return fCallCountdownHook("MultiplayerPauseLobbyCountdown");
+}
+
+bool tGameAppSession::fOnUpdatePlayerData(const tAppNotification& note)
+{
+    // The manager's own player-data step comes first; it has nothing to show here.
+    return note.mStep == 0 || fCallFrontEndHook("UpdatePlayerData");
+}
+
+bool tGameAppSession::fOnAcceptFriendInvite(const tAppNotification&)
+{
+    return fCallFrontEndHook("AcceptFriendInvite");
+}
+
+bool tGameAppSession::fOnGameStateChanged(const tAppNotification&)
+{
+    if (mHost->fCurrentMapType() != 0 || mHost->fUiRootScript().fIsNull())
+    {
+        return false;
+    }
+    if (mHost->fNetworkState() < cNetOfflinePlay)
+    {
+        mHost->fDeleteLocalChatter();
+    }
+    return fCallFrontEndHook("OnGameStateChanged");
+}
+
+bool tGameAppSession::fOnLostPreGameLobby(const tAppNotification& note)
+{
+    tDialog dialog;
+    if (!fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    return fQueueSessionDialog(*mHost, note, dialog, {"OnLostConnectionWithPreGameLobby", note.mName});
+}
+
+bool tGameAppSession::fOnLostGameLobby(const tAppNotification& note)
+{
+    tDialog dialog;
+    if (!fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    return fQueueSessionDialog(*mHost, note, dialog, {"OnLostConnectionWithGameLobby", note.mName});
+}
+
+bool tGameAppSession::fOnLostGameHost(const tAppNotification& note)
+{
+    tDialog dialog;
+    // Not while the gameplay that ended is being left.
+    if (mLoadingLevel != 0 || !fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    if (note.mValue == 2)
+    {
+        mHost->fPause(true);
+        tGameSessionHost* const host = mHost;
+        dialog.mOnClose = [host](bool)
+        {
+            host->fPause(false);
+            host->fReturnToFrontEnd();
+        };
+    }
+    else
+    {
+        mHost->fForfeitMatchTo(note.mValue);
+    }
+    return fQueueSessionDialog(
+        *mHost, note, dialog,
+        {"OnLostConnectionWithGameHost", note.mName, Ekr::tStringPtr("YouWillReturnToMainMenu")});
+}
+
+bool tGameAppSession::fOnPreGameLobbyPeerLost(const tAppNotification& note)
+{
+    tDialog dialog;
+    if (!fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    return fQueueSessionDialog(*mHost, note, dialog,
+                               {"NetworkDialogHeader", Ekr::tStringPtr("OnPreGameLobbyPeerLostConnection"),
+                                Ekr::tStringPtr(), true});
+}
+
+bool tGameAppSession::fOnGameLobbyPeerLost(const tAppNotification& note)
+{
+    tDialog dialog;
+    // Not while the gameplay that ended is being left.
+    if (mLoadingLevel != 0 || !fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    if (note.mValue != 2)
+    {
+        mHost->fForfeitMatchTo(note.mValue);
+    }
+    return fQueueSessionDialog(
+        *mHost, note, dialog,
+        {"NetworkDialogHeader", Ekr::tStringPtr("OnGameLobbyPeerLostConnection"), Ekr::tStringPtr(), true});
+}
+
+bool tGameAppSession::fOnFailedToJoinPreGameLobby(const tAppNotification& note)
+{
+    tDialog dialog;
+    if (!fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    // Only a user with an online id owns it; otherwise any player may answer.
+    const Ekr::tUser* const user = mHost->fPlayerUser(static_cast<Ekr::u32>(mHost->fPrimaryPlayerIndex()));
+    if (user == nullptr || user->fInfo().mUserId == 0)
+    {
+        dialog.mOwner = nullptr;
+    }
+    return fQueueSessionDialog(*mHost, note, dialog, {"OnFailedToJoinPreGameLobby", note.mName});
+}
+
+bool tGameAppSession::fOnFailedToJoinGameLobby(const tAppNotification& note)
+{
+    tDialog dialog;
+    if (!fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    return fQueueSessionDialog(*mHost, note, dialog, {"OnFailedToJoinGameLobby", note.mName});
+}
+
+bool tGameAppSession::fOnFailedToHostPreGameLobby(const tAppNotification& note)
+{
+    tDialog dialog;
+    if (!fBeginSessionDialog(*mHost, dialog))
+    {
+        return false;
+    }
+    return fQueueSessionDialog(
+        *mHost, note, dialog,
+        {"OnFailedToHostPreGameLobby", note.mName, Ekr::tStringPtr("OnlineFeaturesUnavailable")});
 }
 
 bool tGameAppSession::fOnInternetDisconnected(const tAppNotification& note)

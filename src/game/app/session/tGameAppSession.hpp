@@ -328,6 +328,23 @@ private:
     bool fCallCountdownHook(const char* hook);
     bool fShowNetworkDialog(const char* title, const Ekr::tLocalizedString& message, bool allPlayers,
                             bool withCompletion, bool returnToFrontEnd);
+    // The handlers of the network manager's notifications, one a kind: the front-end and
+    // countdown hooks, and the dialogs of lost and failed sessions.
+    bool fOnUpdateMultiplayerSearch(const tAppNotification& note);
+    bool fOnStopLobbyCountdown(const tAppNotification& note);
+    bool fOnBeginLobbyCountdown(const tAppNotification& note);
+    bool fOnPauseLobbyCountdown(const tAppNotification& note);
+    bool fOnUpdatePlayerData(const tAppNotification& note);
+    bool fOnAcceptFriendInvite(const tAppNotification& note);
+    bool fOnGameStateChanged(const tAppNotification& note);
+    bool fOnLostPreGameLobby(const tAppNotification& note);
+    bool fOnLostGameLobby(const tAppNotification& note);
+    bool fOnLostGameHost(const tAppNotification& note);
+    bool fOnPreGameLobbyPeerLost(const tAppNotification& note);
+    bool fOnGameLobbyPeerLost(const tAppNotification& note);
+    bool fOnFailedToJoinPreGameLobby(const tAppNotification& note);
+    bool fOnFailedToJoinGameLobby(const tAppNotification& note);
+    bool fOnFailedToHostPreGameLobby(const tAppNotification& note);
     bool fOnInternetDisconnected(const tAppNotification& note);
     void fRefreshDebugOverlay();
 

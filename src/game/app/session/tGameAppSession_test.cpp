@@ -812,6 +812,41 @@ TEST_F(GameAppSession, LostGameHostPausesOrForfeits)
     EXPECT_EQ(mHost.fTake(), "");
 }
 
+// The other dialogs of lost and failed sessions, one a kind: their title and message keys and
+// their owner, the primary player, except for a failed join of the pre-game lobby, which is the
+// primary player's only when that player's user has an online id (else any player answers).
+// None of them pauses or forfeits.
+TEST_F(GameAppSession, SessionDialogsShowTheirKindsKeys)
+{
+    const struct
+    {
+        Ekr::u32 mKind;
+        const char* mKeys;
+        bool mOwned;
+    } cases[] = {
+        {cNoteLostPreGameLobby, "OnLostConnectionWithPreGameLobby/Why", true},
+        {cNoteLostGameLobby, "OnLostConnectionWithGameLobby/Why", true},
+        {cNotePreGameLobbyPeerLost, "NetworkDialogHeader/OnPreGameLobbyPeerLostConnection", true},
+        {cNoteJoinPreGameLobbyFailed, "OnFailedToJoinPreGameLobby/Why", false},
+        {cNoteJoinGameLobbyFailed, "OnFailedToJoinGameLobby/Why", true},
+        {cNoteHostPreGameLobbyFailed, "OnFailedToHostPreGameLobby/Why/OnlineFeaturesUnavailable", true},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(mSession.fOnNotification(fNote(c.mKind, 1, "Why"))) << c.mKeys;
+        ASSERT_EQ(mHost.fDialogKeys(), std::vector<std::string>{c.mKeys});
+        EXPECT_EQ(mHost.mMenu.fDialogs().front()->fOwner(),
+                  c.mOwned ? mHost.mPlayers[0].fGetRawPtr() : nullptr)
+            << c.mKeys;
+        mHost.mMenu.fCloseDialog();
+        EXPECT_EQ(mHost.fTake(), "") << c.mKeys;
+    }
+    mHost.mUsers[0] = fUser(3, 3, 0x1234);
+    EXPECT_TRUE(mSession.fOnNotification(fNote(cNoteJoinPreGameLobbyFailed, 1, "Why")));
+    ASSERT_EQ(mHost.fDialogKeys().size(), 1u);
+    EXPECT_EQ(mHost.mMenu.fDialogs().front()->fOwner(), mHost.mPlayers[0].fGetRawPtr());
+}
+
 // Internet loss is consumed without a dialog for a value other than 0 and below network
 // state 4; otherwise multiplayer ends with the online features unavailable.
 TEST_F(GameAppSession, InternetLossIsConsumedQuietlyOrEndsMultiplayer)
