@@ -1122,7 +1122,7 @@ void tGameApp::fTickApp()
         [&rankings](tLeaderboardWriteQueue& queue) { rankings.fQueueLocalWrites(queue); });
     if (mSessionData->mSaveUI)
     {
-        fTickSaveUI(frameTime);
+        fTickSaveIndicator(frameTime);
     }
 
     tGameAppBase::fTickApp();
@@ -1623,7 +1623,7 @@ void tGameApp::fUseSimulationBudget(bool frontEnd)
 
 // Saves -----------------------------------------------------------------------------------------------
 
-void tGameApp::fQueueSaveTask(Ekr::tSaveTask* task)
+void tGameApp::fQueueSave(Ekr::tSaveTask* task)
 {
     tGameAppSessionData& data = *mSessionData;
     if (!data.mSaveUI)
@@ -1640,7 +1640,7 @@ bool tGameApp::fSavesPending() const
     return mSessionData->mSaveUI && mSessionData->mSaveUI->fTasks().fCount() != 0;
 }
 
-void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
+void tGameApp::fTickSaveIndicator(Ekr::f32 frameTime)
 {
     tGameAppSessionData& data = *mSessionData;
     if (data.mSaveUI && !data.mSaveUI->fTickForOwner(frameTime))

@@ -505,8 +505,8 @@ public:
     // Saves: a task joins the save queue, which is made (with its indicator) when none is
     // pending. The queue is ticked once a frame before the engine's tick, and dropped at the
     // first frame that finds it done.
-    void fQueueSaveTask(Ekr::tSaveTask* task);
-    void fTickSaveUI(Ekr::f32 frameTime);
+    void fQueueSave(Ekr::tSaveTask* task);
+    void fTickSaveIndicator(Ekr::f32 frameTime);
     // True while a queued save has not finished.
     bool fSavesPending() const;
     // The canvas frame the save indicator goes into: the status layer, null before the screen.

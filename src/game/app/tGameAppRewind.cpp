@@ -213,7 +213,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             entry.mFileName = tStringPtr(fRewindSaveName(wave, current.mGameMode));
             entry.mDisplayName = cRewindSaveTitle;
             // The disk storage keeps one save folder for every user.
-            fQueueSaveTask(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
+            fQueueSave(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
             for (u32 i = 0; i < data.mPlayers.fCount(); ++i)
             {
                 fLogPrint(cRewindLogGroup, "Rewind point of wave %d written to %s: player %u %s\n", wave,

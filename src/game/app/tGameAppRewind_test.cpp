@@ -71,7 +71,7 @@ protected:
     {
         for (int frame = 0; frame < 2000 && mApp.fSessionData().mSaveUI; ++frame)
         {
-            mApp.fTickSaveUI(0.5f);
+            mApp.fTickSaveIndicator(0.5f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(mApp.fSessionData().mSaveUI);
@@ -473,7 +473,7 @@ TEST_F(tGameAppRewindStorage, ARewindAskedForAsItsPointIsWrittenWaitsForTheWrite
     for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
     {
         Testing::fFinishLevelLoad(mApp, 1);
-        mApp.fTickSaveUI(0.5f);
+        mApp.fTickSaveIndicator(0.5f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(mApp.fLevelLoadState());
