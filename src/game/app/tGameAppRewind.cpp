@@ -113,7 +113,7 @@ s32 fLevelCurrentWave(const tLevelLogic* level) noexcept
 {
     const tWaveList* const list =
         level != nullptr && level->mWaveManager ? level->mWaveManager->fList(0) : nullptr;
-    return list != nullptr ? static_cast<s32>(list->fTotalIndex()) : -1;
+    return list != nullptr ? static_cast<s32>(list->fTotalWaveIndex()) : -1;
 }
 } // namespace
 

@@ -217,7 +217,7 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     ASSERT_EQ(mApp.fSaveGameBeingLoaded()->mData.mWaveListsA.fCount(), 1u);
     mApp.fEndLevelSpawn();
     EXPECT_EQ(level->fSavedValue(), 3);
-    EXPECT_EQ(list->fTotalIndex(), 2u);
+    EXPECT_EQ(list->fTotalWaveIndex(), 2u);
     EXPECT_EQ(list->fCurrentIndex(), 2u);
     EXPECT_TRUE(list->fActive());
     EXPECT_FLOAT_EQ(player.fTimeSaved(), 11.5f) << "6.5 now and 5 saved";

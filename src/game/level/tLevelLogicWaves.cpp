@@ -57,11 +57,11 @@ void tLevelLogic::fWriteSaveRecord(tQuickSaveRecord& record) const
             }
             tRewindWaveListState& entry = *record.mWaveLists.fPushBack(tRewindWaveListState());
             entry.mName = list->fName();
-            entry.mTotalWaveIndex = static_cast<s32>(list->fTotalIndex());
+            entry.mTotalWaveIndex = static_cast<s32>(list->fTotalWaveIndex());
             entry.mUIWaveListId = list->fCurrentUIWaveListID();
             entry.mActive = list->fActive() ? 1u : 0u;
             entry.mTag = list->fCountry();
-            entry.mLooping = list->fLooping() ? 1u : 0u;
+            entry.mLooping = list->fIsLooping() ? 1u : 0u;
         }
     }
     if (mMapType == cMapTypeSurvival)

@@ -68,7 +68,7 @@ void fScriptSetLooping(tWaveList& list, bool looping)
 }
 bool fScriptIsLooping(tWaveList& list)
 {
-    return list.fLooping();
+    return list.fIsLooping();
 }
 void fScriptFinishReadying(tWaveList& list)
 {
@@ -93,7 +93,7 @@ tScriptObject fScriptCurrentWave(tWaveList& list)
 }
 s32 fScriptTotalWaveIndex(tWaveList& list)
 {
-    return static_cast<s32>(list.fTotalIndex());
+    return static_cast<s32>(list.fTotalWaveIndex());
 }
 void fScriptKillEveryone(tWaveList& list)
 {

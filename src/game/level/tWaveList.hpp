@@ -147,7 +147,7 @@ public:
     // Launch requests made of the list, whether or not a group went out.
     Ekr::u32 fLaunchCount() const noexcept { return mLaunches; }
     Ekr::u32 fCurrentIndex() const noexcept { return mCurrentIndex; }
-    Ekr::u32 fTotalIndex() const noexcept { return mTotalIndex; }
+    Ekr::u32 fTotalWaveIndex() const noexcept { return mTotalIndex; }
     void fSetTotalWaveIndex(Ekr::u32 index) noexcept;
     Ekr::s32 fState() const noexcept { return mState; }
     bool fIsLaunching() const noexcept { return mState == cLaunching; }
@@ -161,7 +161,7 @@ public:
             mTimer = 0.0f;
         }
     }
-    bool fLooping() const noexcept { return mLooping; }
+    bool fIsLooping() const noexcept { return mLooping; }
     void fSetLooping(bool looping) noexcept { mLooping = looping; }
     bool fSurvivalMode() const noexcept { return mSurvivalMode; }
     Ekr::u32 fSurvivalRound() const noexcept { return mSurvivalRound; }

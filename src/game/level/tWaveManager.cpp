@@ -134,7 +134,7 @@ bool tWaveManager::fAllEnemyListsDone(bool survival) const
     return std::all_of(mLists.begin(), mLists.end(),
                        [&](const tWaveListPtr& list)
                        {
-                           return !list || list->fTeam() == ownTeam || (!survival && list->fLooping()) ||
+                           return !list || list->fTeam() == ownTeam || (!survival && list->fIsLooping()) ||
                                   !list->fActive();
                        });
 }

@@ -103,7 +103,7 @@ TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
     EXPECT_EQ(manager.fUIWaveList(), list);
     EXPECT_EQ(list->fCountry(), tStringPtr("USA"));
     EXPECT_EQ(list->fTeam(), 1);
-    EXPECT_TRUE(list->fLooping());
+    EXPECT_TRUE(list->fIsLooping());
     // A, B, C, the three script rows, E; D's generator is unknown (its id is used up).
     ASSERT_EQ(list->fWaveCount(), 7u);
     const s32 ids[] = {0, 1, 1, 2, 3, 4, 6};
@@ -135,7 +135,7 @@ TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
     EXPECT_EQ(second->fWave(1)->mWaveId, 7);
     EXPECT_TRUE(second->fWave(0)->mIconUnit.fEmpty());
     EXPECT_FLOAT_EQ(second->fWave(0)->mPrimeLeadTime, 0.0f) << "column 8 is no number column";
-    EXPECT_FALSE(second->fLooping());
+    EXPECT_FALSE(second->fIsLooping());
     EXPECT_EQ(second->fTeam(), 0);
 }
 
@@ -154,7 +154,7 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     tWaveManager manager;
     tWaveList* list = manager.fAddWaveList(tStringPtr("Short"));
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->fLooping());
+    EXPECT_TRUE(list->fIsLooping());
     // Auto-ready on: a list whose wave has been launched finishes readying when asked.
     list->fSetActive(true);
     list->fLaunchCurrentWave();

@@ -255,7 +255,7 @@ void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
     {
         // The level's wave manager counts the unit among the live ones until it leaves.
         const tWaveList* list = mWave->fList();
-        unit.fSetWaveListLooping(list != nullptr && list->fLooping());
+        unit.fSetWaveListLooping(list != nullptr && list->fIsLooping());
         unit.fAddToAliveList();
         fCountAlive(unit);
     }
@@ -810,7 +810,7 @@ void tWaveSpawn::fWatchByLevel(s32 primaryTeam, bool roundBased)
             tLevelLogic::tWaveLaunch launch;
             if (list != nullptr)
             {
-                launch.mListLoops = list->fLooping();
+                launch.mListLoops = list->fIsLooping();
                 launch.mCountedWaves = static_cast<u32>(list->fWaveCountWithoutContinuations());
                 launch.mCountedBefore = static_cast<u32>(list->fWaveIndexWithoutContinuations());
             }
