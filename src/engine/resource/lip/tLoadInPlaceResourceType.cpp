@@ -418,8 +418,8 @@ void fTypeGetSubResources(const tResource& resource, tResourcePtrArray& out)
 void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlaceFileType& type) noexcept
 {
     fTypes()[classId] = type;
-    tResourceTypeRecord record;
-    if (const tResourceTypeRecord* before = fFindResourceType(classId))
+    tResourceTypeInfo record;
+    if (const tResourceTypeInfo* before = fFindResourceType(classId))
     {
         record = *before;
     }
