@@ -396,13 +396,13 @@ const lip::tLoadInPlaceFileBase* fFileOf(const tResource& resource) noexcept
     return fStateOf(*file) != nullptr ? file : nullptr;
 }
 
-bool fTypeDependsOn(const tResource& resource, const tResource& target, tResourceVisitList& visited)
+bool fLoadInPlaceDependsOn(const tResource& resource, const tResource& target, tResourceVisitList& visited)
 {
     const lip::tLoadInPlaceFileBase* file = fFileOf(resource);
     return file != nullptr && fDependsOn(*file, target, visited);
 }
 
-void fTypeGetSubResources(const tResource& resource, tResourcePtrArray& out)
+void fLoadInPlaceGetSubResources(const tResource& resource, tResourcePtrArray& out)
 {
     if (const lip::tLoadInPlaceFileBase* file = fFileOf(resource))
     {
@@ -426,8 +426,8 @@ void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlace
     record.fOnLoaded = &fOnLoaded;
     record.fNewReadStep = &fNewReadStep;
     record.fOnUnload = &fOnUnload;
-    record.fDependsOn = &fTypeDependsOn;
-    record.fGetSubResources = &fTypeGetSubResources;
+    record.fDependsOn = &fLoadInPlaceDependsOn;
+    record.fGetSubResources = &fLoadInPlaceGetSubResources;
     fRegisterResourceType(classId, record);
 }
 
