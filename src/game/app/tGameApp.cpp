@@ -1132,8 +1132,7 @@ void tGameApp::fTickApp()
         fTickUserStorage();
     }
     fTickStreamingInstall();
-    fCheckForPlayerJoin();
-    fLeaveStep();
+    fJoinAndLeaveStep();
     fUpdateDebugOverlay();
     mSessionData->mPlatformLaunch.fAdvance();
     if (gContentPackagesEnable)
@@ -1404,6 +1403,12 @@ void tGameApp::fSetSingleScreenCoop(bool on)
 {
     mRoster.fSetSingleScreenCoop(on);
     fLayOutViewports();
+}
+
+void tGameApp::fJoinAndLeaveStep()
+{
+    fCheckForPlayerJoin();
+    fLeaveStep();
 }
 
 void tGameApp::fLeaveStep()

@@ -658,6 +658,8 @@ public:
     Ekr::u32 fForceLeaveMask() const noexcept { return mRoster.fForceLeaveMask(); }
     void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mRoster.fSetPlayerLeavingEnabled(value); }
     void fLeaveStep();
+    // The tick's per-frame step: a joining player first, then one leaving player.
+    void fJoinAndLeaveStep();
     void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mRoster.fSetMaxLocalUsers(count); }
     // Errors shown to the player whose user has the id: kinds 1 to 11, each with its message,
     // its action and whether it may be cancelled; an unknown kind or user shows nothing.
