@@ -96,6 +96,22 @@ public:
     tUserProfile* fUserProfile() const noexcept;
 
     Ekr::tUser* fUser() const noexcept { return mUserSlot != nullptr ? mUserSlot->fGetRawPtr() : nullptr; }
+    // The user's raw devices; the engine's shared null devices without a user.
+    const Ekr::tKeyboard& fKeyboard() const noexcept
+    {
+        const Ekr::tUser* const user = fUser();
+        return user != nullptr ? user->fRawKeyboard() : Ekr::tKeyboard::fNull();
+    }
+    const Ekr::tGamepad& fGamepad() const noexcept
+    {
+        const Ekr::tUser* const user = fUser();
+        return user != nullptr ? user->fRawGamepad() : Ekr::tGamepad::fNull();
+    }
+    const Ekr::tMouse& fMouse() const noexcept
+    {
+        const Ekr::tUser* const user = fUser();
+        return user != nullptr ? user->fRawMouse() : Ekr::tMouse::fNull();
+    }
 
     // Bindings: out of range (profile above 6, action above 69) reads the unbound code, and a
     // store out of range is ignored.
