@@ -155,6 +155,16 @@ public:
 
     Ekr::s32 fGetMode() const noexcept { return mMode; }
     bool fIsUsingGamePad() const noexcept { return mMode == cModeGamepad; }
+    // A button mask's position in the engine's gamepad name table (-1 when it is none) and back
+    // (0 out of range), for the UI.
+    static Ekr::s32 fGamepadButtonToIndex(Ekr::u32 mask) noexcept
+    {
+        return Ekr::tGamepad::fIndexFromButtons(mask);
+    }
+    static Ekr::u32 fGamepadIndexToButton(Ekr::u32 index) noexcept
+    {
+        return Ekr::tGamepad::fButtonsFromIndex(index);
+    }
     bool fIsKeyboardMouse() const noexcept { return mMode == cModeKeyboardMouse; }
     // Tells the UI when the mode changes.
     void fSetMode(Ekr::s32 mode);
