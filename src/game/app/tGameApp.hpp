@@ -352,7 +352,7 @@ public:
     tRankingInputs& fRankingInputs() noexcept;
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
     void fSetCurrentLevel(const tLevelLogicPtr& level);
-    bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
+    bool fSpawningCurrentLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
     // Whether the current level was started from a rewind save.
