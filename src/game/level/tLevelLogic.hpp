@@ -153,6 +153,10 @@ public:
     void fThinkST(Ekr::f32 frameTime) override;
     // Steps the trigger volumes of the level.
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // The engine's debug text: the level's lines (fWriteDebugText).
+    void fDebugText(std::ostream& out) override { fWriteDebugText(out); }
+    // The wave manager's debug dump; nothing without a wave manager.
+    void fWriteDebugText(std::ostream& out) const;
 
     // The steps of the level phases, each recorded by name in the order called.
     const Ekr::tGrowableArray<const char*>& fPhases() const noexcept { return mPhases; }
@@ -350,6 +354,9 @@ public:
         const Ekr::tScriptFunction hook = fScriptHook(name);
         return !hook.fIsNull() && hook.fCall(args...);
     }
+    // A function wave's launch: the level script's function of the wave's name, without
+    // arguments.
+    bool fCallScriptFunction(const Ekr::tStringPtr& name) const { return fCallScriptHook(name.fCStr()); }
 
     // Every local player spawns the floating text; the texts made are appended to the list.
     void

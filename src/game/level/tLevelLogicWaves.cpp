@@ -168,4 +168,12 @@ bool tLevelLogic::fHasTrenchStartFor(const tStringPtr& trenchName) const
     }
     return false;
 }
+
+void tLevelLogic::fWriteDebugText(std::ostream& out) const
+{
+    if (mWaveManager)
+    {
+        mWaveManager->fDebugOutput(out);
+    }
+}
 } // namespace Gav

@@ -566,7 +566,7 @@ void tWaveList::fLaunchCurrentWave()
             }
             if (!wave.mFunctionName.fEmpty() && level != nullptr)
             {
-                level->fCallScriptHook(wave.mFunctionName.fCStr());
+                level->fCallScriptFunction(wave.mFunctionName);
             }
         });
     if (enemyLaunch && mAllowLaunchSFX)

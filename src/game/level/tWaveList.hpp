@@ -167,6 +167,9 @@ public:
     Ekr::u32 fSurvivalRound() const noexcept { return mSurvivalRound; }
     Ekr::u32 fSurvivalWaveCount() const noexcept { return mSurvivalWaveCount; }
     void fSetAutoReadyOnKill(bool on) noexcept { mAutoReadyOnKill = on; }
+    bool fAutoReadyOnKill() const noexcept { return mAutoReadyOnKill; }
+    // No wave of the list has launched yet.
+    bool fVeryFirstWave() const noexcept { return mVeryFirstWave; }
     void fSetRefreshHud(bool on) noexcept { mRefreshHud = on; }
     void fSetSkipToIndex(Ekr::s32 index) noexcept { mSkipToIndex = index; }
     void fSetAuthorisedIndex(Ekr::s32 index) noexcept { mAuthorisedIndex = index; }

@@ -305,6 +305,8 @@ void tWaveManager::fDebugOutput(std::ostream& out) const
         }
         out << "WL: " << list->fName().fCStr() << " IDX:" << list->fCurrentIndex()
             << " State:" << tWaveList::fStateName(list->fState()) << "\n";
+        out << " ARK:" << (list->fAutoReadyOnKill() ? "Y" : "N") << "\n";
+        out << " VFW:" << (list->fVeryFirstWave() ? "Y" : "N") << "\n";
         out << " FL:" << (list->fFinishedLaunching() ? "Y" : "N") << "\n";
         out << " T:" << list->fTimeRemaining() << "\n";
     }

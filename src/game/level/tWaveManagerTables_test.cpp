@@ -5,6 +5,7 @@
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,27 @@ TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
 
 // "METADATA" with its column 2 off turns auto-ready off; without column 2 it stays on (the
 // list's own default); a player's table gives waiting, interval and trench.
+// The level's debug text is its wave manager's dump, written only while the dev switch is on:
+// the manager's name and alive count, then per list its index and state and one line per flag.
+TEST_F(WaveTables, TheLevelsDebugTextIsItsWaveManagersDump)
+{
+    tLevelLogic* level = fLevelWithGenerators();
+    tWaveList* list = level->mWaveManager->fAddWaveList(tStringPtr("Main"));
+    ASSERT_NE(list, nullptr);
+    list->fSetAutoReadyOnKill(true);
+    std::ostringstream off;
+    level->fDebugText(off);
+    EXPECT_EQ(off.str(), "");
+
+    const Ekr::tScopedDevVar on("Gameplay_Waves_DebugOutput", "true");
+    std::ostringstream out;
+    level->fDebugText(out);
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind("LevelWaveManager:\nAlive: 0\nWL: Main IDX:0 State:", 0), 0u) << text;
+    EXPECT_NE(text.find("\n ARK:Y\n VFW:Y\n FL:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n T:"), std::string::npos) << text;
+}
+
 TEST_F(WaveTables, MetadataAndAPlayersTable)
 {
     const char* const cShort = "[table METADATA]\n"
