@@ -386,6 +386,16 @@ public:
     Ekr::f32 fTimeSinceStart() const noexcept;
     bool fLevelStarted() const noexcept { return mLevelStarted != 0; }
     tLevelPresentation& fPresentation() noexcept { return *mPresentation; }
+    // The HUD's launched-wave record at the index ("GetEnemyUnit"); null out of range.
+    tLevelPresentation::tLaunchedWave* fLaunchedWaveUI(Ekr::s32 index) noexcept
+    {
+        auto& waves = mPresentation->mLaunchedWavesUI;
+        return index >= 0 && static_cast<Ekr::u32>(index) < waves.fCount()
+                   ? &waves[static_cast<Ekr::u32>(index)]
+                   : nullptr;
+    }
+    // The largest wave count of the wave manager's lists; 0 without a manager.
+    Ekr::u32 fMaxWaveCount() const noexcept;
     // The front-end record of a local player slot: -1 is the active one, above 1 record 0.
     tFrontEnd3DDisplay& fPlayerState(Ekr::s32 index) noexcept;
     // "SetActive3DUI": record 1 answers for any non-zero flag, record 0 for 0.

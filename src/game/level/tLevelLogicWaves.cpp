@@ -8,6 +8,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -175,5 +176,18 @@ void tLevelLogic::fWriteDebugText(std::ostream& out) const
     {
         mWaveManager->fDebugOutput(out);
     }
+}
+
+u32 tLevelLogic::fMaxWaveCount() const noexcept
+{
+    u32 most = 0;
+    if (mWaveManager)
+    {
+        for (const tWaveListPtr& list : mWaveManager->fLists())
+        {
+            most = list ? std::max(most, list->fWaveCount()) : most;
+        }
+    }
+    return most;
 }
 } // namespace Gav

@@ -100,8 +100,10 @@ TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
     ASSERT_TRUE(level->mWaveManager);
     tWaveManager& manager = *level->mWaveManager;
     EXPECT_EQ(manager.fAddWaveList(tStringPtr("Missing")), nullptr);
+    EXPECT_EQ(level->fMaxWaveCount(), 0u) << "no list yet";
     tWaveList* list = manager.fAddWaveList(tStringPtr("Main"));
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(level->fMaxWaveCount(), 7u);
     EXPECT_EQ(manager.fUIWaveList(), list);
     EXPECT_EQ(list->fCountry(), tStringPtr("USA"));
     EXPECT_EQ(list->fTeam(), 1);
