@@ -140,7 +140,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     }
     tLevelLogic* const level = mCurrentLevel.fGetRawPtr();
     if (!fMapTypeKeepsRewindPoints(current.mMapType) ||
-        (level != nullptr && (level->mMatchEnded != 0 || level->fRewindLock() != 0)))
+        (level != nullptr && (level->fMatchEnded() || level->fRewindLock() != 0)))
     {
         return;
     }

@@ -197,6 +197,10 @@ public:
     // (a member of a session another machine hosts) holds its own simulation's end (a quit
     // excepted) until the owner's arrives.
     void fEndMatch(bool quit, Ekr::s32 outcome);
+    // Script "SetMatchEnded" and "QuitNetGameEarly": the end keeps the players' flags.
+    void fSetMatchEnded(bool quit) { fEndMatch(quit, 2); }
+    void fQuitNetGameEarly() { fEndMatch(true, 2); }
+    bool fMatchEnded() const noexcept { return mMatchEnded != 0; }
     // The owner's end reached this copy: the match ends with the owner's outcome, at the
     // owner's level time (the clock the end came with). Unless it was quit, it waits until this
     // level has come as far as the owner's had (its wave units spawned and killed, its waves
