@@ -402,6 +402,8 @@ public:
     Ekr::u32 fMaxWaveCount() const noexcept;
     // The front-end record of a local player slot: -1 is the active one, above 1 record 0.
     tFrontEnd3DDisplay& fPlayerState(Ekr::s32 index) noexcept;
+    // The front end's two 3D displays step while no level is in play.
+    void fUpdateDisplays(Ekr::f32 frameTime);
     // "SetActive3DUI": record 1 answers for any non-zero flag, record 0 for 0.
     void fSetActive3DUI(Ekr::s32 flag) noexcept { mActive3DUI = flag != 0 ? 1 : 0; }
     Ekr::s32 fActive3DUI() const noexcept { return mActive3DUI; }
