@@ -12,6 +12,7 @@
 #include "game/wave/tNetGeneratorSync.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 
 #include <algorithm>
@@ -160,6 +161,11 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     if (lead)
     {
         mLeadUnit.fReset(entity);
+        // An enemy wave's lead carries a barrage roll for whoever stops it.
+        if (tUnitServices::fGet().fMainPlayerTeam() != mWave->fTeam())
+        {
+            unit->fAssignPickup(PICKUPS_BARRAGE_ROLL);
+        }
     }
     unit->fSetTeam(mWave->fTeam());
     unit->fSetCreationType(3);
@@ -174,6 +180,10 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     if (tUnitPath* path = unit->fUnitPath())
     {
         path->fSetOwnerEntity(entity);
+    }
+    if (const tWaveList* list = mWave->fList(); list != nullptr && list->mAssignPickup != -1)
+    {
+        unit->fSetPickup(list->mAssignPickup);
     }
 
     // At the spawn point, facing its way, without its scale.
