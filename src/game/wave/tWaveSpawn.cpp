@@ -195,14 +195,14 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     auto found = mGroups.find(key);
     if (found == mGroups.end())
     {
-        tGroup group;
+        tWaveSpawnUnitGroup group;
         for (u32 i = 0; i < mTotal; ++i)
         {
             group.mFreeSlots.push_back(i);
         }
         found = mGroups.emplace(key, std::move(group)).first;
     }
-    tGroup& group = found->second;
+    tWaveSpawnUnitGroup& group = found->second;
     u32 slot = 0;
     if (!group.mFreeSlots.empty())
     {
@@ -257,7 +257,7 @@ bool tWaveSpawn::fDisablesAIFire() const
     return list != nullptr && list->mDisableAIFire;
 }
 
-void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
+void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tWaveSpawnUnitGroup& group, tEntity& entity)
 {
     unit.fOnWaveLaunched();
     mDestroyValue += unit.fUnitAttributeDestroyValue();
@@ -639,7 +639,7 @@ u32 tWaveSpawn::fAliveCountOfIcon(const tWaveUnitEntry& entry) const
     return found != mAliveByIcon.end() ? found->second : 0u;
 }
 
-const tWaveSpawn::tGroup* tWaveSpawn::fGroup(const tStringPtr& unitId) const
+const tWaveSpawn::tWaveSpawnUnitGroup* tWaveSpawn::fGroup(const tStringPtr& unitId) const
 {
     const auto found = mGroups.find(fKey(unitId));
     return found != mGroups.end() ? &found->second : nullptr;
@@ -653,7 +653,7 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     {
         return;
     }
-    tGroup& group = found->second;
+    tWaveSpawnUnitGroup& group = found->second;
     if (!mLaunched)
     {
         for (std::size_t i = 0; i < group.mHeld.size(); ++i)

@@ -155,7 +155,7 @@ TEST_F(WaveSpawn, ReadyingUnitsTakeDistinctSlotsAndLaunchTogether)
     tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 10, 0.5f);
     fRunFor(10.0f);
     ASSERT_EQ(spawn.fSpawnedCount(), 10u);
-    const tWaveSpawn::tGroup* group = spawn.fGroup(tStringPtr("A"));
+    const tWaveSpawn::tWaveSpawnUnitGroup* group = spawn.fGroup(tStringPtr("A"));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->mHeld.size(), 10u);
     EXPECT_TRUE(group->mFreeSlots.empty());
