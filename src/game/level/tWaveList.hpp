@@ -42,7 +42,7 @@ public:
     // left the level; each unit tells it once.
     virtual void fOnUnitGone(Ekr::tLogic& /*unit*/, Ekr::s32 /*killer*/) {}
     // The list the units came from keeps their AI from firing.
-    virtual bool fDisablesAIFire() const { return false; }
+    virtual bool fWaveDisablesAIFire() const { return false; }
 
 private:
     bool mFinished = false;

@@ -976,7 +976,7 @@ namespace
 class tHoldFireSpawn : public tWaveSpawnRecord
 {
 public:
-    bool fDisablesAIFire() const override { return true; }
+    bool fWaveDisablesAIFire() const override { return true; }
 };
 } // namespace
 

@@ -251,7 +251,7 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
               mTotal, generator->fGetName());
 }
 
-bool tWaveSpawn::fDisablesAIFire() const
+bool tWaveSpawn::fWaveDisablesAIFire() const
 {
     const tWaveList* list = mWave ? mWave->fList() : nullptr;
     return list != nullptr && list->mDisableAIFire;

@@ -84,7 +84,7 @@ public:
     void fOnUnitRemoved(tUnitLogic& unit, Ekr::s32 killer);
     void fOnUnitGone(Ekr::tLogic& unit, Ekr::s32 killer) override;
     // The wave's list has "DisableAIFire" set.
-    bool fDisablesAIFire() const override;
+    bool fWaveDisablesAIFire() const override;
     // A unit a cargo carrier of the wave dropped joins the wave's alive units (made and total
     // stay), then walks from the point without a trench.
     void fAdoptUnit(tUnitLogic& unit);
