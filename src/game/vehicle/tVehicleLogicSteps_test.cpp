@@ -119,7 +119,7 @@ TEST_F(VehicleSteps, AParkingPointStopsTheRoadForItsSecondsAndMovesTheHome)
     tMovingVehicle& vehicle = fVehicle(tVec3f(3.0f, 0.0f, 4.0f));
     EXPECT_EQ(vehicle.fHomeXForm().fTranslation(), tVec3f(3.0f, 0.0f, 4.0f));
     tUnitPath& path = *vehicle.fUnitPath();
-    path.fAddSequenceEntry(fEntry(a));
+    path.fAppendSegment(fEntry(a));
     path.fStartPathSequence();
     ASSERT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
 

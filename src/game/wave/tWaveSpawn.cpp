@@ -410,7 +410,7 @@ void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction,
         entry.mWaitOnArrival = 0;
         entry.mRandomLane = 1;
         entry.mRefreshEveryFrame = 0;
-        path->fAddSequenceEntry(entry);
+        path->fAppendSegment(entry);
     };
     // Starts that carry a unit type are for other kinds of units: the filter asks for none.
     const s32 noUnitType = -1;
