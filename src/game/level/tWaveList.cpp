@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Gav
 {
@@ -510,6 +511,33 @@ void tWaveList::fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic
     }
 }
 
+void tWaveList::fRaiseBestRound()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (!mSurvivalMode || mCurrentIndex != 0 || (level != nullptr && level->fMatchEnded()))
+    {
+        return;
+    }
+    // By the challenge mode: survival, lockdown, hardcore; the others keep no best round.
+    static const char* const cStats[] = {"SESSION_STATS_HIGHEST_SURVIVAL_ROUND",
+                                         "SESSION_STATS_HIGHEST_LOCKDOWN_ROUND",
+                                         "SESSION_STATS_HIGHEST_HARDCORE_ROUND"};
+    tWaveListServices& host = tWaveListServices::fGet();
+    const s32 mode = host.fChallengeMode();
+    if (mode < 0 || mode >= static_cast<s32>(std::size(cStats)))
+    {
+        return;
+    }
+    const s32 team = fPlayerTeam(0);
+    for (u32 player = 0; player < fPlayerCount(); ++player)
+    {
+        if (fPlayerTeam(player) == team && host.fPlayerIsLocal(player))
+        {
+            host.fMaxStat(player, cStats[mode], static_cast<f32>(mSurvivalRound));
+        }
+    }
+}
+
 void tWaveList::fLaunchCurrentWave()
 {
     ++mLaunches;
@@ -525,6 +553,7 @@ void tWaveList::fLaunchCurrentWave()
     {
         return;
     }
+    fRaiseBestRound();
     tLevelLogic* level = tLevelLogic::fCurrent();
     const bool versus = tLevelLogic::fCurrentGameMode().fIsVersus();
     const bool localNode = mActionNode && mActionNode->fIsLocal();

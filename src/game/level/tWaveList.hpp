@@ -165,6 +165,9 @@ public:
     void fSetLooping(bool looping) noexcept { mLooping = looping; }
     bool fSurvivalMode() const noexcept { return mSurvivalMode; }
     Ekr::u32 fSurvivalRound() const noexcept { return mSurvivalRound; }
+    // A survival list starting its first wave again: each local player of player 0's team
+    // keeps the round reached as its best of the level's challenge mode.
+    void fRaiseBestRound();
     Ekr::u32 fSurvivalWaveCount() const noexcept { return mSurvivalWaveCount; }
     void fSetAutoReadyOnKill(bool on) noexcept { mAutoReadyOnKill = on; }
     bool fAutoReadyOnKill() const noexcept { return mAutoReadyOnKill; }

@@ -224,6 +224,55 @@ TEST_F(WaveList, ASurvivalListLetsOneMoreWaveInEachRoundAndToughensIt)
     EXPECT_TRUE(fRun("assert(finished.len() == 21);"));
 }
 
+// Each round of a survival list starts at its first wave: every local player of player 0's team
+// keeps the round reached as its best for the level's challenge mode (survival, lockdown,
+// hardcore); other modes keep none.
+TEST_F(WaveList, ASurvivalRoundsStartRaisesTheBestRoundOfTheChallenge)
+{
+    mMode.fAdd(tGameMode::cSurvival);
+    mListHost.mPlayerIsLocal = [](u32) { return true; };
+    std::vector<tStat> raised;
+    mListHost.mMaxStat = [&raised](u32 player, const char* stat, f32 value) {
+        raised.push_back({player, std::string(stat), value});
+    };
+    const struct
+    {
+        Ekr::s32 mChallenge;
+        const char* mStat;
+    } cases[] = {{0, "SESSION_STATS_HIGHEST_SURVIVAL_ROUND"},
+                 {1, "SESSION_STATS_HIGHEST_LOCKDOWN_ROUND"},
+                 {2, "SESSION_STATS_HIGHEST_HARDCORE_ROUND"},
+                 {3, nullptr},
+                 {-1, nullptr}};
+    for (const auto& test : cases)
+    {
+        mListHost.mChallengeMode = [&test] { return test.mChallenge; };
+        raised.clear();
+        fLevel();
+        tFakeGenerator& gate = fGenerator();
+        tWaveList& list = fList({{1.0f, 1.0f, 0}}, {&gate});
+        list.fSetLooping(true);
+        list.fSetActive(true);
+        for (u32 i = 0; i < 6; ++i)
+        {
+            list.fUpdate(1.0f);
+        }
+        ASSERT_EQ(list.fSurvivalRound(), 2u) << test.mChallenge;
+        if (test.mStat == nullptr)
+        {
+            EXPECT_TRUE(raised.empty()) << test.mChallenge;
+            continue;
+        }
+        ASSERT_EQ(raised.size(), 2u) << test.mChallenge;
+        for (u32 round = 0; round < 2; ++round)
+        {
+            EXPECT_EQ(raised[round].mPlayer, 0u) << "player 1 is of the other team";
+            EXPECT_EQ(raised[round].mName, test.mStat);
+            EXPECT_FLOAT_EQ(raised[round].mValue, static_cast<f32>(round));
+        }
+    }
+}
+
 // Skip while readying does nothing; while waiting it adds the seconds left to the skipping
 // player's statistic, posts the skip sound for a local player and launches at the next update.
 TEST_F(WaveList, SkipWorksOnlyWhileWaiting)
