@@ -62,12 +62,12 @@ TEST(GameResourceTypes, EveryFileClassHasItsRecord)
                                           0x1b32c6e1, 0x7ce467f5, 0x806571e6};
     for (const Rtti::tClassId id : fileClasses)
     {
-        const tResourceTypeRecord* record = fFindResourceType(id);
+        const tResourceTypeInfo* record = fFindResourceType(id);
         ASSERT_NE(record, nullptr) << std::hex << id;
-        EXPECT_NE(record->mFlags & tResourceTypeRecord::cRegistered, 0) << std::hex << id;
+        EXPECT_NE(record->mFlags & tResourceTypeInfo::cRegistered, 0) << std::hex << id;
         // Textures alone read their header first: their size word lies at 108.
         const bool texture = id == 0x84e879be;
-        EXPECT_EQ(record->mFlags & tResourceTypeRecord::cExplicitLoad, texture ? 1 : 0) << std::hex << id;
+        EXPECT_EQ(record->mFlags & tResourceTypeInfo::cExplicitLoad, texture ? 1 : 0) << std::hex << id;
         EXPECT_EQ(record->mSizeWordOffset, texture ? 108 : 0) << std::hex << id;
     }
 }

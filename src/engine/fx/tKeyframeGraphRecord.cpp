@@ -13,7 +13,7 @@ const tClassDescriptor& fDescribeKeyframeGraph(const char* name, const char* val
     using T = lip::tKeyframeGraphRecord<tValue>;
     static constexpr tBaseDescriptor cBases[] = {
         fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"),
-        fBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"),
+        fDescribeBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"),
         {}};
     static const tMemberDescriptor cMembers[] = {
         EKR_RTTI_MEMBER(T, mKeys, "tGrowableArray<tRefCounterPtr<tTemplateKeyframe> >"),

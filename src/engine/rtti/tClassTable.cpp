@@ -16,7 +16,7 @@ struct tEntry
 {
     u32 mIsNative = 0;
     tRecordClass mRecord;
-    tNativeClass mNative;
+    tClassFactoryEntry mNative;
 };
 
 struct tTable
@@ -115,7 +115,7 @@ bool fRegisterRecordClass(tClassId id, const tRecordClass& record) noexcept
     return fRegister(id, entry);
 }
 
-bool fRegisterNativeClass(tClassId id, const tNativeClass& native) noexcept
+bool fRegisterNativeClass(tClassId id, const tClassFactoryEntry& native) noexcept
 {
     tEntry entry;
     entry.mIsNative = 1;
@@ -134,15 +134,15 @@ const tRecordClass* fFindRecordClass(tClassId id) noexcept
     return entry != nullptr && entry->mIsNative == 0 ? &entry->mRecord : nullptr;
 }
 
-const tNativeClass* fFindNativeClass(tClassId id) noexcept
+const tClassFactoryEntry* fFindNativeClass(tClassId id) noexcept
 {
     const tEntry* entry = fFind(id);
     return entry != nullptr && entry->mIsNative != 0 ? &entry->mNative : nullptr;
 }
 
-const tNativeClass* fFindNativeClass(tClassId id, const void* family) noexcept
+const tClassFactoryEntry* fFindNativeClass(tClassId id, const void* family) noexcept
 {
-    const tNativeClass* native = fFindNativeClass(id);
+    const tClassFactoryEntry* native = fFindNativeClass(id);
     return native != nullptr && native->mFamily == family ? native : nullptr;
 }
 
@@ -163,7 +163,7 @@ bool fIsTypeHashRegistered(u32 hash) noexcept
 
 void* fConstructByTypeHash(u32 hash) noexcept
 {
-    const tNativeClass* native = fFindNativeClass(hash);
+    const tClassFactoryEntry* native = fFindNativeClass(hash);
     return native != nullptr && native->mCreate != nullptr ? native->mCreate(0) : nullptr;
 }
 

@@ -25,7 +25,7 @@ struct tRecordClass
 // A native class made by class id. mFamily names the family of classes the object belongs to
 // (the address of something the family owns; null for none), so that a reader asking for one
 // family never makes an object of another.
-struct tNativeClass
+struct tClassFactoryEntry
 {
     void* (*mCreate)(u32 argument) = nullptr;
     const void* mFamily = nullptr;
@@ -35,14 +35,14 @@ struct tNativeClass
 // error and the table keeps the first. A record class is registered under its own class id.
 // Returns whether the table holds the given entry.
 bool fRegisterRecordClass(tClassId id, const tRecordClass& record) noexcept;
-bool fRegisterNativeClass(tClassId id, const tNativeClass& native) noexcept;
+bool fRegisterNativeClass(tClassId id, const tClassFactoryEntry& native) noexcept;
 
 const tRecordClass* fFindRecordClass(tClassId id) noexcept;
 // Whether any record class registered so far has a construction in place (mConstructAt).
 bool fAnyRecordClassConstructs() noexcept;
-const tNativeClass* fFindNativeClass(tClassId id) noexcept;
+const tClassFactoryEntry* fFindNativeClass(tClassId id) noexcept;
 // The native class when it belongs to the family, else null.
-const tNativeClass* fFindNativeClass(tClassId id, const void* family) noexcept;
+const tClassFactoryEntry* fFindNativeClass(tClassId id, const void* family) noexcept;
 
 // The hook table of a record class when the class belongs to the family whose root
 // descriptor `family` is, else null.

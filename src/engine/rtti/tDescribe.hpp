@@ -189,8 +189,9 @@ struct tMemberTraits<lip::Ptr<U>>
 // A member record of declared C++ type M at `offset`. The kind may be overridden for members
 // whose stored bytes the loader owns (run-time counters, handles).
 template <typename M>
-constexpr tMemberDescriptor fMember(u32 offset, const char* typeName, const char* name,
-                                    tMemberKind kind = tMemberTraits<M>::cKind, const char* access = "public")
+constexpr tMemberDescriptor fDescribeMember(u32 offset, const char* typeName, const char* name,
+                                            tMemberKind kind = tMemberTraits<M>::cKind,
+                                            const char* access = "public")
 {
     using tTraits = tMemberTraits<M>;
     using tElement = std::remove_cv_t<typename tTraits::tElement>;
@@ -213,7 +214,7 @@ template <typename M>
 constexpr tMemberDescriptor fFixedArrayMember(u32 offset, const char* typeName, const char* name)
 {
     static_assert(std::is_array_v<M>, "a fixed-array member is declared as an array");
-    tMemberDescriptor member = fMember<M>(offset, typeName, name);
+    tMemberDescriptor member = fDescribeMember<M>(offset, typeName, name);
     member.mTypeOf = &fDescriptorOf<M>;
     member.mIsBuiltIn = 0;
     member.mCount = 1;
@@ -234,7 +235,7 @@ constexpr tMemberDescriptor fPointerWrapperMember(tMemberDescriptor member)
 template <typename tPointee>
 constexpr tMemberDescriptor fSlotMember(u32 offset, const char* typeName, const char* name)
 {
-    tMemberDescriptor member = fMember<u32>(offset, typeName, name, tMemberKind::cSlot);
+    tMemberDescriptor member = fDescribeMember<u32>(offset, typeName, name, tMemberKind::cSlot);
     member.mTypeOf = &fDescriptorOf<tPointee>;
     member.mIsBuiltIn = tBuiltIn<tPointee>::cIs && !std::is_void_v<tPointee> ? 1 : 0;
     member.mIsPointer = 1;
@@ -256,7 +257,7 @@ constexpr tMemberDescriptor fUndescribedMember(u32 offset, const char* typeName,
 }
 
 template <typename B>
-constexpr tBaseDescriptor fBase(u32 offset, const char* typeName)
+constexpr tBaseDescriptor fDescribeBase(u32 offset, const char* typeName)
 {
     return {offset, typeName, "public", &fDescriptorOf<B>};
 }
@@ -303,7 +304,7 @@ struct tDescribe<U[N]>
     static const tClassDescriptor& fDescriptor()
     {
         static constexpr tBaseDescriptor cBases[] = {{}};
-        static constexpr tMemberDescriptor cMembers[] = {fMember<U[N]>(0, "t", "mItems"), {}};
+        static constexpr tMemberDescriptor cMembers[] = {fDescribeMember<U[N]>(0, "t", "mItems"), {}};
         return fBuildClassDescriptor<U[N]>("tFixedArray", tClassIdSource::fRunTime(), 0, cBases, cMembers);
     }
 };
@@ -323,19 +324,19 @@ public:
 
 // A member record of `type::member` with its declared type as written.
 #define EKR_RTTI_MEMBER(type, member, typeName)                                                              \
-    ::Ekr::Rtti::fMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)), typeName,  \
-                                                 #member)
+    ::Ekr::Rtti::fDescribeMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)),    \
+                                                         typeName, #member)
 // The same with the loader's kind for it (run-time counters).
 #define EKR_RTTI_MEMBER_AS(type, member, typeName, kind)                                                     \
-    ::Ekr::Rtti::fMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)), typeName,  \
-                                                 #member, kind)
+    ::Ekr::Rtti::fDescribeMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)),    \
+                                                         typeName, #member, kind)
 // A member declared as an array and described as one fixed-array value.
 #define EKR_RTTI_FIXED_ARRAY_MEMBER(type, member, typeName)                                                  \
     ::Ekr::Rtti::fFixedArrayMember<decltype(type::member)>(static_cast<::Ekr::u32>(offsetof(type, member)),  \
                                                            typeName, #member)
 // The base held as the record's member `base`.
 #define EKR_RTTI_BASE(type, typeName)                                                                        \
-    ::Ekr::Rtti::fBase<decltype(type::base)>(static_cast<::Ekr::u32>(offsetof(type, base)), typeName)
+    ::Ekr::Rtti::fDescribeBase<decltype(type::base)>(static_cast<::Ekr::u32>(offsetof(type, base)), typeName)
 // Declares that a type's descriptor is defined in a source file.
 #define EKR_RTTI_DECLARE(type)                                                                               \
     template <>                                                                                              \

@@ -1122,7 +1122,7 @@ void tGameApp::fTickApp()
         [&rankings](tLeaderboardWriteQueue& queue) { rankings.fQueueLocalWrites(queue); });
     if (mSessionData->mSaveUI)
     {
-        fTickSaveUI(frameTime);
+        fTickSaveIndicator(frameTime);
     }
 
     tGameAppBase::fTickApp();
@@ -1132,8 +1132,7 @@ void tGameApp::fTickApp()
         fTickUserStorage();
     }
     fTickStreamingInstall();
-    fCheckForPlayerJoin();
-    fLeaveStep();
+    fJoinAndLeaveStep();
     fUpdateDebugOverlay();
     mSessionData->mPlatformLaunch.fAdvance();
     if (gContentPackagesEnable)
@@ -1406,6 +1405,12 @@ void tGameApp::fSetSingleScreenCoop(bool on)
     fLayOutViewports();
 }
 
+void tGameApp::fJoinAndLeaveStep()
+{
+    fCheckForPlayerJoin();
+    fLeaveStep();
+}
+
 void tGameApp::fLeaveStep()
 {
     // The front-end player's profile may be the one being saved.
@@ -1623,7 +1628,7 @@ void tGameApp::fUseSimulationBudget(bool frontEnd)
 
 // Saves -----------------------------------------------------------------------------------------------
 
-void tGameApp::fQueueSaveTask(Ekr::tSaveTask* task)
+void tGameApp::fQueueSave(Ekr::tSaveTask* task)
 {
     tGameAppSessionData& data = *mSessionData;
     if (!data.mSaveUI)
@@ -1640,7 +1645,7 @@ bool tGameApp::fSavesPending() const
     return mSessionData->mSaveUI && mSessionData->mSaveUI->fTasks().fCount() != 0;
 }
 
-void tGameApp::fTickSaveUI(Ekr::f32 frameTime)
+void tGameApp::fTickSaveIndicator(Ekr::f32 frameTime)
 {
     tGameAppSessionData& data = *mSessionData;
     if (data.mSaveUI && !data.mSaveUI->fTickForOwner(frameTime))

@@ -352,7 +352,7 @@ public:
     tRankingInputs& fRankingInputs() noexcept;
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
     void fSetCurrentLevel(const tLevelLogicPtr& level);
-    bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
+    bool fSpawningCurrentLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
     bool fFrontEndShown() const noexcept { return mFrontEndShown != 0; }
     // Whether the current level was started from a rewind save.
@@ -505,8 +505,8 @@ public:
     // Saves: a task joins the save queue, which is made (with its indicator) when none is
     // pending. The queue is ticked once a frame before the engine's tick, and dropped at the
     // first frame that finds it done.
-    void fQueueSaveTask(Ekr::tSaveTask* task);
-    void fTickSaveUI(Ekr::f32 frameTime);
+    void fQueueSave(Ekr::tSaveTask* task);
+    void fTickSaveIndicator(Ekr::f32 frameTime);
     // True while a queued save has not finished.
     bool fSavesPending() const;
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
@@ -658,6 +658,8 @@ public:
     Ekr::u32 fForceLeaveMask() const noexcept { return mRoster.fForceLeaveMask(); }
     void fSetPlayerLeavingEnabled(Ekr::u32 value) noexcept { mRoster.fSetPlayerLeavingEnabled(value); }
     void fLeaveStep();
+    // The tick's per-frame step: a joining player first, then one leaving player.
+    void fJoinAndLeaveStep();
     void fSetMaxLocalUsers(Ekr::u32 count) noexcept { mRoster.fSetMaxLocalUsers(count); }
     // Errors shown to the player whose user has the id: kinds 1 to 11, each with its message,
     // its action and whether it may be cancelled; an unknown kind or user shows nothing.

@@ -169,7 +169,7 @@ TEST(tGameAppLevels, ARequestRunsThePhasesInOrderAtTheNextLevelSwitch)
     EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, -1) << "the next record starts again";
     EXPECT_EQ(app.fTimedCallbackCount(), 0u);
     EXPECT_TRUE(app.fLevelActive());
-    EXPECT_FALSE(app.fSpawningLevel());
+    EXPECT_FALSE(app.fSpawningCurrentLevel());
     EXPECT_EQ(app.fCurrentLevel(), nullptr) << "the level script sets it again";
     EXPECT_EQ(app.fLevelLoadState(), nullptr);
     EXPECT_FALSE(app.fFrontEndShown());

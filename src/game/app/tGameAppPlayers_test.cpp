@@ -121,7 +121,7 @@ TEST(tGameAppPlayers, ForcedLeavesOnePerFramePlayerZeroAfterSaving)
     app.fForcePlayerLeave(32);
     EXPECT_EQ(app.fForceLeaveMask(), 0u);
 
-    app.fQueueSaveTask(new Ekr::tSaveTask);
+    app.fQueueSave(new Ekr::tSaveTask);
     app.fForcePlayerLeave(0);
     app.fForcePlayerLeave(1);
     app.fLeaveStep();
@@ -133,7 +133,7 @@ TEST(tGameAppPlayers, ForcedLeavesOnePerFramePlayerZeroAfterSaving)
     EXPECT_EQ(app.fPlayer(0), first) << "waits while saving";
     for (int frame = 0; frame < 100 && app.fSessionData().mSaveUI; ++frame)
     {
-        app.fTickSaveUI(0.5f);
+        app.fTickSaveIndicator(0.5f);
     }
     app.fLeaveStep();
     EXPECT_EQ(app.fLocalPlayerCount(), 0u);

@@ -113,7 +113,7 @@ s32 fLevelCurrentWave(const tLevelLogic* level) noexcept
 {
     const tWaveList* const list =
         level != nullptr && level->mWaveManager ? level->mWaveManager->fList(0) : nullptr;
-    return list != nullptr ? static_cast<s32>(list->fTotalIndex()) : -1;
+    return list != nullptr ? static_cast<s32>(list->fTotalWaveIndex()) : -1;
 }
 } // namespace
 
@@ -140,7 +140,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     }
     tLevelLogic* const level = mCurrentLevel.fGetRawPtr();
     if (!fMapTypeKeepsRewindPoints(current.mMapType) ||
-        (level != nullptr && (level->mMatchEnded != 0 || level->fRewindLock() != 0)))
+        (level != nullptr && (level->fMatchEnded() || level->fRewindLock() != 0)))
     {
         return;
     }
@@ -213,7 +213,7 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             entry.mFileName = tStringPtr(fRewindSaveName(wave, current.mGameMode));
             entry.mDisplayName = cRewindSaveTitle;
             // The disk storage keeps one save folder for every user.
-            fQueueSaveTask(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
+            fQueueSave(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
             for (u32 i = 0; i < data.mPlayers.fCount(); ++i)
             {
                 fLogPrint(cRewindLogGroup, "Rewind point of wave %d written to %s: player %u %s\n", wave,

@@ -71,7 +71,7 @@ protected:
     {
         for (int frame = 0; frame < 2000 && mApp.fSessionData().mSaveUI; ++frame)
         {
-            mApp.fTickSaveUI(0.5f);
+            mApp.fTickSaveIndicator(0.5f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(mApp.fSessionData().mSaveUI);
@@ -217,7 +217,7 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     ASSERT_EQ(mApp.fSaveGameBeingLoaded()->mData.mWaveListsA.fCount(), 1u);
     mApp.fEndLevelSpawn();
     EXPECT_EQ(level->fSavedValue(), 3);
-    EXPECT_EQ(list->fTotalIndex(), 2u);
+    EXPECT_EQ(list->fTotalWaveIndex(), 2u);
     EXPECT_EQ(list->fCurrentIndex(), 2u);
     EXPECT_TRUE(list->fActive());
     EXPECT_FLOAT_EQ(player.fTimeSaved(), 11.5f) << "6.5 now and 5 saved";
@@ -473,7 +473,7 @@ TEST_F(tGameAppRewindStorage, ARewindAskedForAsItsPointIsWrittenWaitsForTheWrite
     for (int frame = 0; frame < 5000 && mApp.fLevelLoadState(); ++frame)
     {
         Testing::fFinishLevelLoad(mApp, 1);
-        mApp.fTickSaveUI(0.5f);
+        mApp.fTickSaveIndicator(0.5f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(mApp.fLevelLoadState());

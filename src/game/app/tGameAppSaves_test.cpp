@@ -18,10 +18,10 @@ TEST(tGameAppSaves, TheQueueLivesWhileSavesArePending)
     EXPECT_FALSE(app.fSessionData().mSaveUI);
     const Ekr::tSaveTaskPtr first(new Ekr::tSaveTask);
     const Ekr::tSaveTaskPtr second(new Ekr::tSaveTask);
-    app.fQueueSaveTask(first.fGetRawPtr());
+    app.fQueueSave(first.fGetRawPtr());
     const Gui::tSaveUIPtr saveUI = app.fSessionData().mSaveUI;
     ASSERT_TRUE(saveUI);
-    app.fQueueSaveTask(second.fGetRawPtr());
+    app.fQueueSave(second.fGetRawPtr());
     EXPECT_EQ(app.fSessionData().mSaveUI, saveUI);
     EXPECT_EQ(saveUI->fTasks().fCount(), 2u);
 
@@ -29,14 +29,14 @@ TEST(tGameAppSaves, TheQueueLivesWhileSavesArePending)
     int frames = 0;
     while (app.fSessionData().mSaveUI && frames < 100)
     {
-        app.fTickSaveUI(0.5f);
+        app.fTickSaveIndicator(0.5f);
         ++frames;
     }
     EXPECT_EQ(frames, 8);
     EXPECT_TRUE(second->fIsStarted());
     EXPECT_TRUE(saveUI->fIsFinishedSaving());
 
-    app.fQueueSaveTask(first.fGetRawPtr());
+    app.fQueueSave(first.fGetRawPtr());
     ASSERT_TRUE(app.fSessionData().mSaveUI);
     EXPECT_NE(app.fSessionData().mSaveUI, saveUI);
     EXPECT_FLOAT_EQ(app.fSessionData().mSaveUI->fTimeLeft(), 3.0f);
@@ -50,12 +50,12 @@ TEST(tGameAppSaves, SavesAreBusyWhileTheQueueHoldsATask)
     const tGameProfileServices services(app);
     EXPECT_FALSE(services.fSavesBusy()) << "no queue";
     const Ekr::tSaveTaskPtr task(new Ekr::tSaveTask);
-    app.fQueueSaveTask(task.fGetRawPtr());
+    app.fQueueSave(task.fGetRawPtr());
     EXPECT_TRUE(services.fSavesBusy());
     bool idleWhileShown = false;
     for (int frame = 0; frame < 100 && app.fSessionData().mSaveUI; ++frame)
     {
-        app.fTickSaveUI(0.5f);
+        app.fTickSaveIndicator(0.5f);
         idleWhileShown = idleWhileShown || (app.fSessionData().mSaveUI && !services.fSavesBusy());
     }
     EXPECT_TRUE(idleWhileShown);

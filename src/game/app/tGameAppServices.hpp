@@ -400,6 +400,8 @@ public:
     bool fPlayerIsLocal(Ekr::u32 player) override;
     bool fSkipPressed(Ekr::u32 player) override;
     void fIncStat(Ekr::u32 player, const char* stat, Ekr::f32 value) override;
+    void fMaxStat(Ekr::u32 player, const char* stat, Ekr::f32 value) override;
+    Ekr::s32 fChallengeMode() override;
     void fAddTimeSaved(Ekr::u32 player, Ekr::f32 seconds) override;
     void fPostEvent(Ekr::u32 player, Ekr::u32 eventId) override;
     bool fQueuesOffensiveWaves() const override;

@@ -2816,7 +2816,7 @@ void fFlyTheSampleJet(const std::string& root, tSampleFlight& flight)
     entry.mPath = tPathEntityRef(first);
     entry.mDistance = -1.0f;
     entry.mRandomLane = 0;
-    jet->fUnitPath()->fAddSequenceEntry(entry);
+    jet->fUnitPath()->fAppendSegment(entry);
     jet->fUnitPath()->fStartPathSequence();
 
     // Along the first path: near its corner (14, 12, -14), never below 6 or above 20.

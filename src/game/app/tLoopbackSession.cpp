@@ -302,7 +302,7 @@ std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
     for (Ekr::u32 i = 0; i < level.fWaveListCount(); ++i)
     {
         const tWaveList* const list = level.fWaveList(static_cast<Ekr::s32>(i));
-        line += (i == 0 ? " " : ",") + std::to_string(list->fTotalIndex()) + "/" +
+        line += (i == 0 ? " " : ",") + std::to_string(list->fTotalWaveIndex()) + "/" +
                 std::to_string(list->fWaveCount());
     }
 

@@ -266,7 +266,7 @@ TEST_F(Soldiers, ASoldierWalksItsRouteByItsRunCycleIntoTheGoalBox)
             SCOPED_TRACE(testing::Message() << "dt " << dt << " run " << run);
             tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, -1.0f});
             soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fAppendSegment(fEntry(p0));
             soldier->fUnitPath()->fStartPathSequence();
             f32 time = 0.0f;
             bool passedP1 = false;
@@ -315,7 +315,7 @@ TEST_F(Soldiers, SoldiersOnTheirLanesReachAGoalBoxWhoseZoneHoldsTheirRoadsEnd)
             soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
             tPathSequenceEntry entry = fEntry(p0);
             entry.mRandomLane = 1;
-            soldier->fUnitPath()->fAddSequenceEntry(entry);
+            soldier->fUnitPath()->fAppendSegment(entry);
             soldier->fUnitPath()->fStartPathSequence();
             for (int frame = 0; frame < 300 && !soldier->fReachedGoal(); ++frame)
             {
@@ -339,7 +339,7 @@ TEST_F(Soldiers, ADestroyedSoldierStaysWhereItFellAndNeverReachesTheGoalBox)
     const f32 dt = 1.0f / 30.0f;
     tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, -1.0f});
     soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-    soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+    soldier->fUnitPath()->fAppendSegment(fEntry(p0));
     soldier->fUnitPath()->fStartPathSequence();
     // Two seconds at 3 m/s: 6 m on, 3 m short of the goal box.
     for (int frame = 0; frame < 60; ++frame)
@@ -367,7 +367,7 @@ TEST_F(Soldiers, ASoldierWithATargetIdlesItsRunAndDoesNotTurn)
     Ekr::tPathEntity* p0 = fPoint("p0", {10, 0, 0});
     tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f});
     soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-    soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+    soldier->fUnitPath()->fAppendSegment(fEntry(p0));
     soldier->fUnitPath()->fStartPathSequence();
     // No random targeting, which would clear the target flag.
     soldier->fSetRandomTargetingTime(0.0f, 0.0f);
@@ -871,7 +871,7 @@ TEST_F(Soldiers, SixtyFourSoldiersWalkAlikeOnFourWorkersAndOnTheMainThread)
             body->fAttachAndSpawn(&graph->fRootEntity());
             soldier->fSetRandomTargetingTime(0.0f, 0.0f);
             soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fAppendSegment(fEntry(p0));
             soldier->fUnitPath()->fStartPathSequence();
             soldiers.push_back(soldier);
             bodies.push_back(body);
@@ -1280,7 +1280,7 @@ TEST_F(Soldiers, ASoldierOnItsPathCelebratesInACelebrationZoneAndAlertsTheOtherT
         tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
         if (c.mOnPath)
         {
-            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fAppendSegment(fEntry(p0));
             soldier->fUnitPath()->fStartPathSequence();
         }
         fFrame(*soldier, 1.0f / 30.0f);

@@ -425,16 +425,15 @@ f32 tGameController::fDecelerateValue(u32 profile, s32 level) const noexcept
 
 bool tGameController::fAnyInput() const noexcept
 {
-    const tUser* const user = fUser();
-    if (user == nullptr)
+    if (fUser() == nullptr)
     {
         return false;
     }
     if (fIsUsingGamePad())
     {
-        return user->fRawGamepad().fIsActive();
+        return fGamepad().fIsActive();
     }
-    return user->fRawMouse().fIsActive() || user->fRawKeyboard().fAnyNamedKeyHeld();
+    return fMouse().fIsActive() || fKeyboard().fAnyNamedKeyHeld();
 }
 
 void tGameController::fSetMode(s32 mode)

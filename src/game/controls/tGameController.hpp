@@ -96,6 +96,22 @@ public:
     tUserProfile* fUserProfile() const noexcept;
 
     Ekr::tUser* fUser() const noexcept { return mUserSlot != nullptr ? mUserSlot->fGetRawPtr() : nullptr; }
+    // The user's raw devices; the engine's shared null devices without a user.
+    const Ekr::tKeyboard& fKeyboard() const noexcept
+    {
+        const Ekr::tUser* const user = fUser();
+        return user != nullptr ? user->fRawKeyboard() : Ekr::tKeyboard::fNull();
+    }
+    const Ekr::tGamepad& fGamepad() const noexcept
+    {
+        const Ekr::tUser* const user = fUser();
+        return user != nullptr ? user->fRawGamepad() : Ekr::tGamepad::fNull();
+    }
+    const Ekr::tMouse& fMouse() const noexcept
+    {
+        const Ekr::tUser* const user = fUser();
+        return user != nullptr ? user->fRawMouse() : Ekr::tMouse::fNull();
+    }
 
     // Bindings: out of range (profile above 6, action above 69) reads the unbound code, and a
     // store out of range is ignored.
@@ -139,6 +155,16 @@ public:
 
     Ekr::s32 fGetMode() const noexcept { return mMode; }
     bool fIsUsingGamePad() const noexcept { return mMode == cModeGamepad; }
+    // A button mask's position in the engine's gamepad name table (-1 when it is none) and back
+    // (0 out of range), for the UI.
+    static Ekr::s32 fGamepadButtonToIndex(Ekr::u32 mask) noexcept
+    {
+        return Ekr::tGamepad::fIndexFromButtons(mask);
+    }
+    static Ekr::u32 fGamepadIndexToButton(Ekr::u32 index) noexcept
+    {
+        return Ekr::tGamepad::fButtonsFromIndex(index);
+    }
     bool fIsKeyboardMouse() const noexcept { return mMode == cModeKeyboardMouse; }
     // Tells the UI when the mode changes.
     void fSetMode(Ekr::s32 mode);

@@ -143,9 +143,9 @@ void tGameController::fExportFuiInterface()
                            }))
         .fAddFunction(fInt("IsUsingGamePad", [](tCtl& ctl, tArgs&) { return fFlag(ctl.fIsUsingGamePad()); }))
         .fAddFunction(fInt("GamepadButtonToIndex", [](tCtl&, tArgs& args)
-                           { return tGamepad::fIndexFromButtons(static_cast<u32>(args.fNextInt())); }))
+                           { return tCtl::fGamepadButtonToIndex(static_cast<u32>(args.fNextInt())); }))
         .fAddFunction(fInt("GamepadIndexToButton", [](tCtl&, tArgs& args)
-                           { return static_cast<s32>(tGamepad::fButtonsFromIndex(fNextIndex(args))); }))
+                           { return static_cast<s32>(tCtl::fGamepadIndexToButton(fNextIndex(args))); }))
         .fAddFunction(fVoid("SetMouseInverted",
                             [](tCtl& ctl, tArgs& args)
                             {

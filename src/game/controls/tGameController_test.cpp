@@ -180,6 +180,14 @@ TEST_F(tGameControllerTest, EachModeReadsOnlyItsOwnDevices)
     fKey('J', false, true);
     EXPECT_FALSE(userless.fButtonDown(cCharacters, cJump));
     EXPECT_FALSE(tGameController::fNullGameController().fButtonHeld(cCharacters, cJump));
+
+    // The devices it reads: the user's own, or the engine's null devices without a user.
+    EXPECT_EQ(&controller.fKeyboard(), mKeyboard.fGetRawPtr());
+    EXPECT_EQ(&controller.fGamepad(), mGamepad.fGetRawPtr());
+    EXPECT_EQ(&controller.fMouse(), mMouse.fGetRawPtr());
+    EXPECT_EQ(&userless.fKeyboard(), &Ekr::tKeyboard::fNull());
+    EXPECT_EQ(&userless.fGamepad(), &Ekr::tGamepad::fNull());
+    EXPECT_EQ(&userless.fMouse(), &Ekr::tMouse::fNull());
 }
 
 // The southpaw setting of a profile swaps the sticks' masks both ways: what is stored is the

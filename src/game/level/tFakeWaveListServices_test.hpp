@@ -18,6 +18,8 @@ public:
     tFakeAnswer<bool(Ekr::u32)> mPlayerIsLocal;
     tFakeAnswer<bool(Ekr::u32)> mSkipPressed;
     tFakeAnswer<void(Ekr::u32, const char*, Ekr::f32)> mIncStat;
+    tFakeAnswer<void(Ekr::u32, const char*, Ekr::f32)> mMaxStat;
+    tFakeAnswer<Ekr::s32()> mChallengeMode;
     tFakeAnswer<void(Ekr::u32, Ekr::f32)> mAddTimeSaved;
     tFakeAnswer<void(Ekr::u32, Ekr::u32)> mPostEvent;
     tFakeAnswer<void(Ekr::s32, tWaveList&)> mQueueOffensiveWave;
@@ -62,6 +64,18 @@ public:
         return fAnswer(
             mIncStat, [&] { return fBase().fIncStat(player, stat, value); },
             [&] { return tWaveListServices::fIncStat(player, stat, value); }, player, stat, value);
+    }
+    void fMaxStat(Ekr::u32 player, const char* stat, Ekr::f32 value) override
+    {
+        return fAnswer(
+            mMaxStat, [&] { return fBase().fMaxStat(player, stat, value); },
+            [&] { return tWaveListServices::fMaxStat(player, stat, value); }, player, stat, value);
+    }
+    Ekr::s32 fChallengeMode() override
+    {
+        return fAnswer(
+            mChallengeMode, [&] { return fBase().fChallengeMode(); },
+            [&] { return tWaveListServices::fChallengeMode(); });
     }
     void fAddTimeSaved(Ekr::u32 player, Ekr::f32 seconds) override
     {

@@ -294,7 +294,6 @@ void tLevelLogic::fActST(f32 frameTime)
             fUpdateRounds(frameTime);
         }
     }
-    tLevelPresentation& presentation = *mPresentation;
     fTickHeldFollow(frameTime, paused ? 0.0f : frameTime);
     fTickEndGame(frameTime);
     if (mMatchEnded == 0 && mGameMode.fIsOffense())
@@ -339,10 +338,15 @@ void tLevelLogic::fActST(f32 frameTime)
     }
     if (mGameMode.fIsFrontEnd())
     {
-        for (tFrontEnd3DDisplay& display : presentation.mFrontEnd)
-        {
-            display.fUpdate(frameTime);
-        }
+        fUpdateDisplays(frameTime);
+    }
+}
+
+void tLevelLogic::fUpdateDisplays(f32 frameTime)
+{
+    for (tFrontEnd3DDisplay& display : mPresentation->mFrontEnd)
+    {
+        display.fUpdate(frameTime);
     }
 }
 

@@ -153,6 +153,10 @@ public:
     void fThinkST(Ekr::f32 frameTime) override;
     // Steps the trigger volumes of the level.
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // The engine's debug text: the level's lines (fWriteDebugText).
+    void fDebugText(std::ostream& out) override { fWriteDebugText(out); }
+    // The wave manager's debug dump; nothing without a wave manager.
+    void fWriteDebugText(std::ostream& out) const;
 
     // The steps of the level phases, each recorded by name in the order called.
     const Ekr::tGrowableArray<const char*>& fPhases() const noexcept { return mPhases; }
@@ -193,6 +197,10 @@ public:
     // (a member of a session another machine hosts) holds its own simulation's end (a quit
     // excepted) until the owner's arrives.
     void fEndMatch(bool quit, Ekr::s32 outcome);
+    // Script "SetMatchEnded" and "QuitNetGameEarly": the end keeps the players' flags.
+    void fSetMatchEnded(bool quit) { fEndMatch(quit, 2); }
+    void fQuitNetGameEarly() { fEndMatch(true, 2); }
+    bool fMatchEnded() const noexcept { return mMatchEnded != 0; }
     // The owner's end reached this copy: the match ends with the owner's outcome, at the
     // owner's level time (the clock the end came with). Unless it was quit, it waits until this
     // level has come as far as the owner's had (its wave units spawned and killed, its waves
@@ -350,6 +358,9 @@ public:
         const Ekr::tScriptFunction hook = fScriptHook(name);
         return !hook.fIsNull() && hook.fCall(args...);
     }
+    // A function wave's launch: the level script's function of the wave's name, without
+    // arguments.
+    bool fCallScriptFunction(const Ekr::tStringPtr& name) const { return fCallScriptHook(name.fCStr()); }
 
     // Every local player spawns the floating text; the texts made are appended to the list.
     void
@@ -379,8 +390,20 @@ public:
     Ekr::f32 fTimeSinceStart() const noexcept;
     bool fLevelStarted() const noexcept { return mLevelStarted != 0; }
     tLevelPresentation& fPresentation() noexcept { return *mPresentation; }
+    // The HUD's launched-wave record at the index ("GetEnemyUnit"); null out of range.
+    tLevelPresentation::tLaunchedWave* fLaunchedWaveUI(Ekr::s32 index) noexcept
+    {
+        auto& waves = mPresentation->mLaunchedWavesUI;
+        return index >= 0 && static_cast<Ekr::u32>(index) < waves.fCount()
+                   ? &waves[static_cast<Ekr::u32>(index)]
+                   : nullptr;
+    }
+    // The largest wave count of the wave manager's lists; 0 without a manager.
+    Ekr::u32 fMaxWaveCount() const noexcept;
     // The front-end record of a local player slot: -1 is the active one, above 1 record 0.
     tFrontEnd3DDisplay& fPlayerState(Ekr::s32 index) noexcept;
+    // The front end's two 3D displays step while no level is in play.
+    void fUpdateDisplays(Ekr::f32 frameTime);
     // "SetActive3DUI": record 1 answers for any non-zero flag, record 0 for 0.
     void fSetActive3DUI(Ekr::s32 flag) noexcept { mActive3DUI = flag != 0 ? 1 : 0; }
     Ekr::s32 fActive3DUI() const noexcept { return mActive3DUI; }

@@ -149,11 +149,9 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction({"GetEnemyUnit", tFunction::tObjectFunction(
                                            [](void* level, tFuiFunctionArgs& args)
                                            {
-                                               const s32 index = args.fNextInt();
-                                               auto& waves = fLevel(level).fPresentation().mLaunchedWavesUI;
-                                               return index >= 0 && static_cast<u32>(index) < waves.fCount()
-                                                          ? fObject(&waves[static_cast<u32>(index)],
-                                                                    tLaunchedWave::cDataStoreName)
+                                               auto* wave = fLevel(level).fLaunchedWaveUI(args.fNextInt());
+                                               return wave != nullptr
+                                                          ? fObject(wave, tLaunchedWave::cDataStoreName)
                                                           : tDataStoreObject();
                                            })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)

@@ -283,7 +283,7 @@ tMatchEndTally tLevelLogic::fMatchTally() const
     {
         if (const tWaveList* const list = fWaveList(static_cast<s32>(i)))
         {
-            tally.mWavesPassed += static_cast<s32>(list->fTotalIndex());
+            tally.mWavesPassed += static_cast<s32>(list->fTotalWaveIndex());
         }
     }
     return tally;

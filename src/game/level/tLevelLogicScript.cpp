@@ -199,21 +199,11 @@ tScriptObject fScriptRationTicketUI(tLevel* level)
     return level->mGoalHud ? level->mGoalHud->fScriptObject() : tScriptObject();
 }
 
-void fScriptSetMatchEnded(tLevel* level, bool quit)
-{
-    level->fEndMatch(quit, 2);
-}
-
 // A level whose own rules are met (its last wave out and no enemy left, say) ends its match
 // with the players victorious.
 void fScriptSetMatchWon(tLevel* level)
 {
     level->fEndMatch(false, 0);
-}
-
-void fScriptQuitNetGameEarly(tLevel* level)
-{
-    level->fEndMatch(true, 2);
 }
 } // namespace
 
@@ -276,9 +266,9 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("LaunchOffensiveWave", &tLevel::fLaunchOffensiveWave)
                           .fFunc("PurchaseOffensiveWave", &tLevel::fPurchaseOffensiveWave)
                           .fFunc("RegisterToyBoxAlarm", &tLevel::fRegisterToyBoxAlarm)
-                          .fFunc("SetMatchEnded", &fScriptSetMatchEnded)
+                          .fFunc("SetMatchEnded", &tLevel::fSetMatchEnded)
                           .fFunc("SetMatchWon", &fScriptSetMatchWon)
-                          .fFunc("QuitNetGameEarly", &fScriptQuitNetGameEarly)
+                          .fFunc("QuitNetGameEarly", &tLevel::fQuitNetGameEarly)
                           .fVar("DefeatedTeam", &tLevel::mDefeatedTeam)
                           .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)
                           .fProp("LevelNumber", &fScriptLevelNumber)

@@ -8,6 +8,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,11 +58,11 @@ void tLevelLogic::fWriteSaveRecord(tQuickSaveRecord& record) const
             }
             tRewindWaveListState& entry = *record.mWaveLists.fPushBack(tRewindWaveListState());
             entry.mName = list->fName();
-            entry.mTotalWaveIndex = static_cast<s32>(list->fTotalIndex());
+            entry.mTotalWaveIndex = static_cast<s32>(list->fTotalWaveIndex());
             entry.mUIWaveListId = list->fCurrentUIWaveListID();
             entry.mActive = list->fActive() ? 1u : 0u;
             entry.mTag = list->fCountry();
-            entry.mLooping = list->fLooping() ? 1u : 0u;
+            entry.mLooping = list->fIsLooping() ? 1u : 0u;
         }
     }
     if (mMapType == cMapTypeSurvival)
@@ -167,5 +168,26 @@ bool tLevelLogic::fHasTrenchStartFor(const tStringPtr& trenchName) const
         }
     }
     return false;
+}
+
+void tLevelLogic::fWriteDebugText(std::ostream& out) const
+{
+    if (mWaveManager)
+    {
+        mWaveManager->fDebugOutput(out);
+    }
+}
+
+u32 tLevelLogic::fMaxWaveCount() const noexcept
+{
+    u32 most = 0;
+    if (mWaveManager)
+    {
+        for (const tWaveListPtr& list : mWaveManager->fLists())
+        {
+            most = list ? std::max(most, list->fWaveCount()) : most;
+        }
+    }
+    return most;
 }
 } // namespace Gav

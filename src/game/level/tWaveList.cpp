@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Gav
 {
@@ -68,7 +69,7 @@ void fScriptSetLooping(tWaveList& list, bool looping)
 }
 bool fScriptIsLooping(tWaveList& list)
 {
-    return list.fLooping();
+    return list.fIsLooping();
 }
 void fScriptFinishReadying(tWaveList& list)
 {
@@ -93,7 +94,7 @@ tScriptObject fScriptCurrentWave(tWaveList& list)
 }
 s32 fScriptTotalWaveIndex(tWaveList& list)
 {
-    return static_cast<s32>(list.fTotalIndex());
+    return static_cast<s32>(list.fTotalWaveIndex());
 }
 void fScriptKillEveryone(tWaveList& list)
 {
@@ -510,6 +511,33 @@ void tWaveList::fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic
     }
 }
 
+void tWaveList::fRaiseBestRound()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (!mSurvivalMode || mCurrentIndex != 0 || (level != nullptr && level->fMatchEnded()))
+    {
+        return;
+    }
+    // By the challenge mode: survival, lockdown, hardcore; the others keep no best round.
+    static const char* const cStats[] = {"SESSION_STATS_HIGHEST_SURVIVAL_ROUND",
+                                         "SESSION_STATS_HIGHEST_LOCKDOWN_ROUND",
+                                         "SESSION_STATS_HIGHEST_HARDCORE_ROUND"};
+    tWaveListServices& host = tWaveListServices::fGet();
+    const s32 mode = host.fChallengeMode();
+    if (mode < 0 || mode >= static_cast<s32>(std::size(cStats)))
+    {
+        return;
+    }
+    const s32 team = fPlayerTeam(0);
+    for (u32 player = 0; player < fPlayerCount(); ++player)
+    {
+        if (fPlayerTeam(player) == team && host.fPlayerIsLocal(player))
+        {
+            host.fMaxStat(player, cStats[mode], static_cast<f32>(mSurvivalRound));
+        }
+    }
+}
+
 void tWaveList::fLaunchCurrentWave()
 {
     ++mLaunches;
@@ -525,6 +553,7 @@ void tWaveList::fLaunchCurrentWave()
     {
         return;
     }
+    fRaiseBestRound();
     tLevelLogic* level = tLevelLogic::fCurrent();
     const bool versus = tLevelLogic::fCurrentGameMode().fIsVersus();
     const bool localNode = mActionNode && mActionNode->fIsLocal();
@@ -566,7 +595,7 @@ void tWaveList::fLaunchCurrentWave()
             }
             if (!wave.mFunctionName.fEmpty() && level != nullptr)
             {
-                level->fCallScriptHook(wave.mFunctionName.fCStr());
+                level->fCallScriptFunction(wave.mFunctionName);
             }
         });
     if (enemyLaunch && mAllowLaunchSFX)

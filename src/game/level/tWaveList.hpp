@@ -42,7 +42,7 @@ public:
     // left the level; each unit tells it once.
     virtual void fOnUnitGone(Ekr::tLogic& /*unit*/, Ekr::s32 /*killer*/) {}
     // The list the units came from keeps their AI from firing.
-    virtual bool fDisablesAIFire() const { return false; }
+    virtual bool fWaveDisablesAIFire() const { return false; }
 
 private:
     bool mFinished = false;
@@ -147,7 +147,7 @@ public:
     // Launch requests made of the list, whether or not a group went out.
     Ekr::u32 fLaunchCount() const noexcept { return mLaunches; }
     Ekr::u32 fCurrentIndex() const noexcept { return mCurrentIndex; }
-    Ekr::u32 fTotalIndex() const noexcept { return mTotalIndex; }
+    Ekr::u32 fTotalWaveIndex() const noexcept { return mTotalIndex; }
     void fSetTotalWaveIndex(Ekr::u32 index) noexcept;
     Ekr::s32 fState() const noexcept { return mState; }
     bool fIsLaunching() const noexcept { return mState == cLaunching; }
@@ -161,12 +161,18 @@ public:
             mTimer = 0.0f;
         }
     }
-    bool fLooping() const noexcept { return mLooping; }
+    bool fIsLooping() const noexcept { return mLooping; }
     void fSetLooping(bool looping) noexcept { mLooping = looping; }
     bool fSurvivalMode() const noexcept { return mSurvivalMode; }
     Ekr::u32 fSurvivalRound() const noexcept { return mSurvivalRound; }
+    // A survival list starting its first wave again: each local player of player 0's team
+    // keeps the round reached as its best of the level's challenge mode.
+    void fRaiseBestRound();
     Ekr::u32 fSurvivalWaveCount() const noexcept { return mSurvivalWaveCount; }
     void fSetAutoReadyOnKill(bool on) noexcept { mAutoReadyOnKill = on; }
+    bool fAutoReadyOnKill() const noexcept { return mAutoReadyOnKill; }
+    // No wave of the list has launched yet.
+    bool fVeryFirstWave() const noexcept { return mVeryFirstWave; }
     void fSetRefreshHud(bool on) noexcept { mRefreshHud = on; }
     void fSetSkipToIndex(Ekr::s32 index) noexcept { mSkipToIndex = index; }
     void fSetAuthorisedIndex(Ekr::s32 index) noexcept { mAuthorisedIndex = index; }

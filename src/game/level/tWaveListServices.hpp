@@ -38,6 +38,10 @@ public:
     // A session statistic of the player grows by the value; the player's saved time grows by
     // the seconds; the player's audio source posts the event.
     virtual void fIncStat(Ekr::u32 /*player*/, const char* /*stat*/, Ekr::f32 /*value*/) {}
+    // A session statistic of the player rises to the value when it is below it.
+    virtual void fMaxStat(Ekr::u32 /*player*/, const char* /*stat*/, Ekr::f32 /*value*/) {}
+    // The current level's challenge mode (CHALLENGE_MODE); -1 for none.
+    virtual Ekr::s32 fChallengeMode() { return -1; }
     virtual void fAddTimeSaved(Ekr::u32 /*player*/, Ekr::f32 /*seconds*/) {}
     virtual void fPostEvent(Ekr::u32 /*player*/, Ekr::u32 /*eventId*/) {}
     // The players keep offensive-wave queues: a list waits in its owner's queue, which launches

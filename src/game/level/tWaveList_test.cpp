@@ -150,7 +150,7 @@ TEST_F(WaveList, AGroupLaunchesTogetherAndAFirstZeroWaveStillReadies)
     list.fUpdate(0.1f);
     EXPECT_EQ(list.fState(), tWaveList::cReadying);
     EXPECT_EQ(list.fCurrentIndex(), 2u);
-    EXPECT_EQ(list.fTotalIndex(), 2u);
+    EXPECT_EQ(list.fTotalWaveIndex(), 2u);
     EXPECT_EQ(list.fCurrentUIWaveListID(), 1) << "position 1 is the continuation, 2 is shown";
 
     tWaveList& zero = fList({{0.0f, 0.0f, 7}, {1.0f, 1.0f, 8}}, {&gate});
@@ -224,6 +224,55 @@ TEST_F(WaveList, ASurvivalListLetsOneMoreWaveInEachRoundAndToughensIt)
     EXPECT_TRUE(fRun("assert(finished.len() == 21);"));
 }
 
+// Each round of a survival list starts at its first wave: every local player of player 0's team
+// keeps the round reached as its best for the level's challenge mode (survival, lockdown,
+// hardcore); other modes keep none.
+TEST_F(WaveList, ASurvivalRoundsStartRaisesTheBestRoundOfTheChallenge)
+{
+    mMode.fAdd(tGameMode::cSurvival);
+    mListHost.mPlayerIsLocal = [](u32) { return true; };
+    std::vector<tStat> raised;
+    mListHost.mMaxStat = [&raised](u32 player, const char* stat, f32 value) {
+        raised.push_back({player, std::string(stat), value});
+    };
+    const struct
+    {
+        Ekr::s32 mChallenge;
+        const char* mStat;
+    } cases[] = {{0, "SESSION_STATS_HIGHEST_SURVIVAL_ROUND"},
+                 {1, "SESSION_STATS_HIGHEST_LOCKDOWN_ROUND"},
+                 {2, "SESSION_STATS_HIGHEST_HARDCORE_ROUND"},
+                 {3, nullptr},
+                 {-1, nullptr}};
+    for (const auto& test : cases)
+    {
+        mListHost.mChallengeMode = [&test] { return test.mChallenge; };
+        raised.clear();
+        fLevel();
+        tFakeGenerator& gate = fGenerator();
+        tWaveList& list = fList({{1.0f, 1.0f, 0}}, {&gate});
+        list.fSetLooping(true);
+        list.fSetActive(true);
+        for (u32 i = 0; i < 6; ++i)
+        {
+            list.fUpdate(1.0f);
+        }
+        ASSERT_EQ(list.fSurvivalRound(), 2u) << test.mChallenge;
+        if (test.mStat == nullptr)
+        {
+            EXPECT_TRUE(raised.empty()) << test.mChallenge;
+            continue;
+        }
+        ASSERT_EQ(raised.size(), 2u) << test.mChallenge;
+        for (u32 round = 0; round < 2; ++round)
+        {
+            EXPECT_EQ(raised[round].mPlayer, 0u) << "player 1 is of the other team";
+            EXPECT_EQ(raised[round].mName, test.mStat);
+            EXPECT_FLOAT_EQ(raised[round].mValue, static_cast<f32>(round));
+        }
+    }
+}
+
 // Skip while readying does nothing; while waiting it adds the seconds left to the skipping
 // player's statistic, posts the skip sound for a local player and launches at the next update.
 TEST_F(WaveList, SkipWorksOnlyWhileWaiting)
@@ -290,7 +339,7 @@ TEST_F(WaveList, TheNetworkAuthorityDecidesWhatARemoteCopyLaunches)
         remote.fUpdate(1.0f);
     }
     EXPECT_EQ(gate.mLaunched.size(), 1u) << "only the authority's launch";
-    EXPECT_EQ(remote.fTotalIndex(), 0u);
+    EXPECT_EQ(remote.fTotalWaveIndex(), 0u);
 
     // Received through another node, or naming another list: dropped.
     Ekr::tRefCounterPtr<tWaveLaunchedAction> record(new tWaveLaunchedAction());
@@ -457,7 +506,7 @@ TEST_F(WaveList, RemovingAnEarlierWaveKeepsTheCurrentOne)
     EXPECT_EQ(list.fCurrentWave(), current);
     EXPECT_EQ(list.fCurrentIndex(), 1u);
     // 5 - 1 loop - 1; the authorised index alike.
-    EXPECT_EQ(list.fTotalIndex(), 3u);
+    EXPECT_EQ(list.fTotalWaveIndex(), 3u);
     EXPECT_EQ(list.fAuthorisedIndex(), 3);
     list.fRemoveWave(9);
     EXPECT_EQ(list.fWaveCount(), 2u);
@@ -535,7 +584,7 @@ TEST_F(WaveManager, TheSkipWaveCommandAdvancesEveryRunningList)
     ASSERT_NE(command, nullptr);
     command->fSetFromText("");
     EXPECT_EQ(lists[0]->fCurrentIndex(), 1u);
-    EXPECT_EQ(lists[0]->fTotalIndex(), 1u);
+    EXPECT_EQ(lists[0]->fTotalWaveIndex(), 1u);
     EXPECT_EQ(lists[1]->fCurrentIndex(), 0u) << "an inactive list stays";
 }
 
@@ -563,13 +612,13 @@ TEST_F(WaveManager, SavedStatesRestartTheirListsAtTheSavedWave)
     manager.fApplySavedStates({{tStringPtr("North"), 7, true, true},
                                {tStringPtr("South"), -1, false, true},
                                {tStringPtr("West"), 2, true, false}});
-    EXPECT_EQ(north->fTotalIndex(), 7u);
+    EXPECT_EQ(north->fTotalWaveIndex(), 7u);
     EXPECT_EQ(north->fCurrentIndex(), 1u);
-    EXPECT_TRUE(north->fLooping());
+    EXPECT_TRUE(north->fIsLooping());
     EXPECT_TRUE(north->fActive());
     EXPECT_EQ(north->fTimeRemaining(), 0.0f);
     EXPECT_TRUE(south->fActive()) << "a negative index changes nothing";
-    EXPECT_FALSE(south->fLooping());
+    EXPECT_FALSE(south->fIsLooping());
     const Ekr::s32 readying = north->fState();
     north->fUpdate(0.01f);
     EXPECT_NE(north->fState(), readying) << "out of readying in the next update";
@@ -747,10 +796,10 @@ TEST_F(WaveManager, AQuickSaveKeepsTheSaveableListsAndTheRecordPutsThemBack)
         ally.fSetLooping(false);
         level->mPlatformPrice = 20.0f;
         level->fApplySaveRecord(record);
-        EXPECT_EQ(enemy.fTotalIndex(), 2u);
+        EXPECT_EQ(enemy.fTotalWaveIndex(), 2u);
         EXPECT_EQ(enemy.fCurrentIndex(), 2u);
         EXPECT_TRUE(enemy.fActive());
-        EXPECT_TRUE(ally.fLooping());
+        EXPECT_TRUE(ally.fIsLooping());
         EXPECT_FALSE(ally.fActive());
         EXPECT_EQ(level->mPlatformPrice, mapType == 3 ? 35.0f : 20.0f) << mapType;
         tQuickSaveRecord odd = record;
@@ -795,7 +844,7 @@ TEST_F(WaveManager, AHeadToHeadQuickSaveWritesEveryWave)
     // The unnamed entries name no list: applying them changes nothing.
     team0.fSetTotalWaveIndex(1);
     level->fApplySaveRecord(record);
-    EXPECT_EQ(team0.fTotalIndex(), 1u);
+    EXPECT_EQ(team0.fTotalWaveIndex(), 1u);
     EXPECT_TRUE(team0.fActive());
     fRun("level.OwnerEntity.Logic = null; level = null;");
 }

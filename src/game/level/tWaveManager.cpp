@@ -134,7 +134,7 @@ bool tWaveManager::fAllEnemyListsDone(bool survival) const
     return std::all_of(mLists.begin(), mLists.end(),
                        [&](const tWaveListPtr& list)
                        {
-                           return !list || list->fTeam() == ownTeam || (!survival && list->fLooping()) ||
+                           return !list || list->fTeam() == ownTeam || (!survival && list->fIsLooping()) ||
                                   !list->fActive();
                        });
 }
@@ -305,6 +305,8 @@ void tWaveManager::fDebugOutput(std::ostream& out) const
         }
         out << "WL: " << list->fName().fCStr() << " IDX:" << list->fCurrentIndex()
             << " State:" << tWaveList::fStateName(list->fState()) << "\n";
+        out << " ARK:" << (list->fAutoReadyOnKill() ? "Y" : "N") << "\n";
+        out << " VFW:" << (list->fVeryFirstWave() ? "Y" : "N") << "\n";
         out << " FL:" << (list->fFinishedLaunching() ? "Y" : "N") << "\n";
         out << " T:" << list->fTimeRemaining() << "\n";
     }

@@ -72,6 +72,9 @@ public:
     tWaveList* fAddWaveListFromFile(const Ekr::lip::tDataTableFile& file, const Ekr::tStringPtr& name);
     // One row of a wave-list table: the wave, or nothing when its generators all fail.
     void fReadWaveRow(tWaveList& list, const Ekr::lip::tDataTable& table, Ekr::u32 row, Ekr::s32 removeAfterLaunch);
+    // One row of a player's wave table into the list (of the player's slot, country and team).
+    void fReadPlayerWaveRow(tWaveList& list, Ekr::s32 costIndex, const Ekr::lip::tDataTable& table,
+                            Ekr::u32 row, const tHeroConfigInfo* hero, bool byUnitType);
     // The list of a player's wave table (player slot and team given); added when asked. Each
     // wave goes through the level's generators the player owns that serve it (by the unit types
     // of its units, or else by its trench name). With a cost index other than -1 every wave

@@ -190,28 +190,7 @@ tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& 
     list->fSetCountryAndTeam(country, team);
     for (u32 row = 0; row < table.fRowCount(); ++row)
     {
-        const s32 r = static_cast<s32>(row);
-        s32 units = 0;
-        if (!fReadUnitCount(table, row, 1, units))
-        {
-            continue;
-        }
-        tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), units, 0.0f, table.fReadFloat(r, 3),
-                                        table.fReadFloat(r, 2), 0.0f, mWaveIdCounter, 0.0f));
-        const tStringPtr display = table.fReadString(r, 0);
-        if (!display.fEmpty())
-        {
-            wave->fSetDisplayUnit(tWaveUnitEntry(display, fUIUnitId(display, country), country, 0.0f, list->fName()));
-        }
-        wave->mTrenchName = fTrimmed(table.fReadString(r, 4));
-        if (costIndex != -1 && hero != nullptr)
-        {
-            wave->mGameDollarCost = static_cast<s32>(std::min<u32>(hero->fWaveCost(costIndex), 0x7FFFFFFFu));
-        }
-        fFinishWave(*wave, table.fRowName(row), country, list->fName());
-        fResolvePlayerGenerators(*wave, team, slot, byUnitType);
-        fDeriveLaunchTime(*wave);
-        list->fAddWave(wave);
+        fReadPlayerWaveRow(*list, costIndex, table, row, hero, byUnitType);
     }
     if (add)
     {
@@ -222,6 +201,35 @@ tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& 
         }
     }
     return list;
+}
+
+void tWaveManager::fReadPlayerWaveRow(tWaveList& list, s32 costIndex, const lip::tDataTable& table, u32 row,
+                                      const tHeroConfigInfo* hero, bool byUnitType)
+{
+    const s32 r = static_cast<s32>(row);
+    s32 units = 0;
+    if (!fReadUnitCount(table, row, 1, units))
+    {
+        return;
+    }
+    const tStringPtr& country = list.fCountry();
+    tWaveDescPtr wave(new tWaveDesc(&list, units, 0.0f, table.fReadFloat(r, 3), table.fReadFloat(r, 2), 0.0f,
+                                    mWaveIdCounter, 0.0f));
+    const tStringPtr display = table.fReadString(r, 0);
+    if (!display.fEmpty())
+    {
+        wave->fSetDisplayUnit(
+            tWaveUnitEntry(display, fUIUnitId(display, country), country, 0.0f, list.fName()));
+    }
+    wave->mTrenchName = fTrimmed(table.fReadString(r, 4));
+    if (costIndex != -1 && hero != nullptr)
+    {
+        wave->mGameDollarCost = static_cast<s32>(std::min<u32>(hero->fWaveCost(costIndex), 0x7FFFFFFFu));
+    }
+    fFinishWave(*wave, table.fRowName(row), country, list.fName());
+    fResolvePlayerGenerators(*wave, list.fTeam(), list.fPlayerSlot(), byUnitType);
+    fDeriveLaunchTime(*wave);
+    list.fAddWave(wave);
 }
 
 void tWaveManager::fResolveGenerators(tWaveDesc& wave, const char* names)

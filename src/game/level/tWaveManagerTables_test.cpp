@@ -5,6 +5,7 @@
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,12 +100,14 @@ TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
     ASSERT_TRUE(level->mWaveManager);
     tWaveManager& manager = *level->mWaveManager;
     EXPECT_EQ(manager.fAddWaveList(tStringPtr("Missing")), nullptr);
+    EXPECT_EQ(level->fMaxWaveCount(), 0u) << "no list yet";
     tWaveList* list = manager.fAddWaveList(tStringPtr("Main"));
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(level->fMaxWaveCount(), 7u);
     EXPECT_EQ(manager.fUIWaveList(), list);
     EXPECT_EQ(list->fCountry(), tStringPtr("USA"));
     EXPECT_EQ(list->fTeam(), 1);
-    EXPECT_TRUE(list->fLooping());
+    EXPECT_TRUE(list->fIsLooping());
     // A, B, C, the three script rows, E; D's generator is unknown (its id is used up).
     ASSERT_EQ(list->fWaveCount(), 7u);
     const s32 ids[] = {0, 1, 1, 2, 3, 4, 6};
@@ -135,12 +139,33 @@ TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
     EXPECT_EQ(second->fWave(1)->mWaveId, 7);
     EXPECT_TRUE(second->fWave(0)->mIconUnit.fEmpty());
     EXPECT_FLOAT_EQ(second->fWave(0)->mPrimeLeadTime, 0.0f) << "column 8 is no number column";
-    EXPECT_FALSE(second->fLooping());
+    EXPECT_FALSE(second->fIsLooping());
     EXPECT_EQ(second->fTeam(), 0);
 }
 
 // "METADATA" with its column 2 off turns auto-ready off; without column 2 it stays on (the
 // list's own default); a player's table gives waiting, interval and trench.
+// The level's debug text is its wave manager's dump, written only while the dev switch is on:
+// the manager's name and alive count, then per list its index and state and one line per flag.
+TEST_F(WaveTables, TheLevelsDebugTextIsItsWaveManagersDump)
+{
+    tLevelLogic* level = fLevelWithGenerators();
+    tWaveList* list = level->mWaveManager->fAddWaveList(tStringPtr("Main"));
+    ASSERT_NE(list, nullptr);
+    list->fSetAutoReadyOnKill(true);
+    std::ostringstream off;
+    level->fDebugText(off);
+    EXPECT_EQ(off.str(), "");
+
+    const Ekr::tScopedDevVar on("Gameplay_Waves_DebugOutput", "true");
+    std::ostringstream out;
+    level->fDebugText(out);
+    const std::string text = out.str();
+    EXPECT_EQ(text.rfind("LevelWaveManager:\nAlive: 0\nWL: Main IDX:0 State:", 0), 0u) << text;
+    EXPECT_NE(text.find("\n ARK:Y\n VFW:Y\n FL:"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n T:"), std::string::npos) << text;
+}
+
 TEST_F(WaveTables, MetadataAndAPlayersTable)
 {
     const char* const cShort = "[table METADATA]\n"
@@ -154,7 +179,7 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     tWaveManager manager;
     tWaveList* list = manager.fAddWaveList(tStringPtr("Short"));
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->fLooping());
+    EXPECT_TRUE(list->fIsLooping());
     // Auto-ready on: a list whose wave has been launched finishes readying when asked.
     list->fSetActive(true);
     list->fLaunchCurrentWave();

@@ -820,7 +820,7 @@ bool tTurretSaveRecord::fSerialize(tBinaryStream& stream)
 
 void tTurretSaveRecord::fRegisterLoadInPlace()
 {
-    Rtti::tNativeClass native;
+    Rtti::tClassFactoryEntry native;
     native.mCreate = [](u32) -> void* { return new tTurretSaveRecord(); };
     native.mFamily = tUnitSaveState::fFamily();
     Rtti::fRegisterNativeClass(cClassId, native);

@@ -169,7 +169,7 @@ protected:
         entity->fAcquireLogic(walker);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mWalkers.push_back(entity);
-        walker->mPath.fAddSequenceEntry(fEntry(start));
+        walker->mPath.fAppendSegment(fEntry(start));
         walker->mPath.fStartPathSequence();
         walker->mSpeed = 4.0f;
         return walker;

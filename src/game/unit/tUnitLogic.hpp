@@ -562,7 +562,7 @@ public:
     bool fAIDisabled() const noexcept { return mAIDisabled; }
     void fSetAIDisabled(bool on) noexcept { mAIDisabled = on; }
     // The wave list that spawned the unit keeps its AI from firing.
-    bool fWaveDisabledAIFire() const noexcept { return mWaveSpawn && mWaveSpawn->fDisablesAIFire(); }
+    bool fWaveDisabledAIFire() const noexcept { return mWaveSpawn && mWaveSpawn->fWaveDisablesAIFire(); }
     // The health fraction the unit's health bar shows, set after every hit.
     virtual void fSetHealthBarPercent(Ekr::f32 percent);
     Ekr::f32 fHealthBarPercent() const noexcept { return mHealthBarPercent; }

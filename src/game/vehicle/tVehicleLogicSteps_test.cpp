@@ -119,7 +119,7 @@ TEST_F(VehicleSteps, AParkingPointStopsTheRoadForItsSecondsAndMovesTheHome)
     tMovingVehicle& vehicle = fVehicle(tVec3f(3.0f, 0.0f, 4.0f));
     EXPECT_EQ(vehicle.fHomeXForm().fTranslation(), tVec3f(3.0f, 0.0f, 4.0f));
     tUnitPath& path = *vehicle.fUnitPath();
-    path.fAddSequenceEntry(fEntry(a));
+    path.fAppendSegment(fEntry(a));
     path.fStartPathSequence();
     ASSERT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
 
@@ -976,7 +976,7 @@ namespace
 class tHoldFireSpawn : public tWaveSpawnRecord
 {
 public:
-    bool fDisablesAIFire() const override { return true; }
+    bool fWaveDisablesAIFire() const override { return true; }
 };
 } // namespace
 

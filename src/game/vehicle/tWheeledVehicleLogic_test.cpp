@@ -83,7 +83,7 @@ protected:
     }
     static void fStartPath(tWheeledVehicleLogic& vehicle, Ekr::tPathEntity* start)
     {
-        vehicle.fUnitPath()->fAddSequenceEntry(fEntry(start));
+        vehicle.fUnitPath()->fAppendSegment(fEntry(start));
         vehicle.fUnitPath()->fStartPathSequence();
     }
     // One drive computation of a frame, its input returned.

@@ -12,6 +12,7 @@
 #include "game/wave/tNetGeneratorSync.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitServices.hpp"
 #include "game/wave/tWaveServices.hpp"
 
 #include <algorithm>
@@ -160,6 +161,11 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     if (lead)
     {
         mLeadUnit.fReset(entity);
+        // An enemy wave's lead carries a barrage roll for whoever stops it.
+        if (tUnitServices::fGet().fMainPlayerTeam() != mWave->fTeam())
+        {
+            unit->fAssignPickup(PICKUPS_BARRAGE_ROLL);
+        }
     }
     unit->fSetTeam(mWave->fTeam());
     unit->fSetCreationType(3);
@@ -175,6 +181,10 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     {
         path->fSetOwnerEntity(entity);
     }
+    if (const tWaveList* list = mWave->fList(); list != nullptr && list->mAssignPickup != -1)
+    {
+        unit->fSetPickup(list->mAssignPickup);
+    }
 
     // At the spawn point, facing its way, without its scale.
     Math::tQuatf rotation(spawnTransform);
@@ -185,14 +195,14 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     auto found = mGroups.find(key);
     if (found == mGroups.end())
     {
-        tGroup group;
+        tWaveSpawnUnitGroup group;
         for (u32 i = 0; i < mTotal; ++i)
         {
             group.mFreeSlots.push_back(i);
         }
         found = mGroups.emplace(key, std::move(group)).first;
     }
-    tGroup& group = found->second;
+    tWaveSpawnUnitGroup& group = found->second;
     u32 slot = 0;
     if (!group.mFreeSlots.empty())
     {
@@ -241,13 +251,13 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
               mTotal, generator->fGetName());
 }
 
-bool tWaveSpawn::fDisablesAIFire() const
+bool tWaveSpawn::fWaveDisablesAIFire() const
 {
     const tWaveList* list = mWave ? mWave->fList() : nullptr;
     return list != nullptr && list->mDisableAIFire;
 }
 
-void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
+void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tWaveSpawnUnitGroup& group, tEntity& entity)
 {
     unit.fOnWaveLaunched();
     mDestroyValue += unit.fUnitAttributeDestroyValue();
@@ -255,7 +265,7 @@ void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
     {
         // The level's wave manager counts the unit among the live ones until it leaves.
         const tWaveList* list = mWave->fList();
-        unit.fSetWaveListLooping(list != nullptr && list->fLooping());
+        unit.fSetWaveListLooping(list != nullptr && list->fIsLooping());
         unit.fAddToAliveList();
         fCountAlive(unit);
     }
@@ -400,7 +410,7 @@ void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction,
         entry.mWaitOnArrival = 0;
         entry.mRandomLane = 1;
         entry.mRefreshEveryFrame = 0;
-        path->fAddSequenceEntry(entry);
+        path->fAppendSegment(entry);
     };
     // Starts that carry a unit type are for other kinds of units: the filter asks for none.
     const s32 noUnitType = -1;
@@ -629,7 +639,7 @@ u32 tWaveSpawn::fAliveCountOfIcon(const tWaveUnitEntry& entry) const
     return found != mAliveByIcon.end() ? found->second : 0u;
 }
 
-const tWaveSpawn::tGroup* tWaveSpawn::fGroup(const tStringPtr& unitId) const
+const tWaveSpawn::tWaveSpawnUnitGroup* tWaveSpawn::fGroup(const tStringPtr& unitId) const
 {
     const auto found = mGroups.find(fKey(unitId));
     return found != mGroups.end() ? &found->second : nullptr;
@@ -643,7 +653,7 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     {
         return;
     }
-    tGroup& group = found->second;
+    tWaveSpawnUnitGroup& group = found->second;
     if (!mLaunched)
     {
         for (std::size_t i = 0; i < group.mHeld.size(); ++i)
@@ -810,7 +820,7 @@ void tWaveSpawn::fWatchByLevel(s32 primaryTeam, bool roundBased)
             tLevelLogic::tWaveLaunch launch;
             if (list != nullptr)
             {
-                launch.mListLoops = list->fLooping();
+                launch.mListLoops = list->fIsLooping();
                 launch.mCountedWaves = static_cast<u32>(list->fWaveCountWithoutContinuations());
                 launch.mCountedBefore = static_cast<u32>(list->fWaveIndexWithoutContinuations());
             }

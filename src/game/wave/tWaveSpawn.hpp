@@ -60,7 +60,7 @@ public:
         Ekr::u32 mSlot = 0;
     };
     // The units of one unit id.
-    struct tGroup
+    struct tWaveSpawnUnitGroup
     {
         std::vector<tHeldUnit> mHeld;
         std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mAliveUnits;
@@ -84,7 +84,7 @@ public:
     void fOnUnitRemoved(tUnitLogic& unit, Ekr::s32 killer);
     void fOnUnitGone(Ekr::tLogic& unit, Ekr::s32 killer) override;
     // The wave's list has "DisableAIFire" set.
-    bool fDisablesAIFire() const override;
+    bool fWaveDisablesAIFire() const override;
     // A unit a cargo carrier of the wave dropped joins the wave's alive units (made and total
     // stay), then walks from the point without a trench.
     void fAdoptUnit(tUnitLogic& unit);
@@ -143,7 +143,7 @@ public:
     Ekr::tEntity* fLeadUnit() const noexcept { return mLeadUnit.fGetEntity(); }
     Ekr::tEntity* fGenerator() const noexcept { return mGenerator.fGetEntity(); }
     // The group of the unit id; null when none was made.
-    const tGroup* fGroup(const Ekr::tStringPtr& unitId) const;
+    const tWaveSpawnUnitGroup* fGroup(const Ekr::tStringPtr& unitId) const;
     // The route fraction of a unit given a trench slot: slot / total.
     Ekr::f32 fSlotFraction(Ekr::u32 slot) const noexcept
     {
@@ -167,7 +167,7 @@ private:
     void fSpawnOne(const Ekr::Math::tMat3f& spawnTransform);
     void fFireUnitCount();
     // A launched unit joins its group's alive units and the counts.
-    void fJoinAlive(tUnitLogic& unit, tGroup& group, Ekr::tEntity& entity);
+    void fJoinAlive(tUnitLogic& unit, tWaveSpawnUnitGroup& group, Ekr::tEntity& entity);
     Ekr::s32 fGeneratorTeam() const;
     void fEndAll(bool kill);
     // The alive counts go by the unit's wave icon.
@@ -191,7 +191,7 @@ private:
     Ekr::tStringPtr mTrenchName;
     Ekr::tEntityWeakPtr mGenerator;
     tWaveDescPtr mWave;
-    std::unordered_map<std::string, tGroup> mGroups;
+    std::unordered_map<std::string, tWaveSpawnUnitGroup> mGroups;
     Ekr::tEntityWeakPtr mLeadUnit;
     std::vector<Ekr::tRefCounterPtr<tWaveSpawnSmokeMarker>> mSmokeMarkers;
     std::vector<Ekr::tEntityWeakPtr> mSmokedWaypoints;

@@ -1,6 +1,7 @@
 #include "game/wave/tWaveSpawn.hpp"
 
 #include "game/wave/tFakeWaveServices_test.hpp"
+#include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "game/wave/tWaveTestLevel_test.hpp"
 
@@ -121,12 +122,40 @@ TEST_F(WaveSpawn, TheDisplayUnitComesFirstInEntryZerosPlace)
     EXPECT_EQ(spawn.fLeadUnit(), mUnits[0].fGetRawPtr());
 }
 
+// The lead of a wave of another team than the primary player's carries a barrage roll; a list's
+// "AssignPickup" goes to every unit it sends, the lead's roll included.
+TEST_F(WaveSpawn, AnEnemyLeadCarriesABarrageRollAndTheListsPickupGoesToAll)
+{
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    const struct
+    {
+        Ekr::s32 mPrimaryTeam;
+        Ekr::s32 mListPickup;
+        Ekr::s32 mLead;
+        Ekr::s32 mOther;
+    } cases[] = {{0, -1, PICKUPS_BARRAGE_ROLL, -1},
+                 {1, -1, -1, -1},
+                 {0, PICKUPS_AMMO_1, PICKUPS_AMMO_1, PICKUPS_AMMO_1}};
+    for (const auto& test : cases)
+    {
+        host.mMainPlayerTeam = [&test] { return test.mPrimaryTeam; };
+        mUnits.clear();
+        fStart({fEntry("A", 0.0f)}, 2, 0.0f);
+        mList->mAssignPickup = test.mListPickup;
+        mWave->fSetDisplayUnit(fEntry("D", 0.0f));
+        fRunFor(2.0f);
+        ASSERT_EQ(mUnits.size(), 2u);
+        EXPECT_EQ(fUnit(0).fPickup(), test.mLead) << test.mPrimaryTeam << " " << test.mListPickup;
+        EXPECT_EQ(fUnit(1).fPickup(), test.mOther) << test.mPrimaryTeam << " " << test.mListPickup;
+    }
+}
+
 TEST_F(WaveSpawn, ReadyingUnitsTakeDistinctSlotsAndLaunchTogether)
 {
     tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 10, 0.5f);
     fRunFor(10.0f);
     ASSERT_EQ(spawn.fSpawnedCount(), 10u);
-    const tWaveSpawn::tGroup* group = spawn.fGroup(tStringPtr("A"));
+    const tWaveSpawn::tWaveSpawnUnitGroup* group = spawn.fGroup(tStringPtr("A"));
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->mHeld.size(), 10u);
     EXPECT_TRUE(group->mFreeSlots.empty());

@@ -35,7 +35,7 @@ const tClassDescriptor& tDescribe<tKeyFrameEventContext>::fDescriptor()
         return static_cast<u32>(reinterpret_cast<const char*>(&probe.mValue) -
                                 reinterpret_cast<const char*>(static_cast<const tEventContext*>(&probe)));
     }();
-    static const tBaseDescriptor cBases[] = {fBase<tEventContext>(0, "tEventContext"), {}};
+    static const tBaseDescriptor cBases[] = {fDescribeBase<tEventContext>(0, "tEventContext"), {}};
     static const tMemberDescriptor cMembers[] = {
         fUndescribedMember<Anim::tKeyFrameEvent>(cEventOffset, "Anim::tKeyFrameEvent", "mEvent"), {}};
     return fBuildNativeClassDescriptor<tKeyFrameEventContext>(

@@ -336,7 +336,7 @@ const tClassDescriptor& tDescribe<lip::tMaterial>::fDescriptor()
     using T = lip::tMaterial;
     static constexpr tBaseDescriptor cBases[] = {
         fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"),
-        fBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"),
+        fDescribeBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"),
         {}};
     static constexpr tMemberDescriptor cMembers[] = {
         EKR_RTTI_MEMBER(T, mMaterialFlags, "u32"),

@@ -27,7 +27,7 @@ template <>
 const tClassDescriptor& tDescribe<lip::tPolySoupOctree>::fDescriptor()
 {
     using T = lip::tPolySoupOctree;
-    static constexpr tBaseDescriptor cBases[] = {fBase<lip::tOctree>(0, "tOctree"), {}};
+    static constexpr tBaseDescriptor cBases[] = {fDescribeBase<lip::tOctree>(0, "tOctree"), {}};
     static constexpr tMemberDescriptor cMembers[] = {
         EKR_RTTI_MEMBER(T, mTriIndices, "tDynamicArray<u32>"),
         EKR_RTTI_FIXED_ARRAY_MEMBER(T, mChildren, "tFixedArray<tLoadInPlacePtrWrapper<tPolySoupOctree>,cCellCount>"),

@@ -13,22 +13,22 @@
 
 namespace Ekr::AI
 {
-namespace
-{
-constexpr f32 cFar = 1e10f;
-constexpr f32 cEdgeSlack = 0.001f;
-
 // One node reached by a search, from a pool of its own: a search takes one per node it
 // reaches and gives them all back when it ends.
 struct tBuiltPathHop
 {
     s32 mNode = -1;
-    f32 mG = cFar;
-    f32 mH = cFar;
-    f32 mF = cFar;
+    f32 mG = 1e10f;
+    f32 mH = 1e10f;
+    f32 mF = 1e10f;
     bool mOpen = false;
     tBuiltPathHop* mParent = nullptr;
 };
+
+namespace
+{
+constexpr f32 cFar = 1e10f;
+constexpr f32 cEdgeSlack = 0.001f;
 
 tObjectPool& fHopPool()
 {
@@ -529,11 +529,7 @@ void tBuiltNavGraph::fSearch(u32 s, u32 g, tNavPathQuery& query)
     {
         query.mPoints.fPushBack(query.mGoalOnGraph);
         query.mNodes.fPushBack(g);
-        for (const tBuiltPathHop* hop = current; hop->mParent != nullptr; hop = hop->mParent)
-        {
-            query.mNodes.fPushBack(static_cast<u32>(hop->mNode));
-            query.mPoints.fPushBack(fNodePosition(static_cast<u32>(hop->mNode)));
-        }
+        fReconstructPath(current, query);
         query.mPoints.fPushBack(query.mStartOnGraph);
         query.mNodes.fPushBack(s);
     }
@@ -544,6 +540,16 @@ void tBuiltNavGraph::fSearch(u32 s, u32 g, tNavPathQuery& query)
             hop->~tBuiltPathHop();
             pool.fFree(hop);
         }
+    }
+}
+
+void tBuiltNavGraph::fReconstructPath(const tBuiltPathHop* hop, tNavPathQuery& query) const
+{
+    // The start hop, the one without a parent, is left to the caller.
+    for (; hop != nullptr && hop->mParent != nullptr; hop = hop->mParent)
+    {
+        query.mNodes.fPushBack(static_cast<u32>(hop->mNode));
+        query.mPoints.fPushBack(fNodePosition(static_cast<u32>(hop->mNode)));
     }
 }
 

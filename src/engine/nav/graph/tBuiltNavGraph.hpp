@@ -25,6 +25,8 @@ class tDebugDraw;
 
 namespace Ekr::AI
 {
+struct tBuiltPathHop;
+
 struct tBuiltPathNode
 {
     Math::tMat3f mObjToWorld;
@@ -101,6 +103,9 @@ public:
 private:
     void fBuildTrees();
     void fSearch(u32 start, u32 goal, tNavPathQuery& query);
+    // Appends the node and position of every hop from this one back along the parents, the
+    // start hop (no parent) left out.
+    void fReconstructPath(const tBuiltPathHop* hop, tNavPathQuery& query) const;
     void fSmoothPath(tNavPathQuery& query) const;
     Math::tVec3f fSnap(const Math::tVec3f& point);
 

@@ -27,14 +27,14 @@ struct tSideEvent
 };
 
 // The items of one node under construction with each axis's low and high sides sorted.
-struct tBuildSet
+struct tKdTreeBuildSet
 {
     Math::tAabbf mBounds;
     std::vector<tBuildItem> mItems;
     std::vector<tSideEvent> mLow[3];
     std::vector<tSideEvent> mHigh[3];
 
-    tBuildSet() { mBounds.fInvalidate(); }
+    tKdTreeBuildSet() { mBounds.fInvalidate(); }
 
     void fAdd(const tBuildItem& item)
     {
@@ -66,7 +66,7 @@ f32 fSurfaceArea(const Math::tAabbf& box) noexcept
     return 2.f * (d.x * d.y) + 2.f * (d.z * d.y) + 2.f * (d.z * d.x);
 }
 
-f32 fSplitCost(const tBuildSet& set, u32 axis, f32 x, const Math::tAabbf& box) noexcept
+f32 fSplitCost(const tKdTreeBuildSet& set, u32 axis, f32 x, const Math::tAabbf& box) noexcept
 {
     u32 upper = 0;
     u32 lower = 0;
@@ -84,7 +84,7 @@ f32 fSplitCost(const tBuildSet& set, u32 axis, f32 x, const Math::tAabbf& box) n
            fSurfaceArea(lowerBox) / area * static_cast<f32>(lower);
 }
 
-void fBuildNode(tKdNode& node, tBuildSet& set, const Math::tAabbf& box, u32 excluded)
+void fBuildNode(tKdNode& node, tKdTreeBuildSet& set, const Math::tAabbf& box, u32 excluded)
 {
     const u32 count = static_cast<u32>(set.mItems.size());
     const u32 events = static_cast<u32>(set.mLow[0].size() + set.mHigh[0].size()) - 1u;
@@ -116,8 +116,8 @@ void fBuildNode(tKdNode& node, tBuildSet& set, const Math::tAabbf& box, u32 excl
     {
         node.mAxis = bestAxis;
         node.mSplitPosition = bestPosition;
-        tBuildSet lower;
-        tBuildSet upper;
+        tKdTreeBuildSet lower;
+        tKdTreeBuildSet upper;
         for (const tBuildItem& item : set.mItems)
         {
             if (item.mBox.mMin[static_cast<int>(bestAxis)] - bestPosition <= 0.f)
@@ -129,7 +129,7 @@ void fBuildNode(tKdNode& node, tBuildSet& set, const Math::tAabbf& box, u32 excl
                 upper.fAdd(item);
             }
         }
-        set = tBuildSet();
+        set = tKdTreeBuildSet();
         if (!upper.mItems.empty())
         {
             upper.fSort();
@@ -210,7 +210,7 @@ void tKdNode::fClear() noexcept
 void tKdTree::fBuild(const Math::tAabbf* boxes, u32 count)
 {
     mFirstSplit.fClear();
-    tBuildSet set;
+    tKdTreeBuildSet set;
     for (u32 i = 0; i < count; ++i)
     {
         set.fAdd({i, boxes[i]});

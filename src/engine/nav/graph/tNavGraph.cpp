@@ -249,13 +249,20 @@ void tNavGraph::fFlood()
     }
 }
 
+void tNavGraph::fNodeAxes(u32 index, Math::tVec3f& x, Math::tVec3f& z) const
+{
+    const Math::tMat3f& toWorld = mNodes[index].mEntity.fGet()->fNavObjectToWorld();
+    x = toWorld.fXformVector(Math::tVec3f(1.f, 0.f, 0.f));
+    z = toWorld.fXformVector(Math::tVec3f(0.f, 0.f, 1.f));
+}
+
 void tNavGraph::fNodeCrossSection(u32 index, const Math::tVec3f& direction, Math::tVec3f& high,
                                   Math::tVec3f& low) const
 {
-    const Math::tMat3f& toWorld = mNodes[index].mEntity.fGet()->fNavObjectToWorld();
-    const Math::tVec3f centre = toWorld.fTranslation();
-    const Math::tVec3f x = toWorld.fXformVector(Math::tVec3f(1.f, 0.f, 0.f));
-    const Math::tVec3f z = toWorld.fXformVector(Math::tVec3f(0.f, 0.f, 1.f));
+    const Math::tVec3f centre = fNodePosition(index);
+    Math::tVec3f x;
+    Math::tVec3f z;
+    fNodeAxes(index, x, z);
     const Math::tVec3f candidates[4] = {centre + x, centre - x, centre + z, centre - z};
     high = candidates[0];
     low = candidates[0];
@@ -490,13 +497,19 @@ std::vector<u32> tNavGraph::fSearch(u32 start, u32 goal) const
             open.fPush(hop);
         }
     }
-    std::vector<u32> path;
     if (current != nullptr && current->mNode == static_cast<s32>(goal))
     {
-        for (const tNavGraphHop* hop = current; hop != nullptr; hop = hop->mParent)
-        {
-            path.push_back(static_cast<u32>(hop->mNode));
-        }
+        return fReconstructPath(current);
+    }
+    return {};
+}
+
+std::vector<u32> tNavGraph::fReconstructPath(const tNavGraphHop* goal)
+{
+    std::vector<u32> path;
+    for (const tNavGraphHop* hop = goal; hop != nullptr; hop = hop->mParent)
+    {
+        path.push_back(static_cast<u32>(hop->mNode));
     }
     return path;
 }
@@ -631,8 +644,7 @@ void tNavGraph::fDebugRender(tDebugDraw& geometry) const
     {
         for (size_t i = 0; i < edge.mHalfSpaces.size() && i < edge.mHalfSpacePoints.size(); ++i)
         {
-            geometry.fAddPlane(edge.mHalfSpaces[i].fNormal(), edge.mHalfSpacePoints[i], 10.f,
-                               halfSpaceColour);
+            geometry.fAddHalfSpace(edge.mHalfSpaces[i], edge.mHalfSpacePoints[i], 10.f, halfSpaceColour);
         }
     };
     if (NavGraphDevVars::gDrawCrapEdges)

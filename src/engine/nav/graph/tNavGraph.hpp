@@ -17,6 +17,7 @@
 namespace Ekr
 {
 class tDebugDraw;
+struct tNavGraphHop;
 
 // What the graph needs of a path point: its transforms (a 3x4 object-to-world matrix whose
 // translation is the point's position and whose X and Z columns span its footprint, and the
@@ -104,6 +105,8 @@ public:
     u32 fAddNode(tNavGraphPoint* point);
     void fAddEdge(u32 a, u32 b);
     Math::tVec3f fNodePosition(u32 index) const { return mNodes[index].fPosition(); }
+    // The entity's local X and Z axes in the world; their lengths are the footprint's half-widths.
+    void fNodeAxes(u32 index, Math::tVec3f& x, Math::tVec3f& z) const;
     // The footprint's two extreme points across the direction: (greatest, smallest).
     void fNodeCrossSection(u32 index, const Math::tVec3f& direction, Math::tVec3f& high,
                            Math::tVec3f& low) const;
@@ -113,6 +116,8 @@ public:
     Math::tVec3f fNearestPointOnGraph(const Math::tVec3f& point) const;
     // The node path from the goal back to the start; empty when the goal is out of reach.
     std::vector<u32> fSearch(u32 start, u32 goal) const;
+    // The nodes from the hop back along the parent links: goal first, start last.
+    static std::vector<u32> fReconstructPath(const tNavGraphHop* goal);
     std::vector<Math::tVec3f> fSmoothPath(const std::vector<u32>& nodes, const Math::tVec3f& start,
                                           const Math::tVec3f& goal) const;
     void fRunTests();

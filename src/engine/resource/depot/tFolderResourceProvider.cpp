@@ -35,8 +35,8 @@ void tFolderResourceProvider::fSetMetaIndexLookup(tMetaIndexLookup lookup) noexc
 
 tResourceLoader* tFolderResourceProvider::fCreateLoader(tResource& resource)
 {
-    const tResourceTypeRecord* type = fFindResourceType(resource.fId().mClassId);
-    if (type != nullptr && (type->mFlags & tResourceTypeRecord::cExplicitLoad) != 0)
+    const tResourceTypeInfo* type = fFindResourceType(resource.fId().mClassId);
+    if (type != nullptr && (type->mFlags & tResourceTypeInfo::cExplicitLoad) != 0)
     {
         return new tExplicitResourceLoader(type->mSizeWordOffset, resource);
     }

@@ -14,7 +14,7 @@
 namespace Ekr
 {
 // Work a resource type does on a load's bytes on the file reader, right after they arrive:
-// made by the type (tResourceTypeRecord::fNewReadStep) when the read is queued, run on the
+// made by the type (tResourceTypeInfo::fNewReadStep) when the read is queued, run on the
 // reader, then held by the buffer until the type's load hook takes it. It touches nothing but
 // the block and what is safe from any thread.
 class tResourceReadStep

@@ -310,7 +310,7 @@ void tResource::fUnload()
     {
         if (mBuffer->fData() != nullptr)
         {
-            const tResourceTypeRecord* type = fFindResourceType(mId.mClassId);
+            const tResourceTypeInfo* type = fFindResourceType(mId.mClassId);
             if (type != nullptr && type->fOnUnload != nullptr && mHookAccepted != 0)
             {
                 type->fOnUnload(*this, *mBuffer);
@@ -379,7 +379,7 @@ s32 tResource::fFinishLoad(s32 result)
         if (mLoader == nullptr || mLoader->fLoadState() == 0)
         {
             mInLoadedHook = 1;
-            const tResourceTypeRecord* type = fFindResourceType(mId.mClassId);
+            const tResourceTypeInfo* type = fFindResourceType(mId.mClassId);
             if (type != nullptr && type->fOnLoaded != nullptr && mBuffer)
             {
                 success = type->fOnLoaded(*this, *mBuffer) ? 1 : 0;
@@ -397,7 +397,7 @@ s32 tResource::fFinishLoad(s32 result)
     {
         // A file whose hook accepted its header before later parts were cancelled or failed
         // (a streamed texture) made its side objects: they go before the data does.
-        const tResourceTypeRecord* type = fFindResourceType(mId.mClassId);
+        const tResourceTypeInfo* type = fFindResourceType(mId.mClassId);
         if (mHookAccepted != 0 && mBuffer->fData() != nullptr && type != nullptr &&
             type->fOnUnload != nullptr)
         {
@@ -465,13 +465,13 @@ bool tResource::fDependsOn(const tResource& target, tResourceVisitList& visited)
         return false;
     }
     visited.fPushBack(this);
-    const tResourceTypeRecord* type = fFindResourceType(mId.mClassId);
+    const tResourceTypeInfo* type = fFindResourceType(mId.mClassId);
     return type != nullptr && type->fDependsOn != nullptr && type->fDependsOn(*this, target, visited);
 }
 
 void tResource::fGetSubResources(tResourcePtrArray& out) const
 {
-    const tResourceTypeRecord* type = fFindResourceType(mId.mClassId);
+    const tResourceTypeInfo* type = fFindResourceType(mId.mClassId);
     if (type != nullptr && type->fGetSubResources != nullptr && fHasData())
     {
         type->fGetSubResources(*this, out);

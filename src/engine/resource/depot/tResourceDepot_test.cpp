@@ -212,8 +212,8 @@ TEST_F(ResourceDepot, ExplicitLoadsReadTheHeaderAndThenTheParts)
     };
     static tParts parts;
     parts = {};
-    const tResourceTypeRecord saved = *fFindResourceType(cTexture);
-    tResourceTypeRecord record = saved;
+    const tResourceTypeInfo saved = *fFindResourceType(cTexture);
+    tResourceTypeInfo record = saved;
     record.fOnLoaded = [](tResource& resource, tLoadInPlaceResourceBuffer&)
     {
         ++parts.mHooks;

@@ -91,7 +91,7 @@ Rtti::tClassId fRowClassId(const tFileTypeRow& row) noexcept
     return row.mClassId != 0 ? row.mClassId : fRawFileClassId();
 }
 
-using tRegistry = std::unordered_map<Rtti::tClassId, tResourceTypeRecord>;
+using tRegistry = std::unordered_map<Rtti::tClassId, tResourceTypeInfo>;
 
 // The registry and its address each on cache lines of their own, the address set at the first
 // use: every load and unload looks its type up, and a function's static and its guard may lie
@@ -141,8 +141,8 @@ struct tRegisterStandardTypes
         for (const tStandardType& type : cStandardTypes)
         {
             // Hooks registered before this runs (another file's start-up) are kept.
-            const tResourceTypeRecord* before = fFindResourceType(type.mClassId);
-            tResourceTypeRecord record = before != nullptr ? *before : tResourceTypeRecord();
+            const tResourceTypeInfo* before = fFindResourceType(type.mClassId);
+            tResourceTypeInfo record = before != nullptr ? *before : tResourceTypeInfo();
             record.mFlags = type.mFlags;
             record.mSizeWordOffset = type.mSizeWordOffset;
             fRegisterResourceType(type.mClassId, record);
@@ -253,14 +253,14 @@ tFilePathPtr fReplaceBWithPk(const tFilePathPtr& path) noexcept
         path, 3, [](std::string_view t) { return t.back() == 'b'; }, 1, "pk");
 }
 
-void fRegisterResourceType(Rtti::tClassId classId, const tResourceTypeRecord& record) noexcept
+void fRegisterResourceType(Rtti::tClassId classId, const tResourceTypeInfo& record) noexcept
 {
-    tResourceTypeRecord stored = record;
-    stored.mFlags |= tResourceTypeRecord::cRegistered;
+    tResourceTypeInfo stored = record;
+    stored.mFlags |= tResourceTypeInfo::cRegistered;
     fRegistry()[classId] = stored;
 }
 
-const tResourceTypeRecord* fFindResourceType(Rtti::tClassId classId) noexcept
+const tResourceTypeInfo* fFindResourceType(Rtti::tClassId classId) noexcept
 {
     tRegistry& registry = fRegistry();
     const auto found = registry.find(classId);

@@ -53,7 +53,7 @@ tFilePathPtr fReplaceBWithMl(const tFilePathPtr& path) noexcept;
 tFilePathPtr fReplaceBWithPk(const tFilePathPtr& path) noexcept;
 
 // How files of one class load. Any hook may be null.
-struct tResourceTypeRecord
+struct tResourceTypeInfo
 {
     // Files of the type are read in two stages by the explicit loader.
     static constexpr u16 cExplicitLoad = 1;
@@ -80,9 +80,9 @@ struct tResourceTypeRecord
 };
 
 // Stores the record (replacing one of the same class id); start-up registrations only.
-void fRegisterResourceType(Rtti::tClassId classId, const tResourceTypeRecord& record) noexcept;
+void fRegisterResourceType(Rtti::tClassId classId, const tResourceTypeInfo& record) noexcept;
 // The record, or null: a class without a record loads as raw bytes.
-const tResourceTypeRecord* fFindResourceType(Rtti::tClassId classId) noexcept;
+const tResourceTypeInfo* fFindResourceType(Rtti::tClassId classId) noexcept;
 // Removes a registration; for tests that register types of their own.
 void fUnregisterResourceType(Rtti::tClassId classId) noexcept;
 } // namespace Ekr

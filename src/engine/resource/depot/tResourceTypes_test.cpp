@@ -76,11 +76,11 @@ TEST(ResourceTypes, ExtensionSwaps)
 
 TEST(ResourceTypes, RegistryHoldsTheStandardTypes)
 {
-    const tResourceTypeRecord* texture = fFindResourceType(0x84E879BE);
+    const tResourceTypeInfo* texture = fFindResourceType(0x84E879BE);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->mFlags, 3);
     EXPECT_EQ(texture->mSizeWordOffset, 108);
-    const tResourceTypeRecord* table = fFindResourceType(0xA687305F);
+    const tResourceTypeInfo* table = fFindResourceType(0xA687305F);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->mFlags, 2);
     EXPECT_EQ(fFindResourceType(fRawFileClassId()), nullptr) << "raw bytes have no record";

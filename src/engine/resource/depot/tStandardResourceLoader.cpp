@@ -48,7 +48,7 @@ void fDropReadStep(void* step) noexcept
 
 tAsyncFile::tAfterRead tStandardResourceLoader::fReadStep() const
 {
-    const tResourceTypeRecord* type = fFindResourceType(mResource->fId().mClassId);
+    const tResourceTypeInfo* type = fFindResourceType(mResource->fId().mClassId);
     tResourceReadStep* step =
         type != nullptr && type->fNewReadStep != nullptr ? type->fNewReadStep(*mResource) : nullptr;
     if (step == nullptr)

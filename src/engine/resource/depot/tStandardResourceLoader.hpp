@@ -34,7 +34,7 @@ protected:
     virtual void fOnReadFailed() { fOnLoadFailed(); }
     virtual void fOnLoadSucceeded();
     virtual void fOnLoadFailed();
-    // The file reader's step for the resource's type (tResourceTypeRecord::fNewReadStep) on the
+    // The file reader's step for the resource's type (tResourceTypeInfo::fNewReadStep) on the
     // bytes of the read about to be queued; `fOnReadComplete` hands it to the buffer.
     tAsyncFile::tAfterRead fReadStep() const;
 

@@ -58,7 +58,9 @@ const tClassDescriptor& tDescribe<Str>::fDescriptor()
 {
     static constexpr tBaseDescriptor cBases[] = {{}};
     static constexpr tMemberDescriptor cMembers[] = {
-        fMember<Ptr<tStringPtrString>>(0, "tStringPtrString*", "mP", tMemberKind::cPointer, "private"), {}};
+        fDescribeMember<Ptr<tStringPtrString>>(0, "tStringPtrString*", "mP", tMemberKind::cPointer,
+                                               "private"),
+        {}};
     return fBuildClassDescriptor<Str>("tStringPtr", tClassIdSource::fRunTime(), 0, cBases, cMembers);
 }
 
@@ -67,7 +69,8 @@ const tClassDescriptor& tDescribe<Path>::fDescriptor()
 {
     static constexpr tBaseDescriptor cBases[] = {{}};
     static constexpr tMemberDescriptor cMembers[] = {
-        fMember<Ptr<tFilePathPtrString>>(0, "tFilePathPtrString*", "mP", tMemberKind::cPointer, "private"),
+        fDescribeMember<Ptr<tFilePathPtrString>>(0, "tFilePathPtrString*", "mP", tMemberKind::cPointer,
+                                                 "private"),
         {}};
     return fBuildClassDescriptor<Path>("tFilePathPtr", tClassIdSource::fRunTime(), 0, cBases, cMembers);
 }

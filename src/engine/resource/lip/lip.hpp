@@ -266,7 +266,7 @@ struct tDescribe<lip::Ptr<T>>
     static const tClassDescriptor& fDescriptor()
     {
         static constexpr tBaseDescriptor cBases[] = {{}};
-        static constexpr tMemberDescriptor cMembers[] = {fMember<lip::Ptr<T>>(0, "t*", "mP"), {}};
+        static constexpr tMemberDescriptor cMembers[] = {fDescribeMember<lip::Ptr<T>>(0, "t*", "mP"), {}};
         return fBuildClassDescriptor<lip::Ptr<T>>("tLoadInPlacePtrWrapper", tClassIdSource::fRunTime(), 0,
                                                   cBases, cMembers);
     }
@@ -327,7 +327,9 @@ struct tDescribe<lip::RuntimeObject<T, N>>
     {
         static constexpr tBaseDescriptor cBases[] = {{}};
         static constexpr tMemberDescriptor cMembers[] = {
-            fMember<lip::FixedArray<u8, N>>(0, "tObjectBuffer", "mObjectBuffer", tMemberKind::cRuntime), {}};
+            fDescribeMember<lip::FixedArray<u8, N>>(0, "tObjectBuffer", "mObjectBuffer",
+                                                    tMemberKind::cRuntime),
+            {}};
         return fBuildClassDescriptor<lip::RuntimeObject<T, N>>(
             "tLoadInPlaceRuntimeObject", tClassIdSource::fRunTime(), 0, cBases, cMembers);
     }

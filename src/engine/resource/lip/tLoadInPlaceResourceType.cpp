@@ -396,13 +396,13 @@ const lip::tLoadInPlaceFileBase* fFileOf(const tResource& resource) noexcept
     return fStateOf(*file) != nullptr ? file : nullptr;
 }
 
-bool fTypeDependsOn(const tResource& resource, const tResource& target, tResourceVisitList& visited)
+bool fLoadInPlaceDependsOn(const tResource& resource, const tResource& target, tResourceVisitList& visited)
 {
     const lip::tLoadInPlaceFileBase* file = fFileOf(resource);
     return file != nullptr && fDependsOn(*file, target, visited);
 }
 
-void fTypeGetSubResources(const tResource& resource, tResourcePtrArray& out)
+void fLoadInPlaceGetSubResources(const tResource& resource, tResourcePtrArray& out)
 {
     if (const lip::tLoadInPlaceFileBase* file = fFileOf(resource))
     {
@@ -418,16 +418,16 @@ void fTypeGetSubResources(const tResource& resource, tResourcePtrArray& out)
 void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlaceFileType& type) noexcept
 {
     fTypes()[classId] = type;
-    tResourceTypeRecord record;
-    if (const tResourceTypeRecord* before = fFindResourceType(classId))
+    tResourceTypeInfo record;
+    if (const tResourceTypeInfo* before = fFindResourceType(classId))
     {
         record = *before;
     }
     record.fOnLoaded = &fOnLoaded;
     record.fNewReadStep = &fNewReadStep;
     record.fOnUnload = &fOnUnload;
-    record.fDependsOn = &fTypeDependsOn;
-    record.fGetSubResources = &fTypeGetSubResources;
+    record.fDependsOn = &fLoadInPlaceDependsOn;
+    record.fGetSubResources = &fLoadInPlaceGetSubResources;
     fRegisterResourceType(classId, record);
 }
 

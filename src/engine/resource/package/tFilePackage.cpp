@@ -131,8 +131,8 @@ tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index
                                    entry.mNumRawFileBytesUncompressed,
                                    (entry.mFlags & cPackageEntryCompressed) != 0 ? 1u : 0u};
     const tAsyncFilePtr request = tAsyncFile::fCreateRead(*mFile, entry.mRawFileOffset);
-    const tResourceTypeRecord* type = fFindResourceType(resource.fId().mClassId);
-    const bool explicitLoad = type != nullptr && (type->mFlags & tResourceTypeRecord::cExplicitLoad) != 0;
+    const tResourceTypeInfo* type = fFindResourceType(resource.fId().mClassId);
+    const bool explicitLoad = type != nullptr && (type->mFlags & tResourceTypeInfo::cExplicitLoad) != 0;
     if (!explicitLoad || range.mCompressed != 0)
     {
         return new tFilePackageResourceLoader(resource, request, range, mFile->fLastWriteTime());

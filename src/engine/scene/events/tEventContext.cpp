@@ -24,7 +24,7 @@ template <typename tKind>
 const tClassDescriptor& fDescribeEventContextKind(const char* name, tClassIdSource id,
                                                   tMemberDescriptor (*value)(u32 offset))
 {
-    static const tBaseDescriptor cBases[] = {fBase<tEventContext>(0, "tEventContext"), {}};
+    static const tBaseDescriptor cBases[] = {fDescribeBase<tEventContext>(0, "tEventContext"), {}};
     static const tMemberDescriptor cMembers[] = {value(fValueOffset<tKind>()), {}};
     return fBuildNativeClassDescriptor<tKind>(name, id, 1, cBases, cMembers);
 }
@@ -48,7 +48,7 @@ const tClassDescriptor& tDescribe<tStringEventContext>::fDescriptor()
 {
     return fDescribeEventContextKind<tStringEventContext>(
         "tStringEventContext", tClassIdSource::fFixed(tStringEventContext::fKindClassId()),
-        [](u32 offset) { return fMember<lip::Str>(offset, "tStringPtr", "mValue"); });
+        [](u32 offset) { return fDescribeMember<lip::Str>(offset, "tStringPtr", "mValue"); });
 }
 
 template <>
@@ -56,7 +56,7 @@ const tClassDescriptor& tDescribe<tIntEventContext>::fDescriptor()
 {
     return fDescribeEventContextKind<tIntEventContext>(
         "tIntEventContext", tClassIdSource::fFixed(tIntEventContext::fKindClassId()),
-        [](u32 offset) { return fMember<s32>(offset, "s32", "mValue"); });
+        [](u32 offset) { return fDescribeMember<s32>(offset, "s32", "mValue"); });
 }
 
 // The bool is one byte, described as such.
@@ -65,7 +65,7 @@ const tClassDescriptor& tDescribe<tBoolEventContext>::fDescriptor()
 {
     return fDescribeEventContextKind<tBoolEventContext>(
         "tBoolEventContext", tClassIdSource::fFixed(tBoolEventContext::fKindClassId()),
-        [](u32 offset) { return fMember<u8>(offset, "bool", "mValue"); });
+        [](u32 offset) { return fDescribeMember<u8>(offset, "bool", "mValue"); });
 }
 
 // A script object is a handle into the VM, not a described type.
@@ -82,7 +82,7 @@ const tClassDescriptor& tDescribe<tVec3fEventContext>::fDescriptor()
 {
     return fDescribeEventContextKind<tVec3fEventContext>(
         "tVec3fEventContext", tClassIdSource::fRunTime(),
-        [](u32 offset) { return fMember<Math::tVec3f>(offset, "Math::tVec3f", "mValue"); });
+        [](u32 offset) { return fDescribeMember<Math::tVec3f>(offset, "Math::tVec3f", "mValue"); });
 }
 
 namespace

@@ -18,7 +18,9 @@ const tClassDescriptor& tDescribe<tEntityDef>::fDescriptor()
     using T = tEntityDef;
     static constexpr tBaseDescriptor cBases[] = {
         fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"),
-        fBase<tEntityDefProperties>(static_cast<u32>(offsetof(T, mProperties)), "tEntityDefProperties"), {}};
+        fDescribeBase<tEntityDefProperties>(static_cast<u32>(offsetof(T, mProperties)),
+                                            "tEntityDefProperties"),
+        {}};
     static constexpr tMemberDescriptor cMembers[] = {EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
                                                      EKR_RTTI_MEMBER(T, mObjectToLocal, "Math::tMat3f"),
                                                      EKR_RTTI_MEMBER(T, mLocalToObject, "Math::tMat3f"),

@@ -144,7 +144,8 @@ const tClassDescriptor& tDescribe<tEntityData>::fDescriptor()
     using T = tEntityData;
     static constexpr tBaseDescriptor cBases[] = {
         fUndescribedBase<tSerializableBaseClass>(0, "Rtti::tSerializableBaseClass"),
-        fBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"), {}};
+        fDescribeBase<lip::tRefCounter>(static_cast<u32>(offsetof(T, mRefCounter)), "tRefCounter"),
+        {}};
     static constexpr tMemberDescriptor cMembers[] = {{}};
     return fBuildClassDescriptor<T>("tEntityData", tClassIdSource::fFixed(FixedId::tEntityData), 1, cBases,
                                     cMembers);
@@ -166,7 +167,9 @@ const tClassDescriptor& tDescribe<tSceneGraphFile>::fDescriptor()
     using T = tSceneGraphFile;
     static constexpr tBaseDescriptor cBases[] = {
         EKR_RTTI_BASE(T, "tLoadInPlaceFileBase"),
-        fBase<tEntityDefProperties>(static_cast<u32>(offsetof(T, mProperties)), "tEntityDefProperties"), {}};
+        fDescribeBase<tEntityDefProperties>(static_cast<u32>(offsetof(T, mProperties)),
+                                            "tEntityDefProperties"),
+        {}};
     static constexpr tMemberDescriptor cMembers[] = {
         EKR_RTTI_MEMBER(T, mBounds, "Math::tAabbf"),
         EKR_RTTI_MEMBER(T, mSkeletonBinding, "Math::tMat3f"),

@@ -15,6 +15,7 @@
 #include "engine/math/tCylinder.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tObb.hpp"
+#include "engine/math/tPlane.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/math/tTriangle.hpp"
@@ -58,6 +59,13 @@ public:
     // edges of two triangles.
     virtual void fAddPlane(const Math::tVec3f& normal, const Math::tVec3f& point, f32 halfSize,
                            const Math::tVec4f& colour);
+    // The half-space's boundary plane drawn about a point of it (the navigation graph's corridor
+    // sides): its normal's square of the given half size.
+    void fAddHalfSpace(const Math::tPlanef& plane, const Math::tVec3f& point, f32 halfSize,
+                       const Math::tVec4f& colour)
+    {
+        fAddPlane(plane.fNormal(), point, halfSize, colour);
+    }
     // A line from the ray's origin to its end.
     virtual void fAddRay(const Math::tRayf& ray, const Math::tVec4f& colour);
     // The three edges.

@@ -158,7 +158,7 @@ void fScriptCurrentLevelSet(tGameApp& app, const Ekr::tScriptObject& level)
 
 Ekr::s32 fScriptSpawningCurrentLevel(tGameApp* app)
 {
-    return app->fSpawningLevel() ? 1 : 0;
+    return app->fSpawningCurrentLevel() ? 1 : 0;
 }
 
 bool fScriptHasInvite(tGameApp* app)

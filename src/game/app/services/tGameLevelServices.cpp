@@ -1006,7 +1006,7 @@ Ekr::s32 tGameProfileServices::fLevelDlcNumber(Ekr::s32 table, Ekr::s32 row) con
 
 void tGameProfileServices::fQueueSave(Ekr::tSaveTask* task)
 {
-    mApp.fQueueSaveTask(task);
+    mApp.fQueueSave(task);
 }
 
 bool tGameProfileServices::fSavesBusy() const

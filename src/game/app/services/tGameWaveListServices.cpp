@@ -119,6 +119,19 @@ void tGameWaveListServices::fIncStat(Ekr::u32 index, const char* stat, Ekr::f32 
     }
 }
 
+void tGameWaveListServices::fMaxStat(Ekr::u32 index, const char* stat, Ekr::f32 value)
+{
+    if (tPlayer* player = mApp.fPlayer(index))
+    {
+        player->fStats().fMaxStat(Ekr::tStringPtr(stat), value);
+    }
+}
+
+Ekr::s32 tGameWaveListServices::fChallengeMode()
+{
+    return mApp.fCurrentLevelLoadInfo().mChallengeMode;
+}
+
 void tGameWaveListServices::fAddTimeSaved(Ekr::u32 index, Ekr::f32 seconds)
 {
     if (tPlayer* player = mApp.fPlayer(index))

@@ -69,7 +69,7 @@ const tShadowRow& fShadowRow(Ekr::s32 level) noexcept
 // The ten settings of the options screen: name, kind, option keys, option descriptions (none
 // where the first is null) and the setting's own description.
 constexpr Ekr::u32 cMostOptions = 4;
-struct tOption
+struct tGraphicsOption
 {
     const char* mName;
     Ekr::s32 mType;
@@ -79,7 +79,7 @@ struct tOption
     const char* mDesc;
 };
 constexpr Ekr::s32 cList = tAppGraphicsSettings::cOptionList;
-constexpr tOption cOptions[tAppGraphicsSettings::cSettingCount] = {
+constexpr tGraphicsOption cOptions[tAppGraphicsSettings::cSettingCount] = {
     {"Graphics_Resolution",
      cList,
      4,
@@ -125,12 +125,12 @@ constexpr tOption cOptions[tAppGraphicsSettings::cSettingCount] = {
     {"Graphics_Ssao", cList, 2, {"Graphics_Ssao_Disabled", "Graphics_Ssao_Enabled"}, {}, nullptr},
 };
 
-const tOption* fOption(Ekr::s32 setting) noexcept
+const tGraphicsOption* fOption(Ekr::s32 setting) noexcept
 {
     return setting >= 0 && setting < tAppGraphicsSettings::cSettingCount ? &cOptions[setting] : nullptr;
 }
 
-bool fHasOption(const tOption& entry, Ekr::s32 option) noexcept
+bool fHasOption(const tGraphicsOption& entry, Ekr::s32 option) noexcept
 {
     return option >= 0 && static_cast<Ekr::u32>(option) < entry.mOptionCount;
 }
@@ -525,7 +525,7 @@ Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
 void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
                                              Ekr::Gfx::tAppScreen* screen) noexcept
 {
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     if (entry == nullptr || entry->mType != cOptionList || (setting != 0 && !fHasOption(*entry, option)))
     {
         return;
@@ -566,7 +566,7 @@ void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
 
 Ekr::s32 tAppGraphicsSettings::fSettingType(Ekr::s32 setting) noexcept
 {
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     return entry != nullptr ? entry->mType : 0;
 }
 
@@ -576,31 +576,31 @@ Ekr::s32 tAppGraphicsSettings::fSettingOptionCount(Ekr::s32 setting) noexcept
     {
         return static_cast<Ekr::s32>(fModes().fCount());
     }
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     return entry != nullptr ? static_cast<Ekr::s32>(entry->mOptionCount) : 0;
 }
 
 const char* tAppGraphicsSettings::fSettingName(Ekr::s32 setting) noexcept
 {
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     return entry != nullptr ? entry->mName : nullptr;
 }
 
 const char* tAppGraphicsSettings::fSettingDesc(Ekr::s32 setting) noexcept
 {
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     return entry != nullptr ? entry->mDesc : nullptr;
 }
 
 const char* tAppGraphicsSettings::fSettingOptionKey(Ekr::s32 setting, Ekr::s32 option) noexcept
 {
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     return entry != nullptr && fHasOption(*entry, option) ? entry->mOptions[option] : nullptr;
 }
 
 const char* tAppGraphicsSettings::fSettingOptionDescKey(Ekr::s32 setting, Ekr::s32 option) noexcept
 {
-    const tOption* const entry = fOption(setting);
+    const tGraphicsOption* const entry = fOption(setting);
     return entry != nullptr && setting != 0 && fHasOption(*entry, option) ? entry->mOptionDescs[option]
                                                                           : nullptr;
 }

@@ -78,7 +78,7 @@ void tNetActionRecord::fRegisterClasses()
                    {
                        for (const tRecordClassEntry& entry : cClasses)
                        {
-                           Rtti::tNativeClass native;
+                           Rtti::tClassFactoryEntry native;
                            native.mCreate = entry.mNew;
                            native.mFamily = fFamily();
                            Rtti::fRegisterNativeClass(entry.mId, native);
@@ -95,7 +95,7 @@ tNetActionRecordPtr tNetActionRecord::fCreate(Rtti::tClassId id)
 {
     fRegisterClasses();
     // Only the family's own classes: an id of another family is never made here.
-    const Rtti::tNativeClass* native = Rtti::fFindNativeClass(id, fFamily());
+    const Rtti::tClassFactoryEntry* native = Rtti::fFindNativeClass(id, fFamily());
     if (native == nullptr || native->mCreate == nullptr)
     {
         return tNetActionRecordPtr();

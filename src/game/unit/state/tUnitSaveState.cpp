@@ -18,7 +18,7 @@ const void* tUnitSaveState::fFamily() noexcept
 
 void tUnitSaveState::fRegisterLoadInPlace()
 {
-    Ekr::Rtti::tNativeClass native;
+    Ekr::Rtti::tClassFactoryEntry native;
     native.mCreate = [](Ekr::u32) -> void* { return new tUnitSaveState(); };
     native.mFamily = fFamily();
     Ekr::Rtti::fRegisterNativeClass(cClassId, native);
@@ -26,7 +26,7 @@ void tUnitSaveState::fRegisterLoadInPlace()
 
 Ekr::tRefCounterPtr<tUnitSaveState> tUnitSaveState::fCreate(Ekr::Rtti::tClassId id)
 {
-    const Ekr::Rtti::tNativeClass* native = Ekr::Rtti::fFindNativeClass(id, fFamily());
+    const Ekr::Rtti::tClassFactoryEntry* native = Ekr::Rtti::fFindNativeClass(id, fFamily());
     return native != nullptr && native->mCreate != nullptr
                ? tUnitSaveStatePtr(static_cast<tUnitSaveState*>(native->mCreate(0)))
                : tUnitSaveStatePtr();

@@ -88,7 +88,7 @@ protected:
     }
     static void fStartPath(tAirborneLogic& aircraft, Ekr::tPathEntity* start)
     {
-        aircraft.fUnitPath()->fAddSequenceEntry(fEntry(start));
+        aircraft.fUnitPath()->fAppendSegment(fEntry(start));
         aircraft.fUnitPath()->fStartPathSequence();
     }
     static void fFrame(tAirborneLogic& aircraft)

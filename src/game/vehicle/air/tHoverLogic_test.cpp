@@ -136,7 +136,7 @@ TEST_F(HoverRoad, TheAutopilotHoldsTheHeightFacesAheadAndFliesItsRoadToTheGoal)
     Ekr::tPathEntity* a = fPoint("road", tVec3f(30.0f, 16.0f, 40.0f));
     a->fLinkNext(*fPoint(nullptr, tVec3f(30.0f, 16.0f, 80.0f)));
     fGoalBox(tVec3f(20.0f, 6.0f, 70.0f), tVec3f(40.0f, 26.0f, 90.0f));
-    gunship.fUnitPath()->fAddSequenceEntry(fEntry(a));
+    gunship.fUnitPath()->fAppendSegment(fEntry(a));
     gunship.fUnitPath()->fStartPathSequence();
     input = gunship.fAutopilotInput();
     EXPECT_EQ(input.mFlags[0], 1);
@@ -169,7 +169,7 @@ TEST_F(HoverRoad, AStoppedHelicopterBrakesAndItsProbeOnTheGroundLands)
 {
     tCountingHover& gunship = fHelicopter(tVec3f(0.0f, 10.0f, 0.0f));
     Ekr::tPathEntity* a = fPoint("road", tVec3f(0.0f, 10.0f, 40.0f));
-    gunship.fUnitPath()->fAddSequenceEntry(fEntry(a));
+    gunship.fUnitPath()->fAppendSegment(fEntry(a));
     gunship.fUnitPath()->fStartPathSequence();
     gunship.fUnitPath()->fWait();
     ASSERT_EQ(gunship.fUnitPath()->fPathMode(), tUnitPath::PATH_MODE_STOP);

@@ -104,7 +104,7 @@ TEST_F(Breakables, SaveStatesCarryTheDamageStateAndAreMadeByClassId)
     EXPECT_FALSE(read->fSerialize(in)) << "nothing left to read";
     EXPECT_TRUE(tUnitSaveState::fCreate(tUnitSaveState::cClassId));
     // A native class of another family is no save state.
-    Ekr::Rtti::tNativeClass stranger;
+    Ekr::Rtti::tClassFactoryEntry stranger;
     stranger.mCreate = [](Ekr::u32) -> void* { return nullptr; };
     Ekr::Rtti::fRegisterNativeClass(0x5AFE5AFE, stranger);
     EXPECT_FALSE(tUnitSaveState::fCreate(0x5AFE5AFE));

@@ -30,7 +30,7 @@ bool tBreakableSaveState::fSerialize(Ekr::tBinaryStream& stream)
 
 void tBreakableSaveState::fRegisterLoadInPlace()
 {
-    Ekr::Rtti::tNativeClass native;
+    Ekr::Rtti::tClassFactoryEntry native;
     native.mCreate = [](Ekr::u32) -> void* { return new tBreakableSaveState(); };
     native.mFamily = tUnitSaveState::fFamily();
     Ekr::Rtti::fRegisterNativeClass(cClassId, native);

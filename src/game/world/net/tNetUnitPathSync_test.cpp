@@ -59,7 +59,7 @@ protected:
     tRoadWalker* fWalkerOnPath(bool authority)
     {
         tRoadWalker* walker = fWalker(tVec3f(0.0f, 0.0f, 0.0f));
-        walker->mPath.fAddSequenceEntry(fEntry(mS));
+        walker->mPath.fAppendSegment(fEntry(mS));
         walker->mPath.fStartPathSequence();
         mSyncs.emplace_back(new tNetUnitPathSync(authority, 1));
         mSyncs.back()->fAttach(*walker, 7);

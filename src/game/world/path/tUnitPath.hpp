@@ -107,7 +107,7 @@ public:
     // Sequences -----------------------------------------------------------------------------
 
     // An entry for the point: no budget, no waits, a random lane, no refresh.
-    void fAddSequenceEntry(const tPathSequenceEntry& entry) { mSequence.push_back(entry); }
+    void fAppendSegment(const tPathSequenceEntry& entry) { mSequence.push_back(entry); }
     void fAddPath(Ekr::tPathEntity* start);
     Ekr::u32 fSequenceCount() const noexcept { return static_cast<Ekr::u32>(mSequence.size()); }
     // Entry i of the sequence; null past the count.

@@ -75,7 +75,7 @@ TEST_F(UnitPath, ClosedNextPointsLeadToTheParentPointAndNoNextPointEndsThePath)
     child->fLinkNext(*closed);
     fWaypoint(closed).fSetAccessible(0);
     tUnitPath path;
-    path.fAddSequenceEntry(fEntry(child));
+    path.fAppendSegment(fEntry(child));
     path.fStartPathSequence();
     ASSERT_EQ(path.fEnqueueWaypoint(), 1);
     EXPECT_EQ(path.fRingAt(1), parent);
@@ -91,7 +91,7 @@ TEST_F(UnitPath, ClosedNextPointsLeadToTheParentPointAndNoNextPointEndsThePath)
     tPathEntity* e = fPoint("e", {10, 0, 0});
     s->fLinkNext(*e);
     tRoadWalker* walker = fWalker({0, 0, -5});
-    walker->mPath.fAddSequenceEntry(fEntry(s));
+    walker->mPath.fAppendSegment(fEntry(s));
     walker->mPath.fStartPathSequence();
     EXPECT_EQ(walker->fEventCount(cFollow), 1u);
     fWalk(*walker, 100);
@@ -106,7 +106,7 @@ TEST_F(UnitPath, ClosedNextPointsLeadToTheParentPointAndNoNextPointEndsThePath)
     // The same with FLAG_LOOP on s: after e the unit starts again from s.
     s->fAddGameTags(tUnitPath::cTagLoop);
     tRoadWalker* looper = fWalker({0, 0, -5});
-    looper->mPath.fAddSequenceEntry(fEntry(s));
+    looper->mPath.fAppendSegment(fEntry(s));
     looper->mPath.fStartPathSequence();
     fWalk(*looper, 30);
     EXPECT_EQ(looper->mPath.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
@@ -128,7 +128,7 @@ TEST_F(UnitPath, ArrivalToleranceBudgetsAndDegenerateSegments)
     p2->fLinkNext(*p3);
     p3->fLinkNext(*p4);
     tRoadWalker* walker = fWalker({0.99f, 5.0f, 0.0f});
-    walker->mPath.fAddSequenceEntry(fEntry(p0, 25.0f));
+    walker->mPath.fAppendSegment(fEntry(p0, 25.0f));
     walker->mPath.fStartPathSequence();
     walker->mPath.fUpdate(0.1f);
     ASSERT_EQ(walker->mReached.size(), 2u) << "started at p0 and reached it";
@@ -161,7 +161,7 @@ TEST_F(UnitPath, ArrivalToleranceBudgetsAndDegenerateSegments)
     d1->fLinkNext(*d2);
     tRoadWalker* still = fWalker({5, 0, 5});
     still->mPath.fSetLookAhead(2);
-    still->mPath.fAddSequenceEntry(fEntry(d0));
+    still->mPath.fAppendSegment(fEntry(d0));
     still->mPath.fStartPathSequence();
     still->mPath.fUpdate(0.1f);
     ASSERT_EQ(still->mPath.fPreviousWaypoint(), d0);
@@ -178,8 +178,8 @@ TEST_F(UnitPath, SequencesLoopWaitAndResume)
     s1->fLinkNext(*e1);
     s2->fLinkNext(*e2);
     tRoadWalker* walker = fWalker({0, 0, 0});
-    walker->mPath.fAddSequenceEntry(fEntry(s1));
-    walker->mPath.fAddSequenceEntry(fEntry(s2));
+    walker->mPath.fAppendSegment(fEntry(s1));
+    walker->mPath.fAppendSegment(fEntry(s2));
     walker->mPath.fSetLoopPaths(true);
     walker->mPath.fStartPathSequence();
     bool second = false;
@@ -276,7 +276,7 @@ TEST_F(UnitPath, NavigatorFailuresCallThePathFailureHandlerWithOne)
     {
         tRoadWalker* walker = fWalker({0, 0, -5});
         walker->mPath.fSetNavigator(std::make_unique<tRefusingNavigator>(status));
-        walker->mPath.fAddSequenceEntry(fEntry(s));
+        walker->mPath.fAppendSegment(fEntry(s));
         walker->mPath.fStartPathSequence();
         walker->mPath.fUpdate(0.1f);
         const bool fails = status == 2 || status == 3;
