@@ -124,12 +124,51 @@ bool fWithinFrames(const tAtTheWindow& at, unsigned long frames, const tTest& te
     return true;
 }
 
+// The hover panel of the sample tree (gui/scripts/hud/rtshovertext.nut), in the HUD's 1280 x
+// 720 units from its control's point, which stands 15 below where the hero's feet show (the
+// hero has no selection shapes: no radius to stand off by): a dark panel 120 wide from 64 to 36
+// above it and, in it, the health bar, 112 wide (full) from 44 to 40 above. At half scale in a
+// 640 x 360 window. Over the ground the panel darkens what it covers to 0.4 of it; the name's
+// text (11 characters 8 wide, centred) leaves the panel's two ends dark. With the pointer away
+// from the hero neither shows there.
+void fExpectTheHoverPanel(const fs::path& away, const fs::path& hovered, int width, int height)
+{
+    const auto [feetX, feetY] = fSeenOnTheSkirmishLevel(0.0, 0.0, cSpawnZ, width, height);
+    const double x = feetX;
+    const double y = feetY + 15.0 * cStageScale;
+    const auto dark = [](const tRgb& p) { return std::max({p.mRed, p.mGreen, p.mBlue}) < 100; };
+    const auto green = [](const tRgb& p) { return fNear(p, tRgb{89, 209, 89}, 30); };
+    const auto ends = [&](const tFrame& frame)
+    {
+        const double top = y - 62.0 * cStageScale;
+        const double bottom = y - 46.0 * cStageScale;
+        return fCountIn(frame, x - 58.0 * cStageScale, top, x - 46.0 * cStageScale, bottom, dark) +
+               fCountIn(frame, x + 46.0 * cStageScale, top, x + 58.0 * cStageScale, bottom, dark);
+    };
+    const auto bar = [&](const tFrame& frame)
+    {
+        return fCountIn(frame, x - 54.0 * cStageScale, y - 45.0 * cStageScale, x + 54.0 * cStageScale,
+                        y - 39.0 * cStageScale, green);
+    };
+    tFrame before;
+    tFrame over;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(away, before, error)) << away << ": " << error;
+    ASSERT_TRUE(fReadPngFrame(hovered, over, error)) << hovered << ": " << error;
+    // The two ends: 2 x 6 by 8 pixels.
+    EXPECT_GE(ends(over), 80) << hovered << ": the panel's ends by " << x << "," << y;
+    EXPECT_LE(ends(before), 8) << away;
+    EXPECT_GE(bar(over), 60) << hovered << ": the health bar";
+    EXPECT_LE(bar(before), 8) << away;
+}
+
 // The person, in a 640 x 360 window of the shipped tree started with `--level skirmish_level`
 // (the level "Play" starts), with the user's graphics settings of the tests' trees:
 // - A key (space) brings in the first player; a click on "Play" starts the skirmish level.
 // - Once the level's sentry has fallen to the first rifleman (from then on nobody stands between
-//   the hero and him), the pointer on the hero where the strategy camera shows it, and E, take
-//   the hero over: the hero's line says so.
+//   the hero and him), the pointer goes on the hero where the strategy camera shows it: the RTS
+//   cursor hovers it, selecting it for the player, and its hover panel shows over it. E then
+//   takes the hero over: the hero's line says so.
 // - W held walks the hero north from its spawn point along its line toward the rifleman, until
 //   the level's line puts it within its rifle's sure reach of him, and is let go.
 // - The left button then fires the rifle, once at each click, until the rifleman falls (at most
@@ -169,6 +208,8 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     bool withinReach = false;
     bool riflemanFell = false;
     int clicks = 0;
+    fs::path away;
+    fs::path hovered;
     std::optional<fs::path> ended;
     fs::path kills;
     bool closeSent = false;
@@ -221,8 +262,11 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
         {
             return;
         }
+        at.fWaitFrames(5);
+        away = fNewestFrame(folder);
         at.fMoveTo(heroX, heroY);
         at.fWaitFrames(10);
+        hovered = fNewestFrame(folder);
         at.fKey("e");
         takenOver =
             fWithinFrames(at, 600, [&] { return log.fSeen("Hero SAMPLE_HERO taken over by a player"); });
@@ -270,6 +314,7 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     ASSERT_TRUE(takenOver) << "E over the hero at " << heroX << "," << heroY << " took nothing over\n"
                            << errors;
     EXPECT_EQ(fLinesWith(errors, {"Hero SAMPLE_HERO taken over by a player"}), 1) << errors;
+    fExpectTheHoverPanel(away, hovered, width, height);
     ASSERT_TRUE(withinReach) << "W never walked the hero within reach\n" << errors;
 
     // The hero walked from its spawn point north along its line: each of the level's lines finds

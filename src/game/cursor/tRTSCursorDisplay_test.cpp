@@ -62,9 +62,9 @@ TEST_F(RTSCursorDisplay, AMouseShowsNoCursorCirclesOrArrowsButTheTurretsRings)
     for (const bool mouse : {false, true})
     {
         tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, mouse);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, mouse, false);
         EXPECT_EQ(display.fCursor().fLineCount(), mouse ? 0u : 120u) << mouse;
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), mouse);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), mouse, false);
         EXPECT_EQ(display.fCursor().fLineCount(), mouse ? 0u : 60u) << mouse;
         EXPECT_EQ(display.fArrows().fQuadCount(), mouse ? 0u : 2u) << mouse;
         EXPECT_EQ(display.fRangeRing().fQuadCount(), cRing) << "a full circle without a facing";
@@ -91,14 +91,14 @@ TEST_F(RTSCursorDisplay, ATurretsArcRingsAndTheirRebuildOnANewFacing)
         tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
         for (int frame = 0; frame < 3; ++frame)
         {
-            display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+            display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
         }
         EXPECT_EQ(display.fRangeRing().fQuadCount(), c.mQuads) << c.mMinimum;
         EXPECT_EQ(display.fRangeLegs().fQuadCount(), 2 * cLeg);
         EXPECT_EQ(display.fRingBuilds(), 1u);
         turret->fSetFacingIndex(1);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
         EXPECT_EQ(display.fRingBuilds(), 2u);
         // The ring points' heights went to the first station: the turret stands at height 3
         // and no ground lies under it.
@@ -158,10 +158,10 @@ TEST_F(RTSCursorDisplay, RingsFadeInOverATurretAndOutOverAnyOtherUnit)
     Ekr::tRefCounterPtr<Ekr::tEntity> soldier(new Ekr::tEntity());
     soldier->fAcquireLogic(new tUnitLogic());
     tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
-    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
     EXPECT_FLOAT_EQ(display.fRingAlpha(), 0.146f * 0.25f);
     EXPECT_FLOAT_EQ(display.fCursorAlpha(), 0.0f);
-    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false, false);
     const f32 ring = 0.146f * 0.25f * 0.75f;
     EXPECT_FLOAT_EQ(display.fRingAlpha(), ring);
     EXPECT_FLOAT_EQ(display.fRangeRing().mTint.w, ring);
@@ -170,7 +170,7 @@ TEST_F(RTSCursorDisplay, RingsFadeInOverATurretAndOutOverAnyOtherUnit)
 
     const tVec4f saved = tRTSCursorDisplay::fRangeRingTint();
     tRTSCursorDisplay::fRangeRingTint().w = 0.0f;
-    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false, false);
     EXPECT_FLOAT_EQ(display.fCursorAlpha(), 1.0f);
     tRTSCursorDisplay::fRangeRingTint() = saved;
 }
@@ -197,7 +197,7 @@ TEST_F(RTSCursorDisplay, OtherPlayersCursorsShowOnlyInMultiplayerInTheirTeamsCol
     {
         tRTSCursorDisplay display(c.mPlayer, true, c.mCoOp);
         display.fSetMode(0);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, false, false);
         ASSERT_NE(display.fOtherCursor(), nullptr);
         EXPECT_EQ(display.fOtherCursor()->mHidden, c.mHidden);
         // The larger circle's near vertex (angle pi) has the full colour.

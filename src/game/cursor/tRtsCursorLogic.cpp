@@ -356,8 +356,12 @@ void tRtsCursorLogic::fActST(f32 dt)
     frame.fSetOrientation(forward, cWorldUp);
     frame.fSetTranslation(at);
     Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    // The hover panel shows what the cursor hovers while the player uses no unit and buys
+    // nothing.
+    const bool hoverText = hovered != nullptr && player->fCurrentUnitLogic() == nullptr &&
+                           !(mPurchaseMenu && mPurchaseMenu->fIsOpen());
     mDisplay.fUpdate(dt, frame, cHoverRadius, hovered != nullptr ? hovered : mGhost.fGetRawPtr(),
-                     player->fGameController().fIsKeyboardMouse());
+                     player->fGameController().fIsKeyboardMouse(), hoverText);
     mDisplay.fSetMode(gCursorShow ? fComputeMode() : 2);
 }
 
