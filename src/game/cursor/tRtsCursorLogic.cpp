@@ -18,6 +18,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/vehicle/tBatteryChargerLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
@@ -691,6 +692,14 @@ void tRtsCursorLogic::fGetUnitMenu()
     else if (auto* const hero = Ekr::fLogicCast<tUserControllableCharacterLogic>(hovered->fLogic()))
     {
         mUnitMenu = hero->fCreateMenu(*player);
+    }
+    else if (tGeneratorLogic* const generator = tGeneratorLogic::fFromEntity(hovered))
+    {
+        // A player's own generator offers the waves the player may send from it.
+        if (generator->fCanBeUsedBy(*player))
+        {
+            generator->fCreateRadialMenu(mUnitMenu, *player);
+        }
     }
     if (mUnitMenu)
     {
