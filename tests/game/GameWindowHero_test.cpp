@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -191,7 +191,7 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     const tMovieObject& outcome = results.at("outcome");
     const tRgb victory = results.at("outcome.victory").mColour;
     // The hero's middle, 0.9 above its spawn point.
-    const auto [heroX, heroY] = fSeenOnTheSkirmishLevel(0.0, 0.9, cSpawnZ, width, height);
+    const std::array<int, 2> hero = fSeenOnTheSkirmishLevel(0.0, 0.9, cSpawnZ, width, height);
 
     const fs::path folder = tree.fTree() / "frames";
     TestSupport::tChildRun run =
@@ -264,7 +264,7 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
         }
         at.fWaitFrames(5);
         away = fNewestFrame(folder);
-        at.fMoveTo(heroX, heroY);
+        at.fMoveTo(hero[0], hero[1]);
         at.fWaitFrames(10);
         hovered = fNewestFrame(folder);
         at.fKey("e");
@@ -293,7 +293,6 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
                 fWithinFrames(at, 60, [&] { return log.fSeen("Skirmish: skirmish_rifleman_0 destroyed"); });
         }
         // The match lasts twenty seconds of game time; a frame is at most 1/15 s of it.
-        std::optional<fs::path> shown;
         if (fWithinFrames(at, 6000, [&] { return frameShows(outcome, victory, 100); }))
         {
             ended = fNewestFrame(folder);
@@ -311,7 +310,7 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     EXPECT_EQ(fLinesWith(errors, {"Level levels\\skirmish\\skirmish.ekrml (map type 5, row 1) running"}), 1)
         << errors;
     ASSERT_TRUE(sentryFell) << errors;
-    ASSERT_TRUE(takenOver) << "E over the hero at " << heroX << "," << heroY << " took nothing over\n"
+    ASSERT_TRUE(takenOver) << "E over the hero at " << hero[0] << "," << hero[1] << " took nothing over\n"
                            << errors;
     EXPECT_EQ(fLinesWith(errors, {"Hero SAMPLE_HERO taken over by a player"}), 1) << errors;
     fExpectTheHoverPanel(away, hovered, width, height);
