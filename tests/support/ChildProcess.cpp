@@ -201,6 +201,8 @@ tChildResult fRunChild(const tChildRun& run)
         std::string* texts[2] = {&result.mOutput, &result.mErrors};
         int open = 2;
         bool noticed = false;
+        // Where the first line of standard error not yet handed to mOnErrorLine starts.
+        std::size_t linesSeen = 0;
         // What the program wrote within the time given (ms), read as it comes.
         const auto fReadFor = [&](int ms)
         {
@@ -235,6 +237,12 @@ tChildResult fRunChild(const tChildRun& run)
                 {
                     run.mOnNotice();
                 }
+            }
+            for (std::size_t end = result.mErrors.find('\n', linesSeen);
+                 run.mOnErrorLine && end != std::string::npos; end = result.mErrors.find('\n', linesSeen))
+            {
+                run.mOnErrorLine(result.mErrors.substr(linesSeen, end - linesSeen));
+                linesSeen = end + 1;
             }
         };
         // The caller's steps run beside the reading: a program that writes more than a pipe

@@ -46,6 +46,9 @@ struct tChildRun
     // standard error first holds this text (a test starts what depends on the program then).
     std::string mNoticeWhen;
     std::function<void()> mOnNotice;
+    // When set: called with each whole line of standard error (without its line end) as it
+    // comes, on the thread running the program (a test follows the program's state by it).
+    std::function<void(const std::string&)> mOnErrorLine;
     // How long the program may run (a server: how long it may take to print its first line), in
     // milliseconds, or cUntilTestLimit. A program the test waits for to end by itself keeps the
     // default: its time on a loaded machine or under a sanitizer is no part of what is tested.

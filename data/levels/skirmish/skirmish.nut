@@ -3,8 +3,8 @@
 // player the sample hero at the spawn point. The sentry and the riflemen get their logics here;
 // the riflemen carry the skirmish rifle and fire at what comes within its reach. The match is
 // won 20 s into the level, after a line giving each hero's hit points. Its lines: "Skirmish:
-// hero I at X Z" as a hero comes, "Skirmish: NAME destroyed", "Skirmish: hero I has H of M hit
-// points".
+// hero I at X Z" as a hero comes, "Skirmish: hero I stands at X Z" each whole second after,
+// "Skirmish: NAME destroyed", "Skirmish: hero I has H of M hit points".
 //@import gameflags.nut
 //@standard 0 OnSkirmishLevelCreate
 
@@ -56,6 +56,20 @@ function SpawnTheHeroes(level)
         local at = hero.GetPosition()
         LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
     }
+}
+
+// Where each player's hero stands, each second from the first after the heroes came on.
+function ReportTheHeroes()
+{
+    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+    {
+        local hero = ::GameApp.GetPlayer(i).Hero()
+        if (hero == null)
+            continue
+        local at = hero.GetPosition()
+        LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " stands at " + at.x + " " + at.z, false)
+    }
+    GameApp.AddTimedCallback(1.0, ReportTheHeroes)
 }
 
 // The match's end: each player's hero's hit points (what the riflemen's hits left), then the win.
@@ -129,6 +143,9 @@ function OnSkirmishLevelCreate(entity)
 {
     local logic = SkirmishLevelLogic()
     entity.Logic = logic
-    GameApp.AddTimedCallback(cHeroComes, function() : (entity) { SpawnTheHeroes(entity) })
+    GameApp.AddTimedCallback(cHeroComes, function() : (entity) {
+        SpawnTheHeroes(entity)
+        GameApp.AddTimedCallback(1.0, ReportTheHeroes)
+    })
     GameApp.AddTimedCallback(cMatchEnds, function() : (logic) { EndTheMatch(logic) })
 }

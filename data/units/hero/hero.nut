@@ -2,9 +2,14 @@
 // idle and run by the length of its move input, armed with the hero's rifle (the skirmish rifle,
 // reaching 12, without a player's spread) in bank 0 of station 0, fired from the rifle's muzzle.
 // Its player's input (or the player's hero bot) steers it; the run's root channel carries it.
+// Its lines: "Hero SAMPLE_HERO taken over by a player" as a player takes control of it, "Hero
+// SAMPLE_HERO fires at its player's trigger" for each shot the trigger asks for (the shot leaves
+// once the rifle is raised, or as its goal ends).
 //@import gameflags.nut
 //@standard 0 OnHeroCreate
 
+// The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
+const cScriptLogGroup = 8
 // The seconds a shot's goal lasts, the rifle's time between shots: the shot leaves once the hero
 // has raised its rifle, or as the goal ends.
 const cShotTime = 0.5
@@ -31,6 +36,7 @@ class HeroControlGoal extends InfantryUnderUserControlGoal
     {
         if (event.Id == ::GameEvent.UserFireBegin)
         {
+            LogOutput(cScriptLogGroup, "Hero SAMPLE_HERO fires at its player's trigger", false)
             local shot = InfantryOneShotFireGoal()
             shot.SetOneShotTimer(cShotTime)
             PushGoal(shot)
@@ -52,6 +58,7 @@ class HeroGoal extends AI.EkrAIGoal
             return true
         if (event.Id == ::GameEvent.UserControlBegin)
         {
+            LogOutput(cScriptLogGroup, "Hero SAMPLE_HERO taken over by a player", false)
             ClearExistingGoals()
             local control = HeroControlGoal()
             control.Persist()

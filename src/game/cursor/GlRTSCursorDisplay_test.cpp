@@ -129,7 +129,7 @@ TEST_F(GlRTSCursorDisplay, TheCursorCircleIsDrawnInTheCursorTint)
     {
         tRTSCursorDisplay display(mPlayer.fGetRawPtr(), multiplayer, false);
         display.fSetupDrawing(fSetup());
-        display.fUpdate(1.0f / 60.0f, mFrame, 0.8125f, nullptr, false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 0.8125f, nullptr, false, false);
         fDraw(display);
         EXPECT_TRUE(fNear(fPixel(nullptr, 32, 57), {255, 128, 64, 255})) << multiplayer;
         EXPECT_TRUE(fNear(fPixel(nullptr, 32, 47), {0, 0, 0, 255})) << multiplayer;
@@ -144,7 +144,7 @@ TEST_F(GlRTSCursorDisplay, AMouseDrawsNoCursorCircle)
 {
     tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
     display.fSetupDrawing(fSetup());
-    display.fUpdate(1.0f / 60.0f, mFrame, 0.8125f, nullptr, true);
+    display.fUpdate(1.0f / 60.0f, mFrame, 0.8125f, nullptr, true, false);
     fDraw(display);
     EXPECT_EQ(fPixel(nullptr, 32, 57), (std::vector<u8>{0, 0, 0, 0}));
     EXPECT_EQ(fPixel(nullptr, 32, 47), (std::vector<u8>{0, 0, 0, 0}));

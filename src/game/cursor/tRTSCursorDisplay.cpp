@@ -1,5 +1,6 @@
 #include "game/cursor/tRTSCursorDisplay.hpp"
 
+#include "game/hud/base/tHudServices.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -181,6 +182,17 @@ tRTSCursorDisplay::tRTSCursorDisplay(tPlayer* player, bool multiplayer, bool coO
     {
         mOtherCursorLines->mViewMask = 0;
     }
+    // The hover panel hangs in the player's view on the HUD's in-game layer; its script hears
+    // the player it follows (nothing to hear without the layer's canvases).
+    Ekr::tScriptObject instance;
+    if (user != nullptr && Gui::tHudServices::fGet().fHudLayer(Gui::tHudServices::cInGameLayer) != nullptr)
+    {
+        HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm();
+        player->fPushScriptInstance(vm);
+        instance = Ekr::tScriptObject(vm, SQInteger{-1});
+        sq_pop(vm, 1);
+    }
+    mHoverText = new Gui::tRtsHoverText(const_cast<Ekr::tUser*>(user), player, instance);
 }
 
 tRTSCursorDisplay::~tRTSCursorDisplay()
@@ -216,6 +228,10 @@ void tRTSCursorDisplay::fAttach(Ekr::tEntity& root)
                 renderable.fAttachAndSpawn(&root);
             }
         });
+    if (mHoverText && mHoverText->fSceneGraph() == nullptr)
+    {
+        mHoverText->fAttachAndSpawn(&root);
+    }
 }
 
 void tRTSCursorDisplay::fDetach()
@@ -229,6 +245,28 @@ void tRTSCursorDisplay::fDetach()
                 renderable.fDelete();
             }
         });
+    // The panel leaves with the display: its canvases go at the scene's next deletion pass.
+    if (mHoverText && mHoverText->fSceneGraph() != nullptr)
+    {
+        mHoverText->fRemoveFromOwner();
+    }
+    mHoverText.fRelease();
+    mHoverTextUnit.fUnlink();
+}
+
+const Gui::tHoverUnit* tRTSCursorDisplay::fHoverTextFace() const
+{
+    const tUnitLogic* const unit = tUnitLogic::fFromEntity(mHoverTextUnit.fGetEntity());
+    return unit != nullptr ? &unit->fHoverUnit() : nullptr;
+}
+
+void tRTSCursorDisplay::fRefreshHoverText()
+{
+    if (mHoverText)
+    {
+        mHoverText->fSetUnit(fHoverTextFace());
+        mHoverText->fForceRefresh();
+    }
 }
 
 void tRTSCursorDisplay::fSetupDrawing(const tDrawSetup& setup)
@@ -374,6 +412,15 @@ void tRTSCursorDisplay::fSetMode(s32 mode)
         mUpgradeRangeRing.mHidden = true;
     }
     fApplyVisibility();
+    // The free cursor shows the panel of what it hovers; every other mode hides it.
+    if (mHoverText && mode == 0)
+    {
+        mHoverText->fSetUnit(fHoverTextFace());
+    }
+    else if (mHoverText)
+    {
+        mHoverText->fHide();
+    }
 }
 
 void tRTSCursorDisplay::fShowUpgradeRangeRings(bool show)
@@ -610,9 +657,18 @@ void tRTSCursorDisplay::fBuildRings(tUnitLogic& unit, f32 inner, f32 outer, f32 
 }
 
 void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tEntity* hovered,
-                                bool keyboardMouse)
+                                bool keyboardMouse, bool hoverText)
 {
     tUnitLogic* const unit = hovered != nullptr ? tUnitLogic::fFromEntity(hovered) : nullptr;
+    // The panel shows the unit where it may: in a local player's own view (not a virtual one).
+    const Ekr::tUser* const user = mPlayer != nullptr ? mPlayer->fUser() : nullptr;
+    const bool panel =
+        hoverText && unit != nullptr && mLocal && user != nullptr && !user->fIsViewportVirtual();
+    mHoverTextUnit.fReset(panel ? hovered : nullptr);
+    if (mHoverText)
+    {
+        mHoverText->fSetUnit(fHoverTextFace());
+    }
     const bool gamepad = !keyboardMouse;
     const tVec4f& other = mCoOp ? cCoOpGreen : cVersusRed;
     mCursor.mVertices.clear();
@@ -628,6 +684,11 @@ void tRTSCursorDisplay::fUpdate(f32 dt, const tMat3f& frame, f32 radius, Ekr::tE
         tMat3f at = frame;
         at.fSetTranslation(hovered->fGetPosition());
         const f32 unitRadius = unit->fSelectionRadius();
+        // The panel stands on the unit's near side, toward the camera.
+        if (mHoverText)
+        {
+            mHoverText->fMoveTo(hovered->fGetPosition() - frame.fZAxis() * unitRadius);
+        }
         if (gamepad)
         {
             fCircle(mCursor, at, unitRadius, cWhite);

@@ -8,6 +8,9 @@
 // left out. The cursor fades out as a turret's rings fade in and back. In multiplayer a second
 // circle shows the cursor of a player without a local user: green in co-op, red in versus.
 //
+// A local player's display also keeps the hover panel of the unit under the cursor (the HUD's
+// world-space control), shown over the unit while the cursor is free and the panel allowed.
+//
 // The parts are kept as coloured lines and quads with a hidden flag and a tint each, and each
 // frame handed to renderables of the renderer's dynamic geometry: the two cursors as line lists,
 // the arrows and the three ring parts as quad lists, shown only in the owner's viewport (the
@@ -15,7 +18,10 @@
 // debug geometry; without them the renderables draw nothing. Tints are shared by every cursor.
 // Main thread only.
 
+#include "game/hud/world/tRtsHoverText.hpp"
+
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/render/tRenderState.hpp"
@@ -88,7 +94,8 @@ public:
     tRTSCursorDisplay(const tRTSCursorDisplay&) = delete;
     tRTSCursorDisplay& operator=(const tRTSCursorDisplay&) = delete;
 
-    // The renderables join the scene below its root (identity transform), and leave it.
+    // The renderables and the hover panel join the scene below its root (identity transform),
+    // and leave it.
     void fAttach(Ekr::tEntity& root);
     void fDetach();
     // The device objects the renderables draw with from now on.
@@ -99,9 +106,14 @@ public:
     void fSetMode(Ekr::s32 mode);
     Ekr::s32 fMode() const noexcept { return mMode; }
     // One frame: the cursor frame's position is the cursor point, its forward axis the camera's
-    // heading; the hovered entity may be null.
+    // heading; the hovered entity may be null. The hover panel shows the hovered unit only when
+    // `hoverText` allows it.
     void fUpdate(Ekr::f32 dt, const Ekr::Math::tMat3f& frame, Ekr::f32 radius, Ekr::tEntity* hovered,
-                 bool keyboardMouse);
+                 bool keyboardMouse, bool hoverText);
+    // The hover panel refreshes all it shows, as for a new unit.
+    void fRefreshHoverText();
+    // The hover panel; null for a player without a local user.
+    const Gui::tRtsHoverText* fHoverText() const noexcept { return mHoverText.fGetRawPtr(); }
     // The rings are built again in the next update with a turret.
     void fSetRebuild() noexcept { mRebuild = true; }
     void fShowUpgradeRangeRings(bool show);
@@ -201,5 +213,10 @@ private:
     Ekr::tRefCounterPtr<Ekr::Gfx::tQuadListEntity> mRingQuads;
     Ekr::tRefCounterPtr<Ekr::Gfx::tQuadListEntity> mLegQuads;
     Ekr::tRefCounterPtr<Ekr::Gfx::tQuadListEntity> mUpgradeQuads;
+    // The hover panel and the unit it was last given (the display's hovered one, or none).
+    Gui::tRtsHoverTextPtr mHoverText;
+    Ekr::tEntityWeakPtr mHoverTextUnit;
+    // The hovered unit the panel was last given, while it is there; null otherwise.
+    const Gui::tHoverUnit* fHoverTextFace() const;
 };
 } // namespace Gav

@@ -1,5 +1,7 @@
 #include "game/cursor/tRTSCursorDisplay.hpp"
 
+#include "game/hud/base/tHudTestScripts_test.hpp"
+
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tFakeTurretServices_test.hpp"
 #include "game/turret/tTurretLogic.hpp"
@@ -62,9 +64,9 @@ TEST_F(RTSCursorDisplay, AMouseShowsNoCursorCirclesOrArrowsButTheTurretsRings)
     for (const bool mouse : {false, true})
     {
         tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, mouse);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, mouse, false);
         EXPECT_EQ(display.fCursor().fLineCount(), mouse ? 0u : 120u) << mouse;
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), mouse);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), mouse, false);
         EXPECT_EQ(display.fCursor().fLineCount(), mouse ? 0u : 60u) << mouse;
         EXPECT_EQ(display.fArrows().fQuadCount(), mouse ? 0u : 2u) << mouse;
         EXPECT_EQ(display.fRangeRing().fQuadCount(), cRing) << "a full circle without a facing";
@@ -91,14 +93,14 @@ TEST_F(RTSCursorDisplay, ATurretsArcRingsAndTheirRebuildOnANewFacing)
         tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
         for (int frame = 0; frame < 3; ++frame)
         {
-            display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+            display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
         }
         EXPECT_EQ(display.fRangeRing().fQuadCount(), c.mQuads) << c.mMinimum;
         EXPECT_EQ(display.fRangeLegs().fQuadCount(), 2 * cLeg);
         EXPECT_EQ(display.fRingBuilds(), 1u);
         turret->fSetFacingIndex(1);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
         EXPECT_EQ(display.fRingBuilds(), 2u);
         // The ring points' heights went to the first station: the turret stands at height 3
         // and no ground lies under it.
@@ -158,10 +160,10 @@ TEST_F(RTSCursorDisplay, RingsFadeInOverATurretAndOutOverAnyOtherUnit)
     Ekr::tRefCounterPtr<Ekr::tEntity> soldier(new Ekr::tEntity());
     soldier->fAcquireLogic(new tUnitLogic());
     tRTSCursorDisplay display(mPlayer.fGetRawPtr(), false, false);
-    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, turret->fOwnerEntity(), false, false);
     EXPECT_FLOAT_EQ(display.fRingAlpha(), 0.146f * 0.25f);
     EXPECT_FLOAT_EQ(display.fCursorAlpha(), 0.0f);
-    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false, false);
     const f32 ring = 0.146f * 0.25f * 0.75f;
     EXPECT_FLOAT_EQ(display.fRingAlpha(), ring);
     EXPECT_FLOAT_EQ(display.fRangeRing().mTint.w, ring);
@@ -170,7 +172,7 @@ TEST_F(RTSCursorDisplay, RingsFadeInOverATurretAndOutOverAnyOtherUnit)
 
     const tVec4f saved = tRTSCursorDisplay::fRangeRingTint();
     tRTSCursorDisplay::fRangeRingTint().w = 0.0f;
-    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false);
+    display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, soldier.fGetRawPtr(), false, false);
     EXPECT_FLOAT_EQ(display.fCursorAlpha(), 1.0f);
     tRTSCursorDisplay::fRangeRingTint() = saved;
 }
@@ -197,7 +199,7 @@ TEST_F(RTSCursorDisplay, OtherPlayersCursorsShowOnlyInMultiplayerInTheirTeamsCol
     {
         tRTSCursorDisplay display(c.mPlayer, true, c.mCoOp);
         display.fSetMode(0);
-        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, false);
+        display.fUpdate(1.0f / 60.0f, mFrame, 4.0f, nullptr, false, false);
         ASSERT_NE(display.fOtherCursor(), nullptr);
         EXPECT_EQ(display.fOtherCursor()->mHidden, c.mHidden);
         // The larger circle's near vertex (angle pi) has the full colour.
@@ -209,5 +211,56 @@ TEST_F(RTSCursorDisplay, OtherPlayersCursorsShowOnlyInMultiplayerInTheirTeamsCol
         }
     }
 }
+// The hover panel of a local player's cursor over the HUD's recording canvas: the free cursor's
+// unit, when the panel is allowed, is shown and named, the panel standing on the unit's side
+// toward the camera (the cursor frame's forward axis, +z here) by the unit's radius (none: it
+// has no selection shapes); every display mode but the free cursor's hides it, and the free
+// cursor's shows the same unit again; a frame that does not allow it, or hovers nothing, hides
+// it.
+class RTSCursorHoverPanel : public Gui::Testing::tHudTestScripts
+{
+protected:
+    tFakeTurretServices mTurretHost;
+};
+
+TEST_F(RTSCursorHoverPanel, TheFreeCursorShowsThePanelOfItsUnitAndTheOtherModesHideIt)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fMakeUser(0);
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(player->fIsLocalUser());
+    Ekr::tRefCounterPtr<Ekr::tEntity> soldier(new Ekr::tEntity());
+    soldier->fAcquireLogic(new tUnitLogic());
+    soldier->fMoveTo(tVec3f(3.0f, 0.0f, 4.0f));
+    Ekr::tEntity root;
+    tRTSCursorDisplay display(player.fGetRawPtr(), false, false);
+    display.fAttach(root);
+    ASSERT_NE(display.fHoverText(), nullptr);
+    EXPECT_EQ(fTakeCalls(), (std::vector<std::string>{"SetPlayer()"}));
+    const tMat3f frame = tMat3f::cIdentity;
+
+    display.fUpdate(1.0f / 60.0f, frame, 4.0f, soldier.fGetRawPtr(), true, true);
+    const std::vector<std::string> shown = fTakeCalls();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "SetVisibility(1)");
+    EXPECT_EQ(shown[1], "SetHoverText(0,1)");
+    EXPECT_EQ(display.fHoverText()->fGetPosition(), tVec3f(3.0f, 0.0f, 4.0f));
+    display.fSetMode(0);
+    EXPECT_EQ(fTakeCalls(), (std::vector<std::string>{"SetVisibility(1)"})) << "the same unit again";
+    for (const Ekr::s32 mode : {1, 2, 3, 4})
+    {
+        display.fSetMode(mode);
+        EXPECT_EQ(fTakeCalls(), (std::vector<std::string>{"SetVisibility(0)"})) << mode;
+    }
+    display.fUpdate(1.0f / 60.0f, frame, 4.0f, soldier.fGetRawPtr(), true, false);
+    display.fSetMode(0);
+    EXPECT_EQ(fTakeCalls(), (std::vector<std::string>{"SetVisibility(0)", "SetVisibility(0)"}))
+        << "not allowed: nothing to show, in the free mode too";
+    display.fUpdate(1.0f / 60.0f, frame, 4.0f, soldier.fGetRawPtr(), true, true);
+    fTakeCalls();
+    display.fUpdate(1.0f / 60.0f, frame, 4.0f, nullptr, true, true);
+    EXPECT_EQ(fTakeCalls(), (std::vector<std::string>{"SetVisibility(0)"})) << "nothing hovered";
+    display.fDetach();
+}
+
 } // namespace
 } // namespace Gav

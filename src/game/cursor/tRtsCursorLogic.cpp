@@ -18,6 +18,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/vehicle/tBatteryChargerLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
@@ -356,8 +357,12 @@ void tRtsCursorLogic::fActST(f32 dt)
     frame.fSetOrientation(forward, cWorldUp);
     frame.fSetTranslation(at);
     Ekr::tEntity* const hovered = mHovered.fGetEntity();
+    // The hover panel shows what the cursor hovers while the player uses no unit and buys
+    // nothing.
+    const bool hoverText = hovered != nullptr && player->fCurrentUnitLogic() == nullptr &&
+                           !(mPurchaseMenu && mPurchaseMenu->fIsOpen());
     mDisplay.fUpdate(dt, frame, cHoverRadius, hovered != nullptr ? hovered : mGhost.fGetRawPtr(),
-                     player->fGameController().fIsKeyboardMouse());
+                     player->fGameController().fIsKeyboardMouse(), hoverText);
     mDisplay.fSetMode(gCursorShow ? fComputeMode() : 2);
 }
 
@@ -687,6 +692,14 @@ void tRtsCursorLogic::fGetUnitMenu()
     else if (auto* const hero = Ekr::fLogicCast<tUserControllableCharacterLogic>(hovered->fLogic()))
     {
         mUnitMenu = hero->fCreateMenu(*player);
+    }
+    else if (tGeneratorLogic* const generator = tGeneratorLogic::fFromEntity(hovered))
+    {
+        // A player's own generator offers the waves the player may send from it.
+        if (generator->fCanBeUsedBy(*player))
+        {
+            generator->fCreateRadialMenu(mUnitMenu, *player);
+        }
     }
     if (mUnitMenu)
     {

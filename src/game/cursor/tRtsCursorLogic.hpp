@@ -130,6 +130,9 @@ public:
     // 0 the cursor, 1 a unit menu, 2 hidden, 3 over a build site, 4 over a unit with a facing.
     Ekr::s32 fDisplayMode() const noexcept { return mDisplay.fMode(); }
     const tRTSCursorDisplay& fDisplay() const noexcept { return mDisplay; }
+    // The hover panel shows again all it shows of the hovered unit (the level's logic asks when
+    // what the panel shows of it changed).
+    void fRefreshHoverText() { mDisplay.fRefreshHoverText(); }
 
     // "RtsCursorLogic": "CreateGhostTurret"(slot), "ShowPurchaseTextForUnit"(name, value),
     // "DestroyGhostTurret"(), "Player".

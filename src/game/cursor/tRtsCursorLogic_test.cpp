@@ -19,6 +19,8 @@
 #include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/uidata/tHeroRecord.hpp"
+#include "game/wave/tFakeWaveServices_test.hpp"
+#include "game/wave/tGeneratorLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -299,6 +301,56 @@ TEST_F(RtsCursor, TheNearerOfTwoSitesIsHoveredAndAnotherPlayersSiteNever)
     fFrame(false);
     fFrame(false);
     EXPECT_EQ(mCursor->fHovered(), far) << "the other player's site is passed over";
+}
+
+// A spawn generator of the player's team near the cursor (a team-wide one: no PLAYER_ID) is
+// hovered and gives the cursor its wave menu, which the generator sets up with the player's waves
+// (here one launchable wave of the infantry it serves); SELECT opens it. Another team's
+// generator is never hovered.
+TEST_F(RtsCursor, ThePlayersGeneratorUnderTheCursorOpensItsWaveMenuOnSelect)
+{
+    tFakeWaveServices waves(tFakeWaveServices::cOverInstalled);
+    waves.fClearGeneratorAnswers();
+    tWaveListPtr list(new tWaveList());
+    list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 1.0f, 1.0f, 2.0f, 0));
+    list->fWave(0)->mUnits.push_back(tWaveUnitEntry(tStringPtr("RIFLEMAN"), tStringPtr("RIFLEMAN"),
+                                                    tStringPtr("USA"), 0.0f, tStringPtr("list")));
+    const std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {{true, list, 1u << UNIT_TYPE_INFANTRY}};
+    waves.mWaveEntriesOf = [&](const tPlayer&) { return entries; };
+    const auto generatorAt = [&](const tVec3f& at, Ekr::s32 team)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> gate(new Ekr::tEntity());
+        tGeneratorLogic* const generator = new tGeneratorLogic();
+        generator->fSetTeam(team);
+        generator->fSetUnitTypes({UNIT_TYPE_INFANTRY});
+        gate->fAcquireLogic(generator);
+        gate->fAddGameTags(tUnitLogic::cTagSelectable);
+        gate->fMoveTo(at);
+        gate->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        // No unit row gives it hit points here.
+        generator->fSetHitPoints(100.0f);
+        tBody* body =
+            new tBody(Ekr::Math::tAabbf(at - tVec3f(1.0f, 0.0f, 1.0f), at + tVec3f(1.0f, 2.0f, 1.0f)));
+        body->fAttachAndSpawn(gate.fGetRawPtr());
+        body->fAddToSpatialSets();
+        mKeep.push_back(gate);
+        return gate.fGetRawPtr();
+    };
+    generatorAt(tVec3f(0.0f, 0.0f, 1.0f), 1);
+    fFrame(false);
+    fFrame(false);
+    EXPECT_EQ(mCursor->fHovered(), nullptr) << "the other team's generator";
+    Ekr::tEntity* const own = generatorAt(tVec3f(2.0f, 0.0f, 0.0f), 0);
+    fFrame(false);
+    fFrame(false);
+    ASSERT_EQ(mCursor->fHovered(), own);
+    ASSERT_NE(mCursor->fUnitMenu(), nullptr) << "the generator's menu";
+    // (The cursor then tells it of the view and asks its hot keys.)
+    EXPECT_TRUE(mCursor->fUnitMenu()->fCallText().starts_with(
+        "DefaultSetup(null,object) AddLaunchableWave(object,RIFLEMAN,1) FinalizeIconSetup() "))
+        << mCursor->fUnitMenu()->fCallText();
+    fFrame(true);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateUnitMenu);
 }
 
 // With a mouse the cursor lies on the ground under the mouse, not at the camera's look-at point

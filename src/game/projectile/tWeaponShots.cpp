@@ -379,13 +379,33 @@ void tWeaponShots::fFireMuzzle(tWeapon& weapon, u32 muzzle, tScreenTarget* targe
     const tSceneGraph* scene = level != nullptr ? level->fSceneGraph() : nullptr;
     const tVec3f start = (entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition()) +
                          weapon.fCarrierVelocity() * (scene != nullptr ? scene->fFrameTime() : 0.0f);
+    // Aimed on screen it flies toward the point under the reticle; from a soldier's hands along
+    // the muzzle, which the soldier turns; from a turret along its heading raised by the barrel's
+    // pitch, a lock-on weapon's along the muzzle's own axis.
+    const tUnitLogic* const unit =
+        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
     tVec3f direction = weapon.fTurretHeading();
-    if (weapon.fDesc().mLockCount != 0 && entity != nullptr)
+    f32 pitch = weapon.fPitch() * cDegToRad;
+    if (weapon.fScreenAim())
+    {
+        const tVec3f toPoint = weapon.fScreenAimPoint() - start;
+        const f32 length = toPoint.fLength();
+        direction = length > 1e-6f ? toPoint / length : tVec3f(0.0f, 0.0f, 1.0f);
+        pitch = 0.0f;
+    }
+    else if (unit != nullptr && unit->fUserControllable() && entity != nullptr)
+    {
+        direction = entity->fGetMatrix().fZAxis();
+        const f32 length = direction.fLength();
+        direction = length > 1e-6f ? direction / length : weapon.fTurretHeading();
+        pitch = 0.0f;
+    }
+    else if (weapon.fDesc().mLockCount != 0 && entity != nullptr)
     {
         direction = entity->fGetMatrix().fZAxis();
     }
     tMat3f transform = fLookAlong(direction, start);
-    fApplySpread(weapon, transform, weapon.fPitch() * cDegToRad);
+    fApplySpread(weapon, transform, pitch);
     fLaunchShot(weapon, muzzle, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
                 false);
 }

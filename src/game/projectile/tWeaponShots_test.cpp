@@ -392,6 +392,58 @@ TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
     EXPECT_EQ(mBullets[1]->fOwnerEntity()->fGetPosition(), tVec3f(1.0f, 2.0f, 0.5f));
 }
 
+// Where a shot flies with the barrel at its lowest pitch (-10 degrees), from a muzzle 2 up that
+// its holder has turned a quarter to face +x: a turret's shot along the turret's heading (+z)
+// lowered by that pitch; a soldier's (a user-controllable unit's) along the muzzle, level; a shot
+// aimed on screen from the muzzle straight at the point under the reticle, whoever holds it.
+TEST_F(WeaponShots, TheBarrelPitchLowersOnlyATurretsShotASoldiersFollowsItsMuzzle)
+{
+    mDesc->mMinPitch = -10.0f;
+    mDesc->mMaxPitch = 30.0f;
+    Ekr::tRefCounterPtr<Ekr::tEntity> muzzle(new Ekr::tEntity());
+    Ekr::Math::tMat3f turned = Ekr::Math::tMat3f::cIdentity;
+    turned.fSetXAxis(tVec3f(0.0f, 0.0f, -1.0f));
+    turned.fSetZAxis(tVec3f(1.0f, 0.0f, 0.0f));
+    turned.fSetTranslation(tVec3f(0.0f, 2.0f, 0.0f));
+    muzzle->fMoveToXForm(turned);
+    muzzle->fAttachAndSpawn(mShooter->fOwnerEntity());
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+    params.mMuzzles.emplace_back().mEntity.fReset(muzzle.fGetRawPtr());
+    params.mMuzzleCount = 1;
+    tDirectFireWeapon* weapon = new tDirectFireWeapon(*mDesc, params);
+    mWeapons.emplace_back(weapon);
+    ASSERT_FLOAT_EQ(weapon->fPitch(), -10.0f);
+    const f32 down = 10.0f * 3.14159265f / 180.0f;
+    const tVec3f reticle(3.0f, 6.0f, 0.0f);
+    struct tCase
+    {
+        const char* mHolder;
+        bool mSoldier;
+        bool mScreenAim;
+        tVec3f mDirection;
+    };
+    const tCase cases[] = {
+        {"a turret", false, false, tVec3f(0.0f, -std::sin(down), std::cos(down))},
+        {"a soldier", true, false, tVec3f(1.0f, 0.0f, 0.0f)},
+        {"a turret aimed on screen", false, true, tVec3f(0.6f, 0.8f, 0.0f)},
+        {"a soldier aimed on screen", true, true, tVec3f(0.6f, 0.8f, 0.0f)},
+    };
+    for (const tCase& c : cases)
+    {
+        mShooter->fSetUserControllable(c.mSoldier);
+        weapon->fSetScreenAim(c.mScreenAim);
+        weapon->fSetScreenAimPoint(reticle);
+        mBullets.clear();
+        tWeaponShots::fFire(*weapon, nullptr);
+        ASSERT_EQ(mBullets.size(), 1u) << c.mHolder;
+        const tVec3f velocity = mBullets[0]->fVelocity() / mDesc->mProjectileSpeed;
+        EXPECT_NEAR(velocity.x, c.mDirection.x, 1e-5f) << c.mHolder;
+        EXPECT_NEAR(velocity.y, c.mDirection.y, 1e-5f) << c.mHolder;
+        EXPECT_NEAR(velocity.z, c.mDirection.z, 1e-5f) << c.mHolder;
+    }
+}
+
 // A charging weapon with a charged descriptor shoots that descriptor's projectile when the AI
 // holds it or the charge is full (0.999 or more), its own below that under a player.
 TEST_F(WeaponShots, AFullChargeOrTheAIShootsTheChargedDescriptor)
