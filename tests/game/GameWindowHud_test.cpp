@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace GameWindowHudTests
 {
 using namespace GameTests;
@@ -158,5 +161,183 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
         EXPECT_GE(fCountIn(held, a.mLeft, a.mTop, a.mRight, a.mBottom, isWhite), 12)
             << crosshair << ": the crosshair's " << a.mArm << " arm";
     }
+}
+
+// The field of view of the site turret's scope: the camera named "useCamScopeAnchor" in its scene,
+// the first number of its "camera" line; 0 when the scene has none.
+double fScopeFieldOfView()
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels" / "dev" / "dev_site_turret.ekrml");
+    double fov = 0.0;
+    double found = 0.0;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "camera")
+        {
+            words >> fov;
+        }
+        else if (word == "name" && (words >> word, word == "useCamScopeAnchor"))
+        {
+            found = fov;
+        }
+    }
+    return found;
+}
+
+// The fields of view the view took, in order, as the program's "Graphics" log group tells them.
+std::vector<double> fViewFieldsOfView(const std::string& log)
+{
+    std::vector<double> fovs;
+    std::istringstream lines(log);
+    const std::string head = "Camera: the view's field of view is ";
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (const std::size_t at = line.find(head); at != std::string::npos)
+        {
+            fovs.push_back(std::stod(line.substr(at + head.size())));
+        }
+    }
+    return fovs;
+}
+
+// The person buys the site turret and takes it over as above, then holds the aim button (the
+// right mouse button) for 90 frames and lets it go for 90. The turret's view has the default
+// field of view of a quarter turn (its scene gives no near camera); its rifle enables its scope,
+// whose anchor's field of view is the scene's. Each frame of 1/60 s (the run is fast) the scope
+// blend b moves by 0.5 x 0.2 of the way to its target (Gameplay_Turrets_UseCam_ScopeBlend, 0.2 a
+// 1/30 s), and the view shows unit + (scope - unit) x b a frame later: the logged fields of view
+// go from the quarter turn down towards the scope's, each 0.9 of the last one's distance to it,
+// the first at a tenth of the way, and back after the release, each 0.9 of the last one's
+// distance to the quarter turn. Held, the scope's dark edges (black at 0.85 of the blend) cover
+// the view's sides; let go, they are gone.
+TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
+{
+    const double scope = fScopeFieldOfView();
+    ASSERT_GT(scope, 0.0) << "the site turret's scene has no scope anchor";
+    const double unit = 1.5707964;
+    const double step = 0.9;
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "Debug_Log_Flags_Graphics = 1\n"
+                            "Renderer_Settings_RenderShadowmaps = 0\n" +
+                                cWithoutPostEffects);
+    const int width = 640;
+    const int height = 360;
+    const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
+    const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    fs::path held;
+    fs::path released;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, width, height, 5,
+        [&](const tAtTheWindow& person)
+        {
+            person.fClick();
+            person.fWaitFrames(10);
+            person.fClick();
+            person.fWaitFrames(90);
+            person.fKey("e");
+            person.fWaitFrames(60);
+            person.fDo({"mousedown", "3"});
+            person.fWaitFrames(90);
+            held = fNewestFrame(person.fFolder());
+            person.fDo({"mouseup", "3"});
+            person.fWaitFrames(90);
+            released = fNewestFrame(person.fFolder());
+        },
+        std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))});
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse R down"}), 1) << result.mErrors;
+
+    // From the turret's quarter turn on: the zoom in, then out.
+    const std::vector<double> fovs = fViewFieldsOfView(result.mErrors);
+    std::size_t at = 0;
+    while (at < fovs.size() && std::fabs(fovs[at] - unit) > 1e-5)
+    {
+        ++at;
+    }
+    ASSERT_LT(at + 1, fovs.size()) << "the turret's view never took its field of view\n" << result.mErrors;
+    ++at;
+    ASSERT_NEAR(fovs[at], unit + (scope - unit) * (1.0 - step), 1e-4) << "the first step of the zoom";
+    std::size_t deepest = at;
+    for (; at + 1 < fovs.size() && fovs[at + 1] < fovs[at]; ++at)
+    {
+        if (std::fabs(fovs[at] - scope) > 0.01)
+        {
+            EXPECT_NEAR(fovs[at + 1] - scope, (fovs[at] - scope) * step, 1e-4) << "zooming in, step " << at;
+        }
+        deepest = at + 1;
+    }
+    // 90 frames held at least: within 0.9^85 of the way.
+    EXPECT_NEAR(fovs[deepest], scope, (unit - scope) * std::pow(step, 85.0)) << "the deepest zoom";
+    std::size_t out = 0;
+    for (at = deepest; at + 1 < fovs.size() && fovs[at + 1] > fovs[at]; ++at)
+    {
+        if (std::fabs(fovs[at] - unit) > 0.01)
+        {
+            EXPECT_NEAR(fovs[at + 1] - unit, (fovs[at] - unit) * step, 1e-4) << "zooming out, step " << at;
+        }
+        ++out;
+    }
+    EXPECT_GE(out, 40u) << "the zoom out";
+    EXPECT_NEAR(fovs[at], unit, (unit - scope) * std::pow(step, 40.0)) << "back to the turret's view";
+
+    // The scope's edges (gui/scripts/weapons/weaponui.nut): bands round the middle of the view,
+    // the side ones a quarter of the stage wide each from 200 above the middle to 200 below, the
+    // bottom one from 200 below it. Held, the zoomed view's ground (below its horizon, a little
+    // below the middle) shows through the side bands at 0.15 of its light where the middle shows
+    // it whole (within 0.2 here), and the bottom band shows none of its bright ground; let go,
+    // the ground shows there again.
+    const auto read = [](const fs::path& path, tFrame& frame)
+    {
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(path, frame, error)) << path << ": " << error;
+        ASSERT_EQ(frame.mWidth, 640u);
+    };
+    const auto light = [](const tFrame& frame, double left, double top, double right, double bottom)
+    {
+        double sum = 0.0;
+        for (auto y = static_cast<std::uint32_t>(top); y < static_cast<std::uint32_t>(bottom); ++y)
+        {
+            for (auto x = static_cast<std::uint32_t>(left); x < static_cast<std::uint32_t>(right); ++x)
+            {
+                const tRgb& p = frame.fAt(x, y);
+                sum += std::max({p.mRed, p.mGreen, p.mBlue});
+            }
+        }
+        return sum / ((right - left) * (bottom - top));
+    };
+    const auto bright = [](const tRgb& p) { return std::max({p.mRed, p.mGreen, p.mBlue}) > 120; };
+    const double middleY = height / 2.0;
+    const double side = 320.0 * cStageScale - 10.0;
+    // The ground between the horizon and the bottom band; the bottom band above the HUD's
+    // message and ammunition panel.
+    const double groundTop = middleY + 45.0;
+    const double groundBottom = middleY + 200.0 * cStageScale - 5.0;
+    const double bandTop = middleY + 200.0 * cStageScale + 2.0;
+    const double bandBottom = bandTop + 16.0;
+    const double bandArea = 470.0 * (bandBottom - bandTop);
+    tFrame scoped;
+    read(held, scoped);
+    const double middle = light(scoped, side + 20.0, groundTop, width - side - 20.0, groundBottom);
+    EXPECT_GE(middle, 100.0) << held << ": the zoomed view's ground";
+    EXPECT_LE(light(scoped, 0.0, groundTop, side, groundBottom), 0.2 * middle) << held << ": the left band";
+    EXPECT_LE(light(scoped, width - side, groundTop, width, groundBottom), 0.2 * middle)
+        << held << ": the right band";
+    EXPECT_LE(fCountIn(scoped, 0.0, bandTop, 470.0, bandBottom, bright), 0.01 * bandArea)
+        << held << ": the bottom band";
+    tFrame unscoped;
+    read(released, unscoped);
+    EXPECT_GE(fCountIn(unscoped, 0.0, bandTop, 470.0, bandBottom, bright), 0.3 * bandArea)
+        << released << ": the ground under the bottom band's place";
 }
 } // namespace GameWindowHudTests
