@@ -8,6 +8,7 @@
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
+#include "HeardSound.hpp"
 
 #include <gtest/gtest.h>
 
@@ -339,5 +340,135 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
     read(released, unscoped);
     EXPECT_GE(fCountIn(unscoped, 0.0, bandTop, 470.0, bandBottom, bright), 0.3 * bandArea)
         << released << ": the ground under the bottom band's place";
+}
+
+// The UI's sounds of the sample banks (data/audio/mainbank.sbk): each a tenth of a second of a
+// tone of amplitude 2000 of its own.
+struct tUiSound
+{
+    const char* mName;
+    double mHz;
+};
+constexpr tUiSound cMenuOpen{"Play_UI_Menu_Open", 2000.0};
+constexpr tUiSound cMenuClose{"Play_UI_Menu_Close", 2400.0};
+constexpr tUiSound cMenuHover{"Play_UI_Radial_Hover", 2800.0};
+constexpr tUiSound cMenuSelect{"Play_UI_Radial_Select", 3200.0};
+constexpr tUiSound cPurchase{"Play_UI_Purchase", 3600.0};
+// The strategy camera's, as the player leaves its view for a unit.
+constexpr tUiSound cLeaveTheStrategyView{"0x56D9CE3E", 4400.0};
+constexpr double cUiAmplitude = 2000.0;
+constexpr double cUiSeconds = 0.1;
+
+// The names (or, without one, the ids) of the UI's sounds the log tells as started on the audio
+// layer, in order (Debug_Audio_Spam_HandleEvent tells each post: "Sound event 0x56D9CE3E on
+// 'Player': started", "Sound event 0x... (Play_UI_Menu_Open) on '...': started").
+std::vector<std::string> fStartedUiSounds(const std::string& log)
+{
+    std::vector<std::string> started;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.starts_with("Sound event ") || !line.ends_with(": started"))
+        {
+            continue;
+        }
+        for (const tUiSound& sound :
+             {cMenuOpen, cMenuClose, cMenuHover, cMenuSelect, cPurchase, cLeaveTheStrategyView})
+        {
+            const std::string name = sound.mName;
+            if (line.find(name.starts_with("0x") ? "Sound event " + name + " " : "(" + name + ")") !=
+                std::string::npos)
+            {
+                started.push_back(name);
+            }
+        }
+    }
+    return started;
+}
+
+// The person buys the site turret with its two clicks and takes it over with E, then pauses the
+// game with Escape, on the build's sound banks, SDL's disk driver writing what the sound device
+// plays. The purchase menu sounds as it opens and as its choice is first highlighted (the first
+// click), then as the choice is picked, the purchase paid and the menu closed (the second click);
+// the strategy camera as the person leaves it for the turret; the pause screen as it opens. Each
+// reaches the audio layer, started there, in that order; and each is heard whole: within its
+// tenth of a second, every 1200-sample window (25 ms) that lies in it, at a step of 300, holds at
+// least 0.8 of its amplitude (a gap of 5 ms or more in the tone takes a window below that), and
+// no window holds more than its amplitude and what the others can leak into it (the music and
+// the level's sounds, measured with 0.3 of it to spare).
+TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "Debug_Audio_Spam_HandleEvent = 1\n"
+                            "Renderer_Settings_RenderShadowmaps = 0\n" +
+                                cWithoutPostEffects);
+    const fs::path played = tree.fRoot() / "device.raw";
+    const int width = 640;
+    const int height = 360;
+    const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
+    const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, width, height, 5,
+        [&](const tAtTheWindow& person)
+        {
+            person.fClick();
+            person.fWaitFrames(10);
+            person.fClick();
+            person.fWaitFrames(90);
+            person.fKey("e");
+            person.fWaitFrames(30);
+            person.fKey("Escape");
+            person.fWaitFrames(30);
+        },
+        std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))},
+        TestSupport::cUntilTestLimit, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player"}), 1) << result.mErrors;
+
+    // From the menu's opening on (the strategy camera sounded as the level began, before it).
+    std::vector<std::string> started = fStartedUiSounds(result.mErrors);
+    const auto first = std::find(started.begin(), started.end(), std::string(cMenuOpen.mName));
+    ASSERT_NE(first, started.end()) << result.mErrors;
+    started.erase(started.begin(), first);
+    const std::vector<std::string> expected = {cMenuOpen.mName, cMenuHover.mName, cMenuSelect.mName,
+                                               cPurchase.mName, cMenuClose.mName, cLeaveTheStrategyView.mName,
+                                               cMenuOpen.mName};
+    EXPECT_EQ(started, expected) << result.mErrors;
+
+#ifdef GAV_WITH_SDL2
+    const std::vector<std::int16_t> left = fPlayedLeftChannel(played);
+    constexpr std::size_t cWindow = 1200;
+    constexpr std::size_t cStep = 300;
+    // The windows that lie wholly in a tone of 4800 samples: 13 at a step of 300, 12 whatever the
+    // tone's start.
+    constexpr std::size_t cWhole = static_cast<std::size_t>((cUiSeconds * 48000.0 - cWindow) / cStep);
+    for (const tUiSound& sound :
+         {cMenuOpen, cMenuClose, cMenuHover, cMenuSelect, cPurchase, cLeaveTheStrategyView})
+    {
+        std::size_t run = 0;
+        std::size_t longest = 0;
+        double loudest = 0.0;
+        for (std::size_t at = 0; at + cWindow <= left.size(); at += cStep)
+        {
+            const double amplitude = fToneAmplitude(left, at, cWindow, sound.mHz);
+            loudest = std::max(loudest, amplitude);
+            run = amplitude >= 0.8 * cUiAmplitude ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_GE(longest, cWhole) << sound.mName << ": " << left.size() << " frames played";
+        EXPECT_LE(loudest, 1.3 * cUiAmplitude) << sound.mName;
+    }
+#else
+    EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
+#endif
 }
 } // namespace GameWindowHudTests
