@@ -598,3 +598,65 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRunsAndThenTheMoney)
     EXPECT_GT(firstHud, 0u) << "the HUD never showed";
 }
 } // namespace GameHudTests
+
+namespace GameHudTests
+{
+// The HUD's messages run on the game's clock: in a fast run (each frame 1/60 s of game time, as
+// fast as the machine draws them) the dev level's last wave's message, "The last wave is coming"
+// (its third wave and the truck launched with it say so together), shows for its movie clip's
+// 90 frames at the movie's 30 a second, three seconds of game time: 180 of the run's frames
+// (every 6th saved; the movie's frames fall due every second frame of the run, so within 6 + 2).
+// Its first line is read in the message's field (the HUD movie's hud.message.messageText)
+// against FreeType's layout of it and of the first waves' "The enemy is coming", which the
+// same field shows until shortly before.
+TEST(GameHud, AMessageShowsForItsThreeSecondsOfGameTimeInAFastRun)
+{
+    const tTextLayout layout;
+    if (!layout.fReady())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed: the HUD's texts cannot be read";
+    }
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+    ASSERT_EQ(hud.count("hud.message.messageText"), 1u);
+    const tMovieObject& field = hud.at("hud.message.messageText");
+    const std::string last = "The last wave is coming";
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("hud.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + cWithoutPostEffects);
+    const fs::path folder = tree.fTree() / "frames";
+    constexpr std::uint32_t cFrames = 1200;
+    constexpr std::uint32_t cEvery = 6;
+    const TestSupport::tChildResult result = tree.fRunWith(
+        {"--headless", "--fast", "--frames", std::to_string(cFrames), "--size", "640x360", "--save-frames",
+         folder.string(), "--save-every", std::to_string(cEvery), "--log", "Fui"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"message MESSAGE_FINAL_WAVE \"The last wave is coming\""}), 2)
+        << result.mErrors;
+
+    std::vector<std::uint32_t> shown;
+    for (std::uint32_t number = cEvery; number <= cFrames; number += cEvery)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        tFrame frame;
+        std::string error;
+        if (!fs::exists(folder / name))
+        {
+            continue;
+        }
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << error;
+        if (layout.fBest(frame, field, {"The enemy is coming", last}, 40) == last)
+        {
+            shown.push_back(number);
+        }
+    }
+    ASSERT_FALSE(shown.empty()) << "the last wave's message never showed\n" << result.mErrors;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+    {
+        EXPECT_EQ(shown[i], shown[i - 1] + cEvery) << "the message showed unbroken";
+    }
+    ASSERT_LT(shown.back() + cEvery, cFrames) << "the message still showed at the run's end";
+    const std::uint32_t frames = shown.back() + cEvery - shown.front();
+    EXPECT_NEAR(frames, 180.0, cEvery + 2.0) << "from frame " << shown.front() << " to " << shown.back();
+}
+} // namespace GameHudTests

@@ -3,6 +3,7 @@
 // what it writes to standard error.
 
 #include "GameTree.hpp"
+#include "HeardSound.hpp"
 
 #include "pakbuild/PackageBuilder.hpp"
 #include "scriptc/ScriptCompiler.hpp"
@@ -35,8 +36,10 @@ namespace
 namespace fs = std::filesystem;
 using GameTests::cWithoutPostEffects;
 using GameTests::fLinesWith;
+using GameTests::fPlayedLeftChannel;
 using GameTests::fStoppedAfter;
 using GameTests::fTableWithCells;
+using GameTests::fToneAmplitude;
 using GameTests::tGameTree;
 
 constexpr const char* cProject =
@@ -870,19 +873,15 @@ TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
             left.pop_back();
         }
     }
-    // At least a third of a second of the 60 frames' second of music reached the device.
+    // At least a third of a second of the 60 frames' second of music reached the device. The
+    // front end's entry sound (0.1 s of 5200 Hz, amplitude 2000) sounds over its start: the
+    // music is read as its tone, in each window of 2400 frames (11 whole cycles of 220 Hz) of the
+    // first 16000, at 6000 within 10 (the entry tone leaks at most 5 into it).
     ASSERT_GE(left.size(), 16000u) << bytes.size() << " bytes played";
-    const auto [low, high] = std::minmax_element(left.begin(), left.end());
-    EXPECT_GE(*high, 5990);
-    EXPECT_LE(*high, 6000);
-    EXPECT_LE(*low, -5990);
-    // A 220 Hz sine crosses zero upwards 220 times a second; count over the first 16000 frames.
-    int rises = 0;
-    for (std::size_t at = 1; at < 16000; ++at)
+    for (std::size_t at = 0; at + 2400 <= 16000; at += 2400)
     {
-        rises += left[at - 1] < 0 && left[at] >= 0 ? 1 : 0;
+        EXPECT_NEAR(fToneAmplitude(left, at, 2400, 220.0), 6000.0, 10.0) << "the window from " << at;
     }
-    EXPECT_NEAR(rises, 220.0 * 16000 / 48000, 2.0);
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif
@@ -1249,22 +1248,6 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-// The amplitude of the frequency in the window of the samples: 2 |X(f)| / n of the window's
-// discrete Fourier sum, the amplitude of a sine of f that fills the window.
-double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, std::size_t n, double hz)
-{
-    constexpr double cPi = 3.14159265358979323846;
-    double re = 0.0;
-    double im = 0.0;
-    for (std::size_t k = 0; k < n; ++k)
-    {
-        const double phase = 2.0 * cPi * hz * double(k) / 48000.0;
-        re += samples[at + k] * std::cos(phase);
-        im += samples[at + k] * std::sin(phase);
-    }
-    return 2.0 * std::sqrt(re * re + im * im) / double(n);
-}
-
 // The development level on the build's sound banks, in real time, with SDL's disk driver writing
 // what the device plays into a file: the smoke's click (880 Hz, amplitude 8000, 0.1 s), the
 // turret rifle's shots (1320 Hz, amplitude 4000, 0.05 s each) and its bullets' ends (640 Hz,
@@ -1275,9 +1258,11 @@ double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, 
 // amplitude A lying d cycles away leaks at most A / (n sin(pi d / n)) into the window of n samples,
 // and as much again from -d: the music (6000, 5.5 cycles, never whole) and the other two tones,
 // which start and stop inside windows, add at most 509 at 880 Hz, 473 at 1320 Hz and 864 at
-// 640 Hz. The shots and the bullets' ends are of the bot's turrets, one on each of the level's four
-// build sites at most, which fire together at one target (the third wave's truck lives long
-// enough for it): as many of one tone as there are turrets can sound in one window.
+// 640 Hz; the UI's eleven tones (amplitude 2000, 0.1 s each, 50 to 150 cycles; the level's entry,
+// the strategy camera and the goal box play some of them) at most 175, 204 and 167 more. The shots and the
+// bullets' ends are of the bot's turrets, one on each of the level's four build sites at most, which fire
+// together at one target (the third wave's truck lives long enough for it): as many of one tone as there are
+// turrets can sound in one window.
 TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
 {
     const tGameTree tree;
@@ -1292,13 +1277,7 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
 #ifdef GAV_WITH_SDL2
-    std::ifstream in(played, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> left(bytes.size() / 4);
-    for (std::size_t at = 0; at < left.size(); ++at)
-    {
-        std::memcpy(&left[at], bytes.data() + 4 * at, 2);
-    }
+    const std::vector<std::int16_t> left = fPlayedLeftChannel(played);
     constexpr std::size_t cWindow = 1200;
     double click = 0.0;
     double shot = 0.0;
@@ -1309,13 +1288,13 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
         shot = std::max(shot, fToneAmplitude(left, at, cWindow, 1320.0));
         end = std::max(end, fToneAmplitude(left, at, cWindow, 640.0));
     }
-    EXPECT_GE(click, 4000.0) << bytes.size() << " bytes played";
-    EXPECT_LE(click, 8000.0 + 509.0);
+    EXPECT_GE(click, 4000.0) << left.size() << " frames played";
+    EXPECT_LE(click, 8000.0 + 509.0 + 175.0);
     constexpr double cTurrets = 4.0;
-    EXPECT_GE(shot, 2000.0) << bytes.size() << " bytes played";
-    EXPECT_LE(shot, cTurrets * 4000.0 + 473.0);
-    EXPECT_GE(end, 1500.0) << bytes.size() << " bytes played";
-    EXPECT_LE(end, cTurrets * 3000.0 + 864.0);
+    EXPECT_GE(shot, 2000.0) << left.size() << " frames played";
+    EXPECT_LE(shot, cTurrets * 4000.0 + 473.0 + 204.0);
+    EXPECT_GE(end, 1500.0) << left.size() << " frames played";
+    EXPECT_LE(end, cTurrets * 3000.0 + 864.0 + 167.0);
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif

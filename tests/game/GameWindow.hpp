@@ -303,12 +303,13 @@ struct tWindowedDevLevel
 // then closed. The run logs the input it sees. With `pointWhileLoading` the person puts the
 // pointer there as soon as "Play" is clicked (a pointer away from the window's edges leaves the
 // camera where it rests). The run ends after `timeoutMs` at the latest (by default shortly before
-// the test's time limit).
+// the test's time limit). `environment` adds variables to the program's (the display's is given).
 inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
                                                    int height, unsigned saveEvery,
                                                    const std::function<void(const tAtTheWindow&)>& person,
                                                    std::optional<std::pair<int, int>> pointWhileLoading = {},
-                                                   int timeoutMs = TestSupport::cUntilTestLimit)
+                                                   int timeoutMs = TestSupport::cUntilTestLimit,
+                                                   const std::vector<std::string>& environment = {})
 {
     tWindowedDevLevel match;
     const fs::path folder = tree.fTree() / "frames";
@@ -316,7 +317,12 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
     TestSupport::tChildRun run = tree.fProgramRun(
         {"--window", "--fast", "--size", std::to_string(width) + "x" + std::to_string(height), "--log",
          "Input", "--save-frames", folder.string(), "--save-every", std::to_string(saveEvery)},
-        {"DISPLAY=" + xvfb.fDisplay()});
+        [&]
+        {
+            std::vector<std::string> variables = environment;
+            variables.push_back("DISPLAY=" + xvfb.fDisplay());
+            return variables;
+        }());
     run.mTimeoutMs = timeoutMs;
     run.mWhileRunning = [&](pid_t)
     {

@@ -8,8 +8,12 @@
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
+#include "HeardSound.hpp"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace GameWindowHudTests
 {
@@ -158,5 +162,313 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
         EXPECT_GE(fCountIn(held, a.mLeft, a.mTop, a.mRight, a.mBottom, isWhite), 12)
             << crosshair << ": the crosshair's " << a.mArm << " arm";
     }
+}
+
+// The field of view of the site turret's scope: the camera named "useCamScopeAnchor" in its scene,
+// the first number of its "camera" line; 0 when the scene has none.
+double fScopeFieldOfView()
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels" / "dev" / "dev_site_turret.ekrml");
+    double fov = 0.0;
+    double found = 0.0;
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "camera")
+        {
+            words >> fov;
+        }
+        else if (word == "name" && (words >> word, word == "useCamScopeAnchor"))
+        {
+            found = fov;
+        }
+    }
+    return found;
+}
+
+// The fields of view the view took, in order, as the program's "Graphics" log group tells them.
+std::vector<double> fViewFieldsOfView(const std::string& log)
+{
+    std::vector<double> fovs;
+    std::istringstream lines(log);
+    const std::string head = "Camera: the view's field of view is ";
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (const std::size_t at = line.find(head); at != std::string::npos)
+        {
+            fovs.push_back(std::stod(line.substr(at + head.size())));
+        }
+    }
+    return fovs;
+}
+
+// The person buys the site turret and takes it over as above, then holds the aim button (the
+// right mouse button) for 90 frames and lets it go for 90. The turret's view has the default
+// field of view of a quarter turn (its scene gives no near camera); its rifle enables its scope,
+// whose anchor's field of view is the scene's. Each frame of 1/60 s (the run is fast) the scope
+// blend b moves by 0.5 x 0.2 of the way to its target (Gameplay_Turrets_UseCam_ScopeBlend, 0.2 a
+// 1/30 s), and the view shows unit + (scope - unit) x b a frame later: the logged fields of view
+// go from the quarter turn down towards the scope's, each 0.9 of the last one's distance to it,
+// the first at a tenth of the way, and back after the release, each 0.9 of the last one's
+// distance to the quarter turn. Held, the scope's dark edges (black at 0.85 of the blend) cover
+// the view's sides; let go, they are gone.
+TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
+{
+    const double scope = fScopeFieldOfView();
+    ASSERT_GT(scope, 0.0) << "the site turret's scene has no scope anchor";
+    const double unit = 1.5707964;
+    const double step = 0.9;
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "Debug_Log_Flags_Graphics = 1\n"
+                            "Renderer_Settings_RenderShadowmaps = 0\n" +
+                                cWithoutPostEffects);
+    const int width = 640;
+    const int height = 360;
+    const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
+    const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    fs::path held;
+    fs::path released;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, width, height, 5,
+        [&](const tAtTheWindow& person)
+        {
+            person.fClick();
+            person.fWaitFrames(10);
+            person.fClick();
+            person.fWaitFrames(90);
+            person.fKey("e");
+            person.fWaitFrames(60);
+            person.fDo({"mousedown", "3"});
+            person.fWaitFrames(90);
+            held = fNewestFrame(person.fFolder());
+            person.fDo({"mouseup", "3"});
+            person.fWaitFrames(90);
+            released = fNewestFrame(person.fFolder());
+        },
+        std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))});
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse R down"}), 1) << result.mErrors;
+
+    // From the turret's quarter turn on: the zoom in, then out.
+    const std::vector<double> fovs = fViewFieldsOfView(result.mErrors);
+    std::size_t at = 0;
+    while (at < fovs.size() && std::fabs(fovs[at] - unit) > 1e-5)
+    {
+        ++at;
+    }
+    ASSERT_LT(at + 1, fovs.size()) << "the turret's view never took its field of view\n" << result.mErrors;
+    ++at;
+    ASSERT_NEAR(fovs[at], unit + (scope - unit) * (1.0 - step), 1e-4) << "the first step of the zoom";
+    std::size_t deepest = at;
+    for (; at + 1 < fovs.size() && fovs[at + 1] < fovs[at]; ++at)
+    {
+        if (std::fabs(fovs[at] - scope) > 0.01)
+        {
+            EXPECT_NEAR(fovs[at + 1] - scope, (fovs[at] - scope) * step, 1e-4) << "zooming in, step " << at;
+        }
+        deepest = at + 1;
+    }
+    // 90 frames held at least: within 0.9^85 of the way.
+    EXPECT_NEAR(fovs[deepest], scope, (unit - scope) * std::pow(step, 85.0)) << "the deepest zoom";
+    std::size_t out = 0;
+    for (at = deepest; at + 1 < fovs.size() && fovs[at + 1] > fovs[at]; ++at)
+    {
+        if (std::fabs(fovs[at] - unit) > 0.01)
+        {
+            EXPECT_NEAR(fovs[at + 1] - unit, (fovs[at] - unit) * step, 1e-4) << "zooming out, step " << at;
+        }
+        ++out;
+    }
+    EXPECT_GE(out, 40u) << "the zoom out";
+    EXPECT_NEAR(fovs[at], unit, (unit - scope) * std::pow(step, 40.0)) << "back to the turret's view";
+
+    // The scope's edges (gui/scripts/weapons/weaponui.nut): bands round the middle of the view,
+    // the side ones a quarter of the stage wide each from 200 above the middle to 200 below, the
+    // bottom one from 200 below it. Held, the zoomed view's ground (below its horizon, a little
+    // below the middle) shows through the side bands at 0.15 of its light where the middle shows
+    // it whole (within 0.2 here), and the bottom band shows none of its bright ground; let go,
+    // the ground shows there again.
+    const auto read = [](const fs::path& path, tFrame& frame)
+    {
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(path, frame, error)) << path << ": " << error;
+        ASSERT_EQ(frame.mWidth, 640u);
+    };
+    const auto light = [](const tFrame& frame, double left, double top, double right, double bottom)
+    {
+        double sum = 0.0;
+        for (auto y = static_cast<std::uint32_t>(top); y < static_cast<std::uint32_t>(bottom); ++y)
+        {
+            for (auto x = static_cast<std::uint32_t>(left); x < static_cast<std::uint32_t>(right); ++x)
+            {
+                const tRgb& p = frame.fAt(x, y);
+                sum += std::max({p.mRed, p.mGreen, p.mBlue});
+            }
+        }
+        return sum / ((right - left) * (bottom - top));
+    };
+    const auto bright = [](const tRgb& p) { return std::max({p.mRed, p.mGreen, p.mBlue}) > 120; };
+    const double middleY = height / 2.0;
+    const double side = 320.0 * cStageScale - 10.0;
+    // The ground between the horizon and the bottom band; the bottom band above the HUD's
+    // message and ammunition panel.
+    const double groundTop = middleY + 45.0;
+    const double groundBottom = middleY + 200.0 * cStageScale - 5.0;
+    const double bandTop = middleY + 200.0 * cStageScale + 2.0;
+    const double bandBottom = bandTop + 16.0;
+    const double bandArea = 470.0 * (bandBottom - bandTop);
+    tFrame scoped;
+    read(held, scoped);
+    const double middle = light(scoped, side + 20.0, groundTop, width - side - 20.0, groundBottom);
+    EXPECT_GE(middle, 100.0) << held << ": the zoomed view's ground";
+    EXPECT_LE(light(scoped, 0.0, groundTop, side, groundBottom), 0.2 * middle) << held << ": the left band";
+    EXPECT_LE(light(scoped, width - side, groundTop, width, groundBottom), 0.2 * middle)
+        << held << ": the right band";
+    EXPECT_LE(fCountIn(scoped, 0.0, bandTop, 470.0, bandBottom, bright), 0.01 * bandArea)
+        << held << ": the bottom band";
+    tFrame unscoped;
+    read(released, unscoped);
+    EXPECT_GE(fCountIn(unscoped, 0.0, bandTop, 470.0, bandBottom, bright), 0.3 * bandArea)
+        << released << ": the ground under the bottom band's place";
+}
+
+// The UI's sounds of the sample banks (data/audio/mainbank.sbk): each a tenth of a second of a
+// tone of amplitude 2000 of its own.
+struct tUiSound
+{
+    const char* mName;
+    double mHz;
+};
+constexpr tUiSound cMenuOpen{"Play_UI_Menu_Open", 2000.0};
+constexpr tUiSound cMenuClose{"Play_UI_Menu_Close", 2400.0};
+constexpr tUiSound cMenuHover{"Play_UI_Radial_Hover", 2800.0};
+constexpr tUiSound cMenuSelect{"Play_UI_Radial_Select", 3200.0};
+constexpr tUiSound cPurchase{"Play_UI_Purchase", 3600.0};
+// The strategy camera's, as the player leaves its view for a unit.
+constexpr tUiSound cLeaveTheStrategyView{"0x56D9CE3E", 4400.0};
+constexpr double cUiAmplitude = 2000.0;
+constexpr double cUiSeconds = 0.1;
+
+// The names (or, without one, the ids) of the UI's sounds the log tells as started on the audio
+// layer, in order (Debug_Audio_Spam_HandleEvent tells each post: "Sound event 0x56D9CE3E on
+// 'Player': started", "Sound event 0x... (Play_UI_Menu_Open) on '...': started").
+std::vector<std::string> fStartedUiSounds(const std::string& log)
+{
+    std::vector<std::string> started;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.starts_with("Sound event ") || !line.ends_with(": started"))
+        {
+            continue;
+        }
+        for (const tUiSound& sound :
+             {cMenuOpen, cMenuClose, cMenuHover, cMenuSelect, cPurchase, cLeaveTheStrategyView})
+        {
+            const std::string name = sound.mName;
+            if (line.find(name.starts_with("0x") ? "Sound event " + name + " " : "(" + name + ")") !=
+                std::string::npos)
+            {
+                started.push_back(name);
+            }
+        }
+    }
+    return started;
+}
+
+// The person buys the site turret with its two clicks and takes it over with E, then pauses the
+// game with Escape, on the build's sound banks, SDL's disk driver writing what the sound device
+// plays. The purchase menu sounds as it opens and as its choice is first highlighted (the first
+// click), then as the choice is picked, the purchase paid and the menu closed (the second click);
+// the strategy camera as the person leaves it for the turret; the pause screen as it opens. Each
+// reaches the audio layer, started there, in that order; and each is heard whole: within its
+// tenth of a second, every 1200-sample window (25 ms) that lies in it, at a step of 300, holds at
+// least 0.8 of its amplitude (a gap of 5 ms or more in the tone takes a window below that), and
+// no window holds more than its amplitude and what the others can leak into it (the music and
+// the level's sounds, measured with 0.3 of it to spare).
+TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "Debug_Audio_Spam_HandleEvent = 1\n"
+                            "Renderer_Settings_RenderShadowmaps = 0\n" +
+                                cWithoutPostEffects);
+    const fs::path played = tree.fRoot() / "device.raw";
+    const int width = 640;
+    const int height = 360;
+    const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
+    const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, width, height, 5,
+        [&](const tAtTheWindow& person)
+        {
+            person.fClick();
+            person.fWaitFrames(10);
+            person.fClick();
+            person.fWaitFrames(90);
+            person.fKey("e");
+            person.fWaitFrames(30);
+            person.fKey("Escape");
+            person.fWaitFrames(30);
+        },
+        std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))},
+        TestSupport::cUntilTestLimit, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player"}), 1) << result.mErrors;
+
+    // From the menu's opening on (the strategy camera sounded as the level began, before it).
+    std::vector<std::string> started = fStartedUiSounds(result.mErrors);
+    const auto first = std::find(started.begin(), started.end(), std::string(cMenuOpen.mName));
+    ASSERT_NE(first, started.end()) << result.mErrors;
+    started.erase(started.begin(), first);
+    const std::vector<std::string> expected = {cMenuOpen.mName, cMenuHover.mName, cMenuSelect.mName,
+                                               cPurchase.mName, cMenuClose.mName, cLeaveTheStrategyView.mName,
+                                               cMenuOpen.mName};
+    EXPECT_EQ(started, expected) << result.mErrors;
+
+#ifdef GAV_WITH_SDL2
+    const std::vector<std::int16_t> left = fPlayedLeftChannel(played);
+    constexpr std::size_t cWindow = 1200;
+    constexpr std::size_t cStep = 300;
+    // The windows that lie wholly in a tone of 4800 samples: 13 at a step of 300, 12 whatever the
+    // tone's start.
+    constexpr std::size_t cWhole = static_cast<std::size_t>((cUiSeconds * 48000.0 - cWindow) / cStep);
+    for (const tUiSound& sound :
+         {cMenuOpen, cMenuClose, cMenuHover, cMenuSelect, cPurchase, cLeaveTheStrategyView})
+    {
+        std::size_t run = 0;
+        std::size_t longest = 0;
+        double loudest = 0.0;
+        for (std::size_t at = 0; at + cWindow <= left.size(); at += cStep)
+        {
+            const double amplitude = fToneAmplitude(left, at, cWindow, sound.mHz);
+            loudest = std::max(loudest, amplitude);
+            run = amplitude >= 0.8 * cUiAmplitude ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        EXPECT_GE(longest, cWhole) << sound.mName << ": " << left.size() << " frames played";
+        EXPECT_LE(loudest, 1.3 * cUiAmplitude) << sound.mName;
+    }
+#else
+    EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
+#endif
 }
 } // namespace GameWindowHudTests

@@ -5,6 +5,7 @@
 // player's trigger fires it. Its motion map turns it toward its aim and kicks its barrel back
 // at each shot of the rifle, whose animated entity it is. Built on one of the level's sites, it
 // says so with the players' money after the buy, and each shot a player fires with it says so.
+// A player holding it zooms in through its rifle's scope while the aim button is held.
 //@import gameflags.nut
 //@standard 0 OnDevSiteTurretCreate
 
@@ -138,6 +139,9 @@ function OnDevSiteTurretCreate(entity)
     logic.SetUnitID("DEV_SITE_TURRET")
     logic.SetCountry("vardia")
     entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "").SetAnimated(entity)
+    local rifle = logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
+    rifle.SetAnimated(entity)
+    // Its rifle carries a scope: a player who holds it aims through the scene's scope anchor.
+    rifle.Overrides().EnableScope = 1
     logic.MasterGoal = DevSiteTurretGoal()
 }

@@ -985,6 +985,8 @@ void tGameAppBase::fUpdateDevTexts()
 
 void tGameAppBase::fTickUi(f32 time)
 {
+    // The movies' frames fall due by the game's frame time.
+    tFuiSystem::fInstance().fAdvanceClock(time);
     tFuiSystem::fInstance().fTick();
     Gfx::tAppScreen* const screen = mCore->mScreen.fGetRawPtr();
     if (screen == nullptr)

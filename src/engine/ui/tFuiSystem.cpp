@@ -226,6 +226,12 @@ void tFuiSystem::fShutdown()
     }
     mLibraries.fSetCount(0);
     mMissingMovies.fSetCount(0);
+    // A player started later runs on the machine's clock until it is given the game's again.
+    if (mOwnsClock)
+    {
+        Flash::fSetClock(nullptr, nullptr);
+        mOwnsClock = false;
+    }
     mStarted = false;
 }
 
@@ -272,6 +278,17 @@ void tFuiSystem::fTick()
         }
     }
     fProfileAfterTick();
+}
+
+void tFuiSystem::fAdvanceClock(f64 frameTime) noexcept
+{
+    if (!mOwnsClock)
+    {
+        mClock = Flash::fClockNow();
+        Flash::fSetClock([](void* system) { return static_cast<tFuiSystem*>(system)->mClock; }, this);
+        mOwnsClock = true;
+    }
+    mClock += frameTime > 0.0 ? frameTime : 0.0;
 }
 
 bool tFuiSystem::fHudHidden() const noexcept

@@ -104,6 +104,10 @@ public:
     // Frames ---------------------------------------------------------------------------------------
     // Ticks every active player that is due, and up to "Fui_ForceTick" more times one that is not.
     void fTick();
+    // The movies run on the game's clock: from the first call on, their frames fall due by the
+    // frame times the application gives here (its frames' time, fixed steps in a fast run), not
+    // by the machine's clock. The game's clock goes on from where the player's clock stood.
+    void fAdvanceClock(f64 frameTime) noexcept;
     void fBeginFrame() noexcept { mDrawnThisFrame = 0; }
     // Draws the player (or, drawn as a group, every active player) into the screen's target.
     void fDraw(Gfx::tScreen& screen, tFuiPlayer* player);
@@ -255,5 +259,8 @@ private:
     Gfx::tAppScreen* mScreen = nullptr;
     Gui::tCanvas* mHudRoot = nullptr;
     bool mStarted = false;
+    // The game's clock in seconds, once fAdvanceClock has given the player it.
+    f64 mClock = 0.0;
+    bool mOwnsClock = false;
 };
 } // namespace Ekr

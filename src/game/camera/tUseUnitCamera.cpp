@@ -4,6 +4,7 @@
 #include "game/camera/tCameraUnitServices.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -42,9 +43,10 @@ Ekr::tDevVarFloat gWeaponScopeAdjust[3] = {
     Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustX", 0.0f, -cAdjustRange, cAdjustRange),
     Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
     Ekr::tDevVarFloat("Gameplay_WeaponScope_AdjustZ", 0.0f, -cAdjustRange, cAdjustRange)};
-Ekr::tDevVarFloat gScopeAdjust[3] = {Ekr::tDevVarFloat("Gameplay_Scope_AdjustX", -1.0f, -cAdjustRange, cAdjustRange),
-                                     Ekr::tDevVarFloat("Gameplay_Scope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
-                                     Ekr::tDevVarFloat("Gameplay_Scope_AdjustZ", -2.0f, -cAdjustRange, cAdjustRange)};
+Ekr::tDevVarFloat gScopeAdjust[3] = {
+    Ekr::tDevVarFloat("Gameplay_Scope_AdjustX", -1.0f, -cAdjustRange, cAdjustRange),
+    Ekr::tDevVarFloat("Gameplay_Scope_AdjustY", 0.0f, -cAdjustRange, cAdjustRange),
+    Ekr::tDevVarFloat("Gameplay_Scope_AdjustZ", -2.0f, -cAdjustRange, cAdjustRange)};
 Ekr::tDevVarFloat gSprintBackOffSpeed("Gameplay_Sprint_CameraBackOffSpeed", 1.0f);
 Ekr::tDevVarFloat gSprintBackOffDist("Gameplay_Sprint_CameraBackOffDist", -2.5f, -cAdjustRange, cAdjustRange);
 
@@ -60,7 +62,8 @@ Ekr::u32 tUseUnitCamera::fClassId() noexcept
     return id;
 }
 
-tUseUnitCamera::tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, Ekr::tLogic* unit, bool alignUnit)
+tUseUnitCamera::tUseUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, Ekr::tLogic* unit,
+                               bool alignUnit)
     : tCameraController(viewport), mAlignUnit(alignUnit), mPlayer(player), mUnit(unit)
 {
     if (Ekr::tUser* const user = tCameraServices::fGet().fLocalUser(player))
@@ -119,7 +122,8 @@ tTripod tUseUnitCamera::fCollide(const tTripod& tripod, const Ekr::tLogic& unit)
     {
         return tripod;
     }
-    const tVec3f reference = owner->fGetMatrix().fXformPoint(tCameraUnitServices::fGet().fReferencePoint(unit));
+    const tVec3f reference =
+        owner->fGetMatrix().fXformPoint(tCameraUnitServices::fGet().fReferencePoint(unit));
     const tVec3f start = tripod.mEye + toLook * ((reference - tripod.mEye).fLength() / length);
     Ekr::Math::tRayf ray;
     ray.mOrigin = start;
@@ -230,7 +234,8 @@ bool tUseUnitCamera::fCheckLeaveUnit(bool force)
         return force;
     }
     tCameraServices& players = tCameraServices::fGet();
-    const bool mayLeave = (!players.fLockedInUnit(mPlayer) && !units.fNoLeave(*mUnit)) || players.fDebugMode(mPlayer);
+    const bool mayLeave =
+        (!players.fLockedInUnit(mPlayer) && !units.fNoLeave(*mUnit)) || players.fDebugMode(mPlayer);
     if (!force && !(players.fLeavePressed(mPlayer) && mayLeave))
     {
         return false;
@@ -462,6 +467,15 @@ void tUseUnitCamera::fTickPlacement(f32 dt)
     }
     fUpdateShakes(dt, camera);
     viewport->fSetCamera(camera);
+    // The "Graphics" log group tells each field of view the view takes (a scope zooming in and
+    // out changes it frame by frame).
+    const f32 fov = camera.fLens().mFieldOfView;
+    if (fov != mToldFov && Ekr::fLogGroupEnabled(Ekr::LOG_GROUP_GRAPHICS))
+    {
+        Ekr::fLogPrint(Ekr::LOG_GROUP_GRAPHICS, "Camera: the view's field of view is %.6f radians\n",
+                       static_cast<double>(fov));
+    }
+    mToldFov = fov;
 }
 
 void tUseUnitCamera::fDepthOfField(Ekr::f32 (&out)[4]) const

@@ -4,9 +4,9 @@
 // base the RTS, shell and vehicle cameras build on. It keeps the player it serves, the unit it
 // follows (its logic, which keeps its entity), and the depth of field it hands to the viewport's
 // post effects. A camera that follows a unit places the view by the unit's camera values
-// (fDefaultTripod), keeps its eye out of the world, and lets the player leave the unit. A camera with a placement of its own (the
-// vehicle cameras) blends in from the view it found at activation and then places the view each
-// frame (fTickPlacement); the others only shake the viewport's camera about where it rests.
+// (fDefaultTripod), keeps its eye out of the world, and lets the player leave the unit. A camera with a
+// placement of its own (the vehicle cameras) blends in from the view it found at activation and then places
+// the view each frame (fTickPlacement); the others only shake the viewport's camera about where it rests.
 // While active every camera writes its depth of field into the record in force of its
 // viewport's row of the game's post-effect manager: blended from the record's value when the
 // blend began, then its own.
@@ -191,7 +191,10 @@ protected:
         return fUpdateTripod(dt, tripod);
     }
     // The steady placement of this frame, given the viewport's tripod; that tripod here.
-    virtual Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 /*dt*/, const Ekr::Gfx::tTripod& tripod) { return tripod; }
+    virtual Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 /*dt*/, const Ekr::Gfx::tTripod& tripod)
+    {
+        return tripod;
+    }
     // The placement with its eye kept out of the world: fCollide with the followed unit.
     virtual Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const;
 
@@ -223,6 +226,8 @@ private:
     Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
     // The world offset the shakes gave the camera in the last frame.
     Ekr::Math::tVec3f mShakeOffset{0.0f, 0.0f, 0.0f};
+    // The field of view the "Graphics" log group last told of the view (0: none yet).
+    Ekr::f32 mToldFov = 0.0f;
 };
 
 } // namespace Gav

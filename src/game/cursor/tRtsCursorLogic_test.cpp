@@ -3,6 +3,8 @@
 // ghost turret it shows on the site through the player's purchase.
 
 #include "game/cursor/tRtsCursorLogic.hpp"
+#include "engine/script/tScriptVm.hpp"
+#include "game/player/script/PlayerScript.hpp"
 #include "game/cursor/tRtsCursorServices.hpp"
 
 #include "game/hud/base/tHudServices.hpp"
@@ -238,7 +240,16 @@ protected:
         Ekr::tResourcePtr mPurchaseMenu;
     };
     // The sample tree's script of that path, compiled into the data folder and loaded.
+    // The sample tree's script compiled as the build compiles it, with the scripts it imports.
     Ekr::tResourcePtr fLoadSampleScript(const std::string& path)
+    {
+        if (!fCompileSampleScript(path))
+        {
+            return Ekr::tResourcePtr();
+        }
+        return mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path.c_str())), this);
+    }
+    bool fCompileSampleScript(const std::string& path)
     {
         std::ifstream file(std::string(GAV_SAMPLE_DATA_DIR) + "/" + path);
         std::stringstream text;
@@ -248,10 +259,18 @@ protected:
         if (!file || !Ekr::Tools::fCompileScriptSource(text.str(), path.c_str(), {}, image, error))
         {
             ADD_FAILURE() << path << ": " << error;
-            return Ekr::tResourcePtr();
+            return false;
         }
         fWriteRaw("data/" + path + "b", std::string(image.begin(), image.end()));
-        return mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path.c_str())), this);
+        std::istringstream lines(text.str());
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.starts_with("//@import ") && !fCompileSampleScript(line.substr(10)))
+            {
+                return false;
+            }
+        }
+        return true;
     }
 
     tFakeTurretServices mTurretHost;
@@ -531,6 +550,17 @@ TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
     Ekr::Math::fExportScriptInterface(fVm());
     Gui::tRadialMenu::fExportScriptInterface(fVm());
     tRtsCursorLogic::fExportScriptInterface(fVm());
+    // The menu reads the player's money as the game's scripts do.
+    PlayerScript::tPlayerClass player(fVm().fVm());
+    PlayerScript::fAddMembers(player);
+    Ekr::tScriptVm::fInstance().fRootTable().fBind("Player", player);
+    // The menu's sounds, posted through gameApp's "AudioEvent", in order.
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    ASSERT_TRUE(vm.fCompileAndRun("Heard <- \"\"\n"
+                                  "GameApp <- { function AudioEvent(name) { ::Heard += name + \" \" } }\n",
+                                  "sound probe"));
+    const auto heard = [&vm](const std::string& sounds)
+    { return vm.fCompileAndRun("if (::Heard != \"" + sounds + "\") throw ::Heard", "sounds heard"); };
     mMoney.mPurchaseMenu = fLoadSampleScript("gui/scripts/radialmenus/place_turret.nut");
     ASSERT_TRUE(mMoney.mPurchaseMenu);
     Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
@@ -548,6 +578,8 @@ TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
     EXPECT_EQ(fTurretOn(*site), nullptr);
     EXPECT_EQ(mPlayer->fMoney(), 60);
     EXPECT_EQ(mCursor->fGhostTint(), tVec4f(1.0f, 0.7f, 0.7f, 1.0f));
+    // Opened, its choice highlighted, then picked without the money for it.
+    EXPECT_TRUE(heard("Play_UI_Menu_Open Play_UI_Radial_Hover Play_UI_Error "));
 
     mPlayer->fSetMoney(160);
     fFrame(false);
@@ -557,6 +589,9 @@ TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
     EXPECT_EQ(turret->fUnitId(), tStringPtr("GUN"));
     EXPECT_EQ(mPlayer->fMoney(), 60);
     EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    // Picked with the money, paid, closed.
+    EXPECT_TRUE(heard("Play_UI_Menu_Open Play_UI_Radial_Hover Play_UI_Error Play_UI_Radial_Select "
+                      "Play_UI_Purchase Play_UI_Menu_Close "));
     mMoney.mPurchaseMenu = Ekr::tResourcePtr();
 }
 

@@ -87,6 +87,9 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
     // player's turret first turns toward where he looks, within its constraint.
     tTurretUser user{tPlayerPtr(player)};
     mSkipNextCameraBlend = false;
+    // The player controls the turret before its camera goes on the stack: the strategy camera
+    // the push deactivates sounds its leaving for a unit.
+    player->fSetCurrentUnit(this);
     if (const tUser* viewer = player->fUser(); viewer != nullptr && viewer->fViewport() != nullptr)
     {
         const Gfx::tTripod& view = viewer->fViewport()->fCamera().fTripod();
@@ -115,7 +118,6 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
             fInitUnitCamera(aim);
         }
     }
-    player->fSetCurrentUnit(this);
     mControlState->mUsers.push_back(user);
     fMarkPrimaryControl(*player);
     if (mControlState->mUsers.size() == 1)

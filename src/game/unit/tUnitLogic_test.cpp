@@ -1,4 +1,8 @@
 #include "game/unit/tUnitLogic.hpp"
+#include "game/camera/tCameraUnitServices.hpp"
+#include "game/unit/tUnitCameraServices.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
 
 #include "game/level/units/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
@@ -696,6 +700,65 @@ TEST_F(UnitLogic, ADefaultCollisionBoxCoversTheUnitAndCamerasFindTheirTarget)
     EXPECT_FLOAT_EQ(tank.mLogic->fCameraZoom(), 0.0f);
     EXPECT_FLOAT_EQ(tUnitLogic::fPlaneDistance({0.0f, 0.05f, 0.0f}, {0.0f, 1.0f, 0.0f}), 0.1f);
     EXPECT_FLOAT_EQ(tUnitLogic::fPlaneDistance({0.0f, -3.0f, 0.0f}, {0.0f, 1.0f, 0.0f}), 3.0f);
+}
+
+// What a used unit's camera reads of it: the field of view of its near camera anchor, blended
+// towards the far one's by its camera zoom (a quarter turn for an anchor that is no camera), and
+// its scope, while a weapon of its stations enables one, from its scope anchor: that camera's
+// field of view and where it stands in the world.
+TEST_F(UnitLogic, TheUsedCamerasFieldOfViewAndScopeComeFromTheAnchors)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    fInstallUnitCameraServices();
+    tCameraUnitServices& services = tCameraUnitServices::fGet();
+    const auto anchors = [](bool nearIsCamera)
+    {
+        return [nearIsCamera](Ekr::tEntity& e)
+        {
+            const auto add = [&e](Ekr::tEntity* anchor, const char* name, const Ekr::Math::tVec3f& at)
+            {
+                anchor->fSetName(tStringPtr(name));
+                Ekr::Math::tMat3f m = Ekr::Math::tMat3f::cIdentity;
+                m.fSetTranslation(at);
+                anchor->fSetParentRelativeXForm(m);
+                anchor->fMoveToXForm(m);
+                e.fAddChild(anchor);
+            };
+            const Ekr::Math::tMat3f origin = Ekr::Math::tMat3f::cIdentity;
+            add(nearIsCamera ? new Ekr::tCameraEntity(origin, 1.0f) : new Ekr::tEntity(), "useCamNear",
+                Ekr::Math::tVec3f(0.0f, 3.0f, -6.0f));
+            add(new Ekr::tCameraEntity(origin, 0.4f), "useCamFar", Ekr::Math::tVec3f(0.0f, 6.0f, -12.0f));
+            add(new Ekr::tCameraEntity(origin, 0.3f), "useCamScopeAnchor",
+                Ekr::Math::tVec3f(0.0f, 2.0f, 1.0f));
+        };
+    };
+    const tUnit turret = fSpawnUnit("TANK", {}, 0, "USA", anchors(true));
+    f32 fov = 0.0f;
+    ASSERT_TRUE(services.fFieldOfView(*turret.mLogic, fov));
+    EXPECT_FLOAT_EQ(fov, 1.0f);
+    turret.mLogic->fZoomCamera(0.5f, -1.0f);
+    ASSERT_TRUE(services.fFieldOfView(*turret.mLogic, fov));
+    EXPECT_FLOAT_EQ(fov, 1.0f + (0.4f - 1.0f) * 0.375f) << "a zoom of 0.375";
+    const tUnit plain = fSpawnUnit("TANK", {}, 0, "USA", anchors(false));
+    ASSERT_TRUE(services.fFieldOfView(*plain.mLogic, fov));
+    EXPECT_FLOAT_EQ(fov, 1.5707964f) << "a near anchor that is no camera";
+    EXPECT_FALSE(services.fFieldOfView(*fSpawnUnit("TANK").mLogic, fov)) << "no near anchor";
+
+    tCameraScopeView scope;
+    EXPECT_FALSE(services.fScope(*turret.mLogic, scope)) << "no weapon with a scope";
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    tWeapon* const rifle =
+        turret.mLogic->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, tStringPtr(), true);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_FALSE(services.fScope(*turret.mLogic, scope)) << "its weapon enables no scope";
+    rifle->fOverrides().mEnableScope = 1;
+    ASSERT_TRUE(services.fScope(*turret.mLogic, scope));
+    EXPECT_FLOAT_EQ(scope.mFov, 0.3f);
+    EXPECT_FALSE(scope.mCharacter);
+    const Ekr::Math::tVec3f eye = scope.mFrame.fTranslation() - turret.mEntity->fGetMatrix().fTranslation();
+    EXPECT_NEAR(eye.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(eye.z, 1.0f, 1e-5f);
+    EXPECT_FALSE(services.fScope(*fSpawnUnit("TANK").mLogic, scope)) << "no scope anchor";
 }
 
 TEST_F(UnitLogic, ExplosionsFallOffWithTheDistanceToTheNearestCollisionShape)
@@ -1833,12 +1896,14 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
 TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
-    const auto fSent = [](tNetSyncComponent& from) {
+    const auto fSent = [](tNetSyncComponent& from)
+    {
         Ekr::tBinaryStream out;
         from.fSerialize(out);
         return std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
     };
-    const auto fGive = [](tNetSyncComponent& to, const std::vector<Ekr::u8>& bytes) {
+    const auto fGive = [](tNetSyncComponent& to, const std::vector<Ekr::u8>& bytes)
+    {
         Ekr::tBinaryStream in(bytes.data(), static_cast<Ekr::u32>(bytes.size()));
         to.fDeserialize(in);
     };
@@ -1871,7 +1936,8 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
         tArchiveWriter archive(out);
         std::vector<tNetDamageRecord> one{heal};
         fWriteCountedArray(archive, one);
-        fGive(*authority, std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount()));
+        fGive(*authority,
+              std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount()));
     }
     EXPECT_FLOAT_EQ(owned.mLogic->fHitPoints(), 90.0f);
     // The authority's own healing of 5 follows the damage as a record of -5.
@@ -1898,7 +1964,8 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
         tArchiveWriter archive(out);
         std::vector<tNetDamageRecord> one{big};
         fWriteCountedArray(archive, one);
-        fGive(*watching, std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount()));
+        fGive(*watching,
+              std::vector<Ekr::u8>(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount()));
     }
     watcher.mLogic->fActST(0.1f);
     EXPECT_FLOAT_EQ(watcher.mLogic->fHitPoints(), 145.0f);
@@ -3246,21 +3313,26 @@ TEST_F(UnitLogic, BankRecordsReplayClipsShotsTargetsChargingAndFireStarts)
     ASSERT_GT(clip, 2u);
     // The clip left alone, a shot at a known target; then the clip set to 12 and a shot at a
     // target this machine never had.
-    sync->fApply({fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagFire, static_cast<u32>(aimedId))});
+    sync->fApply(
+        {fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagFire, static_cast<u32>(aimedId))});
     EXPECT_EQ(gun.fAmmoCount(), clip - 1);
     sync->fApply({fShot(12, tNetWeaponBankRecord::cFlagFire, 4242u)});
     EXPECT_EQ(gun.fAmmoCount(), 11u);
     EXPECT_EQ(shotAt, (std::vector<Ekr::tEntity*>{aimed.mEntity.fGetRawPtr(), nullptr}));
     // Fire, then stop, in one send: the last round goes and the empty weapon reloads.
     sync->fApply({fShot(1, tNetWeaponBankRecord::cFlagFire, tNetWeaponBankRecord::cNoTarget),
-                  fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagStop, tNetWeaponBankRecord::cNoTarget)});
+                  fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagStop,
+                        tNetWeaponBankRecord::cNoTarget)});
     EXPECT_EQ(gun.fAmmoCount(), 0u);
     EXPECT_EQ(shotAt.size(), 3u);
     EXPECT_TRUE(gun.fIsReloading());
 
     // Charging: once per weapon that charges, nothing for a bank without one.
     const auto fEventCount = [&](u32 id)
-    { return std::count_if(events->mEvents.begin(), events->mEvents.end(), [id](const Ekr::tLogicEvent& e) { return e.mId == id; }); };
+    {
+        return std::count_if(events->mEvents.begin(), events->mEvents.end(),
+                             [id](const Ekr::tLogicEvent& e) { return e.mId == id; });
+    };
     tNetWeaponBankRecord charge;
     charge.mKind = tNetWeaponBankRecord::cKindCharging;
     charge.mFlags = tNetWeaponBankRecord::cFlagCharge;
@@ -3284,7 +3356,8 @@ TEST_F(UnitLogic, BankRecordsReplayClipsShotsTargetsChargingAndFireStarts)
     EXPECT_EQ(events->mEvents[0].mId, u32(GAME_EVENT_USER_FIRE_BEGIN));
     const Ekr::tObjectEventContext* context = events->mEvents[0].fContextAs<Ekr::tObjectEventContext>();
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->mValue.fGetSlot("Bank").fGetInstance(), unit.mLogic->fWeaponStationPtr(0)->fBankPtr(1));
+    EXPECT_EQ(context->mValue.fGetSlot("Bank").fGetInstance(),
+              unit.mLogic->fWeaponStationPtr(0)->fBankPtr(1));
     tNetObjectRegistry::fSwapInstance(before);
 }
 
@@ -3362,26 +3435,27 @@ namespace
 {
 using namespace Ekr;
 
-const char* const cUnitPerks = "[table Perks]\n"
-                               "row | PerkEffects:s\n"
-                               "All | Everything\n"
-                               "Medic | Healing\n"
-                               "[table PerkEffects]\n"
-                               "row | ANDTriggers:s | ORTriggers:s | Modifiers:s\n"
-                               "Everything | | Always | Tough,Quick,Sharp,Stock,Stun\n"
-                               "Healing | | Always | Heal\n"
-                               "[table Triggers]\n"
-                               "row | TeamFilter:s\n"
-                               "Always\n"
-                               "[table Modifiers]\n"
-                               "row | Duration:n | PrimaryWeaponDamageScalar:n | HealthScalar:n | "
-                               "MovementSpeedScalar:n | ReplenishSecondaryAmmo:n | HealUnit:n | PersistentDamage:s\n"
-                               "Tough | 1 | | 0.5\n"
-                               "Quick | 1 | | | 0.25\n"
-                               "Sharp | 1 | 0.5\n"
-                               "Stock | 1 | | | | 5\n"
-                               "Stun | 1 | | | | | | STUN\n"
-                               "Heal | 1 | | | | | 0.5\n";
+const char* const cUnitPerks =
+    "[table Perks]\n"
+    "row | PerkEffects:s\n"
+    "All | Everything\n"
+    "Medic | Healing\n"
+    "[table PerkEffects]\n"
+    "row | ANDTriggers:s | ORTriggers:s | Modifiers:s\n"
+    "Everything | | Always | Tough,Quick,Sharp,Stock,Stun\n"
+    "Healing | | Always | Heal\n"
+    "[table Triggers]\n"
+    "row | TeamFilter:s\n"
+    "Always\n"
+    "[table Modifiers]\n"
+    "row | Duration:n | PrimaryWeaponDamageScalar:n | HealthScalar:n | "
+    "MovementSpeedScalar:n | ReplenishSecondaryAmmo:n | HealUnit:n | PersistentDamage:s\n"
+    "Tough | 1 | | 0.5\n"
+    "Quick | 1 | | | 0.25\n"
+    "Sharp | 1 | 0.5\n"
+    "Stock | 1 | | | | 5\n"
+    "Stun | 1 | | | | | | STUN\n"
+    "Heal | 1 | | | | | 0.5\n";
 
 class UnitPerks : public UnitLogic
 {

@@ -1321,6 +1321,11 @@ void fSetClock(tClock clock, void* user)
     gClockUser = user;
 }
 
+double fClockNow()
+{
+    return fNow();
+}
+
 namespace
 {
 // Why a creation was refused, for the caller that asked.

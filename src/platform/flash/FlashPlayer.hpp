@@ -167,9 +167,11 @@ using tFreeTranslation = void (*)(void* user, char* text, std::uint32_t length);
 void fSetRuntimeTranslationFunction(tTranslate translate, void* user, tFreeTranslation free, void* freeUser);
 // The renderer kit players draw through (null: none).
 void fSetRendererKit(tRendererKit* kit);
-// Seconds from any fixed point; null restores the steady clock.
+// Seconds from any fixed point; null restores the steady clock. `fClockNow` reads the clock in
+// force.
 using tClock = double (*)(void* user);
 void fSetClock(tClock clock, void* user);
+double fClockNow();
 
 // Libraries -------------------------------------------------------------------------------------
 // A library from a movie's bytes (copied), or cNoLibrary; then `refusal`, when given, says why.

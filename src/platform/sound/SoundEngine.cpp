@@ -404,8 +404,10 @@ float fBusGainLocked(const tEngine& engine, tUniqueId busId)
 
 tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
 {
+    // The global scope plays as a registered object does (a sound without a place: the menus'
+    // and the HUD's); any other object must be registered.
     if (fRecord(engine, eCall::cPostEvent, eventId, object) || !engine.mInit ||
-        engine.mObjects.count(object) == 0)
+        (object != cGlobalGameObject && engine.mObjects.count(object) == 0))
     {
         return cInvalidPlayingId;
     }

@@ -108,6 +108,17 @@ TEST_F(SoundEngine, MixesMediaSampleForSampleAndStopEndsIt)
     // Unknown events and unregistered objects play nothing.
     EXPECT_EQ(fPostEvent("Play_Nothing", cObject), cInvalidPlayingId);
     EXPECT_EQ(fPostEvent("Play_Beep", 99), cInvalidPlayingId);
+
+    // The global scope plays what is posted on it (the menus' sounds), and its stop ends it.
+    fTakeOutput();
+    EXPECT_NE(fPostEvent("Play_Beep", cGlobalGameObject), cInvalidPlayingId);
+    fRenderAudio(100);
+    fPostEvent("Stop_Beep", cGlobalGameObject);
+    fRenderAudio(100);
+    out = fTakeOutput();
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 200),
+              std::vector<std::int16_t>(samples.begin(), samples.begin() + 200));
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 200, out.end()), std::vector<std::int16_t>(200, 0));
 }
 
 // A sound plays out after its object is unregistered; a loop of the object ends with it.

@@ -3,6 +3,9 @@
 // loadout's first turret, at the ring's top; every direction and every point highlights it, and
 // its ghost shows on the site as soon as it is highlighted or picked. Under the ring a panel
 // names the offer, its price (red while the player cannot pay it) and the reach of its guns.
+// It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
+// as the purchase is paid, or fails for want of money.
+//@import gui/scripts/radialmenus/menusounds.nut
 //@export CanvasCreateRadialMenu
 
 // The ring's radius and the choice's box, in the HUD's 1280 x 720 units.
@@ -21,7 +24,10 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     menu = null
     cursor = null
     siteSize = 0
-    highlighted = 0
+    // The highlighted choice, -1 while none is; whether the menu has shown its choice's ghost
+    // (it does so, without a sound, as it opens).
+    highlighted = -1
+    ghostShown = false
     money = 0
     cost = 0
     icon = null
@@ -107,24 +113,48 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         siteSize = size
         ShowOffer()
     }
-    function FadeIn() { Invisible = false }
-    function FadeOut() { Invisible = true }
+    function FadeIn()
+    {
+        Invisible = false
+        highlighted = -1
+        ghostShown = false
+        MenuSound("Open")
+    }
+    function FadeOut()
+    {
+        Invisible = true
+        MenuSound("Close")
+    }
     function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
     // Every direction and every point highlights the one choice.
-    function HighlightByAngle(angle, magnitude) { highlighted = 0; return true }
-    function HighlightByPosition(position, value) { highlighted = 0; return true }
-    // Picking the choice shows its ghost; the cursor buys it on the next SELECT.
+    function HighlightByAngle(angle, magnitude) { return Highlight(0) }
+    function HighlightByPosition(position, value) { return Highlight(0) }
+    function Highlight(choice)
+    {
+        if (highlighted != choice)
+            MenuSound("Hover")
+        highlighted = choice
+        return true
+    }
+    // The menu picks its choice as it opens, which shows the choice's ghost; each pick of the
+    // player's after that is the SELECT that buys it, which the player's money pays or not.
     function SelectActiveIcon()
     {
         if (cursor == null)
             return false
-        local made = cursor.CreateGhostTurret(highlighted)
+        local made = cursor.CreateGhostTurret(highlighted < 0 ? 0 : highlighted)
         ShowRange()
+        if (ghostShown)
+            MenuSound(made && money >= cost ? "Select" : "Error")
+        ghostShown = ghostShown || made
         return made
     }
     function TryHotKeys(controller) { return false }
+    // Money spent while the menu is open pays for its offer.
     function OnCashChange(cash)
     {
+        if (cash < money && !Invisible)
+            MenuSound("Purchase")
         money = cash
         TintCost()
     }

@@ -3,7 +3,9 @@
 // track (QUICK_UPGRADE) or repair it (QUICK_REPAIR); the menu opened on it with SELECT has one
 // choice, which every direction and point highlights: taking it over. Each thing done says so
 // on the log with the players' money after it. Open, the ring shows round the centre of the
-// player's view with its choice's name under it.
+// player's view with its choice's name under it. It sounds as it opens and closes and as its
+// choice is picked (or cannot be).
+//@import gui/scripts/radialmenus/menusounds.nut
 //@export CanvasCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
@@ -77,12 +79,25 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
             player = vargv[1]
         }
     }
-    function FadeIn() { Invisible = false }
-    function FadeOut() { Invisible = true }
+    function FadeIn()
+    {
+        Invisible = false
+        MenuSound("Open")
+    }
+    function FadeOut()
+    {
+        Invisible = true
+        MenuSound("Close")
+    }
     function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
     function HighlightByAngle(angle, magnitude) { return true }
     function HighlightByPosition(position, value) { return true }
-    function SelectActiveIcon() { return Use() }
+    function SelectActiveIcon()
+    {
+        local used = Use()
+        MenuSound(used ? "Select" : "Error")
+        return used
+    }
     function TryHotKeys(controller)
     {
         if (controller == null || unit == null || player == null)

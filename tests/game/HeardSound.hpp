@@ -1,0 +1,46 @@
+#pragma once
+
+// What the game's tests hear: the samples SDL's disk driver wrote as the sound device played
+// them (16-bit stereo at 48 kHz), and the amplitude of a tone in a window of them.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace GameTests
+{
+// The left channel of the device's file; empty without one.
+inline std::vector<std::int16_t> fPlayedLeftChannel(const std::filesystem::path& played)
+{
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> left(bytes.size() / 4);
+    for (std::size_t at = 0; at < left.size(); ++at)
+    {
+        std::memcpy(&left[at], bytes.data() + 4 * at, 2);
+    }
+    return left;
+}
+
+// The amplitude of the frequency in the window of the samples: 2 |X(f)| / n of the window's
+// discrete Fourier sum, the amplitude of a sine of f that fills the window.
+inline double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, std::size_t n,
+                             double hz)
+{
+    constexpr double cPi = 3.14159265358979323846;
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const double phase = 2.0 * cPi * hz * double(k) / 48000.0;
+        re += samples[at + k] * std::cos(phase);
+        im += samples[at + k] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / double(n);
+}
+} // namespace GameTests
