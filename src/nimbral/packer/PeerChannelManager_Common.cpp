@@ -516,6 +516,18 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
         return Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
 
     ReceiveState* receive = U32(sender) < mPeers.Count() ? mPeers[sender].receive : nullptr;
+    // A whole message that is next in order with nothing before it waiting (most records) goes
+    // to its receiver straight from the packet, without a fragment or the reassembly buffer.
+    if (receive && !fragmented && last && receive->queue.IsEmpty() && receive->window.PassNext(sequence))
+    {
+        const EResult delivered = Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
+        // The delivery may have ended the peer's receive state; early records this one completed
+        // are delivered behind it.
+        if (mPeers[sender].receive != receive || receive->window.GetReadyCount() == 0)
+            return delivered;
+        const EResult rest = TakeReady(*receive, sender, invalid);
+        return delivered.HasFailed() ? delivered : rest;
+    }
     ReceivedFragment* fragment = receive ? mFragments.Acquire() : nullptr;
     if (!fragment)
     {
@@ -552,17 +564,22 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
         default:
             break;
     }
-    for (ReceivedFragment* ready = nullptr; receive->window.Take(ready);)
+    return TakeReady(*receive, sender, invalid);
+}
+
+EResult PeerChannelManager_Common::TakeReady(ReceiveState& receive, S32 sender, bool& invalid) noexcept
+{
+    for (ReceivedFragment* ready = nullptr; receive.window.Take(ready);)
     {
-        if (!receive->queue.PushBack(ready))
+        if (!receive.queue.PushBack(ready))
         {
             ReleaseFragment(ready);
             invalid = true;
             return EResult::Failed;
         }
-        receive->queuedBytes += Bytes(ready->sizeBits);
+        receive.queuedBytes += Bytes(ready->sizeBits);
     }
-    if (receive->queuedBytes > REASSEMBLY_BYTES)
+    if (receive.queuedBytes > REASSEMBLY_BYTES)
     {
         invalid = true;
         return EResult::Failed;

@@ -205,6 +205,8 @@ private:
     };
 
     EResult DeserializeMessage(S32 sender, BitStream& reader, bool& invalid) noexcept;
+    // Moves the records the window has ready into the queue and delivers the messages they complete.
+    EResult TakeReady(ReceiveState& receive, S32 sender, bool& invalid) noexcept;
     EResult Reassemble(S32 sender, bool& invalid) noexcept;
     // Makes the message of the entry from the bits and hands it to the receiver.
     EResult Deliver(S32 sender, U32 channel, U32 entry, const U8* bits, U32 sizeBits,
