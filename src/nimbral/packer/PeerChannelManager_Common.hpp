@@ -211,6 +211,8 @@ private:
     // Makes the message of the entry from the bits and hands it to the receiver.
     EResult Deliver(S32 sender, U32 channel, U32 entry, const U8* bits, U32 sizeBits,
                     U32 sessionTime) noexcept;
+    // The same from a stream whose unread bits are the message's.
+    EResult Deliver(S32 sender, U32 channel, U32 entry, BitStream& reader, U32 sessionTime) noexcept;
     U32 HeaderBits(const PeerChannelMessage& message, U16 sequence) const noexcept;
     bool IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept;
     void ReleaseReceiveState(Peer& peer) noexcept;
