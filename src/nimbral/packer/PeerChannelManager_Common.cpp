@@ -199,13 +199,6 @@ S32 PeerChannelManager_Common::FindEntry(U32 slot, U32 entryHash) const noexcept
     return -1;
 }
 
-const ProtocolEntry* PeerChannelManager_Common::GetEntry(U32 slot, U32 entry) const noexcept
-{
-    if (slot >= mSlots.Count() || entry >= mSlots[slot].type->entries.Count())
-        return nullptr;
-    return &mSlots[slot].type->entries[entry];
-}
-
 // --- Peers ---------------------------------------------------------------------------------------
 
 void PeerChannelManager_Common::OnPeerDiscovered(S32 peerId, U32 sessionStep, U32 service,
@@ -301,12 +294,6 @@ void PeerChannelManager_Common::OnMessageQueued(LogContext* ownerContext, U32 pe
 }
 
 // --- Sending -------------------------------------------------------------------------------------
-
-bool PeerChannelManager_Common::IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept
-{
-    return entry.transport == Transport::RELIABLE_ORDERED ||
-           (entry.transport == Transport::RELIABLE && fragmented);
-}
 
 void PeerChannelManager_Common::PushUnicast(PeerChannelMessage* message) noexcept
 {
