@@ -201,10 +201,10 @@ void* tAsyncFile::fTakeBuffer(u32* capacity) noexcept
 
 void tAsyncFile::fRelease() noexcept
 {
-    // A holder alone (a finished read request, whose counter the reader never touches but may
-    // still hold in its cache) skips the locked decrement: new references come only from held
-    // ones, so a count of 1 cannot rise meanwhile. The acquire load orders the deletion after
-    // the other holders' releases as the decrement would.
+    // A holder alone (most often a finished read request) skips the locked decrement: new
+    // references come only from held ones (the reader counts its own hold on a part whose step
+    // it runs, taken while the owner holds one), so a count of 1 cannot rise meanwhile. The
+    // acquire load orders the deletion after the other holders' releases as the decrement would.
     if (mRefCount.load(std::memory_order_acquire) != 1 &&
         mRefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
     {
