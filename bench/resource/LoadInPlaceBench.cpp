@@ -4,10 +4,13 @@
 // The files stay in the page cache after the first pass. Packed entries are loaded through a
 // depot whose package stays open, and once more through a depot and package made anew each
 // pass, as on the first load of a level: that pair is timed by the wall clock and by the
-// processor time of the whole process, with the package in the page cache and without it.
+// processor time of the whole process, with the package in the page cache and without it, and
+// every entry's strings and path are checked once before the timing.
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tLoadInPlaceReferences.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -186,9 +189,27 @@ void fLoadFromPackage(const std::vector<tResourceId>& files)
     fLoadAndRelease(fPackedDepot().mDepot, files);
 }
 
+// Whether the loaded entry holds what it was written with: its strings and its path interned
+// (the relocation and the interning ran on it, wherever they ran).
+bool fEntryIsSound(const tResource& resource, u32 index)
+{
+    const auto* file = static_cast<const lip::tLoadInPlaceFileBase*>(resource.fFileObject(cSmallFile));
+    if (file == nullptr || file->mStringPtrTable.fCount() != 2 || file->mFilePathPtrTable.fCount() != 1)
+    {
+        return false;
+    }
+    const tStringPtr name("unit_" + std::to_string(index % 50));
+    const tStringPtr filler(std::string(200, 'x'));
+    const tFilePathPtr texture("textures\\unit_" + std::to_string(index % 20) + ".pngb");
+    return file->mStringPtrTable[0].get()->fStringId() == name.fId() &&
+           file->mStringPtrTable[1].get()->fStringId() == filler.fId() &&
+           file->mFilePathPtrTable[0].get()->fPathId() == texture.fId();
+}
+
 // A first level load: a depot of its own with its providers, the package opened, its entries
-// loaded, then everything let go. The ids are made once, as above.
-void fLoadFromFreshPackage(const std::vector<tResourceId>& files)
+// loaded, then everything let go. The ids are made once, as above. With `check`, every entry's
+// contents are checked once loaded (not in the timed passes).
+void fLoadFromFreshPackage(const std::vector<tResourceId>& files, bool* check = nullptr)
 {
     tResourceDepot depot;
     depot.fSetBudgetMs(1.0e9f);
@@ -202,7 +223,25 @@ void fLoadFromFreshPackage(const std::vector<tResourceId>& files)
     {
         std::abort();
     }
-    fLoadAndRelease(depot, files);
+    if (check == nullptr)
+    {
+        fLoadAndRelease(depot, files);
+        return;
+    }
+    std::vector<tResourcePtr> resources;
+    for (const tResourceId& id : files)
+    {
+        resources.push_back(depot.fQuery(id));
+        resources.back()->fLoadDefault(nullptr);
+    }
+    *check = true;
+    for (u32 i = 0; i < resources.size(); ++i)
+    {
+        resources[i]->fBlockUntilLoaded();
+        *check = *check && resources[i]->fIsLoaded() && fEntryIsSound(*resources[i], i);
+    }
+    resources.clear();
+    depot.fUpdateLoads();
 }
 
 // The entries' places in the package, from the table the package provider reads.
@@ -370,6 +409,13 @@ void BM_FreshPackageLoadInPlace(benchmark::State& state)
 {
     const auto ids = fPackedIds(fSmallIds());
     fFiles();
+    bool sound = false;
+    fLoadFromFreshPackage(ids, &sound);
+    if (!sound)
+    {
+        state.SkipWithError("a loaded entry does not hold the strings and path it was written with");
+        return;
+    }
     for (auto _ : state)
     {
         fEvictPackage(state);

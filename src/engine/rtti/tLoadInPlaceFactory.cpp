@@ -6,6 +6,7 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/rtti/tClassTable.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -17,8 +18,9 @@ struct tFactoryTable
 {
     tCriticalSection mLock;
     tHashTable<tClassId, tLoadInPlaceFactory> mEntries{128};
-    // Entries whose factory is not a record class's.
-    u32 mBeyondRecords = 0;
+    // Entries whose factory is not a record class's: changed under the lock, read without it
+    // (every file's load asks).
+    std::atomic<u32> mBeyondRecords{0};
 };
 
 tFactoryTable& fLoadInPlaceConstructorTable() noexcept
@@ -34,23 +36,23 @@ void fRegisterLoadInPlaceConstructor(tClassId id, const tLoadInPlaceFactory& fac
 {
     tFactoryTable& table = fLoadInPlaceConstructorTable();
     tScopedLock lock(table.mLock);
+    u32 beyond = table.mBeyondRecords.load(std::memory_order_relaxed);
     if (tLoadInPlaceFactory* held = table.mEntries.fFind(id))
     {
-        table.mBeyondRecords -= held->mIsRecordFactory ? 0 : 1;
+        beyond -= held->mIsRecordFactory ? 0 : 1;
         *held = factory;
     }
     else
     {
         table.mEntries.fInsert(id, factory);
     }
-    table.mBeyondRecords += factory.mIsRecordFactory ? 0 : 1;
+    beyond += factory.mIsRecordFactory ? 0 : 1;
+    table.mBeyondRecords.store(beyond, std::memory_order_release);
 }
 
 bool fAnyLoadInPlaceFactoryBeyondRecords() noexcept
 {
-    tFactoryTable& table = fLoadInPlaceConstructorTable();
-    tScopedLock lock(table.mLock);
-    return table.mBeyondRecords != 0;
+    return fLoadInPlaceConstructorTable().mBeyondRecords.load(std::memory_order_acquire) != 0;
 }
 
 tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept
@@ -98,7 +100,8 @@ void* Detail::fConstructRecordAt(tClassId id, void* memory, u32 size, u32 flag) 
     }
     // Both constructors leave the object answering its class id.
     std::memcpy(memory, &id, sizeof(id));
-    if (const tRecordClass* record = fFindRecordClass(id); record != nullptr && record->mConstructAt != nullptr)
+    if (const tRecordClass* record = fFindRecordClass(id);
+        record != nullptr && record->mConstructAt != nullptr)
     {
         record->mConstructAt(memory);
     }

@@ -105,6 +105,24 @@ public:
         return STORED;
     }
 
+    // An arrival that is the next expected item while none waits to be taken is handed out at
+    // once, never held: true when the number was passed (the caller hands the item on itself, as
+    // Push followed by Take would have given it), false when the item must be pushed. Early
+    // arrivals it completes become ready to take.
+    bool PassNext(Vorn::U16 number) noexcept
+    {
+        if (number != mNextExpected || mReady != 0 || mSlots.Count() == 0)
+            return false;
+        // Nothing ready: the read and write indexes meet on an empty slot, the one of this number.
+        mWrite = (mWrite + 1) & mMask;
+        mRead = mWrite;
+        ++mNextExpected;
+        ++mHandedOut;
+        ++mStatistics.inOrder;
+        Advance();
+        return true;
+    }
+
     // The next item in sequence, or false when it has not arrived.
     bool Take(T& item, Vorn::U16* number = nullptr) noexcept
     {

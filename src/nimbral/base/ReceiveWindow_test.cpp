@@ -86,5 +86,32 @@ TEST(ReceiveWindow, FullRingSpillsToTheOverflowMapAndDrainsInOrder)
     EXPECT_EQ(TakeAll(window), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(window.GetOverflowCount(), 0u);
 }
+
+// An item passed straight through counts as handed out: copies of it come back as behind, the
+// early arrivals it completes become ready, and nothing is passed while an item waits to be
+// taken or the number is not the next one.
+TEST(ReceiveWindow, PassesTheNextItemOnlyWhenNothingWaits)
+{
+    Released released;
+    ReceiveWindow<Item*> window(4, 65535, 1024, &Released::Release, &released);
+    Item copy{-1}, one{1}, two{2}, three{3};
+    EXPECT_FALSE(window.PassNext(0));
+    EXPECT_TRUE(window.PassNext(65535));
+    EXPECT_EQ(window.GetNextExpected(), 0);
+    EXPECT_EQ(window.Push(65535, &copy), window.BEHIND);
+    EXPECT_TRUE(window.PassNext(0));
+    // 2 and 3 arrive early; passing 1 makes them ready behind it.
+    EXPECT_EQ(window.Push(2, &two), window.STORED);
+    EXPECT_EQ(window.Push(3, &three), window.STORED);
+    EXPECT_FALSE(window.PassNext(2));
+    EXPECT_TRUE(window.PassNext(1));
+    EXPECT_EQ(window.GetReadyCount(), 2u);
+    // With 2 and 3 waiting, 4 is next but must queue behind them.
+    EXPECT_FALSE(window.PassNext(4));
+    EXPECT_EQ(TakeAll(window), std::vector<int>({2, 3}));
+    EXPECT_EQ(window.GetHandedOutCount(), 5u);
+    EXPECT_EQ(window.Push(1, &one), window.BEHIND);
+    EXPECT_TRUE(released.tags.empty());
+}
 } // namespace
 } // namespace nimbral

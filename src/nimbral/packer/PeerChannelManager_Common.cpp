@@ -118,6 +118,15 @@ PeerChannelManager_Common::~PeerChannelManager_Common()
 
 bool PeerChannelManager_Common::WriteField(BitStream& writer, U32 value, U32 bits) noexcept
 {
+    // The narrow indexes of every record go a bit at a time, without the general copy.
+    if (bits <= 8)
+    {
+        if (writer.GetCapacityBits() - writer.GetWritePosition() < bits)
+            return false;
+        for (U32 i = bits; i-- > 0;)
+            writer.WriteBit(((value >> i) & 1) != 0);
+        return true;
+    }
     const U32 top = bits < 32 ? value << (32 - bits) : value;
     const U8 bytes[4] = {U8(top >> 24), U8(top >> 16), U8(top >> 8), U8(top)};
     return writer.WriteBits(bytes, bits, false);
@@ -125,6 +134,20 @@ bool PeerChannelManager_Common::WriteField(BitStream& writer, U32 value, U32 bit
 
 bool PeerChannelManager_Common::ReadField(BitStream& reader, U32& value, U32 bits) noexcept
 {
+    if (bits <= 8)
+    {
+        if (reader.GetUnreadBits() < bits)
+            return false;
+        U32 read = 0;
+        for (U32 i = 0; i < bits; ++i)
+        {
+            bool bit = false;
+            reader.ReadBit(bit);
+            read = read << 1 | (bit ? 1u : 0u);
+        }
+        value = read;
+        return true;
+    }
     U8 bytes[4] = {};
     if (!reader.ReadBits(bytes, bits, false))
         return false;
@@ -174,13 +197,6 @@ S32 PeerChannelManager_Common::FindEntry(U32 slot, U32 entryHash) const noexcept
         if (entries[i].entryId.GetId() == entryHash)
             return S32(i);
     return -1;
-}
-
-const ProtocolEntry* PeerChannelManager_Common::GetEntry(U32 slot, U32 entry) const noexcept
-{
-    if (slot >= mSlots.Count() || entry >= mSlots[slot].type->entries.Count())
-        return nullptr;
-    return &mSlots[slot].type->entries[entry];
 }
 
 // --- Peers ---------------------------------------------------------------------------------------
@@ -278,12 +294,6 @@ void PeerChannelManager_Common::OnMessageQueued(LogContext* ownerContext, U32 pe
 }
 
 // --- Sending -------------------------------------------------------------------------------------
-
-bool PeerChannelManager_Common::IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept
-{
-    return entry.transport == Transport::RELIABLE_ORDERED ||
-           (entry.transport == Transport::RELIABLE && fragmented);
-}
 
 void PeerChannelManager_Common::PushUnicast(PeerChannelMessage* message) noexcept
 {
@@ -500,8 +510,8 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
     // A record holds one fragment at most: a larger size is refused before any payload is read.
     if (sizeBits > PeerChannelMessage::FRAGMENT_BITS || !reader.ReadBit(last))
         return EResult::Failed;
-    U8 payload[PeerChannelMessage::FRAGMENT_BYTES];
-    if (!reader.ReadBits(payload, sizeBits, false))
+    const U32 payloadAt = reader.GetReadPosition();
+    if (reader.GetUnreadBits() < sizeBits)
         return EResult::Failed;
     ChannelLog(mLog, LOG_INFO,
                [&](Vorn::String& line)
@@ -512,10 +522,30 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
                         << ")(MessageSizeInBytes " << Bytes(sizeBits)
                         << ")(MessageId 0)(FragmentPart 1)(FragmentCount 1)";
                });
+    ReceiveState* receive = ordered && U32(sender) < mPeers.Count() ? mPeers[sender].receive : nullptr;
+    // A whole message that is next in order with nothing before it waiting (most records) is read
+    // by its receiver straight from the packet, through a view that ends with its bits: no copy of
+    // its bits, no fragment, no reassembly buffer.
+    if (receive && !fragmented && last && receive->queue.IsEmpty() && receive->window.PassNext(sequence))
+    {
+        const U32 payloadEnd = payloadAt + sizeBits;
+        reader.SetReadPosition(payloadEnd);
+        BitStream bits(Bytes(payloadEnd), payloadEnd, const_cast<U8*>(reader.GetData()));
+        bits.SetReadPosition(payloadAt);
+        const EResult delivered = Deliver(sender, channel, entryIndex, bits, sessionTime);
+        // The delivery may have ended the peer's receive state; early records this one completed
+        // are delivered behind it.
+        if (mPeers[sender].receive != receive || receive->window.GetReadyCount() == 0)
+            return delivered;
+        const EResult rest = TakeReady(*receive, sender, invalid);
+        return delivered.HasFailed() ? delivered : rest;
+    }
+    U8 payload[PeerChannelMessage::FRAGMENT_BYTES];
+    if (!reader.ReadBits(payload, sizeBits, false))
+        return EResult::Failed;
     if (!ordered)
         return Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
 
-    ReceiveState* receive = U32(sender) < mPeers.Count() ? mPeers[sender].receive : nullptr;
     ReceivedFragment* fragment = receive ? mFragments.Acquire() : nullptr;
     if (!fragment)
     {
@@ -552,17 +582,22 @@ EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& rea
         default:
             break;
     }
-    for (ReceivedFragment* ready = nullptr; receive->window.Take(ready);)
+    return TakeReady(*receive, sender, invalid);
+}
+
+EResult PeerChannelManager_Common::TakeReady(ReceiveState& receive, S32 sender, bool& invalid) noexcept
+{
+    for (ReceivedFragment* ready = nullptr; receive.window.Take(ready);)
     {
-        if (!receive->queue.PushBack(ready))
+        if (!receive.queue.PushBack(ready))
         {
             ReleaseFragment(ready);
             invalid = true;
             return EResult::Failed;
         }
-        receive->queuedBytes += Bytes(ready->sizeBits);
+        receive.queuedBytes += Bytes(ready->sizeBits);
     }
-    if (receive->queuedBytes > REASSEMBLY_BYTES)
+    if (receive.queuedBytes > REASSEMBLY_BYTES)
     {
         invalid = true;
         return EResult::Failed;
@@ -645,6 +680,13 @@ PeerChannelManager_Common::GetPrototype(U32 channel, U32 entry, const ProtocolEn
 EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryIndex, const U8* bits,
                                            U32 sizeBits, U32 sessionTime) noexcept
 {
+    BitStream reader(Bytes(sizeBits), sizeBits, const_cast<U8*>(bits));
+    return Deliver(sender, channel, entryIndex, reader, sessionTime);
+}
+
+EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryIndex, BitStream& reader,
+                                           U32 sessionTime) noexcept
+{
     const ProtocolEntry* entry = GetEntry(channel, entryIndex);
     const Prototype* prototype = entry ? GetPrototype(channel, entryIndex, *entry) : nullptr;
     if (!prototype)
@@ -653,7 +695,6 @@ EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryInd
     message.Adopt(prototype->copy(*prototype->made), prototype->copy, prototype->destroy);
     if (message.IsEmpty())
         return EResult::Failed;
-    BitStream reader(Bytes(sizeBits), sizeBits, const_cast<U8*>(bits));
     if (DeserializeDataContainer(*message.Get(), reader).HasFailed() || !mReceiver)
     {
         message.Reset();

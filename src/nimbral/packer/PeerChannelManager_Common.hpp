@@ -145,7 +145,13 @@ public:
     S32 FindSlot(U32 channelTypeHash) const noexcept;
     // -1 when the channel has no entry with the hash.
     S32 FindEntry(U32 slot, U32 entryHash) const noexcept;
-    const ProtocolEntry* GetEntry(U32 slot, U32 entry) const noexcept;
+    // Inline: every record written and read looks its entry up more than once.
+    const ProtocolEntry* GetEntry(U32 slot, U32 entry) const noexcept
+    {
+        if (slot >= mSlots.Count() || entry >= mSlots[slot].type->entries.Count())
+            return nullptr;
+        return &mSlots[slot].type->entries[entry];
+    }
     S32 GetLocalPeerId() const noexcept { return mLocalPeerId; }
     void SetLocalPeerId(S32 peerId) noexcept { mLocalPeerId = peerId; }
     U32 GetSessionStep() const noexcept { return mSessionStep; }
@@ -205,12 +211,20 @@ private:
     };
 
     EResult DeserializeMessage(S32 sender, BitStream& reader, bool& invalid) noexcept;
+    // Moves the records the window has ready into the queue and delivers the messages they complete.
+    EResult TakeReady(ReceiveState& receive, S32 sender, bool& invalid) noexcept;
     EResult Reassemble(S32 sender, bool& invalid) noexcept;
     // Makes the message of the entry from the bits and hands it to the receiver.
     EResult Deliver(S32 sender, U32 channel, U32 entry, const U8* bits, U32 sizeBits,
                     U32 sessionTime) noexcept;
+    // The same from a stream whose unread bits are the message's.
+    EResult Deliver(S32 sender, U32 channel, U32 entry, BitStream& reader, U32 sessionTime) noexcept;
     U32 HeaderBits(const PeerChannelMessage& message, U16 sequence) const noexcept;
-    bool IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept;
+    bool IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept
+    {
+        return entry.transport == Transport::RELIABLE_ORDERED ||
+               (entry.transport == Transport::RELIABLE && fragmented);
+    }
     void ReleaseReceiveState(Peer& peer) noexcept;
     void ReleaseFragment(ReceivedFragment* fragment) noexcept;
     static void ReleaseFromWindow(ReceivedFragment* fragment, void* owner) noexcept;

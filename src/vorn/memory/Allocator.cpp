@@ -9,15 +9,6 @@
 
 namespace Vorn
 {
-DefaultAllocator& DefaultAllocator::Get() noexcept
-{
-    // Built in static storage on first use and never destroyed, so that nothing frees through it
-    // after it is gone.
-    alignas(DefaultAllocator) static unsigned char storage[sizeof(DefaultAllocator)];
-    static DefaultAllocator* instance = new (storage) DefaultAllocator();
-    return *instance;
-}
-
 void* DefaultAllocator::Allocate(size_t size) noexcept
 {
     return std::malloc(size ? size : 1);

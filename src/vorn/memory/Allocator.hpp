@@ -8,6 +8,8 @@
 
 #include "vorn/base/Types.hpp"
 
+#include <new>
+
 namespace Vorn
 {
 // An allocator object: every block of the library comes from one, reached through the memory
@@ -64,8 +66,14 @@ private:
 class DefaultAllocator final : public Allocator
 {
 public:
-    // The process-wide instance, made on first use and never destroyed.
-    static DefaultAllocator& Get() noexcept;
+    // The process-wide instance, made on first use and never destroyed (nothing frees through it
+    // after it is gone). Inline: every string and container asks for it when it is made.
+    static DefaultAllocator& Get() noexcept
+    {
+        alignas(DefaultAllocator) static unsigned char storage[sizeof(DefaultAllocator)];
+        static DefaultAllocator* instance = new (storage) DefaultAllocator();
+        return *instance;
+    }
 
     void* Allocate(size_t size) noexcept override;
     void* AllocateAligned(size_t size, size_t alignment) noexcept override;

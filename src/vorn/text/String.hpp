@@ -47,7 +47,12 @@ public:
     {
         other.mBuffer = nullptr;
     }
-    ~BasicString() { Release(); }
+    // Most strings (a result's empty error feed) never get a buffer: nothing to call for them.
+    ~BasicString()
+    {
+        if (mBuffer)
+            Release();
+    }
 
     // Shares the other's buffer; this string keeps its own allocator and flag.
     BasicString& operator=(const BasicString& other) noexcept;

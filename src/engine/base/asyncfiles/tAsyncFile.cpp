@@ -9,6 +9,7 @@
 #include "engine/base/memory/tGlobalHeap.hpp"
 #include "engine/base/threads/tThread.hpp"
 #include "engine/base/workers/tSpinWait.hpp"
+#include "engine/base/core/ProcessorPause.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 #include "platform/kernel/StopRequest.hpp"
 #include "platform/thread/Thread.hpp"
@@ -143,10 +144,26 @@ void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
         mAfterRead.mDrop(mAfterRead.mContext);
     }
     mAfterRead = afterRead;
+    mStepClaim.store(cStepOpen, std::memory_order_relaxed);
 }
 
-void* tAsyncFile::fTakeAfterRead() noexcept
+void* tAsyncFile::fTakeAfterRead(bool* ran) noexcept
 {
+    u32 claim = cStepOpen;
+    if (!mStepClaim.compare_exchange_strong(claim, cStepOwner, std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+    {
+        // The reader is at this part's step: one relocation, a few microseconds at most.
+        while (claim == cStepReader)
+        {
+            fPauseProcessor();
+            claim = mStepClaim.load(std::memory_order_acquire);
+        }
+    }
+    if (ran != nullptr)
+    {
+        *ran = claim == cStepRan;
+    }
     void* context = mAfterRead.mContext;
     mAfterRead = {};
     return context;
@@ -157,6 +174,7 @@ void tAsyncFile::fEndRead(bool succeeded) noexcept
     if (succeeded && mAfterRead.mRun != nullptr)
     {
         mAfterRead.mRun(mAfterRead.mContext, mRead.mDestination, mRead.mCapacity);
+        mStepClaim.store(cStepRan, std::memory_order_release);
     }
     fSetState(succeeded ? cReadDone : cReadFailed);
 }
@@ -183,10 +201,10 @@ void* tAsyncFile::fTakeBuffer(u32* capacity) noexcept
 
 void tAsyncFile::fRelease() noexcept
 {
-    // A holder alone (a finished read request, whose counter the reader never touches but may
-    // still hold in its cache) skips the locked decrement: new references come only from held
-    // ones, so a count of 1 cannot rise meanwhile. The acquire load orders the deletion after
-    // the other holders' releases as the decrement would.
+    // A holder alone (most often a finished read request) skips the locked decrement: new
+    // references come only from held ones (the reader counts its own hold on a part whose step
+    // it runs, taken while the owner holds one), so a count of 1 cannot rise meanwhile. The
+    // acquire load orders the deletion after the other holders' releases as the decrement would.
     if (mRefCount.load(std::memory_order_acquire) != 1 &&
         mRefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
     {
@@ -202,6 +220,27 @@ void tAsyncFile::fRelease() noexcept
     else
     {
         mQueue->fQueueDelete(this);
+    }
+}
+
+void tAsyncFile::fReleaseOnReader() noexcept
+{
+    if (mRefCount.load(std::memory_order_acquire) != 1 &&
+        mRefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    {
+        return;
+    }
+    // On the reader itself: a file whose last reference the part held is deleted here, as the
+    // reader's queue would have deleted it (the queue takes requests from owners only).
+    tAsyncFile* parent = mParent.fGetRawPtr();
+    if (parent != nullptr)
+    {
+        parent->fAddRef();
+    }
+    delete this;
+    if (parent != nullptr)
+    {
+        parent->fReleaseOnReader();
     }
 }
 
@@ -274,7 +313,8 @@ bool tAsyncFile::fIsMergeableRead() const noexcept
            mRead.mOffset <= mSize && bytes <= mSize - mRead.mOffset;
 }
 
-void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes)
+void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes,
+                                    tDeferredStep* steps)
 {
     constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
@@ -294,8 +334,6 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
     }
     const std::size_t got = parent.mFile.fReadAt(block, static_cast<std::size_t>(readSize), start);
     parts[0]->mQueue->fCountSystemRead();
-    constexpr u32 cStepsPerSignal = 8;
-    u32 steps = 0;
     for (u32 i = 0; i < count; ++i)
     {
         tAsyncFile& part = *parts[i];
@@ -308,15 +346,38 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
         }
         std::memcpy(part.mRead.mDestination, block + from, part.mRead.mBytesToRead);
         part.mLastWriteTime = parent.mLastWriteTime;
-        const bool stepped = part.mAfterRead.mRun != nullptr;
-        // The owner may let the part go from here on.
-        part.fEndRead(true);
-        if (stepped && ++steps % cStepsPerSignal == 0)
+        if (part.mAfterRead.mRun == nullptr)
         {
-            // Parts whose steps take time are told a few at a time, not all with the last of
-            // the run, so that the owner works on them while the reader goes on.
-            fSignalProgress();
+            // The owner may let the part go from here on.
+            part.fEndRead(true);
+            continue;
         }
+        // What the step needs is taken before the owner may take the bytes; the part is held
+        // until its step is settled.
+        part.fAddRef();
+        steps[part.mBatchSlot] = {&part, part.mAfterRead, part.mRead.mDestination, part.mRead.mCapacity};
+        part.fSetState(cReadDone);
+    }
+}
+
+void tAsyncFile::fRunDeferredSteps(tDeferredStep* steps, u32 count) noexcept
+{
+    while (count != 0)
+    {
+        tDeferredStep& step = steps[--count];
+        if (step.mPart == nullptr)
+        {
+            continue;
+        }
+        u32 claim = cStepOpen;
+        if (step.mPart->mStepClaim.compare_exchange_strong(claim, cStepReader, std::memory_order_acq_rel,
+                                                           std::memory_order_relaxed))
+        {
+            step.mStep.mRun(step.mStep.mContext, step.mDestination, step.mBytes);
+            step.mPart->mStepClaim.store(cStepRan, std::memory_order_release);
+        }
+        step.mPart->fReleaseOnReader();
+        step.mPart = nullptr;
     }
 }
 

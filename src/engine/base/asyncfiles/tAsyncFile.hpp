@@ -57,9 +57,13 @@ public:
     };
 
     // A step the owner's data needs right after its bytes arrive, run on the reader thread
-    // when a read succeeds and before its state says so: `mRun` gets the destination and the
-    // bytes read. The request owns `mContext` until the owner takes it (`fTakeAfterRead`) and
-    // gives it to `mDrop` when it goes with it still held. `{}` is no step.
+    // when a read succeeds: `mRun` gets the destination and the bytes read. A read served on
+    // its own runs it before its state says so. Parts read with their neighbours in one call
+    // are all told first and their steps run afterwards, last part first, while the owner
+    // works through the parts from the front: a step the owner takes before the reader reached
+    // it is handed over not run, and the owner does that work itself (`fTakeAfterRead`). The
+    // request owns `mContext` until the owner takes it and gives it to `mDrop` when it goes
+    // with it still held. `{}` is no step.
     struct tAfterRead
     {
         void (*mRun)(void* context, void* block, u32 bytes) noexcept;
@@ -86,8 +90,9 @@ public:
     // Sets the step run after the next read; only while no read is pending.
     void fSetAfterRead(const tAfterRead& afterRead) noexcept;
     // Hands the step's context over to the owner (null when there is none); once the read is
-    // no longer pending.
-    void* fTakeAfterRead() noexcept;
+    // no longer pending. A step the reader is running is waited for; `ran` tells whether the
+    // step ran (false: the owner took it first, or there was none).
+    void* fTakeAfterRead(bool* ran = nullptr) noexcept;
     // Raises a pending request to a more urgent level; nothing once it is served.
     void fSetPriority(u32 priority);
     bool fIsPending() const noexcept { return fState() == cOpenPending || fState() == cReadPending; }
@@ -117,8 +122,22 @@ public:
     bool fIsMergeableRead() const noexcept;
     // Serves the pending reads of parts of one opened file, sorted by offset and lying within
     // `bytes` of the first part's sector, with one read into `block`; parts it could not deliver
-    // are read on their own.
-    static void fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes);
+    // are read on their own. A part with an after-read step is told its read is done, held, and
+    // its step left in `steps` at the part's slot in the reader's batch (`mBatchSlot`), for
+    // `fRunDeferredSteps` once every run of the batch is read.
+    struct tDeferredStep
+    {
+        tAsyncFile* mPart;
+        tAfterRead mStep;
+        void* mDestination;
+        u32 mBytes;
+    };
+    static void fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes,
+                                   tDeferredStep* steps);
+    // Runs the steps the owners have not taken, from the last slot back (owners work through
+    // their parts in the order they asked for them, which is the batch's), and lets the parts
+    // go; the slots end empty.
+    static void fRunDeferredSteps(tDeferredStep* steps, u32 count) noexcept;
     // Block the calling thread until the open or the read is no longer pending, or until the
     // program is asked to stop (the request may then still be pending).
     void fBlockUntilOpened() const noexcept;
@@ -154,6 +173,8 @@ protected:
     bool fStreamRead();
     // Ends the current read: runs the after-read step when it succeeded, then sets the state.
     void fEndRead(bool succeeded) noexcept;
+    // A release by the reader thread of the hold it took on a part whose step it runs.
+    void fReleaseOnReader() noexcept;
 
     friend class tAsyncFileReaderQueue;
 
@@ -166,6 +187,15 @@ protected:
     tReadDesc mRead;
     tWholeFileBlock mWhole;
     tAfterRead mAfterRead{};
+    // Who runs the after-read step of a part read with its neighbours: nobody yet, the reader
+    // (running it), the owner (took it first), or it ran.
+    static constexpr u32 cStepOpen = 0;
+    static constexpr u32 cStepReader = 1;
+    static constexpr u32 cStepOwner = 2;
+    static constexpr u32 cStepRan = 3;
+    std::atomic<u32> mStepClaim{cStepOpen};
+    // The part's place in the reader's batch (the reader's alone).
+    u32 mBatchSlot = 0;
     tFilePathPtr mPath;
     u64 mBaseOffset = 0;
     // Last, away from the handle and times the reader reads for every part of a package while

@@ -213,6 +213,7 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
     {
         mBatch.reset(new tAsyncFile*[cMergeCount]);
         mMergeBlock.reset(new u8[cMergeBytes]);
+        mSteps.reset(new tAsyncFile::tDeferredStep[cMergeCount]{});
     }
     tAsyncFile** batch = mBatch.get();
     u32 count = 0;
@@ -227,9 +228,18 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
         }
         batch[count++] = next;
     }
-    std::stable_sort(batch, batch + count,
-                     [](const tAsyncFile* a, const tAsyncFile* b)
-                     { return a->mRead.mOffset < b->mRead.mOffset; });
+    for (u32 i = 0; i < count; ++i)
+    {
+        batch[i]->mBatchSlot = i;
+    }
+    const auto byOffset = [](const tAsyncFile* a, const tAsyncFile* b)
+    { return a->mRead.mOffset < b->mRead.mOffset; };
+    // Parts at one offset (the same range asked for twice) may come in any order: each takes
+    // its own copy. No stable sort, whose buffer comes from the heap each time.
+    if (!std::is_sorted(batch, batch + count, byOffset))
+    {
+        std::sort(batch, batch + count, byOffset);
+    }
     // Runs of neighbours: each next part starts within a sector of the run's end, and the run
     // from its first sector to its end fits the merge block.
     for (u32 first = 0; first < count;)
@@ -253,10 +263,15 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
         }
         else
         {
-            tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes);
+            tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes,
+                                           mSteps.get());
         }
         first = last;
     }
+    // The owners take what was read from here on, while the reader runs the steps they have
+    // not taken.
+    tAsyncFile::fSignalProgress();
+    tAsyncFile::fRunDeferredSteps(mSteps.get(), count);
 }
 
 bool tAsyncFileReaderQueue::fTakeOut(tFileRequestQueue& queue, tAsyncFile* request)

@@ -13,6 +13,7 @@
 // system, copying each part's bytes to its own destination. A part that the one call could not
 // deliver is read again on its own, so each part ends as its own read would have.
 
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tRingBuffer.hpp"
@@ -24,7 +25,6 @@
 
 namespace Ekr
 {
-class tAsyncFile;
 class tInflateWindow;
 class tReadSlots;
 
@@ -149,6 +149,7 @@ private:
     // The block a merged read lands in (made at the first merge) and the parts being merged.
     std::unique_ptr<u8[]> mMergeBlock;
     std::unique_ptr<tAsyncFile*[]> mBatch;
+    std::unique_ptr<tAsyncFile::tDeferredStep[]> mSteps;
     std::atomic<u64> mSystemReads{0};
 };
 } // namespace Ekr

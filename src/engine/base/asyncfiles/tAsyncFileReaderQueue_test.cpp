@@ -646,6 +646,84 @@ TEST_F(AsyncFileOnDisk, PartsAMergedReadCannotDeliverFailAlone)
     EXPECT_EQ(reads[1]->fState(), tAsyncFile::cReadFailed);
     EXPECT_EQ(reads[2]->fState(), tAsyncFile::cReadFailed);
 }
+// The after-read steps of parts read together run on the reader once every part is told, from
+// the last part back, while the owner takes parts from the front: a step the owner takes first
+// is handed over not run and never runs later, one the reader is running is waited for, and
+// the bytes are the part's own either way.
+TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
+{
+    const std::string text = fNoise(3000, 13);
+    fWriteRaw("steps.bin", text);
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("steps.bin"), 1, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+
+    struct tStep
+    {
+        std::atomic<u32> mRuns{0};
+        std::string mSeen;
+        std::promise<void>* mEntered = nullptr;
+        std::shared_future<void> mGo;
+        static void fRun(void* context, void* block, u32 bytes) noexcept
+        {
+            auto& step = *static_cast<tStep*>(context);
+            step.mSeen.assign(static_cast<const char*>(block), bytes);
+            if (step.mEntered != nullptr)
+            {
+                step.mEntered->set_value();
+                step.mGo.wait();
+            }
+            step.mRuns.fetch_add(1);
+        }
+        static void fDrop(void*) noexcept {}
+    };
+    tStep steps[3];
+    std::promise<void> entered;
+    std::promise<void> go;
+    steps[2].mEntered = &entered;
+    steps[2].mGo = go.get_future().share();
+
+    tHeldReader held(*mQueue);
+    const tPart parts[] = {{100, 200}, {400, 300}, {900, 50}};
+    std::vector<std::string> out;
+    std::vector<tAsyncFilePtr> reads;
+    for (u32 i = 0; i < 3; ++i)
+    {
+        out.emplace_back(parts[i].mBytes, '\0');
+        reads.push_back(tAsyncFile::fCreateRead(*file, parts[i].mOffset));
+        reads.back()->fSetAfterRead({&tStep::fRun, &tStep::fDrop, &steps[i]});
+        reads.back()->fRead({out.back().data(), parts[i].mBytes, 0, parts[i].mBytes, parts[i].mOffset, 0}, 2);
+    }
+    held.fRelease();
+    // The reader is in the last part's step: the others are told already.
+    entered.get_future().wait();
+    for (u32 i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(reads[i]->fState(), tAsyncFile::cReadDone) << i;
+        EXPECT_TRUE(out[i] == text.substr(parts[i].mOffset, parts[i].mBytes)) << i;
+    }
+    bool ran = true;
+    EXPECT_EQ(reads[0]->fTakeAfterRead(&ran), &steps[0]);
+    EXPECT_FALSE(ran);
+    ran = true;
+    EXPECT_EQ(reads[1]->fTakeAfterRead(&ran), &steps[1]);
+    EXPECT_FALSE(ran);
+    go.set_value();
+    ran = false;
+    EXPECT_EQ(reads[2]->fTakeAfterRead(&ran), &steps[2]);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(steps[2].mRuns.load(), 1u);
+    EXPECT_TRUE(steps[2].mSeen == text.substr(900, 50));
+    reads.clear();
+    // A later read is served only after the reader has gone through every step of the batch.
+    std::string after(10, '\0');
+    const tAsyncFilePtr next = tAsyncFile::fCreateRead(*file, 0);
+    next->fRead({after.data(), 10, 0, 10, 0, 0}, 2);
+    next->fBlockUntilReadDone();
+    EXPECT_EQ(steps[0].mRuns.load(), 0u);
+    EXPECT_EQ(steps[1].mRuns.load(), 0u);
+}
+
 TEST_F(AsyncFileOnDisk, TheReaderStreamsManyBlocksAndFailsOnAShortOne)
 {
     // Twelve blocks and a bit: more than the eight slots hold at once.

@@ -6,6 +6,7 @@
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Ekr
@@ -13,6 +14,9 @@ namespace Ekr
 namespace
 {
 constexpr u32 cHeaderSize = sizeof(lip::tFilePackageFile);
+// The first read takes the fixed header and as much of the entry table behind it as this many
+// bytes hold (a table of some 1,500 entries): most tables arrive in one trip to the reader.
+constexpr u32 cFirstReadBytes = 128 * 1024;
 
 bool fMetaIndexHas(const tResource& metaIndex, const tFilePathPtr& path)
 {
@@ -175,13 +179,14 @@ void tFilePackageHeaderResourceLoader::fOnFileOpened()
         fFail();
         return;
     }
-    buffer->fAlloc(cHeaderSize, fMakeAllocStamp(__FILE__, __LINE__, cHeaderSize));
-    if (buffer->fSize() < cHeaderSize)
+    const u32 first = static_cast<u32>(std::min<u64>(mFile->fSize(), cFirstReadBytes));
+    buffer->fAlloc(first, fMakeAllocStamp(__FILE__, __LINE__, first));
+    if (buffer->fSize() < first)
     {
         fFail();
         return;
     }
-    mFile->fRead({buffer->fData(), cHeaderSize, 0, cHeaderSize, 0, 0}, mResource->fLoadPriority());
+    mFile->fRead({buffer->fData(), first, 0, first, 0, 0}, mResource->fLoadPriority());
 }
 
 void tFilePackageHeaderResourceLoader::fOnReadComplete()
@@ -202,7 +207,9 @@ void tFilePackageHeaderResourceLoader::fOnLoadSucceeded()
             fFail();
             return;
         }
-        if (tableSize > cHeaderSize)
+        // The block holds exactly the table: cut to it, or grown for the rest of it.
+        const u32 have = buffer->fSize();
+        if (tableSize != have)
         {
             buffer->fRealloc(tableSize);
             if (buffer->fSize() < tableSize)
@@ -210,13 +217,14 @@ void tFilePackageHeaderResourceLoader::fOnLoadSucceeded()
                 fFail();
                 return;
             }
-            mTableSize = tableSize;
-            const u32 rest = tableSize - cHeaderSize;
-            mFile->fRead({buffer->fData() + cHeaderSize, rest, 0, rest, cHeaderSize, 0},
-                         mResource->fLoadPriority());
-            return;
         }
         mTableSize = tableSize;
+        if (tableSize > have)
+        {
+            const u32 rest = tableSize - have;
+            mFile->fRead({buffer->fData() + have, rest, 0, rest, have, 0}, mResource->fLoadPriority());
+            return;
+        }
     }
     // The package keeps its own handle on the file.
     fSetTimeStamp(mFile->fLastWriteTime());
