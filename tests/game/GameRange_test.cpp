@@ -5,7 +5,7 @@
 // come from the level's files (data/levels/range), the weapon's row (a hit of 2 on infantry,
 // factors 1, beam 0.2 wide) and the beam's rules: it reaches 5 beyond its aim point, a wall in
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
-// inside it.
+// inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier.
 
 #include "GameTree.hpp"
 
@@ -221,6 +221,40 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
         }
     }
     EXPECT_GE(shown, 60);
+}
+
+// The jeep in the far west carries the dev rifle (50 a hit, a shot every 0.5 s, reach 8) 5 south
+// of an enemy soldier of 1000 hit points, and holds no goal until the level's script makes
+// "VehicleUnderAiControlGoal" the master goal of its goal-driven AI at tick 120: only then does
+// its AI fire. The first hit comes within the shot delay of 30 frames, the bullet's flight (5 at
+// 100 a second, 3 frames) and a few frames of aiming; then a hit of 50 every 30 frames until the
+// level ends.
+TEST(GameRange, AJeepGivenTheAIControlGoalShootsTheEnemyBeforeIt)
+{
+    constexpr int cAiControlTick = 120;
+    constexpr int cShotTicks = 30;
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    ASSERT_EQ(run.mStates.count("range_ai_target"), 1u) << run.mErrors;
+    const std::vector<tSaid>& target = run.mStates.at("range_ai_target");
+    std::vector<int> hits;
+    for (std::size_t tick = 2; tick <= cLastTick; ++tick)
+    {
+        const double lost = target[tick - 1].mHitPoints - target[tick].mHitPoints;
+        if (lost != 0.0)
+        {
+            EXPECT_EQ(lost, 50.0) << "at tick " << tick;
+            hits.push_back(static_cast<int>(tick));
+        }
+    }
+    ASSERT_FALSE(hits.empty()) << run.mErrors;
+    EXPECT_GT(hits[0], cAiControlTick) << "no fire before the goal";
+    EXPECT_LE(hits[0], cAiControlTick + cShotTicks + 15);
+    for (std::size_t i = 1; i < hits.size(); ++i)
+    {
+        EXPECT_EQ(hits[i] - hits[i - 1], cShotTicks) << i;
+    }
+    EXPECT_GT(hits.back() + cShotTicks, cLastTick) << "it fires until the level ends";
 }
 } // namespace
 } // namespace GameRange

@@ -5,6 +5,8 @@
 const cScriptLogGroup = 8
 const cFromGenerator = 3
 const cLastTick = 600
+// The tick the jeep in the far west is given its AI-control goal.
+const cAiControlTick = 120
 
 gTick <- 0
 gLevel <- null
@@ -104,6 +106,20 @@ function OnRangeTargetCreate(entity)
     MakeSoldier(entity, "RANGE_TARGET", 1)
 }
 
+// The jeep in the far west: of the players' team, counted as a generated unit (so its AI-control
+// goal holds its guns' triggers), with the dev rifle. Its script gives it no goal: the level's
+// gives it the AI-control goal at tick cAiControlTick.
+function OnRangeAiJeepCreate(entity)
+{
+    local logic = WheeledVehicleLogic()
+    logic.SetUnitID("PROVING_JEEP")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    logic.CreationType = cFromGenerator
+    entity.Logic = logic
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
+}
+
 gMeshes <- 0
 function CountMesh(entity)
 {
@@ -142,7 +158,7 @@ function WatchTheLevel()
     Watch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
-    foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far"])
+    foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far", "range_ai_target"])
     {
         local unit = Named(name)
         Watch(name, name + " hp " + (unit != null ? unit.Logic.HitPoints : 0))
@@ -152,6 +168,11 @@ function WatchTheLevel()
 function Step()
 {
     ++gTick
+    if (gTick == cAiControlTick)
+    {
+        Say("range_ai_jeep under AI control")
+        Named("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
+    }
     WatchTheLevel()
     if (gTick == cLastTick)
     {
