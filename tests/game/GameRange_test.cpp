@@ -5,7 +5,8 @@
 // come from the level's files (data/levels/range), the weapon's row (a hit of 2 on infantry,
 // factors 1, beam 0.2 wide) and the beam's rules: it reaches 5 beyond its aim point, a wall in
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
-// inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier.
+// inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier, and the
+// door of a jeep on a slope swings under gravity.
 
 #include "GameTree.hpp"
 
@@ -255,6 +256,71 @@ TEST(GameRange, AJeepGivenTheAIControlGoalShootsTheEnemyBeforeIt)
         EXPECT_EQ(hits[i] - hits[i - 1], cShotTicks) << i;
     }
     EXPECT_GT(hits.back() + cShotTicks, cLastTick) << "it fires until the level ends";
+}
+
+// A door swings on its hinge under gravity (0, -10, 0) taken in its vehicle's axes. The range's
+// jeep on the slope is rolled by phi (its front wheels, 2 apart, stand (L - R) apart in height);
+// the driver's door, hinged about the jeep's up axis 0.5 before the door's middle, swings with
+// the angular acceleration 0.5 x 10 x sin(phi) x cos(angle) toward the low side, less the
+// hinge's damping of 0.1. It is checked on the frames the jeep falls freely onto the slope (both
+// wheels drop alike, faster each frame by its body's gravity of 11.8): the door's angle changes by
+// that acceleration / 60^2 more each frame. The level jeep's door never moves.
+TEST(GameRange, ADoorSwingsUnderGravityTowardTheLowSideOfATiltedJeep)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    struct tDoor
+    {
+        int mTick;
+        double mAngle, mLeft, mRight;
+    };
+    std::vector<tDoor> doors;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        tDoor door{};
+        double level = 0.0;
+        if (std::sscanf(line.c_str(), "Range: tick %d range_tilted_jeep door %lf wheels %lf %lf", &door.mTick,
+                        &door.mAngle, &door.mLeft, &door.mRight) == 4)
+        {
+            doors.push_back(door);
+        }
+        else if (std::sscanf(line.c_str(), "Range: tick %d range_ai_jeep door %lf", &door.mTick, &level) == 2)
+        {
+            EXPECT_EQ(level, 0.0) << line;
+        }
+    }
+    ASSERT_GE(doors.size(), 10u) << run.mErrors;
+    int checked = 0;
+    for (std::size_t i = 2; i < doors.size(); ++i)
+    {
+        const tDoor& a = doors[i - 2];
+        const tDoor& b = doors[i - 1];
+        const tDoor& c = doors[i];
+        if (b.mTick != a.mTick + 1 || c.mTick != b.mTick + 1)
+        {
+            continue;
+        }
+        const double leftDrops[] = {a.mLeft - b.mLeft, b.mLeft - c.mLeft};
+        const double rightDrops[] = {a.mRight - b.mRight, b.mRight - c.mRight};
+        const bool falling = std::fabs(leftDrops[0] - rightDrops[0]) < 1e-4 &&
+                             std::fabs(leftDrops[1] - rightDrops[1]) < 1e-4 &&
+                             std::fabs(leftDrops[1] - leftDrops[0] - 11.8 / 3600.0) < 1e-4;
+        if (!falling)
+        {
+            continue;
+        }
+        const double sinPhi = (b.mLeft - b.mRight) / 2.0;
+        const double speed = (c.mAngle - b.mAngle) * 60.0;
+        ASSERT_GT(speed, 0.0) << "toward the low side at tick " << c.mTick;
+        const double expected = (0.5 * 10.0 * sinPhi * std::cos(b.mAngle) - 0.1) / 3600.0;
+        const double change = (c.mAngle - b.mAngle) - (b.mAngle - a.mAngle);
+        EXPECT_NEAR(change, expected, 0.02 * expected) << "at tick " << c.mTick;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3) << run.mErrors;
+    // It keeps swinging down the slope once the jeep stands on it.
+    EXPECT_GT(doors.back().mAngle, 1.0) << run.mErrors;
 }
 } // namespace
 } // namespace GameRange

@@ -155,6 +155,11 @@ function ImpactAt()
 
 function WatchTheLevel()
 {
+    // The jeeps' driver doors, and the heights of the tilted one's front wheels.
+    local tilted = Named("range_tilted_jeep")
+    Watch("tilted", "range_tilted_jeep door " + tilted.Logic.DoorHinge(0).Angle + " wheels " +
+          tilted.FirstChildWithName("LFW").GetPosition().y + " " + tilted.FirstChildWithName("RFW").GetPosition().y)
+    Watch("level", "range_ai_jeep door " + Named("range_ai_jeep").Logic.DoorHinge(0).Angle)
     Watch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
