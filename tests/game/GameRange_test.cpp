@@ -6,7 +6,7 @@
 // factors 1, beam 0.2 wide) and the beam's rules: it reaches 5 beyond its aim point, a wall in
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
 // inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier, and the
-// door of a jeep on a slope swings under gravity.
+// door of a jeep on a slope swings under gravity; a bullet no weapon fired holds its tracer.
 
 #include "GameTree.hpp"
 
@@ -321,6 +321,39 @@ TEST(GameRange, ADoorSwingsUnderGravityTowardTheLowSideOfATiltedJeep)
     EXPECT_GE(checked, 3) << run.mErrors;
     // It keeps swinging down the slope once the jeep stands on it.
     EXPECT_GT(doors.back().mAngle, 1.0) << run.mErrors;
+}
+
+// The range bullet carries a tracer effect of its own (played once), which its projectile logic
+// collects and holds paused until a weapon launches the bullet. A stand plays the same effect
+// from the level's start: its puffs are out on the first frame (the tracer's box has a size),
+// and it runs out and goes with the stand (half a second of emission, then the puffs' lives of
+// up to 2.5 s) long before the level ends. The bullet standing in the range that no weapon fired
+// keeps its tracer, paused and without a puff, to the end.
+TEST(GameRange, ABulletNoWeaponFiredHoldsItsTracerPaused)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    using tStates = std::vector<std::pair<int, std::string>>;
+    std::map<std::string, tStates> states;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int tick = 0;
+        char name[64] = {};
+        char state[16] = {};
+        if (std::sscanf(line.c_str(), "Range: tick %d %63s tracer %15s", &tick, name, state) == 3)
+        {
+            states[name].emplace_back(tick, state);
+        }
+    }
+    EXPECT_EQ(states["range_idle_bullet"], (tStates{{1, "still"}})) << run.mErrors;
+    const tStates& stand = states["range_tracer_stand"];
+    ASSERT_EQ(stand.size(), 2u) << run.mErrors;
+    EXPECT_EQ(stand[0], std::make_pair(1, std::string("puffs")));
+    EXPECT_EQ(stand[1].second, "gone");
+    EXPECT_GT(stand[1].first, 30) << "it plays its half second at least";
+    EXPECT_LE(stand[1].first, 30 + 150 + 10) << "and its puffs' lives";
+    EXPECT_TRUE(run.mWon) << run.mErrors;
 }
 } // namespace
 } // namespace GameRange

@@ -160,6 +160,18 @@ function WatchTheLevel()
     Watch("tilted", "range_tilted_jeep door " + tilted.Logic.DoorHinge(0).Angle + " wheels " +
           tilted.FirstChildWithName("LFW").GetPosition().y + " " + tilted.FirstChildWithName("RFW").GetPosition().y)
     Watch("level", "range_ai_jeep door " + Named("range_ai_jeep").Logic.DoorHinge(0).Angle)
+    // The range bullet's tracer on the stand and on the bullet no weapon fired: its puffs, once
+    // out, give the effect system's box a size; the stand goes with its tracer once it has
+    // played.
+    foreach (name in ["range_tracer_stand", "range_idle_bullet"])
+    {
+        local holder = Named(name)
+        local tracer = holder != null ? holder.FirstChildWithName("range_tracer") : null
+        local state = "gone"
+        if (tracer != null)
+            state = tracer.CombinedWorldSpaceBox.ComputeDiagonal.x > 0.01 ? "puffs" : "still"
+        Watch(name, name + " tracer " + state)
+    }
     Watch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
