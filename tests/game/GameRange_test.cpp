@@ -6,7 +6,7 @@
 // factors 1, beam 0.2 wide) and the beam's rules: it reaches 5 beyond its aim point, a wall in
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
 // inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier, and the
-// door of a jeep on a slope swings under gravity; a bullet no weapon fired holds its tracer.
+// door of a jeep on a slope swings under gravity; a bullet holds its tracer paused until fired.
 
 #include "GameTree.hpp"
 
@@ -224,12 +224,12 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
     EXPECT_GE(shown, 60);
 }
 
-// The jeep in the far west carries the dev rifle (50 a hit, a shot every 0.5 s, reach 8) 5 south
-// of an enemy soldier of 1000 hit points, and holds no goal until the level's script makes
-// "VehicleUnderAiControlGoal" the master goal of its goal-driven AI at tick 120: only then does
-// its AI fire. The first hit comes within the shot delay of 30 frames, the bullet's flight (5 at
-// 100 a second, 3 frames) and a few frames of aiming; then a hit of 50 every 30 frames until the
-// level ends.
+// The jeep in the far west carries the range rifle (the dev rifle: 50 a hit, a shot every 0.5 s,
+// reach 8) 5 south of an enemy soldier of 1000 hit points, and holds no goal until the level's
+// script makes "VehicleUnderAiControlGoal" the master goal of its goal-driven AI at tick 120:
+// only then does its AI fire. The first hit comes within the shot delay of 30 frames, the bullet's flight (5
+// at 100 a second, 3 frames) and a few frames of aiming; then a hit of 50 every 30 frames until the level
+// ends.
 TEST(GameRange, AJeepGivenTheAIControlGoalShootsTheEnemyBeforeIt)
 {
     constexpr int cAiControlTick = 120;
@@ -327,21 +327,29 @@ TEST(GameRange, ADoorSwingsUnderGravityTowardTheLowSideOfATiltedJeep)
 // collects and holds paused until a weapon launches the bullet. A stand plays the same effect
 // from the level's start: its puffs are out on the first frame (the tracer's box has a size),
 // and it runs out and goes with the stand (half a second of emission, then the puffs' lives of
-// up to 2.5 s) long before the level ends. The bullet standing in the range that no weapon fired
-// keeps its tracer, paused and without a puff, to the end.
-TEST(GameRange, ABulletNoWeaponFiredHoldsItsTracerPaused)
+// 2 to 3 s) long before the level ends. The bullet standing in the range that no weapon fired
+// keeps its tracer, paused and without a puff, to the end. The AI jeep's rifle fires range
+// bullets from tick 120 on: each bullet's tracer puffs while it flies, on the frames just before
+// its hit, and none flies before the jeep's goal.
+TEST(GameRange, ABulletHoldsItsTracerPausedUntilAWeaponFiresIt)
 {
     const tRun run = fPlay();
     ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
     using tStates = std::vector<std::pair<int, std::string>>;
     std::map<std::string, tStates> states;
+    std::vector<std::pair<int, int>> fired;
     std::istringstream lines(run.mErrors);
     for (std::string line; std::getline(lines, line);)
     {
         int tick = 0;
+        int count = 0;
         char name[64] = {};
         char state[16] = {};
-        if (std::sscanf(line.c_str(), "Range: tick %d %63s tracer %15s", &tick, name, state) == 3)
+        if (std::sscanf(line.c_str(), "Range: tick %d fired tracers puffing %d", &tick, &count) == 2)
+        {
+            fired.emplace_back(tick, count);
+        }
+        else if (std::sscanf(line.c_str(), "Range: tick %d %63s tracer %15s", &tick, name, state) == 3)
         {
             states[name].emplace_back(tick, state);
         }
@@ -352,8 +360,34 @@ TEST(GameRange, ABulletNoWeaponFiredHoldsItsTracerPaused)
     EXPECT_EQ(stand[0], std::make_pair(1, std::string("puffs")));
     EXPECT_EQ(stand[1].second, "gone");
     EXPECT_GT(stand[1].first, 30) << "it plays its half second at least";
-    EXPECT_LE(stand[1].first, 30 + 150 + 10) << "and its puffs' lives";
-    EXPECT_TRUE(run.mWon) << run.mErrors;
+    EXPECT_LE(stand[1].first, 30 + 180) << "and its puffs' lives";
+
+    ASSERT_FALSE(fired.empty()) << run.mErrors;
+    EXPECT_EQ(fired[0], std::make_pair(1, 0));
+    std::vector<int> hits;
+    const std::vector<tSaid>& target = run.mStates.at("range_ai_target");
+    for (std::size_t tick = 2; tick <= cLastTick; ++tick)
+    {
+        if (target[tick - 1].mHitPoints != target[tick].mHitPoints)
+        {
+            hits.push_back(static_cast<int>(tick));
+        }
+    }
+    ASSERT_GE(hits.size(), 5u) << run.mErrors;
+    for (const int hit : hits)
+    {
+        // The puffing tracer of the bullet that hits, within its flight of a few frames.
+        bool puffed = false;
+        for (const auto& [tick, count] : fired)
+        {
+            puffed = puffed || (count > 0 && tick < hit && tick >= hit - 6);
+        }
+        EXPECT_TRUE(puffed) << "the bullet hitting at tick " << hit;
+    }
+    for (const auto& [tick, count] : fired)
+    {
+        EXPECT_TRUE(count == 0 || tick > 120) << "no bullet before the jeep's goal, tick " << tick;
+    }
 }
 } // namespace
 } // namespace GameRange

@@ -107,7 +107,7 @@ function OnRangeTargetCreate(entity)
 }
 
 // The jeep in the far west: of the players' team, counted as a generated unit (so its AI-control
-// goal holds its guns' triggers), with the dev rifle. Its script gives it no goal: the level's
+// goal holds its guns' triggers), with the range rifle (the dev rifle firing the range bullet). Its script gives it no goal: the level's
 // gives it the AI-control goal at tick cAiControlTick.
 function OnRangeAiJeepCreate(entity)
 {
@@ -117,7 +117,16 @@ function OnRangeAiJeepCreate(entity)
     logic.Team = 0
     logic.CreationType = cFromGenerator
     entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
+    logic.WeaponStation(0).Bank(0).AddWeapon("RANGE_RIFLE", "")
+}
+
+gPuffing <- 0
+function CountPuffing(tracer)
+{
+    local holder = tracer.Parent.GetName()
+    if (holder != "range_idle_bullet" && holder != "range_tracer_stand" &&
+        tracer.CombinedWorldSpaceBox.ComputeDiagonal.x > 0.01)
+        ++::gPuffing
 }
 
 gMeshes <- 0
@@ -172,6 +181,10 @@ function WatchTheLevel()
             state = tracer.CombinedWorldSpaceBox.ComputeDiagonal.x > 0.01 ? "puffs" : "still"
         Watch(name, name + " tracer " + state)
     }
+    // The tracers of the bullets in flight whose puffs are out.
+    ::gPuffing = 0
+    gLevel.Logic.RootEntity.ForEachChildWithNameRecursive(CountPuffing, "range_tracer")
+    Watch("fired", "fired tracers puffing " + ::gPuffing)
     Watch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
