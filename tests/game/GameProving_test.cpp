@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -412,6 +413,36 @@ TEST(GameProving, JeepsAreTakenLeftAndExpireOrRunOutOfBattery)
     EXPECT_EQ(run.fAll("impact text ").size(), 1u) << "the left jeep expired, it did not run dry";
     EXPECT_EQ(run.mLines.back().mText, "the match is won");
 }
+// The drained jeep's impact text: the level's script shows "Vehicle_Drained" ("Drained" in the
+// English texts) as the first player's floating text at the jeep (parked at x 8, z -8, on the
+// ground), raised by Player_SpawnText_Raise (2), in the script's colour and scale, living the 1 s
+// of a localised floating text; once, on the frame the battery ran out.
+TEST(GameProving, TheDrainedJeepsImpactTextFloatsUpFromIt)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const std::size_t said = run.mErrors.find("impact text Vehicle_Drained\n");
+    ASSERT_NE(said, std::string::npos) << run.mErrors;
+    const std::string start = "HUD floating text of player 0: ";
+    ASSERT_EQ(run.mErrors.find(start), run.mErrors.find(start, said)) << "no floating text before it";
+    const std::size_t at = run.mErrors.find(start, said);
+    ASSERT_NE(at, std::string::npos) << run.mErrors;
+    EXPECT_EQ(run.mErrors.find(start, at + 1), std::string::npos) << "one text";
+    char text[32] = {};
+    double x = 0.0, y = 0.0, z = 0.0, r = 0.0, g = 0.0, b = 0.0, scale = 0.0, lifetime = 0.0;
+    ASSERT_EQ(std::sscanf(run.mErrors.c_str() + at + start.size(),
+                          "\"%31[^\"]\" at (%lf, %lf, %lf), colour (%lf, %lf, %lf), scale %lf, lifetime %lf",
+                          text, &x, &y, &z, &r, &g, &b, &scale, &lifetime),
+              9)
+        << run.mErrors.substr(at, 200);
+    EXPECT_STREQ(text, "Drained");
+    EXPECT_NEAR(x, 8.0, 0.05);
+    EXPECT_NEAR(z, -8.0, 0.05);
+    EXPECT_GE(y, 2.0);
+    EXPECT_LE(y, 3.0);
+    EXPECT_EQ(std::make_tuple(r, g, b, scale, lifetime), std::make_tuple(1.0, 0.3, 0.1, 0.5, 1.0));
+}
+
 // The jeep with riders, shot at by the enemy's rifleman (the dev rifle, 50 a hit against its
 // 300): the first hit throws both riders off on that frame, each at the jeep's velocity plus a
 // spread of at most 4 a second sideways and 4 upwards; they fly under the riders' gravity of

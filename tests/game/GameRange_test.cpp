@@ -5,7 +5,8 @@
 // come from the level's files (data/levels/range), the weapon's row (a hit of 2 on infantry,
 // factors 1, beam 0.2 wide) and the beam's rules: it reaches 5 beyond its aim point, a wall in
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
-// inside it.
+// inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier, and the
+// door of a jeep on a slope swings under gravity; a bullet holds its tracer paused until fired.
 
 #include "GameTree.hpp"
 
@@ -221,6 +222,172 @@ TEST(GameRange, TheBeamHurtsWhatStandsAlongItsLengthUpToAWall)
         }
     }
     EXPECT_GE(shown, 60);
+}
+
+// The jeep in the far west carries the range rifle (the dev rifle: 50 a hit, a shot every 0.5 s,
+// reach 8) 5 south of an enemy soldier of 1000 hit points, and holds no goal until the level's
+// script makes "VehicleUnderAiControlGoal" the master goal of its goal-driven AI at tick 120:
+// only then does its AI fire. The first hit comes within the shot delay of 30 frames, the bullet's flight (5
+// at 100 a second, 3 frames) and a few frames of aiming; then a hit of 50 every 30 frames until the level
+// ends.
+TEST(GameRange, AJeepGivenTheAIControlGoalShootsTheEnemyBeforeIt)
+{
+    constexpr int cAiControlTick = 120;
+    constexpr int cShotTicks = 30;
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    ASSERT_EQ(run.mStates.count("range_ai_target"), 1u) << run.mErrors;
+    const std::vector<tSaid>& target = run.mStates.at("range_ai_target");
+    std::vector<int> hits;
+    for (std::size_t tick = 2; tick <= cLastTick; ++tick)
+    {
+        const double lost = target[tick - 1].mHitPoints - target[tick].mHitPoints;
+        if (lost != 0.0)
+        {
+            EXPECT_EQ(lost, 50.0) << "at tick " << tick;
+            hits.push_back(static_cast<int>(tick));
+        }
+    }
+    ASSERT_FALSE(hits.empty()) << run.mErrors;
+    EXPECT_GT(hits[0], cAiControlTick) << "no fire before the goal";
+    EXPECT_LE(hits[0], cAiControlTick + cShotTicks + 15);
+    for (std::size_t i = 1; i < hits.size(); ++i)
+    {
+        EXPECT_EQ(hits[i] - hits[i - 1], cShotTicks) << i;
+    }
+    EXPECT_GT(hits.back() + cShotTicks, cLastTick) << "it fires until the level ends";
+}
+
+// A door swings on its hinge under gravity (0, -10, 0) taken in its vehicle's axes. The range's
+// jeep on the slope is rolled by phi (its front wheels, 2 apart, stand (L - R) apart in height);
+// the driver's door, hinged about the jeep's up axis 0.5 before the door's middle, swings with
+// the angular acceleration 0.5 x 10 x sin(phi) x cos(angle) toward the low side, less the
+// hinge's damping of 0.1. It is checked on the frames the jeep falls freely onto the slope (both
+// wheels drop alike, faster each frame by its body's gravity of 11.8): the door's angle changes by
+// that acceleration / 60^2 more each frame. The level jeep's door never moves.
+TEST(GameRange, ADoorSwingsUnderGravityTowardTheLowSideOfATiltedJeep)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    struct tDoor
+    {
+        int mTick;
+        double mAngle, mLeft, mRight;
+    };
+    std::vector<tDoor> doors;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        tDoor door{};
+        double level = 0.0;
+        if (std::sscanf(line.c_str(), "Range: tick %d range_tilted_jeep door %lf wheels %lf %lf", &door.mTick,
+                        &door.mAngle, &door.mLeft, &door.mRight) == 4)
+        {
+            doors.push_back(door);
+        }
+        else if (std::sscanf(line.c_str(), "Range: tick %d range_ai_jeep door %lf", &door.mTick, &level) == 2)
+        {
+            EXPECT_EQ(level, 0.0) << line;
+        }
+    }
+    ASSERT_GE(doors.size(), 10u) << run.mErrors;
+    int checked = 0;
+    for (std::size_t i = 2; i < doors.size(); ++i)
+    {
+        const tDoor& a = doors[i - 2];
+        const tDoor& b = doors[i - 1];
+        const tDoor& c = doors[i];
+        if (b.mTick != a.mTick + 1 || c.mTick != b.mTick + 1)
+        {
+            continue;
+        }
+        const double leftDrops[] = {a.mLeft - b.mLeft, b.mLeft - c.mLeft};
+        const double rightDrops[] = {a.mRight - b.mRight, b.mRight - c.mRight};
+        const bool falling = std::fabs(leftDrops[0] - rightDrops[0]) < 1e-4 &&
+                             std::fabs(leftDrops[1] - rightDrops[1]) < 1e-4 &&
+                             std::fabs(leftDrops[1] - leftDrops[0] - 11.8 / 3600.0) < 1e-4;
+        if (!falling)
+        {
+            continue;
+        }
+        const double sinPhi = (b.mLeft - b.mRight) / 2.0;
+        const double speed = (c.mAngle - b.mAngle) * 60.0;
+        ASSERT_GT(speed, 0.0) << "toward the low side at tick " << c.mTick;
+        const double expected = (0.5 * 10.0 * sinPhi * std::cos(b.mAngle) - 0.1) / 3600.0;
+        const double change = (c.mAngle - b.mAngle) - (b.mAngle - a.mAngle);
+        EXPECT_NEAR(change, expected, 0.02 * expected) << "at tick " << c.mTick;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3) << run.mErrors;
+    // It keeps swinging down the slope once the jeep stands on it.
+    EXPECT_GT(doors.back().mAngle, 1.0) << run.mErrors;
+}
+
+// The range bullet carries a tracer effect of its own (played once), which its projectile logic
+// collects and holds paused until a weapon launches the bullet. A stand plays the same effect
+// from the level's start: its puffs are out on the first frame (the tracer's box has a size),
+// and it runs out and goes with the stand (half a second of emission, then the puffs' lives of
+// 2 to 3 s) long before the level ends. The bullet standing in the range that no weapon fired
+// keeps its tracer, paused and without a puff, to the end. The AI jeep's rifle fires range
+// bullets from tick 120 on: each bullet's tracer puffs while it flies, on the frames just before
+// its hit, and none flies before the jeep's goal.
+TEST(GameRange, ABulletHoldsItsTracerPausedUntilAWeaponFiresIt)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    using tStates = std::vector<std::pair<int, std::string>>;
+    std::map<std::string, tStates> states;
+    std::vector<std::pair<int, int>> fired;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int tick = 0;
+        int count = 0;
+        char name[64] = {};
+        char state[16] = {};
+        if (std::sscanf(line.c_str(), "Range: tick %d fired tracers puffing %d", &tick, &count) == 2)
+        {
+            fired.emplace_back(tick, count);
+        }
+        else if (std::sscanf(line.c_str(), "Range: tick %d %63s tracer %15s", &tick, name, state) == 3)
+        {
+            states[name].emplace_back(tick, state);
+        }
+    }
+    EXPECT_EQ(states["range_idle_bullet"], (tStates{{1, "still"}})) << run.mErrors;
+    const tStates& stand = states["range_tracer_stand"];
+    ASSERT_EQ(stand.size(), 2u) << run.mErrors;
+    EXPECT_EQ(stand[0], std::make_pair(1, std::string("puffs")));
+    EXPECT_EQ(stand[1].second, "gone");
+    EXPECT_GT(stand[1].first, 30) << "it plays its half second at least";
+    EXPECT_LE(stand[1].first, 30 + 180) << "and its puffs' lives";
+
+    ASSERT_FALSE(fired.empty()) << run.mErrors;
+    EXPECT_EQ(fired[0], std::make_pair(1, 0));
+    std::vector<int> hits;
+    const std::vector<tSaid>& target = run.mStates.at("range_ai_target");
+    for (std::size_t tick = 2; tick <= cLastTick; ++tick)
+    {
+        if (target[tick - 1].mHitPoints != target[tick].mHitPoints)
+        {
+            hits.push_back(static_cast<int>(tick));
+        }
+    }
+    ASSERT_GE(hits.size(), 5u) << run.mErrors;
+    for (const int hit : hits)
+    {
+        // The puffing tracer of the bullet that hits, within its flight of a few frames.
+        bool puffed = false;
+        for (const auto& [tick, count] : fired)
+        {
+            puffed = puffed || (count > 0 && tick < hit && tick >= hit - 6);
+        }
+        EXPECT_TRUE(puffed) << "the bullet hitting at tick " << hit;
+    }
+    for (const auto& [tick, count] : fired)
+    {
+        EXPECT_TRUE(count == 0 || tick > 120) << "no bullet before the jeep's goal, tick " << tick;
+    }
 }
 } // namespace
 } // namespace GameRange

@@ -102,10 +102,14 @@ class ProvingLevelLogic extends LevelLogic
         if (id == cTutorialLogicEvent && context != null)
             Say("tutorial event " + context.EventID + " " + context.WeaponID + " " + context.CurrentUnitID)
     }
-    // A vehicle whose battery ran out under its driver.
+    // A vehicle whose battery ran out under its driver: the text floats up from the vehicle for
+    // the players of this machine, as their other floating texts do.
     function ImpactText(text, unit)
     {
         Say("impact text " + text)
+        local at = unit.OwnerEntity.GetPosition()
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+            ::GameApp.GetPlayer(i).SpawnLocText(text, at, ::Math.Vec4.Construct(1, 0.3, 0.1, 1), 0.5)
     }
 }
 

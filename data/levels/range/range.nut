@@ -5,6 +5,8 @@
 const cScriptLogGroup = 8
 const cFromGenerator = 3
 const cLastTick = 600
+// The tick the jeep in the far west is given its AI-control goal.
+const cAiControlTick = 120
 
 gTick <- 0
 gLevel <- null
@@ -104,6 +106,29 @@ function OnRangeTargetCreate(entity)
     MakeSoldier(entity, "RANGE_TARGET", 1)
 }
 
+// The jeep in the far west: of the players' team, counted as a generated unit (so its AI-control
+// goal holds its guns' triggers), with the range rifle (the dev rifle firing the range bullet). Its script gives it no goal: the level's
+// gives it the AI-control goal at tick cAiControlTick.
+function OnRangeAiJeepCreate(entity)
+{
+    local logic = WheeledVehicleLogic()
+    logic.SetUnitID("PROVING_JEEP")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    logic.CreationType = cFromGenerator
+    entity.Logic = logic
+    logic.WeaponStation(0).Bank(0).AddWeapon("RANGE_RIFLE", "")
+}
+
+gPuffing <- 0
+function CountPuffing(tracer)
+{
+    local holder = tracer.Parent.GetName()
+    if (holder != "range_idle_bullet" && holder != "range_tracer_stand" &&
+        tracer.CombinedWorldSpaceBox.ComputeDiagonal.x > 0.01)
+        ++::gPuffing
+}
+
 gMeshes <- 0
 function CountMesh(entity)
 {
@@ -139,10 +164,31 @@ function ImpactAt()
 
 function WatchTheLevel()
 {
+    // The jeeps' driver doors, and the heights of the tilted one's front wheels.
+    local tilted = Named("range_tilted_jeep")
+    Watch("tilted", "range_tilted_jeep door " + tilted.Logic.DoorHinge(0).Angle + " wheels " +
+          tilted.FirstChildWithName("LFW").GetPosition().y + " " + tilted.FirstChildWithName("RFW").GetPosition().y)
+    Watch("level", "range_ai_jeep door " + Named("range_ai_jeep").Logic.DoorHinge(0).Angle)
+    // The range bullet's tracer on the stand and on the bullet no weapon fired: its puffs, once
+    // out, give the effect system's box a size; the stand goes with its tracer once it has
+    // played.
+    foreach (name in ["range_tracer_stand", "range_idle_bullet"])
+    {
+        local holder = Named(name)
+        local tracer = holder != null ? holder.FirstChildWithName("range_tracer") : null
+        local state = "gone"
+        if (tracer != null)
+            state = tracer.CombinedWorldSpaceBox.ComputeDiagonal.x > 0.01 ? "puffs" : "still"
+        Watch(name, name + " tracer " + state)
+    }
+    // The tracers of the bullets in flight whose puffs are out.
+    ::gPuffing = 0
+    gLevel.Logic.RootEntity.ForEachChildWithNameRecursive(CountPuffing, "range_tracer")
+    Watch("fired", "fired tracers puffing " + ::gPuffing)
     Watch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
-    foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far"])
+    foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far", "range_ai_target"])
     {
         local unit = Named(name)
         Watch(name, name + " hp " + (unit != null ? unit.Logic.HitPoints : 0))
@@ -152,6 +198,11 @@ function WatchTheLevel()
 function Step()
 {
     ++gTick
+    if (gTick == cAiControlTick)
+    {
+        Say("range_ai_jeep under AI control")
+        Named("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
+    }
     WatchTheLevel()
     if (gTick == cLastTick)
     {

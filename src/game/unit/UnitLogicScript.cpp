@@ -275,7 +275,8 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     Ekr::tScriptDerivedClass<tUnitLogic, Ekr::tLogic, Ekr::tScriptNoConstructor<tUnitLogic>> unit(vm.fVm());
     // In the registration order the game's scripts were written against; members of parts not
     // built yet are left out and join in their place.
-    unit.fProp("CreationType", &tUnitLogic::fCreationType, &tUnitLogic::fSetCreationType)
+    unit.fProp("GoalDriven", &tUnitLogic::fGoalDriven, &tUnitLogic::fSetGoalDriven)
+        .fProp("CreationType", &tUnitLogic::fCreationType, &tUnitLogic::fSetCreationType)
         .fProp("AttributeSize", &tUnitLogic::fAttributeSize)
         .fProp("AIData", &fScriptAIData)
         .fProp("Team", &tUnitLogic::fTeam, &tUnitLogic::fSetTeam)

@@ -1069,11 +1069,29 @@ void tUnitLogic::fOnPause(u32 pauseMask)
     fRunListsInsertOrRemove(cRunLists, static_cast<u32>(std::size(cRunLists)), pauseMask != 0);
 }
 
+void tUnitLogic::fSetGoalDriven(tGoalDrivenLogic* logic) noexcept
+{
+    mGoalDriven = logic;
+    mWrittenGoalDriven = logic != mGoalDrivenRef.fNative() ? logic : nullptr;
+}
+
 void tUnitLogic::fOnSpawn()
 {
     mSpawned = true;
     fOnPause(0);
     tLevelUnit::fOnSpawn();
+    // The goal-driven AI joins the entity once, beside the unit as its logic (the entity then
+    // spawns, pauses and deletes it with the unit and offers it the logic events the unit
+    // leaves). A unit held as an extra logic spawns inside the entity's pass over its extra
+    // logics, which must not grow under it: such a unit keeps its AI off the entity.
+    if (tEntity* owner = fOwnerEntity(); owner != nullptr && owner->fLogic() == this)
+    {
+        if (tGoalDrivenLogic* own = mGoalDrivenRef.fNative();
+            own != nullptr && own->fOwnerEntity() == nullptr)
+        {
+            owner->fAddExtraLogic(own);
+        }
+    }
     fApplyRowSettings();
     fAddToLevel();
     mHitPoints = fMaxHitPoints();

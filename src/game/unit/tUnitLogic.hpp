@@ -16,6 +16,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/goals/tAIData.hpp"
+#include "engine/scene/goals/tGoalDrivenLogic.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "game/hud/world/tHoverUnit.hpp"
 #include "game/level/units/tLevelUnit.hpp"
@@ -39,6 +40,7 @@
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptInstanceRef.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
 #include <algorithm>
@@ -384,6 +386,16 @@ public:
     static constexpr Ekr::u32 cAIFlagHasTarget = 1;
     Ekr::AI::tAIData& fAIData() noexcept { return mAIData; }
     const Ekr::AI::tAIData& fAIData() const noexcept { return mAIData; }
+    // The unit's goal-driven AI (script "GoalDriven"): made with the unit and, as the unit
+    // spawns, one of its entity's extra logics, so that it ticks its goals on the act list and
+    // hears the entity's logic events. Units whose script sets "MasterGoal" on the goal-driven
+    // object (a vehicle's control goals) are run by it; characters and turrets keep their own
+    // master goals.
+    Ekr::tGoalDrivenLogic* fGoalDriven() const noexcept { return mGoalDriven; }
+    // Script's write: changes only what "GoalDriven" answers (kept alive while it does); the
+    // logic on the entity stays the unit's own.
+    void fSetGoalDriven(Ekr::tGoalDrivenLogic* logic) noexcept;
+    Ekr::tGoalDrivenLogic* fOwnGoalDriven() const noexcept { return mGoalDrivenRef.fNative(); }
     // "Team" and the team, then the set AI flags by name.
     void fDebugText(std::ostream& out) override;
 
@@ -1092,6 +1104,9 @@ private:
     Ekr::f32 mFacingStepAngle = 0.785398f;
     Ekr::Math::tVec3f mFacingDir{0.0f, 0.0f, 1.0f};
     Ekr::AI::tAIData mAIData{this};
+    Ekr::tGoalDrivenLogic* mGoalDriven = nullptr;
+    Ekr::tScriptInstanceRef<Ekr::tGoalDrivenLogic> mGoalDrivenRef;
+    Ekr::tRefCounterPtr<Ekr::tGoalDrivenLogic> mWrittenGoalDriven;
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
     Ekr::f32 mPowerLevel = 1.0f;
     Ekr::u8 mCharged = 0;

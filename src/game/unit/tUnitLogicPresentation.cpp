@@ -40,6 +40,8 @@ tUnitLogic::tUnitLogic()
     // Weapons aim at units, and read the unit that carries them, through these.
     UnitWeaponTargets::fInstall();
     mStats = fMakePerkState(*this);
+    mGoalDriven = new Ekr::tGoalDrivenLogic();
+    mGoalDrivenRef = Ekr::tScriptInstanceRef<Ekr::tGoalDrivenLogic>(mGoalDriven);
     mTints.fSetLayer(tUnitTintStack::cSelection,
                      tUnitTintLayerPtr(new tUnitTintLayer(gSelectionColour.fColour(), gSelectionBlend)));
     mTints.fSetLayer(tUnitTintStack::cDamage,

@@ -3527,5 +3527,50 @@ TEST_F(UnitPerks, HealingToFullIsNotTakenBack)
     EXPECT_TRUE(unit.mLogic->fPerkState()->fActiveModifiers().empty());
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 100.0f);
 }
+
+// A unit's goal-driven AI ("GoalDriven") joins its entity as the unit spawns: a goal script sets
+// as its master goal ticks with the scene graph's act list (once a frame) and stops while the
+// entity is paused; deleting the entity lets it go. A goal-driven
+// object script writes only changes the answer.
+TEST_F(UnitLogicScript, TheGoalDrivenAIJoinsTheEntityAndTicksTheGoalsScriptGivesIt)
+{
+    Ekr::fExportGoals(fVm());
+    tUnit unit = fSpawnUnit("SOLDIER");
+    Ekr::tGoalDrivenLogic* const own = unit.mLogic->fGoalDriven();
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(unit.mEntity->fExtraLogicCount(), 1u);
+    EXPECT_EQ(unit.mEntity->fExtraLogic(0), own);
+    EXPECT_NE(own->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
+    fSetUnit("unit", unit.mLogic);
+    ASSERT_TRUE(fRun("ticks <- 0;"
+                     "class Counting extends AI.EkrAIGoal { function OnTick() { ++::ticks; } }"
+                     "kept <- Counting(); kept.Setup(0, \"counting\", kept); kept.Persist();"
+                     "unit.GoalDriven.MasterGoal = kept;"));
+    // The goal's first process runs as it is set.
+    EXPECT_EQ(fEval<Ekr::s32>("ticks"), 1);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(fEval<Ekr::s32>("ticks"), 2) << "the act list ticks the goal";
+    unit.mEntity->fOnPause(1);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(fEval<Ekr::s32>("ticks"), 2) << "paused with its entity";
+    unit.mEntity->fOnPause(0);
+    mSceneGraph->fTick(0.25f);
+    EXPECT_EQ(fEval<Ekr::s32>("ticks"), 3);
+
+    // Another goal-driven object written by script is what "GoalDriven" answers; the entity keeps
+    // the unit's own.
+    const tUnit other = fSpawnUnit("SOLDIER");
+    fSetUnit("again", other.mLogic);
+    ASSERT_TRUE(fRun("unit.GoalDriven = again.GoalDriven;"));
+    EXPECT_EQ(unit.mLogic->fGoalDriven(), other.mLogic->fGoalDriven());
+    EXPECT_EQ(unit.mEntity->fExtraLogic(0), own);
+    EXPECT_EQ(unit.mLogic->fOwnGoalDriven(), own);
+
+    const Ekr::tRefCounterPtr<Ekr::tGoalDrivenLogic> watch(own);
+    unit.mEntity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(watch->fOwnerEntity(), nullptr);
+    EXPECT_EQ(watch->fRunListSlot(Ekr::cRunListActST), Ekr::tLogic::cNotInList);
+}
 } // namespace
 } // namespace Gav

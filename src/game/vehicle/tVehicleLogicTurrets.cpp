@@ -28,6 +28,8 @@ tDevVarFloat gTurretAcc("Gameplay_Vehicle_TurretAcc", 2.0f);
 tDevVarBool gTurretSrc("Gameplay_Vehicle_TurretSrc", true);
 constexpr s32 cColumnTurretArc = 30;
 constexpr f32 cPi = 3.14159265f;
+// The gravity a vehicle's doors swing under (not the body's own).
+const tVec3f cDoorGravity(0.0f, -10.0f, 0.0f);
 
 // The direction in the entity's space, unit length; (0, 0, 1) for one too short to point.
 tVec3f fIntoSpace(const tEntity& space, const tVec3f& world) noexcept
@@ -286,7 +288,7 @@ void tVehicleLogic::fStepDoors(f32 frameTime)
         }
         fUpdateSeatDoor(seat, frameTime);
         const tVec3f hinge = seat.mDoorHinge->fGetPosition();
-        seat.mDoorJoint->fStep(hinge, fVelocityAtPoint(hinge), owner->fGetMatrix(), frameTime);
+        seat.mDoorJoint->fStep(hinge, fVelocityAtPoint(hinge), cDoorGravity, owner->fGetMatrix(), frameTime);
         seat.mDoor->fSetParentRelativeXForm(seat.mDoorJoint->fPose());
     }
 }

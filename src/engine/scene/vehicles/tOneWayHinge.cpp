@@ -16,7 +16,7 @@ tOneWayHinge::tOneWayHinge(const Math::tMat3f& hingeFrame, const Math::tMat3f& p
     fRebuildPose();
 }
 
-void tOneWayHinge::fStep(const tVec3f& parentPosition, const tVec3f& parentVelocity,
+void tOneWayHinge::fStep(const tVec3f& parentPosition, const tVec3f& parentVelocity, const tVec3f& gravity,
                          const Math::tMat3f& parentRotation, f32 dt) noexcept
 {
     if (!(dt > 0.f))
@@ -25,7 +25,10 @@ void tOneWayHinge::fStep(const tVec3f& parentPosition, const tVec3f& parentVeloc
     }
     if (mLatched == 0)
     {
-        const tVec3f a = (parentPosition - mLastPosition) / dt - parentVelocity;
+        // The part lags the parent's acceleration; gravity pulls it as an upward acceleration
+        // of the parent would push it, so a door hangs still on a level parent and falls
+        // toward the low side of a tilted one.
+        const tVec3f a = (parentPosition - mLastPosition) / dt - parentVelocity - gravity;
         const tVec3f local(a.fDot(parentRotation.fXAxis()), a.fDot(parentRotation.fYAxis()),
                            a.fDot(parentRotation.fZAxis()));
         const tVec3f arm = mPose.fTranslation() - mHingeFrame.fTranslation();

@@ -16,10 +16,12 @@ public:
     // The hinge frame and the part's transform, both in the parent's space.
     tOneWayHinge(const Math::tMat3f& hingeFrame, const Math::tMat3f& partTransform) noexcept;
 
-    // Swings from the parent's world position, velocity and rotation; the parent position is
-    // recorded and the pose rebuilt even while latched. Nothing happens when dt is not above 0.
+    // Swings from the parent's world position, velocity and rotation, and from gravity (a world
+    // acceleration, which pulls on the part as the parent accelerating the other way would);
+    // the parent position is recorded and the pose rebuilt even while latched. Nothing happens
+    // when dt is not above 0.
     void fStep(const Math::tVec3f& parentPosition, const Math::tVec3f& parentVelocity,
-               const Math::tMat3f& parentRotation, f32 dt) noexcept;
+               const Math::tVec3f& gravity, const Math::tMat3f& parentRotation, f32 dt) noexcept;
     void fSetAngularVelocity(f32 value) noexcept { mAngularVelocity = value; }
     void fUnlatch() noexcept { mLatched = 0; }
     // After the delay the hinge latches shut as soon as it swings within reach of 0.

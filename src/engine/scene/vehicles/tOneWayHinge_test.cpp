@@ -26,7 +26,7 @@ TEST(OneWayHinge, SwingsFromTheParentsAccelerationAndRebuildsThePose)
     // The parent jumps 1 along z in 0.1 s while reporting no velocity: a = (0, 0, 10),
     // arm x a = (0, -10, 0), so the hinge gains 10 x 0.1 = 1 rad/s, moves 0.1 rad and loses the
     // damping 0.1 x 0.1.
-    hinge.fStep(tVec3f(0.f, 0.f, 1.f), cZero, tMat3f::cIdentity, 0.1f);
+    hinge.fStep(tVec3f(0.f, 0.f, 1.f), cZero, cZero, tMat3f::cIdentity, 0.1f);
     EXPECT_NEAR(hinge.mAngle, 0.1f, 1e-6f);
     EXPECT_NEAR(hinge.mAngularVelocity, 0.99f, 1e-5f);
     EXPECT_EQ(hinge.mLastPosition, tVec3f(0.f, 0.f, 1.f));
@@ -35,16 +35,46 @@ TEST(OneWayHinge, SwingsFromTheParentsAccelerationAndRebuildsThePose)
     EXPECT_NEAR(tip.z, -std::sin(0.1f), 1e-5f);
 }
 
+// Gravity pulls the part toward the low side of a tilted parent and leaves it still on a level
+// one. The door of arm 1 along x swings about y; the parent is turned a quarter about x (its y
+// axis is the world's z, its z axis the world's -y), so the world's gravity (0, -10, 0) reads
+// (0, 0, 10) in the parent's axes. At rest (a = 0) the arm feels arm x (-g) = (0, 10, 0) against
+// the axis: the hinge gains -10 x 0.1 = -1 rad/s and turns -0.1 rad in a step of 0.1 s, its tip
+// toward +z (the parent's axis the gravity points along), and the damping takes 0.1 x 0.1 off the
+// speed. The next step's arm is the turned one, (cos 0.1, 0, sin 0.1): it gains
+// -10 cos(0.1) x 0.1.
+TEST(OneWayHinge, GravitySwingsThePartTowardTheLowSideOfATiltedParent)
+{
+    const tVec3f gravity(0.f, -10.f, 0.f);
+    const tMat3f tilted(tVec3f(1.f, 0.f, 0.f), tVec3f(0.f, 0.f, 1.f), tVec3f(0.f, -1.f, 0.f), cZero);
+    tOneWayHinge hinge(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
+    hinge.fStep(cZero, cZero, gravity, tilted, 0.1f);
+    EXPECT_NEAR(hinge.mAngle, -0.1f, 1e-6f);
+    EXPECT_NEAR(hinge.mAngularVelocity, -0.99f, 1e-5f);
+    EXPECT_NEAR(hinge.fPose().fTranslation().x, std::cos(0.1f), 1e-5f);
+    EXPECT_NEAR(hinge.fPose().fTranslation().z, std::sin(0.1f), 1e-5f);
+    hinge.fStep(cZero, cZero, gravity, tilted, 0.1f);
+    const double speed = -0.99 - 10.0 * std::cos(0.1) * 0.1;
+    EXPECT_NEAR(hinge.mAngle, -0.1 + speed * 0.1, 1e-5);
+    EXPECT_NEAR(hinge.mAngularVelocity, speed + 0.01, 1e-4);
+
+    // Level, gravity runs along the hinge's axis: no pull about it.
+    tOneWayHinge level(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
+    level.fStep(cZero, cZero, gravity, tMat3f::cIdentity, 0.1f);
+    EXPECT_EQ(level.mAngle, 0.f);
+    EXPECT_EQ(level.mAngularVelocity, 0.f);
+}
+
 TEST(OneWayHinge, StopsAtItsLimitAndIgnoresStepsWithoutTime)
 {
     tOneWayHinge hinge(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
     hinge.mUpperLimit = 1.f;
     hinge.mAngle = 1.f;
     hinge.fSetAngularVelocity(2.f);
-    hinge.fStep(tVec3f(5.f, 0.f, 0.f), cZero, tMat3f::cIdentity, 0.f);
+    hinge.fStep(tVec3f(5.f, 0.f, 0.f), cZero, cZero, tMat3f::cIdentity, 0.f);
     EXPECT_EQ(hinge.mAngularVelocity, 2.f);
     EXPECT_EQ(hinge.mLastPosition, cZero);
-    hinge.fStep(cZero, cZero, tMat3f::cIdentity, 1.f / 30.f);
+    hinge.fStep(cZero, cZero, cZero, tMat3f::cIdentity, 1.f / 30.f);
     EXPECT_EQ(hinge.mAngle, 1.f);
     EXPECT_EQ(hinge.mAngularVelocity, 0.f);
 }
@@ -57,14 +87,14 @@ TEST(OneWayHinge, AutoCloseLatchesNearZeroOnlyAfterTheDelay)
     hinge.fStartAutoClose(0.1f);
     for (int i = 0; i < 2; ++i)
     {
-        hinge.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
+        hinge.fStep(cZero, cZero, cZero, tMat3f::cIdentity, 0.05f);
         EXPECT_EQ(hinge.mLatched, 0) << i;
     }
-    hinge.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
+    hinge.fStep(cZero, cZero, cZero, tMat3f::cIdentity, 0.05f);
     EXPECT_EQ(hinge.mLatched, 1);
     EXPECT_EQ(hinge.mAngle, 0.f);
     // Latched, it ignores the parent's jolt but still records where the parent went.
-    hinge.fStep(tVec3f(0.f, 0.f, 3.f), cZero, tMat3f::cIdentity, 0.05f);
+    hinge.fStep(tVec3f(0.f, 0.f, 3.f), cZero, cZero, tMat3f::cIdentity, 0.05f);
     EXPECT_EQ(hinge.mAngle, 0.f);
     EXPECT_EQ(hinge.mLastPosition, tVec3f(0.f, 0.f, 3.f));
 
@@ -72,7 +102,7 @@ TEST(OneWayHinge, AutoCloseLatchesNearZeroOnlyAfterTheDelay)
     tOneWayHinge open(tMat3f::cIdentity, fAt(tVec3f(1.f, 0.f, 0.f)));
     open.mAngle = 0.02f;
     open.fStartAutoClose(0.f);
-    open.fStep(cZero, cZero, tMat3f::cIdentity, 0.05f);
+    open.fStep(cZero, cZero, cZero, tMat3f::cIdentity, 0.05f);
     EXPECT_EQ(open.mLatched, 0);
 }
 TEST(tApproach, SpeedsUpBrakesAndSettles)
