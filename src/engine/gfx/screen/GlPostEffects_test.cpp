@@ -94,7 +94,8 @@ protected:
     }
     // The same, reading back another set.
     std::vector<u8> fRunAndRead(tPostEffectPassList& list, tRenderToTexture& result,
-                                const tCamera* sceneCamera = nullptr, u32* pitch = nullptr)
+                                const tCamera* sceneCamera = nullptr, u32* pitch = nullptr,
+                                const Math::tRect* viewport = nullptr)
     {
         for (tPostEffectPass& pass : list.mPasses)
         {
@@ -103,7 +104,7 @@ protected:
         Math::tRect whole;
         whole.mRight = 1.0f;
         whole.mBottom = 1.0f;
-        mManager.fRender(*mScreen, list, whole, true, sceneCamera);
+        mManager.fRender(*mScreen, list, viewport != nullptr ? *viewport : whole, true, sceneCamera);
         std::vector<u8> bytes;
         u32 rowPitch = 0;
         mDevice->fImmediateContext()->ReadBack(result.fColorTarget(0)->fPlatformHandle()->fResource(), 0,
@@ -393,6 +394,34 @@ TEST_F(GlPostEffects, FogDepthOfFieldAndLinearDepthPlaceTheDepthWithTheSceneCame
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(fPixel(fogged, 2, 0, 1), fSource(2, 0, 1)) << "z 5, above the ground: no fog";
+    // In a viewport of the lower right quarter the rows' heights are the viewport's own: its top
+    // row is as high as the whole picture's.
+    Math::tRect quarter;
+    quarter.mLeft = 0.5f;
+    quarter.mTop = 0.5f;
+    quarter.mRight = 1.0f;
+    quarter.mBottom = 1.0f;
+    const std::vector<u8> corner = fRunAndRead(fog, *mOutput, &camera, nullptr, &quarter);
+    ASSERT_EQ(corner.size(), fogged.size());
+    mismatches = 0;
+    for (u32 y = cSide / 2; y < cSide; y += 3)
+    {
+        for (u32 x = cSide / 2; x < cSide; x += 2)
+        {
+            const f64 z = fZ(x);
+            const f64 height = z * (1.0 - 2.0 * (y - cSide / 2 + 0.5) / (cSide / 2));
+            const f64 f = 0.8 * std::clamp((z - 10.0) / 50.0, 0.0, 1.0);
+            const f64 v = std::clamp(-height / 20.0, 0.0, 1.0);
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel) / 255.0;
+                const f64 expected =
+                    ((s + (fogColour[channel] - s) * f) * (1.0 - v) + red[channel] * v) * 255.0;
+                mismatches += std::abs(fPixel(corner, x, y, channel) - expected) > 1.0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "a quarter viewport";
 
     const tRenderToTexture::tPtr blue = fSet();
     std::vector<u8> flat(static_cast<std::size_t>(cSide) * cSide * 4, 0);
