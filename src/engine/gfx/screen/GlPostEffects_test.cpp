@@ -258,6 +258,7 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     const tRenderToTexture::tPtr logs = fFloatSet(64), sixteen = fFloatSet(16), four = fFloatSet(4),
                                  mean = fFloatSet(1);
     const tRenderToTexture::tPtr bloom = fSet();
+    // The mean through 4 x 4 steps down to 4 x 4, and the exponential of the whole 64 x 64 at once.
     tPostEffectPassList chain;
     mManager.fAddLuminancePass(chain, *mSource, *logs);
     mManager.fAddDownsample4x4Pass(chain, *logs, *sixteen);
@@ -265,41 +266,52 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     mManager.fAddExponentialPass(chain, *four, *mean);
     mManager.fAddToneMapPass(chain, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
                              Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
-    const std::vector<u8> mapped = fRun(chain);
-    ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
-    // The sRGB transfer functions (IEC 61966-2-1).
-    const auto fDecode = [](f64 c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto fEncode = [](f64 l)
-    { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
-    const auto fLinear = [&](u32 x, u32 y, u32 channel) { return fDecode(fSource(x, y, channel) / 255.0); };
-    f64 logSum = 0.0;
-    for (u32 y = 0; y < cSide; ++y)
+    tPostEffectPassList direct;
+    mManager.fAddLuminancePass(direct, *mSource, *logs);
+    mManager.fAddExponentialPass(direct, *logs, *mean);
+    mManager.fAddToneMapPass(direct, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
+                             Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
+    for (tPostEffectPassList* list : {&chain, &direct})
     {
-        for (u32 x = 0; x < cSide; ++x)
+        const std::vector<u8> mapped = fRun(*list);
+        ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+        // The sRGB transfer functions (IEC 61966-2-1).
+        const auto fDecode = [](f64 c)
+        { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        const auto fEncode = [](f64 l)
+        { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
+        const auto fLinear = [&](u32 x, u32 y, u32 channel)
+        { return fDecode(fSource(x, y, channel) / 255.0); };
+        f64 logSum = 0.0;
+        for (u32 y = 0; y < cSide; ++y)
         {
-            const f64 l = 0.2126 * fLinear(x, y, 0) + 0.7152 * fLinear(x, y, 1) + 0.0722 * fLinear(x, y, 2);
-            logSum += std::log(std::max(l, 0.0001));
-        }
-    }
-    const f64 scale = 0.18 / std::exp(logSum / (cSide * cSide));
-    u32 mismatches = 0;
-    u32 changed = 0;
-    for (u32 y = 0; y < cSide; ++y)
-    {
-        for (u32 x = 0; x < cSide; ++x)
-        {
-            for (u32 channel = 0; channel < 3; ++channel)
+            for (u32 x = 0; x < cSide; ++x)
             {
-                const f64 l = fLinear(x, y, channel) * scale;
-                const f64 expected = fEncode(std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l))) * 255.0;
-                const u8 got = mapped[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
-                mismatches += std::abs(got - expected) > 1.0 ? 1 : 0;
-                changed += got != fSource(x, y, channel) ? 1 : 0;
+                const f64 l =
+                    0.2126 * fLinear(x, y, 0) + 0.7152 * fLinear(x, y, 1) + 0.0722 * fLinear(x, y, 2);
+                logSum += std::log(std::max(l, 0.0001));
             }
         }
+        const f64 scale = 0.18 / std::exp(logSum / (cSide * cSide));
+        u32 mismatches = 0;
+        u32 changed = 0;
+        for (u32 y = 0; y < cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                for (u32 channel = 0; channel < 3; ++channel)
+                {
+                    const f64 l = fLinear(x, y, channel) * scale;
+                    const f64 expected = fEncode(std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l))) * 255.0;
+                    const u8 got = mapped[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                    mismatches += std::abs(got - expected) > 1.0 ? 1 : 0;
+                    changed += got != fSource(x, y, channel) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << (list == &chain ? "in steps" : "at once");
+        EXPECT_GT(changed, 1000u) << "the tone map changed the image";
     }
-    EXPECT_EQ(mismatches, 0u);
-    EXPECT_GT(changed, 1000u) << "the tone map changed the image";
 
     const tRenderToTexture::tPtr bright = fSet();
     const tRenderToTexture::tPtr half = tRenderToTexture::fCreateSingleColor(
@@ -313,7 +325,7 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     mDevice->fImmediateContext()->ReadBack(half->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &blooms,
                                            &pitch);
     ASSERT_EQ(blooms.size(), static_cast<std::size_t>(pitch) * (cSide / 2));
-    mismatches = 0;
+    u32 mismatches = 0;
     u32 lit = 0;
     for (u32 y = 0; y < cSide / 2; ++y)
     {

@@ -650,13 +650,12 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     {
         tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
         // The average is taken over 256 x 256 samples of the scene: an estimate as good as one
-        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill.
+        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill. The
+        // exponential takes the mean of its whole source, so the 64 x 64 step goes to it at once:
+        // the steps to 16 x 16 and 4 x 4 would cost a pass each for a few hundred texels.
         fAddLuminancePass(postAlpha, *src, *luminance[4]);
-        for (u32 i = 4; i > 1; --i)
-        {
-            fAddDownsample4x4Pass(postAlpha, *luminance[i], *luminance[i - 1]);
-        }
-        fAddExponentialPass(postAlpha, *luminance[1], *luminance[0]);
+        fAddDownsample4x4Pass(postAlpha, *luminance[4], *luminance[3]);
+        fAddExponentialPass(postAlpha, *luminance[3], *luminance[0]);
         fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
         for (u32 i = 0; i < 3; ++i)
         {
