@@ -351,6 +351,47 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     EXPECT_GT(lit, 100u);
 }
 
+// A pass that clears its target first ("Add") gives the sum over a whole target whatever it held
+// before, and over a viewport of a quarter the sum there and the cleared zero everywhere else.
+TEST_F(GlPostEffects, AClearingPassLeavesNothingOfTheTargetsOldContents)
+{
+    const tRenderToTexture::tPtr second = fSet();
+    std::vector<u8> grey(static_cast<std::size_t>(cSide) * cSide * 4, 40);
+    mDevice->fImmediateContext()->UpdateSubresource(second->fColorTarget(0)->fPlatformHandle()->fResource(),
+                                                    0, nullptr, grey.data(), cSide * 4, 0);
+    std::vector<u8> white(grey.size(), 255);
+    Math::tRect quarter;
+    quarter.mLeft = 0.5f;
+    quarter.mTop = 0.5f;
+    quarter.mRight = 1.0f;
+    quarter.mBottom = 1.0f;
+    const Math::tRect* const viewports[2] = {nullptr, &quarter};
+    for (const Math::tRect* viewport : viewports)
+    {
+        mDevice->fImmediateContext()->UpdateSubresource(
+            mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0, nullptr, white.data(), cSide * 4, 0);
+        tPostEffectPassList add;
+        mManager.fAddAddPass(add, *mSource, *second, *mOutput);
+        const std::vector<u8> sums = fRunAndRead(add, *mOutput, nullptr, nullptr, viewport);
+        ASSERT_EQ(sums.size(), white.size());
+        u32 mismatches = 0;
+        for (u32 y = 0; y < cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                const bool inside = viewport == nullptr || (x >= cSide / 2 && y >= cSide / 2);
+                for (u32 channel = 0; channel < 4; ++channel)
+                {
+                    const int expected = inside ? std::min(fSource(x, y, channel) + 40, 255) : 0;
+                    const u8 got = sums[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                    mismatches += std::abs(got - expected) > 1 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << (viewport == nullptr ? "the whole target" : "a quarter");
+    }
+}
+
 // The passes that read depth, over an R32F depth image whose column x holds the depth of view
 // distance z = 2 + 1.5 x (d = f / (f - n) (1 - n / z), near 1, far 100) seen by a camera at the
 // origin looking along +z with a vertical angle of 90 degrees (so a pixel's view height is

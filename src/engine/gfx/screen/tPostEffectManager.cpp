@@ -426,6 +426,9 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
     pass.mCamera = &matrices;
     pass.mSceneCamera = &scene;
     pass.mViewportTLBR = Math::tVec4f(rect.mTop, rect.mLeft, rect.mBottom, rect.mRight);
+    // A pixel pass over its whole target writes every texel, every channel and without blending:
+    // a colour clear before it would be overwritten, and each costs a write of the whole target.
+    const bool whole = rect.mLeft <= 0.0f && rect.mTop <= 0.0f && rect.mRight >= 1.0f && rect.mBottom >= 1.0f;
     for (u32 i = 0; i < list.mPasses.fCount(); ++i)
     {
         tPostEffectPass& record = list.mPasses[i];
@@ -449,11 +452,12 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         const f32 w = static_cast<f32>(std::max<u32>(target->fWidth(), 1));
         const f32 h = static_cast<f32>(std::max<u32>(target->fHeight(), 1));
         pass.mRenderTargetDims = Math::tVec4f(w, h, 1.0f / w, 1.0f / h);
-        if (clears && (record.mClearColor != 0 || record.mClearDepth != 0))
+        const bool clearColour = record.mClearColor != 0 && (compute || !whole);
+        if (clears && (clearColour || record.mClearDepth != 0))
         {
             target->fSetViewport(screen, 0.0f, 0.0f, 1.0f, 1.0f);
             const f32* c = record.mClearValue;
-            screen.fDrawing().fClear(record.mClearColor != 0, record.mClearDepth != 0,
+            screen.fDrawing().fClear(clearColour, record.mClearDepth != 0,
                                      Math::tVec4f(c[0], c[1], c[2], c[3]), 0);
         }
         target->fSetViewport(screen, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
