@@ -352,7 +352,8 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
 }
 
 // A pass that clears its target first ("Add") gives the sum over a whole target whatever it held
-// before, and over a viewport of a quarter the sum there and the cleared zero everywhere else.
+// before, and over a viewport of a quarter the sum there and the cleared zero everywhere else; a
+// source of another size than the target's is filtered.
 TEST_F(GlPostEffects, AClearingPassLeavesNothingOfTheTargetsOldContents)
 {
     const tRenderToTexture::tPtr second = fSet();
@@ -390,6 +391,34 @@ TEST_F(GlPostEffects, AClearingPassLeavesNothingOfTheTargetsOldContents)
         }
         EXPECT_EQ(mismatches, 0u) << (viewport == nullptr ? "the whole target" : "a quarter");
     }
+    // A source of half the size is filtered up: texel i holding 8 i gives 4 x - 2 at column x.
+    const tRenderToTexture::tPtr half = tRenderToTexture::fCreateSingleColor(
+        *mDevice, cSide / 2, cSide / 2, cTextureFormatR8G8B8A8, nullptr, 0, 0, false);
+    std::vector<u8> ramp(static_cast<std::size_t>(cSide / 2) * (cSide / 2) * 4);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+    {
+        ramp[i] = static_cast<u8>(8 * ((i / 4) % (cSide / 2)));
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(half->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, ramp.data(), cSide / 2 * 4, 0);
+    tPostEffectPassList upsampled;
+    mManager.fAddAddPass(upsampled, *half, *mSource, *mOutput);
+    const std::vector<u8> sums = fRun(upsampled);
+    ASSERT_EQ(sums.size(), white.size());
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 3)
+    {
+        for (u32 x = 2; x + 2 < cSide; ++x)
+        {
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const int expected = std::min(fSource(x, y, channel) + 4 * static_cast<int>(x) - 2, 255);
+                const u8 got = sums[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                mismatches += std::abs(got - expected) > 1 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "a half-size source";
 }
 
 // The passes that read depth, over an R32F depth image whose column x holds the depth of view
