@@ -245,6 +245,7 @@ u8 tPostEffectMaterial::fPixelShader(const Math::tVec4f (&taps)[cSampleOffsetCou
     }
     const f32 size = static_cast<f32>(horizontal ? source.mWidth : source.mHeight);
     const u32 count = std::min<u32>(fTruncateSaturated<u32>(taps[0].w + 0.5f), cSampleOffsetCount);
+    bool oneApart = count == cSampleOffsetCount;
     for (u32 i = 0; i < count; ++i)
     {
         const f32 texels = taps[i].x * size;
@@ -253,6 +254,11 @@ u8 tPostEffectMaterial::fPixelShader(const Math::tVec4f (&taps)[cSampleOffsetCou
         {
             return own;
         }
+        oneApart = oneApart && std::round(texels) == static_cast<f32>(i) - static_cast<f32>(cMaxBlurTaps);
+    }
+    if (oneApart)
+    {
+        return horizontal ? cThirteenTexelBlurShaderH : cThirteenTexelBlurShaderV;
     }
     return horizontal ? cWholeTexelBlurShaderH : cWholeTexelBlurShaderV;
 }

@@ -111,11 +111,15 @@ public:
     // The pixel shader a pass of this material draws with into a target of that size: the one
     // of its kind, or for a Gaussian blur (6, 7) whose taps all land on whole texels of a
     // wrapping source as large as the target, the blur that reads those texels as stored (the
-    // same sum; a software rasteriser fetches a texel for far less than it filters one).
+    // same sum; a software rasteriser fetches a texel for far less than it filters one), and
+    // for thirteen taps one texel apart (radius 6 at scale 1) the blur with those offsets built
+    // in (the same sum again, without a look-up and rounding of each tap's offset).
     u8 fPixelShader(const Math::tVec4f (&taps)[cSampleOffsetCount], u32 targetWidth,
                     u32 targetHeight) const noexcept;
     static constexpr u8 cWholeTexelBlurShaderH = 30;
     static constexpr u8 cWholeTexelBlurShaderV = 31;
+    static constexpr u8 cThirteenTexelBlurShaderH = 32;
+    static constexpr u8 cThirteenTexelBlurShaderV = 33;
 
     static tDispatchSize fDispatchAlongRows(u32 width, u32 height) noexcept;
     static tDispatchSize fDispatchAlongColumns(u32 width, u32 height) noexcept;

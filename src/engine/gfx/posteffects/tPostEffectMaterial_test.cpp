@@ -146,9 +146,13 @@ TEST(PostEffectMaterial, BlursReadWholeTexelsOnlyWhereEveryTapLandsOnOne)
     };
     constexpr u8 cH = tPostEffectMaterial::cWholeTexelBlurShaderH;
     constexpr u8 cV = tPostEffectMaterial::cWholeTexelBlurShaderV;
+    constexpr u8 cH13 = tPostEffectMaterial::cThirteenTexelBlurShaderH;
+    constexpr u8 cV13 = tPostEffectMaterial::cThirteenTexelBlurShaderV;
     const tCase cases[] = {
-        {"radius 6: one texel apart", tPostEffectMaterial::cKindGaussBlurH, 1.0f, 64, 64, 0, cH},
-        {"down the columns", tPostEffectMaterial::cKindGaussBlurV, 1.0f, 64, 64, 0, cV},
+        {"radius 6: thirteen taps one texel apart", tPostEffectMaterial::cKindGaussBlurH, 1.0f, 64, 64, 0,
+         cH13},
+        {"down the columns", tPostEffectMaterial::cKindGaussBlurV, 1.0f, 64, 64, 0, cV13},
+        {"scale 0.5: seven taps one texel apart", tPostEffectMaterial::cKindGaussBlurH, 0.5f, 64, 64, 0, cH},
         {"scale 2: two texels apart", tPostEffectMaterial::cKindGaussBlurV, 2.0f, 64, 64, 0, cV},
         {"scale 0: the one centre tap", tPostEffectMaterial::cKindGaussBlurH, 0.0f, 64, 64, 0, cH},
         {"scale 1.5: halfway taps", tPostEffectMaterial::cKindGaussBlurH, 1.5f, 64, 64, 0, 6},

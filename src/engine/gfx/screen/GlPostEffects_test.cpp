@@ -94,7 +94,8 @@ protected:
     }
     // The same, reading back another set.
     std::vector<u8> fRunAndRead(tPostEffectPassList& list, tRenderToTexture& result,
-                                const tCamera* sceneCamera = nullptr, u32* pitch = nullptr)
+                                const tCamera* sceneCamera = nullptr, u32* pitch = nullptr,
+                                const Math::tRect* viewport = nullptr)
     {
         for (tPostEffectPass& pass : list.mPasses)
         {
@@ -103,7 +104,7 @@ protected:
         Math::tRect whole;
         whole.mRight = 1.0f;
         whole.mBottom = 1.0f;
-        mManager.fRender(*mScreen, list, whole, true, sceneCamera);
+        mManager.fRender(*mScreen, list, viewport != nullptr ? *viewport : whole, true, sceneCamera);
         std::vector<u8> bytes;
         u32 rowPitch = 0;
         mDevice->fImmediateContext()->ReadBack(result.fColorTarget(0)->fPlatformHandle()->fResource(), 0,
@@ -257,6 +258,7 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     const tRenderToTexture::tPtr logs = fFloatSet(64), sixteen = fFloatSet(16), four = fFloatSet(4),
                                  mean = fFloatSet(1);
     const tRenderToTexture::tPtr bloom = fSet();
+    // The mean through 4 x 4 steps down to 4 x 4, and the exponential of the whole 64 x 64 at once.
     tPostEffectPassList chain;
     mManager.fAddLuminancePass(chain, *mSource, *logs);
     mManager.fAddDownsample4x4Pass(chain, *logs, *sixteen);
@@ -264,41 +266,52 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     mManager.fAddExponentialPass(chain, *four, *mean);
     mManager.fAddToneMapPass(chain, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
                              Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
-    const std::vector<u8> mapped = fRun(chain);
-    ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
-    // The sRGB transfer functions (IEC 61966-2-1).
-    const auto fDecode = [](f64 c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const auto fEncode = [](f64 l)
-    { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
-    const auto fLinear = [&](u32 x, u32 y, u32 channel) { return fDecode(fSource(x, y, channel) / 255.0); };
-    f64 logSum = 0.0;
-    for (u32 y = 0; y < cSide; ++y)
+    tPostEffectPassList direct;
+    mManager.fAddLuminancePass(direct, *mSource, *logs);
+    mManager.fAddExponentialPass(direct, *logs, *mean);
+    mManager.fAddToneMapPass(direct, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
+                             Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
+    for (tPostEffectPassList* list : {&chain, &direct})
     {
-        for (u32 x = 0; x < cSide; ++x)
+        const std::vector<u8> mapped = fRun(*list);
+        ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+        // The sRGB transfer functions (IEC 61966-2-1).
+        const auto fDecode = [](f64 c)
+        { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        const auto fEncode = [](f64 l)
+        { return l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055; };
+        const auto fLinear = [&](u32 x, u32 y, u32 channel)
+        { return fDecode(fSource(x, y, channel) / 255.0); };
+        f64 logSum = 0.0;
+        for (u32 y = 0; y < cSide; ++y)
         {
-            const f64 l = 0.2126 * fLinear(x, y, 0) + 0.7152 * fLinear(x, y, 1) + 0.0722 * fLinear(x, y, 2);
-            logSum += std::log(std::max(l, 0.0001));
-        }
-    }
-    const f64 scale = 0.18 / std::exp(logSum / (cSide * cSide));
-    u32 mismatches = 0;
-    u32 changed = 0;
-    for (u32 y = 0; y < cSide; ++y)
-    {
-        for (u32 x = 0; x < cSide; ++x)
-        {
-            for (u32 channel = 0; channel < 3; ++channel)
+            for (u32 x = 0; x < cSide; ++x)
             {
-                const f64 l = fLinear(x, y, channel) * scale;
-                const f64 expected = fEncode(std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l))) * 255.0;
-                const u8 got = mapped[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
-                mismatches += std::abs(got - expected) > 1.0 ? 1 : 0;
-                changed += got != fSource(x, y, channel) ? 1 : 0;
+                const f64 l =
+                    0.2126 * fLinear(x, y, 0) + 0.7152 * fLinear(x, y, 1) + 0.0722 * fLinear(x, y, 2);
+                logSum += std::log(std::max(l, 0.0001));
             }
         }
+        const f64 scale = 0.18 / std::exp(logSum / (cSide * cSide));
+        u32 mismatches = 0;
+        u32 changed = 0;
+        for (u32 y = 0; y < cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                for (u32 channel = 0; channel < 3; ++channel)
+                {
+                    const f64 l = fLinear(x, y, channel) * scale;
+                    const f64 expected = fEncode(std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l))) * 255.0;
+                    const u8 got = mapped[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                    mismatches += std::abs(got - expected) > 1.0 ? 1 : 0;
+                    changed += got != fSource(x, y, channel) ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << (list == &chain ? "in steps" : "at once");
+        EXPECT_GT(changed, 1000u) << "the tone map changed the image";
     }
-    EXPECT_EQ(mismatches, 0u);
-    EXPECT_GT(changed, 1000u) << "the tone map changed the image";
 
     const tRenderToTexture::tPtr bright = fSet();
     const tRenderToTexture::tPtr half = tRenderToTexture::fCreateSingleColor(
@@ -312,7 +325,7 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     mDevice->fImmediateContext()->ReadBack(half->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &blooms,
                                            &pitch);
     ASSERT_EQ(blooms.size(), static_cast<std::size_t>(pitch) * (cSide / 2));
-    mismatches = 0;
+    u32 mismatches = 0;
     u32 lit = 0;
     for (u32 y = 0; y < cSide / 2; ++y)
     {
@@ -336,6 +349,76 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(lit, 100u);
+}
+
+// A pass that clears its target first ("Add") gives the sum over a whole target whatever it held
+// before, and over a viewport of a quarter the sum there and the cleared zero everywhere else; a
+// source of another size than the target's is filtered.
+TEST_F(GlPostEffects, AClearingPassLeavesNothingOfTheTargetsOldContents)
+{
+    const tRenderToTexture::tPtr second = fSet();
+    std::vector<u8> grey(static_cast<std::size_t>(cSide) * cSide * 4, 40);
+    mDevice->fImmediateContext()->UpdateSubresource(second->fColorTarget(0)->fPlatformHandle()->fResource(),
+                                                    0, nullptr, grey.data(), cSide * 4, 0);
+    std::vector<u8> white(grey.size(), 255);
+    Math::tRect quarter;
+    quarter.mLeft = 0.5f;
+    quarter.mTop = 0.5f;
+    quarter.mRight = 1.0f;
+    quarter.mBottom = 1.0f;
+    const Math::tRect* const viewports[2] = {nullptr, &quarter};
+    for (const Math::tRect* viewport : viewports)
+    {
+        mDevice->fImmediateContext()->UpdateSubresource(
+            mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0, nullptr, white.data(), cSide * 4, 0);
+        tPostEffectPassList add;
+        mManager.fAddAddPass(add, *mSource, *second, *mOutput);
+        const std::vector<u8> sums = fRunAndRead(add, *mOutput, nullptr, nullptr, viewport);
+        ASSERT_EQ(sums.size(), white.size());
+        u32 mismatches = 0;
+        for (u32 y = 0; y < cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                const bool inside = viewport == nullptr || (x >= cSide / 2 && y >= cSide / 2);
+                for (u32 channel = 0; channel < 4; ++channel)
+                {
+                    const int expected = inside ? std::min(fSource(x, y, channel) + 40, 255) : 0;
+                    const u8 got = sums[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                    mismatches += std::abs(got - expected) > 1 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << (viewport == nullptr ? "the whole target" : "a quarter");
+    }
+    // A source of half the size is filtered up: texel i holding 8 i gives 4 x - 2 at column x.
+    const tRenderToTexture::tPtr half = tRenderToTexture::fCreateSingleColor(
+        *mDevice, cSide / 2, cSide / 2, cTextureFormatR8G8B8A8, nullptr, 0, 0, false);
+    std::vector<u8> ramp(static_cast<std::size_t>(cSide / 2) * (cSide / 2) * 4);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+    {
+        ramp[i] = static_cast<u8>(8 * ((i / 4) % (cSide / 2)));
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(half->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, ramp.data(), cSide / 2 * 4, 0);
+    tPostEffectPassList upsampled;
+    mManager.fAddAddPass(upsampled, *half, *mSource, *mOutput);
+    const std::vector<u8> sums = fRun(upsampled);
+    ASSERT_EQ(sums.size(), white.size());
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 3)
+    {
+        for (u32 x = 2; x + 2 < cSide; ++x)
+        {
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const int expected = std::min(fSource(x, y, channel) + 4 * static_cast<int>(x) - 2, 255);
+                const u8 got = sums[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                mismatches += std::abs(got - expected) > 1 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "a half-size source";
 }
 
 // The passes that read depth, over an R32F depth image whose column x holds the depth of view
@@ -393,6 +476,34 @@ TEST_F(GlPostEffects, FogDepthOfFieldAndLinearDepthPlaceTheDepthWithTheSceneCame
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_EQ(fPixel(fogged, 2, 0, 1), fSource(2, 0, 1)) << "z 5, above the ground: no fog";
+    // In a viewport of the lower right quarter the rows' heights are the viewport's own: its top
+    // row is as high as the whole picture's.
+    Math::tRect quarter;
+    quarter.mLeft = 0.5f;
+    quarter.mTop = 0.5f;
+    quarter.mRight = 1.0f;
+    quarter.mBottom = 1.0f;
+    const std::vector<u8> corner = fRunAndRead(fog, *mOutput, &camera, nullptr, &quarter);
+    ASSERT_EQ(corner.size(), fogged.size());
+    mismatches = 0;
+    for (u32 y = cSide / 2; y < cSide; y += 3)
+    {
+        for (u32 x = cSide / 2; x < cSide; x += 2)
+        {
+            const f64 z = fZ(x);
+            const f64 height = z * (1.0 - 2.0 * (y - cSide / 2 + 0.5) / (cSide / 2));
+            const f64 f = 0.8 * std::clamp((z - 10.0) / 50.0, 0.0, 1.0);
+            const f64 v = std::clamp(-height / 20.0, 0.0, 1.0);
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel) / 255.0;
+                const f64 expected =
+                    ((s + (fogColour[channel] - s) * f) * (1.0 - v) + red[channel] * v) * 255.0;
+                mismatches += std::abs(fPixel(corner, x, y, channel) - expected) > 1.0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "a quarter viewport";
 
     const tRenderToTexture::tPtr blue = fSet();
     std::vector<u8> flat(static_cast<std::size_t>(cSide) * cSide * 4, 0);

@@ -426,6 +426,9 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
     pass.mCamera = &matrices;
     pass.mSceneCamera = &scene;
     pass.mViewportTLBR = Math::tVec4f(rect.mTop, rect.mLeft, rect.mBottom, rect.mRight);
+    // A pixel pass over its whole target writes every texel, every channel and without blending:
+    // a colour clear before it would be overwritten, and each costs a write of the whole target.
+    const bool whole = rect.mLeft <= 0.0f && rect.mTop <= 0.0f && rect.mRight >= 1.0f && rect.mBottom >= 1.0f;
     for (u32 i = 0; i < list.mPasses.fCount(); ++i)
     {
         tPostEffectPass& record = list.mPasses[i];
@@ -449,11 +452,12 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         const f32 w = static_cast<f32>(std::max<u32>(target->fWidth(), 1));
         const f32 h = static_cast<f32>(std::max<u32>(target->fHeight(), 1));
         pass.mRenderTargetDims = Math::tVec4f(w, h, 1.0f / w, 1.0f / h);
-        if (clears && (record.mClearColor != 0 || record.mClearDepth != 0))
+        const bool clearColour = record.mClearColor != 0 && (compute || !whole);
+        if (clears && (clearColour || record.mClearDepth != 0))
         {
             target->fSetViewport(screen, 0.0f, 0.0f, 1.0f, 1.0f);
             const f32* c = record.mClearValue;
-            screen.fDrawing().fClear(record.mClearColor != 0, record.mClearDepth != 0,
+            screen.fDrawing().fClear(clearColour, record.mClearDepth != 0,
                                      Math::tVec4f(c[0], c[1], c[2], c[3]), 0);
         }
         target->fSetViewport(screen, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
@@ -650,13 +654,12 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     {
         tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
         // The average is taken over 256 x 256 samples of the scene: an estimate as good as one
-        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill.
+        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill. The
+        // exponential takes the mean of its whole source, so the 64 x 64 step goes to it at once:
+        // the steps to 16 x 16 and 4 x 4 would cost a pass each for a few hundred texels.
         fAddLuminancePass(postAlpha, *src, *luminance[4]);
-        for (u32 i = 4; i > 1; --i)
-        {
-            fAddDownsample4x4Pass(postAlpha, *luminance[i], *luminance[i - 1]);
-        }
-        fAddExponentialPass(postAlpha, *luminance[1], *luminance[0]);
+        fAddDownsample4x4Pass(postAlpha, *luminance[4], *luminance[3]);
+        fAddExponentialPass(postAlpha, *luminance[3], *luminance[0]);
         fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
         for (u32 i = 0; i < 3; ++i)
         {

@@ -257,12 +257,12 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     EXPECT_FALSE(mManager->fUsesToneMap(tStringPtr("unknown")));
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
-    // The average luminance: the scene's logarithms into 256 x 256, four 4 x 4 steps down to 1 x 1.
-    ASSERT_GE(postAlpha.fCount(), 5u);
-    const u32 sides[5] = {256, 64, 16, 4, 1};
-    const char* const names[5] = {"Luminance", "Downsample 4x4", "Downsample 4x4", "Downsample 4x4",
-                                  "Exponential"};
-    for (u32 i = 0; i < 5; ++i)
+    // The average luminance: the scene's logarithms into 256 x 256, a 4 x 4 step down to 64 x 64,
+    // whose mean the exponential takes into 1 x 1.
+    ASSERT_GE(postAlpha.fCount(), 3u);
+    const u32 sides[3] = {256, 64, 1};
+    const char* const names[3] = {"Luminance", "Downsample 4x4", "Exponential"};
+    for (u32 i = 0; i < 3; ++i)
     {
         EXPECT_EQ(std::string(postAlpha.mPasses[i].mName), names[i]) << i;
         EXPECT_EQ(postAlpha.mPasses[i].mTarget->fWidth(), sides[i]) << i;
