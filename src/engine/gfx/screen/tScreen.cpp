@@ -420,7 +420,7 @@ void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
     mPostEffects->fSetManager(manager);
 }
 
-bool tScreen::fDrawsDeferred() const noexcept
+bool tScreen::fDeferredShadingActive() const noexcept
 {
     return mDeferred->fDraws();
 }
