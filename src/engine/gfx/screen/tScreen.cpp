@@ -176,7 +176,7 @@ void tScreen::fReleaseSizeTargets()
     {
         mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
     }
-    fSetCurrentTargetSet(nullptr);
+    fSetCurrentRenderTargetSet(nullptr);
     mDeferred->fReleaseGBuffer();
     mOutput->fReleaseTargets();
 }
