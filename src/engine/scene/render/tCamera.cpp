@@ -430,6 +430,49 @@ void tCamera::fScreenToRay(u32 pixelX, u32 pixelY, u32 width, u32 height, Math::
     ray = fUnitOr(direction, Math::tVec3f(0.0f, 0.0f, 1.0f)) * 1e10f;
 }
 
+Math::tFrustum<f32> tCamera::fRectFrustum(u32 left, u32 top, u32 right, u32 bottom, u32 width,
+                                          u32 height) const noexcept
+{
+    const u32 xs[4] = {left, right, right, left};
+    const u32 ys[4] = {top, top, bottom, bottom};
+    const Math::tVec3f axis(mWorldToCamera.mRow2.x, mWorldToCamera.mRow2.y, mWorldToCamera.mRow2.z);
+    Math::tVec3f origins[4];
+    Math::tVec3f directions[4];
+    Math::tVec3f inside(0.0f, 0.0f, 0.0f);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        Math::tVec3f ray;
+        fScreenToRay(xs[i], ys[i], width, height, origins[i], ray);
+        directions[i] = fUnitOr(ray, axis);
+        inside += (origins[i] + directions[i] * 1000.0f) * 0.25f;
+    }
+    // A plane through three points, turned so that the point inside the rectangle's rays is on
+    // its inner side.
+    const auto plane = [&inside](const Math::tVec3f& a, const Math::tVec3f& b, const Math::tVec3f& c)
+    {
+        const Math::tVec3f normal = fUnitOr((b - a).fCross(c - a), Math::tVec3f(0.0f, 0.0f, 1.0f));
+        Math::tPlanef result(normal, a);
+        if (result.fSignedDistance(inside) > 0.0f)
+        {
+            result = Math::tPlanef(-normal, a);
+        }
+        return result;
+    };
+    Math::tFrustum<f32> frustum{};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const u32 j = (i + 1) % 4;
+        frustum.mPlanes[i] =
+            plane(origins[i], origins[i] + directions[i] * 1000.0f, origins[j] + directions[j] * 1000.0f);
+    }
+    // Behind the start of the rays: behind the eye, or behind an orthographic view's plane.
+    frustum.mPlanes[4] = Math::tPlanef(-axis, origins[0]);
+    frustum.mPlanes[5] =
+        plane(origins[0] + directions[0] * 9999999.0f, origins[1] + directions[1] * 9999999.0f,
+              origins[2] + directions[2] * 9999999.0f);
+    return frustum;
+}
+
 Math::tVec4f tCamera::fViewRayConstants(f32 inverseWidth, f32 inverseHeight) const noexcept
 {
     const f32 m00 = mProjection.mRow0.x;

@@ -153,6 +153,11 @@ public:
     // the view axis (orthographic); ray is its direction, 1e10 units long.
     void fScreenToRay(u32 pixelX, u32 pixelY, u32 width, u32 height, Math::tVec3f& origin,
                       Math::tVec3f& ray) const noexcept;
+    // The frustum of a rectangle of pixels (left, top, right, bottom, inclusive of the edges'
+    // rays): four side planes through the rays of its corners, a near plane at the rays' start
+    // and a far plane 9999999 units along them.
+    Math::tFrustum<f32> fRectFrustum(u32 left, u32 top, u32 right, u32 bottom, u32 width,
+                                     u32 height) const noexcept;
     // What shaders rebuild view rays from pixel positions with, given the reciprocals of the
     // target's width and height.
     Math::tVec4f fViewRayConstants(f32 inverseWidth, f32 inverseHeight) const noexcept;

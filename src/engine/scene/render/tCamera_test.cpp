@@ -374,4 +374,38 @@ TEST(Camera, ViewRayConstantsAndTexelSnapping)
         EXPECT_NEAR(camera.fWorldToProjection().mRow1.w, c.mY, 1e-6f) << c.mSize;
     }
 }
+
+TEST(Camera, ARectangleOfPixelsBoundsWhatItsRaysReach)
+{
+    // The top-left quarter of a 100 x 100 view. Perspective: its corner rays run from the eye
+    // along (1, 1, 1) and (0, 0, 1), so it holds the directions with x / z and y / z between 0
+    // and 1. Orthographic: it starts at z 3.01 and covers x from 1 to 11, y from 2 to 7.
+    struct tCase
+    {
+        u32 mKind;
+        Math::tVec3f mPoint;
+        bool mInside;
+    };
+    const Math::tVec3f eye(1, 2, 3);
+    const tCase cases[] = {
+        {tLens::cPerspective, eye + Math::tVec3f(0.5f, 0.5f, 1) * 10.0f, true},
+        {tLens::cPerspective, eye + Math::tVec3f(-0.5f, 0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye + Math::tVec3f(0.5f, -0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye + Math::tVec3f(1.5f, 0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye - Math::tVec3f(0.5f, 0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye + Math::tVec3f(0.5f, 0.5f, 1) * 2e7f, false},
+        {tLens::cOrthographic, Math::tVec3f(6, 4.5f, 50), true},
+        {tLens::cOrthographic, Math::tVec3f(0, 4.5f, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(12, 4.5f, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(6, 1, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(6, 8, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(6, 4.5f, 3), false},
+    };
+    for (const tCase& c : cases)
+    {
+        const Math::tFrustum<f32> frustum = fPickingCamera(c.mKind).fRectFrustum(0, 0, 50, 50, 100, 100);
+        EXPECT_EQ(frustum.fContains(c.mPoint), c.mInside)
+            << c.mKind << " (" << c.mPoint.x << ", " << c.mPoint.y << ", " << c.mPoint.z << ")";
+    }
+}
 } // namespace Ekr::Gfx
