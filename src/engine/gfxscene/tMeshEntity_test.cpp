@@ -474,7 +474,7 @@ protected:
         mEntity.fRelease();
         if (mGeometry != nullptr)
         {
-            fOnGeometryFileUnloaded(*mGeometry);
+            fOnFileUnloaded(*mGeometry);
             fUnloadInPlaceFile(mGeometry->base, mPins);
         }
         if (mScene.fData() != nullptr)

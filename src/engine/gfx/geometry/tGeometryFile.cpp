@@ -113,7 +113,7 @@ void fUnloadGeometryFile(lip::tLoadInPlaceFileBase& base, tResource*)
 {
     if (auto* file = lip::cast<lip::tGeometryFile>(&base.base))
     {
-        fOnGeometryFileUnloaded(*file);
+        fOnFileUnloaded(*file);
     }
 }
 
@@ -333,7 +333,7 @@ bool fOnGeometryFileLoaded(lip::tGeometryFile& file, tResource* resource, u64 lo
     return true;
 }
 
-void fOnGeometryFileUnloaded(lip::tGeometryFile& file) noexcept
+void fOnFileUnloaded(lip::tGeometryFile& file) noexcept
 {
     for (lip::tGeometryPointer& pointer : file.mGeometryPointers)
     {

@@ -38,7 +38,7 @@ bool fCheckGeometryFile(const lip::tGeometryFile& file, u64 availableBytes, bool
 // The load hook proper, called again by the streaming loader when its reads are in.
 bool fOnGeometryFileLoaded(lip::tGeometryFile& file, tResource* resource, u64 loadedBytes);
 // Destroys every device buffer (vertex buffers first) and marks every buffer not loaded.
-void fOnGeometryFileUnloaded(lip::tGeometryFile& file) noexcept;
+void fOnFileUnloaded(lip::tGeometryFile& file) noexcept;
 
 // Counts one request and returns the buffer; null for an index out of range or before load.
 tGeometryBufferVRam* fVertexBuffer(lip::tGeometryFile& file, u32 index) noexcept;

@@ -68,14 +68,14 @@ protected:
                                                   {
                                                       return true;
                                                   }
-                                                  fOnGeometryFileUnloaded(file);
+                                                  fOnFileUnloaded(file);
                                                   mPins.fReleaseAll();
                                                   return false;
                                               });
     }
     void fUnloadWhole(lip::tGeometryFile* file)
     {
-        fOnGeometryFileUnloaded(*file);
+        fOnFileUnloaded(*file);
         fUnloadInPlaceFile(file->base, mPins);
     }
 };
@@ -104,7 +104,7 @@ TEST_F(GeometryFiles, WholeFilesMakeEveryBufferAndUnloadDropsThem)
         EXPECT_EQ(list.base.mState, lip::cBufferResident);
     }
 
-    fOnGeometryFileUnloaded(*file);
+    fOnFileUnloaded(*file);
     fMemoryStats(*file, line);
     EXPECT_NE(line.find("Vid - 0.00 / "), std::string::npos) << line;
     EXPECT_EQ(fVertexBuffer(*file, 0), nullptr);
