@@ -23,6 +23,14 @@ void tFxSystemList::fResetAll()
     }
 }
 
+void tFxSystemList::fSetEmissionPercentAll(f32 percent)
+{
+    for (u32 i = 0; i < mSystems.fCount(); ++i)
+    {
+        mSystems[i]->fSetEmissionPercent(percent);
+    }
+}
+
 void tFxSystemList::fFinishUpAll()
 {
     for (u32 i = 0; i < mSystems.fCount(); ++i)

@@ -24,6 +24,7 @@ public:
     // Each call goes to every member in list order.
     void fPauseAll(bool paused);
     void fResetAll();
+    void fSetEmissionPercentAll(f32 percent);
     void fFinishUpAll();
     // Clears every member's collected marker, then lets go of every member in order; the
     // storage stays.

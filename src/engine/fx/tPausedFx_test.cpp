@@ -120,6 +120,19 @@ TEST_F(PausedFx, ResetAndFinishReachTheSystemsBelowASystem)
     owner->fDelete();
 }
 
+TEST_F(PausedFx, AListSetsTheEmissionOfEveryMember)
+{
+    tEntity* owner = fBuildTree();
+    tFxSystemList list;
+    list.fAppend(mA);
+    list.fAppend(mE);
+    list.fSetEmissionPercentAll(0.25f);
+    EXPECT_EQ(mA->fEmissionPercent(), 0.25f);
+    EXPECT_EQ(mE->fEmissionPercent(), 0.25f) << "the last member too";
+    list.fReleaseAll();
+    owner->fDelete();
+}
+
 TEST_F(PausedFx, TheOwnerItselfComesFirstAndATreeWithoutSystemsChangesNothing)
 {
     tEntity* owner = fBuildTree(true);

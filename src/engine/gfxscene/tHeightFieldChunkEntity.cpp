@@ -208,8 +208,8 @@ void tHeightFieldChunkEntity::fUpdateRenderBatch(f32 fade, bool, bool)
         return;
     }
     lip::tIndexWindow window{};
-    const tIndexBufferVRam* indices = fGeometryIndexBufferForLod(*mGeometry, mChunk, fade, window);
-    const tGeometryBufferVRam* vertices = fGeometryVertexBuffer(*mGeometry, mChunk);
+    const tIndexBufferVRam* indices = fIndexBufferForLod(*mGeometry, mChunk, fade, window);
+    const tGeometryBufferVRam* vertices = fVertexBuffer(*mGeometry, mChunk);
     fSetGeometryBatch(*this, mBatch, vertices, indices, window, mMaterial.fGetRawPtr());
 }
 } // namespace Gfx

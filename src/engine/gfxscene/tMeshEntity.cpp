@@ -189,11 +189,10 @@ void tMeshEntity::fUpdateRenderBatch(f32 fade, bool castShadow, bool keep)
     }
     lip::tIndexWindow window{};
     const tIndexBufferVRam* indices =
-        fGeometryIndexBufferForLod(*mGeometry, mSubMesh->mGeometryBufferIndex, fade, window);
-    const tGeometryBufferVRam* vertices =
-        mSkinned && mSkinned->fNumVerts() != 0
-            ? mSkinned.get()
-            : fGeometryVertexBuffer(*mGeometry, mSubMesh->mGeometryBufferIndex);
+        fIndexBufferForLod(*mGeometry, mSubMesh->mGeometryBufferIndex, fade, window);
+    const tGeometryBufferVRam* vertices = mSkinned && mSkinned->fNumVerts() != 0
+                                              ? mSkinned.get()
+                                              : fVertexBuffer(*mGeometry, mSubMesh->mGeometryBufferIndex);
     fSetGeometryBatch(*this, mBatch, vertices, indices, window, mMaterial.fGetRawPtr());
 }
 
@@ -276,7 +275,7 @@ void tMeshEntity::fUpdateSoftwareSkin()
     }
     const lip::tGeometryBufferPointer& stored = mGeometry->mGeometryPointers[index].base;
     const u8* data =
-        fGeometryVertexData(*mGeometry, index, static_cast<u64>(stored.mBufferOffset) + stored.mBufferSize);
+        fVertexData(*mGeometry, index, static_cast<u64>(stored.mBufferOffset) + stored.mBufferSize);
     if (!mSkin->fSkinVertices(*mSkinned, data, stored.mBufferSize))
     {
         // Vertices skinning cannot read (the palette logged why), or a source short of them: the

@@ -474,7 +474,7 @@ protected:
         mEntity.fRelease();
         if (mGeometry != nullptr)
         {
-            fOnGeometryFileUnloaded(*mGeometry);
+            fOnFileUnloaded(*mGeometry);
             fUnloadInPlaceFile(mGeometry->base, mPins);
         }
         if (mScene.fData() != nullptr)
@@ -524,7 +524,7 @@ protected:
         ASSERT_TRUE(mEntity->fRenderBatch());
         mEntity->fSetSkinPalette(std::make_unique<tSkinPalette>(mMatrices, std::vector<s32>{0, 1}));
     }
-    const tGeometryBufferVRam* fFileVertices() const { return fGeometryVertexBuffer(*mGeometry, 0); }
+    const tGeometryBufferVRam* fFileVertices() const { return fVertexBuffer(*mGeometry, 0); }
     const tGeometryBufferVRam* fDrawnVertices() const
     {
         return mEntity->fRenderBatch()->fDesc().mVertexBuffer;

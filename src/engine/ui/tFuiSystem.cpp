@@ -318,7 +318,7 @@ void tFuiSystem::fDraw(Gfx::tScreen& screen, tFuiPlayer* player)
     {
         context->ClearState();
     }
-    Gfx::tRenderToTexture* const target = screen.fCurrentTargetSet();
+    Gfx::tRenderToTexture* const target = screen.fCurrentRenderTargetSet();
     D3d::tView* const colour = fColourView(target);
     D3d::tView* const depth = fDepthView(target);
     if (mKit != nullptr)
@@ -444,7 +444,7 @@ void tFuiSystem::fEndFrame(Gfx::tScreen* screen)
     {
         context->ClearState();
     }
-    if (Gfx::tRenderToTexture* const target = screen->fCurrentTargetSet())
+    if (Gfx::tRenderToTexture* const target = screen->fCurrentRenderTargetSet())
     {
         target->fApply(*screen, 0, false);
     }

@@ -1191,7 +1191,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     ASSERT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights().fCount(), 1u);
     EXPECT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights()[0],
               static_cast<const Ekr::Gfx::tSceneLight*>(sun));
-    EXPECT_TRUE(app.fScreen()->fDrawsDeferred());
+    EXPECT_TRUE(app.fScreen()->fDeferredShadingActive());
     const auto* crateMesh = Ekr::fLogicCast<Ekr::Gfx::tMeshEntity>(
         app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("crate_mesh"), true));
     ASSERT_NE(crateMesh, nullptr);
@@ -1822,7 +1822,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     ASSERT_TRUE(fHoldTheLevelsView(app));
     ASSERT_TRUE(app.fScreen() && app.fScreen()->fRenderer().fOutput().fSwapChain() != nullptr);
     Ekr::Gfx::tScreen& screen = app.fScreen()->fRenderer();
-    ASSERT_TRUE(screen.fDrawsDeferred());
+    ASSERT_TRUE(screen.fDeferredShadingActive());
     ASSERT_TRUE(app.fPostEffects() && screen.fPostEffects().fManager() == app.fPostEffects().fGetRawPtr());
     EXPECT_EQ(app.fPostEffects()->fRowCount(), 1u);
     const Ekr::Gfx::tPostEffectSequence* const sequence =

@@ -172,7 +172,7 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
         {
             Ekr::Gfx::tPostEffectSettings film = settings;
             film.mDofParams = storedDof;
-            film.mFxaa = fxaa && screen.fDrawsDeferred() ? 1 : 0;
+            film.mFxaa = fxaa && screen.fDeferredShadingActive() ? 1 : 0;
             Ekr::Gfx::tPostEffectPassList passes;
             fAddSaturationPass(passes, *display[0], *display[1], fCurrentSaturation(i));
             fAddFilmGrainPass(passes, *display[0], mNoGrainTexture, 1, 1, *display[1]);

@@ -52,7 +52,7 @@ bool fBatchDrawnInstanced(const tRenderBatch& batch, const tDevice& device) noex
 
 const tVertexFormatVRam* fBatchVertexFormat(const tRenderBatch& batch, const tDevice& device) noexcept
 {
-    const tRenderBatch::tContextState& state = batch.fContextState(fBatchContextIndex(device));
+    const tRenderBatch::tRenderBatchContextState& state = batch.fContextState(fBatchContextIndex(device));
     if (state.mInstanced != 0 && state.mInstanceFormat != nullptr)
     {
         return static_cast<const tVertexFormatVRam*>(state.mInstanceFormat);
@@ -66,7 +66,7 @@ void fBindBuffers(const tRenderBatch& batch, tDevice& device, const tPassContext
     static const tRenderBatchDesc cNone;
     const tRenderBatchDesc& desc = batch.fDesc();
     const tRenderBatchDesc& before = previous != nullptr ? *previous : cNone;
-    const tRenderBatch::tContextState& state = batch.fContextState(fBatchContextIndex(device));
+    const tRenderBatch::tRenderBatchContextState& state = batch.fContextState(fBatchContextIndex(device));
     if (desc.mState != before.mState && desc.mState != nullptr)
     {
         RenderStateApply::fApplyForPass(device, *desc.mState, pass.mPassKind, pass.mFillOverride);
@@ -94,7 +94,7 @@ void fApplyBatch(tRenderBatch& batch, tDevice& device, const tPassContext& pass,
     const tRenderBatchDesc* const before = previous != nullptr ? &previous->fDesc() : nullptr;
     fBindBuffers(batch, device, pass, before);
     const tRenderBatchDesc& desc = batch.fDesc();
-    const tRenderBatch::tContextState& state = batch.fContextState(fBatchContextIndex(device));
+    const tRenderBatch::tRenderBatchContextState& state = batch.fContextState(fBatchContextIndex(device));
     tMaterial* const material = desc.mMaterial;
     if (material == nullptr)
     {
@@ -116,7 +116,7 @@ void fDrawBatch(const tRenderBatch& batch, tDevice& device)
     {
         return;
     }
-    const tRenderBatch::tContextState& state = batch.fContextState(fBatchContextIndex(device));
+    const tRenderBatch::tRenderBatchContextState& state = batch.fContextState(fBatchContextIndex(device));
     if (state.mInstanced != 0)
     {
         desc.mIndexBuffer->fDrawInstanced(device, desc.mFirstIndex, desc.mPrimitivesAndType,
@@ -158,7 +158,7 @@ u32 fDrawRun(tDevice& device, const tPassContext& pass, const tRenderRecord* rec
         return first + 1;
     }
     const u32 context = fBatchContextIndex(device);
-    tRenderBatch::tContextState& state = batch->fContextState(context);
+    tRenderBatch::tRenderBatchContextState& state = batch->fContextState(context);
     u32 end = first + 1;
     while (end < count && fCanShareDraw(records[first], records[end]))
     {

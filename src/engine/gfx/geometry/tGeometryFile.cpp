@@ -113,7 +113,7 @@ void fUnloadGeometryFile(lip::tLoadInPlaceFileBase& base, tResource*)
 {
     if (auto* file = lip::cast<lip::tGeometryFile>(&base.base))
     {
-        fOnGeometryFileUnloaded(*file);
+        fOnFileUnloaded(*file);
     }
 }
 
@@ -333,7 +333,7 @@ bool fOnGeometryFileLoaded(lip::tGeometryFile& file, tResource* resource, u64 lo
     return true;
 }
 
-void fOnGeometryFileUnloaded(lip::tGeometryFile& file) noexcept
+void fOnFileUnloaded(lip::tGeometryFile& file) noexcept
 {
     for (lip::tGeometryPointer& pointer : file.mGeometryPointers)
     {
@@ -347,7 +347,7 @@ void fOnGeometryFileUnloaded(lip::tGeometryFile& file) noexcept
     }
 }
 
-tGeometryBufferVRam* fGeometryVertexBuffer(lip::tGeometryFile& file, u32 index) noexcept
+tGeometryBufferVRam* fVertexBuffer(lip::tGeometryFile& file, u32 index) noexcept
 {
     if (index >= file.mGeometryPointers.fCount())
     {
@@ -358,8 +358,8 @@ tGeometryBufferVRam* fGeometryVertexBuffer(lip::tGeometryFile& file, u32 index) 
     return pointer.mVRamBuffer.mDeviceResource.fGet();
 }
 
-tIndexBufferVRam* fGeometryIndexBufferForLod(lip::tGeometryFile& file, u32 group, f32 detail,
-                                             lip::tIndexWindow& outWindow) noexcept
+tIndexBufferVRam* fIndexBufferForLod(lip::tGeometryFile& file, u32 group, f32 detail,
+                                     lip::tIndexWindow& outWindow) noexcept
 {
     if (group >= file.mIndexGroups.fCount())
     {
@@ -405,7 +405,7 @@ tIndexBufferVRam* fGeometryIndexBufferForLod(lip::tGeometryFile& file, u32 group
     return list.mVRamBuffer.mDeviceResource.fGet();
 }
 
-const u8* fGeometryVertexData(const lip::tGeometryFile& file, u32 index, u64 loadedBytes) noexcept
+const u8* fVertexData(const lip::tGeometryFile& file, u32 index, u64 loadedBytes) noexcept
 {
     if (index >= file.mGeometryPointers.fCount())
     {
@@ -419,7 +419,7 @@ const u8* fGeometryVertexData(const lip::tGeometryFile& file, u32 index, u64 loa
     return reinterpret_cast<const u8*>(&file) + buffer.mBufferOffset;
 }
 
-u64 fGeometryMemoryStats(const lip::tGeometryFile& file, std::string& out)
+u64 fMemoryStats(const lip::tGeometryFile& file, std::string& out)
 {
     u64 vertices = 0, verticesResident = 0, indices = 0, indicesResident = 0;
     for (const lip::tGeometryPointer& pointer : file.mGeometryPointers)
@@ -448,7 +448,7 @@ u64 fGeometryMemoryStats(const lip::tGeometryFile& file, std::string& out)
     return total;
 }
 
-u64 fGeometryLodIndexBytes(const lip::tGeometryFile& file) noexcept
+u64 fLodIndexBytes(const lip::tGeometryFile& file) noexcept
 {
     if (file.mIndexListPointers.fCount() == 0)
     {

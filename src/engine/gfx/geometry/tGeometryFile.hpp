@@ -38,19 +38,19 @@ bool fCheckGeometryFile(const lip::tGeometryFile& file, u64 availableBytes, bool
 // The load hook proper, called again by the streaming loader when its reads are in.
 bool fOnGeometryFileLoaded(lip::tGeometryFile& file, tResource* resource, u64 loadedBytes);
 // Destroys every device buffer (vertex buffers first) and marks every buffer not loaded.
-void fOnGeometryFileUnloaded(lip::tGeometryFile& file) noexcept;
+void fOnFileUnloaded(lip::tGeometryFile& file) noexcept;
 
 // Counts one request and returns the buffer; null for an index out of range or before load.
-tGeometryBufferVRam* fGeometryVertexBuffer(lip::tGeometryFile& file, u32 index) noexcept;
+tGeometryBufferVRam* fVertexBuffer(lip::tGeometryFile& file, u32 index) noexcept;
 // The window of group `group` at detail x in [0, 1] (0 the first window of level 0, 1 the last
 // window of the last level, the windows of all levels one sequence) and its index buffer; null
 // for a group out of range.
-tIndexBufferVRam* fGeometryIndexBufferForLod(lip::tGeometryFile& file, u32 group, f32 detail,
-                                             lip::tIndexWindow& outWindow) noexcept;
+tIndexBufferVRam* fIndexBufferForLod(lip::tGeometryFile& file, u32 group, f32 detail,
+                                     lip::tIndexWindow& outWindow) noexcept;
 // The buffer's bytes inside the loaded file; null when out of range or not in memory.
-const u8* fGeometryVertexData(const lip::tGeometryFile& file, u32 index, u64 loadedBytes) noexcept;
+const u8* fVertexData(const lip::tGeometryFile& file, u32 index, u64 loadedBytes) noexcept;
 // The statistics line ("Total - ... MB Main - ... KB Vid - ... ") and the total bytes.
-u64 fGeometryMemoryStats(const lip::tGeometryFile& file, std::string& out);
+u64 fMemoryStats(const lip::tGeometryFile& file, std::string& out);
 // Index bytes of every level but the last of each group.
-u64 fGeometryLodIndexBytes(const lip::tGeometryFile& file) noexcept;
+u64 fLodIndexBytes(const lip::tGeometryFile& file) noexcept;
 } // namespace Ekr::Gfx

@@ -68,14 +68,14 @@ protected:
                                                   {
                                                       return true;
                                                   }
-                                                  fOnGeometryFileUnloaded(file);
+                                                  fOnFileUnloaded(file);
                                                   mPins.fReleaseAll();
                                                   return false;
                                               });
     }
     void fUnloadWhole(lip::tGeometryFile* file)
     {
-        fOnGeometryFileUnloaded(*file);
+        fOnFileUnloaded(*file);
         fUnloadInPlaceFile(file->base, mPins);
     }
 };
@@ -85,18 +85,18 @@ TEST_F(GeometryFiles, WholeFilesMakeEveryBufferAndUnloadDropsThem)
     lip::tGeometryFile* file = fLoadWhole(Tools::fWriteGeometryFile(fSource(2, 1, {1})));
     ASSERT_NE(file, nullptr);
     std::string line;
-    fGeometryMemoryStats(*file, line);
+    fMemoryStats(*file, line);
     // 2 x 48 vertex bytes and 12 index bytes: 108 / 1024 KB.
     EXPECT_NE(line.find("Vid - 0.11 / 0.11 KB Vtx - 0.09 / 0.09 KB Idx - 0.01 / 0.01 KB"), std::string::npos)
         << line;
-    tGeometryBufferVRam* vertices = fGeometryVertexBuffer(*file, 1);
+    tGeometryBufferVRam* vertices = fVertexBuffer(*file, 1);
     ASSERT_NE(vertices, nullptr);
     EXPECT_EQ(vertices->fNumVerts(), 4u);
     EXPECT_EQ(vertices->fStride(), 12u);
     EXPECT_NE(vertices->fPlatformHandle(), nullptr);
     EXPECT_EQ(file->mGeometryPointers[1].base.mRefCount, 1);
-    EXPECT_EQ(fGeometryVertexBuffer(*file, 2), nullptr);
-    const u8* data = fGeometryVertexData(*file, 1, mImage.fSize());
+    EXPECT_EQ(fVertexBuffer(*file, 2), nullptr);
+    const u8* data = fVertexData(*file, 1, mImage.fSize());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data[0], 2);
     for (const lip::tIndexListPointer& list : file->mIndexListPointers)
@@ -104,10 +104,10 @@ TEST_F(GeometryFiles, WholeFilesMakeEveryBufferAndUnloadDropsThem)
         EXPECT_EQ(list.base.mState, lip::cBufferResident);
     }
 
-    fOnGeometryFileUnloaded(*file);
-    fGeometryMemoryStats(*file, line);
+    fOnFileUnloaded(*file);
+    fMemoryStats(*file, line);
     EXPECT_NE(line.find("Vid - 0.00 / "), std::string::npos) << line;
-    EXPECT_EQ(fGeometryVertexBuffer(*file, 0), nullptr);
+    EXPECT_EQ(fVertexBuffer(*file, 0), nullptr);
     EXPECT_EQ(file->mGeometryPointers[0].base.mState, lip::cBufferNotLoaded);
     fUnloadInPlaceFile(file->base, mPins);
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);
@@ -129,15 +129,15 @@ TEST_F(GeometryFiles, DetailPicksOneWindowOfAllLevels)
     for (const tCase& c : cases)
     {
         lip::tIndexWindow window{};
-        tIndexBufferVRam* list = fGeometryIndexBufferForLod(*file, 0, c.mDetail, window);
+        tIndexBufferVRam* list = fIndexBufferForLod(*file, 0, c.mDetail, window);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list, file->mIndexListPointers[c.mList].mVRamBuffer.mDeviceResource.fGet()) << c.mDetail;
         EXPECT_EQ(window.mFirstIndex, c.mFirstIndex) << c.mDetail;
         EXPECT_EQ(window.mNumFaces, 1);
     }
     lip::tIndexWindow window{};
-    EXPECT_EQ(fGeometryIndexBufferForLod(*file, 1, 0.f, window), nullptr);
-    EXPECT_EQ(fGeometryLodIndexBytes(*file), (3u + 2u) * 2u * 3u);
+    EXPECT_EQ(fIndexBufferForLod(*file, 1, 0.f, window), nullptr);
+    EXPECT_EQ(fLodIndexBytes(*file), (3u + 2u) * 2u * 3u);
     fUnloadWhole(file);
 }
 

@@ -273,7 +273,7 @@ protected:
         ASSERT_TRUE(mLightFile);
         mScreen->fDeferred().fCreateResources(&mLightFile->fFile());
 
-        ASSERT_TRUE(mScreen->fDrawsDeferred());
+        ASSERT_TRUE(mScreen->fDeferredShadingActive());
         mScene.mLights.push_back(&mLight);
     }
     void TearDown() override

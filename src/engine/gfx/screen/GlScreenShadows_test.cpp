@@ -315,7 +315,7 @@ protected:
                     tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f),
                             Math::tVec3f(0.0f, 0.0f, 1.0f)}));
         mScreen->fDeferred().fCreateResources(&mLightFile->fFile());
-        ASSERT_TRUE(mScreen->fDrawsDeferred());
+        ASSERT_TRUE(mScreen->fDeferredShadingActive());
     }
     void TearDown() override
     {

@@ -84,7 +84,7 @@ public:
     virtual void fRecreateShadowTargets() = 0;
     virtual void fSetPostEffectManager(tPostEffectManager* manager) = 0;
     // Whether frames go through the G-buffer (deferred shading on and its objects ready).
-    virtual bool fDrawsDeferred() const noexcept = 0;
+    virtual bool fDeferredShadingActive() const noexcept = 0;
     // Where a level's environment (occlusion, fog, depth of field, tone mapping) is handed.
     virtual tSceneLightingTarget& fSceneLightingTarget() noexcept = 0;
     // Handlers of back-buffer size changes; removing takes the first handler of the user.

@@ -503,7 +503,7 @@ void tPostEffectManager::fBindComputeOutputs(tScreen& screen, tRenderToTexture* 
     context->CSSetUnorderedAccessViews(0, cMaxComputeOutputs, views);
     if (target != nullptr)
     {
-        screen.fSetCurrentTargetSet(target);
+        screen.fSetCurrentRenderTargetSet(target);
     }
 }
 

@@ -176,7 +176,7 @@ void tScreen::fReleaseSizeTargets()
     {
         mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
     }
-    fSetCurrentTargetSet(nullptr);
+    fSetCurrentRenderTargetSet(nullptr);
     mDeferred->fReleaseGBuffer();
     mOutput->fReleaseTargets();
 }
@@ -420,7 +420,7 @@ void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
     mPostEffects->fSetManager(manager);
 }
 
-bool tScreen::fDrawsDeferred() const noexcept
+bool tScreen::fDeferredShadingActive() const noexcept
 {
     return mDeferred->fDraws();
 }

@@ -130,7 +130,7 @@ public:
                             const f32 (&depthBiases)[4]) override;
     void fRecreateShadowTargets() override;
     void fSetPostEffectManager(tPostEffectManager* manager) override;
-    bool fDrawsDeferred() const noexcept override;
+    bool fDeferredShadingActive() const noexcept override;
     tSceneLightingTarget& fSceneLightingTarget() noexcept override;
     void fAddResizeHandler(void* user, tResizeCallback callback) override;
     bool fRemoveResizeHandler(void* user) override;

@@ -140,7 +140,7 @@ void tScreenDeferredShading::fLightViewport(u32 index, tRenderableLists& frameLi
     drawing.fMarker(("Lighting " + number).c_str());
     // The G-buffer is read from now on.
     device.fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
-    mScreen.fSetCurrentTargetSet(nullptr);
+    mScreen.fSetCurrentRenderTargetSet(nullptr);
     tRenderToTexture* const target = postEffects.fLightingTarget(viewport);
     tDeferredShadingMaterial& lighting = *mLighting;
     const auto sampled = [](tTextureReference& to, const tTextureReference& from)

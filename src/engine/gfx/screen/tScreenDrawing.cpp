@@ -173,7 +173,7 @@ void tScreenDrawing::fClearViews(bool clearColour, bool clearDepth, const Math::
     std::vector<Platform::D3d11::tRef<Platform::D3d11::tRenderTargetView>> views(
         std::begin(bound.mRenderTargets), std::end(bound.mRenderTargets));
     const Platform::D3d11::tRef<Platform::D3d11::tDepthStencilView> depth = bound.mDepthTarget;
-    if (clearColour && mScreen.fCurrentTargetSet() != nullptr)
+    if (clearColour && mScreen.fCurrentRenderTargetSet() != nullptr)
     {
         const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
         for (const auto& view : views)

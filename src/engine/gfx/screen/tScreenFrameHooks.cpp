@@ -166,7 +166,7 @@ void tScreenFrameHooks::fDrawAgent(tRenderToTextureAgent& agent)
     }
     else
     {
-        mScreen.fSetCurrentTargetSet(nullptr);
+        mScreen.fSetCurrentRenderTargetSet(nullptr);
     }
     device->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
 }

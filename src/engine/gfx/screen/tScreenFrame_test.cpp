@@ -485,7 +485,7 @@ public:
 TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
 {
     // The default screen has no lighting objects: it draws forward.
-    EXPECT_FALSE(mScreen->fDrawsDeferred());
+    EXPECT_FALSE(mScreen->fDeferredShadingActive());
     EXPECT_EQ(mScreen->fDeferred().fGBuffer(), nullptr);
 
     tPlacedMaterialFile file(fCompileEngineMaterial("deferredshading.mtlml"));
@@ -512,7 +512,7 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
     screen->fViewport(0)->fSetRect(fRect(0.0f, 0.5f));
     screen->fViewport(1)->fSetRect(fRect(0.5f, 1.0f));
     screen->fDeferred().fCreateResources(&file.fFile());
-    ASSERT_TRUE(screen->fDrawsDeferred());
+    ASSERT_TRUE(screen->fDeferredShadingActive());
     // Two surfaces of the scene set's size over its depth target.
     tRenderToTexture* const gBuffer = screen->fDeferred().fGBuffer();
     ASSERT_EQ(gBuffer->fColorTargetCount(), 2u);
@@ -552,7 +552,7 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
         screen->fRender({});
         EXPECT_EQ(fCalls("immediate.Marker World 0 pass 4").size(), 1u);
         const tScopedDevVar deferred("Renderer_Deferred", "false");
-        EXPECT_FALSE(screen->fDrawsDeferred());
+        EXPECT_FALSE(screen->fDeferredShadingActive());
         D3d::fClearRecordedCalls();
         screen->fRender({});
         EXPECT_EQ(fCalls("immediate.Marker World 0 pass 0").size(), 1u);

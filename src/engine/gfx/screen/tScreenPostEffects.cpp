@@ -112,7 +112,7 @@ void tScreenPostEffects::fRunStage(u32 stage)
     {
         context->OMSetRenderTargets(0, nullptr, nullptr);
     }
-    mScreen.fSetCurrentTargetSet(nullptr);
+    mScreen.fSetCurrentRenderTargetSet(nullptr);
     for (u32 i = 0; i < viewports.fCount(); ++i)
     {
         const tViewport& viewport = *viewports.fViewport(i);

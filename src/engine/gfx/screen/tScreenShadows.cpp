@@ -342,7 +342,7 @@ void tScreenShadows::fEndShadowLayer()
     {
         device->fContextForThread()->OMSetRenderTargets(0, nullptr, nullptr);
     }
-    mScreen.fSetCurrentTargetSet(nullptr);
+    mScreen.fSetCurrentRenderTargetSet(nullptr);
 }
 
 void tScreenShadows::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,

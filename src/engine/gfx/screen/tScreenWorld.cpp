@@ -199,7 +199,7 @@ void tScreenWorld::fPreLightingJob()
     {
         mScreen.fPostEffects().fRunStage(tPostEffectManager::cPreLightingStage);
     }
-    mScreen.fSetCurrentTargetSet(nullptr);
+    mScreen.fSetCurrentRenderTargetSet(nullptr);
 }
 
 void tScreenWorld::fRender(const std::function<void()>& canvasTick)

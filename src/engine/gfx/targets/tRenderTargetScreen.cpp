@@ -19,13 +19,13 @@ tRenderTargetScreen::tRenderTargetScreen() noexcept = default;
 
 tRenderTargetScreen::~tRenderTargetScreen() = default;
 
-tRenderToTexture* tRenderTargetScreen::fCurrentTargetSet() const noexcept
+tRenderToTexture* tRenderTargetScreen::fCurrentRenderTargetSet() const noexcept
 {
     const s32 slot = fSlot(fDevice());
     return slot >= 0 ? mCurrentSets[slot].fGetRawPtr() : nullptr;
 }
 
-void tRenderTargetScreen::fSetCurrentTargetSet(tRenderToTexture* set) noexcept
+void tRenderTargetScreen::fSetCurrentRenderTargetSet(tRenderToTexture* set) noexcept
 {
     const s32 slot = fSlot(fDevice());
     if (slot >= 0)

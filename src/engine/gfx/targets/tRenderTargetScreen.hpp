@@ -23,9 +23,9 @@ public:
     virtual tDevice* fDevice() const noexcept = 0;
 
     // The calling thread's current set (null on a thread without a render context).
-    tRenderToTexture* fCurrentTargetSet() const noexcept;
+    tRenderToTexture* fCurrentRenderTargetSet() const noexcept;
     // Holds the set (or none) as the calling thread's current one, releasing the one before.
-    void fSetCurrentTargetSet(tRenderToTexture* set) noexcept;
+    void fSetCurrentRenderTargetSet(tRenderToTexture* set) noexcept;
     // Lets go of every thread's current set.
     void fReleaseTargetSets() noexcept;
     // One viewport in pixels, depth from 0 to 1, on the calling thread's context.

@@ -205,9 +205,9 @@ void tRenderToTexture::fApply(tRenderTargetScreen& screen, u32 slice, bool readO
         depth = readOnlyDepth ? mDepthTarget->fReadOnlyView(0) : mDepthTarget->fView(0);
     }
     context->OMSetRenderTargets(mNumColorTargets, views, depth);
-    if (screen.fCurrentTargetSet() != this)
+    if (screen.fCurrentRenderTargetSet() != this)
     {
-        screen.fSetCurrentTargetSet(this);
+        screen.fSetCurrentRenderTargetSet(this);
     }
 }
 
@@ -221,9 +221,9 @@ void tRenderToTexture::fApplySingle(tRenderTargetScreen& screen, u32 slice)
     }
     D3d::tView* const none[1] = {};
     context->OMSetRenderTargets(1, none, mDepthTarget ? mDepthTarget->fView(slice) : nullptr);
-    if (screen.fCurrentTargetSet() != this)
+    if (screen.fCurrentRenderTargetSet() != this)
     {
-        screen.fSetCurrentTargetSet(this);
+        screen.fSetCurrentRenderTargetSet(this);
     }
 }
 
@@ -237,9 +237,9 @@ void tRenderToTexture::fApplyColor(tRenderTargetScreen& screen, u32 index)
     }
     D3d::tView* const views[1] = {index < mNumColorTargets ? mColorTargets[index]->fView(0) : nullptr};
     context->OMSetRenderTargets(1, views, mDepthTarget ? mDepthTarget->fView(0) : nullptr);
-    if (screen.fCurrentTargetSet() != this)
+    if (screen.fCurrentRenderTargetSet() != this)
     {
-        screen.fSetCurrentTargetSet(this);
+        screen.fSetCurrentRenderTargetSet(this);
     }
 }
 
@@ -248,7 +248,7 @@ void tRenderToTexture::fResolveTo(tRenderTargetScreen& screen, const tTexturePla
 {
     // The screen may hold the last reference but this one.
     const tPtr keep(this);
-    screen.fSetCurrentTargetSet(nullptr);
+    screen.fSetCurrentRenderTargetSet(nullptr);
     tDevice* const device = screen.fDevice();
     D3d::tDeviceContext* const context = device != nullptr ? device->fContextForThread() : nullptr;
     if (context == nullptr)
@@ -282,9 +282,9 @@ void tRenderToTexture::fApplyCompute(tRenderTargetScreen& screen, u32 slice)
     D3d::tView* const view[1] = {mNumColorTargets > 0 ? mColorTargets[0]->fUnorderedAccessView(slice)
                                                       : nullptr};
     context->CSSetUnorderedAccessViews(0, 1, view);
-    if (screen.fCurrentTargetSet() != this)
+    if (screen.fCurrentRenderTargetSet() != this)
     {
-        screen.fSetCurrentTargetSet(this);
+        screen.fSetCurrentRenderTargetSet(this);
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(RenderTargetSets, ApplyingBindsTheViewsAndTheCurrentSet)
     EXPECT_EQ(fBound().mRenderTargets[0].fGet(), set->fColorTarget(0)->fView(1));
     EXPECT_EQ(fBound().mRenderTargets[1].fGet(), set->fColorTarget(1)->fView(1));
     EXPECT_EQ(fBound().mDepthTarget.fGet(), set->fDepthTarget()->fReadOnlyView(0));
-    EXPECT_EQ(screen.fCurrentTargetSet(), set.fGetRawPtr());
+    EXPECT_EQ(screen.fCurrentRenderTargetSet(), set.fGetRawPtr());
     const s32 count = set->fRefCount();
     set->fApply(screen, 0, false);
     EXPECT_EQ(set->fRefCount(), count) << "the current set is not taken again";
@@ -100,7 +100,7 @@ TEST_F(RenderTargetSets, ApplyingBindsTheViewsAndTheCurrentSet)
     EXPECT_FALSE(fBound().mRenderTargets[0]);
     ASSERT_TRUE(fBound().mDepthTarget);
     EXPECT_EQ(fBound().mDepthTarget->GetDesc().mFirstArraySlice, 2u);
-    EXPECT_EQ(screen.fCurrentTargetSet(), shadows.fGetRawPtr());
+    EXPECT_EQ(screen.fCurrentRenderTargetSet(), shadows.fGetRawPtr());
     EXPECT_EQ(set->fRefCount(), count - 1) << "the screen let go of the set before";
 
     // A viewport of fractions, in whole pixels.
@@ -121,7 +121,7 @@ TEST_F(RenderTargetSets, ResolvingReachesOnlyOtherTextures)
     // Into its own texture: the source is the destination, nothing to resolve.
     plain->fResolveTo(screen, nullptr, 0);
     EXPECT_TRUE(fCalls("immediate.ResolveSubresource").empty());
-    EXPECT_EQ(screen.fCurrentTargetSet(), nullptr);
+    EXPECT_EQ(screen.fCurrentRenderTargetSet(), nullptr);
 
     // Multisampled into slice 1 of a two-slice texture of three mips: subresource 3.
     const tRenderToTexture::tPtr many = tRenderToTexture::fCreateColorAndDepth(
@@ -147,13 +147,13 @@ TEST_F(RenderTargetSets, ComputeBindingAndUnbinding)
     // Never drawn into, yet current once bound for compute.
     set->fApplyCompute(screen, 0);
     EXPECT_EQ(fBound().mUnorderedAccess[0].fGet(), uav);
-    EXPECT_EQ(screen.fCurrentTargetSet(), set.fGetRawPtr());
+    EXPECT_EQ(screen.fCurrentRenderTargetSet(), set.fGetRawPtr());
 
     set->fApply(screen, 0, false);
     set->fUnbindTargets(screen);
     EXPECT_FALSE(fBound().mRenderTargets[0]);
     EXPECT_FALSE(fBound().mDepthTarget);
-    EXPECT_EQ(screen.fCurrentTargetSet(), set.fGetRawPtr());
+    EXPECT_EQ(screen.fCurrentRenderTargetSet(), set.fGetRawPtr());
     set->fUnbindCompute(screen);
     EXPECT_FALSE(fBound().mUnorderedAccess[0]);
 

@@ -169,7 +169,7 @@ void fUnloadTextureFile(lip::tLoadInPlaceFileBase& base, tResource*)
 {
     if (auto* file = lip::cast<lip::tTextureFile>(&base.base))
     {
-        fOnTextureFileUnloaded(*file);
+        fOnFileUnloaded(*file);
     }
 }
 
@@ -419,7 +419,7 @@ f32 fBytesToKilobytes(u64 bytes) noexcept
     return static_cast<f32>(bytes) / 1024.f;
 }
 
-u64 fTextureStatsLine(const lip::tTextureFile& file, std::string& out)
+u64 fStatsLine(const lip::tTextureFile& file, std::string& out)
 {
     u64 video = 0;
     for (u32 i = 0; i < file.mImages.fCount(); ++i)
@@ -539,7 +539,7 @@ bool fOnTextureFileLoaded(lip::tTextureFile& file, tResource* resource, u64 load
     return true;
 }
 
-void fOnTextureFileUnloaded(lip::tTextureFile& file) noexcept
+void fOnFileUnloaded(lip::tTextureFile& file) noexcept
 {
     file.mPlatformHandle.fDestroy();
     for (u32 i = 0; i < file.mImages.fCount(); ++i)

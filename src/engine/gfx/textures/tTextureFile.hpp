@@ -78,7 +78,7 @@ inline constexpr u64 cMaxRenderTargetFileBytes = 64ull << 20;
 f32 fBytesToKilobytes(u64 bytes) noexcept;
 // The memory line of a texture ("Total - 0.38 MB Main - 256.00 KB Vid - 128.00 / 128.00 KB"):
 // main memory is the header kept, video memory every mip of every image; returns the latter.
-u64 fTextureStatsLine(const lip::tTextureFile& file, std::string& out);
+u64 fStatsLine(const lip::tTextureFile& file, std::string& out);
 
 // The device texture of a loaded file; null before its load hook ran or after the unload.
 tTexturePlatformHandle* fTextureFileHandle(const lip::tTextureFile& file) noexcept;
@@ -89,5 +89,5 @@ const tTextureFile* fTextureFileView(const lip::tTextureFile& file) noexcept;
 // file, streamed, or not at all); called again by the streaming loader when its reads are in.
 bool fOnTextureFileLoaded(lip::tTextureFile& file, tResource* resource, u64 loadedBytes);
 // Releases the device texture and marks every mip not loaded, so a reload starts afresh.
-void fOnTextureFileUnloaded(lip::tTextureFile& file) noexcept;
+void fOnFileUnloaded(lip::tTextureFile& file) noexcept;
 } // namespace Ekr::Gfx

@@ -110,7 +110,7 @@ TEST_F(TextureFiles, CubeFacesUploadIntoTheirSubresources)
     {
         EXPECT_EQ(mip.mState, lip::cSurfaceResident);
     }
-    fOnTextureFileUnloaded(*file);
+    fOnFileUnloaded(*file);
     EXPECT_EQ(fTextureFileHandle(*file), nullptr);
     EXPECT_EQ(file->mImages[0].mMipMapBuffers[0].mState, lip::cSurfaceNotLoaded);
     fUnloadInPlaceFile(file->base, mPins);
@@ -123,7 +123,7 @@ TEST_F(TextureFiles, UsageShapesTheDeviceTextureAndItsSampler)
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(fDesc(fTextureFileHandle(*small)).mWidth, 4u);
     EXPECT_EQ(fDesc(fTextureFileHandle(*small)).mHeight, 4u);
-    fOnTextureFileUnloaded(*small);
+    fOnFileUnloaded(*small);
     fUnloadInPlaceFile(small->base, mPins);
 
     // Letter x: a one-mip render target that receives no pixels.
@@ -135,7 +135,7 @@ TEST_F(TextureFiles, UsageShapesTheDeviceTextureAndItsSampler)
     EXPECT_EQ(fDesc(fTextureFileHandle(*rt)).mMipLevels, 1u);
     EXPECT_NE(fDesc(fTextureFileHandle(*rt)).mBindFlags & D3d::cBindRenderTarget, 0u);
     EXPECT_TRUE(fCalls("immediate.UpdateSubresource").empty());
-    fOnTextureFileUnloaded(*rt);
+    fOnFileUnloaded(*rt);
     fUnloadInPlaceFile(rt->base, mPins);
 
     // Letter g: point sampling, clamped, never dropped; an ordinary texture drops by the detail.
@@ -148,7 +148,7 @@ TEST_F(TextureFiles, UsageShapesTheDeviceTextureAndItsSampler)
     EXPECT_EQ(view->mSamplerValue, 0.f);
     lookup->mSemantic = 0;
     EXPECT_EQ(fTextureFileView(*lookup)->mSamplerValue, 1.f) << "1024 halves once above 512";
-    fOnTextureFileUnloaded(*lookup);
+    fOnFileUnloaded(*lookup);
     fUnloadInPlaceFile(lookup->base, mPins);
 }
 
@@ -158,12 +158,12 @@ TEST_F(TextureFiles, StatsLineCountsEveryMipAsVideoMemory)
     lip::tTextureFile* file = fLoadWhole(Tools::fWriteTextureFile(fSource(0, 0, 0, 8, 8, 4, 1)));
     ASSERT_NE(file, nullptr);
     std::string line;
-    EXPECT_EQ(fTextureStatsLine(*file, line), 340u);
+    EXPECT_EQ(fStatsLine(*file, line), 340u);
     char expected[128];
     std::snprintf(expected, sizeof(expected), "Total - 0.00 MB Main - %.2f KB Vid - 0.33 / 0.33 KB",
                   file->mHeaderSize / 1024.0);
     EXPECT_EQ(line, expected);
-    fOnTextureFileUnloaded(*file);
+    fOnFileUnloaded(*file);
     fUnloadInPlaceFile(file->base, mPins);
 }
 
@@ -184,7 +184,7 @@ TEST_F(TextureFiles, MipBiasIsTheDetailCappedAt512)
         file->mWidth = static_cast<u16>(c.mWidth);
         file->mHeight = static_cast<u16>(c.mHeight);
         EXPECT_EQ(fMipLodBias(*file, c.mDetail), c.mBias) << c.mWidth << " x " << c.mHeight;
-        fOnTextureFileUnloaded(*file);
+        fOnFileUnloaded(*file);
         fUnloadInPlaceFile(file->base, mPins);
     }
 }
@@ -193,7 +193,7 @@ TEST_F(TextureFiles, BrokenHeadersAndRangesAreRefused)
 {
     const std::vector<u8> good = Tools::fWriteTextureFile(fSource(0, 0, 0, 8, 8, 4, 1));
     ASSERT_NE(fLoadWhole(good), nullptr);
-    fOnTextureFileUnloaded(*reinterpret_cast<lip::tTextureFile*>(mImage.fData()));
+    fOnFileUnloaded(*reinterpret_cast<lip::tTextureFile*>(mImage.fData()));
     fUnloadInPlaceFile(reinterpret_cast<lip::tTextureFile*>(mImage.fData())->base, mPins);
 
     const u32 images = [&]
@@ -237,7 +237,7 @@ TEST_F(TextureFiles, BrokenHeadersAndRangesAreRefused)
             auto* file = reinterpret_cast<lip::tTextureFile*>(mImage.fData());
             if (file->base.base.mClassId == Rtti::FixedId::tTextureFile)
             {
-                fOnTextureFileUnloaded(*file);
+                fOnFileUnloaded(*file);
             }
         }
         mPins.fReleaseAll();
@@ -248,7 +248,7 @@ TEST_F(TextureFiles, BrokenHeadersAndRangesAreRefused)
         const std::vector<u8> bytes = lip::fMutatedCopy(good, seed);
         if (lip::tTextureFile* file = fLoadWhole(bytes))
         {
-            fOnTextureFileUnloaded(*file);
+            fOnFileUnloaded(*file);
         }
         mPins.fReleaseAll();
     }
@@ -322,7 +322,7 @@ TEST_F(TextureFiles, SizesThatTheFilesBytesDoNotAccountForAreRefused)
     lip::tTextureFile* target = fLoadWhole(empty(4096, 4096, 1, lip::cTextureSemanticRenderTarget));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(fCalls("CreateTexture2D 4096x4096 ").size(), 1u);
-    fOnTextureFileUnloaded(*target);
+    fOnFileUnloaded(*target);
     mPins.fReleaseAll();
     mImage = lip::OwnedImage();
     EXPECT_EQ(tHandleTable::fInstance().fLiveCount(), mLiveHandles);

@@ -308,6 +308,14 @@ void tCamera::fTranslateLocal(const Math::tVec3f& offset) noexcept
 
 void tCamera::fUpdateAll() noexcept
 {
+    fUpdateView();
+    mProjection = mLens.fBuildProjection();
+    mWorldToProjection = mProjection * Math::tMat4f(mWorldToCamera);
+    fUpdateFrustum();
+}
+
+void tCamera::fUpdateView() noexcept
+{
     const Math::tVec3f z = fUnitOr(mTripod.mLookAt - mTripod.mEye, Math::tVec3f(0.0f, 0.0f, 1.0f));
     const Math::tVec3f x = fUnitOr(mTripod.mUp.fCross(z), Math::tVec3f(1.0f, 0.0f, 0.0f));
     Math::tVec3f y = z.fCross(x);
@@ -317,10 +325,6 @@ void tCamera::fUpdateAll() noexcept
     mWorldToCamera.mRow1 = Math::tVec4f(y.x, y.y, y.z, -y.fDot(eye));
     mWorldToCamera.mRow2 = Math::tVec4f(z.x, z.y, z.z, -z.fDot(eye));
     mCameraToWorld = mWorldToCamera.fInverseRigid();
-
-    mProjection = mLens.fBuildProjection();
-    mWorldToProjection = mProjection * Math::tMat4f(mWorldToCamera);
-    fUpdateFrustum();
 }
 
 void tCamera::fUpdateFrustum() noexcept
@@ -375,5 +379,116 @@ Math::tVec3f tCamera::fProject(const Math::tVec3f& world) const noexcept
     const Math::tVec4f clip = mWorldToProjection * Math::tVec4f(world.x, world.y, world.z, 1.0f);
     const f32 w = clip.w != 0.0f ? clip.w : 1e-30f;
     return Math::tVec3f((clip.x / w + 1.0f) * 0.5f, (1.0f - clip.y / w) * 0.5f, clip.z / w);
+}
+
+Math::tVec3f tCamera::fScreenToWorld(u32 pixelX, u32 pixelY, u32 width, u32 height,
+                                     const Math::tMat4f& projectionToWorld) const noexcept
+{
+    if (width == 0 || height == 0)
+    {
+        return mTripod.mEye;
+    }
+    const f32 w = static_cast<f32>(width);
+    const f32 h = static_cast<f32>(height);
+    const f32 px = static_cast<f32>(pixelX);
+    const f32 py = static_cast<f32>(pixelY);
+    if (mLens.mKind == tLens::cPerspective)
+    {
+        const f32 x = 2.0f * px / w - 1.0f;
+        const f32 y = 2.0f * (h - py) / h - 1.0f;
+        const Math::tVec4f point = projectionToWorld * Math::tVec4f(x, y, 0.01f, 1.0f);
+        if (point.w == 0.0f)
+        {
+            return mTripod.mEye;
+        }
+        return Math::tVec3f(point.x, point.y, point.z) / point.w;
+    }
+    const f32 across = mLens.mLeft + (mLens.mRight - mLens.mLeft) * px / w;
+    const f32 up = mLens.mBottom + (mLens.mTop - mLens.mBottom) * (1.0f - py / h);
+    const Math::tMat3f& m = mWorldToCamera;
+    const Math::tVec3f x(m.mRow0.x, m.mRow0.y, m.mRow0.z);
+    const Math::tVec3f y(m.mRow1.x, m.mRow1.y, m.mRow1.z);
+    const Math::tVec3f z(m.mRow2.x, m.mRow2.y, m.mRow2.z);
+    return mTripod.mEye - x * across + y * up + z * 0.01f;
+}
+
+void tCamera::fScreenToRay(u32 pixelX, u32 pixelY, u32 width, u32 height, Math::tVec3f& origin,
+                           Math::tVec3f& ray) const noexcept
+{
+    const Math::tVec3f point = fScreenToWorld(pixelX, pixelY, width, height, mWorldToProjection.fInverse());
+    Math::tVec3f direction;
+    if (mLens.mKind == tLens::cPerspective)
+    {
+        origin = mTripod.mEye;
+        direction = point - mTripod.mEye;
+    }
+    else
+    {
+        origin = point;
+        direction = Math::tVec3f(mWorldToCamera.mRow2.x, mWorldToCamera.mRow2.y, mWorldToCamera.mRow2.z);
+    }
+    ray = fUnitOr(direction, Math::tVec3f(0.0f, 0.0f, 1.0f)) * 1e10f;
+}
+
+Math::tFrustum<f32> tCamera::fRectFrustum(u32 left, u32 top, u32 right, u32 bottom, u32 width,
+                                          u32 height) const noexcept
+{
+    const u32 xs[4] = {left, right, right, left};
+    const u32 ys[4] = {top, top, bottom, bottom};
+    const Math::tVec3f axis(mWorldToCamera.mRow2.x, mWorldToCamera.mRow2.y, mWorldToCamera.mRow2.z);
+    Math::tVec3f origins[4];
+    Math::tVec3f directions[4];
+    Math::tVec3f inside(0.0f, 0.0f, 0.0f);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        Math::tVec3f ray;
+        fScreenToRay(xs[i], ys[i], width, height, origins[i], ray);
+        directions[i] = fUnitOr(ray, axis);
+        inside += (origins[i] + directions[i] * 1000.0f) * 0.25f;
+    }
+    // A plane through three points, turned so that the point inside the rectangle's rays is on
+    // its inner side.
+    const auto plane = [&inside](const Math::tVec3f& a, const Math::tVec3f& b, const Math::tVec3f& c)
+    {
+        const Math::tVec3f normal = fUnitOr((b - a).fCross(c - a), Math::tVec3f(0.0f, 0.0f, 1.0f));
+        Math::tPlanef result(normal, a);
+        if (result.fSignedDistance(inside) > 0.0f)
+        {
+            result = Math::tPlanef(-normal, a);
+        }
+        return result;
+    };
+    Math::tFrustum<f32> frustum{};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const u32 j = (i + 1) % 4;
+        frustum.mPlanes[i] =
+            plane(origins[i], origins[i] + directions[i] * 1000.0f, origins[j] + directions[j] * 1000.0f);
+    }
+    // Behind the start of the rays: behind the eye, or behind an orthographic view's plane.
+    frustum.mPlanes[4] = Math::tPlanef(-axis, origins[0]);
+    frustum.mPlanes[5] =
+        plane(origins[0] + directions[0] * 9999999.0f, origins[1] + directions[1] * 9999999.0f,
+              origins[2] + directions[2] * 9999999.0f);
+    return frustum;
+}
+
+Math::tVec4f tCamera::fViewRayConstants(f32 inverseWidth, f32 inverseHeight) const noexcept
+{
+    const f32 m00 = mProjection.mRow0.x;
+    const f32 m11 = mProjection.mRow1.y;
+    return Math::tVec4f(-2.0f * inverseWidth / m00, (1.0f - inverseWidth) / m00, 2.0f * inverseHeight / m11,
+                        (inverseHeight - 1.0f) / m11);
+}
+
+void tCamera::fSnapToTexels(u32 size) noexcept
+{
+    const f32 half = static_cast<f32>(size / 2);
+    if (half == 0.0f)
+    {
+        return;
+    }
+    mWorldToProjection.mRow0.w = std::floor(half * mWorldToProjection.mRow0.w) / half;
+    mWorldToProjection.mRow1.w = std::floor(half * mWorldToProjection.mRow1.w) / half;
 }
 } // namespace Ekr::Gfx

@@ -143,6 +143,28 @@ public:
     // reflected through the centre of the view.
     Math::tVec3f fProject(const Math::tVec3f& world) const noexcept;
 
+    // Picking. Pixels count from the viewport's top left; size is the viewport's in pixels.
+    // The point just in front of the camera under a pixel, through the given inverse of
+    // world-to-projection (perspective lenses) or the lens extents (orthographic ones); the eye
+    // for an empty viewport.
+    Math::tVec3f fScreenToWorld(u32 pixelX, u32 pixelY, u32 width, u32 height,
+                                const Math::tMat4f& projectionToWorld) const noexcept;
+    // The ray under a pixel: from the eye (perspective) or from the point under the pixel along
+    // the view axis (orthographic); ray is its direction, 1e10 units long.
+    void fScreenToRay(u32 pixelX, u32 pixelY, u32 width, u32 height, Math::tVec3f& origin,
+                      Math::tVec3f& ray) const noexcept;
+    // The frustum of a rectangle of pixels (left, top, right, bottom, inclusive of the edges'
+    // rays): four side planes through the rays of its corners, a near plane at the rays' start
+    // and a far plane 9999999 units along them.
+    Math::tFrustum<f32> fRectFrustum(u32 left, u32 top, u32 right, u32 bottom, u32 width,
+                                     u32 height) const noexcept;
+    // What shaders rebuild view rays from pixel positions with, given the reciprocals of the
+    // target's width and height.
+    Math::tVec4f fViewRayConstants(f32 inverseWidth, f32 inverseHeight) const noexcept;
+    // Moves world-to-projection's x and y translation onto the texel grid of a target size
+    // texels wide, so that a shadow map does not shimmer as the camera moves.
+    void fSnapToTexels(u32 size) noexcept;
+
     const tLens& fLens() const noexcept { return mLens; }
     const tTripod& fTripod() const noexcept { return mTripod; }
     const Math::tVec3f& fEye() const noexcept { return mTripod.mEye; }
@@ -154,6 +176,8 @@ public:
 
 private:
     void fUpdateAll() noexcept;
+    // World-to-camera from the tripod, and its inverse.
+    void fUpdateView() noexcept;
     void fUpdateFrustum() noexcept;
 
     tLens mLens;

@@ -279,4 +279,133 @@ TEST(Lens, WindowAndBoxSetUpsKeepTheirValuesAndIgnoreANewAngle)
     EXPECT_FLOAT_EQ(box.mRight, 5.0f);
     EXPECT_FLOAT_EQ(box.mTop, 7.0f);
 }
+
+// Lenses for picking: a perspective one whose extents at the far distance equal that distance
+// (90 degrees both ways), and an orthographic one 20 by 10 units.
+tCamera fPickingCamera(u32 kind)
+{
+    tLens lens;
+    lens.mKind = kind;
+    lens.mNear = 1.0f;
+    lens.mFar = 100.0f;
+    const f32 halfWidth = kind == tLens::cPerspective ? 100.0f : 10.0f;
+    const f32 halfHeight = kind == tLens::cPerspective ? 100.0f : 5.0f;
+    lens.mLeft = -halfWidth;
+    lens.mRight = halfWidth;
+    lens.mBottom = -halfHeight;
+    lens.mTop = halfHeight;
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(1, 2, 3);
+    tripod.mLookAt = Math::tVec3f(1, 2, 10);
+    tripod.mUp = Math::tVec3f(0, 1, 0);
+    return tCamera(lens, tripod);
+}
+
+TEST(Camera, PickingRaysLeaveThePixelTheyWereAskedFor)
+{
+    // Axes X = (1, 0, 0), Y = (0, 1, 0), Z = (0, 0, 1). The lens flips x: the left edge of the
+    // view looks along +X. Perspective rays: the centre along Z, the top-left corner along
+    // (1, 1, 1) (the extents equal the far distance). Orthographic rays start at
+    // eye - X * a + Y * o + Z * 0.01 with a = l + (r - l) px / w, o = b + (t - b)(1 - py / h).
+    struct tCase
+    {
+        u32 mKind;
+        u32 mX, mY;
+        Math::tVec3f mOrigin;
+        Math::tVec3f mDirection;
+    };
+    const f32 third = 1.0f / std::sqrt(3.0f);
+    const tCase cases[] = {
+        {tLens::cPerspective, 50, 50, Math::tVec3f(1, 2, 3), Math::tVec3f(0, 0, 1)},
+        {tLens::cPerspective, 0, 0, Math::tVec3f(1, 2, 3), Math::tVec3f(third, third, third)},
+        {tLens::cOrthographic, 0, 0, Math::tVec3f(11, 7, 3.01f), Math::tVec3f(0, 0, 1)},
+        {tLens::cOrthographic, 75, 25, Math::tVec3f(-4, 4.5f, 3.01f), Math::tVec3f(0, 0, 1)},
+    };
+    for (const tCase& c : cases)
+    {
+        const tCamera camera = fPickingCamera(c.mKind);
+        Math::tVec3f origin;
+        Math::tVec3f ray;
+        camera.fScreenToRay(c.mX, c.mY, 100, 100, origin, ray);
+        EXPECT_TRUE(fNear(origin, c.mOrigin)) << c.mKind << " " << c.mX;
+        EXPECT_NEAR(ray.fLength() / 1e10f, 1.0f, 1e-5f);
+        EXPECT_TRUE(fNear(ray / 1e10f, c.mDirection)) << c.mKind << " " << c.mX;
+        // Projected back, a point along the ray lands on the pixel it came from.
+        const Math::tVec3f back = camera.fWorldToScreen(origin + ray / 1e9f);
+        EXPECT_NEAR(back.x, c.mX / 100.0f, 1e-4f) << c.mKind;
+        EXPECT_NEAR(back.y, c.mY / 100.0f, 1e-4f) << c.mKind;
+    }
+    // An empty viewport gives the eye rather than a division by zero.
+    const tCamera camera = fPickingCamera(tLens::cOrthographic);
+    EXPECT_EQ(camera.fScreenToWorld(3, 4, 0, 100, Math::tMat4f(1.0f)), Math::tVec3f(1, 2, 3));
+}
+
+TEST(Camera, ViewRayConstantsAndTexelSnapping)
+{
+    // Perspective projection of the picking lens: m[0][0] = -2 far / w = -1, m[1][1] = 1.
+    const tCamera perspective = fPickingCamera(tLens::cPerspective);
+    const Math::tVec4f constants = perspective.fViewRayConstants(0.01f, 0.02f);
+    EXPECT_NEAR(constants.x, 0.02f, 1e-6f);
+    EXPECT_NEAR(constants.y, -0.99f, 1e-6f);
+    EXPECT_NEAR(constants.z, 0.04f, 1e-6f);
+    EXPECT_NEAR(constants.w, -0.98f, 1e-6f);
+
+    // Orthographic, the eye moved to (1.3, 2.7, 3): m[0][0] = -2 / 20, m[1][1] = 2 / 10, so the
+    // translations are -0.1 * -1.3 = 0.13 and 0.2 * -2.7 = -0.54, moved onto the grid of
+    // size / 2 (integer halving: 7 gives 3, not 3.5).
+    struct tCase
+    {
+        u32 mSize;
+        f32 mX, mY;
+    };
+    const tCase cases[] = {
+        {64, 4.0f / 32.0f, -18.0f / 32.0f},
+        {7, 0.0f, -2.0f / 3.0f},
+        {2, 0.0f, -1.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        tCamera camera = fPickingCamera(tLens::cOrthographic);
+        camera.fTranslate(Math::tVec3f(0.3f, 0.7f, 0.0f));
+        ASSERT_NEAR(camera.fWorldToProjection().mRow0.w, 0.13f, 1e-6f);
+        ASSERT_NEAR(camera.fWorldToProjection().mRow1.w, -0.54f, 1e-6f);
+        camera.fSnapToTexels(c.mSize);
+        EXPECT_NEAR(camera.fWorldToProjection().mRow0.w, c.mX, 1e-6f) << c.mSize;
+        EXPECT_NEAR(camera.fWorldToProjection().mRow1.w, c.mY, 1e-6f) << c.mSize;
+    }
+}
+
+TEST(Camera, ARectangleOfPixelsBoundsWhatItsRaysReach)
+{
+    // The top-left quarter of a 100 x 100 view. Perspective: its corner rays run from the eye
+    // along (1, 1, 1) and (0, 0, 1), so it holds the directions with x / z and y / z between 0
+    // and 1. Orthographic: it starts at z 3.01 and covers x from 1 to 11, y from 2 to 7.
+    struct tCase
+    {
+        u32 mKind;
+        Math::tVec3f mPoint;
+        bool mInside;
+    };
+    const Math::tVec3f eye(1, 2, 3);
+    const tCase cases[] = {
+        {tLens::cPerspective, eye + Math::tVec3f(0.5f, 0.5f, 1) * 10.0f, true},
+        {tLens::cPerspective, eye + Math::tVec3f(-0.5f, 0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye + Math::tVec3f(0.5f, -0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye + Math::tVec3f(1.5f, 0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye - Math::tVec3f(0.5f, 0.5f, 1) * 10.0f, false},
+        {tLens::cPerspective, eye + Math::tVec3f(0.5f, 0.5f, 1) * 2e7f, false},
+        {tLens::cOrthographic, Math::tVec3f(6, 4.5f, 50), true},
+        {tLens::cOrthographic, Math::tVec3f(0, 4.5f, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(12, 4.5f, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(6, 1, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(6, 8, 50), false},
+        {tLens::cOrthographic, Math::tVec3f(6, 4.5f, 3), false},
+    };
+    for (const tCase& c : cases)
+    {
+        const Math::tFrustum<f32> frustum = fPickingCamera(c.mKind).fRectFrustum(0, 0, 50, 50, 100, 100);
+        EXPECT_EQ(frustum.fContains(c.mPoint), c.mInside)
+            << c.mKind << " (" << c.mPoint.x << ", " << c.mPoint.y << ", " << c.mPoint.z << ")";
+    }
+}
 } // namespace Ekr::Gfx

@@ -64,7 +64,7 @@ tRenderBatch::~tRenderBatch()
             variant->fRelease();
         }
     }
-    for (tContextState& state : mContexts)
+    for (tRenderBatchContextState& state : mContexts)
     {
         if (state.mInstanceFormat != nullptr)
         {

@@ -27,7 +27,7 @@ public:
     static constexpr u32 cContextCount = 3;
 
     // Per render context: the latest run drawn on that context.
-    struct tContextState
+    struct tRenderBatchContextState
     {
         u32 mInstanced = 0;
         u32 mFirstInstance = 0;
@@ -65,8 +65,8 @@ public:
     tRenderBatch* fMakeDepthVariant();
 
     // The calling render context's slot (0-2).
-    tContextState& fContextState(u32 context) noexcept { return mContexts[context]; }
-    const tContextState& fContextState(u32 context) const noexcept { return mContexts[context]; }
+    tRenderBatchContextState& fContextState(u32 context) noexcept { return mContexts[context]; }
+    const tRenderBatchContextState& fContextState(u32 context) const noexcept { return mContexts[context]; }
     // How the renderer frees an instancing format it stored in a slot.
     static void (*sFreeFormat)(void* format);
 
@@ -85,6 +85,6 @@ private:
     bool mRegistered = false;
     std::atomic<tRenderBatch*> mTranslucentVariant{nullptr};
     std::atomic<tRenderBatch*> mDepthVariant{nullptr};
-    tContextState mContexts[cContextCount];
+    tRenderBatchContextState mContexts[cContextCount];
 };
 } // namespace Ekr::Gfx

@@ -21,6 +21,8 @@ public:
     static constexpr f32 cVirtualHeight = 720.0f;
     static constexpr f32 cSafeMarginX = 64.0f;
     static constexpr f32 cSafeMarginY = 36.0f;
+    // The horizontal and vertical margins of the 1280 x 720 safe frame.
+    static Math::tVec2f fSafeFrameMargins() noexcept { return Math::tVec2f(cSafeMarginX, cSafeMarginY); }
 
     tViewport(s32 index, const tViewportScreen* screen) noexcept : mIndex(index), mScreen(screen) {}
 
