@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <atomic>
 #include <filesystem>
+#include <chrono>
 #include <future>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -23,6 +27,14 @@ using GameTests::tGameTree;
 class GameWindowCoop : public GameTests::tWindowTest
 {
 };
+
+// Whether the program has ended (it is left for its run to collect).
+bool fEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid != 0;
+}
 
 // The first word of the result line ("won" or "lost"), empty without one.
 std::string fOutcome(const std::string& output)
@@ -108,5 +120,71 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
     ASSERT_FALSE(outcome.empty());
     EXPECT_EQ(fOutcome(client.mOutput), outcome);
     EXPECT_NE(client.mOutput.find("Co-op client: units spawned"), std::string::npos);
+}
+// A search that finds nobody within its 15 s says so and leaves the person in the front end: the
+// window stays open until it is closed, and the program ends as a closed window does (status 0),
+// not with the failed session's status 3.
+TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    GameTests::fPrepareTree(tree);
+    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) + "\n");
+    const fs::path folder = tree.fTree() / "frames";
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<bool> gaveUp = false;
+    bool stillThere = false;
+    bool closeSent = false;
+    run.mNoticeWhen = "gavrolt: LAN discovery found no game hosted on port " + std::to_string(port);
+    run.mOnNotice = [&] { gaveUp = true; };
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(fXvfb().fDisplay(), title);
+        if (!window)
+        {
+            return;
+        }
+        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
+        window = GameTests::fFindWindow(fXvfb().fDisplay(), title);
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        at.fFocus();
+        at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
+        at.fClick();
+        at.fWaitFrames(30);
+        at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
+        at.fClick();
+        const auto deadline = TestSupport::fTestDeadline();
+        while (!gaveUp && GameTests::tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The program goes on drawing its front end after the search gave up (a program that
+        // ended saves no more frames: the wait ends with it).
+        const unsigned long until = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder)) + 30;
+        while (gaveUp && !stillThere && !fEnded(pid) && GameTests::tClock::now() < deadline)
+        {
+            stillThere = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder)) >= until;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // (The window of a program that ended is gone: Xlib would end the test on the error.)
+        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    SCOPED_TRACE(result.mOutput + result.mErrors);
+    ASSERT_TRUE(gaveUp.load());
+    EXPECT_TRUE(stillThere);
+    ASSERT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Joined the co-op game"}), 0);
 }
 } // namespace
