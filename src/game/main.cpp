@@ -588,6 +588,12 @@ int main(int argc, char** argv)
         session.emplace(line.mHost, line.mHost ? line.mHostAddress : line.mJoinAddress, line.mPort);
         session->fPrepare(*app);
     }
+    else if (!headless && line.mReplay.empty())
+    {
+        // A person in the window's front end may search this machine for a co-op game and join it.
+        session.emplace(Gav::tLoopbackSession::tFrontEnd{}, Gav::tLoopbackSession::cDefaultPort);
+        app->fSetLocalNetworkSearch([app, &session] { return session->fStartFrontEndSearch(*app); });
+    }
     const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
     // The folder as the user named it, before the game root became the working folder.
     std::error_code error;

@@ -8,9 +8,13 @@
 
 #include "support/ChildProcess.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -39,6 +43,43 @@ inline TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<
     std::vector<std::string> all = {"--headless", "--fast"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return tree.fProgramRun(all, {"GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+}
+
+// Whether a UDP socket can bind the address and port now.
+inline bool fUdpFree(const char* address, int port)
+{
+    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (socket < 0)
+    {
+        return false;
+    }
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, address, &at.sin_addr);
+    const bool free = ::bind(socket, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
+    ::close(socket);
+    return free;
+}
+
+// A game port whose next port is free too, on both addresses the two programs bind; apart for
+// each test process, so that runs side by side do not meet. 0 when none is.
+inline int fFreeGamePort()
+{
+    const int first = 30000 + static_cast<int>(::getpid() % 10000) * 2;
+    for (int port = first; port < first + 400 && port < 65534; port += 2)
+    {
+        bool free = true;
+        for (const char* address : {"127.0.0.1", "127.0.0.2"})
+        {
+            free = free && fUdpFree(address, port) && fUdpFree(address, port + 1);
+        }
+        if (free)
+        {
+            return port;
+        }
+    }
+    return 0;
 }
 
 // Runs the host beside the test and returns once it says it hosts, or once it ended without

@@ -42,47 +42,11 @@ namespace
 {
 namespace fs = std::filesystem;
 using GameTests::fCoopRun;
+using GameTests::fFreeGamePort;
 using GameTests::fHostBeside;
 using GameTests::fPrepareTree;
 using GameTests::tGameTree;
 using GameTests::tLossyNetwork;
-
-// Whether a UDP socket can bind the address and port now.
-bool fUdpFree(const char* address, int port)
-{
-    const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (socket < 0)
-    {
-        return false;
-    }
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, address, &at.sin_addr);
-    const bool free = ::bind(socket, reinterpret_cast<const sockaddr*>(&at), sizeof(at)) == 0;
-    ::close(socket);
-    return free;
-}
-
-// A game port whose next port is free too, on both addresses the two programs bind; apart for
-// each test process, so that runs side by side do not meet. 0 when none is.
-int fFreeGamePort()
-{
-    const int first = 30000 + static_cast<int>(::getpid() % 10000) * 2;
-    for (int port = first; port < first + 400 && port < 65534; port += 2)
-    {
-        bool free = true;
-        for (const char* address : {"127.0.0.1", "127.0.0.2"})
-        {
-            free = free && fUdpFree(address, port) && fUdpFree(address, port + 1);
-        }
-        if (free)
-        {
-            return port;
-        }
-    }
-    return 0;
-}
 
 // A host on the port and a client that joins it once the host is there, each in its tree,
 // played to their ends side by side.

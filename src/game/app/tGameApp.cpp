@@ -1342,6 +1342,21 @@ bool tGameApp::fIsPaused() const
     return sceneGraph != nullptr && sceneGraph->fPauseMask() != 0;
 }
 
+bool tGameApp::fStartSessionSearch()
+{
+    tOZMNetwork* const network = mNetwork.fGetRawPtr();
+    if (network == nullptr)
+    {
+        return false;
+    }
+    // The window game starts its network for the search of the local network.
+    if (!network->fIsStarted() && mLocalNetworkSearch)
+    {
+        return mLocalNetworkSearch();
+    }
+    return network->fScanSessions();
+}
+
 void tGameApp::fSetGameValue(Ekr::s32 value)
 {
     tGameAppBase::fSetGameValue(value);

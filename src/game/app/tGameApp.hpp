@@ -561,6 +561,14 @@ public:
     // left (logged), so that the front end does not start a level of its own.
     void fSetScriptLevelLoadsHeld(bool held) noexcept { mScriptLevelLoadsHeld = held ? 1 : 0; }
     bool fScriptLevelLoadsHeld() const noexcept { return mScriptLevelLoadsHeld != 0; }
+    // The window game's search of the local network for a co-op game, which the front end's
+    // multiplayer search asks for while the network manager has not started (the program sets
+    // it; false when the search cannot start).
+    void fSetLocalNetworkSearch(std::function<bool()> search) { mLocalNetworkSearch = std::move(search); }
+    // The front end's multiplayer search: the network manager scans for sessions, or, before
+    // it has started, the window game's search of the local network starts; false when neither
+    // can.
+    bool fStartSessionSearch();
     // The level the front end's script starts (script "StartLevelRow"): the row of the level
     // table Dev of the name the command line gave (`gavrolt --level NAME`). Without a name the
     // first row; for a name the table lacks -1, after a line naming it, and the game ends with
@@ -818,6 +826,7 @@ private:
     Ekr::s32 mDifficultyOverride = -1;
     Ekr::u32 mBotTakesEmptySeat = 0;
     Ekr::u32 mScriptLevelLoadsHeld = 0;
+    std::function<bool()> mLocalNetworkSearch;
     std::string mStartLevel;
     tPlayerPtr mBotSeat;
     tTimedCallbacks mTimedCallbacks;

@@ -15,6 +15,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/kernel/Environment.hpp"
 #include "platform/net/NetworkAddress.hpp"
@@ -47,6 +48,10 @@ bool fReadNumber(const std::string& text, unsigned long& value)
     return value >= 1 && value <= 65534;
 }
 
+// The port on which the window game's front end searches this machine for a co-op game (a
+// development aid: a host of `--host PORT` on another port).
+Ekr::tDevVarS32 gFrontEndCoopPort("Network_FrontEndCoopPort", tLoopbackSession::cDefaultPort);
+
 const char* fSide(bool host) noexcept
 {
     return host ? "host" : "client";
@@ -55,6 +60,11 @@ const char* fSide(bool host) noexcept
 
 tLoopbackSession::tLoopbackSession(bool host, const std::string& address, Ekr::u16 port)
     : mHost(host), mAddress(address), mPort(port)
+{
+}
+
+tLoopbackSession::tLoopbackSession(tFrontEnd, Ekr::u16 port)
+    : mHost(false), mPort(port), mStep(tStep::cFrontEnd), mFromFrontEnd(true)
 {
 }
 
@@ -178,6 +188,24 @@ void tLoopbackSession::fPrepare(tGameApp& app)
     app.fSetScriptLevelLoadsHeld(true);
 }
 
+bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
+{
+    if (mStep != tStep::cFrontEnd)
+    {
+        return false;
+    }
+    if (const Ekr::s32 port = gFrontEndCoopPort.mValue; port >= 1 && port <= 65534)
+    {
+        mPort = static_cast<Ekr::u16>(port);
+    }
+    // The match is the one the host starts: "Play" no longer starts a level here.
+    app.fSetScriptLevelLoadsHeld(true);
+    std::fprintf(stderr, "The front end searches this machine for a co-op game on port %u\n",
+                 static_cast<unsigned>(mPort));
+    fNextStep(tStep::cStart);
+    return true;
+}
+
 void tLoopbackSession::fNextStep(tStep step)
 {
     mStep = step;
@@ -193,7 +221,18 @@ void tLoopbackSession::fFail(tGameApp& app, const std::string& why)
 {
     std::fprintf(stderr, "gavrolt: %s\n", why.c_str());
     std::fflush(stderr);
+    const bool joined = mStep >= tStep::cJoined;
     mStep = tStep::cFailed;
+    if (mFromFrontEnd && !joined)
+    {
+        // A search from the front end that found nothing leaves the player in the front end.
+        if (tOZMNetwork* const network = app.fNetwork().fGetRawPtr())
+        {
+            network->fLeaveSessions();
+        }
+        app.fSetScriptLevelLoadsHeld(false);
+        return;
+    }
     app.fExitGame(cFailureStatus);
 }
 
@@ -331,7 +370,7 @@ std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
 void tLoopbackSession::fOnFrame(tGameApp& app)
 {
     tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
-    if (network == nullptr || mStep == tStep::cFailed || mStep == tStep::cEnded)
+    if (network == nullptr || mStep == tStep::cFrontEnd || mStep == tStep::cFailed || mStep == tStep::cEnded)
     {
         return;
     }
@@ -487,6 +526,13 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool inLobby = state == static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby);
             // A slow frame can see the lobby only once its match has started.
             const bool inGame = state == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame);
+            // What the search has found, as the front end's session list shows it.
+            if (const Ekr::u32 found = network->fFoundSessionCount(); found > mFoundSessions)
+            {
+                std::fprintf(stderr, "LAN discovery found %u co-op game%s\n", static_cast<unsigned>(found),
+                             found == 1 ? "" : "s");
+            }
+            mFoundSessions = network->fFoundSessionCount();
             if ((inLobby || inGame) && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
             {
                 if (fSearches())

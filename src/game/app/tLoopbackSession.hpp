@@ -82,6 +82,13 @@ public:
     // `host`: host at `address` on `port`; else join the host at `address` on `port`, or with an
     // empty address the game LAN discovery finds on `port`.
     tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
+    // The window game's session: nothing until its front end asks for the multiplayer search
+    // (fStartFrontEndSearch), then a joiner's of the game LAN discovery finds on this machine's
+    // `port` (or the port of the option `Network_FrontEndCoopPort`).
+    struct tFrontEnd
+    {
+    };
+    tLoopbackSession(tFrontEnd, Ekr::u16 port);
     ~tLoopbackSession();
     tLoopbackSession(const tLoopbackSession&) = delete;
     tLoopbackSession& operator=(const tLoopbackSession&) = delete;
@@ -107,6 +114,9 @@ public:
 
     // Before the application starts: its scripts start no level, the session does.
     void fPrepare(tGameApp& app);
+    // The front end's multiplayer search: the window game's session starts its way to the
+    // match as a joiner that searches; false once it has started.
+    bool fStartFrontEndSearch(tGameApp& app);
     // Once a frame: the next step of the way to the match; in the match, once the level's
     // match has ended, the co-op line (before the headless match's result line).
     void fOnFrame(tGameApp& app);
@@ -129,6 +139,7 @@ public:
 private:
     enum class tStep
     {
+        cFrontEnd,
         cStart,
         cSignIn,
         cParty,
@@ -167,6 +178,10 @@ private:
     std::string mAddress;
     Ekr::u16 mPort;
     tStep mStep = tStep::cStart;
+    // The window game's session, started by its front end.
+    bool mFromFrontEnd = false;
+    // The sessions the joiner's search had found when it last said so.
+    Ekr::u32 mFoundSessions = 0;
     std::chrono::steady_clock::time_point mStepStart;
     // The joiner's first search: searches are made again until the host is found or the
     // limit is reached.

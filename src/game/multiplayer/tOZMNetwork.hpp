@@ -498,8 +498,10 @@ public:
     // seats are not ready yet (its members mark themselves ready again on each record they
     // get); the match start to each member that has not reported its level (state 10); and
     // this machine's level ready until the match is set up (the host answers a level ready
-    // that comes after its set-up with the set-up again).
-    static constexpr Ekr::u32 cResendIntervalMs = 250;
+    // that comes after its set-up with the set-up again). A tenth of a second: through a
+    // network that loses datagrams each lost step of the join waits about this long (the peer
+    // channel's own repeat waits for its next keep-alive), and the messages are small.
+    static constexpr Ekr::u32 cResendIntervalMs = 100;
     void fResendTick();
     // What went again, by message type (0 to 35).
     Ekr::u32 fResentCount(Ekr::u32 type) const noexcept { return type <= cMsgNone ? mResentCounts[type] : 0; }

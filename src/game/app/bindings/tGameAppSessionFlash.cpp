@@ -237,9 +237,8 @@ tLocalizedString fCustomGameRequirements(void*, tFuiFunctionArgs&)
 void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
 {
     store
-        .fAddFunction(fNetworkInt("StartMultiplayerSearch",
-                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
-                                  { return network.fScanSessions() ? 1 : 0; }))
+        .fAddFunction(fNetworkInt("StartMultiplayerSearch", [](tGameApp& app, tOZMNetwork&, tFuiFunctionArgs&)
+                                  { return app.fStartSessionSearch() ? 1 : 0; }))
         .fAddFunction(fNetworkInt("MultiplayerBeginMatch",
                                   [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return network.fStartMatchIfReady() ? 1 : 0; }))

@@ -61,6 +61,28 @@ protected:
     tOZMNetworkPtr mNetwork;
 };
 
+// Before the network has started, the multiplayer search is the window game's search of the
+// local network, asked once a call, its answer the member's; without that search (or once the
+// network has started) the network's own scan answers, which refuses here (no party session).
+TEST_F(GameAppSessionFlash, TheSearchStartsTheWindowGamesLocalSearchBeforeTheNetworkHasStarted)
+{
+    ASSERT_FALSE(mNetwork->fIsStarted());
+    EXPECT_EQ(fInt("StartMultiplayerSearch"), 0) << "no local search: the network's scan refuses";
+    int asked = 0;
+    bool answer = true;
+    mApp.fSetLocalNetworkSearch(
+        [&]
+        {
+            ++asked;
+            return answer;
+        });
+    EXPECT_EQ(fInt("StartMultiplayerSearch"), 1);
+    answer = false;
+    EXPECT_EQ(fInt("StartMultiplayerSearch"), 0);
+    EXPECT_EQ(asked, 2);
+    mApp.fSetLocalNetworkSearch({});
+}
+
 // Only the party's host sets the game mode. A customised game takes its money and goal-box
 // health from the customise table's first row, and the network takes the lobby as its settings.
 TEST_F(GameAppSessionFlash, TheGameModeIsTheHostsAndCustomGamesTakeTheTablesValues)

@@ -54,8 +54,8 @@ bool fIsInactive(tGameAppSession*)
 // A scan for sessions, as the front end's search starts one.
 bool fBeginGameSearch(tGameAppSession*)
 {
-    tOZMNetwork* const network = fNetwork();
-    return network != nullptr && network->fScanSessions();
+    tGameApp* const app = tGameApp::fInstance();
+    return app != nullptr && app->fStartSessionSearch();
 }
 
 // The sessions the scan found, -1 for none.
