@@ -459,18 +459,25 @@ function(gav_unsanitized_only)
     set_property(GLOBAL APPEND PROPERTY GAV_UNSANITIZED_TARGETS ${ARGN})
 endfunction()
 
-# gav_add_ci_default_target(<name> PROGRAMS <test-program>...)
+# gav_add_ci_default_target(<name> [MATCHING <regex>] PROGRAMS <test-program>...)
 #   The target <name>: every library, program, tool and benchmark of the build, and of the test
-#   programs only those given. It is what CI builds without sanitizers, where it runs only the
-#   tests that the sanitizer build does not run too (scripts/test). Called last, from the
-#   top-level folder.
+#   programs only those given and those whose names match <regex> (the names scripts/test runs
+#   in this build, so that a new program of that family is never left unbuilt). It is what CI
+#   builds without sanitizers, where it runs only the tests that the sanitizer build does not run
+#   too (scripts/test). Called last, from the top-level folder.
 function(gav_add_ci_default_target name)
-    cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
+    cmake_parse_arguments(ARG "" "MATCHING" "PROGRAMS" ${ARGN})
     get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
     gav_built_targets(all ${PROJECT_SOURCE_DIR})
     set(targets "")
     foreach(target IN LISTS all)
-        if(target IN_LIST test_programs AND NOT target IN_LIST ARG_PROGRAMS)
+        set(wanted FALSE)
+        if(target IN_LIST ARG_PROGRAMS)
+            set(wanted TRUE)
+        elseif(ARG_MATCHING AND target MATCHES "${ARG_MATCHING}")
+            set(wanted TRUE)
+        endif()
+        if(target IN_LIST test_programs AND NOT wanted)
             continue()
         endif()
         list(APPEND targets ${target})
