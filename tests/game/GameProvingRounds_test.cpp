@@ -642,6 +642,41 @@ TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
     EXPECT_EQ(versus.mRun.mLines.back().mTick, box1.back().mTick);
 }
 
+// ---- The gate field ----
+
+// The versus field played as plain versus play (the level row "proving_gate"): no rounds run,
+// and the player's strategy camera looks at team 0's generator, which a generator's selection
+// then lets the RTS cursor hover (its wave manager holds no wave and it serves a unit type). The
+// hover gives the player the generator's wave menu (gui/scripts/radialmenus/headtohead_wavelaunch.nut),
+// which the generator sets up with the launchable waves of the player's wave lists of a type it
+// serves: the hero's devVersusSquad (soldiers: infantry, which the dev gate serves), once,
+// launchable while the player holds it unlocked (a new profile holds the hero's items of no token
+// cost unlocked). The menu is made once for the hover, before the level's first tick; nothing
+// launches a wave before a person picks it (the window test picks it), so the doors stay shut.
+tRun fGate(bool hashes = false)
+{
+    return fPlay("proving_gate", "Proving versus", {{"datatables/dev_hero.tabb", fHeroWithAWave()}}, hashes,
+                 {"WaveList"});
+}
+
+TEST(GameProvingRounds, ThePlayersGeneratorUnderTheCursorGivesItsWaveMenuWithTheHerosWave)
+{
+    const tRun gate = fGate(true);
+    ASSERT_EQ(gate.mExitCode, 0) << gate.mErrors;
+    EXPECT_TRUE(gate.mOutput.starts_with("won ")) << gate.mOutput;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: launchable wave of SOLDIER"}), 1)
+        << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: 1 waves"}), 1) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: purchasable"}), 0) << "no rounds";
+    EXPECT_LT(gate.mErrors.find("Wave menu: 1 waves"), gate.mErrors.find("Proving versus: tick 1 "));
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Versus round: "}), 0) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave launched from "}), 0) << gate.mErrors;
+    EXPECT_EQ(gate.fTick("gate doors 1"), -1) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Squirrel Error"}), 0) << gate.mErrors;
+    const tRun again = fGate(true);
+    fExpectAlike(gate, again);
+}
+
 // ---- The rewind field ----
 
 struct tRewindRun
