@@ -13,19 +13,21 @@
 // player's strategy camera looks at team 0's generator, which the RTS cursor then hovers, giving
 // the player the generator's wave menu with the waves of the hero's sheet it may send from it
 // (gui/scripts/radialmenus/headtohead_wavelaunch.nut says them on the log). The script then says
-// what the generator holds ("gate waves N") and the units out of it; the match is won at tick 600.
+// whether the generator's doors are open; the match is won once a wave sent from it is out (its
+// doors shut again after they opened), or at tick 1800.
 //@import gameflags.nut
 //@standard 0 OnProvingVersusCreate
 
 const cScriptLogGroup = 8
 const cLastTick = 5400
 const cWonAt = 20
-const cGateLastTick = 600
+const cGateLastTick = 1800
 
 gTick <- 0
 gLevel <- null
 gSaid <- {}
 gRounds <- true
+gGateOpened <- false
 
 function Say(text)
 {
@@ -158,9 +160,10 @@ function Step()
     }
     if (!gRounds)
     {
-        local gate = Named("versus_gen_0")
-        Watch("gate", "gate doors " + gate.Logic.OpenDoors)
-        if (gTick == cGateLastTick)
+        local doors = Named("versus_gen_0").Logic.OpenDoors
+        Watch("gate", "gate doors " + doors)
+        gGateOpened = gGateOpened || doors != 0
+        if (gTick == cGateLastTick || (gGateOpened && doors == 0))
         {
             Say("the match is won")
             gLevel.Logic.SetMatchWon()

@@ -141,7 +141,11 @@ class WaveLaunchMenu extends ::Gui.CanvasFrame
         return ::Math.QuantizeCircle(cHalfPi - angle, choices.len())
     }
 
-    function FadeIn() { Invisible = false }
+    function FadeIn()
+    {
+        Invisible = false
+        LogOutput(cScriptLogGroup, "Wave menu: open", false)
+    }
     function FadeOut() { Invisible = true }
     function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
     function HighlightByAngle(angle, magnitude)
