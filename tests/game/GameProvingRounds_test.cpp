@@ -5,7 +5,9 @@
 // player's hero waves, send them at the other team's toy box and pay the round bonus; the rewind
 // field, whose rewind point keeps the player's money and three per-level lists and gives them
 // back when the player rewinds to it; the launch field, whose wave-launch barrage puts its own
-// gate down and sends the hero's wave out of it, and whose aimed barrage nobody aims. Their scripts count the
+// gate down and sends the hero's wave out of it, and whose aimed barrage nobody aims; the gate
+// field (the versus field in plain versus play), whose player's generator the RTS cursor hovers,
+// giving the generator's wave menu with the hero's wave. Their scripts count the
 // frames from the level's creation (one a tick, 1/60 s in a fast run) and say what they see at the end of
 // each frame's timed callbacks. The values checked come from the sample tree's tables and the levels' files
 // (the jet's "AIRBORNE" row, its animations in units/jet/jet.anipk, the air space in

@@ -5,7 +5,8 @@
 // The choices stand round the ring from its top, clockwise; the stick's direction, or the
 // pointer's from the ring's centre, highlights the nearest, and SELECT picks it: a launchable
 // wave of a generator is launched from it (the level takes its price from the player), a
-// purchasable one bought. Each wave added, and each launch or purchase, says so on the log.
+// purchasable one bought. Each wave added, the menu's opening, and each launch or purchase say
+// so on the log. The player's own menu names lists, not waves: picking one does nothing here.
 //@export CanvasCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
@@ -69,8 +70,9 @@ class WaveLaunchMenu extends ::Gui.CanvasFrame
     }
     // (wave, unit id, count, locked, bought) from a generator; (list name, icon, locked, 0)
     // from the player's own menu.
-    function AddPurchasableWave(wave, label, count, locked, ...)
+    function AddPurchasableWave(wave, label, third, fourth, ...)
     {
+        local locked = typeof wave == "string" ? third : fourth
         Add(wave, label, true, locked == true || locked == 1)
     }
     function Add(wave, label, purchasable, locked)
