@@ -184,7 +184,12 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
     ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
     ASSERT_TRUE(level) << "the level never ran\n" << errors;
     ASSERT_TRUE(hovered) << "the pointer down the view's middle hovered no generator\n" << errors;
-    EXPECT_EQ(fLinesWith(errors, {"Wave menu: launchable wave of SOLDIER"}), 1) << errors;
+    // Made anew for each hover: once the sent wave is out, the idle generator is hovered again.
+    EXPECT_GE(fLinesWith(errors, {"Wave menu: launchable wave of SOLDIER"}), 1) << errors;
+    EXPECT_EQ(fLinesWith(errors, {"Wave menu: launchable wave of "}),
+              fLinesWith(errors, {"Wave menu: launchable wave of SOLDIER"}))
+        << "the hero's one wave only\n"
+        << errors;
     ASSERT_TRUE(opened) << "the click at " << width / 2 << "," << hoverY << " opened no menu\n" << errors;
     ASSERT_TRUE(launched) << "the second click launched nothing\n" << errors;
     EXPECT_EQ(
