@@ -5,7 +5,9 @@
 // player's hero waves, send them at the other team's toy box and pay the round bonus; the rewind
 // field, whose rewind point keeps the player's money and three per-level lists and gives them
 // back when the player rewinds to it; the launch field, whose wave-launch barrage puts its own
-// gate down and sends the hero's wave out of it, and whose aimed barrage nobody aims. Their scripts count the
+// gate down and sends the hero's wave out of it, and whose aimed barrage nobody aims; the gate
+// field (the versus field in plain versus play), whose player's generator the RTS cursor hovers,
+// giving the generator's wave menu with the hero's wave. Their scripts count the
 // frames from the level's creation (one a tick, 1/60 s in a fast run) and say what they see at the end of
 // each frame's timed callbacks. The values checked come from the sample tree's tables and the levels' files
 // (the jet's "AIRBORNE" row, its animations in units/jet/jet.anipk, the air space in
@@ -13,6 +15,7 @@
 // money; PROVING_RAIDER's row, the rewind field's waves) and from the rules of the objects.
 
 #include "GameTree.hpp"
+#include "HeroSheet.hpp"
 
 #include "support/ChildProcess.hpp"
 #include "tablec/TableCompiler.hpp"
@@ -343,40 +346,7 @@ struct tVersusRun
     }
 };
 
-// One offensive wave on a hero's sheet: its row name, its unit and how many of them (0.6 s apart).
-struct tHeroWave
-{
-    std::string mName;
-    std::string mUnit = "SOLDIER";
-    int mCount = 2;
-};
-
-// The sample hero with offensive waves on its sheet (the sample tree's hero has none: a wave
-// there shows among its items in the front end's display case): by default devVersusSquad, two
-// soldiers 0.6 s apart. Each wave is priced 100, and its health, damage and speed multipliers
-// grow by 0.5, 0.25 and 0.5 a round. The tables before them stay the sample's; the vehicles,
-// their upgrades and the requirements are empty.
-std::string fHeroWithWaves(const std::vector<tHeroWave>& waves)
-{
-    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "dev_hero.tab", std::ios::binary);
-    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    source += "[table w]\n"
-              "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n";
-    for (const tHeroWave& wave : waves)
-    {
-        source += wave.mName + " | Wave_" + wave.mName + " | | | 0 | 100 | 0 | | 0 | 0.5 | 0.25 | 0.5\n";
-    }
-    source += "[table v]\nrow | c0:s\n[table vu]\nrow | c0:s\n[table rq]\nrow | c0:s\n";
-    for (const tHeroWave& wave : waves)
-    {
-        source += "[table " + wave.mName + "]\nrow | c0:s | c1:n | c2:n | c3:n | c4:s\n" + wave.mUnit +
-                  " | | " + std::to_string(wave.mCount) + " | 0.6 | 0 |\n";
-    }
-    std::vector<Ekr::u8> image;
-    std::string error;
-    EXPECT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
-    return std::string(image.begin(), image.end());
-}
+using GameTests::fHeroWithWaves;
 
 std::string fHeroWithAWave()
 {
@@ -640,6 +610,41 @@ TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
     EXPECT_GT(box1[1].mTick, attacks[0].mFrame) << "hit by the waves sent";
     EXPECT_EQ(versus.mRun.mLines.back().mText, "the match is won");
     EXPECT_EQ(versus.mRun.mLines.back().mTick, box1.back().mTick);
+}
+
+// ---- The gate field ----
+
+// The versus field played as plain versus play (the level row "proving_gate"): no rounds run,
+// and the player's strategy camera looks at team 0's generator, which a generator's selection
+// then lets the RTS cursor hover (its wave manager holds no wave and it serves a unit type). The
+// hover gives the player the generator's wave menu (gui/scripts/radialmenus/headtohead_wavelaunch.nut),
+// which the generator sets up with the launchable waves of the player's wave lists of a type it
+// serves: the hero's devVersusSquad (soldiers: infantry, which the dev gate serves), once,
+// launchable while the player holds it unlocked (a new profile holds the hero's items of no token
+// cost unlocked). The menu is made once for the hover, before the level's first tick; nothing
+// launches a wave before a person picks it (the window test picks it), so the doors stay shut.
+tRun fGate(bool hashes = false)
+{
+    return fPlay("proving_gate", "Proving versus", {{"datatables/dev_hero.tabb", fHeroWithAWave()}}, hashes,
+                 {"WaveList"});
+}
+
+TEST(GameProvingRounds, ThePlayersGeneratorUnderTheCursorGivesItsWaveMenuWithTheHerosWave)
+{
+    const tRun gate = fGate(true);
+    ASSERT_EQ(gate.mExitCode, 0) << gate.mErrors;
+    EXPECT_TRUE(gate.mOutput.starts_with("won ")) << gate.mOutput;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: launchable wave of SOLDIER"}), 1)
+        << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: 1 waves"}), 1) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: purchasable"}), 0) << "no rounds";
+    EXPECT_LT(gate.mErrors.find("Wave menu: 1 waves"), gate.mErrors.find("Proving versus: tick 1 "));
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Versus round: "}), 0) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave launched from "}), 0) << gate.mErrors;
+    EXPECT_EQ(gate.fTick("gate doors 1"), -1) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Squirrel Error"}), 0) << gate.mErrors;
+    const tRun again = fGate(true);
+    fExpectAlike(gate, again);
 }
 
 // ---- The rewind field ----

@@ -313,6 +313,9 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     ASSERT_TRUE(takenOver) << "E over the hero at " << hero[0] << "," << hero[1] << " took nothing over\n"
                            << errors;
     EXPECT_EQ(fLinesWith(errors, {"Hero SAMPLE_HERO taken over by a player"}), 1) << errors;
+    // The unit menu's hot key that took it says what it took: the hero, no turret.
+    EXPECT_EQ(fLinesWith(errors, {"Hero taken over by a player; the player's money: "}), 1) << errors;
+    EXPECT_EQ(fLinesWith(errors, {"Turret taken over"}), 0) << errors;
     fExpectTheHoverPanel(away, hovered, width, height);
     ASSERT_TRUE(withinReach) << "W never walked the hero within reach\n" << errors;
 

@@ -9,16 +9,25 @@
 // of each frame's timed callbacks, "Proving versus: tick N" and, whenever the first player's
 // money or a toy box's hit points change, what they are. The match is won once team 0's waves
 // have brought team 1's toy box down to 20 hit points (or 90 s in).
+// Played as plain versus play (the level row "proving_gate", the gate field), no rounds run: the
+// player's strategy camera looks at team 0's generator, which the RTS cursor then hovers, giving
+// the player the generator's wave menu with the waves of the hero's sheet it may send from it
+// (gui/scripts/radialmenus/headtohead_wavelaunch.nut says them on the log). The script then says
+// whether the generator's doors are open; the match is won once a wave sent from it is out (its
+// doors shut again after they opened), or at tick 1800.
 //@import gameflags.nut
 //@standard 0 OnProvingVersusCreate
 
 const cScriptLogGroup = 8
 const cLastTick = 5400
 const cWonAt = 20
+const cGateLastTick = 1800
 
 gTick <- 0
 gLevel <- null
 gSaid <- {}
+gRounds <- true
+gGateOpened <- false
 
 function Say(text)
 {
@@ -67,7 +76,8 @@ class ProvingVersusLogic extends LevelLogic
         RegisterNamedObject(ground)
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
-        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        gRounds = ::GameApp.GameMode().IsRoundBased()
+        RegisterCameraPoint(level.FirstChildWithName(gRounds ? "proving_start_camera" : "versus_gate_camera"))
         foreach (team in [0, 1])
         {
             RegisterExitGenStart(VersusWaypoints("versus_exit_" + team))
@@ -147,6 +157,20 @@ function Step()
         local box = Named("versus_box_" + team)
         hp.push(box != null ? box.Logic.HitPoints : 0)
         Watch("box" + team, "box " + team + " hp " + hp[team])
+    }
+    if (!gRounds)
+    {
+        local doors = Named("versus_gen_0").Logic.OpenDoors
+        Watch("gate", "gate doors " + doors)
+        gGateOpened = gGateOpened || doors != 0
+        if (gTick == cGateLastTick || (gGateOpened && doors == 0))
+        {
+            Say("the match is won")
+            gLevel.Logic.SetMatchWon()
+            return
+        }
+        ::GameApp.AddTimedCallback(0.0, Step)
+        return
     }
     if (gTick == cLastTick || hp[1] <= cWonAt)
     {

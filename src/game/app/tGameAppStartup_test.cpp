@@ -271,7 +271,15 @@ protected:
     };
     void fWriteTheBarrageTree();
     void fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds);
-    void fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended);
+    // Who lists the barrage the player is given: the fixture's key handed to the controller, or
+    // the sample hero's first perk chosen in its configuration before the player's perk set-up.
+    enum class tListedBy
+    {
+        cFixtureKey,
+        cHerosPerk
+    };
+    void fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended,
+                              tListedBy listedBy = tListedBy::cFixtureKey);
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
     {
@@ -715,14 +723,14 @@ TEST_F(GameAppStartup, TheLeaderboardTablesLiveFromThePreloadsToShutdown)
         mFolder.fWrite(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     };
     fWriteTable("root/datatables/leaderboards.tabb", "[table Leaderboards]\n"
-                                                      "row | Group:s | RankingStatId:s\n"
-                                                      "Kills | Main | SESSION_STATS_KILLS\n"
-                                                      "Waves | Main | SESSION_STATS_WAVES\n"
-                                                      "Time | Other | SESSION_STATS_TOTAL_TIME\n");
+                                                     "row | Group:s | RankingStatId:s\n"
+                                                     "Kills | Main | SESSION_STATS_KILLS\n"
+                                                     "Waves | Main | SESSION_STATS_WAVES\n"
+                                                     "Time | Other | SESSION_STATS_TOTAL_TIME\n");
     fWriteTable("root/datatables/leaderboardgroups.tabb", "[table LeaderboardGroups]\n"
-                                                           "row | GroupTitleLocId:s\n"
-                                                           "Main | Lb_Main\n"
-                                                           "Other | Lb_Other\n");
+                                                          "row | GroupTitleLocId:s\n"
+                                                          "Main | Lb_Main\n"
+                                                          "Other | Lb_Other\n");
     // A hero's campaign level lists its boards: the screen finds them by hero and level.
     std::string levels = "[table FrontEnd]\nrow | Tags:s[]\nstart |\nfrontend |\n";
     for (const char* name : {"HeadToHead", "Offense", "Survival", "MiniGame", "Dev", "War"})
@@ -2148,8 +2156,10 @@ void GameAppStartup::fWriteTheBarrageTree()
 // A game on that tree: on the dev level the local player gets the table's barrage, which rolls
 // and begins at once from the units' generator put at the seed (its perk on), and runs until it
 // ends (its perk off); the shells it fired in their order.
-void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended)
+void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& shells, bool& ended,
+                                          tListedBy listedBy)
 {
+    const bool fixture = listedBy == tListedBy::cFixtureKey;
     ended = false;
     // Seeded before the level too: what the level schedules at its start (the build site's
     // player scan, whose jitter draws from this generator) then falls alike in every run.
@@ -2165,7 +2175,7 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
     ASSERT_TRUE(player != nullptr && level != nullptr && root != nullptr);
     // The launcher high over the origin, the zone 40 along +x.
     Ekr::tRefCounterPtr<Ekr::tEntity> guns(new Ekr::tEntity());
-    guns->fSetName(Ekr::tStringPtr("Guns"));
+    guns->fSetName(Ekr::tStringPtr(fixture ? "Guns" : "proving_gun"));
     guns->fMoveTo(Ekr::Math::tVec3f(0.0f, 30.0f, 0.0f));
     guns->fAttachAndSpawn(root);
     Ekr::tRefCounterPtr<Ekr::tEntity> zone(new Ekr::tEntity());
@@ -2175,12 +2185,32 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
     ASSERT_TRUE(level->fAddArtillerySpawnPoint(guns.fGetRawPtr()));
     ASSERT_TRUE(level->fAddArtilleryBarragePoint(zone.fGetRawPtr()));
 
+    tHeroConfigInfo* config = nullptr;
+    if (!fixture)
+    {
+        // The hero's first perk table lists its barrage; the front end's "setPerk" picks its row.
+        tHeroRecord& hero = player->fGetUserProfile()->fAddHeroRecord(Ekr::tStringPtr("DEV_HERO"));
+        hero.fConfig().fSetRow(0, Ekr::tStringPtr("DEV_HERO"));
+        config = &hero.fConfig();
+        config->fSetPerk(0, 0);
+        player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("DEV_HERO"));
+        player->fSetupPerks();
+    }
     tBarrageController& barrages = *player->fBarrageControllerPtr();
-    barrages.fAddBarrageKey(Ekr::tStringPtr("SHELLS"));
+    if (fixture)
+    {
+        barrages.fAddBarrageKey(Ekr::tStringPtr("SHELLS"));
+    }
     ASSERT_EQ(barrages.fBarrageCount(), 1u) << "made from the table";
     const tBarrage* const made = barrages.fBarrage(0).fNative();
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->mPerkEffects, (std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("RAGE")}));
+    EXPECT_EQ(made->mPerkEffects, fixture ? std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("RAGE")}
+                                          : std::vector<Ekr::tStringPtr>{});
+    if (!fixture)
+    {
+        EXPECT_EQ(barrages.fBarrageKeys(), std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("DEV_SHELLS")});
+        EXPECT_EQ(made->mName, Ekr::tStringPtr("Barrage_DevShells"));
+    }
     // Weak links: a shell that is gone reads null, and its entity may come back as the next one.
     std::vector<std::unique_ptr<Ekr::tEntityWeakPtr>> seen;
     const auto fScan = [&]
@@ -2191,7 +2221,8 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
             tProjectileLogic* shell = Ekr::fLogicCast<tProjectileLogic>(child->fLogic());
             // The level's turret shoots too, from the ground: the shells start high.
             if (shell != nullptr && child->fGetPosition().y > 15.0f &&
-                std::none_of(seen.begin(), seen.end(), [&](const auto& link) { return link->fGetEntity() == child; }))
+                std::none_of(seen.begin(), seen.end(),
+                             [&](const auto& link) { return link->fGetEntity() == child; }))
             {
                 seen.push_back(std::make_unique<Ekr::tEntityWeakPtr>(child));
                 shells.push_back({child->fGetPosition(), shell->fVelocity()});
@@ -2203,7 +2234,7 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
     tUnitLogic::fRandom().fSetState(seed);
     barrages.fGiveInstantBarrage(Ekr::tStringPtr(), false);
     EXPECT_EQ(barrages.fState(), tBarrageController::cActive);
-    EXPECT_TRUE(player->fPerkManager().fHasPerk(rage)) << "the barrage's perk is on while it runs";
+    EXPECT_EQ(player->fPerkManager().fHasPerk(rage), fixture) << "the barrage's perk is on while it runs";
     fScan();
     EXPECT_EQ(shells.size(), 1u) << "the launch fires the first step";
     for (Ekr::u32 frame = 0; frame < 600 && barrages.fState() != tBarrageController::cIdle; ++frame)
@@ -2213,6 +2244,13 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
     }
     ended = barrages.fState() == tBarrageController::cIdle && barrages.fCurrent().fNative() == nullptr;
     EXPECT_FALSE(player->fPerkManager().fHasPerk(rage)) << "and off once it ended";
+    if (config != nullptr)
+    {
+        // The set-up of a configuration without a chosen perk lists no barrage.
+        config->fSetPerk(0, tHeroConfigInfo::cEmptySlot);
+        player->fSetupPerks();
+        EXPECT_EQ(player->fBarrageControllerPtr()->fBarrageCount(), 0u);
+    }
     app.fShutdown();
 }
 // A gamepad player on the dev level, playing the sample hero (its loadout's first turret costs
@@ -2333,8 +2371,9 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     const Ekr::tEntity* const spawn = root->fFirstChildWithName(Ekr::tStringPtr("dev_hero_spawn"), false);
     ASSERT_NE(spawn, nullptr);
     EXPECT_NEAR((heroUnit->fGetPosition() - spawn->fGetPosition()).fLength(), 0.0f, 1e-4f);
-    const tHeroBot* const heroBot =
-        player->fPlayerBot()->fHeroBot() != nullptr ? tHeroBot::fFromEntity(player->fPlayerBot()->fHeroBot()) : nullptr;
+    const tHeroBot* const heroBot = player->fPlayerBot()->fHeroBot() != nullptr
+                                        ? tHeroBot::fFromEntity(player->fPlayerBot()->fHeroBot())
+                                        : nullptr;
     ASSERT_NE(heroBot, nullptr);
     EXPECT_EQ(heroBot->fHero(), heroUnit);
     player->fOnEnterGameplay();
@@ -2601,6 +2640,26 @@ TEST_F(GameAppStartup, ATableArtilleryBarrageFromOneSeedFiresTheSameShells)
                     second.mStart.z == first.mStart.z);
         EXPECT_TRUE(second.mVelocity.x == first.mVelocity.x && second.mVelocity.y == first.mVelocity.y &&
                     second.mVelocity.z == first.mVelocity.z);
+    }
+}
+
+// The sample tree as it ships: the sample hero's first perk table lists its barrage, DEV_SHELLS
+// of datatables/barrages.tab (an artillery barrage of three PROVING_SHELL rounds, 0.5 s apart,
+// from the point named "proving_gun"); once the player's configuration picks that row, the
+// player's perk set-up makes it from the table, and given it fires its three shells down towards
+// the zone of the player's team and ends.
+TEST_F(GameAppStartup, TheSampleHerosFirstPerkIsItsTableBarrageWhichShellsTheZone)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    std::vector<tShell> shells;
+    bool ended = false;
+    ASSERT_NO_FATAL_FAILURE(fFireTheTableBarrage(1, shells, ended, tListedBy::cHerosPerk));
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(shells.size(), 3u);
+    for (const tShell& shell : shells)
+    {
+        EXPECT_GT(shell.mVelocity.x, 0.0f) << "towards the zone";
+        EXPECT_LT(shell.mVelocity.y, 0.0f) << "down from the launcher";
     }
 }
 
@@ -2886,8 +2945,9 @@ TEST_F(GameAppStartup, TheSampleJetFliesItsPathsTurnsForTheGoalAndCrashesAlikeIn
         ASSERT_NO_FATAL_FAILURE(fFlyTheSampleJet(fRoot(), run));
     }
     EXPECT_GT(runs[0].mCrashFrame, runs[0].mGoalFrame);
-    EXPECT_TRUE(runs[0] == runs[1]) << "frames " << runs[0].mAlternativeFrame << "/" << runs[1].mAlternativeFrame
-                                    << ", " << runs[0].mCrashFrame << "/" << runs[1].mCrashFrame;
+    EXPECT_TRUE(runs[0] == runs[1]) << "frames " << runs[0].mAlternativeFrame << "/"
+                                    << runs[1].mAlternativeFrame << ", " << runs[0].mCrashFrame << "/"
+                                    << runs[1].mCrashFrame;
 }
 
 // The sample helicopter (units/helicopter; its flight body in the "HELICOPTER" table) of the
@@ -2909,8 +2969,8 @@ TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
     ASSERT_NE(level, nullptr);
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
     tUnitLogic::fRandom().fSetState(7);
-    tHoverLogic* const helicopter = fSpawnSampleFlyer<tHoverLogic>(*level, "units\\helicopter\\helicopter.ekrb",
-                                                                   {-14.0f, 6.0f, -16.0f}, kept);
+    tHoverLogic* const helicopter = fSpawnSampleFlyer<tHoverLogic>(
+        *level, "units\\helicopter\\helicopter.ekrb", {-14.0f, 6.0f, -16.0f}, kept);
     ASSERT_NE(helicopter, nullptr) << "the scene's script made its entity a helicopter";
     Ekr::tEntity* const entity = helicopter->fOwnerEntity();
     const Ekr::tRefCounterPtr<Ekr::tEntity> held(entity);
@@ -2921,7 +2981,8 @@ TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
     helicopter->fSetTeam(1);
     helicopter->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_heli"));
     ASSERT_NE(helicopter->fUnitPath()->fPathStart(), nullptr);
-    EXPECT_LE(std::fabs(helicopter->fUnitPath()->fLaneOffset().y), 0.5f) << "a lane the hold keeps within 1.2";
+    EXPECT_LE(std::fabs(helicopter->fUnitPath()->fLaneOffset().y), 0.5f)
+        << "a lane the hold keeps within 1.2";
     // 3 m/s at its cruise share: 12 along the first leg takes 4 s; 30 s at the most.
     Ekr::f32 progress = -16.0f;
     for (Ekr::u32 frame = 0; frame < 1800 && progress < -4.0f; ++frame)
@@ -2936,8 +2997,8 @@ TEST_F(GameAppStartup, TheSampleHelicopterHoldsItsHeightAlongItsRoadAndLands)
     ASSERT_GE(progress, -4.0f) << "along its road";
     // The rest of the road until it stops (within the path's 2 of the end), 30 s at the most;
     // then 5 s in which it stays where it came down.
-    for (Ekr::u32 frame = 0; frame < 1800 && helicopter->fUnitPath()->fPathMode() != tUnitPath::PATH_MODE_STOP;
-         ++frame)
+    for (Ekr::u32 frame = 0;
+         frame < 1800 && helicopter->fUnitPath()->fPathMode() != tUnitPath::PATH_MODE_STOP; ++frame)
     {
         app.fStep(1.0f / 60.0f);
         ASSERT_NE(entity->fSceneGraph(), nullptr) << "at frame " << frame;

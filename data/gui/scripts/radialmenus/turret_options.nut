@@ -129,7 +129,7 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
     function Done(done, what)
     {
         if (done)
-            LogOutput(cScriptLogGroup, "Turret " + what + " by a player; the player's money: " + player.Money(), false)
+            LogOutput(cScriptLogGroup, (unit != null && unit instanceof ::UserControllableCharacterLogic ? "Hero " : "Turret ") + what + " by a player; the player's money: " + player.Money(), false)
         return done
     }
 }
