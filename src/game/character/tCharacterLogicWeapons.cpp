@@ -101,7 +101,7 @@ void tCharacterLogic::fStopFiring()
 
 void tCharacterLogic::fQueueWeaponAction(const tWeaponActionRecord& record)
 {
-    tStateEventSyncComponent* const events = fStateEvents();
+    tStateEventSyncComponent* const events = fStateEventQueue();
     auto* const bankSync = dynamic_cast<tNetWeaponBankSync*>(events);
     if (bankSync == nullptr)
     {

@@ -140,7 +140,7 @@ void tTurretLogic::fOnSpawn()
         {
             level->fRegisterControllableUnit(owner);
         }
-        if (!mOnVehicle && fStateEvents() == nullptr)
+        if (!mOnVehicle && fStateEventQueue() == nullptr)
         {
             tTurretServices::fGet().fJoinOnlineTree(*this);
         }
@@ -843,7 +843,7 @@ bool tTurretLogic::fAICanAct() const
     {
         return fFirstUserIsLocal();
     }
-    const tStateEventSyncComponent* events = fStateEvents();
+    const tStateEventSyncComponent* events = fStateEventQueue();
     return events == nullptr || events->fIsAuthority();
 }
 

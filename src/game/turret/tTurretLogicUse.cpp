@@ -419,7 +419,7 @@ void tTurretLogic::fSetOverchargeEffect(bool on)
         return;
     }
     // The other machines hear of the change through the unit's replicated state.
-    if (tStateEventSyncComponent* events = fStateEvents())
+    if (tStateEventSyncComponent* events = fStateEventQueue())
     {
         events->fQueueRecord(tNetSyncComponent::cRecordOvercharge,
                              on ? tNetSyncComponent::cFlagOn : tNetSyncComponent::cFlagOff);

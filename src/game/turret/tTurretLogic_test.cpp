@@ -883,7 +883,7 @@ TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
     fStart(idle);
     fProcess(idle, 0.2f, 0.1f);
     EXPECT_FALSE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
-    mTurret->fStateEvents()->fSetAuthority(true);
+    mTurret->fStateEventQueue()->fSetAuthority(true);
     fProcess(idle, 0.1f, 0.1f);
     EXPECT_TRUE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
     // Under a player's control the first user's machine acts: a user of another machine does not.
@@ -1193,7 +1193,7 @@ TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
     const tWeaponPtr onTruck(new tWeapon(*mWeaponDesc, params));
     // The first update, as the authority, aims at nothing; then the copy gets the mark.
     onCopy->fUpdate(0.1f);
-    mobile->fStateEvents()->fSetAuthority(false);
+    mobile->fStateEventQueue()->fSetAuthority(false);
     onCopy->fSetAITargetOverride(mark.fGetRawPtr());
     onTruck->fSetAITargetOverride(mark.fGetRawPtr());
     onCopy->fUpdate(0.1f);
@@ -1201,7 +1201,7 @@ TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
     EXPECT_EQ(onCopy->fAimDistance(), 1e10f);
     EXPECT_EQ(onCopy->fAimDirection(), tVec3f(0.0f, 0.0f, 1.0f));
     EXPECT_NEAR(onTruck->fAimDistance(), 30.0f, 1e-4f);
-    mobile->fStateEvents()->fSetAuthority(true);
+    mobile->fStateEventQueue()->fSetAuthority(true);
     onCopy->fUpdate(0.1f);
     EXPECT_NEAR(onCopy->fAimDistance(), 30.0f, 1e-4f);
     EXPECT_NEAR(onCopy->fAimDirection().z, 1.0f, 1e-6f);
@@ -2126,7 +2126,7 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     EXPECT_EQ(ids, std::vector<Ekr::u16>({0, 1, 2, 3, 4, 5}));
     // Attached, the children are the turret's hit points, state events, use lock and step.
     EXPECT_EQ(turret->fLinkedHitPointComponent(), tree->fDamage());
-    EXPECT_EQ(turret->fStateEvents(), tree->fWeaponBank());
+    EXPECT_EQ(turret->fStateEventQueue(), tree->fWeaponBank());
     EXPECT_EQ(turret->fUseLock(), tree->fUseLock());
     EXPECT_EQ(turret->fRotationStepSync(), tree->fRotation());
     EXPECT_EQ(tree->fFindChild(3), tree->fUseLock());
@@ -2271,11 +2271,11 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         const auto* vehicle = static_cast<const tNetVehicleSync*>(machine.mTrees[0]);
         const tUnitLogic* truck = tUnitLogic::fFromEntity(machine.mUnits[0].fGetRawPtr());
         EXPECT_EQ(truck->fLinkedHitPointComponent(), vehicle->fDamage());
-        EXPECT_EQ(truck->fStateEvents(), vehicle->fWeaponBank());
+        EXPECT_EQ(truck->fStateEventQueue(), vehicle->fWeaponBank());
         EXPECT_EQ(truck->fUseLock(), vehicle->fUseLock());
         EXPECT_EQ(tVehicleLogic::fFromEntity(machine.mUnits[0].fGetRawPtr())->fNetSync(), vehicle);
         const auto* hero = static_cast<const tNetHeroSync*>(machine.mTrees[2]);
-        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEvents(), hero->fWeaponBank());
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEventQueue(), hero->fWeaponBank());
         const auto* spawned = static_cast<const tNetSpawnedUnitSync*>(machine.mTrees[3]);
         EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[3].fGetRawPtr())->fLinkedHitPointComponent(),
                   spawned->fDamage());
@@ -2349,7 +2349,7 @@ TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
     };
     tTurretLogic* standing = fTurret("GUN");
     ASSERT_EQ(joined, std::vector<tTurretLogic*>({standing}));
-    EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());
+    EXPECT_EQ(standing->fStateEventQueue(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());
     // A turret that already has its tree (its state events) and one on a vehicle join none.
     tTurretLogic* prepared = new tTurretLogic();
     prepared->fSetStateEvents(

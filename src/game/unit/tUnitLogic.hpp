@@ -440,7 +440,7 @@ public:
     {
         mStateEvents = component;
     }
-    tStateEventSyncComponent* fStateEvents() const noexcept { return mStateEvents.fGetRawPtr(); }
+    tStateEventSyncComponent* fStateEventQueue() const noexcept { return mStateEvents.fGetRawPtr(); }
     // In a networked game: which player holds the unit (null without a lock or holder), and
     // the replicated facing step.
     void fSetUseLock(tNetUseLockSync* lock) { mUseLock = lock; }
