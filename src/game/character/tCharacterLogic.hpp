@@ -186,7 +186,7 @@ public:
     // Key frames of kinds 7, 11 and 12; true when the event counts as handled.
     bool fHandleFireKeyFrame(Ekr::u32 kind, const Ekr::tStringPtr& tag);
     // Queues the record for the peers when the unit replicates its state events.
-    void fQueueWeaponAction(const tWeaponActionRecord& record);
+    void fSendWeaponAction(const tWeaponActionRecord& record);
     const std::vector<tWeaponActionRecord>& fWeaponActionRecords() const noexcept { return mActionRecords; }
     Ekr::u8 fCurrentBank() const noexcept { return mCurrentBank; }
 

@@ -99,7 +99,7 @@ void tCharacterLogic::fStopFiring()
     }
 }
 
-void tCharacterLogic::fQueueWeaponAction(const tWeaponActionRecord& record)
+void tCharacterLogic::fSendWeaponAction(const tWeaponActionRecord& record)
 {
     tStateEventSyncComponent* const events = fStateEventQueue();
     auto* const bankSync = dynamic_cast<tNetWeaponBankSync*>(events);
@@ -170,12 +170,12 @@ bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 1;
         record.mTarget = target->fNetId();
-        fQueueWeaponAction(record);
+        fSendWeaponAction(record);
         weapon.fEndFire();
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 2;
         record.mTarget = -1;
-        fQueueWeaponAction(record);
+        fSendWeaponAction(record);
         return true;
     }
     if (weapon.fOwnerIsPlayerControlled() || target == nullptr)
@@ -196,7 +196,7 @@ bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 2;
     }
-    fQueueWeaponAction(record);
+    fSendWeaponAction(record);
     return false;
 }
 

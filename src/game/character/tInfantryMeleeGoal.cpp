@@ -41,7 +41,7 @@ void tInfantryMeleeGoal::fOnActivate()
             tCharacterLogic::tWeaponActionRecord record;
             record.mRecordType = 2;
             record.mBank = mCharacter->fCurrentBank();
-            mCharacter->fQueueWeaponAction(record);
+            mCharacter->fSendWeaponAction(record);
         }
     }
     if (mCharacter->fControllingPlayer() >= 0)
