@@ -204,7 +204,7 @@ BakerUnlock | Baker | true
 
     profile.fAddTokens(10);
     const Ekr::u32 recounts = player->fHeroHost().mToySetRecounts;
-    ASSERT_TRUE(player->fStoreCustomer().fPurchaseOfferById(tStringPtr("BakerOffer")));
+    ASSERT_TRUE(player->fStoreCustomer().fPurchaseStoreOfferByID(tStringPtr("BakerOffer")));
     EXPECT_FALSE(profile.fHeroRecord(tStringPtr("Baker"))->fIsLocked());
     ASSERT_NE(baker(), nullptr);
     EXPECT_EQ(baker()->fOffer(), nullptr) << "an unlocked hero is offered no more";

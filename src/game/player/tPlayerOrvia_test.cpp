@@ -291,7 +291,7 @@ TEST_F(PlayerOrvia, APurchaseCompletesItsActionsAndPostsTheOffer)
     fRewards().mActions = {fAction("buy_box", false, 15)};
     mPlayer->fHeroHost().fEvents().fClear();
 
-    ASSERT_TRUE(mPlayer->fStoreCustomer().fPurchaseOfferById(Ekr::tStringPtr("Box")));
+    ASSERT_TRUE(mPlayer->fStoreCustomer().fPurchaseStoreOfferByID(Ekr::tStringPtr("Box")));
     EXPECT_EQ(profile.fTokens(), 0u);
     EXPECT_EQ(mHost.mNotes, std::vector<std::string>{"Orvia_ActionComplete|Action buy_box|15"});
     EXPECT_EQ(fCompleted(), std::vector<std::string>{"buy_box"});

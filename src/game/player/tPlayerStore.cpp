@@ -93,14 +93,14 @@ void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
     }
 }
 
-bool tPlayerStore::fPurchaseOffer(s32 collection, s32 index)
+bool tPlayerStore::fPurchaseStoreOffer(s32 collection, s32 index)
 {
     const tStoreOfferCollection* const found = mStore->fOfferCollection(collection);
     const tStoreOffer* const offer = found != nullptr ? found->fOffer(index) : nullptr;
-    return offer != nullptr && fPurchaseOfferById(offer->fRowName());
+    return offer != nullptr && fPurchaseStoreOfferByID(offer->fRowName());
 }
 
-bool tPlayerStore::fPurchaseOfferById(const tStringPtr& rowName)
+bool tPlayerStore::fPurchaseStoreOfferByID(const tStringPtr& rowName)
 {
     return mStore->fPurchase(rowName);
 }

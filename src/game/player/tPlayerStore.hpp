@@ -41,9 +41,9 @@ public:
     void fLoadTables(const Ekr::tResourcePtr& file);
     // The offer at the index of the collection at the index, bought by its row name; false
     // without collection or offer.
-    bool fPurchaseOffer(Ekr::s32 collection, Ekr::s32 index);
+    bool fPurchaseStoreOffer(Ekr::s32 collection, Ekr::s32 index);
     // The store's purchase rules: false when refused.
-    bool fPurchaseOfferById(const Ekr::tStringPtr& rowName);
+    bool fPurchaseStoreOfferByID(const Ekr::tStringPtr& rowName);
     // The rewards of the last blind box opened through the store, in grant order: its specific
     // rewards, then its draw.
     const tBlindBoxRewardList& fOpenedBoxRewards() const noexcept { return mOpenedBoxRewards; }

@@ -346,11 +346,11 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind(
             "purchaseStoreOffer",
             +[](tPlayer& p, s32 collection, s32 index) -> s32
-            { return p.fStoreCustomer().fPurchaseOffer(collection, index) ? 1 : 0; }))
+            { return p.fStoreCustomer().fPurchaseStoreOffer(collection, index) ? 1 : 0; }))
         .fAddFunction(fBind(
             "purchaseStoreOfferByID",
             +[](tPlayer& p, tStringPtr key) -> s32
-            { return p.fStoreCustomer().fPurchaseOfferById(key) ? 1 : 0; }))
+            { return p.fStoreCustomer().fPurchaseStoreOfferByID(key) ? 1 : 0; }))
         .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
         .fAddFunction(fNothing("showEmptyStoreMessage"))
         .fAddFunction(fBind(
