@@ -287,7 +287,7 @@ TEST_F(PlayerOrvia, APurchaseCompletesItsActionsAndPostsTheOffer)
     tUserProfile& profile = *mPlayer->fGetUserProfile();
     profile.fAddHeroRecord(Ekr::tStringPtr("USA"));
     profile.fAddTokens(10);
-    mPlayer->fStoreCustomer().fLoadTables(file);
+    mPlayer->fStoreCustomer().fLoadStoreTables(file);
     fRewards().mActions = {fAction("buy_box", false, 15)};
     mPlayer->fHeroHost().fEvents().fClear();
 

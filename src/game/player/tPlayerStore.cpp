@@ -83,7 +83,7 @@ void tPlayerStore::fOnClanNameEntered(Client::tRequestBase* request)
     mPlayer.fOnClanOperationComplete(reply);
 }
 
-void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
+void tPlayerStore::fLoadStoreTables(const Ekr::tResourcePtr& file)
 {
     if (file)
     {

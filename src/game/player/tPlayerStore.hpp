@@ -38,7 +38,7 @@ public:
     tPlayerContentUpdate& fContentUpdate() noexcept { return mContentUpdate; }
     // The five tables of the store file handed to the store; a file not loaded is loaded and
     // waited for first. Nothing for a null file.
-    void fLoadTables(const Ekr::tResourcePtr& file);
+    void fLoadStoreTables(const Ekr::tResourcePtr& file);
     // The offer at the index of the collection at the index, bought by its row name; false
     // without collection or offer.
     bool fPurchaseStoreOffer(Ekr::s32 collection, Ekr::s32 index);

@@ -93,7 +93,7 @@ protected:
         const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
         player->fGetUserProfile()->fAddTokens(static_cast<Ekr::s32>(tokens));
         player->fGetUserProfile()->fUpdateSilverTokens();
-        player->fStoreCustomer().fLoadTables(mFile);
+        player->fStoreCustomer().fLoadStoreTables(mFile);
         return player;
     }
 
@@ -413,7 +413,7 @@ protected:
         mPlayer = tPlayerPtr(new tPlayer(mUser));
         ASSERT_EQ(mPlayer->fWebClient(), mClient.fGetRawPtr());
         mPlayer->fGetUserProfile()->fAddTokens(100);
-        mPlayer->fStoreCustomer().fLoadTables(mFile);
+        mPlayer->fStoreCustomer().fLoadStoreTables(mFile);
         ASSERT_TRUE(fFramesUntilIdle());
     }
     void TearDown() override
