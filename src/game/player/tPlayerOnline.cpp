@@ -88,7 +88,7 @@ bool tPlayer::fMatchActionId(const avuservices::OrviaAction& action, std::string
 
 tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
 {
-    mLoginSlot.fBind<&tPlayerOnline::fOnLogin>(this);
+    mLoginSlot.fBind<&tPlayerOnline::fOnOnlineSessionChanged>(this);
     mSearchSlot.fBind<&tPlayerOnline::fOnSearch>(this);
     mProfilesSlot.fBind<&tPlayerOnline::fOnProfilesChanged>(this);
     mActionsSlot.fBind<&tPlayerOnline::fOnActionsChanged>(this);
@@ -391,7 +391,7 @@ Ekr::tStringPtr tPlayerOnline::fAddressOf(const Online::tSearchResult& result)
     return {};
 }
 
-void tPlayerOnline::fOnLogin(Online::tOnlineServices* services)
+void tPlayerOnline::fOnOnlineSessionChanged(Online::tOnlineServices* services)
 {
     if (services != mServices.fGetRawPtr())
     {

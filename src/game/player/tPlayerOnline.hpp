@@ -156,7 +156,7 @@ private:
 
     void fOnActionsChanged(Online::tOrviaRewards* rewards);
     void fOnRewardsChanged(Online::tOrviaRewards* rewards);
-    void fOnLogin(Online::tOnlineServices* services);
+    void fOnOnlineSessionChanged(Online::tOnlineServices* services);
     void fOnSearch(const Online::tSearchResult* result);
     void fOnProfilesChanged(Online::tProfileCache* cache);
 
