@@ -91,8 +91,8 @@ tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
     mLoginSlot.fBind<&tPlayerOnline::fOnOnlineSessionChanged>(this);
     mSearchSlot.fBind<&tPlayerOnline::fOnSearch>(this);
     mProfilesSlot.fBind<&tPlayerOnline::fOnProfilesChanged>(this);
-    mActionsSlot.fBind<&tPlayerOnline::fOnActionsChanged>(this);
-    mRewardsSlot.fBind<&tPlayerOnline::fOnRewardsChanged>(this);
+    mActionsSlot.fBind<&tPlayerOnline::fOnOrviaActionsReceived>(this);
+    mRewardsSlot.fBind<&tPlayerOnline::fOnOrviaRewardsReceived>(this);
     mPlayer.fHeroHost().fEvents().fSetWalletSink(this);
     mPlayer.fHeroHost().fEvents().fSetFeedSink(this);
 }
@@ -443,7 +443,7 @@ void tPlayerOnline::fOnProfilesChanged(Online::tProfileCache* cache)
 
 // Platform actions and rewards ------------------------------------------------------------------
 
-void tPlayerOnline::fOnActionsChanged(Online::tOrviaRewards* rewards)
+void tPlayerOnline::fOnOrviaActionsReceived(Online::tOrviaRewards* rewards)
 {
     if (rewards == mRewards.fGetRawPtr())
     {
@@ -451,7 +451,7 @@ void tPlayerOnline::fOnActionsChanged(Online::tOrviaRewards* rewards)
     }
 }
 
-void tPlayerOnline::fOnRewardsChanged(Online::tOrviaRewards* rewards)
+void tPlayerOnline::fOnOrviaRewardsReceived(Online::tOrviaRewards* rewards)
 {
     if (rewards == mRewards.fGetRawPtr())
     {

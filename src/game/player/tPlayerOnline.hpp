@@ -154,8 +154,8 @@ private:
     void fPostToWall(const std::string& messageKey, const std::string& subtype,
                      const std::vector<tProfileEventLog::tFeedValue>& values) override;
 
-    void fOnActionsChanged(Online::tOrviaRewards* rewards);
-    void fOnRewardsChanged(Online::tOrviaRewards* rewards);
+    void fOnOrviaActionsReceived(Online::tOrviaRewards* rewards);
+    void fOnOrviaRewardsReceived(Online::tOrviaRewards* rewards);
     void fOnOnlineSessionChanged(Online::tOnlineServices* services);
     void fOnSearch(const Online::tSearchResult* result);
     void fOnProfilesChanged(Online::tProfileCache* cache);
