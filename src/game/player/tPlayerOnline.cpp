@@ -610,7 +610,7 @@ Ekr::u32 tPlayerOnline::fHandleOrviaAction(const Ekr::tStringPtr& item)
 
 // Telemetry ---------------------------------------------------------------------------------------
 
-void tPlayerOnline::fMessageShown(const Ekr::tStringPtr& key)
+void tPlayerOnline::fPushMessageShownEvent(const Ekr::tStringPtr& key)
 {
     if (mTelemetry)
     {
@@ -618,7 +618,7 @@ void tPlayerOnline::fMessageShown(const Ekr::tStringPtr& key)
     }
 }
 
-void tPlayerOnline::fMessageAction(const Ekr::tStringPtr& key)
+void tPlayerOnline::fPushMessageActionEvent(const Ekr::tStringPtr& key)
 {
     if (mTelemetry)
     {

@@ -126,8 +126,8 @@ public:
     // answer.
     Ekr::u32 fHandleOrviaAction(const Ekr::tStringPtr& item);
     // UI "pushMessageShownEvent" and "pushMessageActionEvent".
-    void fMessageShown(const Ekr::tStringPtr& key);
-    void fMessageAction(const Ekr::tStringPtr& key);
+    void fPushMessageShownEvent(const Ekr::tStringPtr& key);
+    void fPushMessageActionEvent(const Ekr::tStringPtr& key);
     // A finished match's result, for the telemetry.
     void fReportGameResult(const Online::tGameResultRecord& record);
 

@@ -278,9 +278,11 @@ void fAddMembers(Ekr::tDataStoreClass& player)
             "handleOrviaAction", +[](tPlayer& p, tStringPtr action)
                                  { return static_cast<s32>(p.fOnline().fHandleOrviaAction(action)); }))
         .fAddFunction(fBind(
-            "pushMessageShownEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageShown(key); }))
+            "pushMessageShownEvent",
+            +[](tPlayer& p, tStringPtr key) { p.fOnline().fPushMessageShownEvent(key); }))
         .fAddFunction(fBind(
-            "pushMessageActionEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageAction(key); }));
+            "pushMessageActionEvent",
+            +[](tPlayer& p, tStringPtr key) { p.fOnline().fPushMessageActionEvent(key); }));
 
     // The level's scores from the session statistics and the stored results.
     player.fAddFunction(fStat("defenseScore", "SESSION_STATS_DEFENSE_SUB_SCORE"))
@@ -362,7 +364,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
             {
                 const tPlayerStore::tShownBoxReward* const reward =
                     index >= 0 ? p.fStoreCustomer().fBlindBoxReward(static_cast<Ekr::u32>(index)) : nullptr;
-                return fObject(const_cast<tPlayerStore::tShownBoxReward*>(reward), tPlayerStore::cBlindBoxRewardClass);
+                return fObject(const_cast<tPlayerStore::tShownBoxReward*>(reward),
+                               tPlayerStore::cBlindBoxRewardClass);
             }))
         .fAddFunction(fBind(
             "clearBlindBoxRewards", +[](tPlayer& p) { p.fStoreCustomer().fClearBlindBoxRewards(); }))
