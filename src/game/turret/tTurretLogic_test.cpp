@@ -2275,7 +2275,8 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         EXPECT_EQ(truck->fUseLock(), vehicle->fUseLock());
         EXPECT_EQ(tVehicleLogic::fFromEntity(machine.mUnits[0].fGetRawPtr())->fNetSync(), vehicle);
         const auto* hero = static_cast<const tNetHeroSync*>(machine.mTrees[2]);
-        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEventQueue(), hero->fWeaponBank());
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEventQueue(),
+                  hero->fWeaponBank());
         const auto* spawned = static_cast<const tNetSpawnedUnitSync*>(machine.mTrees[3]);
         EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[3].fGetRawPtr())->fLinkedHitPointComponent(),
                   spawned->fDamage());
