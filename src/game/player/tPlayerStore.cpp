@@ -29,7 +29,7 @@ tStore* tPlayer::fStore() const noexcept
 void tPlayer::fStartContentPackageUpdate()
 {
     ++mContentUpdates;
-    mStore->fContentUpdate().fRequest();
+    mStore->fContentUpdate().fRequestContentUpdate();
 }
 
 tPlayerStore::tPlayerStore(tPlayer& player)

@@ -387,7 +387,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
     player
         .fAddFunction(fBind(
             "contentUpdateState",
-            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fState()); }))
+            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fContentUpdateState()); }))
         .fAddFunction(fBind(
             "contentUpdatePercentComplete",
             +[](tPlayer& p) { return p.fStoreCustomer().fContentUpdate().fPercentComplete(); }))
@@ -400,7 +400,7 @@ void fAddMembers(Ekr::tDataStoreClass& player)
             "cancelUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fCancel(); }))
         .fAddFunction(fBind(
             "confirmUpdateContent",
-            +[](tPlayer& p, bool confirm) { p.fStoreCustomer().fContentUpdate().fConfirm(confirm); }));
+            +[](tPlayer& p, bool confirm) { p.fStoreCustomer().fContentUpdate().fConfirmContentUpdate(confirm); }));
 
     // The profile.
     player
