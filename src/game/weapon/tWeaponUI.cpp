@@ -231,16 +231,13 @@ void tWeaponUI::fShowShellCam(bool on, tEntity* shell, tPlayer* player)
         fFadeOutControls(1);
         fSetScreenEffect(cScreenEffectNormal);
     }
-    fCall("ShowShellCamOverlay",
-          std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player), on,
-          fEntityScriptObject(shell), player);
+    fShowShellCamOverlay(on, shell, player);
 }
 
 void tWeaponUI::fLeaveShellCamView(tEntity* shell, tPlayer* player)
 {
     fFadeOutControls(1);
-    fCall("ShowShellCamOverlay", "0, " + fEntityText(shell) + ", " + fPlayerText(player), false,
-          fEntityScriptObject(shell), player);
+    fShowShellCamOverlay(false, shell, player);
 }
 
 void tWeaponUI::fSetScreenEffect(s32 effect)
@@ -458,6 +455,13 @@ void tWeaponUI::fShowHideReticle(s32 show)
 void tWeaponUI::fClearTargets()
 {
     fCall("ClearTargets", std::string());
+}
+
+void tWeaponUI::fShowShellCamOverlay(bool on, tEntity* shell, tPlayer* player)
+{
+    fCall("ShowShellCamOverlay",
+          std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player), on,
+          fEntityScriptObject(shell), player);
 }
 
 void tWeaponUI::fShowControls(s32 value)

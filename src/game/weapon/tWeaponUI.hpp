@@ -107,6 +107,8 @@ public:
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
+    // "ShowShellCamOverlay"(on, shell, player).
+    void fShowShellCamOverlay(bool on, Ekr::tEntity* shell, tPlayer* player);
     // Targets and locks, known to the HUD by id: "AddTarget"(id, position), "RemoveTarget"(id),
     // "SetTargetPosition"(id, position), "AddLock"(id, position), "RemoveLock"(id),
     // "SetLockPosition"(id, position); positions are viewport pixels, a Math.Vec3 (x, y, 0).
