@@ -604,7 +604,7 @@ public:
     void fUpdateMarkerHealth();
     void fSetMarkerIcon(const Ekr::tFilePathPtr& path);
     void fSetMarkerIconBg(const Ekr::tFilePathPtr& path);
-    void fEnableMarkerForPlayer(Ekr::s32 player);
+    void fEnableMarkerForUser(Ekr::s32 player);
     // A landed bullet or explosion on infantry lets the attacking local player, whose unit the
     // player controls, hear the row's hit-confirm event, at most once per 0.5-0.6 s game-wide.
     void fHitConfirm(const tHitRecord& hit);

@@ -1250,7 +1250,7 @@ TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
     turret.mLogic->fSetHealthBarVisible(1);
     turret.mLogic->fSetMarkerIcon(Ekr::tFilePathPtr("a.png"));
     turret.mLogic->fSetMarkerIconBg(Ekr::tFilePathPtr("b.png"));
-    turret.mLogic->fEnableMarkerForPlayer(1);
+    turret.mLogic->fEnableMarkerForUser(1);
     const Ekr::tRefCounterPtr<tUnitLogic> keep(turret.mLogic);
     turret.mEntity->fDelete();
     mSceneGraph->fTick(0.0f);
