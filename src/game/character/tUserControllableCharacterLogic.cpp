@@ -246,7 +246,7 @@ bool tUserControllableCharacterLogic::fIsUsable() const
 
 bool tUserControllableCharacterLogic::fSelectionEnabled() const noexcept
 {
-    return tCharacterLogic::fSelectionEnabled() && !mWaitTimer;
+    return fEnableSelection() && !mWaitTimer;
 }
 
 Gui::tHoverTimerPtr tUserControllableCharacterLogic::fMakeTimer(const char* textKey, f32 seconds) const

@@ -167,7 +167,7 @@ void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
 }
 s32 fScriptEnableSelection(tUnitLogic& unit)
 {
-    return unit.fSelectionEnabled() ? 1 : 0;
+    return unit.fEnableSelection() ? 1 : 0;
 }
 void fScriptSetEnableSelection(tUnitLogic& unit, s32 on)
 {

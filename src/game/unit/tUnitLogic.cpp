@@ -920,7 +920,7 @@ void tUnitLogic::fVocDeath()
     }
 }
 
-bool tUnitLogic::fSelectionEnabled() const noexcept
+bool tUnitLogic::fEnableSelection() const noexcept
 {
     const tEntity* owner = fOwnerEntity();
     return mSelectionEnabled && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable);

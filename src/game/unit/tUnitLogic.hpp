@@ -745,7 +745,9 @@ public:
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();
     // Selectable: the entity is tagged selectable and selection is on.
-    virtual bool fSelectionEnabled() const noexcept;
+    bool fEnableSelection() const noexcept;
+    // The unit's selection test: fEnableSelection here; kinds add their own waits to it.
+    virtual bool fSelectionEnabled() const noexcept { return fEnableSelection(); }
     void fSetSelectable(bool on) noexcept { mSelectionEnabled = on; }
     // A player selected the unit; a highlighted unit shows the selection tint whatever else.
     virtual void fSetSelected(bool selected) noexcept

@@ -213,7 +213,7 @@ public:
     // A vehicle waiting for its battery cannot be selected.
     bool fSelectionEnabled() const noexcept override
     {
-        return tUnitLogic::fSelectionEnabled() && !fHasChargeTimer();
+        return fEnableSelection() && !fHasChargeTimer();
     }
     const Gui::tHoverTimer* fChargeTimer() const noexcept { return mChargeTimer.fGetRawPtr(); }
     const Gui::tHoverTimer* fExpiryTimer() const noexcept { return mExpiryTimer.fGetRawPtr(); }

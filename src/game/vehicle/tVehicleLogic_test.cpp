@@ -256,6 +256,7 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_TRUE(jeep.fCanEnter(true)) << "a remote player";
     jeep.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
     EXPECT_FALSE(jeep.fSelectionEnabled()) << "charging";
+    EXPECT_TRUE(jeep.fEnableSelection()) << "the unit's own test knows no charge timer";
     {
         const Ekr::tScopedDevVar skip("AAACheats_Vehicle_SkipWaitTimer", "true");
         EXPECT_TRUE(jeep.fCanEnter(false));
