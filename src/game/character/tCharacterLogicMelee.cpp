@@ -281,7 +281,7 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
         {
             continue;
         }
-        if (unit->fAcceptsShot(source) && unit->fIsTargetable())
+        if (unit->fAcceptsRemoteHit(source) && unit->fAcceptsShot(source) && unit->fIsTargetable())
         {
             unit->fReceiveHit(*hit);
         }

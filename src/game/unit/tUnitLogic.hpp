@@ -466,6 +466,12 @@ public:
     bool fAffectedBy(Ekr::s32 team) const noexcept;
     // A player's shot is refused by a unit that a player controls, or that rides below one.
     bool fAcceptsShot(const tDamageSource& source) const noexcept;
+    // A hit made on a peer that does not own its attacker is refused by a unit whose hit points
+    // are replicated: the owner's hit reaches it through the replication.
+    bool fAcceptsRemoteHit(const tDamageSource& source) const noexcept
+    {
+        return source.mRemote == 0 || fLinkedHitPointComponent() == nullptr;
+    }
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
@@ -864,6 +870,10 @@ public:
         return index < mWeaponStations.fCount() ? mWeaponStations[index].fGetRawPtr() : nullptr;
     }
     Ekr::u32 fWeaponStationCount() const noexcept { return mWeaponStations.fCount(); }
+    // The station exists and holds the bank (and the bank the weapon); negative indices are
+    // never valid.
+    bool fWeaponBankIsValid(Ekr::s32 station, Ekr::s32 bank) const noexcept;
+    bool fWeaponBankIsValid(Ekr::s32 station, Ekr::s32 bank, Ekr::s32 weapon) const noexcept;
     // Every weapon of every bank of every station, in that order, appended.
     void fAllWeapons(std::vector<tWeapon*>& out) const;
     // The largest outer and smallest inner range of the stations (0 and 1e10 without one).

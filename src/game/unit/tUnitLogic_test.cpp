@@ -1828,6 +1828,17 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     EXPECT_FLOAT_EQ(remote->fOutbox().fRecords()[0].mAmount, 10.0f);
     EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
     EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
+
+    // A hit made by a copy of its attacker counts only on a unit whose hit points are not
+    // replicated, itself or through its hit-point parent.
+    tDamageSource fromCopy;
+    fromCopy.mRemote = 1;
+    const tUnit loner = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    EXPECT_TRUE(loner.mLogic->fAcceptsRemoteHit(fromCopy));
+    EXPECT_FALSE(copy.mLogic->fAcceptsRemoteHit(fromCopy));
+    EXPECT_FALSE(child.mLogic->fAcceptsRemoteHit(fromCopy));
+    fromCopy.mRemote = 0;
+    EXPECT_TRUE(copy.mLogic->fAcceptsRemoteHit(fromCopy));
 }
 
 TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
@@ -3093,6 +3104,32 @@ TEST_F(UnitLogic, StationsAreMadeUpToTheIndexBelowSixtyFour)
     }
     EXPECT_EQ(unit.mLogic->fWeaponStation(64), nullptr);
     EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 4u);
+}
+
+TEST_F(UnitLogic, WeaponBankIsValidChecksStationBankAndWeaponInTurn)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    const tWeaponDescPtr desc = fLoadedDesc();
+    fArm(*unit.mLogic, 1, *desc);
+    unit.mLogic->fWeaponStation(2);
+    // Station 0 has banks 0 (empty) and 1 (one weapon); stations 1 and 2 have no bank.
+    const struct
+    {
+        s32 mStation, mBank, mWeapon;
+        bool mBankValid, mWeaponValid;
+    } cases[] = {
+        {0, 1, 0, true, true},     {0, 1, 1, true, false},   {0, 0, 0, true, false},
+        {0, 2, 0, false, false},   {2, 0, 0, false, false},  {3, 0, 0, false, false},
+        {-1, 0, 0, false, false},  {0, -1, 0, false, false}, {0, 1, -1, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(unit.mLogic->fWeaponBankIsValid(c.mStation, c.mBank), c.mBankValid)
+            << c.mStation << ":" << c.mBank;
+        EXPECT_EQ(unit.mLogic->fWeaponBankIsValid(c.mStation, c.mBank, c.mWeapon), c.mWeaponValid)
+            << c.mStation << ":" << c.mBank << ":" << c.mWeapon;
+    }
 }
 
 TEST_F(UnitLogic, WeaponActionsAndTargetIndicesFallBackToBankZero)
