@@ -163,7 +163,7 @@ void fScriptSetCrusherWeapon(tUnitLogic& unit, const Ekr::tStringPtr& weaponId)
 
 void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
 {
-    unit.fSetCrusherEnabled(on != 0);
+    unit.fSetShouldUpdateCrusherVolumes(on != 0);
 }
 s32 fScriptEnableSelection(tUnitLogic& unit)
 {

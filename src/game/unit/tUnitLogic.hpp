@@ -918,7 +918,7 @@ public:
     // The station of the crusher weapon, made on first use; whether crush targets are gathered.
     tWeaponStation& fCrusherStation();
     bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
-    void fSetCrusherEnabled(bool on) noexcept { mCrusherEnabled = on; }
+    void fSetShouldUpdateCrusherVolumes(bool on) noexcept { mCrusherEnabled = on; }
     // The crusher weapon's descriptor by weapon id (empty: none; then the crusher destroys what
     // it runs over); false for an id the weapons table does not know. Its hits do the weapon's
     // damage scaled for versus or ordinary play.

@@ -303,7 +303,7 @@ void tVehicleLogic::fMoveST(f32 frameTime)
             tUnitServices::fGet().fCountDistance(fOwningPlayer(), static_cast<s32>(fUnitType()), fVelocity(),
                                                  frameTime);
         }
-        fSetCrusherEnabled(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
+        fSetShouldUpdateCrusherVolumes(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
     }
 }
 } // namespace Gav
