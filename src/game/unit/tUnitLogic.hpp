@@ -77,6 +77,13 @@ public:
     // The run lists a unit is in while it is not paused.
     static constexpr Ekr::u32 cRunLists[] = {0, 1, 8, 10};
 
+    // The unit of a linked entity (an attacker, a watched unit); null when the entity is gone
+    // or carries no unit.
+    static tUnitLogic* fFromEntityLink(const Ekr::tEntityWeakPtr& link) noexcept
+    {
+        return fFromEntity(link.fGetEntity());
+    }
+
     // The units-table columns the unit reads.
     static constexpr Ekr::s32 cColumnUnitType = 5;
     static constexpr Ekr::s32 cColumnExtraUnitTypes = 6;

@@ -310,7 +310,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     if (firstKill)
     {
         mNoDestroyEffects = mNoDestroyEffects || hit.mNoDestroyEffects;
-        if (tUnitLogic* attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity()))
+        if (tUnitLogic* attacker = tUnitLogic::fFromEntityLink(hit.mSource.mAttacker))
         {
             if (attacker->mTeam != mTeam && attacker->mTeam != TEAM_NONE)
             {
