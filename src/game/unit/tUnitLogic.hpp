@@ -883,6 +883,15 @@ public:
     bool fWeaponBankIsValid(Ekr::s32 station, Ekr::s32 bank, Ekr::s32 weapon) const noexcept;
     // Every weapon of every bank of every station, in that order, appended.
     void fAllWeapons(std::vector<tWeapon*>& out) const;
+    // Reserves and clips over a selection of (station, bank, weapon), -1 meaning all of them;
+    // an index that names nothing selects nothing. Unlimited is -1 (tWeapon::cUnlimitedPool,
+    // tWeapon::cUnlimitedAmmo); limited, the reserve is the descriptor's pool size with the
+    // weapon's overrides and the clip the weapon's clip size. The queries are true when every
+    // selected weapon is unlimited (also when none is selected).
+    void fSetUnlimitedPool(bool unlimited, Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1);
+    void fSetUnlimitedAmmo(bool unlimited, Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1);
+    bool fHasUnlimitedPool(Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1) const;
+    bool fHasUnlimitedAmmo(Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1) const;
     // The largest outer and smallest inner range of the stations (0 and 1e10 without one).
     Ekr::f32 fOuterRange() const noexcept;
     Ekr::f32 fInnerRange() const noexcept;

@@ -3132,6 +3132,53 @@ TEST_F(UnitLogic, WeaponBankIsValidChecksStationBankAndWeaponInTurn)
     }
 }
 
+TEST_F(UnitLogic, UnlimitedPoolsAndClipsFollowTheSelection)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    tUnitLogic& logic = *unit.mLogic;
+    const tWeaponDescPtr desc = fLoadedDesc(); // clip 10, pool 100
+    tWeapon& a = fArm(logic, 0, *desc);
+    tWeapon& b = fArm(logic, 0, *desc);
+    tWeapon& c = fArm(logic, 1, *desc);
+    ASSERT_EQ(logic.fWeaponStationPtr(0)->fBankPtr(0)->fWeaponCount(), 2u);
+
+    logic.fSetUnlimitedPool(true);
+    logic.fSetUnlimitedAmmo(true);
+    for (const tWeapon* w : {&a, &b, &c})
+    {
+        EXPECT_EQ(w->fPoolCount(), tWeapon::cUnlimitedPool);
+        EXPECT_EQ(w->fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    }
+    EXPECT_TRUE(logic.fHasUnlimitedPool());
+    EXPECT_TRUE(logic.fHasUnlimitedAmmo());
+
+    // Bank 1's reserve and weapon 1 of bank 0's clip become limited.
+    logic.fSetUnlimitedPool(false, 0, 1);
+    logic.fSetUnlimitedAmmo(false, 0, 0, 1);
+    EXPECT_FLOAT_EQ(c.fPoolCount(), 100.0f);
+    EXPECT_EQ(a.fPoolCount(), tWeapon::cUnlimitedPool);
+    EXPECT_EQ(b.fAmmoCount(), 10u);
+    EXPECT_EQ(a.fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    EXPECT_EQ(c.fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    const struct
+    {
+        s32 mStation, mBank, mWeapon;
+        bool mPool, mAmmo;
+    } cases[] = {
+        {-1, -1, -1, false, false}, {0, 0, -1, true, false}, {0, 0, 0, true, true},
+        {0, 1, -1, false, true},    {-1, 1, 0, false, true}, {0, -1, 1, true, false},
+        {0, 5, -1, true, true},     {4, -1, -1, true, true}, // nothing selected
+    };
+    for (const auto& t : cases)
+    {
+        EXPECT_EQ(logic.fHasUnlimitedPool(t.mStation, t.mBank, t.mWeapon), t.mPool)
+            << t.mStation << ":" << t.mBank << ":" << t.mWeapon;
+        EXPECT_EQ(logic.fHasUnlimitedAmmo(t.mStation, t.mBank, t.mWeapon), t.mAmmo)
+            << t.mStation << ":" << t.mBank << ":" << t.mWeapon;
+    }
+}
+
 TEST_F(UnitLogic, WeaponActionsAndTargetIndicesFallBackToBankZero)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
