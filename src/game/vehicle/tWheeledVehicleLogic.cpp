@@ -150,7 +150,7 @@ void tWheeledVehicleLogic::fOnSpawn()
         {
             if (part != nullptr && part->fLogic() == nullptr)
             {
-                tSpecialCamTintLogic::fAttach(part);
+                tSpecialCamTintLogic::fAttachSpecialCamTintLogic(part);
             }
         }
     }

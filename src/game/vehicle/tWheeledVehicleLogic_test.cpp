@@ -144,7 +144,7 @@ TEST_F(VehicleRoad, ItsWheelsAndFendersTakeTheCameraTint)
     Ekr::tEntity* fender = fChild("RRF");
     Ekr::tEntity* hatch = fChild("hatch");
     Ekr::tEntity* owned = fChild("RFW");
-    Ekr::tLogic* other = tSpecialCamTintLogic::fAttach(owned);
+    Ekr::tLogic* other = tSpecialCamTintLogic::fAttachSpecialCamTintLogic(owned);
     tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
     ASSERT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
     entity->fAcquireLogic(vehicle);
