@@ -711,7 +711,7 @@ tScriptObject tTurretLogic::fCrewMotionParameters() const
     sq_pushfloat(vm, fPowerUpTimeScale());
     sq_newslot(vm, -3, SQFalse);
     sq_pushstring(vm, "reloadTimeScale", -1);
-    sq_pushfloat(vm, 1.0f);
+    sq_pushfloat(vm, fReloadTimeScaleModifier());
     sq_newslot(vm, -3, SQFalse);
     const tScriptObject table(vm, static_cast<SQInteger>(-1));
     sq_pop(vm, 1);

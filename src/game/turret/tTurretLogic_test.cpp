@@ -257,6 +257,7 @@ TEST_F(Turret, WithoutAStationItSpawnsShowsNoTargetLinesAndTellsItsCrewAmmoZero)
     fVm().fRootTable().fBind("crew", turret->fCrewMotionParameters());
     EXPECT_EQ(fEval<s32>("crew.AmmoCount"), 0);
     EXPECT_FLOAT_EQ(fEval<f32>("crew.TimeScale"), 1.0f);
+    EXPECT_FLOAT_EQ(fEval<f32>("crew.reloadTimeScale"), 1.0f);
     fRun("crew <- null;");
 
     // Only passenger seats join the crew.

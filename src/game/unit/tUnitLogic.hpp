@@ -892,6 +892,9 @@ public:
     void fSetUnlimitedAmmo(bool unlimited, Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1);
     bool fHasUnlimitedPool(Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1) const;
     bool fHasUnlimitedAmmo(Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1) const;
+    // The reload-time multiplier of the overrides of weapon 0 of bank 0 of station 0; 1 without
+    // that weapon.
+    Ekr::f32 fReloadTimeScaleModifier() const noexcept;
     // The largest outer and smallest inner range of the stations (0 and 1e10 without one).
     Ekr::f32 fOuterRange() const noexcept;
     Ekr::f32 fInnerRange() const noexcept;

@@ -3143,6 +3143,12 @@ TEST_F(UnitLogic, UnlimitedPoolsAndClipsFollowTheSelection)
     tWeapon& c = fArm(logic, 1, *desc);
     ASSERT_EQ(logic.fWeaponStationPtr(0)->fBankPtr(0)->fWeaponCount(), 2u);
 
+    // The reload multiplier is weapon 0's of bank 0; 1 before the unit has one.
+    EXPECT_FLOAT_EQ(fSpawnUnit("TANK").mLogic->fReloadTimeScaleModifier(), 1.0f);
+    a.fOverrides().fSetReloadMultiplier(0.25f);
+    b.fOverrides().fSetReloadMultiplier(4.0f);
+    EXPECT_FLOAT_EQ(logic.fReloadTimeScaleModifier(), 0.25f);
+
     logic.fSetUnlimitedPool(true);
     logic.fSetUnlimitedAmmo(true);
     for (const tWeapon* w : {&a, &b, &c})

@@ -109,6 +109,12 @@ bool tUnitLogic::fHasUnlimitedAmmo(s32 station, s32 bank, s32 weapon) const
                        [](const tWeapon* w) { return w->fAmmoCount() == tWeapon::cUnlimitedAmmo; });
 }
 
+f32 tUnitLogic::fReloadTimeScaleModifier() const noexcept
+{
+    return fWeaponBankIsValid(0, 0, 0) ? fWeaponStationPtr(0)->fBankPtr(0)->fWeapon(0).fOverrides().mReloadMultiplier
+                                       : 1.0f;
+}
+
 f32 tUnitLogic::fOuterRange() const noexcept
 {
     f32 range = 0.0f;
