@@ -267,6 +267,8 @@ public:
     bool fFacingLocked() const noexcept { return mFacingLocked != 0; }
     // The hit volumes from the "melee" shape entities below the soldier (spawn).
     void fSetUpMelee();
+    // The melee target search reaches as far as the current weapon (0 without one).
+    void fRefreshMeleeRange();
     // One queued swing: every unit its volumes touch that takes the hit gets it.
     void fResolveMeleeHit(tWeapon& weapon);
 

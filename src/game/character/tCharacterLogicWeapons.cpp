@@ -83,7 +83,11 @@ void tCharacterLogic::fRefreshWeaponEnables()
             bank->fSetEnabled(i == mCurrentBank);
         }
     }
-    // The melee target search reaches as far as the current weapon.
+    fRefreshMeleeRange();
+}
+
+void tCharacterLogic::fRefreshMeleeRange()
+{
     const tWeapon* weapon = fCurrentWeapon();
     mMelee->mTargetRange = weapon != nullptr ? weapon->fDesc().fMaxRange(&weapon->fOverrides()) : 0.0f;
 }
