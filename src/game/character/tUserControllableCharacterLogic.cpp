@@ -647,7 +647,7 @@ void tUserControllableCharacterLogic::fOnDestroyedEvent()
     tPlayer* const owner = fSessionPlayer(fOwningPlayer());
     if (owner != nullptr)
     {
-        owner->fSetHeroUnit(nullptr);
+        owner->fClearHeroLink();
     }
     const Ekr::tEntity* entity = fOwnerEntity();
     const tLevelLogic* level = tLevelLogic::fCurrent();

@@ -794,6 +794,8 @@ public:
     // is). A new hero is handed to the player's bot, when it has one.
     Ekr::tEntity* fHeroUnit() const noexcept { return mHeroUnit.fGetRawPtr(); }
     void fSetHeroUnit(Ekr::tEntity* hero);
+    // The hero is gone: the player holds none until the next spawns.
+    void fClearHeroLink() { fSetHeroUnit(nullptr); }
 
     // The debug menu's player commands (tPlayerDebugCommands.cpp), registered with the first
     // player: money, tokens, barrage, overcharge, action points, the profile's reset and its
