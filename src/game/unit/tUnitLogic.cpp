@@ -293,7 +293,7 @@ void tUnitLogic::fFindNamedChildren()
             const tStringPtr& name = child.fGetNameStr();
             if (name == cTargetOffset)
             {
-                mTargetOffset = child.fParentRelative().fTranslation();
+                mTargetOffset = child.fParentRelativeXForm().fTranslation();
             }
             else if (name == cCollision)
             {
@@ -301,7 +301,7 @@ void tUnitLogic::fFindNamedChildren()
             }
             else if (name == cHealthBar)
             {
-                mHealthBarOffset = child.fParentRelative().fTranslation();
+                mHealthBarOffset = child.fParentRelativeXForm().fTranslation();
             }
             else if (name == cScopeAnchor)
             {
@@ -344,7 +344,7 @@ void tUnitLogic::fBuildSelectionShapes()
             }
             mSelectionShapes.fPushBack(tRefCounterPtr<tEntity>(&child));
             const Math::tAabbf& box = shape->fObjectSpaceBox();
-            const Math::tMat3f& placement = child.fParentRelative();
+            const Math::tMat3f& placement = child.fParentRelativeXForm();
             const Math::tVec3f shapeCentre = placement.fXformPoint(box.fComputeCenter());
             const f32 shapeRadius = placement.fXformVector(box.fComputeDiagonal() * 0.5f).fLength();
             const f32 apart = (shapeCentre - centre).fLength();
@@ -416,7 +416,7 @@ Math::tAabbf tUnitLogic::fSelectionBox() const
         tEntity* child = mCollisionShapes[i].fGetRawPtr();
         if (const tShapeEntity* shape = fLogicCast<tShapeEntity>(child))
         {
-            box.fGrow(shape->fObjectSpaceBox().fTransform(child->fParentRelative()));
+            box.fGrow(shape->fObjectSpaceBox().fTransform(child->fParentRelativeXForm()));
         }
     }
     return box;
@@ -440,16 +440,16 @@ void tUnitLogic::fCameraViewLocal(Math::tVec3f& direction, Math::tVec3f& positio
     }
     const auto axis = [](const tEntity& anchor)
     {
-        const Math::tVec3f z = anchor.fParentRelative().fZAxis();
+        const Math::tVec3f z = anchor.fParentRelativeXForm().fZAxis();
         const f32 length = z.fLength();
         return length > 1e-6f ? z / length : Math::tVec3f(0.0f, 0.0f, 1.0f);
     };
     direction = axis(*nearAnchor);
-    position = nearAnchor->fParentRelative().fTranslation();
+    position = nearAnchor->fParentRelativeXForm().fTranslation();
     if (const tEntity* farAnchor = mCameraAnchors[cCamFar].fGetRawPtr())
     {
         direction = direction + (axis(*farAnchor) - direction) * mCamZoom;
-        position = position + (farAnchor->fParentRelative().fTranslation() - position) * mCamZoom;
+        position = position + (farAnchor->fParentRelativeXForm().fTranslation() - position) * mCamZoom;
         const f32 length = direction.fLength();
         direction = length > 1e-6f ? direction / length : Math::tVec3f(0.0f, 0.0f, 1.0f);
     }

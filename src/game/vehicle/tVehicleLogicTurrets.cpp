@@ -132,7 +132,7 @@ void tVehicleLogic::fBuildTurrets()
                     {
                         turret = &mTurrets.emplace_back();
                         turret->mTurretEntity = tSeatEntityRef(entity);
-                        turret->mRestXForm = entity->fParentRelative();
+                        turret->mRestXForm = entity->fParentRelativeXForm();
                     }
                     turret->mWeapons.push_back(tWeaponPtr(&weapon));
                 });
