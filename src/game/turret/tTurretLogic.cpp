@@ -269,7 +269,7 @@ void tTurretLogic::fOnDelete()
     {
         level->fUnregisterControllableUnit(owner);
         level->fRemoveTurret(owner);
-        fEndAllUses();
+        fEndAllUse();
     }
     if (owner != nullptr)
     {
@@ -611,7 +611,7 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
     {
         if (fUnderUserControl())
         {
-            fEndAllUses();
+            fEndAllUse();
         }
         const std::vector<tPlayer*> players = tTurretServices::fGet().fPlayers();
         if (const tUnitPerkState* perks = fPerkState())

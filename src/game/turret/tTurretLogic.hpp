@@ -319,7 +319,7 @@ public:
     // Station 0 belongs to the first user's player while the turret has users, else to AI.
     void fSyncStationPlayer();
     // Ends every user's use, last first (`fEndUse` for each).
-    void fEndAllUses();
+    void fEndAllUse();
     // Use by a player (tTurretLogicUse.cpp). Taking a turret pushes a turret camera, makes it the
     // player's current unit and appends the player's record; the first user drives it. A local
     // player is first let out of his unit and is refused while the turret is repaired, disrupted

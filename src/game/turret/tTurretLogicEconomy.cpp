@@ -731,7 +731,7 @@ void tTurretLogic::fSetDisrupted(bool on)
     }
     if (on)
     {
-        fEndAllUses();
+        fEndAllUse();
         fSetStationsEnabled(false);
         fSetSelectable(false);
         fSendEvent(GAME_EVENT_START_DISRUPTION);

@@ -169,7 +169,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     return true;
 }
 
-void tTurretLogic::fEndAllUses()
+void tTurretLogic::fEndAllUse()
 {
     while (!mControlState->mUsers.empty())
     {

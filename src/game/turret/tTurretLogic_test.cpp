@@ -921,7 +921,7 @@ TEST_F(Turret, ThePrimaryPlayerDrivesAndItsOverchargeSpeedsThePowerUp)
     EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 1.0f) << "only the driver's overcharge counts";
     primary->fSetOverchargeActive(true);
     EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 2.5f);
-    turret->fEndAllUses();
+    turret->fEndAllUse();
 }
 
 // A player's radial menu of the turret comes from the menu script for the player's controller,
@@ -1601,7 +1601,7 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
     // Destruction ends every use, the last user first.
     EXPECT_TRUE(turret->fTryToUse(first.fGetRawPtr()));
     EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
-    turret->fEndAllUses();
+    turret->fEndAllUse();
     EXPECT_FALSE(turret->fUnderUserControl());
     EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
     EXPECT_EQ(second->fCurrentUnitLogic(), nullptr);
@@ -1696,7 +1696,7 @@ TEST_F(Turret, ALocalPlayersTakingResetsTheStationsWeaponHud)
     EXPECT_EQ(second->fCalls().back(), (tWeaponUI::tCall{"ClearTargets", ""}));
     EXPECT_EQ(station.fPlayer(), driver.fGetRawPtr());
 
-    turret->fEndAllUses();
+    turret->fEndAllUse();
     driver->fClearCameraStack();
     rider->fClearCameraStack();
     user->fSetViewport(nullptr, nullptr);
