@@ -563,7 +563,7 @@ void tProjectileLogic::fAttachTracers()
     if (tWeapon* weapon = mShotData.mWeapon.fGetRawPtr())
     {
         const u32 second = alternate ? desc->mOverchargePeriodicTracerType : desc->mPeriodicTracerType;
-        if (second < types && weapon->fTracerCounterFires(alternate))
+        if (second < types && weapon->fTracerDue(alternate))
         {
             fAddTracer(second);
         }

@@ -185,7 +185,7 @@ public:
     tLightEffectLogic* fSharedLightEffect(Ekr::tEntity& parent);
     // Counts a shot for the second tracer: true every N-th shot, N from the descriptor (its
     // alternate-fire value in that mode; 0 counts as 1).
-    bool fTracerCounterFires(bool alternate) noexcept
+    bool fTracerDue(bool alternate) noexcept
     {
         const Ekr::u32 every =
             alternate ? mDesc->mOverchargePeriodicTracerInterval : mDesc->mPeriodicTracerInterval;
