@@ -191,7 +191,7 @@ class tTurretLogic : public tDerivedLogic<tTurretLogic, tUnitLogic>
 public:
     static const Ekr::tLogicClassToken cClassToken;
     // A turret can always be used from the hover panel.
-    bool fIsUsableNow() const override { return true; }
+    bool fCanUse() const override { return true; }
     // The hover panel's upgrade values: the steps applied on each of the three tracks.
     bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override
     {

@@ -287,7 +287,7 @@ public:
     Ekr::Math::tVec3f fHoverPosition() const;
     virtual Ekr::tLocalizedString fHoverName() const { return fLocName(); }
     virtual Ekr::s32 fHoverNumber() const { return 1; }
-    virtual bool fIsUsableNow() const { return false; }
+    virtual bool fCanUse() const { return false; }
     virtual bool fTurretUpgrades(Ekr::s32 (&values)[3]) const { return (void)values, false; }
     virtual bool fGeneratorLists(std::vector<Gui::tHoverUnit::tGeneratorList>& lists) const
     {
@@ -1148,7 +1148,7 @@ private:
         Ekr::tLocalizedString fHoverName() const override { return mUnit.fHoverName(); }
         Ekr::f32 fHoverHealth() const override { return mUnit.fHealthPercent(); }
         Ekr::s32 fHoverNumber() const override { return mUnit.fHoverNumber(); }
-        bool fIsUsableNow() const override { return mUnit.fIsUsableNow(); }
+        bool fIsUsableNow() const override { return mUnit.fCanUse(); }
         bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override { return mUnit.fTurretUpgrades(values); }
         bool fGeneratorLists(std::vector<tGeneratorList>& lists) const override
         {

@@ -177,7 +177,7 @@ public:
     // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
     bool fCanEnter(bool ignoreChargeWait) const noexcept;
     // Usable from the hover panel while it can be entered now.
-    bool fIsUsableNow() const override { return fCanEnter(false); }
+    bool fCanUse() const override { return fCanEnter(false); }
     // Told when a player takes a seat (after the seat is his) and as he leaves it (before it is
     // freed); nothing here.
     virtual void fOnUserControlBegin(tPlayer& /*player*/, Ekr::u32 /*seat*/) {}
