@@ -7,6 +7,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/presentation/tDisplayCase.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
@@ -808,6 +809,12 @@ void tUnitLogic::fSetOwningPlayer(s32 player)
     {
         fSetTeam(team);
     }
+}
+
+void tUnitLogic::fSetUserTeam(const tPlayer& player)
+{
+    fSetTeam(player.fTeam());
+    fSetOwningPlayer(player.fPlayerId());
 }
 
 void tUnitLogic::fSetPickup(s32 pickup)

@@ -564,6 +564,8 @@ public:
     // player's team (when the host knows it).
     Ekr::s32 fOwningPlayer() const noexcept { return mSharedState->mOwningPlayer; }
     void fSetOwningPlayer(Ekr::s32 player);
+    // A player takes the unit: its team becomes the player's and the player its owner.
+    void fSetUserTeam(const tPlayer& player);
     // Script "UseDefaultEndTransition": the unit ends through the default end transition.
     bool fUseDefaultEndTransition() const noexcept { return mUseDefaultEndTransition; }
     void fSetUseDefaultEndTransition(bool on) noexcept { mUseDefaultEndTransition = on; }
