@@ -510,7 +510,7 @@ public:
     // Another machine's upgrade replayed: the player pays its cost here too (even when short,
     // as he paid it there), owns the turret, and the upgrade begins as his own would.
     void fApplyUpgrade(tPlayer* player, Ekr::s32 track);
-    bool fTryToRepair(tPlayer* player);
+    bool fRepair(tPlayer* player);
     // What a repair does to the turret itself once paid for (also a replayed repair's part).
     void fRepairEffects();
     bool fTryToSell(tPlayer* player);

@@ -621,7 +621,7 @@ void tTurretLogic::fBeginConstruction(tPlayer* player)
 
 // Repair --------------------------------------------------------------------------------------
 
-bool tTurretLogic::fTryToRepair(tPlayer* player)
+bool tTurretLogic::fRepair(tPlayer* player)
 {
     if (player == nullptr || !fShouldRepair() || !fCanRepair())
     {

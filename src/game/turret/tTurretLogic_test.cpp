@@ -1058,7 +1058,7 @@ TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
     ASSERT_FLOAT_EQ(turret->fMaxHitPoints(), 100.0f);
     EXPECT_FALSE(turret->fShouldRepair());
     mPlayer->fSetMoney(100);
-    EXPECT_FALSE(turret->fTryToRepair(mPlayer.fGetRawPtr())) << "nothing to repair";
+    EXPECT_FALSE(turret->fRepair(mPlayer.fGetRawPtr())) << "nothing to repair";
     EXPECT_EQ(mPlayer->fMoney(), 100);
 
     const tStringPtr rescued("SESSION_STATS_RESCUED");
@@ -1066,7 +1066,7 @@ TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
     {
         turret->fSetHitPoints(health);
         const f32 before = mPlayer->fStats().fStat(rescued);
-        ASSERT_TRUE(turret->fTryToRepair(mPlayer.fGetRawPtr())) << health;
+        ASSERT_TRUE(turret->fRepair(mPlayer.fGetRawPtr())) << health;
         EXPECT_EQ(mPlayer->fStats().fStat(rescued) - before, rescue ? 1.0f : 0.0f) << health;
         EXPECT_EQ(mTutorials.back(), (std::pair<s32, bool>{tTurretLogic::cTutorialTurretRepair, rescue}));
         EXPECT_FALSE(turret->fTryToSell(mPlayer.fGetRawPtr())) << "not while repairing";
@@ -1078,7 +1078,7 @@ TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
     // The repair goal: from 25 % it shows 62.5 % at half progress; a repair of duration 0
     // reports progress 0.
     turret->fSetHitPoints(25.0f);
-    ASSERT_TRUE(turret->fTryToRepair(mPlayer.fGetRawPtr()));
+    ASSERT_TRUE(turret->fRepair(mPlayer.fGetRawPtr()));
     tTurretRepairGoal repair;
     repair.fOnInsertion(turret);
     repair.fOnActivate();
