@@ -485,7 +485,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     mOnline->fTick(dt);
     if (tPlayerOnline::fFakeActions())
     {
-        fCompletePlatformAction(gFakeActionId.mValue);
+        fCompleteOrviaAction(gFakeActionId.mValue);
         tPlayerOnline::fEndFakeActions();
     }
     if (Ekr::Gfx::tViewport* const seat = fSeatViewport())
@@ -721,7 +721,7 @@ void tPlayer::fOnPauseChanged(Ekr::u32 paused)
     }
 }
 
-void tPlayer::fCompletePlatformAction(const Ekr::tStringPtr& id)
+void tPlayer::fCompleteOrviaAction(const Ekr::tStringPtr& id)
 {
     if (!id.fEmpty())
     {

@@ -1050,7 +1050,7 @@ public:
     }
 
     // Platform actions completed for the player, and the in-game menu's events.
-    void fCompletePlatformAction(const Ekr::tStringPtr& id);
+    void fCompleteOrviaAction(const Ekr::tStringPtr& id);
     Ekr::tGrowableArray<Ekr::tStringPtr> mCompletedActions;
     Ekr::u32 mMenuEvents = 0;
     // Leaderboard writes of the player's user that reached the platform, with their times.

@@ -180,8 +180,8 @@ TEST_F(PlayerOrvia, CompletedActionsAreNotifiedAndRecorded)
 // A level's platform action reaches the profile through the player.
 TEST_F(PlayerOrvia, TheLevelsActionIsCompletedThroughThePlayer)
 {
-    mPlayer->fCompletePlatformAction(Ekr::tStringPtr("ACTION_7"));
-    mPlayer->fCompletePlatformAction(Ekr::tStringPtr());
+    mPlayer->fCompleteOrviaAction(Ekr::tStringPtr("ACTION_7"));
+    mPlayer->fCompleteOrviaAction(Ekr::tStringPtr());
     EXPECT_EQ(fCompleted(), std::vector<std::string>{"ACTION_7"});
     EXPECT_EQ(mHost.mNotes, std::vector<std::string>{"Orvia_ActionComplete||0"});
 }
