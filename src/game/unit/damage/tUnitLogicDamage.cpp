@@ -100,7 +100,7 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
     copy->mAmount = fResolveAmount(hit);
     if (tHitPointSyncComponent* component = fLinkedHitPointComponent())
     {
-        return component->fHandOver(*this, *copy);
+        return component->fApplyHit(*this, *copy);
     }
     return fReceiveHitWithOption(*copy);
 }
