@@ -464,6 +464,16 @@ void tPlayer::fOnEnterGameplay()
     }
 }
 
+void tPlayer::fResetRefreshTimes()
+{
+    if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
+    {
+        fApplyPendingLock();
+    }
+    // The first frame back in the front end refreshes the feed at once.
+    mControl->mLastFeedRefresh = -tPlayerOnline::fFeedRefreshTime();
+}
+
 void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
@@ -471,12 +481,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     fUpdatePersistentEffects();
     if (mInGameplay == 0)
     {
-        if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
-        {
-            fApplyPendingLock();
-        }
-        // The first frame back in the front end refreshes the feed at once.
-        mControl->mLastFeedRefresh = -tPlayerOnline::fFeedRefreshTime();
+        fResetRefreshTimes();
     }
     else
     {

@@ -210,6 +210,9 @@ public:
     void fOnEnterGameplay();
     // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
+    // The frame out of play: the pending lock (unless the scene is paused) and the feed's
+    // refresh time, so that the first frame back refreshes it at once.
+    void fResetRefreshTimes();
     // The frame of a player in play, unless its scene is paused: its bot, the combo windows, a
     // pending lock, the barrage controller, the action menu of a local player, the HUD, the
     // action meter's drain in a level, the gauges, the tutorial input events, the play time (in
