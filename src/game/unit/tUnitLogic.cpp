@@ -56,6 +56,25 @@ tStringArray fSplitList(const tStringPtr& text)
     return entries;
 }
 
+} // namespace
+
+void tUnitLogic::fParseUnitTypeList(const tStringPtr& text, tGrowableArray<u32>& list)
+{
+    list.fSetCount(0);
+    const tStringArray types = fSplitList(text);
+    for (u32 i = 0; i < types.fCount(); ++i)
+    {
+        // A name the game does not know (-1) is skipped.
+        const s32 type = UNIT_TYPEValueStringToEnum(tStringPtr(types[i]));
+        if (type >= 0 && type < 15)
+        {
+            list.fPushBack(static_cast<u32>(type));
+        }
+    }
+}
+
+namespace
+{
 Math::tVec3f fTeamFacing(s32 team)
 {
     return tUnitServices::fGet().fTeamFacing(team).value_or(Math::tVec3f::cZAxis);
@@ -206,16 +225,7 @@ void tUnitLogic::fApplyRowSettings()
     if (hasRow)
     {
         // Comma-separated lists: further unit types; the delivery box's audio events.
-        const tStringArray types = fSplitList(tables->fString(mUnitId, mCountry, cColumnExtraUnitTypes));
-        for (u32 i = 0; i < types.fCount(); ++i)
-        {
-            const std::string& name = types[i];
-            const s32 type = UNIT_TYPEValueStringToEnum(tStringPtr(name));
-            if (type >= 0 && type < 15)
-            {
-                mExtraUnitTypes.fPushBack(static_cast<u32>(type));
-            }
-        }
+        fParseUnitTypeList(tables->fString(mUnitId, mCountry, cColumnExtraUnitTypes), mExtraUnitTypes);
         const s32 size =
             NAVMESH_UNIT_SIZEValueStringToEnum(tables->fString(mUnitId, mCountry, cColumnNavMeshSize));
         mNavMeshSize = size > 0 ? static_cast<u32>(size) : 0;

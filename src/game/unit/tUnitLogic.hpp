@@ -216,6 +216,8 @@ public:
     void fApplyRowSettings();
     // Further types of the row (column 6), those below 15.
     const Ekr::tGrowableArray<Ekr::u32>& fExtraUnitTypes() const noexcept { return mExtraUnitTypes; }
+    // The unit types a comma-separated cell names, in order, replace the list's entries.
+    static void fParseUnitTypeList(const Ekr::tStringPtr& text, Ekr::tGrowableArray<Ekr::u32>& list);
     Ekr::u32 fNavMeshSize() const noexcept { return mNavMeshSize; }
     const Ekr::tStringPtr& fSpawnAudioEvent() const noexcept { return mSpawnAudioEvent; }
     const Ekr::tStringPtr& fRemoveAudioEvent() const noexcept { return mRemoveAudioEvent; }
