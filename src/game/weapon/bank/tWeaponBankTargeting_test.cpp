@@ -69,7 +69,7 @@ protected:
     // The target the weapon holds after one search on this thread and one update.
     tLogic* fSearchAndTake()
     {
-        mShooter->fWeaponStation(0)->fUpdateTargeting(1.0f / 30.0f);
+        mShooter->fWeaponStation(0)->fUpdateWeaponTargeting(1.0f / 30.0f);
         mShooter->fWeaponStation(0)->fUpdate(1.0f / 30.0f);
         return mWeapon->fCurrentTarget();
     }
