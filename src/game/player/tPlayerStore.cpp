@@ -375,7 +375,7 @@ void tPlayerStore::fOnProductsGranted()
     mPlayer.fRebuildData();
 }
 
-bool tPlayerStore::fPostPurchase(tStoreOffer& offer)
+bool tPlayerStore::fOnOfferFulfilled(tStoreOffer& offer)
 {
     std::vector<tStringPtr> actions;
     offer.fForEachPurchaseAction([&](const tStringPtr& action) { actions.push_back(action); });

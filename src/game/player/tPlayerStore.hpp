@@ -119,7 +119,7 @@ public:
     void fRecountHeroCollection() override;
     // After a purchase's grant: the offer's platform actions are completed, and the offer is
     // posted to the user's social feed.
-    bool fPostPurchase(tStoreOffer& offer) override;
+    bool fOnOfferFulfilled(tStoreOffer& offer) override;
     // The player's UI data is rebuilt from the profile.
     void fOnProductsGranted() override;
     Ekr::u32 fStoreTokens() override;
