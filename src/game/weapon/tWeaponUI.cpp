@@ -68,7 +68,11 @@ void tWeaponUI::fPlayEffectSound(s32 effect, bool enter)
     {
         return;
     }
-    const tStringPtr& name = mEffectSounds[cSlotOfEffect[effect] + (enter ? 0u : 1u)];
+    fPlayScreenEffectAudio(mEffectSounds[cSlotOfEffect[effect] + (enter ? 0u : 1u)]);
+}
+
+void tWeaponUI::fPlayScreenEffectAudio(const tStringPtr& name)
+{
     if (name.fEmpty())
     {
         return;

@@ -190,6 +190,9 @@ private:
     // The effect's enter or leave sound on the controlling player's audio source, else on the
     // application's.
     void fPlayEffectSound(Ekr::s32 effect, bool enter);
+    // The named sound there, with the station's weapon type as its "WEAPON_TYPE" switch; nothing
+    // for no name.
+    void fPlayScreenEffectAudio(const Ekr::tStringPtr& name);
     tBoxSize fAskBoxSize(const char* name, tBoxSize given) const;
 
     Ekr::tScriptObject mScriptObject;
