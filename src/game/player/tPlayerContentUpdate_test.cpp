@@ -75,7 +75,8 @@ protected:
     }
     bool fFramesUntilEnded()
     {
-        return fFramesUntil([&] { return fUpdate().fContentUpdateState() != tPlayerContentUpdate::cWorking; });
+        return fFramesUntil([&]
+                            { return fUpdate().fContentUpdateState() != tPlayerContentUpdate::cWorking; });
     }
 
     tContentHost mHost;

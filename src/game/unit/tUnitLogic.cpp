@@ -939,15 +939,15 @@ void tUnitLogic::fVocDeath()
 
 bool tUnitLogic::fWeaponBankIsValid(s32 station, s32 bank) const noexcept
 {
-    const tWeaponStation* const found =
-        station >= 0 ? fWeaponStationPtr(static_cast<u32>(station)) : nullptr;
+    const tWeaponStation* const found = station >= 0 ? fWeaponStationPtr(static_cast<u32>(station)) : nullptr;
     return found != nullptr && found->fIsValidBankIndex(bank);
 }
 
 bool tUnitLogic::fWeaponBankIsValid(s32 station, s32 bank, s32 weapon) const noexcept
 {
-    return fWeaponBankIsValid(station, bank) &&
-           fWeaponStationPtr(static_cast<u32>(station))->fBankPtr(static_cast<u32>(bank))->fIsValidWeaponIndex(weapon);
+    return fWeaponBankIsValid(station, bank) && fWeaponStationPtr(static_cast<u32>(station))
+                                                    ->fBankPtr(static_cast<u32>(bank))
+                                                    ->fIsValidWeaponIndex(weapon);
 }
 
 bool tUnitLogic::fEnableSelection() const noexcept

@@ -3119,9 +3119,9 @@ TEST_F(UnitLogic, WeaponBankIsValidChecksStationBankAndWeaponInTurn)
         s32 mStation, mBank, mWeapon;
         bool mBankValid, mWeaponValid;
     } cases[] = {
-        {0, 1, 0, true, true},     {0, 1, 1, true, false},   {0, 0, 0, true, false},
-        {0, 2, 0, false, false},   {2, 0, 0, false, false},  {3, 0, 0, false, false},
-        {-1, 0, 0, false, false},  {0, -1, 0, false, false}, {0, 1, -1, true, false},
+        {0, 1, 0, true, true},    {0, 1, 1, true, false},   {0, 0, 0, true, false},
+        {0, 2, 0, false, false},  {2, 0, 0, false, false},  {3, 0, 0, false, false},
+        {-1, 0, 0, false, false}, {0, -1, 0, false, false}, {0, 1, -1, true, false},
     };
     for (const auto& c : cases)
     {

@@ -149,7 +149,8 @@ void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, 
 {
     const tVec3f delta = end - start;
     const Ekr::tEntity* owner = mCharacter != nullptr ? mCharacter->fOwnerEntity() : nullptr;
-    const tVec3f here = owner != nullptr ? owner->fParentRelativeXForm().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f);
+    const tVec3f here =
+        owner != nullptr ? owner->fParentRelativeXForm().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f);
     mOffset = -(delta + here);
     mDistance = delta.fLength();
     mDirection = mDistance > 1e-6f ? delta / mDistance : delta;

@@ -211,10 +211,7 @@ public:
     bool fTryStartCharging();
     bool fHasChargeTimer() const noexcept { return static_cast<bool>(mChargeTimer); }
     // A vehicle waiting for its battery cannot be selected.
-    bool fSelectionEnabled() const noexcept override
-    {
-        return fEnableSelection() && !fHasChargeTimer();
-    }
+    bool fSelectionEnabled() const noexcept override { return fEnableSelection() && !fHasChargeTimer(); }
     const Gui::tHoverTimer* fChargeTimer() const noexcept { return mChargeTimer.fGetRawPtr(); }
     const Gui::tHoverTimer* fExpiryTimer() const noexcept { return mExpiryTimer.fGetRawPtr(); }
     // A vehicle that must not be destroyed for leaving its play area never expires either.

@@ -155,7 +155,8 @@ void tGeneratorLogic::fSetupProximity()
             tEntity* child = owner->fChild(i);
             if (child->fGetNameStr() == fSpawnProximityName() && fLogicCast<tShapeEntity>(child) != nullptr)
             {
-                mProximity.fAddObb(Math::tObbf(child->fCombinedObjectSpaceBox(), child->fParentRelativeXForm()));
+                mProximity.fAddObb(
+                    Math::tObbf(child->fCombinedObjectSpaceBox(), child->fParentRelativeXForm()));
             }
         }
     }

@@ -387,7 +387,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
     player
         .fAddFunction(fBind(
             "contentUpdateState",
-            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fContentUpdateState()); }))
+            +[](tPlayer& p)
+            { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fContentUpdateState()); }))
         .fAddFunction(fBind(
             "contentUpdatePercentComplete",
             +[](tPlayer& p) { return p.fStoreCustomer().fContentUpdate().fPercentComplete(); }))
@@ -399,8 +400,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind(
             "cancelUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fCancel(); }))
         .fAddFunction(fBind(
-            "confirmUpdateContent",
-            +[](tPlayer& p, bool confirm) { p.fStoreCustomer().fContentUpdate().fConfirmContentUpdate(confirm); }));
+            "confirmUpdateContent", +[](tPlayer& p, bool confirm)
+                                    { p.fStoreCustomer().fContentUpdate().fConfirmContentUpdate(confirm); }));
 
     // The profile.
     player

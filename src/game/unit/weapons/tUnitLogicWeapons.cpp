@@ -111,8 +111,9 @@ bool tUnitLogic::fHasUnlimitedAmmo(s32 station, s32 bank, s32 weapon) const
 
 f32 tUnitLogic::fReloadTimeScaleModifier() const noexcept
 {
-    return fWeaponBankIsValid(0, 0, 0) ? fWeaponStationPtr(0)->fBankPtr(0)->fWeapon(0).fOverrides().mReloadMultiplier
-                                       : 1.0f;
+    return fWeaponBankIsValid(0, 0, 0)
+               ? fWeaponStationPtr(0)->fBankPtr(0)->fWeapon(0).fOverrides().mReloadMultiplier
+               : 1.0f;
 }
 
 f32 tUnitLogic::fOuterRange() const noexcept
