@@ -365,7 +365,7 @@ void tFxSystem::fOnSpawn()
     if ((fStateMask() & 1u) == 0)
     {
         // Switched off: it stays where it was spawned until its state comes on.
-        mSavedLocal = fParentRelative();
+        mSavedLocal = fParentRelativeXForm();
         fSetLockedToParent(false);
     }
 }

@@ -43,7 +43,8 @@ void tParticleAttractor::fSample(f32 t) noexcept
 
 tVec3f tParticleAttractor::fForceAxis() const noexcept
 {
-    const Math::tMat3f& frame = (mFlags & cFlagParentRelativeAxis) != 0 ? fParentRelative() : fGetMatrix();
+    const Math::tMat3f& frame =
+        (mFlags & cFlagParentRelativeAxis) != 0 ? fParentRelativeXForm() : fGetMatrix();
     return -frame.fYAxis();
 }
 

@@ -353,7 +353,7 @@ void tGameApp::fSharePlayerTables()
 
 void tGameApp::fLoadPlayerStore(tPlayer& player) const
 {
-    player.fStoreCustomer().fLoadTables(fKeptTableResource(cStoreTable));
+    player.fStoreCustomer().fLoadStoreTables(fKeptTableResource(cStoreTable));
 }
 
 void tGameApp::fRebuildStore()

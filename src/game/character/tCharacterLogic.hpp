@@ -186,7 +186,7 @@ public:
     // Key frames of kinds 7, 11 and 12; true when the event counts as handled.
     bool fHandleFireKeyFrame(Ekr::u32 kind, const Ekr::tStringPtr& tag);
     // Queues the record for the peers when the unit replicates its state events.
-    void fQueueWeaponAction(const tWeaponActionRecord& record);
+    void fSendWeaponAction(const tWeaponActionRecord& record);
     const std::vector<tWeaponActionRecord>& fWeaponActionRecords() const noexcept { return mActionRecords; }
     Ekr::u8 fCurrentBank() const noexcept { return mCurrentBank; }
 
@@ -267,6 +267,8 @@ public:
     bool fFacingLocked() const noexcept { return mFacingLocked != 0; }
     // The hit volumes from the "melee" shape entities below the soldier (spawn).
     void fSetUpMelee();
+    // The melee target search reaches as far as the current weapon (0 without one).
+    void fRefreshMeleeRange();
     // One queued swing: every unit its volumes touch that takes the hit gets it.
     void fResolveMeleeHit(tWeapon& weapon);
 

@@ -239,7 +239,7 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
     // The swing's hit: the soldier's side and multipliers, the weapon's descriptor and damage
     // kind, at the soldier.
     tWeaponDesc& desc = weapon.fDesc();
-    const tStateEventSyncComponent* net = fStateEvents();
+    const tStateEventSyncComponent* net = fStateEventQueue();
     tDamageSource source;
     source.mTeam = fTeam();
     source.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
@@ -281,7 +281,7 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
         {
             continue;
         }
-        if (unit->fAcceptsShot(source) && unit->fIsTargetable())
+        if (unit->fAcceptsRemoteHit(source) && unit->fAcceptsShot(source) && unit->fIsTargetable())
         {
             unit->fReceiveHit(*hit);
         }

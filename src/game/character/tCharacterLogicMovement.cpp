@@ -96,9 +96,7 @@ void tCharacterLogic::fSearchCover()
 {
     if (!mCover)
     {
-        const Ekr::tEntity* owner = fOwnerEntity();
-        mCoverCandidate =
-            owner != nullptr ? tCoverSpot::fFindAt(owner->fGetPosition(), nullptr) : tCoverSpotPtr();
+        mCoverCandidate = tCoverSpot::fFindAtUnit(*this);
     }
 }
 

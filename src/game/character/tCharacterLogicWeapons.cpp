@@ -83,7 +83,11 @@ void tCharacterLogic::fRefreshWeaponEnables()
             bank->fSetEnabled(i == mCurrentBank);
         }
     }
-    // The melee target search reaches as far as the current weapon.
+    fRefreshMeleeRange();
+}
+
+void tCharacterLogic::fRefreshMeleeRange()
+{
     const tWeapon* weapon = fCurrentWeapon();
     mMelee->mTargetRange = weapon != nullptr ? weapon->fDesc().fMaxRange(&weapon->fOverrides()) : 0.0f;
 }
@@ -99,9 +103,9 @@ void tCharacterLogic::fStopFiring()
     }
 }
 
-void tCharacterLogic::fQueueWeaponAction(const tWeaponActionRecord& record)
+void tCharacterLogic::fSendWeaponAction(const tWeaponActionRecord& record)
 {
-    tStateEventSyncComponent* const events = fStateEvents();
+    tStateEventSyncComponent* const events = fStateEventQueue();
     auto* const bankSync = dynamic_cast<tNetWeaponBankSync*>(events);
     if (bankSync == nullptr)
     {
@@ -170,12 +174,12 @@ bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 1;
         record.mTarget = target->fNetId();
-        fQueueWeaponAction(record);
+        fSendWeaponAction(record);
         weapon.fEndFire();
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 2;
         record.mTarget = -1;
-        fQueueWeaponAction(record);
+        fSendWeaponAction(record);
         return true;
     }
     if (weapon.fOwnerIsPlayerControlled() || target == nullptr)
@@ -196,7 +200,7 @@ bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 2;
     }
-    fQueueWeaponAction(record);
+    fSendWeaponAction(record);
     return false;
 }
 

@@ -1383,7 +1383,7 @@ TEST_F(Soldiers, ASoldiersVoiceSoundsAtTheEmitterHeightAboveIt)
         tCharacterLogic* soldier = fSoldier({3.0f, 0.0f, 4.0f}, false);
         const Ekr::tAudioSource* voice = soldier->fAudioSource();
         ASSERT_NE(voice, nullptr);
-        EXPECT_EQ(voice->fParentRelative().fTranslation(), tVec3f(0.0f, height, 0.0f));
+        EXPECT_EQ(voice->fParentRelativeXForm().fTranslation(), tVec3f(0.0f, height, 0.0f));
     }
 }
 

@@ -92,7 +92,7 @@ void tInfantryGoal::fEffectCheck()
 
 bool tInfantryGoal::fOneShotTest(f32 dt)
 {
-    const tStateEventSyncComponent* net = mCharacter->fStateEvents();
+    const tStateEventSyncComponent* net = mCharacter->fStateEventQueue();
     if ((net != nullptr && !net->fIsAuthority()) ||
         mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_ONE_SHOT_FLAVOR_ANIMATING) != 0)
     {

@@ -15,7 +15,7 @@ const Ekr::AI::tGoalClassToken tInfantryMeleeGoal::cClassToken{"tInfantryMeleeGo
 
 bool tInfantryMeleeGoal::fAuthority() const noexcept
 {
-    const tStateEventSyncComponent* net = mCharacter != nullptr ? mCharacter->fStateEvents() : nullptr;
+    const tStateEventSyncComponent* net = mCharacter != nullptr ? mCharacter->fStateEventQueue() : nullptr;
     return net == nullptr || net->fIsAuthority();
 }
 
@@ -30,7 +30,7 @@ void tInfantryMeleeGoal::fOnActivate()
     {
         return;
     }
-    if (mCharacter->fStateEvents() != nullptr)
+    if (mCharacter->fStateEventQueue() != nullptr)
     {
         if (!fAuthority())
         {
@@ -41,7 +41,7 @@ void tInfantryMeleeGoal::fOnActivate()
             tCharacterLogic::tWeaponActionRecord record;
             record.mRecordType = 2;
             record.mBank = mCharacter->fCurrentBank();
-            mCharacter->fQueueWeaponAction(record);
+            mCharacter->fSendWeaponAction(record);
         }
     }
     if (mCharacter->fControllingPlayer() >= 0)

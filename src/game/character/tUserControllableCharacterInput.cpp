@@ -245,7 +245,7 @@ void tUserControllableCharacterLogic::fMoveAndAim(const Ekr::Math::tVec2f& move,
     // The character faces the camera's heading; the stick moves it in the camera's frame.
     const Ekr::Math::tMat3f view = tUnitCameraState::fAimRotation(mCamera.mOutYaw, 0.0f);
     const Ekr::Math::tVec3f world = view.fXformVector(Ekr::Math::tVec3f(move.x, 0.0f, move.y));
-    const Ekr::Math::tMat3f& relative = owner->fParentRelative();
+    const Ekr::Math::tMat3f& relative = owner->fParentRelativeXForm();
     mLocalMoveDirection = Ekr::Math::tVec3f(relative.fXAxis().fDot(world), relative.fYAxis().fDot(world),
                                             relative.fZAxis().fDot(world));
     mMoveInputMagnitude = mLocalMoveDirection.fLength();

@@ -126,19 +126,8 @@ void tUserControllableCharacterLogic::fOnSpawn()
         mHomeXForm = owner->fGetMatrix();
     }
     // The secondary and grenade banks carry their reserves; only the primary's is unlimited.
-    if (const tWeaponStation* station = fWeaponStationPtr(0))
-    {
-        for (const Ekr::u32 index : {1u, 2u})
-        {
-            const tWeaponBank* bank = station->fBankPtr(index);
-            for (Ekr::u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
-            {
-                tWeapon& weapon = bank->fWeapon(w);
-                const s32 pool = weapon.fDesc().fPoolSize(&weapon.fOverrides());
-                weapon.fSetPool(pool < 0 ? tWeapon::cUnlimitedPool : static_cast<f32>(pool));
-            }
-        }
-    }
+    fSetUnlimitedPool(false, 0, 1);
+    fSetUnlimitedPool(false, 0, 2);
     if (mNetSync)
     {
         Ekr::Math::tQuatf rotation(mHomeXForm);
@@ -246,7 +235,7 @@ bool tUserControllableCharacterLogic::fIsUsable() const
 
 bool tUserControllableCharacterLogic::fSelectionEnabled() const noexcept
 {
-    return tCharacterLogic::fSelectionEnabled() && !mWaitTimer;
+    return fEnableSelection() && !mWaitTimer;
 }
 
 Gui::tHoverTimerPtr tUserControllableCharacterLogic::fMakeTimer(const char* textKey, f32 seconds) const
@@ -658,7 +647,7 @@ void tUserControllableCharacterLogic::fOnDestroyedEvent()
     tPlayer* const owner = fSessionPlayer(fOwningPlayer());
     if (owner != nullptr)
     {
-        owner->fSetHeroUnit(nullptr);
+        owner->fClearHeroLink();
     }
     const Ekr::tEntity* entity = fOwnerEntity();
     const tLevelLogic* level = tLevelLogic::fCurrent();

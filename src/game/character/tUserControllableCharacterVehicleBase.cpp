@@ -114,7 +114,7 @@ void tUserControllableCharacterLogic::fUpdateVehicleBase(f32 dt)
     // The mount point sits on the base.
     if (mVehicleBaseMount)
     {
-        mParentRelativeXform = mVehicleBaseMount->fParentRelative().fInverse();
+        mParentRelativeXform = mVehicleBaseMount->fParentRelativeXForm().fInverse();
     }
     // The base's logic is asked anew: a base taken apart meanwhile gives no velocity.
     const tUnitLogic* const logic = tUnitLogic::fFromEntity(mVehicleBaseEntity.fGetRawPtr());
@@ -158,7 +158,7 @@ void tUserControllableCharacterLogic::fStartRiding()
     owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTROL_OVERRIDE_BEGIN));
     owner->fReparent(base);
     mParentRelativeXform =
-        mVehicleBaseMount ? mVehicleBaseMount->fParentRelative().fInverse() : tMat3f::cIdentity;
+        mVehicleBaseMount ? mVehicleBaseMount->fParentRelativeXForm().fInverse() : tMat3f::cIdentity;
     owner->fSetParentRelativeXForm(mParentRelativeXform);
     fDisablePhysics(true);
     mPhysics.fSetFlag(Standard::STANDARD_PHYSICS_STARTED_FALLING | Standard::STANDARD_PHYSICS_FALLING);

@@ -464,6 +464,16 @@ void tPlayer::fOnEnterGameplay()
     }
 }
 
+void tPlayer::fResetRefreshTimes()
+{
+    if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
+    {
+        fApplyPendingLock();
+    }
+    // The first frame back in the front end refreshes the feed at once.
+    mControl->mLastFeedRefresh = -tPlayerOnline::fFeedRefreshTime();
+}
+
 void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
@@ -471,12 +481,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     fUpdatePersistentEffects();
     if (mInGameplay == 0)
     {
-        if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
-        {
-            fApplyPendingLock();
-        }
-        // The first frame back in the front end refreshes the feed at once.
-        mControl->mLastFeedRefresh = -tPlayerOnline::fFeedRefreshTime();
+        fResetRefreshTimes();
     }
     else
     {
@@ -485,7 +490,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     mOnline->fTick(dt);
     if (tPlayerOnline::fFakeActions())
     {
-        fCompletePlatformAction(gFakeActionId.mValue);
+        fCompleteOrviaAction(gFakeActionId.mValue);
         tPlayerOnline::fEndFakeActions();
     }
     if (Ekr::Gfx::tViewport* const seat = fSeatViewport())
@@ -721,7 +726,7 @@ void tPlayer::fOnPauseChanged(Ekr::u32 paused)
     }
 }
 
-void tPlayer::fCompletePlatformAction(const Ekr::tStringPtr& id)
+void tPlayer::fCompleteOrviaAction(const Ekr::tStringPtr& id)
 {
     if (!id.fEmpty())
     {

@@ -210,6 +210,9 @@ public:
     void fOnEnterGameplay();
     // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
+    // The frame out of play: the pending lock (unless the scene is paused) and the feed's
+    // refresh time, so that the first frame back refreshes it at once.
+    void fResetRefreshTimes();
     // The frame of a player in play, unless its scene is paused: its bot, the combo windows, a
     // pending lock, the barrage controller, the action menu of a local player, the HUD, the
     // action meter's drain in a level, the gauges, the tutorial input events, the play time (in
@@ -794,6 +797,8 @@ public:
     // is). A new hero is handed to the player's bot, when it has one.
     Ekr::tEntity* fHeroUnit() const noexcept { return mHeroUnit.fGetRawPtr(); }
     void fSetHeroUnit(Ekr::tEntity* hero);
+    // The hero is gone: the player holds none until the next spawns.
+    void fClearHeroLink() { fSetHeroUnit(nullptr); }
 
     // The debug menu's player commands (tPlayerDebugCommands.cpp), registered with the first
     // player: money, tokens, barrage, overcharge, action points, the profile's reset and its
@@ -1048,7 +1053,7 @@ public:
     }
 
     // Platform actions completed for the player, and the in-game menu's events.
-    void fCompletePlatformAction(const Ekr::tStringPtr& id);
+    void fCompleteOrviaAction(const Ekr::tStringPtr& id);
     Ekr::tGrowableArray<Ekr::tStringPtr> mCompletedActions;
     Ekr::u32 mMenuEvents = 0;
     // Leaderboard writes of the player's user that reached the platform, with their times.

@@ -38,7 +38,7 @@ constexpr Ekr::s32 cContentLogGroup = 30;
 
 tPlayerContentUpdate::tPlayerContentUpdate(tPlayer& player) : mPlayer(player)
 {
-    mProgressSlot.fBind<&tPlayerContentUpdate::fOnJobEvent>(this);
+    mProgressSlot.fBind<&tPlayerContentUpdate::fOnContentUpdateProgress>(this);
 }
 
 tPlayerContentUpdate::~tPlayerContentUpdate()
@@ -50,7 +50,7 @@ tPlayerContentUpdate::~tPlayerContentUpdate()
     }
 }
 
-void tPlayerContentUpdate::fRequest()
+void tPlayerContentUpdate::fRequestContentUpdate()
 {
     Client::tClient* const client = mPlayer.fWebClient();
     if (client == nullptr || mJob || !gAllowContentRequest)
@@ -61,14 +61,14 @@ void tPlayerContentUpdate::fRequest()
                                            fPlayerHost().fContentFolder());
     if (!mJob)
     {
-        fFinish(false);
+        fFinishContentUpdate(false);
         return;
     }
     ++mAttempts;
     mJob->fCompletion().fConnect(&mProgressSlot);
     if (!client->fQueueRequest(mJob.fGetRawPtr(), cContentJobQueue))
     {
-        fFinish(false);
+        fFinishContentUpdate(false);
         return;
     }
     mState = cWorking;
@@ -78,11 +78,11 @@ void tPlayerContentUpdate::fRetry()
 {
     if (mState == cIdle || mState == cFailed)
     {
-        fRequest();
+        fRequestContentUpdate();
     }
 }
 
-void tPlayerContentUpdate::fConfirm(bool confirm)
+void tPlayerContentUpdate::fConfirmContentUpdate(bool confirm)
 {
     if (mState != cConfirming)
     {
@@ -101,7 +101,7 @@ void tPlayerContentUpdate::fConfirm(bool confirm)
         return;
     }
     mJob->fCancel();
-    fFinish(false);
+    fFinishContentUpdate(false);
 }
 
 void tPlayerContentUpdate::fCancel()
@@ -109,7 +109,7 @@ void tPlayerContentUpdate::fCancel()
     if (mJob)
     {
         mJob->fCancel();
-        fFinish(false);
+        fFinishContentUpdate(false);
     }
 }
 
@@ -123,7 +123,7 @@ Ekr::u64 tPlayerContentUpdate::fTotalSize() const noexcept
     return mJob ? mJob->fTotalBytes() : 0;
 }
 
-void tPlayerContentUpdate::fOnJobEvent(Client::tRequestBase* request)
+void tPlayerContentUpdate::fOnContentUpdateProgress(Client::tRequestBase* request)
 {
     if (!mJob || request != mJob.fGetRawPtr() || mAwaitingSave)
     {
@@ -135,7 +135,7 @@ void tPlayerContentUpdate::fOnJobEvent(Client::tRequestBase* request)
     {
         // Kept as it always was: the size is not put to the player, the update goes on.
         mState = cConfirming;
-        fConfirm(true);
+        fConfirmContentUpdate(true);
         return;
     }
     if (mJob->fState() == Client::tContentUpdate::cStateFinished)
@@ -149,7 +149,7 @@ void tPlayerContentUpdate::fOnJobEnded()
     const Client::tContentRecordPtr& record = mJob->fRecord();
     if (mJob->fHttpStatus() != 200 || !record)
     {
-        fFinish(false);
+        fFinishContentUpdate(false);
         return;
     }
     tUserProfile& profile = *mPlayer.fGetUserProfile();
@@ -157,7 +157,7 @@ void tPlayerContentUpdate::fOnJobEnded()
     fManifestOf(*record, received);
     if (fSameManifest(received, profile.mContentManifest))
     {
-        fFinish(true);
+        fFinishContentUpdate(true);
         return;
     }
     profile.mContentManifest = std::move(received);
@@ -173,10 +173,10 @@ void tPlayerContentUpdate::fOnSaveEnded(bool saved)
         return;
     }
     mAwaitingSave = false;
-    fFinish(saved);
+    fFinishContentUpdate(saved);
 }
 
-void tPlayerContentUpdate::fFinish(bool done)
+void tPlayerContentUpdate::fFinishContentUpdate(bool done)
 {
     if (mFinishQueued)
     {
@@ -192,7 +192,7 @@ void tPlayerContentUpdate::fFinish(bool done)
             {
                 tPlayerContentUpdate& update = target->fStoreCustomer().fContentUpdate();
                 update.mFinishQueued = false;
-                update.fFinish(done);
+                update.fFinishContentUpdate(done);
             }
         };
         mFinishQueued = Ekr::tDeferredCallLogic::fQueueCall(Ekr::cRunListActST, retry);

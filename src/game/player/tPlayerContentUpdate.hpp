@@ -38,18 +38,18 @@ public:
     // Starts a job (at start-up, when the game asks and on a retry): nothing without a web
     // client or while a job exists, or while "Player_AllowContentRequest" is off. A job that
     // cannot be made or queued fails the update.
-    void fRequest();
+    void fRequestContentUpdate();
     // UI "retryUpdateContent": a new request in the idle and failed states only.
     void fRetry();
     // UI "confirmUpdateContent": only while confirming; true lets the job download, false
     // cancels it and fails the update.
-    void fConfirm(bool confirm);
+    void fConfirmContentUpdate(bool confirm);
     // UI "cancelUpdateContent": with a job, it is cancelled and the update fails.
     void fCancel();
     // The end of the profile save a new manifest started (false: failed or not started).
     void fOnSaveEnded(bool saved);
 
-    eState fState() const noexcept { return mState; }
+    eState fContentUpdateState() const noexcept { return mState; }
     // UI "contentUpdatePercentComplete": -1 without a job.
     Ekr::s32 fPercentComplete() const noexcept;
     // UI "contentUpdateTotalSize": 0 without a job.
@@ -63,11 +63,11 @@ public:
     static bool fSameManifest(const tContentManifest& a, const tContentManifest& b);
 
 private:
-    void fOnJobEvent(Client::tRequestBase* request);
+    void fOnContentUpdateProgress(Client::tRequestBase* request);
     void fOnJobEnded();
     // Ends the update, or, while saves are busy, queues the end to be tried again at the next
     // tick (once: a later end meanwhile is dropped, the first result stands).
-    void fFinish(bool done);
+    void fFinishContentUpdate(bool done);
 
     tPlayer& mPlayer;
     Client::tContentUpdatePtr mJob;

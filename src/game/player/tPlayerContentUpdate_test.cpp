@@ -75,7 +75,8 @@ protected:
     }
     bool fFramesUntilEnded()
     {
-        return fFramesUntil([&] { return fUpdate().fState() != tPlayerContentUpdate::cWorking; });
+        return fFramesUntil([&]
+                            { return fUpdate().fContentUpdateState() != tPlayerContentUpdate::cWorking; });
     }
 
     tContentHost mHost;
@@ -93,17 +94,17 @@ TEST_F(PlayerContentUpdate, AnIdenticalManifestFinishesWithoutSaving)
     EXPECT_EQ(fUpdate().fPercentComplete(), -1) << "no job yet";
     EXPECT_EQ(fUpdate().fTotalSize(), 0u);
 
-    fUpdate().fRequest();
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cWorking);
+    fUpdate().fRequestContentUpdate();
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cWorking);
     ASSERT_TRUE(fFramesUntilEnded());
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cDone);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cDone);
     EXPECT_EQ(mPlayer->mProfileSaves, saves);
     EXPECT_EQ(fUpdate().fJob(), nullptr);
     ASSERT_EQ(mHost.mTaken.size(), 1u);
     EXPECT_TRUE(tPlayerContentUpdate::fSameManifest(mHost.mTaken[0], fInstalledManifest()));
 
     fUpdate().fRetry();
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cDone);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cDone);
     fFrames(3);
     EXPECT_EQ(fRequestLines().size(), 1u) << "nothing asked again";
 }
@@ -119,14 +120,14 @@ TEST_F(PlayerContentUpdate, ANewManifestIsDownloadedStoredAndSaved)
     ASSERT_TRUE(sServer->fAsset("/assets/a.sacb", Client::cTenBytes));
     tPlayerProfile::fSetSavingEnabled(false);
 
-    fUpdate().fRequest();
+    fUpdate().fRequestContentUpdate();
     fUpdate().fRetry();
-    fUpdate().fRequest();
+    fUpdate().fRequestContentUpdate();
     ASSERT_TRUE(fFramesUntilEnded());
     EXPECT_TRUE(fUpdate().fConfirmed());
     EXPECT_EQ(fUpdate().fAttempts(), 1u);
     EXPECT_EQ(fRead("content/a.sacb.new"), Client::cTenBytes);
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cFailed) << "the save could not start";
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cFailed) << "the save could not start";
     const tContentManifest& stored = mPlayer->fGetUserProfile()->mContentManifest;
     ASSERT_EQ(stored.mFiles.size(), 1u);
     EXPECT_EQ(stored.mFiles[0].mPath, Ekr::tFilePathPtr("a.sacb"));
@@ -138,7 +139,7 @@ TEST_F(PlayerContentUpdate, ANewManifestIsDownloadedStoredAndSaved)
     EXPECT_EQ(fUpdate().fJob()->fGate(), Client::tContentUpdate::cStateFinished);
     ASSERT_TRUE(fFramesUntilEnded());
     EXPECT_EQ(fUpdate().fAttempts(), 2u);
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cDone);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cDone);
 }
 
 // Cancelling ends the job and fails the update; confirming outside the confirmation changes
@@ -147,15 +148,15 @@ TEST_F(PlayerContentUpdate, CancellingFailsTheUpdate)
 {
     fScriptManifest(fAsset("1", "https://cdn.example/a.sacb"));
     fUpdate().fCancel();
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cIdle) << "nothing to cancel";
-    fUpdate().fRequest();
-    fUpdate().fConfirm(false);
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cWorking);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cIdle) << "nothing to cancel";
+    fUpdate().fRequestContentUpdate();
+    fUpdate().fConfirmContentUpdate(false);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cWorking);
     fUpdate().fCancel();
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cFailed);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cFailed);
     EXPECT_EQ(fUpdate().fJob(), nullptr);
     fFrames(3);
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cFailed);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cFailed);
     EXPECT_TRUE(mHost.mTaken.empty()) << "a profile without a manifest hands on no empty list";
 }
 
@@ -185,7 +186,7 @@ protected:
         mFolder.fWriteRaw("content/b.sacb", Client::cTenBytes);
         fScriptManifest(fAsset("2", "https://cdn.example/b.sacb"));
         mPlayer->fGetUserProfile()->mContentManifest = fInstalledManifest();
-        fUpdate().fRequest();
+        fUpdate().fRequestContentUpdate();
         ASSERT_TRUE(fFramesUntil([&] { return mAsked != 0; }));
     }
     void fTicks(int count)
@@ -205,17 +206,17 @@ protected:
 TEST_F(PlayerContentUpdateWhileSaving, TheEndWaitsUntilSavesAreDone)
 {
     fEndWhileBusy();
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cWorking);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cWorking);
     fTicks(2);
     EXPECT_EQ(mAsked, 3u) << "asked once more at each tick";
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cWorking);
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cWorking);
     EXPECT_TRUE(mHost.mTaken.empty());
     fUpdate().fCancel();
     EXPECT_EQ(mAsked, 3u) << "an end is already queued";
 
     mBusy = false;
     fTicks(1);
-    EXPECT_EQ(fUpdate().fState(), tPlayerContentUpdate::cDone) << "the first end's result";
+    EXPECT_EQ(fUpdate().fContentUpdateState(), tPlayerContentUpdate::cDone) << "the first end's result";
     EXPECT_EQ(fUpdate().fJob(), nullptr);
     ASSERT_EQ(mHost.mTaken.size(), 1u);
     EXPECT_TRUE(tPlayerContentUpdate::fSameManifest(mHost.mTaken[0], fInstalledManifest()));

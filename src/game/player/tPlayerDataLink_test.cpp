@@ -139,7 +139,7 @@ Unused | Able
     info.mIsLocal = 1;
     info.mSignInState = Ekr::SIGN_IN_ONLINE;
     const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
-    player->fStoreCustomer().fLoadTables(file);
+    player->fStoreCustomer().fLoadStoreTables(file);
     ASSERT_NE(player->fStore(), nullptr);
     ASSERT_EQ(player->fStore()->fOfferCollectionCount(), 4);
     tPlayerUIData& data = player->fData();
@@ -197,14 +197,14 @@ BakerUnlock | Baker | true
     ASSERT_NE(baker(), nullptr);
     EXPECT_EQ(baker()->fOffer(), nullptr) << "the store has no tables yet";
 
-    player->fStoreCustomer().fLoadTables(file);
+    player->fStoreCustomer().fLoadStoreTables(file);
     ASSERT_NE(baker(), nullptr);
     ASSERT_NE(baker()->fOffer(), nullptr);
     EXPECT_EQ(baker()->fOffer()->fRowName().fView(), "BakerOffer");
 
     profile.fAddTokens(10);
     const Ekr::u32 recounts = player->fHeroHost().mToySetRecounts;
-    ASSERT_TRUE(player->fStoreCustomer().fPurchaseOfferById(tStringPtr("BakerOffer")));
+    ASSERT_TRUE(player->fStoreCustomer().fPurchaseStoreOfferByID(tStringPtr("BakerOffer")));
     EXPECT_FALSE(profile.fHeroRecord(tStringPtr("Baker"))->fIsLocked());
     ASSERT_NE(baker(), nullptr);
     EXPECT_EQ(baker()->fOffer(), nullptr) << "an unlocked hero is offered no more";

@@ -88,11 +88,11 @@ bool tPlayer::fMatchActionId(const avuservices::OrviaAction& action, std::string
 
 tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
 {
-    mLoginSlot.fBind<&tPlayerOnline::fOnLogin>(this);
+    mLoginSlot.fBind<&tPlayerOnline::fOnOnlineSessionChanged>(this);
     mSearchSlot.fBind<&tPlayerOnline::fOnSearch>(this);
     mProfilesSlot.fBind<&tPlayerOnline::fOnProfilesChanged>(this);
-    mActionsSlot.fBind<&tPlayerOnline::fOnActionsChanged>(this);
-    mRewardsSlot.fBind<&tPlayerOnline::fOnRewardsChanged>(this);
+    mActionsSlot.fBind<&tPlayerOnline::fOnOrviaActionsReceived>(this);
+    mRewardsSlot.fBind<&tPlayerOnline::fOnOrviaRewardsReceived>(this);
     mPlayer.fHeroHost().fEvents().fSetWalletSink(this);
     mPlayer.fHeroHost().fEvents().fSetFeedSink(this);
 }
@@ -391,7 +391,7 @@ Ekr::tStringPtr tPlayerOnline::fAddressOf(const Online::tSearchResult& result)
     return {};
 }
 
-void tPlayerOnline::fOnLogin(Online::tOnlineServices* services)
+void tPlayerOnline::fOnOnlineSessionChanged(Online::tOnlineServices* services)
 {
     if (services != mServices.fGetRawPtr())
     {
@@ -443,7 +443,7 @@ void tPlayerOnline::fOnProfilesChanged(Online::tProfileCache* cache)
 
 // Platform actions and rewards ------------------------------------------------------------------
 
-void tPlayerOnline::fOnActionsChanged(Online::tOrviaRewards* rewards)
+void tPlayerOnline::fOnOrviaActionsReceived(Online::tOrviaRewards* rewards)
 {
     if (rewards == mRewards.fGetRawPtr())
     {
@@ -451,7 +451,7 @@ void tPlayerOnline::fOnActionsChanged(Online::tOrviaRewards* rewards)
     }
 }
 
-void tPlayerOnline::fOnRewardsChanged(Online::tOrviaRewards* rewards)
+void tPlayerOnline::fOnOrviaRewardsReceived(Online::tOrviaRewards* rewards)
 {
     if (rewards == mRewards.fGetRawPtr())
     {
@@ -610,7 +610,7 @@ Ekr::u32 tPlayerOnline::fHandleOrviaAction(const Ekr::tStringPtr& item)
 
 // Telemetry ---------------------------------------------------------------------------------------
 
-void tPlayerOnline::fMessageShown(const Ekr::tStringPtr& key)
+void tPlayerOnline::fPushMessageShownEvent(const Ekr::tStringPtr& key)
 {
     if (mTelemetry)
     {
@@ -618,7 +618,7 @@ void tPlayerOnline::fMessageShown(const Ekr::tStringPtr& key)
     }
 }
 
-void tPlayerOnline::fMessageAction(const Ekr::tStringPtr& key)
+void tPlayerOnline::fPushMessageActionEvent(const Ekr::tStringPtr& key)
 {
     if (mTelemetry)
     {

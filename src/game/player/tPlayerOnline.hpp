@@ -126,8 +126,8 @@ public:
     // answer.
     Ekr::u32 fHandleOrviaAction(const Ekr::tStringPtr& item);
     // UI "pushMessageShownEvent" and "pushMessageActionEvent".
-    void fMessageShown(const Ekr::tStringPtr& key);
-    void fMessageAction(const Ekr::tStringPtr& key);
+    void fPushMessageShownEvent(const Ekr::tStringPtr& key);
+    void fPushMessageActionEvent(const Ekr::tStringPtr& key);
     // A finished match's result, for the telemetry.
     void fReportGameResult(const Online::tGameResultRecord& record);
 
@@ -154,9 +154,9 @@ private:
     void fPostToWall(const std::string& messageKey, const std::string& subtype,
                      const std::vector<tProfileEventLog::tFeedValue>& values) override;
 
-    void fOnActionsChanged(Online::tOrviaRewards* rewards);
-    void fOnRewardsChanged(Online::tOrviaRewards* rewards);
-    void fOnLogin(Online::tOnlineServices* services);
+    void fOnOrviaActionsReceived(Online::tOrviaRewards* rewards);
+    void fOnOrviaRewardsReceived(Online::tOrviaRewards* rewards);
+    void fOnOnlineSessionChanged(Online::tOnlineServices* services);
     void fOnSearch(const Online::tSearchResult* result);
     void fOnProfilesChanged(Online::tProfileCache* cache);
 

@@ -180,8 +180,8 @@ TEST_F(PlayerOrvia, CompletedActionsAreNotifiedAndRecorded)
 // A level's platform action reaches the profile through the player.
 TEST_F(PlayerOrvia, TheLevelsActionIsCompletedThroughThePlayer)
 {
-    mPlayer->fCompletePlatformAction(Ekr::tStringPtr("ACTION_7"));
-    mPlayer->fCompletePlatformAction(Ekr::tStringPtr());
+    mPlayer->fCompleteOrviaAction(Ekr::tStringPtr("ACTION_7"));
+    mPlayer->fCompleteOrviaAction(Ekr::tStringPtr());
     EXPECT_EQ(fCompleted(), std::vector<std::string>{"ACTION_7"});
     EXPECT_EQ(mHost.mNotes, std::vector<std::string>{"Orvia_ActionComplete||0"});
 }
@@ -287,11 +287,11 @@ TEST_F(PlayerOrvia, APurchaseCompletesItsActionsAndPostsTheOffer)
     tUserProfile& profile = *mPlayer->fGetUserProfile();
     profile.fAddHeroRecord(Ekr::tStringPtr("USA"));
     profile.fAddTokens(10);
-    mPlayer->fStoreCustomer().fLoadTables(file);
+    mPlayer->fStoreCustomer().fLoadStoreTables(file);
     fRewards().mActions = {fAction("buy_box", false, 15)};
     mPlayer->fHeroHost().fEvents().fClear();
 
-    ASSERT_TRUE(mPlayer->fStoreCustomer().fPurchaseOfferById(Ekr::tStringPtr("Box")));
+    ASSERT_TRUE(mPlayer->fStoreCustomer().fPurchaseStoreOfferByID(Ekr::tStringPtr("Box")));
     EXPECT_EQ(profile.fTokens(), 0u);
     EXPECT_EQ(mHost.mNotes, std::vector<std::string>{"Orvia_ActionComplete|Action buy_box|15"});
     EXPECT_EQ(fCompleted(), std::vector<std::string>{"buy_box"});

@@ -29,7 +29,7 @@ tStore* tPlayer::fStore() const noexcept
 void tPlayer::fStartContentPackageUpdate()
 {
     ++mContentUpdates;
-    mStore->fContentUpdate().fRequest();
+    mStore->fContentUpdate().fRequestContentUpdate();
 }
 
 tPlayerStore::tPlayerStore(tPlayer& player)
@@ -83,7 +83,7 @@ void tPlayerStore::fOnClanNameEntered(Client::tRequestBase* request)
     mPlayer.fOnClanOperationComplete(reply);
 }
 
-void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
+void tPlayerStore::fLoadStoreTables(const Ekr::tResourcePtr& file)
 {
     if (file)
     {
@@ -93,14 +93,14 @@ void tPlayerStore::fLoadTables(const Ekr::tResourcePtr& file)
     }
 }
 
-bool tPlayerStore::fPurchaseOffer(s32 collection, s32 index)
+bool tPlayerStore::fPurchaseStoreOffer(s32 collection, s32 index)
 {
     const tStoreOfferCollection* const found = mStore->fOfferCollection(collection);
     const tStoreOffer* const offer = found != nullptr ? found->fOffer(index) : nullptr;
-    return offer != nullptr && fPurchaseOfferById(offer->fRowName());
+    return offer != nullptr && fPurchaseStoreOfferByID(offer->fRowName());
 }
 
-bool tPlayerStore::fPurchaseOfferById(const tStringPtr& rowName)
+bool tPlayerStore::fPurchaseStoreOfferByID(const tStringPtr& rowName)
 {
     return mStore->fPurchase(rowName);
 }
@@ -375,7 +375,7 @@ void tPlayerStore::fOnProductsGranted()
     mPlayer.fRebuildData();
 }
 
-bool tPlayerStore::fPostPurchase(tStoreOffer& offer)
+bool tPlayerStore::fOnOfferFulfilled(tStoreOffer& offer)
 {
     std::vector<tStringPtr> actions;
     offer.fForEachPurchaseAction([&](const tStringPtr& action) { actions.push_back(action); });

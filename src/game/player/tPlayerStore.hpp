@@ -38,12 +38,12 @@ public:
     tPlayerContentUpdate& fContentUpdate() noexcept { return mContentUpdate; }
     // The five tables of the store file handed to the store; a file not loaded is loaded and
     // waited for first. Nothing for a null file.
-    void fLoadTables(const Ekr::tResourcePtr& file);
+    void fLoadStoreTables(const Ekr::tResourcePtr& file);
     // The offer at the index of the collection at the index, bought by its row name; false
     // without collection or offer.
-    bool fPurchaseOffer(Ekr::s32 collection, Ekr::s32 index);
+    bool fPurchaseStoreOffer(Ekr::s32 collection, Ekr::s32 index);
     // The store's purchase rules: false when refused.
-    bool fPurchaseOfferById(const Ekr::tStringPtr& rowName);
+    bool fPurchaseStoreOfferByID(const Ekr::tStringPtr& rowName);
     // The rewards of the last blind box opened through the store, in grant order: its specific
     // rewards, then its draw.
     const tBlindBoxRewardList& fOpenedBoxRewards() const noexcept { return mOpenedBoxRewards; }
@@ -119,7 +119,7 @@ public:
     void fRecountHeroCollection() override;
     // After a purchase's grant: the offer's platform actions are completed, and the offer is
     // posted to the user's social feed.
-    bool fPostPurchase(tStoreOffer& offer) override;
+    bool fOnOfferFulfilled(tStoreOffer& offer) override;
     // The player's UI data is rebuilt from the profile.
     void fOnProductsGranted() override;
     Ekr::u32 fStoreTokens() override;

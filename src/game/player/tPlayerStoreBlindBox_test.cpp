@@ -71,9 +71,9 @@ TEST_F(PlayerStoreBlindBox, TheBoxGrantsItsSpecificRewardsThenItsDraw)
     tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("USA"));
     hero.fConfig().fSetRow(0, Ekr::tStringPtr("USA"));
     hero.fConfig().fSetDataFile(&mHeroItems.fFile());
-    player->fStoreCustomer().fLoadTables(mFile);
+    player->fStoreCustomer().fLoadStoreTables(mFile);
 
-    ASSERT_TRUE(player->fStoreCustomer().fPurchaseOfferById(Ekr::tStringPtr("Box")));
+    ASSERT_TRUE(player->fStoreCustomer().fPurchaseStoreOfferByID(Ekr::tStringPtr("Box")));
     const tBlindBoxRewardList& rewards = player->fStoreCustomer().fOpenedBoxRewards();
     ASSERT_EQ(rewards.size(), 3u);
     EXPECT_EQ(rewards[0].mItemKey.fView(), "p0_a");

@@ -93,7 +93,7 @@ protected:
         const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
         player->fGetUserProfile()->fAddTokens(static_cast<Ekr::s32>(tokens));
         player->fGetUserProfile()->fUpdateSilverTokens();
-        player->fStoreCustomer().fLoadTables(mFile);
+        player->fStoreCustomer().fLoadStoreTables(mFile);
         return player;
     }
 
@@ -413,7 +413,7 @@ protected:
         mPlayer = tPlayerPtr(new tPlayer(mUser));
         ASSERT_EQ(mPlayer->fWebClient(), mClient.fGetRawPtr());
         mPlayer->fGetUserProfile()->fAddTokens(100);
-        mPlayer->fStoreCustomer().fLoadTables(mFile);
+        mPlayer->fStoreCustomer().fLoadStoreTables(mFile);
         ASSERT_TRUE(fFramesUntilIdle());
     }
     void TearDown() override
@@ -433,14 +433,14 @@ TEST_F(PlayerStorePlatform, APendingTransactionHoldsBackTheNextAndItsRefusalFail
     tStore& store = *mPlayer->fStore();
     ASSERT_TRUE(store.fFindStoreOffer(Ekr::tStringPtr("Platform"))->fHasExternalOffer());
     tPlayerStore& customer = mPlayer->fStoreCustomer();
-    EXPECT_TRUE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    EXPECT_TRUE(customer.fPurchaseStoreOfferByID(Ekr::tStringPtr("Platform")));
     const tStorePurchasePtr first(store.fCurrentPurchase());
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->fIsFinished()) << "waits for the transaction";
     EXPECT_TRUE(customer.fRealMoneyTransactionPending());
 
     store.fClearCurrentPurchase();
-    EXPECT_FALSE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    EXPECT_FALSE(customer.fPurchaseStoreOfferByID(Ekr::tStringPtr("Platform")));
     const tStorePurchasePtr second(store.fCurrentPurchase());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->fState(), tStorePurchase::cFailed);
@@ -451,7 +451,7 @@ TEST_F(PlayerStorePlatform, APendingTransactionHoldsBackTheNextAndItsRefusalFail
     EXPECT_EQ(mPlayer->fGetUserProfile()->fTokens(), 100u) << "real money takes no tokens";
 
     // With the store's own purchase the refusal ends it failed.
-    EXPECT_TRUE(customer.fPurchaseOfferById(Ekr::tStringPtr("Platform")));
+    EXPECT_TRUE(customer.fPurchaseStoreOfferByID(Ekr::tStringPtr("Platform")));
     ASSERT_TRUE(fFramesUntil([&] { return !customer.fRealMoneyTransactionPending(); }));
     EXPECT_EQ(store.fCurrentPurchase()->fState(), tStorePurchase::cFailed);
 }

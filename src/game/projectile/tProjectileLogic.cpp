@@ -468,7 +468,7 @@ void tProjectileLogic::fSpawnExplosion(const Math::tMat3f& transform)
     explosion->fSetDamageScale(mDamageScale);
     if (tWeapon* weapon = mShotData.mWeapon.fGetRawPtr(); weapon != nullptr && mShareWeaponLight)
     {
-        explosion->fSetLightEffect(weapon->fSharedLightEffect(*root));
+        explosion->fSetLightEffect(weapon->fProjectileLight(*root));
     }
     if (desc != nullptr && desc->mExplosionLightSize > 0.0f)
     {
@@ -563,7 +563,7 @@ void tProjectileLogic::fAttachTracers()
     if (tWeapon* weapon = mShotData.mWeapon.fGetRawPtr())
     {
         const u32 second = alternate ? desc->mOverchargePeriodicTracerType : desc->mPeriodicTracerType;
-        if (second < types && weapon->fTracerCounterFires(alternate))
+        if (second < types && weapon->fTracerDue(alternate))
         {
             fAddTracer(second);
         }

@@ -397,11 +397,11 @@ TEST_F(ProjectileLogic, TheWeaponKnowsItsLiveShotsAndSharesItsLightWithTheirBlas
     EXPECT_EQ(weapon->fLiveProjectileCount(), 0u) << "an ended shot leaves the list";
     fFrame(0.0f);
     // The blast restarted the weapon's shared light with the descriptor's size.
-    tLightEffectLogic* light = weapon->fSharedLightEffect(fRoot());
+    tLightEffectLogic* light = weapon->fProjectileLight(fRoot());
     ASSERT_NE(light, nullptr);
     EXPECT_TRUE(light->fIsOn());
     EXPECT_FLOAT_EQ(light->fSize(), 2.0f);
-    EXPECT_EQ(weapon->fSharedLightEffect(fRoot()), light) << "one light per weapon";
+    EXPECT_EQ(weapon->fProjectileLight(fRoot()), light) << "one light per weapon";
     weapon->fOnDelete();
 }
 } // namespace

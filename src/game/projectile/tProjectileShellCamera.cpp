@@ -148,7 +148,7 @@ public:
         {
             return false;
         }
-        point = attach->fParentRelative();
+        point = attach->fParentRelativeXForm();
         return true;
     }
     bool fGroundRay(const Math::tVec3f& from, const Math::tVec3f& delta, tLogic& followed, f32& t) override

@@ -565,7 +565,7 @@ TEST_F(WeaponShots, BankAudioWeaponsShareOneSourceThatSkipsRepeats)
     EXPECT_NE(alone->fSoundEntity(), shared);
     // The muzzles stand 0.5 and 1.5 above their barrels: the mean of those parent-relative
     // places.
-    const tVec3f mean = shared->fParentRelative().fTranslation();
+    const tVec3f mean = shared->fParentRelativeXForm().fTranslation();
     EXPECT_NEAR(mean.x, 0.0f, 1e-5f);
     EXPECT_NEAR(mean.y, 1.0f, 1e-5f);
     EXPECT_NEAR(mean.z, 0.0f, 1e-5f);

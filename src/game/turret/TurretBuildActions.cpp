@@ -128,7 +128,7 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
         player.fSpendMoney(bought.mPrice);
     }
     if (tPlayerActionNode* node = player.fActionNode();
-        node != nullptr && turret != nullptr && turret->fStateEvents() == nullptr)
+        node != nullptr && turret != nullptr && turret->fStateEventQueue() == nullptr)
     {
         tNetTurretSync::fAddTurretTree(node->fBuildActions(), *entity, player.fNetId());
     }

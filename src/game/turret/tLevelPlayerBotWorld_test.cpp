@@ -513,7 +513,7 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(tree->fSyncId(), 0);
     EXPECT_EQ(tree->fTurretEntity(), cannon->fOwnerEntity());
     EXPECT_EQ(tree->fChildComponents().size(), 6u);
-    EXPECT_NE(cannon->fStateEvents(), nullptr);
+    EXPECT_NE(cannon->fStateEventQueue(), nullptr);
 
     // The site is taken: a second placement there (this machine's own player was first) spawns
     // nothing and leaves the cannon its site's turret, but takes its tree id, which the placing

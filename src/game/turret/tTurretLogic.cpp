@@ -140,7 +140,7 @@ void tTurretLogic::fOnSpawn()
         {
             level->fRegisterControllableUnit(owner);
         }
-        if (!mOnVehicle && fStateEvents() == nullptr)
+        if (!mOnVehicle && fStateEventQueue() == nullptr)
         {
             tTurretServices::fGet().fJoinOnlineTree(*this);
         }
@@ -269,7 +269,7 @@ void tTurretLogic::fOnDelete()
     {
         level->fUnregisterControllableUnit(owner);
         level->fRemoveTurret(owner);
-        fEndAllUses();
+        fEndAllUse();
     }
     if (owner != nullptr)
     {
@@ -611,7 +611,7 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
     {
         if (fUnderUserControl())
         {
-            fEndAllUses();
+            fEndAllUse();
         }
         const std::vector<tPlayer*> players = tTurretServices::fGet().fPlayers();
         if (const tUnitPerkState* perks = fPerkState())
@@ -711,7 +711,7 @@ tScriptObject tTurretLogic::fCrewMotionParameters() const
     sq_pushfloat(vm, fPowerUpTimeScale());
     sq_newslot(vm, -3, SQFalse);
     sq_pushstring(vm, "reloadTimeScale", -1);
-    sq_pushfloat(vm, 1.0f);
+    sq_pushfloat(vm, fReloadTimeScaleModifier());
     sq_newslot(vm, -3, SQFalse);
     const tScriptObject table(vm, static_cast<SQInteger>(-1));
     sq_pop(vm, 1);
@@ -843,7 +843,7 @@ bool tTurretLogic::fAICanAct() const
     {
         return fFirstUserIsLocal();
     }
-    const tStateEventSyncComponent* events = fStateEvents();
+    const tStateEventSyncComponent* events = fStateEventQueue();
     return events == nullptr || events->fIsAuthority();
 }
 

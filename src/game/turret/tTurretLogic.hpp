@@ -191,7 +191,7 @@ class tTurretLogic : public tDerivedLogic<tTurretLogic, tUnitLogic>
 public:
     static const Ekr::tLogicClassToken cClassToken;
     // A turret can always be used from the hover panel.
-    bool fIsUsableNow() const override { return true; }
+    bool fCanUse() const override { return true; }
     // The hover panel's upgrade values: the steps applied on each of the three tracks.
     bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override
     {
@@ -319,7 +319,7 @@ public:
     // Station 0 belongs to the first user's player while the turret has users, else to AI.
     void fSyncStationPlayer();
     // Ends every user's use, last first (`fEndUse` for each).
-    void fEndAllUses();
+    void fEndAllUse();
     // Use by a player (tTurretLogicUse.cpp). Taking a turret pushes a turret camera, makes it the
     // player's current unit and appends the player's record; the first user drives it. A local
     // player is first let out of his unit and is refused while the turret is repaired, disrupted
@@ -510,7 +510,7 @@ public:
     // Another machine's upgrade replayed: the player pays its cost here too (even when short,
     // as he paid it there), owns the turret, and the upgrade begins as his own would.
     void fApplyUpgrade(tPlayer* player, Ekr::s32 track);
-    bool fTryToRepair(tPlayer* player);
+    bool fRepair(tPlayer* player);
     // What a repair does to the turret itself once paid for (also a replayed repair's part).
     void fRepairEffects();
     bool fTryToSell(tPlayer* player);

@@ -621,7 +621,7 @@ void tTurretLogic::fBeginConstruction(tPlayer* player)
 
 // Repair --------------------------------------------------------------------------------------
 
-bool tTurretLogic::fTryToRepair(tPlayer* player)
+bool tTurretLogic::fRepair(tPlayer* player)
 {
     if (player == nullptr || !fShouldRepair() || !fCanRepair())
     {
@@ -731,7 +731,7 @@ void tTurretLogic::fSetDisrupted(bool on)
     }
     if (on)
     {
-        fEndAllUses();
+        fEndAllUse();
         fSetStationsEnabled(false);
         fSetSelectable(false);
         fSendEvent(GAME_EVENT_START_DISRUPTION);

@@ -31,7 +31,7 @@ bool fScriptTryToUpgrade(tTurretLogic& turret, tPlayer* player, s32 track)
 }
 bool fScriptTryToRepair(tTurretLogic& turret, tPlayer* player)
 {
-    return turret.fTryToRepair(player);
+    return turret.fRepair(player);
 }
 bool fScriptTryToSell(tTurretLogic& turret, tPlayer* player)
 {

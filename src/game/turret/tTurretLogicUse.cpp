@@ -171,7 +171,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     return true;
 }
 
-void tTurretLogic::fEndAllUses()
+void tTurretLogic::fEndAllUse()
 {
     while (!mControlState->mUsers.empty())
     {
@@ -421,7 +421,7 @@ void tTurretLogic::fSetOverchargeEffect(bool on)
         return;
     }
     // The other machines hear of the change through the unit's replicated state.
-    if (tStateEventSyncComponent* events = fStateEvents())
+    if (tStateEventSyncComponent* events = fStateEventQueue())
     {
         events->fQueueRecord(tNetSyncComponent::cRecordOvercharge,
                              on ? tNetSyncComponent::cFlagOn : tNetSyncComponent::cFlagOff);

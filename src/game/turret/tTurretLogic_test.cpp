@@ -257,6 +257,7 @@ TEST_F(Turret, WithoutAStationItSpawnsShowsNoTargetLinesAndTellsItsCrewAmmoZero)
     fVm().fRootTable().fBind("crew", turret->fCrewMotionParameters());
     EXPECT_EQ(fEval<s32>("crew.AmmoCount"), 0);
     EXPECT_FLOAT_EQ(fEval<f32>("crew.TimeScale"), 1.0f);
+    EXPECT_FLOAT_EQ(fEval<f32>("crew.reloadTimeScale"), 1.0f);
     fRun("crew <- null;");
 
     // Only passenger seats join the crew.
@@ -883,7 +884,7 @@ TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
     fStart(idle);
     fProcess(idle, 0.2f, 0.1f);
     EXPECT_FALSE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
-    mTurret->fStateEvents()->fSetAuthority(true);
+    mTurret->fStateEventQueue()->fSetAuthority(true);
     fProcess(idle, 0.1f, 0.1f);
     EXPECT_TRUE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
     // Under a player's control the first user's machine acts: a user of another machine does not.
@@ -920,7 +921,7 @@ TEST_F(Turret, ThePrimaryPlayerDrivesAndItsOverchargeSpeedsThePowerUp)
     EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 1.0f) << "only the driver's overcharge counts";
     primary->fSetOverchargeActive(true);
     EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 2.5f);
-    turret->fEndAllUses();
+    turret->fEndAllUse();
 }
 
 // A player's radial menu of the turret comes from the menu script for the player's controller,
@@ -1057,7 +1058,7 @@ TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
     ASSERT_FLOAT_EQ(turret->fMaxHitPoints(), 100.0f);
     EXPECT_FALSE(turret->fShouldRepair());
     mPlayer->fSetMoney(100);
-    EXPECT_FALSE(turret->fTryToRepair(mPlayer.fGetRawPtr())) << "nothing to repair";
+    EXPECT_FALSE(turret->fRepair(mPlayer.fGetRawPtr())) << "nothing to repair";
     EXPECT_EQ(mPlayer->fMoney(), 100);
 
     const tStringPtr rescued("SESSION_STATS_RESCUED");
@@ -1065,7 +1066,7 @@ TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
     {
         turret->fSetHitPoints(health);
         const f32 before = mPlayer->fStats().fStat(rescued);
-        ASSERT_TRUE(turret->fTryToRepair(mPlayer.fGetRawPtr())) << health;
+        ASSERT_TRUE(turret->fRepair(mPlayer.fGetRawPtr())) << health;
         EXPECT_EQ(mPlayer->fStats().fStat(rescued) - before, rescue ? 1.0f : 0.0f) << health;
         EXPECT_EQ(mTutorials.back(), (std::pair<s32, bool>{tTurretLogic::cTutorialTurretRepair, rescue}));
         EXPECT_FALSE(turret->fTryToSell(mPlayer.fGetRawPtr())) << "not while repairing";
@@ -1077,7 +1078,7 @@ TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
     // The repair goal: from 25 % it shows 62.5 % at half progress; a repair of duration 0
     // reports progress 0.
     turret->fSetHitPoints(25.0f);
-    ASSERT_TRUE(turret->fTryToRepair(mPlayer.fGetRawPtr()));
+    ASSERT_TRUE(turret->fRepair(mPlayer.fGetRawPtr()));
     tTurretRepairGoal repair;
     repair.fOnInsertion(turret);
     repair.fOnActivate();
@@ -1193,7 +1194,7 @@ TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
     const tWeaponPtr onTruck(new tWeapon(*mWeaponDesc, params));
     // The first update, as the authority, aims at nothing; then the copy gets the mark.
     onCopy->fUpdate(0.1f);
-    mobile->fStateEvents()->fSetAuthority(false);
+    mobile->fStateEventQueue()->fSetAuthority(false);
     onCopy->fSetAITargetOverride(mark.fGetRawPtr());
     onTruck->fSetAITargetOverride(mark.fGetRawPtr());
     onCopy->fUpdate(0.1f);
@@ -1201,7 +1202,7 @@ TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
     EXPECT_EQ(onCopy->fAimDistance(), 1e10f);
     EXPECT_EQ(onCopy->fAimDirection(), tVec3f(0.0f, 0.0f, 1.0f));
     EXPECT_NEAR(onTruck->fAimDistance(), 30.0f, 1e-4f);
-    mobile->fStateEvents()->fSetAuthority(true);
+    mobile->fStateEventQueue()->fSetAuthority(true);
     onCopy->fUpdate(0.1f);
     EXPECT_NEAR(onCopy->fAimDistance(), 30.0f, 1e-4f);
     EXPECT_NEAR(onCopy->fAimDirection().z, 1.0f, 1e-6f);
@@ -1600,7 +1601,7 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
     // Destruction ends every use, the last user first.
     EXPECT_TRUE(turret->fTryToUse(first.fGetRawPtr()));
     EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
-    turret->fEndAllUses();
+    turret->fEndAllUse();
     EXPECT_FALSE(turret->fUnderUserControl());
     EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
     EXPECT_EQ(second->fCurrentUnitLogic(), nullptr);
@@ -1695,7 +1696,7 @@ TEST_F(Turret, ALocalPlayersTakingResetsTheStationsWeaponHud)
     EXPECT_EQ(second->fCalls().back(), (tWeaponUI::tCall{"ClearTargets", ""}));
     EXPECT_EQ(station.fPlayer(), driver.fGetRawPtr());
 
-    turret->fEndAllUses();
+    turret->fEndAllUse();
     driver->fClearCameraStack();
     rider->fClearCameraStack();
     user->fSetViewport(nullptr, nullptr);
@@ -2126,7 +2127,7 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     EXPECT_EQ(ids, std::vector<Ekr::u16>({0, 1, 2, 3, 4, 5}));
     // Attached, the children are the turret's hit points, state events, use lock and step.
     EXPECT_EQ(turret->fLinkedHitPointComponent(), tree->fDamage());
-    EXPECT_EQ(turret->fStateEvents(), tree->fWeaponBank());
+    EXPECT_EQ(turret->fStateEventQueue(), tree->fWeaponBank());
     EXPECT_EQ(turret->fUseLock(), tree->fUseLock());
     EXPECT_EQ(turret->fRotationStepSync(), tree->fRotation());
     EXPECT_EQ(tree->fFindChild(3), tree->fUseLock());
@@ -2271,11 +2272,12 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         const auto* vehicle = static_cast<const tNetVehicleSync*>(machine.mTrees[0]);
         const tUnitLogic* truck = tUnitLogic::fFromEntity(machine.mUnits[0].fGetRawPtr());
         EXPECT_EQ(truck->fLinkedHitPointComponent(), vehicle->fDamage());
-        EXPECT_EQ(truck->fStateEvents(), vehicle->fWeaponBank());
+        EXPECT_EQ(truck->fStateEventQueue(), vehicle->fWeaponBank());
         EXPECT_EQ(truck->fUseLock(), vehicle->fUseLock());
         EXPECT_EQ(tVehicleLogic::fFromEntity(machine.mUnits[0].fGetRawPtr())->fNetSync(), vehicle);
         const auto* hero = static_cast<const tNetHeroSync*>(machine.mTrees[2]);
-        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEvents(), hero->fWeaponBank());
+        EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[2].fGetRawPtr())->fStateEventQueue(),
+                  hero->fWeaponBank());
         const auto* spawned = static_cast<const tNetSpawnedUnitSync*>(machine.mTrees[3]);
         EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[3].fGetRawPtr())->fLinkedHitPointComponent(),
                   spawned->fDamage());
@@ -2349,7 +2351,7 @@ TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
     };
     tTurretLogic* standing = fTurret("GUN");
     ASSERT_EQ(joined, std::vector<tTurretLogic*>({standing}));
-    EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());
+    EXPECT_EQ(standing->fStateEventQueue(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());
     // A turret that already has its tree (its state events) and one on a vehicle join none.
     tTurretLogic* prepared = new tTurretLogic();
     prepared->fSetStateEvents(

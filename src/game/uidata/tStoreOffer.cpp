@@ -664,7 +664,7 @@ bool tStoreOffer::fGrant(tStoreCustomer& player)
     }
     player.fPreGrant(*this);
     fGrantProducts(player, true, false);
-    return player.fPostPurchase(*this);
+    return player.fOnOfferFulfilled(*this);
 }
 
 void tStoreOffer::fGrant(tStoreCustomer& player, u64 transactionKey)
@@ -691,7 +691,7 @@ void tStoreOffer::fGrant(tStoreCustomer& player, u64 transactionKey)
     {
         player.fPreGrant(*this);
         fGrantProducts(player, true, false);
-        player.fPostPurchase(*this);
+        player.fOnOfferFulfilled(*this);
     }
     else
     {

@@ -212,7 +212,7 @@ public:
     virtual void fIncStat(const char* id, Ekr::f32 amount) = 0;
     // The hooks around a grant; the post-purchase step's answer is the grant's.
     virtual void fPreGrant(tStoreOffer& /*offer*/) {}
-    virtual bool fPostPurchase(tStoreOffer& /*offer*/) { return true; }
+    virtual bool fOnOfferFulfilled(tStoreOffer& /*offer*/) { return true; }
     // Once an offer's products are granted (a purchase, a repeated transaction, a reward):
     // what the player shows of its heroes follows them.
     virtual void fOnProductsGranted() {}

@@ -103,7 +103,7 @@ public:
     void fAddTokenPack(Ekr::u32 amount) override { fLog("tokens " + std::to_string(amount)); }
     void fIncStat(const char* id, Ekr::f32 amount) override { fLog(std::string("stat ") + id + " " + std::to_string(static_cast<int>(amount))); }
     void fPreGrant(tStoreOffer&) override { fLog("pre-grant"); }
-    bool fPostPurchase(tStoreOffer& offer) override
+    bool fOnOfferFulfilled(tStoreOffer& offer) override
     {
         fLog("post-purchase " + std::string(offer.fRowName().fView()));
         return true;

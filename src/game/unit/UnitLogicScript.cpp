@@ -163,11 +163,11 @@ void fScriptSetCrusherWeapon(tUnitLogic& unit, const Ekr::tStringPtr& weaponId)
 
 void fScriptSetShouldUpdateCrusherVolumes(tUnitLogic& unit, s32 on)
 {
-    unit.fSetCrusherEnabled(on != 0);
+    unit.fSetShouldUpdateCrusherVolumes(on != 0);
 }
 s32 fScriptEnableSelection(tUnitLogic& unit)
 {
-    return unit.fSelectionEnabled() ? 1 : 0;
+    return unit.fEnableSelection() ? 1 : 0;
 }
 void fScriptSetEnableSelection(tUnitLogic& unit, s32 on)
 {
@@ -282,6 +282,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("Team", &tUnitLogic::fTeam, &tUnitLogic::fSetTeam)
         .fFunc("SetUnitID", &tUnitLogic::fSetUnitID)
         .fFunc("SetCountry", &tUnitLogic::fSetCountry)
+        .fFunc("ReloadTimeScaleModifier", &tUnitLogic::fReloadTimeScaleModifier)
         .fProp("UnitID", &tUnitLogic::fUnitId)
         .fProp("Country", &tUnitLogic::fCountry)
         .fProp("UnitType", &tUnitLogic::fUnitType)

@@ -91,7 +91,7 @@ public:
     {
         const tUnitLogic* const unit =
             tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
-        const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
+        const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEventQueue() : nullptr;
         return state != nullptr && !state->fIsAuthority();
     }
 
@@ -101,7 +101,7 @@ public:
         const tUnitLogic* const turret =
             tUnitLogic::fFromEntity(weapon.fInstanceParams().mTurretEntity.fGetEntity());
         const tStateEventSyncComponent* const state =
-            turret != nullptr && turret->fIsMobileTurret() ? turret->fStateEvents() : nullptr;
+            turret != nullptr && turret->fIsMobileTurret() ? turret->fStateEventQueue() : nullptr;
         return state != nullptr && !state->fIsAuthority();
     }
 

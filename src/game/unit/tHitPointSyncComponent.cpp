@@ -76,7 +76,7 @@ tNetDamageRecord& tHitPointSyncComponent::fRecordFor(tNetDamageRecords& records,
     return record;
 }
 
-f32 tHitPointSyncComponent::fHandOver(tUnitLogic& unit, const tHitRecord& hit)
+f32 tHitPointSyncComponent::fApplyHit(tUnitLogic& unit, const tHitRecord& hit)
 {
     if (fIsAuthority())
     {
@@ -138,7 +138,7 @@ void tHitPointSyncComponent::fApplyReceived()
             // it really did goes to every copy.
             if (record.mAmount >= 0.0f)
             {
-                fHandOver(*unit, hit);
+                fApplyHit(*unit, hit);
             }
         }
         else if (record.mAmount >= 0.0f)

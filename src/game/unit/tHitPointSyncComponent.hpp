@@ -23,7 +23,7 @@ public:
     using tNetSyncComponent::tNetSyncComponent;
 
     // The damage the unit took (0 while the hit waits in a copy's queue).
-    Ekr::f32 fHandOver(tUnitLogic& unit, const tHitRecord& hit);
+    Ekr::f32 fApplyHit(tUnitLogic& unit, const tHitRecord& hit);
     // A gain of hit points (regeneration, a reset) to replicate.
     void fRecordGain(Ekr::f32 amount)
     {

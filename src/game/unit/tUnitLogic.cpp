@@ -7,6 +7,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/level/presentation/tDisplayCase.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitServices.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
@@ -55,6 +56,25 @@ tStringArray fSplitList(const tStringPtr& text)
     return entries;
 }
 
+} // namespace
+
+void tUnitLogic::fParseUnitTypeList(const tStringPtr& text, tGrowableArray<u32>& list)
+{
+    list.fSetCount(0);
+    const tStringArray types = fSplitList(text);
+    for (u32 i = 0; i < types.fCount(); ++i)
+    {
+        // A name the game does not know (-1) is skipped.
+        const s32 type = UNIT_TYPEValueStringToEnum(tStringPtr(types[i]));
+        if (type >= 0 && type < 15)
+        {
+            list.fPushBack(static_cast<u32>(type));
+        }
+    }
+}
+
+namespace
+{
 Math::tVec3f fTeamFacing(s32 team)
 {
     return tUnitServices::fGet().fTeamFacing(team).value_or(Math::tVec3f::cZAxis);
@@ -205,16 +225,7 @@ void tUnitLogic::fApplyRowSettings()
     if (hasRow)
     {
         // Comma-separated lists: further unit types; the delivery box's audio events.
-        const tStringArray types = fSplitList(tables->fString(mUnitId, mCountry, cColumnExtraUnitTypes));
-        for (u32 i = 0; i < types.fCount(); ++i)
-        {
-            const std::string& name = types[i];
-            const s32 type = UNIT_TYPEValueStringToEnum(tStringPtr(name));
-            if (type >= 0 && type < 15)
-            {
-                mExtraUnitTypes.fPushBack(static_cast<u32>(type));
-            }
-        }
+        fParseUnitTypeList(tables->fString(mUnitId, mCountry, cColumnExtraUnitTypes), mExtraUnitTypes);
         const s32 size =
             NAVMESH_UNIT_SIZEValueStringToEnum(tables->fString(mUnitId, mCountry, cColumnNavMeshSize));
         mNavMeshSize = size > 0 ? static_cast<u32>(size) : 0;
@@ -293,7 +304,7 @@ void tUnitLogic::fFindNamedChildren()
             const tStringPtr& name = child.fGetNameStr();
             if (name == cTargetOffset)
             {
-                mTargetOffset = child.fParentRelative().fTranslation();
+                mTargetOffset = child.fParentRelativeXForm().fTranslation();
             }
             else if (name == cCollision)
             {
@@ -301,7 +312,7 @@ void tUnitLogic::fFindNamedChildren()
             }
             else if (name == cHealthBar)
             {
-                mHealthBarOffset = child.fParentRelative().fTranslation();
+                mHealthBarOffset = child.fParentRelativeXForm().fTranslation();
             }
             else if (name == cScopeAnchor)
             {
@@ -344,7 +355,7 @@ void tUnitLogic::fBuildSelectionShapes()
             }
             mSelectionShapes.fPushBack(tRefCounterPtr<tEntity>(&child));
             const Math::tAabbf& box = shape->fObjectSpaceBox();
-            const Math::tMat3f& placement = child.fParentRelative();
+            const Math::tMat3f& placement = child.fParentRelativeXForm();
             const Math::tVec3f shapeCentre = placement.fXformPoint(box.fComputeCenter());
             const f32 shapeRadius = placement.fXformVector(box.fComputeDiagonal() * 0.5f).fLength();
             const f32 apart = (shapeCentre - centre).fLength();
@@ -416,7 +427,7 @@ Math::tAabbf tUnitLogic::fSelectionBox() const
         tEntity* child = mCollisionShapes[i].fGetRawPtr();
         if (const tShapeEntity* shape = fLogicCast<tShapeEntity>(child))
         {
-            box.fGrow(shape->fObjectSpaceBox().fTransform(child->fParentRelative()));
+            box.fGrow(shape->fObjectSpaceBox().fTransform(child->fParentRelativeXForm()));
         }
     }
     return box;
@@ -440,16 +451,16 @@ void tUnitLogic::fCameraViewLocal(Math::tVec3f& direction, Math::tVec3f& positio
     }
     const auto axis = [](const tEntity& anchor)
     {
-        const Math::tVec3f z = anchor.fParentRelative().fZAxis();
+        const Math::tVec3f z = anchor.fParentRelativeXForm().fZAxis();
         const f32 length = z.fLength();
         return length > 1e-6f ? z / length : Math::tVec3f(0.0f, 0.0f, 1.0f);
     };
     direction = axis(*nearAnchor);
-    position = nearAnchor->fParentRelative().fTranslation();
+    position = nearAnchor->fParentRelativeXForm().fTranslation();
     if (const tEntity* farAnchor = mCameraAnchors[cCamFar].fGetRawPtr())
     {
         direction = direction + (axis(*farAnchor) - direction) * mCamZoom;
-        position = position + (farAnchor->fParentRelative().fTranslation() - position) * mCamZoom;
+        position = position + (farAnchor->fParentRelativeXForm().fTranslation() - position) * mCamZoom;
         const f32 length = direction.fLength();
         direction = length > 1e-6f ? direction / length : Math::tVec3f(0.0f, 0.0f, 1.0f);
     }
@@ -810,6 +821,12 @@ void tUnitLogic::fSetOwningPlayer(s32 player)
     }
 }
 
+void tUnitLogic::fSetUserTeam(const tPlayer& player)
+{
+    fSetTeam(player.fTeam());
+    fSetOwningPlayer(player.fPlayerId());
+}
+
 void tUnitLogic::fSetPickup(s32 pickup)
 {
     mPickup = pickup;
@@ -920,7 +937,20 @@ void tUnitLogic::fVocDeath()
     }
 }
 
-bool tUnitLogic::fSelectionEnabled() const noexcept
+bool tUnitLogic::fWeaponBankIsValid(s32 station, s32 bank) const noexcept
+{
+    const tWeaponStation* const found = station >= 0 ? fWeaponStationPtr(static_cast<u32>(station)) : nullptr;
+    return found != nullptr && found->fIsValidBankIndex(bank);
+}
+
+bool tUnitLogic::fWeaponBankIsValid(s32 station, s32 bank, s32 weapon) const noexcept
+{
+    return fWeaponBankIsValid(station, bank) && fWeaponStationPtr(static_cast<u32>(station))
+                                                    ->fBankPtr(static_cast<u32>(bank))
+                                                    ->fIsValidWeaponIndex(weapon);
+}
+
+bool tUnitLogic::fEnableSelection() const noexcept
 {
     const tEntity* owner = fOwnerEntity();
     return mSelectionEnabled && owner != nullptr && owner->fHasAnyGameTag(cTagSelectable);

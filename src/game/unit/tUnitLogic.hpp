@@ -79,6 +79,13 @@ public:
     // The run lists a unit is in while it is not paused.
     static constexpr Ekr::u32 cRunLists[] = {0, 1, 8, 10};
 
+    // The unit of a linked entity (an attacker, a watched unit); null when the entity is gone
+    // or carries no unit.
+    static tUnitLogic* fFromEntityLink(const Ekr::tEntityWeakPtr& link) noexcept
+    {
+        return fFromEntity(link.fGetEntity());
+    }
+
     // The units-table columns the unit reads.
     static constexpr Ekr::s32 cColumnUnitType = 5;
     static constexpr Ekr::s32 cColumnExtraUnitTypes = 6;
@@ -211,6 +218,8 @@ public:
     void fApplyRowSettings();
     // Further types of the row (column 6), those below 15.
     const Ekr::tGrowableArray<Ekr::u32>& fExtraUnitTypes() const noexcept { return mExtraUnitTypes; }
+    // The unit types a comma-separated cell names, in order, replace the list's entries.
+    static void fParseUnitTypeList(const Ekr::tStringPtr& text, Ekr::tGrowableArray<Ekr::u32>& list);
     Ekr::u32 fNavMeshSize() const noexcept { return mNavMeshSize; }
     const Ekr::tStringPtr& fSpawnAudioEvent() const noexcept { return mSpawnAudioEvent; }
     const Ekr::tStringPtr& fRemoveAudioEvent() const noexcept { return mRemoveAudioEvent; }
@@ -282,7 +291,7 @@ public:
     Ekr::Math::tVec3f fHoverPosition() const;
     virtual Ekr::tLocalizedString fHoverName() const { return fLocName(); }
     virtual Ekr::s32 fHoverNumber() const { return 1; }
-    virtual bool fIsUsableNow() const { return false; }
+    virtual bool fCanUse() const { return false; }
     virtual bool fTurretUpgrades(Ekr::s32 (&values)[3]) const { return (void)values, false; }
     virtual bool fGeneratorLists(std::vector<Gui::tHoverUnit::tGeneratorList>& lists) const
     {
@@ -452,7 +461,7 @@ public:
     {
         mStateEvents = component;
     }
-    tStateEventSyncComponent* fStateEvents() const noexcept { return mStateEvents.fGetRawPtr(); }
+    tStateEventSyncComponent* fStateEventQueue() const noexcept { return mStateEvents.fGetRawPtr(); }
     // In a networked game: which player holds the unit (null without a lock or holder), and
     // the replicated facing step.
     void fSetUseLock(tNetUseLockSync* lock) { mUseLock = lock; }
@@ -478,6 +487,12 @@ public:
     bool fAffectedBy(Ekr::s32 team) const noexcept;
     // A player's shot is refused by a unit that a player controls, or that rides below one.
     bool fAcceptsShot(const tDamageSource& source) const noexcept;
+    // A hit made on a peer that does not own its attacker is refused by a unit whose hit points
+    // are replicated: the owner's hit reaches it through the replication.
+    bool fAcceptsRemoteHit(const tDamageSource& source) const noexcept
+    {
+        return source.mRemote == 0 || fLinkedHitPointComponent() == nullptr;
+    }
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
@@ -563,6 +578,8 @@ public:
     // player's team (when the host knows it).
     Ekr::s32 fOwningPlayer() const noexcept { return mSharedState->mOwningPlayer; }
     void fSetOwningPlayer(Ekr::s32 player);
+    // A player takes the unit: its team becomes the player's and the player its owner.
+    void fSetUserTeam(const tPlayer& player);
     // Script "UseDefaultEndTransition": the unit ends through the default end transition.
     bool fUseDefaultEndTransition() const noexcept { return mUseDefaultEndTransition; }
     void fSetUseDefaultEndTransition(bool on) noexcept { mUseDefaultEndTransition = on; }
@@ -616,7 +633,7 @@ public:
     void fUpdateMarkerHealth();
     void fSetMarkerIcon(const Ekr::tFilePathPtr& path);
     void fSetMarkerIconBg(const Ekr::tFilePathPtr& path);
-    void fEnableMarkerForPlayer(Ekr::s32 player);
+    void fEnableMarkerForUser(Ekr::s32 player);
     // A landed bullet or explosion on infantry lets the attacking local player, whose unit the
     // player controls, hear the row's hit-confirm event, at most once per 0.5-0.6 s game-wide.
     void fHitConfirm(const tHitRecord& hit);
@@ -757,7 +774,9 @@ public:
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();
     // Selectable: the entity is tagged selectable and selection is on.
-    virtual bool fSelectionEnabled() const noexcept;
+    bool fEnableSelection() const noexcept;
+    // The unit's selection test: fEnableSelection here; kinds add their own waits to it.
+    virtual bool fSelectionEnabled() const noexcept { return fEnableSelection(); }
     void fSetSelectable(bool on) noexcept { mSelectionEnabled = on; }
     // A player selected the unit; a highlighted unit shows the selection tint whatever else.
     virtual void fSetSelected(bool selected) noexcept
@@ -874,8 +893,24 @@ public:
         return index < mWeaponStations.fCount() ? mWeaponStations[index].fGetRawPtr() : nullptr;
     }
     Ekr::u32 fWeaponStationCount() const noexcept { return mWeaponStations.fCount(); }
+    // The station exists and holds the bank (and the bank the weapon); negative indices are
+    // never valid.
+    bool fWeaponBankIsValid(Ekr::s32 station, Ekr::s32 bank) const noexcept;
+    bool fWeaponBankIsValid(Ekr::s32 station, Ekr::s32 bank, Ekr::s32 weapon) const noexcept;
     // Every weapon of every bank of every station, in that order, appended.
     void fAllWeapons(std::vector<tWeapon*>& out) const;
+    // Reserves and clips over a selection of (station, bank, weapon), -1 meaning all of them;
+    // an index that names nothing selects nothing. Unlimited is -1 (tWeapon::cUnlimitedPool,
+    // tWeapon::cUnlimitedAmmo); limited, the reserve is the descriptor's pool size with the
+    // weapon's overrides and the clip the weapon's clip size. The queries are true when every
+    // selected weapon is unlimited (also when none is selected).
+    void fSetUnlimitedPool(bool unlimited, Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1);
+    void fSetUnlimitedAmmo(bool unlimited, Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1);
+    bool fHasUnlimitedPool(Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1) const;
+    bool fHasUnlimitedAmmo(Ekr::s32 station = -1, Ekr::s32 bank = -1, Ekr::s32 weapon = -1) const;
+    // The reload-time multiplier of the overrides of weapon 0 of bank 0 of station 0; 1 without
+    // that weapon.
+    Ekr::f32 fReloadTimeScaleModifier() const noexcept;
     // The largest outer and smallest inner range of the stations (0 and 1e10 without one).
     Ekr::f32 fOuterRange() const noexcept;
     Ekr::f32 fInnerRange() const noexcept;
@@ -918,7 +953,7 @@ public:
     // The station of the crusher weapon, made on first use; whether crush targets are gathered.
     tWeaponStation& fCrusherStation();
     bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
-    void fSetCrusherEnabled(bool on) noexcept { mCrusherEnabled = on; }
+    void fSetShouldUpdateCrusherVolumes(bool on) noexcept { mCrusherEnabled = on; }
     // The crusher weapon's descriptor by weapon id (empty: none; then the crusher destroys what
     // it runs over); false for an id the weapons table does not know. Its hits do the weapon's
     // damage scaled for versus or ordinary play.
@@ -1132,7 +1167,7 @@ private:
         Ekr::tLocalizedString fHoverName() const override { return mUnit.fHoverName(); }
         Ekr::f32 fHoverHealth() const override { return mUnit.fHealthPercent(); }
         Ekr::s32 fHoverNumber() const override { return mUnit.fHoverNumber(); }
-        bool fIsUsableNow() const override { return mUnit.fIsUsableNow(); }
+        bool fIsUsableNow() const override { return mUnit.fCanUse(); }
         bool fTurretUpgrades(Ekr::s32 (&values)[3]) const override { return mUnit.fTurretUpgrades(values); }
         bool fGeneratorLists(std::vector<tGeneratorList>& lists) const override
         {

@@ -112,7 +112,7 @@ void tUnitLogic::fSetMarkerIconBg(const tFilePathPtr& path)
     }
 }
 
-void tUnitLogic::fEnableMarkerForPlayer(s32 player)
+void tUnitLogic::fEnableMarkerForUser(s32 player)
 {
     if (mIconMarker)
     {

@@ -110,10 +110,10 @@ void tUnitLogic::fSetUpVolumeProximity(tProximity& proximity, const tGrowableArr
     {
         // The volume in the owner's space: its box carried by its placement under the owner.
         tEntity* volume = volumes[i];
-        Math::tMat3f toOwner = volume->fParentRelative();
+        Math::tMat3f toOwner = volume->fParentRelativeXForm();
         for (const tEntity* up = volume->fParent(); up != nullptr && up != owner; up = up->fParent())
         {
-            toOwner = up->fParentRelative() * toOwner;
+            toOwner = up->fParentRelativeXForm() * toOwner;
         }
         proximity.fAddObb(Math::tObbf(volume->fCombinedObjectSpaceBox(), toOwner));
     }

@@ -218,7 +218,7 @@ void tUnitLogic::fCoRenderMT(f32 frameTime)
     mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {
-        mWeaponStations[i]->fUpdateTargeting(frameTime);
+        mWeaponStations[i]->fUpdateWeaponTargeting(frameTime);
     }
     if (mAudioLinker)
     {

@@ -66,16 +66,14 @@ void tUnitLogic::fApplyUpgradeRow(const lip::tDataTable& upgrades, s32 row)
         tWeaponDescTable::fInstance().fDesc(weaponId) != nullptr)
     {
         tWeaponStation& station = *fWeaponStation(0);
-        tWeaponBank* bank = station.fEnsureBank(station.fBankCount());
+        const u32 bankIndex = station.fBankCount();
+        tWeaponBank* bank = station.fEnsureBank(bankIndex);
         if (tWeapon* weapon = bank != nullptr ? bank->fAddWeapon(weaponId, attach, true) : nullptr)
         {
             weapon->fSetTurretEntity(fOwnerEntity());
             bank->fSetTriggerButton(control);
             bank->fSetEnabled(true);
-            for (u32 w = 0; w < bank->fWeaponCount(); ++w)
-            {
-                bank->fWeapon(w).fSetPool(tWeapon::cUnlimitedPool);
-            }
+            fSetUnlimitedPool(true, 0, static_cast<s32>(bankIndex));
         }
     }
 

@@ -1313,7 +1313,7 @@ TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)
     turret.mLogic->fSetHealthBarVisible(1);
     turret.mLogic->fSetMarkerIcon(Ekr::tFilePathPtr("a.png"));
     turret.mLogic->fSetMarkerIconBg(Ekr::tFilePathPtr("b.png"));
-    turret.mLogic->fEnableMarkerForPlayer(1);
+    turret.mLogic->fEnableMarkerForUser(1);
     const Ekr::tRefCounterPtr<tUnitLogic> keep(turret.mLogic);
     turret.mEntity->fDelete();
     mSceneGraph->fTick(0.0f);
@@ -1891,6 +1891,17 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     EXPECT_FLOAT_EQ(remote->fOutbox().fRecords()[0].mAmount, 10.0f);
     EXPECT_FALSE(copy.mEntity->fIsDeletedOrQueued());
     EXPECT_FLOAT_EQ(remote->fRecordedDelta(), 0.0f);
+
+    // A hit made by a copy of its attacker counts only on a unit whose hit points are not
+    // replicated, itself or through its hit-point parent.
+    tDamageSource fromCopy;
+    fromCopy.mRemote = 1;
+    const tUnit loner = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    EXPECT_TRUE(loner.mLogic->fAcceptsRemoteHit(fromCopy));
+    EXPECT_FALSE(copy.mLogic->fAcceptsRemoteHit(fromCopy));
+    EXPECT_FALSE(child.mLogic->fAcceptsRemoteHit(fromCopy));
+    fromCopy.mRemote = 0;
+    EXPECT_TRUE(copy.mLogic->fAcceptsRemoteHit(fromCopy));
 }
 
 TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
@@ -3160,6 +3171,85 @@ TEST_F(UnitLogic, StationsAreMadeUpToTheIndexBelowSixtyFour)
     }
     EXPECT_EQ(unit.mLogic->fWeaponStation(64), nullptr);
     EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 4u);
+}
+
+TEST_F(UnitLogic, WeaponBankIsValidChecksStationBankAndWeaponInTurn)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    const tWeaponDescPtr desc = fLoadedDesc();
+    fArm(*unit.mLogic, 1, *desc);
+    unit.mLogic->fWeaponStation(2);
+    // Station 0 has banks 0 (empty) and 1 (one weapon); stations 1 and 2 have no bank.
+    const struct
+    {
+        s32 mStation, mBank, mWeapon;
+        bool mBankValid, mWeaponValid;
+    } cases[] = {
+        {0, 1, 0, true, true},    {0, 1, 1, true, false},   {0, 0, 0, true, false},
+        {0, 2, 0, false, false},  {2, 0, 0, false, false},  {3, 0, 0, false, false},
+        {-1, 0, 0, false, false}, {0, -1, 0, false, false}, {0, 1, -1, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(unit.mLogic->fWeaponBankIsValid(c.mStation, c.mBank), c.mBankValid)
+            << c.mStation << ":" << c.mBank;
+        EXPECT_EQ(unit.mLogic->fWeaponBankIsValid(c.mStation, c.mBank, c.mWeapon), c.mWeaponValid)
+            << c.mStation << ":" << c.mBank << ":" << c.mWeapon;
+    }
+}
+
+TEST_F(UnitLogic, UnlimitedPoolsAndClipsFollowTheSelection)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    tUnitLogic& logic = *unit.mLogic;
+    const tWeaponDescPtr desc = fLoadedDesc(); // clip 10, pool 100
+    tWeapon& a = fArm(logic, 0, *desc);
+    tWeapon& b = fArm(logic, 0, *desc);
+    tWeapon& c = fArm(logic, 1, *desc);
+    ASSERT_EQ(logic.fWeaponStationPtr(0)->fBankPtr(0)->fWeaponCount(), 2u);
+
+    // The reload multiplier is weapon 0's of bank 0; 1 before the unit has one.
+    EXPECT_FLOAT_EQ(fSpawnUnit("TANK").mLogic->fReloadTimeScaleModifier(), 1.0f);
+    a.fOverrides().fSetReloadMultiplier(0.25f);
+    b.fOverrides().fSetReloadMultiplier(4.0f);
+    EXPECT_FLOAT_EQ(logic.fReloadTimeScaleModifier(), 0.25f);
+
+    logic.fSetUnlimitedPool(true);
+    logic.fSetUnlimitedAmmo(true);
+    for (const tWeapon* w : {&a, &b, &c})
+    {
+        EXPECT_EQ(w->fPoolCount(), tWeapon::cUnlimitedPool);
+        EXPECT_EQ(w->fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    }
+    EXPECT_TRUE(logic.fHasUnlimitedPool());
+    EXPECT_TRUE(logic.fHasUnlimitedAmmo());
+
+    // Bank 1's reserve and weapon 1 of bank 0's clip become limited.
+    logic.fSetUnlimitedPool(false, 0, 1);
+    logic.fSetUnlimitedAmmo(false, 0, 0, 1);
+    EXPECT_FLOAT_EQ(c.fPoolCount(), 100.0f);
+    EXPECT_EQ(a.fPoolCount(), tWeapon::cUnlimitedPool);
+    EXPECT_EQ(b.fAmmoCount(), 10u);
+    EXPECT_EQ(a.fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    EXPECT_EQ(c.fAmmoCount(), tWeapon::cUnlimitedAmmo);
+    const struct
+    {
+        s32 mStation, mBank, mWeapon;
+        bool mPool, mAmmo;
+    } cases[] = {
+        {-1, -1, -1, false, false}, {0, 0, -1, true, false}, {0, 0, 0, true, true},
+        {0, 1, -1, false, true},    {-1, 1, 0, false, true}, {0, -1, 1, true, false},
+        {0, 5, -1, true, true},     {4, -1, -1, true, true}, // nothing selected
+    };
+    for (const auto& t : cases)
+    {
+        EXPECT_EQ(logic.fHasUnlimitedPool(t.mStation, t.mBank, t.mWeapon), t.mPool)
+            << t.mStation << ":" << t.mBank << ":" << t.mWeapon;
+        EXPECT_EQ(logic.fHasUnlimitedAmmo(t.mStation, t.mBank, t.mWeapon), t.mAmmo)
+            << t.mStation << ":" << t.mBank << ":" << t.mWeapon;
+    }
 }
 
 TEST_F(UnitLogic, WeaponActionsAndTargetIndicesFallBackToBankZero)

@@ -138,18 +138,19 @@ void tCharacterVehicleTransitionGoal::fOnActivate()
             Ekr::tLogicEvent(tVehicleLogic::GAME_EVENT_USER_CONTROL_END));
     }
     tEkrAIGoal::fOnActivate();
-    const tMat3f relative = owner->fParentRelative();
+    const tMat3f relative = owner->fParentRelativeXForm();
     mCurrent = tPose::fFromMatrix(relative);
     mStartTranslation = mCurrent.mTranslation;
     mCharacter->mParentRelativeXform = relative;
-    mTarget = mIntoVehicle ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelative());
+    mTarget = mIntoVehicle ? tPose() : tPose::fFromMatrix(seatEntity->fParentRelativeXForm());
 }
 
 void tCharacterVehicleTransitionGoal::fSetTransitionMotion(const tVec3f& start, const tVec3f& end)
 {
     const tVec3f delta = end - start;
     const Ekr::tEntity* owner = mCharacter != nullptr ? mCharacter->fOwnerEntity() : nullptr;
-    const tVec3f here = owner != nullptr ? owner->fParentRelative().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f);
+    const tVec3f here =
+        owner != nullptr ? owner->fParentRelativeXForm().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f);
     mOffset = -(delta + here);
     mDistance = delta.fLength();
     mDirection = mDistance > 1e-6f ? delta / mDistance : delta;

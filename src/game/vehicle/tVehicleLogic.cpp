@@ -160,8 +160,8 @@ void tVehicleLogic::fOnSpawn()
     {
         if (seat.mDoor && seat.mDoorHinge)
         {
-            seat.mDoorJoint = Ekr::tRefCounterPtr<Physics::tOneWayHinge>(
-                new Physics::tOneWayHinge(seat.mDoorHinge->fParentRelative(), seat.mDoor->fParentRelative()));
+            seat.mDoorJoint = Ekr::tRefCounterPtr<Physics::tOneWayHinge>(new Physics::tOneWayHinge(
+                seat.mDoorHinge->fParentRelativeXForm(), seat.mDoor->fParentRelativeXForm()));
             // The hinge swings from how its point moves: it starts where the hinge stands.
             seat.mDoorJoint->mLastPosition = seat.mDoorHinge->fGetPosition();
         }

@@ -177,7 +177,7 @@ public:
     // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
     bool fCanEnter(bool ignoreChargeWait) const noexcept;
     // Usable from the hover panel while it can be entered now.
-    bool fIsUsableNow() const override { return fCanEnter(false); }
+    bool fCanUse() const override { return fCanEnter(false); }
     // Told when a player takes a seat (after the seat is his) and as he leaves it (before it is
     // freed); nothing here.
     virtual void fOnUserControlBegin(tPlayer& /*player*/, Ekr::u32 /*seat*/) {}
@@ -211,10 +211,7 @@ public:
     bool fTryStartCharging();
     bool fHasChargeTimer() const noexcept { return static_cast<bool>(mChargeTimer); }
     // A vehicle waiting for its battery cannot be selected.
-    bool fSelectionEnabled() const noexcept override
-    {
-        return tUnitLogic::fSelectionEnabled() && !fHasChargeTimer();
-    }
+    bool fSelectionEnabled() const noexcept override { return fEnableSelection() && !fHasChargeTimer(); }
     const Gui::tHoverTimer* fChargeTimer() const noexcept { return mChargeTimer.fGetRawPtr(); }
     const Gui::tHoverTimer* fExpiryTimer() const noexcept { return mExpiryTimer.fGetRawPtr(); }
     // A vehicle that must not be destroyed for leaving its play area never expires either.

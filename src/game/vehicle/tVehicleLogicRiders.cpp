@@ -93,7 +93,7 @@ void tVehicleLogic::fTakeRider(Ekr::tEntity& rider)
     }
     const tVec3f at = chosen != SIZE_MAX ? points[chosen] : tVec3f(0.0f, 0.0f, 0.0f);
     passenger->fSetRandomAnims(true);
-    passenger->fAttachToSeat(at, rider.fParentRelative(), owner->fGetMatrix());
+    passenger->fAttachToSeat(at, rider.fParentRelativeXForm(), owner->fGetMatrix());
     if (chosen != SIZE_MAX && chosen == driverPoint)
     {
         passenger->fSetHandTargets(leftHand, rightHand);

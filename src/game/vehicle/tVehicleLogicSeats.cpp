@@ -327,8 +327,7 @@ bool tVehicleLogic::fTryToUse(tPlayer* player)
             continue;
         }
         // The vehicle takes the player's team and him as its owner.
-        fSetTeam(player->fTeam());
-        fSetOwningPlayer(player->fPlayerId());
+        fSetUserTeam(*player);
         fBeginUserControl(*player, seat);
         mUnitPath->fClearPathSequence();
         mUnitPath->fClearPath();

@@ -298,7 +298,7 @@ TEST_F(VehicleSteps, TheEngineSoundsAndTheMotionEffectsFollowTheVehicle)
 TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
 {
     tMovingVehicle& tank = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
-    tank.fSetCrusherEnabled(true);
+    tank.fSetShouldUpdateCrusherVolumes(true);
     tank.fMoveST(0.1f);
     EXPECT_FALSE(tank.fCrusherEnabled()) << "standing still";
     tank.mMoving = tVec3f(0.0f, 0.0f, 0.05f);

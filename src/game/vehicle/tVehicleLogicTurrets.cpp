@@ -134,7 +134,7 @@ void tVehicleLogic::fBuildTurrets()
                     {
                         turret = &mTurrets.emplace_back();
                         turret->mTurretEntity = tSeatEntityRef(entity);
-                        turret->mRestXForm = entity->fParentRelative();
+                        turret->mRestXForm = entity->fParentRelativeXForm();
                     }
                     turret->mWeapons.push_back(tWeaponPtr(&weapon));
                 });
@@ -305,7 +305,7 @@ void tVehicleLogic::fMoveST(f32 frameTime)
             tUnitServices::fGet().fCountDistance(fOwningPlayer(), static_cast<s32>(fUnitType()), fVelocity(),
                                                  frameTime);
         }
-        fSetCrusherEnabled(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
+        fSetShouldUpdateCrusherVolumes(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
     }
 }
 } // namespace Gav

@@ -256,6 +256,7 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_TRUE(jeep.fCanEnter(true)) << "a remote player";
     jeep.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
     EXPECT_FALSE(jeep.fSelectionEnabled()) << "charging";
+    EXPECT_TRUE(jeep.fEnableSelection()) << "the unit's own test knows no charge timer";
     {
         const Ekr::tScopedDevVar skip("AAACheats_Vehicle_SkipWaitTimer", "true");
         EXPECT_TRUE(jeep.fCanEnter(false));
@@ -651,10 +652,10 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
     const tVehicleTurret& turret = vehicle->fTurrets()[0];
     EXPECT_NEAR(turret.mTargetYaw, cPi * 0.5f, 1e-5f);
     EXPECT_NEAR(turret.mAppliedYaw, 0.314159f, 1e-5f);
-    const tVec3f z = gun->fParentRelative().fZAxis();
+    const tVec3f z = gun->fParentRelativeXForm().fZAxis();
     EXPECT_NEAR(z.x, 0.309017f, 1e-5f);
     EXPECT_NEAR(z.z, 0.951057f, 1e-5f);
-    EXPECT_NEAR(gun->fParentRelative().fTranslation().y, 1.0f, 1e-6f) << "the rest position stays";
+    EXPECT_NEAR(gun->fParentRelativeXForm().fTranslation().y, 1.0f, 1e-6f) << "the rest position stays";
 
     vehicle->fEndUse(*driver);
     EXPECT_NEAR(turret.mYaw, 0.314159f, 1e-5f);
@@ -689,14 +690,14 @@ TEST_F(VehicleSeats, ADoorSwingsOnItsHingeAsTheVehicleMoves)
     EXPECT_EQ(vehicle->fDoorHinge(9), nullptr);
 
     vehicle->fMoveST(0.1f);
-    EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f, 1e-6f);
-    EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f, 1e-6f);
+    EXPECT_NEAR(door->fParentRelativeXForm().fTranslation().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(door->fParentRelativeXForm().fTranslation().z, 0.5f, 1e-6f);
 
     entity->fMoveTo(tVec3f(0.1f, 0.0f, 0.0f));
     vehicle->fMoveST(0.1f);
     EXPECT_NEAR(vehicle->fDoorHinge(0)->mAngle, -0.005f, 1e-6f);
-    EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f + 0.5f * std::sin(-0.005f), 1e-5f);
-    EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f * std::cos(-0.005f), 1e-5f);
+    EXPECT_NEAR(door->fParentRelativeXForm().fTranslation().x, 1.0f + 0.5f * std::sin(-0.005f), 1e-5f);
+    EXPECT_NEAR(door->fParentRelativeXForm().fTranslation().z, 0.5f * std::cos(-0.005f), 1e-5f);
     EXPECT_NEAR(door->fGetPosition().x, 1.1f + 0.5f * std::sin(-0.005f), 1e-5f);
 }
 

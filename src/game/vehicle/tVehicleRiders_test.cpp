@@ -115,10 +115,10 @@ TEST_F(VehicleRiders, EachRiderHangsAtTheNearestStandingPoint)
     // At rest the rider stays where it stood; raised by the spring's vertical displacement
     // along the rest frame's up axis.
     fPassenger(e[7]).fMoveST(0.0f);
-    fExpectRiderNear(e[7]->fParentRelative().fTranslation(), tVec3f(0.0f, 1.0f, -1.5f), "at rest");
+    fExpectRiderNear(e[7]->fParentRelativeXForm().fTranslation(), tVec3f(0.0f, 1.0f, -1.5f), "at rest");
     fPassenger(e[7]).fSprungMass().mSway.y = 0.5f;
     fPassenger(e[7]).fMoveST(0.0f);
-    fExpectRiderNear(e[7]->fParentRelative().fTranslation(), tVec3f(0.0f, 1.5f, -1.5f), "raised");
+    fExpectRiderNear(e[7]->fParentRelativeXForm().fTranslation(), tVec3f(0.0f, 1.5f, -1.5f), "raised");
 }
 
 // A scene's children spawn after the scene's root: a passenger that comes below a vehicle that

@@ -150,7 +150,7 @@ void tWheeledVehicleLogic::fOnSpawn()
         {
             if (part != nullptr && part->fLogic() == nullptr)
             {
-                tSpecialCamTintLogic::fAttach(part);
+                tSpecialCamTintLogic::fAttachSpecialCamTintLogic(part);
             }
         }
     }
@@ -219,7 +219,7 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
         const Ekr::tEntity* child = owner->fChild(i);
         if (child != nullptr && child->fGetNameStr() == cShape)
         {
-            const tMat3f& m = child->fParentRelative();
+            const tMat3f& m = child->fParentRelativeXForm();
             d.mHalfExtents = tVec3f(m.fXAxis().fLength(), m.fYAxis().fLength(), m.fZAxis().fLength());
             mTrajectoryHeight = d.mHalfExtents.y;
         }
@@ -235,7 +235,7 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
             continue;
         }
         Ekr::Physics::tVehicleWheelDesc entry;
-        entry.mFrame = wheel->fParentRelative();
+        entry.mFrame = wheel->fParentRelativeXForm();
         const Ekr::Math::tAabbf box = wheel->fCombinedObjectSpaceBox();
         if (box.mMax.y > box.mMin.y)
         {
@@ -312,7 +312,7 @@ void tWheeledVehicleLogic::fSetupPhysics()
             else if (child->fGetNameStr() == fFenderName(slot))
             {
                 mFenders[slot] = Ekr::tRefCounterPtr<Ekr::tEntity>(child);
-                mFenderRest[slot] = child->fParentRelative();
+                mFenderRest[slot] = child->fParentRelativeXForm();
             }
         }
     }
@@ -361,7 +361,7 @@ void tWheeledVehicleLogic::fSpawnWheelDust()
         if (dust != nullptr)
         {
             tMat3f at = tMat3f::cIdentity;
-            at.fSetTranslation(wheel->fParentRelative().fTranslation());
+            at.fSetTranslation(wheel->fParentRelativeXForm().fTranslation());
             dust->fSetParentRelativeXForm(at);
             mWheelDust.push_back(Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>(dust));
         }

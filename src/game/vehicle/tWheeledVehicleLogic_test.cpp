@@ -144,7 +144,7 @@ TEST_F(VehicleRoad, ItsWheelsAndFendersTakeTheCameraTint)
     Ekr::tEntity* fender = fChild("RRF");
     Ekr::tEntity* hatch = fChild("hatch");
     Ekr::tEntity* owned = fChild("RFW");
-    Ekr::tLogic* other = tSpecialCamTintLogic::fAttach(owned);
+    Ekr::tLogic* other = tSpecialCamTintLogic::fAttachSpecialCamTintLogic(owned);
     tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
     ASSERT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
     entity->fAcquireLogic(vehicle);
@@ -737,7 +737,7 @@ TEST_F(VehicleFromRow, ATruckFromItsRowDrivesItsRoadOnItsWheels)
     // The fender rides at its rest height plus the wheel's rise from its attachment point.
     const tMat3f toChassis = truck.fDrivePhysics().mTransform.fInverse();
     const f32 rise = (toChassis * truck.fWheel(0)->fGetMatrix()).fTranslation().y + 0.5f;
-    EXPECT_NEAR(truck.fFender(0)->fParentRelative().fTranslation().y, -0.2f + rise, 1e-4f);
+    EXPECT_NEAR(truck.fFender(0)->fParentRelativeXForm().fTranslation().y, -0.2f + rise, 1e-4f);
     // Up to 20 m/s the box went past step 0; each shift was heard.
     const auto shifts = std::count(mAudio.begin(), mAudio.end(), tWheeledVehicleLogic::cAudioShift);
     EXPECT_GE(shifts, 1);

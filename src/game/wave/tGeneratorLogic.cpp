@@ -126,7 +126,7 @@ void tGeneratorLogic::fFindPoints()
         }
         else if (name == fLaunchIndicatorName())
         {
-            mLaunchIndicatorOffset = child->fParentRelative().fTranslation();
+            mLaunchIndicatorOffset = child->fParentRelativeXForm().fTranslation();
         }
     }
     if (mSpawnPoint.fGetEntity() == nullptr)
@@ -155,7 +155,8 @@ void tGeneratorLogic::fSetupProximity()
             tEntity* child = owner->fChild(i);
             if (child->fGetNameStr() == fSpawnProximityName() && fLogicCast<tShapeEntity>(child) != nullptr)
             {
-                mProximity.fAddObb(Math::tObbf(child->fCombinedObjectSpaceBox(), child->fParentRelative()));
+                mProximity.fAddObb(
+                    Math::tObbf(child->fCombinedObjectSpaceBox(), child->fParentRelativeXForm()));
             }
         }
     }

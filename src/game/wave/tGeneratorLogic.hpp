@@ -63,7 +63,7 @@ public:
     using tDerivedLogic<tGeneratorLogic, tAnimatedBreakableLogic>::fFromEntity;
     // The hover panel shows a generator without a number, always usable.
     Ekr::s32 fHoverNumber() const override { return 0; }
-    bool fIsUsableNow() const override { return true; }
+    bool fCanUse() const override { return true; }
     // The hover panel's wave lists: the lists its players can buy here, each with its player
     // and its first wave's icons.
     bool fGeneratorLists(std::vector<Gui::tHoverUnit::tGeneratorList>& lists) const override;

@@ -45,4 +45,11 @@ struct tScreenTarget : Ekr::tThreadSafeRefCounter
 };
 
 using tScreenTargetPtr = Ekr::tRefCounterPtr<tScreenTarget>;
+
+// A new on-screen target, counted: not locked, any muzzle, not yet shown by the HUD.
+inline tScreenTargetPtr fMakeScreenTarget(Ekr::tEntity* entity, Ekr::tLogic* unit, Ekr::u32 unitType,
+                                          Ekr::f32 x, Ekr::f32 y)
+{
+    return tScreenTargetPtr(new tScreenTarget(entity, unit, unitType, x, y));
+}
 } // namespace Gav

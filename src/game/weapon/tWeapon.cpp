@@ -76,7 +76,7 @@ u32 tWeapon::fLiveProjectileCount() const noexcept
                                           [](const tEntityWeakPtr& live) { return !live.fIsNull(); }));
 }
 
-tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
+tLightEffectLogic* tWeapon::fProjectileLight(tEntity& parent)
 {
     if (mSharedLight.fLogic() == nullptr)
     {

@@ -182,10 +182,10 @@ public:
     Ekr::u32 fLiveProjectileCount() const noexcept;
     // The one light effect the explosions of this weapon's shots may share: a persistent light
     // made below the parent on first request; null when it cannot be made.
-    tLightEffectLogic* fSharedLightEffect(Ekr::tEntity& parent);
+    tLightEffectLogic* fProjectileLight(Ekr::tEntity& parent);
     // Counts a shot for the second tracer: true every N-th shot, N from the descriptor (its
     // alternate-fire value in that mode; 0 counts as 1).
-    bool fTracerCounterFires(bool alternate) noexcept
+    bool fTracerDue(bool alternate) noexcept
     {
         const Ekr::u32 every =
             alternate ? mDesc->mOverchargePeriodicTracerInterval : mDesc->mPeriodicTracerInterval;

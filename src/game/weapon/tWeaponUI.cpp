@@ -68,7 +68,11 @@ void tWeaponUI::fPlayEffectSound(s32 effect, bool enter)
     {
         return;
     }
-    const tStringPtr& name = mEffectSounds[cSlotOfEffect[effect] + (enter ? 0u : 1u)];
+    fPlayScreenEffectAudio(mEffectSounds[cSlotOfEffect[effect] + (enter ? 0u : 1u)]);
+}
+
+void tWeaponUI::fPlayScreenEffectAudio(const tStringPtr& name)
+{
     if (name.fEmpty())
     {
         return;
@@ -231,16 +235,13 @@ void tWeaponUI::fShowShellCam(bool on, tEntity* shell, tPlayer* player)
         fFadeOutControls(1);
         fSetScreenEffect(cScreenEffectNormal);
     }
-    fCall("ShowShellCamOverlay",
-          std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player), on,
-          fEntityScriptObject(shell), player);
+    fShowShellCamOverlay(on, shell, player);
 }
 
 void tWeaponUI::fLeaveShellCamView(tEntity* shell, tPlayer* player)
 {
     fFadeOutControls(1);
-    fCall("ShowShellCamOverlay", "0, " + fEntityText(shell) + ", " + fPlayerText(player), false,
-          fEntityScriptObject(shell), player);
+    fShowShellCamOverlay(false, shell, player);
 }
 
 void tWeaponUI::fSetScreenEffect(s32 effect)
@@ -458,6 +459,13 @@ void tWeaponUI::fShowHideReticle(s32 show)
 void tWeaponUI::fClearTargets()
 {
     fCall("ClearTargets", std::string());
+}
+
+void tWeaponUI::fShowShellCamOverlay(bool on, tEntity* shell, tPlayer* player)
+{
+    fCall("ShowShellCamOverlay",
+          std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player), on,
+          fEntityScriptObject(shell), player);
 }
 
 void tWeaponUI::fShowControls(s32 value)

@@ -107,6 +107,8 @@ public:
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
+    // "ShowShellCamOverlay"(on, shell, player).
+    void fShowShellCamOverlay(bool on, Ekr::tEntity* shell, tPlayer* player);
     // Targets and locks, known to the HUD by id: "AddTarget"(id, position), "RemoveTarget"(id),
     // "SetTargetPosition"(id, position), "AddLock"(id, position), "RemoveLock"(id),
     // "SetLockPosition"(id, position); positions are viewport pixels, a Math.Vec3 (x, y, 0).
@@ -188,6 +190,9 @@ private:
     // The effect's enter or leave sound on the controlling player's audio source, else on the
     // application's.
     void fPlayEffectSound(Ekr::s32 effect, bool enter);
+    // The named sound there, with the station's weapon type as its "WEAPON_TYPE" switch; nothing
+    // for no name.
+    void fPlayScreenEffectAudio(const Ekr::tStringPtr& name);
     tBoxSize fAskBoxSize(const char* name, tBoxSize given) const;
 
     Ekr::tScriptObject mScriptObject;

@@ -138,7 +138,7 @@ void tBuildSiteLogic::fOnSpawn()
     fSetMarkerIcon(fSiteIcon());
     for (const u32 player : tLevelServices::fGet().fLocalPlayers())
     {
-        fEnableMarkerForPlayer(static_cast<s32>(player));
+        fEnableMarkerForUser(static_cast<s32>(player));
     }
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {

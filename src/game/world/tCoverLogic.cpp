@@ -65,6 +65,12 @@ void tCoverLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         Ekr::tScriptDerivedClass<tCoverLogic, Ekr::tLogic, Ekr::tScriptCountedAlloc<tCoverLogic>>(vm.fVm()));
 }
 
+tCoverSpotPtr tCoverSpot::fFindAtUnit(const Ekr::tLogic& unit)
+{
+    const Ekr::tEntity* const owner = unit.fOwnerEntity();
+    return owner != nullptr ? fFindAt(owner->fGetPosition(), nullptr) : tCoverSpotPtr();
+}
+
 tCoverSpotPtr tCoverSpot::fFindAt(const tVec3f& point, const Ekr::tEntity* excluded)
 {
     for (const Ekr::tRefCounterPtr<Ekr::tEntity>& entry : tCoverLogic::fSpawned())

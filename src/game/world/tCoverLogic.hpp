@@ -62,6 +62,8 @@ public:
     // The first listed cover but the excluded one that has the point in front of its front face,
     // within the detect radius and its length; null when none does.
     static tCoverSpotPtr fFindAt(const Ekr::Math::tVec3f& point, const Ekr::tEntity* excluded);
+    // The cover at the unit's position, none excluded; null for a unit without an entity.
+    static tCoverSpotPtr fFindAtUnit(const Ekr::tLogic& unit);
 
     // The cover's world box: centre, unit axes (along, up, into the cover) and half extents.
     Ekr::Math::tObbf fCoverBox() const;

@@ -477,7 +477,7 @@ void tAnimatedSkeleton::fAttachEntity(tEntity& entity, const tStringPtr& bone, b
     {
         return;
     }
-    const Math::tMat3f& relative = entity.fParentRelative();
+    const Math::tMat3f& relative = entity.fParentRelativeXForm();
     tAttachment* attachment = mAttachments.fEmplaceBack();
     if (attachment == nullptr)
     {

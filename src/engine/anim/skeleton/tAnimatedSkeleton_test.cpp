@@ -224,7 +224,7 @@ TEST_F(AnimatedSkeleton, EntitiesFollowTheirBoneAndGoBackExactly)
     tMat3f relative = tMat3f::cIdentity;
     relative.fSetTranslation(tVec3f(0.1f, 0.2f, 0.3f));
     hat->fSetParentRelativeXForm(relative);
-    const tMat3f saved = hat->fParentRelative();
+    const tMat3f saved = hat->fParentRelativeXForm();
     mSkeleton->fAttachEntity(*hat, tStringPtr("tail"), true);
     EXPECT_EQ(mSkeleton->fAttachmentCount(), 0u) << "no such bone";
     fAttachEntityToBone(*hat, *mSkeleton, tStringPtr("head"), true);
@@ -233,24 +233,24 @@ TEST_F(AnimatedSkeleton, EntitiesFollowTheirBoneAndGoBackExactly)
     // With the head in its bind pose the entity sits where the bind pose puts it.
     mSkeleton->fPushTrack(tRefCounterPtr<tBindPoseTrack>(new tBindPoseTrack()).fGetRawPtr());
     mSkeleton->fTick(0.1f);
-    EXPECT_TRUE(hat->fParentRelative().fTranslation().fEqual(tVec3f(0.1f, 2.2f, 0.3f), 1e-6f));
+    EXPECT_TRUE(hat->fParentRelativeXForm().fTranslation().fEqual(tVec3f(0.1f, 2.2f, 0.3f), 1e-6f));
     // Every bone one up from its parent: the head one above its bind pose.
     mSkeleton->fClearTracks();
     fPushConstant(fMoved(0, 1, 0));
     mSkeleton->fTick(0.1f);
-    EXPECT_TRUE(hat->fParentRelative().fTranslation().fEqual(tVec3f(0.1f, 3.2f, 0.3f), 1e-6f));
+    EXPECT_TRUE(hat->fParentRelativeXForm().fTranslation().fEqual(tVec3f(0.1f, 3.2f, 0.3f), 1e-6f));
 
     mSkeleton->fDetachEntity(*hat, tStringPtr("head"));
     EXPECT_EQ(mSkeleton->fAttachmentCount(), 0u);
-    EXPECT_EQ(std::memcmp(&hat->fParentRelative(), &saved, sizeof(tMat3f)), 0);
+    EXPECT_EQ(std::memcmp(&hat->fParentRelativeXForm(), &saved, sizeof(tMat3f)), 0);
 
     // Through the attachment transform instead of the bind pose; shutting down detaches.
     mSkeleton->fSetReferenceMatrices(tMat3f::cIdentity, tMat3f(tVec3f(2, 2, 2)));
     mSkeleton->fAttachEntity(*hat, tStringPtr("root"), false);
     mSkeleton->fTick(0.1f);
-    EXPECT_TRUE(hat->fParentRelative().fTranslation().fEqual(tVec3f(0.2f, 1.4f, 0.6f), 1e-6f));
+    EXPECT_TRUE(hat->fParentRelativeXForm().fTranslation().fEqual(tVec3f(0.2f, 1.4f, 0.6f), 1e-6f));
     mSkeleton->fShutdown();
-    EXPECT_EQ(std::memcmp(&hat->fParentRelative(), &saved, sizeof(tMat3f)), 0);
+    EXPECT_EQ(std::memcmp(&hat->fParentRelativeXForm(), &saved, sizeof(tMat3f)), 0);
     EXPECT_EQ(mSkeleton->fOwner(), nullptr);
 }
 

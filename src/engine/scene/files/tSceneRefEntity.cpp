@@ -522,7 +522,7 @@ tEntity* fSpawnSceneChildFromProxy(tEntity& parent, const tFilePathPtr& path, tE
         }
         else
         {
-            entity->fMoveToXForm(proxy->fParentRelative());
+            entity->fMoveToXForm(proxy->fParentRelativeXForm());
         }
         proxy->fDelete();
     }

@@ -117,7 +117,7 @@ void tTestRagDollLogic::fAddShapeBones(tRagDollBuilder& builder, tEntity& charac
         tRefCounterPtr<tCollisionShape> shape = tShapeEntity::fMakeCollisionShape(*shapeEntity, toCharacter);
         if (shape)
         {
-            builder.fAddBoneDef(shape.fGetRawPtr(), child.fParentRelative(), child.fGetNameStr());
+            builder.fAddBoneDef(shape.fGetRawPtr(), child.fParentRelativeXForm(), child.fGetNameStr());
         }
     }
 }

@@ -116,7 +116,7 @@ f32 fEntityDistance(tEntity& entity, tEntity* other)
 }
 void fEntityTranslateParentRelative(tEntity& entity, f32 x, f32 y, f32 z)
 {
-    tMat3f relative = entity.fParentRelative();
+    tMat3f relative = entity.fParentRelativeXForm();
     relative.fSetTranslation(relative.fTranslation() + tVec3f(x, y, z));
     entity.fSetParentRelativeXForm(relative);
 }
@@ -131,7 +131,7 @@ void fEntityOffsetLikeParentChild(tEntity& entity, const tStringPtr& childName, 
     {
         return;
     }
-    other->fMoveToXForm(a->fGetMatrix() * b->fParentRelative().fInverse());
+    other->fMoveToXForm(a->fGetMatrix() * b->fParentRelativeXForm().fInverse());
 }
 std::string fEntityGetName(tEntity& entity)
 {

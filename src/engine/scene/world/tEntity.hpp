@@ -273,7 +273,7 @@ public:
 
     Math::tVec3f fGetPosition() const noexcept { return mObjectToWorld.fTranslation(); }
     const Math::tMat3f& fGetMatrix() const noexcept { return mObjectToWorld; }
-    const Math::tMat3f& fParentRelative() const noexcept { return mParentRelative; }
+    const Math::tMat3f& fParentRelativeXForm() const noexcept { return mParentRelative; }
     f32 fDistance(const tEntity& other) const noexcept;
     bool fLockedToParent() const noexcept { return mLockedToParent; }
     void fSetLockedToParent(bool locked) noexcept { mLockedToParent = locked; }

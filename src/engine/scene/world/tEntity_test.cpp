@@ -264,7 +264,7 @@ TEST(EntityPlacement, MovesWithinToleranceChangeNothing)
     EXPECT_FLOAT_EQ(locked->fGetPosition().x, 10.0f);
     // The unlocked child stays where it is; its parent-relative placement follows.
     EXPECT_FLOAT_EQ(loose->fGetPosition().x, 5.0f);
-    EXPECT_FLOAT_EQ(loose->fParentRelative().fTranslation().x, -5.0f);
+    EXPECT_FLOAT_EQ(loose->fParentRelativeXForm().fTranslation().x, -5.0f);
 
     const u32 moves = parent->mMoves;
     parent->fTransformWorld(tMat3f::cIdentity);

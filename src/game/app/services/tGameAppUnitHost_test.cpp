@@ -243,7 +243,7 @@ TEST(GameAppUnitHost, AnAttachedPartTakesThePostEffectsUnitTintOfItsPlayer)
     player->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
     app.fAddPlayer(player);
     Ekr::tRefCounterPtr<Ekr::tEntity> part(new Ekr::tEntity());
-    tSpecialCamTintLogic* logic = tSpecialCamTintLogic::fAttach(part.fGetRawPtr());
+    tSpecialCamTintLogic* logic = tSpecialCamTintLogic::fAttachSpecialCamTintLogic(part.fGetRawPtr());
     Ekr::Math::tVec4f out;
     logic->fQueryInstanceVector(out, tUnitLogic::fCameraTintKey(), 0);
     EXPECT_EQ(out, Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));

@@ -331,8 +331,10 @@ s32 tGameFrontEnd3DSource::fPurchase(s32 player, const tDisplayCaseItem& item)
         const s32 hero = bought.mOwner != nullptr ? bought.mOwner->mIndex : -1;
         return found->fPurchaseHeroItem(kind, hero, bought.mRow) ? 1 : 0;
     };
-    const auto offer = [&](const tStoreOffer* bought)
-    { return bought != nullptr && found->fStoreCustomer().fPurchaseOfferById(bought->fRowName()) ? 1 : 0; };
+    const auto offer = [&](const tStoreOffer* bought) {
+        return bought != nullptr && found->fStoreCustomer().fPurchaseStoreOfferByID(bought->fRowName()) ? 1
+                                                                                                        : 0;
+    };
     void* const instance = item.mObject.mInstance;
     switch (item.mKind)
     {

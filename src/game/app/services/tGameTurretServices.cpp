@@ -189,7 +189,7 @@ void tGameTurretServices::fActionNode(tPlayer& player, tAction action, Ekr::s32 
             actions.fEndUse(site);
             break;
         case tTurretLogic::cActionReplaced:
-            if (turret.fOwnerEntity() != nullptr && turret.fStateEvents() == nullptr)
+            if (turret.fOwnerEntity() != nullptr && turret.fStateEventQueue() == nullptr)
             {
                 tNetTurretSync::fAddTurretTree(actions, *turret.fOwnerEntity(), player.fNetId());
             }

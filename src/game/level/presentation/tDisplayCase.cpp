@@ -262,7 +262,7 @@ void tDisplayCase::fSpin(f32 input, bool positive)
     tEntity* middle = mSlots[cMiddleSlot].mEntity.fGetRawPtr();
     if (middle != nullptr)
     {
-        middle->fSetParentRelativeXForm(fSpun(middle->fParentRelative(), input, positive));
+        middle->fSetParentRelativeXForm(fSpun(middle->fParentRelativeXForm(), input, positive));
     }
 }
 

@@ -136,7 +136,7 @@ TEST(DisplayCase, TheSlotsLoadTheirModelsAndHandThemOnWhenTurning)
 
     // Input -0.5 towards the positive direction turns the middle model 0.05 radians.
     displayCase.fSpin(-0.5f, true);
-    EXPECT_NEAR(std::acos(displayCase.fSlot(3).mEntity->fParentRelative().fXAxis().x), 0.05f, 1e-5f);
+    EXPECT_NEAR(std::acos(displayCase.fSlot(3).mEntity->fParentRelativeXForm().fXAxis().x), 0.05f, 1e-5f);
 
     Ekr::tEntity* const second = displayCase.fSlot(1).mEntity.fGetRawPtr();
     const Ekr::u32 before = models.mLevel->fChildCount();

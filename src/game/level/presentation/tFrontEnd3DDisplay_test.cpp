@@ -254,7 +254,7 @@ TEST(tFrontEnd3DDisplay, TheCasesLoadTheirModelsEachFrameAndTheStickTurnsTheMidd
 
     source.mHeld = {{"RSTICKRIGHT", 0.5f}};
     display.fUpdate(0.1f);
-    const Ekr::Math::tVec3f x = display.mHeroCase.fSlot(3).mEntity->fParentRelative().fXAxis();
+    const Ekr::Math::tVec3f x = display.mHeroCase.fSlot(3).mEntity->fParentRelativeXForm().fXAxis();
     EXPECT_NEAR(std::acos(x.x), 0.05f, 1e-5f);
 }
 

@@ -192,7 +192,7 @@ void tPlayer::fUseBarrageAction(tPlayerAction* action)
     mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_BARRAGES_CALLED_IN"), 1.0f);
     mSessionStats->fIncStat(Ekr::tStringPtr("SESSION_STATS_MOST_BARRAGES_IN_A_SINGLE_MAP"), 1.0f);
     mSessionStats->fOnVersusCall(Ekr::tStringPtr("SESSION_STATS_BARRAGES_PURCHASED_IN_VERSUS"), versus);
-    fCompletePlatformAction(Ekr::tStringPtr(cBarrageCalledAction));
+    fCompleteOrviaAction(Ekr::tStringPtr(cBarrageCalledAction));
     tBarragePurchaseAction* const record = new tBarragePurchaseAction;
     const tNetActionRecordPtr sent(record);
     if (mBarrageController)

@@ -167,7 +167,7 @@ void tPlayer::fScoreLevel()
             }
             if (mode.fIsVersus() && !mode.fHas(tGameMode::cCustomise))
             {
-                fCompletePlatformAction(Ekr::tStringPtr("6"));
+                fCompleteOrviaAction(Ekr::tStringPtr("6"));
             }
         }
     }
@@ -603,7 +603,7 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
             {
                 stats.fSetStat(completion, 1.0f);
             }
-            player->fCompletePlatformAction(host.fCurrentLevelText(cLevelActionColumn));
+            player->fCompleteOrviaAction(host.fCurrentLevelText(cLevelActionColumn));
         }
         stats.fSetStat(cScore, total);
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));

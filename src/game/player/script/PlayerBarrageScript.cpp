@@ -25,7 +25,7 @@ void fAddBarrage(tPlayer* player, const tScriptObject& barrage)
 }
 // The current barrage as script sees it: its own instance, or one made for a table barrage;
 // null without one.
-tScriptObject fCurrentBarrage(tPlayer* player)
+tScriptObject fCurrentBarrageScript(tPlayer* player)
 {
     const tBarrageRef& current = player->fBarrageControllerPtr()->fCurrent();
     if (!current.fScriptObject().fIsNull())
@@ -72,7 +72,7 @@ void fShowBarrageIndicator(tPlayer* player, bool show)
 void fAddMembers(PlayerScript::tPlayerClass& player)
 {
     player.fFunc("AddBarrage", &fAddBarrage)
-        .fFunc("CurrentBarrage", &fCurrentBarrage)
+        .fFunc("CurrentBarrage", &fCurrentBarrageScript)
         .fFunc("GiveInstantBarrage", &fGiveInstantBarrage)
         .fFunc("RestrictBarrage", &fRestrictBarrage)
         .fFunc("SetBarrageSkip", &fSetBarrageSkip)

@@ -278,9 +278,11 @@ void fAddMembers(Ekr::tDataStoreClass& player)
             "handleOrviaAction", +[](tPlayer& p, tStringPtr action)
                                  { return static_cast<s32>(p.fOnline().fHandleOrviaAction(action)); }))
         .fAddFunction(fBind(
-            "pushMessageShownEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageShown(key); }))
+            "pushMessageShownEvent",
+            +[](tPlayer& p, tStringPtr key) { p.fOnline().fPushMessageShownEvent(key); }))
         .fAddFunction(fBind(
-            "pushMessageActionEvent", +[](tPlayer& p, tStringPtr key) { p.fOnline().fMessageAction(key); }));
+            "pushMessageActionEvent",
+            +[](tPlayer& p, tStringPtr key) { p.fOnline().fPushMessageActionEvent(key); }));
 
     // The level's scores from the session statistics and the stored results.
     player.fAddFunction(fStat("defenseScore", "SESSION_STATS_DEFENSE_SUB_SCORE"))
@@ -346,11 +348,11 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind(
             "purchaseStoreOffer",
             +[](tPlayer& p, s32 collection, s32 index) -> s32
-            { return p.fStoreCustomer().fPurchaseOffer(collection, index) ? 1 : 0; }))
+            { return p.fStoreCustomer().fPurchaseStoreOffer(collection, index) ? 1 : 0; }))
         .fAddFunction(fBind(
             "purchaseStoreOfferByID",
             +[](tPlayer& p, tStringPtr key) -> s32
-            { return p.fStoreCustomer().fPurchaseOfferById(key) ? 1 : 0; }))
+            { return p.fStoreCustomer().fPurchaseStoreOfferByID(key) ? 1 : 0; }))
         .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
         .fAddFunction(fNothing("showEmptyStoreMessage"))
         .fAddFunction(fBind(
@@ -362,7 +364,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
             {
                 const tPlayerStore::tShownBoxReward* const reward =
                     index >= 0 ? p.fStoreCustomer().fBlindBoxReward(static_cast<Ekr::u32>(index)) : nullptr;
-                return fObject(const_cast<tPlayerStore::tShownBoxReward*>(reward), tPlayerStore::cBlindBoxRewardClass);
+                return fObject(const_cast<tPlayerStore::tShownBoxReward*>(reward),
+                               tPlayerStore::cBlindBoxRewardClass);
             }))
         .fAddFunction(fBind(
             "clearBlindBoxRewards", +[](tPlayer& p) { p.fStoreCustomer().fClearBlindBoxRewards(); }))
@@ -384,7 +387,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
     player
         .fAddFunction(fBind(
             "contentUpdateState",
-            +[](tPlayer& p) { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fState()); }))
+            +[](tPlayer& p)
+            { return static_cast<s32>(p.fStoreCustomer().fContentUpdate().fContentUpdateState()); }))
         .fAddFunction(fBind(
             "contentUpdatePercentComplete",
             +[](tPlayer& p) { return p.fStoreCustomer().fContentUpdate().fPercentComplete(); }))
@@ -396,8 +400,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fBind(
             "cancelUpdateContent", +[](tPlayer& p) { p.fStoreCustomer().fContentUpdate().fCancel(); }))
         .fAddFunction(fBind(
-            "confirmUpdateContent",
-            +[](tPlayer& p, bool confirm) { p.fStoreCustomer().fContentUpdate().fConfirm(confirm); }));
+            "confirmUpdateContent", +[](tPlayer& p, bool confirm)
+                                    { p.fStoreCustomer().fContentUpdate().fConfirmContentUpdate(confirm); }));
 
     // The profile.
     player

@@ -100,7 +100,7 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
     copy->mAmount = fResolveAmount(hit);
     if (tHitPointSyncComponent* component = fLinkedHitPointComponent())
     {
-        return component->fHandOver(*this, *copy);
+        return component->fApplyHit(*this, *copy);
     }
     return fReceiveHitWithOption(*copy);
 }
@@ -310,7 +310,7 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     if (firstKill)
     {
         mNoDestroyEffects = mNoDestroyEffects || hit.mNoDestroyEffects;
-        if (tUnitLogic* attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity()))
+        if (tUnitLogic* attacker = tUnitLogic::fFromEntityLink(hit.mSource.mAttacker))
         {
             if (attacker->mTeam != mTeam && attacker->mTeam != TEAM_NONE)
             {

@@ -18,7 +18,7 @@ void tSpecialCamTintLogic::fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& o
                                                : tUnitPlayerLooks::fDefaultTint();
 }
 
-tSpecialCamTintLogic* tSpecialCamTintLogic::fAttach(Ekr::tEntity* entity)
+tSpecialCamTintLogic* tSpecialCamTintLogic::fAttachSpecialCamTintLogic(Ekr::tEntity* entity)
 {
     if (entity == nullptr)
     {

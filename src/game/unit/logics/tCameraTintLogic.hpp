@@ -26,6 +26,6 @@ public:
                               Ekr::u32 index) override;
 
     // Makes one and attaches it to the entity; the new logic, null without an entity.
-    static tSpecialCamTintLogic* fAttach(Ekr::tEntity* entity);
+    static tSpecialCamTintLogic* fAttachSpecialCamTintLogic(Ekr::tEntity* entity);
 };
 } // namespace Gav

@@ -19,8 +19,8 @@ using Ekr::Math::tVec4f;
 TEST(CameraTintLogic, APartTakesTheGameCameraTintOfThePlayerItIsDrawnFor)
 {
     Ekr::tRefCounterPtr<Ekr::tEntity> part(new Ekr::tEntity());
-    EXPECT_EQ(tSpecialCamTintLogic::fAttach(nullptr), nullptr);
-    tSpecialCamTintLogic* logic = tSpecialCamTintLogic::fAttach(part.fGetRawPtr());
+    EXPECT_EQ(tSpecialCamTintLogic::fAttachSpecialCamTintLogic(nullptr), nullptr);
+    tSpecialCamTintLogic* logic = tSpecialCamTintLogic::fAttachSpecialCamTintLogic(part.fGetRawPtr());
     ASSERT_NE(logic, nullptr);
     EXPECT_EQ(part->fLogic(), logic);
     EXPECT_EQ(Ekr::fLogicCast<tSpecialCamTintLogic>(part->fLogic()), logic);

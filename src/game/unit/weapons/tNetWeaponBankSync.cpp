@@ -34,7 +34,8 @@ void tNetWeaponBankSync::fQueueFireRecord(tWeaponBank& bank, const tWeaponFireRe
 {
     tLogic* const owner = bank.fOwner();
     tUnitLogic* const unit = owner != nullptr ? tUnitLogic::fFromEntity(owner->fOwnerEntity()) : nullptr;
-    auto* const sync = unit != nullptr ? dynamic_cast<tNetWeaponBankSync*>(unit->fStateEvents()) : nullptr;
+    auto* const sync =
+        unit != nullptr ? dynamic_cast<tNetWeaponBankSync*>(unit->fStateEventQueue()) : nullptr;
     if (sync == nullptr)
     {
         return;

@@ -50,6 +50,72 @@ void tUnitLogic::fAllWeapons(std::vector<tWeapon*>& out) const
     }
 }
 
+namespace
+{
+// The weapons of a (station, bank, weapon) selection, -1 meaning all, in station, bank and weapon
+// order.
+std::vector<tWeapon*> fSelectedWeapons(const tUnitLogic& unit, s32 station, s32 bank, s32 weapon)
+{
+    std::vector<tWeapon*> out;
+    const auto fSelects = [](s32 index, u32 at) { return index == -1 || static_cast<s32>(at) == index; };
+    for (u32 s = 0; s < unit.fWeaponStationCount(); ++s)
+    {
+        const tWeaponStation* const found = fSelects(station, s) ? unit.fWeaponStationPtr(s) : nullptr;
+        for (u32 b = 0; found != nullptr && b < found->fBankCount(); ++b)
+        {
+            const tWeaponBank* const inBank = fSelects(bank, b) ? found->fBankPtr(b) : nullptr;
+            for (u32 w = 0; inBank != nullptr && w < inBank->fWeaponCount(); ++w)
+            {
+                if (fSelects(weapon, w))
+                {
+                    out.push_back(inBank->fWeaponPtr(w));
+                }
+            }
+        }
+    }
+    return out;
+}
+} // namespace
+
+void tUnitLogic::fSetUnlimitedPool(bool unlimited, s32 station, s32 bank, s32 weapon)
+{
+    for (tWeapon* w : fSelectedWeapons(*this, station, bank, weapon))
+    {
+        const s32 pool = w->fDesc().fPoolSize(&w->fOverrides());
+        w->fSetPool(unlimited || pool < 0 ? tWeapon::cUnlimitedPool : static_cast<f32>(pool));
+    }
+}
+
+void tUnitLogic::fSetUnlimitedAmmo(bool unlimited, s32 station, s32 bank, s32 weapon)
+{
+    for (tWeapon* w : fSelectedWeapons(*this, station, bank, weapon))
+    {
+        const s32 clip = w->fAmmoMax();
+        w->fSetAmmoCount(unlimited || clip < 0 ? tWeapon::cUnlimitedAmmo : static_cast<u32>(clip));
+    }
+}
+
+bool tUnitLogic::fHasUnlimitedPool(s32 station, s32 bank, s32 weapon) const
+{
+    const std::vector<tWeapon*> weapons = fSelectedWeapons(*this, station, bank, weapon);
+    return std::all_of(weapons.begin(), weapons.end(),
+                       [](const tWeapon* w) { return w->fPoolCount() == tWeapon::cUnlimitedPool; });
+}
+
+bool tUnitLogic::fHasUnlimitedAmmo(s32 station, s32 bank, s32 weapon) const
+{
+    const std::vector<tWeapon*> weapons = fSelectedWeapons(*this, station, bank, weapon);
+    return std::all_of(weapons.begin(), weapons.end(),
+                       [](const tWeapon* w) { return w->fAmmoCount() == tWeapon::cUnlimitedAmmo; });
+}
+
+f32 tUnitLogic::fReloadTimeScaleModifier() const noexcept
+{
+    return fWeaponBankIsValid(0, 0, 0)
+               ? fWeaponStationPtr(0)->fBankPtr(0)->fWeapon(0).fOverrides().mReloadMultiplier
+               : 1.0f;
+}
+
 f32 tUnitLogic::fOuterRange() const noexcept
 {
     f32 range = 0.0f;

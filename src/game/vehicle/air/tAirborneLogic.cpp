@@ -213,7 +213,8 @@ void tAirborneLogic::fStepContrails(f32 dt)
     {
         return;
     }
-    const tVec3f p = mFlight.mTransform.fXformPoint(mContrailPoints.front()->fParentRelative().fTranslation());
+    const tVec3f p =
+        mFlight.mTransform.fXformPoint(mContrailPoints.front()->fParentRelativeXForm().fTranslation());
     const tAirborneDescription& d = mFlight.fDescription();
     const f32 band = d.mMaxSpeed - d.mMinSpeed;
     const f32 speed = (p - mContrailLastPos).fLength() / dt;

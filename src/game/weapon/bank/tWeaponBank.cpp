@@ -290,8 +290,8 @@ void tWeaponBank::fPlaceBankAudio()
         }
         if (const tEntity* muzzle = weapon.fMuzzleEntity(0))
         {
-            sum = sum + muzzle->fParentRelative().fTranslation();
-            forward = muzzle->fParentRelative().fZAxis();
+            sum = sum + muzzle->fParentRelativeXForm().fTranslation();
+            forward = muzzle->fParentRelativeXForm().fZAxis();
         }
         if (!mBankAudioSource)
         {

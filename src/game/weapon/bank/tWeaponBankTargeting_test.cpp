@@ -69,7 +69,7 @@ protected:
     // The target the weapon holds after one search on this thread and one update.
     tLogic* fSearchAndTake()
     {
-        mShooter->fWeaponStation(0)->fUpdateTargeting(1.0f / 30.0f);
+        mShooter->fWeaponStation(0)->fUpdateWeaponTargeting(1.0f / 30.0f);
         mShooter->fWeaponStation(0)->fUpdate(1.0f / 30.0f);
         return mWeapon->fCurrentTarget();
     }
@@ -262,7 +262,7 @@ TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
     ASSERT_EQ(fSearchAndTake(), unit);
     EXPECT_EQ(mWeapon->fTargetPitch(), -90.0f);
     EXPECT_EQ(mWeapon->fPitch(), -90.0f);
-    mShooter->fStateEvents()->fSetAuthority(true);
+    mShooter->fStateEventQueue()->fSetAuthority(true);
     fSearchAndTake();
     EXPECT_GT(mWeapon->fPitch(), -90.0f);
     EXPECT_NEAR(mWeapon->fTargetPitch(), 45.0f, 1e-3f);

@@ -685,7 +685,7 @@ void tWeaponStation::fCountAmmo()
     }
 }
 
-void tWeaponStation::fUpdateTargeting(f32 frameTime)
+void tWeaponStation::fUpdateWeaponTargeting(f32 frameTime)
 {
     // A player's weapons aim where the player's screen says, when the station has one.
     if (fPlayer() != nullptr && mScreenView != nullptr)

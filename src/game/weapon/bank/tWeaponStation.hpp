@@ -243,7 +243,7 @@ public:
     const std::vector<tAmmoHud>& fAmmoHud() const noexcept { return mAmmoHud; }
     // Per frame, on a run-list worker: the banks' target searches, which touch only their
     // weapons' targeting members.
-    void fUpdateTargeting(Ekr::f32 frameTime);
+    void fUpdateWeaponTargeting(Ekr::f32 frameTime);
 
 private:
     // The HUD made from the script file, waiting for its load when it was not loaded ahead.

@@ -226,8 +226,8 @@ bool tWeaponStation::fUpdatePlayerTargeting()
                 {
                     continue;
                 }
-                tScreenTargetPtr target(
-                    new tScreenTarget(entity, tLevelUnit::fFromEntity(entity), unitType, x, y));
+                tScreenTargetPtr target =
+                    fMakeScreenTarget(entity, tLevelUnit::fFromEntity(entity), unitType, x, y);
                 mScreenTargets.push_back(target);
                 if (mWantsLocks && fAnyBankLocksType(unitType))
                 {

@@ -397,7 +397,7 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
 
     // The station's targeting hands the point to its player's weapons.
     const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
-    mStation->fUpdateTargeting(0.1f);
+    mStation->fUpdateWeaponTargeting(0.1f);
     const tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
     EXPECT_TRUE(gun.fScreenAim());
     EXPECT_EQ(gun.fScreenAimPoint(), Math::tVec3f(3.0f, 2.0f, 1.0f));

@@ -96,7 +96,7 @@ bool tGoalBoxLogic::fWarnsTeam(const tHitRecord& hit) const
     {
         return true;
     }
-    const tUnitLogic* attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    const tUnitLogic* attacker = tUnitLogic::fFromEntityLink(hit.mSource.mAttacker);
     const tWeaponStation* station = attacker != nullptr ? attacker->fWeaponStationPtr(0) : nullptr;
     if (station == nullptr)
     {
