@@ -218,8 +218,9 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
 // lowered 13 degrees with 13 steps of 6 pixels down (a stick of 1.2, rounded to 1: 60 degrees
 // a second), onto or near its lowest pitch of -10 degrees from the few degrees the turret's own
 // aim leaves, then raised 11.2 degrees with 14 steps up (0.8 of 60 degrees a second each): of
-// the shots, which leave from the site's point on the ground and scatter by a few degrees,
-// those not into the ground meet the crate below its top. Nothing guards the goal box
+// the shots, which leave from the site's point on the ground along the barrel (the rifle's row
+// does not aim at the reticle's point, which lies on the ground beyond the crate) and scatter
+// by a few degrees, those not into the ground meet the crate below its top. Nothing guards the goal box
 // meanwhile: the bursts end before its fall ends the match.
 TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEachClick)
 {

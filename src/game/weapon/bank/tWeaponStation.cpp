@@ -687,7 +687,8 @@ void tWeaponStation::fCountAmmo()
 
 void tWeaponStation::fUpdateWeaponTargeting(f32 frameTime)
 {
-    // A player's weapons aim where the player's screen says, when the station has one.
+    // A player's weapons whose descriptors aim on screen aim where the player's screen says, when
+    // the station has one; the others point as their holder turns them.
     if (fPlayer() != nullptr && mScreenView != nullptr)
     {
         const tWeapon::tScreenCast cast = [this](const Math::tVec3f& from, Math::tVec3f& point, tEntity*& hit)
@@ -696,7 +697,11 @@ void tWeaponStation::fUpdateWeaponTargeting(f32 frameTime)
         {
             for (u32 w = 0; w < mBanks[b]->fWeaponCount(); ++w)
             {
-                mBanks[b]->fWeapon(w).fUpdateScreenAim(cast);
+                tWeapon& weapon = mBanks[b]->fWeapon(w);
+                if (weapon.fDesc().mScreenAim != 0)
+                {
+                    weapon.fUpdateScreenAim(cast);
+                }
             }
         }
     }

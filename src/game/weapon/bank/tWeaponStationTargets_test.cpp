@@ -395,13 +395,33 @@ TEST_F(StationTargets, TheAimPointFollowsTheReticleRayOrTheCurrentTarget)
         EXPECT_EQ(point, Math::tVec3f(3.0f, 3.5f, 1.0f));
     }
 
-    // The station's targeting hands the point to its player's weapons.
+    // The station's targeting hands the point to its player's weapons whose descriptors aim on
+    // screen (column 18).
     const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
+    mDescs[0]->mScreenAim = 1;
     mStation->fUpdateWeaponTargeting(0.1f);
     const tWeapon& gun = mStation->fBankPtr(0)->fWeapon(0);
     EXPECT_TRUE(gun.fScreenAim());
     EXPECT_EQ(gun.fScreenAimPoint(), Math::tVec3f(3.0f, 2.0f, 1.0f));
     EXPECT_EQ(gun.fScreenTarget(), tank);
+}
+
+// A weapon whose descriptor leaves the screen aim off (the flag's default, 0) takes no point
+// from the reticle, though its station has a screen and a player (its shots then follow its
+// barrel). One that turns it on beside it in the same station aims at the reticle's point, three
+// quarters along the ray (0, 0, 10) from the origin with nothing hit: (0, 0, 7.5).
+TEST_F(StationTargets, OnlyAWeaponWhoseDescriptorAimsOnScreenTakesTheReticlesPoint)
+{
+    fTakeStation({0, 0});
+    mDescs[1]->mScreenAim = 1;
+    const tScopedDevVar always("Perf_Weapons_AlwaysPlayerCast", "true");
+    mStation->fUpdateWeaponTargeting(0.1f);
+    const tWeapon& barrel = mStation->fBankPtr(0)->fWeapon(0);
+    const tWeapon& onScreen = mStation->fBankPtr(1)->fWeapon(0);
+    EXPECT_FALSE(barrel.fScreenAim());
+    EXPECT_EQ(barrel.fScreenAimPoint(), Math::tVec3f(0.0f, 0.0f, 0.0f)) << "left as it was made";
+    EXPECT_TRUE(onScreen.fScreenAim());
+    EXPECT_EQ(onScreen.fScreenAimPoint(), Math::tVec3f(0.0f, 0.0f, 7.5f));
 }
 
 // Each shot of a local player's weapon adds one rumble to the player's pad, none while
