@@ -111,22 +111,6 @@ public:
     std::vector<tShellState> mImpacts;
 };
 
-template <typename tTest>
-bool fWithinFrames(const tAtTheWindow& at, unsigned long frames, const tTest& test)
-{
-    fs::path frame = fNewestFrame(at.fFolder());
-    const unsigned long last = fSavedFrameNumber(frame) + frames;
-    while (!test())
-    {
-        if (frame.empty() || fSavedFrameNumber(frame) > last)
-        {
-            return false;
-        }
-        frame = fWaitForFrameAfter(at.fFolder(), frame);
-    }
-    return true;
-}
-
 double fDot(const std::array<double, 3>& a, const std::array<double, 3>& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
