@@ -259,6 +259,24 @@ private:
     fs::path mFolder;
 };
 
+// Waits, looking at the program's saved frames, until the test holds or `frames` more frames
+// have been saved (counted in the program's frames, not in wall time); whether it held.
+template <typename tTest>
+bool fWithinFrames(const tAtTheWindow& at, unsigned long frames, const tTest& test)
+{
+    fs::path frame = fNewestFrame(at.fFolder());
+    const unsigned long last = fSavedFrameNumber(frame) + frames;
+    while (!test())
+    {
+        if (frame.empty() || fSavedFrameNumber(frame) > last)
+        {
+            return false;
+        }
+        frame = fWaitForFrameAfter(at.fFolder(), frame);
+    }
+    return true;
+}
+
 // Whether the saved frame shows the level's HUD: the goal box's health bar (#5ad25a, at 36..272
 // by 116..128 of the HUD's 1280 x 720 stage), a green the front end and the load screen do not
 // show, in the frame's top-left corner at the frame's scale.

@@ -106,24 +106,6 @@ private:
     std::vector<std::array<double, 2>> mStands;
 };
 
-// Waits, looking at the program's saved frames, until the test holds or `frames` more frames
-// have been saved (counted in the program's frames, not in wall time); whether it held.
-template <typename tTest>
-bool fWithinFrames(const tAtTheWindow& at, unsigned long frames, const tTest& test)
-{
-    fs::path frame = fNewestFrame(at.fFolder());
-    const unsigned long last = fSavedFrameNumber(frame) + frames;
-    while (!test())
-    {
-        if (frame.empty() || fSavedFrameNumber(frame) > last)
-        {
-            return false;
-        }
-        frame = fWaitForFrameAfter(at.fFolder(), frame);
-    }
-    return true;
-}
-
 // The hover panel of the sample tree (gui/scripts/hud/rtshovertext.nut), in the HUD's 1280 x
 // 720 units from its control's point, which stands 15 below where the hero's feet show (the
 // hero has no selection shapes: no radius to stand off by): a dark panel 120 wide from 64 to 36

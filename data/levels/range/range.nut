@@ -1,4 +1,6 @@
-// The range's script.
+// The range's script. In the far east the first player is locked into the sample hero armed with
+// the range's bursting shell; each tick the script says where that shell and its sub-shells fly,
+// where they leave their marks and whether the player's drive went down.
 //@import gameflags.nut
 //@standard 0 OnRangeLevelCreate
 
@@ -7,9 +9,17 @@ const cFromGenerator = 3
 const cLastTick = 600
 // The tick the jeep in the far west is given its AI-control goal.
 const cAiControlTick = 120
+// The ticks the first player's hero comes in the far east and the player is locked into it.
+const cHeroTick = 30
+const cLockInTick = 35
+// The shell camera's control profile and its TRIGGER_SECONDARY action: the drive of the shells a
+// player's weapon has in flight.
+const cDriveProfile = 5
+const cDriveAction = 36
 
 gTick <- 0
 gLevel <- null
+gHero <- null
 gSaid <- {}
 
 function Say(text)
@@ -162,6 +172,49 @@ function ImpactAt()
     return "x " + at.x + " z " + at.z
 }
 
+// The range's bursting shells and their sub-shells in flight, each tick while there are any:
+// "shell" or "subshell K" (K counts the sub-shells in the order they are first seen), then its
+// position and velocity.
+gSubShells <- 0
+function SayShell(mark)
+{
+    local shell = mark.Parent
+    local what = "shell"
+    if (mark.GetName() == "range_subshell_mark")
+    {
+        if (shell.GetName().find("range_subshell_") != 0)
+            shell.SetName("range_subshell_" + ::gSubShells++)
+        what = "subshell " + shell.GetName().slice(15)
+    }
+    local physics = shell.Logic.Physics
+    local p = physics.Position
+    local v = physics.Velocity
+    Say(what + " at " + p.x + " " + p.y + " " + p.z + " velocity " + v.x + " " + v.y + " " + v.z)
+}
+
+// Where each of their hits left its mark, once, as the mark comes: "shell impact K".
+gImpacts <- 0
+function SayImpact(mark)
+{
+    local effect = mark.Parent
+    if (effect.GetName().find("range_shell_impact_") == 0)
+        return
+    effect.SetName("range_shell_impact_" + ::gImpacts)
+    local at = mark.GetPosition()
+    Say("shell impact " + ::gImpacts++ + " at " + at.x + " " + at.y + " " + at.z)
+}
+
+function WatchTheShells()
+{
+    local root = gLevel.Logic.RootEntity
+    root.ForEachChildWithNameRecursive(SayShell, "range_shell_mark")
+    root.ForEachChildWithNameRecursive(SayShell, "range_subshell_mark")
+    root.ForEachChildWithNameRecursive(SayImpact, "range_shell_impact_mark")
+    local player = ::GameApp.GetPlayer(0)
+    if (player.GameController().ButtonDown(cDriveProfile, cDriveAction))
+        Say("the drive goes down")
+}
+
 function WatchTheLevel()
 {
     // The jeeps' driver doors, and the heights of the tilted one's front wheels.
@@ -203,7 +256,23 @@ function Step()
         Say("range_ai_jeep under AI control")
         Named("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
     }
+    if (gTick == cHeroTick)
+    {
+        // The hero's rifle gives way to the bursting shell.
+        gHero = ::GameApp.GetPlayer(0).SpawnSelectableUnit("units/hero/hero.ekrml")
+        gHero.SetName("range_hero")
+        gHero.MoveToXForm(Named("range_hero_spawn").GetMatrix())
+        local bank = gHero.Logic.WeaponStation(0).Bank(0)
+        bank.ClearWeapons()
+        bank.AddWeapon("RANGE_BURST_SHELL", "")
+    }
+    if (gTick == cLockInTick)
+    {
+        ::GameApp.GetPlayer(0).LockInUnitDirect(gHero.Logic)
+        Say("the player is locked into range_hero")
+    }
     WatchTheLevel()
+    WatchTheShells()
     if (gTick == cLastTick)
     {
         Say("the match is won")
