@@ -112,9 +112,33 @@ std::optional<tScreenBox> fThingOnTheGround(const fs::path& path, int left, int 
     }
     // Neighbours across sides and corners make one patch: the crate's, and not a soldier's that
     // walks into the searched rectangle beside it.
-    const tRgb ground = frame.fAt(left, top);
+    // The ground's colour: the one most of the rectangle's border is near (a soldier or a smoke
+    // puff over one corner would otherwise pass for the ground and the rest for the thing).
     const int width = right - left + 1;
     const int height = bottom - top + 1;
+    std::vector<tRgb> border;
+    for (int x = left; x <= right; ++x)
+    {
+        border.push_back(frame.fAt(x, top));
+        border.push_back(frame.fAt(x, bottom));
+    }
+    for (int y = top + 1; y < bottom; ++y)
+    {
+        border.push_back(frame.fAt(left, y));
+        border.push_back(frame.fAt(right, y));
+    }
+    tRgb ground = border.front();
+    size_t groundNear = 0;
+    for (const tRgb& candidate : border)
+    {
+        const size_t near = size_t(std::count_if(
+            border.begin(), border.end(), [&](const tRgb& other) { return fNear(other, candidate, 24); }));
+        if (near > groundNear)
+        {
+            ground = candidate;
+            groundNear = near;
+        }
+    }
     std::vector<char> seen(size_t(width) * size_t(height), 0);
     const auto fOffGround = [&](int x, int y) { return !fNear(frame.fAt(x, y), ground, 24); };
     std::optional<tScreenBox> found;
@@ -442,36 +466,35 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
     fs::path playing;
     fs::path results;
     fs::path left;
-    const tWindowedDevLevel match =
-        fPlayTheDevLevelInAWindow(xvfb, tree, 320, 180, 5,
-                                  [&](const tAtTheWindow& person)
-                                  {
-                                      playing = fNewestFrame(person.fFolder());
-                                      // A click during play where the hidden results screen has
-                                      // its "Play again" button
-                                      // does not restart the level.
-                                      person.fMoveTo(100, 115);
-                                      person.fWaitFrames(5);
-                                      person.fClick();
-                                      person.fWaitFrames(10);
-                                      // The match ends about ten seconds of game time in; the
-                                      // wait is counted in the program's frames (a minute of
-                                      // them), not in wall time, which a loaded machine and the
-                                      // sanitizers stretch several times over.
-                                      const unsigned long last = fSavedFrameNumber(playing) + 3600;
-                                      fs::path frame = playing;
-                                      while (!frame.empty() && fDefeatTitlePixels(frame) < 100 &&
-                                             fSavedFrameNumber(frame) < last)
-                                      {
-                                          frame = fWaitForFrameAfter(person.fFolder(), frame);
-                                      }
-                                      results = frame;
-                                      person.fMoveTo(240, 123);
-                                      person.fWaitFrames(10);
-                                      person.fClick();
-                                      person.fWaitFrames(120);
-                                      left = fNewestFrame(person.fFolder());
-                                  });
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, 320, 180, 5,
+        [&](const tAtTheWindow& person)
+        {
+            playing = fNewestFrame(person.fFolder());
+            // A click during play where the hidden results screen has
+            // its "Play again" button
+            // does not restart the level.
+            person.fMoveTo(100, 115);
+            person.fWaitFrames(5);
+            person.fClick();
+            person.fWaitFrames(10);
+            // The match ends about ten seconds of game time in; the
+            // wait is counted in the program's frames (a minute of
+            // them), not in wall time, which a loaded machine and the
+            // sanitizers stretch several times over.
+            const unsigned long last = fSavedFrameNumber(playing) + 3600;
+            fs::path frame = playing;
+            while (!frame.empty() && fDefeatTitlePixels(frame) < 100 && fSavedFrameNumber(frame) < last)
+            {
+                frame = fWaitForFrameAfter(person.fFolder(), frame);
+            }
+            results = frame;
+            person.fMoveTo(240, 123);
+            person.fWaitFrames(10);
+            person.fClick();
+            person.fWaitFrames(120);
+            left = fNewestFrame(person.fFolder());
+        });
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
@@ -486,7 +509,8 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 240,123"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 100,115"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml"}), 1)
-        << "the level ran once: a click on the hidden results screen restarted it\n" << result.mErrors;
+        << "the level ran once: a click on the hidden results screen restarted it\n"
+        << result.mErrors;
     const std::size_t level = result.mErrors.find("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
     const std::size_t end = result.mErrors.find("Goal box dev_goalbox destroyed: the match ends", level);
     const std::size_t click = result.mErrors.find("Input: mouse L down at 240,123", end);
