@@ -389,16 +389,19 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     // differently.
     for (Ekr::u32 owner = 0; owner < 4; ++owner)
     {
-        const Ekr::u32 seed = tOZMNetwork::fPlayerRoot(f[owner].fHostList(), Ekr::u16(ids[owner]))->fOwnUnitSeed();
-        EXPECT_NE(seed, tOZMNetwork::fPlayerRoot(f[(owner + 1) % 4].fHostList(), Ekr::u16(ids[(owner + 1) % 4]))
-                            ->fOwnUnitSeed());
+        const Ekr::u32 seed =
+            tOZMNetwork::fPlayerRoot(f[owner].fHostList(), Ekr::u16(ids[owner]))->fOwnUnitSeed();
+        EXPECT_NE(seed,
+                  tOZMNetwork::fPlayerRoot(f[(owner + 1) % 4].fHostList(), Ekr::u16(ids[(owner + 1) % 4]))
+                      ->fOwnUnitSeed());
         for (Ekr::u32 m = 0; m < 4; ++m)
         {
             for (const tOZMNetwork::tStreamList& list : f[m].fPeerLists())
             {
                 if (list.mMachineId == Ekr::s32(owner))
                 {
-                    EXPECT_EQ(tOZMNetwork::fPlayerRoot(list, Ekr::u16(ids[owner]))->fOwnUnitSeed(), seed) << m;
+                    EXPECT_EQ(tOZMNetwork::fPlayerRoot(list, Ekr::u16(ids[owner]))->fOwnUnitSeed(), seed)
+                        << m;
                 }
             }
         }
@@ -478,7 +481,8 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
             tCommandStreamMessage packet;
             packet.mStreamId = 1;
             packet.mListFlag = listFlag;
-            packet.mCommands.assign(tree.fBuffer().fBegin(), tree.fBuffer().fBegin() + tree.fBuffer().fCount());
+            packet.mCommands.assign(tree.fBuffer().fBegin(),
+                                    tree.fBuffer().fBegin() + tree.fBuffer().fCount());
             const tNimbralMessage message(fWriteMessage(packet));
             f[1].fOnNetObjectMessage(&message, 7, sender);
         };
@@ -691,10 +695,11 @@ TEST(tOZMNetworkSessions, ThePlayerListOffersWhatTheLocalUserMayDo)
         level.mLevel.mModeFlags = c.mMode;
         tMultiplayerPlayerListService& service = f[c.mMachine].fPlayerList();
         service.fReset();
-        const tMultiplayerPlayerListData_Player* entry = service.fList().fPlayerAtIndex(static_cast<Ekr::s32>(c.mSeat));
+        const tMultiplayerPlayerListData_Player* entry =
+            service.fList().fPlayerAtIndex(static_cast<Ekr::s32>(c.mSeat));
         ASSERT_NE(entry, nullptr);
-        SCOPED_TRACE(testing::Message() << "machine " << c.mMachine << ", seat " << c.mSeat << ", mode "
-                                        << int(c.mMode));
+        SCOPED_TRACE(testing::Message()
+                     << "machine " << c.mMachine << ", seat " << c.mSeat << ", mode " << int(c.mMode));
         EXPECT_EQ(entry->fCanLeave(), c.mLeave != 0);
         EXPECT_EQ(entry->fCanDisband(), c.mDisband != 0);
         EXPECT_EQ(entry->fCanKick(), c.mKick != 0);
@@ -733,7 +738,8 @@ TEST(tOZMNetworkSessions, TheMostVotedCandidateWinsAndATieKeepsTheFirst)
         Ekr::s32 mChosen;
     };
     const tCase cases[] = {
-        {{0, 1, 0, 1}, 0}, {{1, 1, 0, -1}, 1}, {{-1, -1, -1, -1}, 0}, {{0, 0, 1, -1}, 0}, {{1, -1, -1, -1}, 1},
+        {{0, 1, 0, 1}, 0},  {{1, 1, 0, -1}, 1},   {{-1, -1, -1, -1}, 0},
+        {{0, 0, 1, -1}, 0}, {{1, -1, -1, -1}, 1},
     };
     for (const tCase& c : cases)
     {
@@ -848,6 +854,27 @@ TEST(tOZMNetworkSessions, TheBandwidthMonitorCountsOnlyWithAMasterObject)
     EXPECT_EQ(host.fPeakSentBytes(), sent);
 }
 
+// A wave-skipped update of the given index queued on the root for its owner.
+void fQueueWaveSkipped(tPlayerActionNode& node, Ekr::u32 index)
+{
+    tWaveSkippedAction* const skip = new tWaveSkippedAction();
+    skip->mTotalIndex = index;
+    node.fQueueForOwner(tWaveSkippedAction::cActionKind, tNetActionRecordPtr(skip));
+}
+
+// The wave indices of the updates the root has received, in order.
+std::vector<Ekr::u32> fReceivedWaveIndices(tPlayerActionNode& node)
+{
+    node.fApplyPending();
+    std::vector<Ekr::u32> indices;
+    for (const tPlayerActionNode::tAction& action : node.fReceived())
+    {
+        const auto* skip = dynamic_cast<const tWaveSkippedAction*>(action.mRecord.fGetRawPtr());
+        indices.push_back(skip != nullptr ? skip->mTotalIndex : 0xffffffffu);
+    }
+    return indices;
+}
+
 // A root's packet that the master object refuses goes out at a later send, before what the
 // root queued since, and once; until it has gone the root keeps its newer records queued. Both
 // ways: machine 0's own root broadcast to the others, machine 1's copy of it sent back to 0.
@@ -873,24 +900,6 @@ TEST(tOZMNetworkSessions, ARefusedPacketGoesOutOnceAheadOfWhatFollows)
         EXPECT_TRUE(list != nullptr && list->mRoots.size() == 1u) << m;
         return *tOZMNetwork::fPlayerRoot(*list, list->mRoots[0]->fSyncId());
     };
-    const auto queue = [](tPlayerActionNode& node, Ekr::u32 index)
-    {
-        tWaveSkippedAction* const skip = new tWaveSkippedAction();
-        skip->mTotalIndex = index;
-        node.fQueueForOwner(tWaveSkippedAction::cActionKind, tNetActionRecordPtr(skip));
-    };
-    // The wave indices of the updates the root has received, in order.
-    const auto received = [](tPlayerActionNode& node)
-    {
-        node.fApplyPending();
-        std::vector<Ekr::u32> indices;
-        for (const tPlayerActionNode::tAction& action : node.fReceived())
-        {
-            const auto* skip = dynamic_cast<const tWaveSkippedAction*>(action.mRecord.fGetRawPtr());
-            indices.push_back(skip != nullptr ? skip->mTotalIndex : 0xffffffffu);
-        }
-        return indices;
-    };
     struct tCase
     {
         Ekr::u32 mSender;
@@ -900,18 +909,18 @@ TEST(tOZMNetworkSessions, ARefusedPacketGoesOutOnceAheadOfWhatFollows)
     {
         tPlayerActionNode& sender = rootOfMachine0(c.mSender);
         const Ekr::u32 first = 10 * c.mSender + 1;
-        queue(sender, first);
+        fQueueWaveSkipped(sender, first);
         f.hub.mObjectRefusals = 2;
         f[c.mSender].fSendTick();
         f.hub.fSettle();
-        queue(sender, first + 1);
+        fQueueWaveSkipped(sender, first + 1);
         f[c.mSender].fSendTick();
         f.hub.fSettle();
         EXPECT_EQ(f.hub.mObjectRefusals, 0u) << c.mSender << ": the kept packet was offered again";
         EXPECT_EQ(sender.fOutgoing().size(), 1u) << c.mSender << ": the newer record waits behind it";
         for (const Ekr::u32 m : c.mReceivers)
         {
-            EXPECT_TRUE(received(rootOfMachine0(m)).empty()) << c.mSender << " to " << m;
+            EXPECT_TRUE(fReceivedWaveIndices(rootOfMachine0(m)).empty()) << c.mSender << " to " << m;
         }
         f[c.mSender].fSendTick();
         f.hub.fSettle();
@@ -920,7 +929,7 @@ TEST(tOZMNetworkSessions, ARefusedPacketGoesOutOnceAheadOfWhatFollows)
         EXPECT_TRUE(sender.fOutgoing().empty()) << c.mSender;
         for (const Ekr::u32 m : c.mReceivers)
         {
-            EXPECT_EQ(received(rootOfMachine0(m)), (std::vector<Ekr::u32>{first, first + 1}))
+            EXPECT_EQ(fReceivedWaveIndices(rootOfMachine0(m)), (std::vector<Ekr::u32>{first, first + 1}))
                 << c.mSender << " to " << m;
         }
     }
@@ -952,23 +961,6 @@ TEST(tOZMNetworkSessions, PacketsWaitUntilTheObjectIsFound)
         EXPECT_TRUE(list != nullptr && list->mRoots.size() == 1u) << m;
         return *tOZMNetwork::fPlayerRoot(*list, list->mRoots[0]->fSyncId());
     };
-    const auto queue = [](tPlayerActionNode& node, Ekr::u32 index)
-    {
-        tWaveSkippedAction* const skip = new tWaveSkippedAction();
-        skip->mTotalIndex = index;
-        node.fQueueForOwner(tWaveSkippedAction::cActionKind, tNetActionRecordPtr(skip));
-    };
-    const auto received = [](tPlayerActionNode& node)
-    {
-        node.fApplyPending();
-        std::vector<Ekr::u32> indices;
-        for (const tPlayerActionNode::tAction& action : node.fReceived())
-        {
-            const auto* skip = dynamic_cast<const tWaveSkippedAction*>(action.mRecord.fGetRawPtr());
-            indices.push_back(skip != nullptr ? skip->mTotalIndex : 0xffffffffu);
-        }
-        return indices;
-    };
     struct tCase
     {
         // The machine whose root of machine 0's player sends, and the machine that has not found
@@ -982,15 +974,15 @@ TEST(tOZMNetworkSessions, PacketsWaitUntilTheObjectIsFound)
         tPlayerActionNode& sender = rootOf(0, c.mSender);
         const Ekr::u32 first = 10 * c.mSender + 1;
         f.hub.mUnfound = {{static_cast<Ekr::s32>(c.mSender), static_cast<Ekr::s32>(c.mLate)}};
-        queue(sender, first);
+        fQueueWaveSkipped(sender, first);
         f[c.mSender].fSendTick();
         f.hub.fSettle();
-        queue(sender, first + 1);
+        fQueueWaveSkipped(sender, first + 1);
         f[c.mSender].fSendTick();
         f.hub.fSettle();
         for (const Ekr::u32 m : c.mReceivers)
         {
-            EXPECT_TRUE(received(rootOf(0, m)).empty()) << c.mSender << " to " << m;
+            EXPECT_TRUE(fReceivedWaveIndices(rootOf(0, m)).empty()) << c.mSender << " to " << m;
         }
         f.hub.mUnfound.clear();
         f[c.mSender].fSendTick();
@@ -1000,7 +992,7 @@ TEST(tOZMNetworkSessions, PacketsWaitUntilTheObjectIsFound)
         EXPECT_TRUE(sender.fOutgoing().empty()) << c.mSender;
         for (const Ekr::u32 m : c.mReceivers)
         {
-            EXPECT_EQ(received(rootOf(0, m)), (std::vector<Ekr::u32>{first, first + 1}))
+            EXPECT_EQ(fReceivedWaveIndices(rootOf(0, m)), (std::vector<Ekr::u32>{first, first + 1}))
                 << c.mSender << " to " << m;
         }
     }
@@ -1176,7 +1168,8 @@ TEST(tOZMNetworkSessions, AnOnlineSearchWithoutResultsMakesThePartyTheGameLobby)
     Ekr::u32 games = 0;
     for (const tNetworkHub::tPacket& packet : f.hub.fQueue())
     {
-        games += fReadMessageType(packet.mBytes.data(), Ekr::u32(packet.mBytes.size())) == cMsgGameLobbyFromParty;
+        games +=
+            fReadMessageType(packet.mBytes.data(), Ekr::u32(packet.mBytes.size())) == cMsgGameLobbyFromParty;
     }
     EXPECT_EQ(games, 4u);
 }
