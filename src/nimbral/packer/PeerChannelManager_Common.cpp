@@ -158,17 +158,12 @@ bool PeerChannelManager_Common::ReadField(BitStream& reader, U32& value, U32 bit
 
 bool PeerChannelManager_Common::WriteCompressedU16(BitStream& writer, U16 value) noexcept
 {
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return writer.WriteCompressed(bytes, 2, true);
+    return writer.WriteCompressedU16(value);
 }
 
 bool PeerChannelManager_Common::ReadCompressedU16(BitStream& reader, U16& value) noexcept
 {
-    U8 bytes[2] = {};
-    if (!reader.ReadCompressed(bytes, 2, true))
-        return false;
-    value = U16(bytes[0] << 8 | bytes[1]);
-    return true;
+    return reader.ReadCompressedU16(value);
 }
 
 U32 PeerChannelManager_Common::IndexWidth(U32 count) noexcept

@@ -429,12 +429,6 @@ bool BitStream::ReadInt64(S64& value, U32 bitCount) noexcept
 namespace
 {
 template <class T>
-void ToBigEndian(T value, U8* bytes) noexcept
-{
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = U8(value >> (8 * (sizeof(T) - 1 - i)));
-}
-template <class T>
 T FromBigEndian(const U8* bytes) noexcept
 {
     T value = 0;
@@ -534,17 +528,39 @@ bool BitStream::WriteU32s(const U32* values, U32 count) noexcept
     return true;
 }
 
+// The unsigned compressed forms of 16- and 32-bit values, each as one field: a one bit for every
+// leading zero byte, then a zero bit and the bytes from the first other one on, or, when only the
+// last byte is left and its high nibble is zero, a one bit and that nibble.
+bool BitStream::WriteCode(U64 code, U32 bits) noexcept
+{
+    const U32 position = mWritePosition;
+    if (bits > mCapacityBits - position)
+        return false;
+    PutTopBits(mData + (position >> 3), position & 7, code << (64 - bits), bits);
+    mWritePosition = position + bits;
+    return true;
+}
+
 bool BitStream::WriteCompressedU16(U16 value) noexcept
 {
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return WriteCompressed(bytes, 2, true);
+    if (value <= 0xF)
+        return WriteCode(0x30u | value, 6);
+    if (value <= 0xFF)
+        return WriteCode(0x200u | value, 10);
+    return WriteCode(value, 17);
 }
 
 bool BitStream::WriteCompressedU32(U32 value) noexcept
 {
-    U8 bytes[4];
-    ToBigEndian(value, bytes);
-    return WriteCompressed(bytes, 4, true);
+    if (value <= 0xF)
+        return WriteCode(0xF0u | value, 8);
+    if (value <= 0xFF)
+        return WriteCode(0xE00u | value, 12);
+    if (value <= 0xFFFF)
+        return WriteCode(U64(0x6) << 16 | value, 19);
+    if (value <= 0xFFFFFF)
+        return WriteCode(U64(0x2) << 24 | value, 26);
+    return WriteCode(value, 33);
 }
 
 bool BitStream::ReadU64(U64& value) noexcept
@@ -555,8 +571,27 @@ bool BitStream::ReadU64(U64& value) noexcept
     return true;
 }
 
+bool BitStream::PeekWord(U64& word) const noexcept
+{
+    const U32 position = mReadPosition;
+    if (((mWritePosition + 7) >> 3) < (position >> 3) + 8)
+        return false;
+    word = LoadBig64(mData + (position >> 3)) << (position & 7);
+    return true;
+}
+
 bool BitStream::ReadCompressedU16(U16& value) noexcept
 {
+    // The whole form read at once while eight written bytes lie ahead (at least 49 unread bits,
+    // more than the longest form); near the end the general way, which stops at the written end.
+    U64 word = 0;
+    if (PeekWord(word))
+    {
+        const U32 bits = word >> 63 == 0 ? 17 : word >> 62 == 2 ? 10 : 6;
+        value = U16((word >> (64 - bits)) & (bits == 17 ? 0xFFFF : bits == 10 ? 0xFF : 0xF));
+        mReadPosition += bits;
+        return true;
+    }
     U8 bytes[2] = {};
     if (!ReadCompressed(bytes, 2, true))
         return false;
@@ -566,6 +601,19 @@ bool BitStream::ReadCompressedU16(U16& value) noexcept
 
 bool BitStream::ReadCompressedU32(U32& value) noexcept
 {
+    U64 word = 0;
+    if (PeekWord(word))
+    {
+        // The leading one bits, up to four, give the form.
+        static constexpr U8 kOnes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4};
+        static constexpr U8 kBits[5] = {33, 26, 19, 12, 8};
+        static constexpr U32 kMask[5] = {0xFFFFFFFF, 0xFFFFFF, 0xFFFF, 0xFF, 0xF};
+        const U32 form = kOnes[word >> 60];
+        const U32 bits = kBits[form];
+        value = U32(word >> (64 - bits)) & kMask[form];
+        mReadPosition += bits;
+        return true;
+    }
     U8 bytes[4];
     if (!ReadCompressed(bytes, 4, true))
         return false;

@@ -217,6 +217,11 @@ private:
     static bool WriteWholeAt(U8* data, U32 capacityBits, U32 position, U32 bits, U64 value) noexcept;
     static bool ReadWholeAt(const U8* data, U32 writePosition, U32 position, U32 bits, U64& value) noexcept;
     static U32 CompressedBits(const U8* bytes, U32 byteCount, bool isUnsigned) noexcept;
+    // The low `bits` bits of the code (at most 33), most significant first, as one field.
+    bool WriteCode(U64 code, U32 bits) noexcept;
+    // The 64 bits from the read position (at least 57 of them the stream's), when eight written
+    // bytes lie ahead.
+    bool PeekWord(U64& word) const noexcept;
     static void ReadAt(const U8* data, U32 writePosition, U32 position, U8* destination, U32 bitCount,
                        bool rightAligned) noexcept;
     static void FreeOwned(U8* data) noexcept;

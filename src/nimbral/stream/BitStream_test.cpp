@@ -56,6 +56,60 @@ TEST_F(BitStreamTest, BitOrderOfWrites)
     EXPECT_EQ(std::memcmp(shifted, rewritten, 5), 0);
 }
 
+// The 16- and 32-bit compressed integers against the general byte form, at every bit offset: the
+// same bits, the bits around them kept, read back with more written bits after them and at the
+// written end, and refused (stopping where the general form stops) when one bit is missing while
+// bytes that are not the stream's lie after its end.
+TEST_F(BitStreamTest, CompressedIntegersMatchTheByteFormAtEveryOffset)
+{
+    const U32 values[] = {0,       1,       15,       16,        255,       256,       0xFFFF,
+                          0x10000, 0x12345, 0xFFFFFF, 0x1000000, 0x7654321, 0xFFFFFFFF};
+    for (const bool wide : {false, true})
+        for (const U32 wideValue : values)
+            for (U32 offset = 0; offset < 8; ++offset)
+            {
+                const U32 value = wide ? wideValue : wideValue & 0xFFFF;
+                const U8 bytes[4] = {U8(value >> 24), U8(value >> 16), U8(value >> 8), U8(value)};
+                U8 fast[24];
+                U8 general[24];
+                std::memset(fast, 0xA5, sizeof(fast));
+                std::memset(general, 0xA5, sizeof(general));
+                BitStream fastWriter(sizeof(fast), fast);
+                BitStream generalWriter(sizeof(general), general);
+                ASSERT_TRUE(fastWriter.SetWritePosition(offset) && generalWriter.SetWritePosition(offset));
+                ASSERT_TRUE(wide ? fastWriter.WriteCompressedU32(value)
+                                 : fastWriter.WriteCompressedU16(U16(value)));
+                ASSERT_TRUE(wide ? generalWriter.WriteCompressed(bytes, 4, true)
+                                 : generalWriter.WriteCompressed(bytes + 2, 2, true));
+                const U32 end = generalWriter.GetWritePosition();
+                ASSERT_EQ(fastWriter.GetWritePosition(), end) << value << " at " << offset;
+                ASSERT_EQ(std::memcmp(fast, general, sizeof(fast)), 0) << value << " at " << offset;
+
+                // Followed by the rest of the buffer as written bits, then ending at its last bit.
+                for (const U32 written : {U32(8 * sizeof(fast)), end})
+                {
+                    BitStream reader(sizeof(fast), written, fast);
+                    reader.SetReadPosition(offset);
+                    U32 back = 0;
+                    U16 narrow = 0;
+                    ASSERT_TRUE(wide ? reader.ReadCompressedU32(back) : reader.ReadCompressedU16(narrow));
+                    EXPECT_EQ(wide ? back : narrow, value) << value << " at " << offset;
+                    EXPECT_EQ(reader.GetReadPosition(), end);
+                }
+                BitStream cut(sizeof(fast), end - 1, fast);
+                BitStream generalCut(sizeof(fast), end - 1, fast);
+                cut.SetReadPosition(offset);
+                generalCut.SetReadPosition(offset);
+                U32 back = 0;
+                U16 narrow = 0;
+                U8 ignored[4] = {};
+                EXPECT_FALSE(wide ? cut.ReadCompressedU32(back) : cut.ReadCompressedU16(narrow))
+                    << value << " at " << offset;
+                EXPECT_FALSE(generalCut.ReadCompressed(ignored, wide ? 4 : 2, true));
+                EXPECT_EQ(cut.GetReadPosition(), generalCut.GetReadPosition()) << value << " at " << offset;
+            }
+}
+
 TEST_F(BitStreamTest, CompressedForms)
 {
     struct Case
