@@ -138,12 +138,18 @@ bool BitStream::WriteBits(const U8* source, U32 bitCount, bool rightAligned) noe
         if (lastByte > 8 && sourceBytes >= 8)
         {
             out[0] = U8((out[0] & ~(0xFFu >> s)) | (source[0] >> s));
-            U32 next = 1;
-            for (; next + 7 < lastByte && next + 7 <= sourceBytes; next += 7)
+            // Step k stores from byte 1 + 7k: while 8 + 7k < lastByte and 8 + 7k <= sourceBytes.
+            const U32 byField = (lastByte - 2) / 7;
+            const U32 bySource = (sourceBytes - 1) / 7;
+            const U32 steps = byField < bySource ? byField : bySource;
+            const U8* from = source;
+            U8* to = out + 1;
+            for (U32 k = 0; k < steps; ++k, from += 7, to += 7)
             {
-                const U64 bytes = __builtin_bswap64(LoadBig64(source + next - 1) << (8 - s));
-                std::memcpy(out + next, &bytes, 8);
+                const U64 bytes = __builtin_bswap64(LoadBig64(from) << (8 - s));
+                std::memcpy(to, &bytes, 8);
             }
+            const U32 next = 1 + 7 * steps;
             out += next - 1;
             source += next - 1;
             bitCount -= 8 * (next - 1);
