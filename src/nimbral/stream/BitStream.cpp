@@ -192,11 +192,17 @@ void BitStream::ReadAt(const U8* data, U32 writePosition, U32 position, U8* dest
         // take seven bytes a step with one eight-byte store, whose last byte the next step writes
         // again, while the destination has room for eight.
         const U8* wordEnd = data + ((writePosition + 7) >> 3);
-        for (; bitCount >= 64 && wordEnd - in >= 8; bitCount -= 56, in += 7, destination += 7)
+        // Step k loads from in + 7k: while 64 + 56k bits are left and 8 + 7k bytes lie ahead.
+        const U64 ahead = wordEnd > in ? U64(wordEnd - in) : 0;
+        const U64 byBits = bitCount >= 64 ? (bitCount - 64) / 56 + 1 : 0;
+        const U64 byBytes = ahead >= 8 ? (ahead - 8) / 7 + 1 : 0;
+        const U32 steps = U32(byBits < byBytes ? byBits : byBytes);
+        for (U32 k = 0; k < steps; ++k, in += 7, destination += 7)
         {
             const U64 bytes = __builtin_bswap64(LoadBig64(in) << s);
             std::memcpy(destination, &bytes, 8);
         }
+        bitCount -= 56 * steps;
         for (; bitCount >= 32 && wordEnd - in >= 8; bitCount -= 32, in += 4, destination += 4)
         {
             const U32 word = __builtin_bswap32(U32(TopBitsAt(in, s, 32) >> 32));
