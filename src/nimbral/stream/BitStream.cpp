@@ -548,8 +548,49 @@ bool BitStream::WriteCode(U64 code, U32 bits) noexcept
     const U32 position = mWritePosition;
     if (bits > mCapacityBits - position)
         return false;
-    PutTopBits(mData + (position >> 3), position & 7, code << (64 - bits), bits);
+    U8* out = mData + (position >> 3);
+    const U32 s = position & 7;
+    const U64 top = code << (64 - bits);
+    if ((position >> 3) + 8 <= (mCapacityBits >> 3))
+    {
+        // Eight bytes of the buffer from the field's first: the field merged into them at once
+        // (the bits around it stored again as they were).
+        const U64 field = (~U64(0) << (64 - bits)) >> s;
+        const U64 word = __builtin_bswap64((LoadBig64(out) & ~field) | (top >> s));
+        std::memcpy(out, &word, 8);
+    }
+    else
+    {
+        PutTopBits(out, s, top, bits);
+    }
     mWritePosition = position + bits;
+    return true;
+}
+
+bool BitStream::ReadBitField(U32& value, U32 bits) noexcept
+{
+    if (bits == 0)
+    {
+        value = 0;
+        return true;
+    }
+    U64 word = 0;
+    if (PeekWord(word))
+    {
+        value = U32(word >> (64 - bits));
+        mReadPosition += bits;
+        return true;
+    }
+    if (bits > GetUnreadBits())
+        return false;
+    U32 read = 0;
+    for (U32 i = 0; i < bits; ++i)
+    {
+        bool bit = false;
+        ReadBit(bit);
+        read = read << 1 | (bit ? 1u : 0u);
+    }
+    value = read;
     return true;
 }
 

@@ -110,6 +110,59 @@ TEST_F(BitStreamTest, CompressedIntegersMatchTheByteFormAtEveryOffset)
             }
 }
 
+// Bit fields of 1 to 32 bits against the same bits written one at a time, at every offset, in
+// buffers that end with them or have up to eight bytes more; read back, and refused (reading
+// nothing) with one bit missing; a field that does not fit writes nothing.
+TEST_F(BitStreamTest, BitFieldsMatchSingleBitsAtEveryOffset)
+{
+    const U32 value = 0xA5C3961Eu;
+    for (U32 bits = 1; bits <= 32; ++bits)
+        for (U32 offset = 0; offset < 8; ++offset)
+            for (U32 room = 0; room <= 8; ++room)
+            {
+                const U32 bytes = (offset + bits + 7) / 8 + room;
+                // Exactly the stream's bytes, so that a store past them shows under the address
+                // checker.
+                const std::unique_ptr<U8[]> buffer(new U8[bytes]);
+                U8* field = buffer.get();
+                U8 single[16];
+                std::memset(field, 0x5A, bytes);
+                std::memset(single, 0x5A, sizeof(single));
+                BitStream fieldWriter(bytes, field);
+                BitStream singleWriter(bytes, single);
+                ASSERT_TRUE(fieldWriter.SetWritePosition(offset) && singleWriter.SetWritePosition(offset));
+                ASSERT_TRUE(fieldWriter.WriteBitField(value, bits)) << bits << " at " << offset;
+                for (U32 i = bits; i-- > 0;)
+                    ASSERT_TRUE(singleWriter.WriteBit(((value >> i) & 1) != 0));
+                ASSERT_EQ(fieldWriter.GetWritePosition(), offset + bits);
+                ASSERT_EQ(std::memcmp(field, single, bytes), 0) << bits << " at " << offset;
+
+                const U32 expected = bits == 32 ? value : value & ((1u << bits) - 1);
+                for (const U32 written : {8 * bytes, offset + bits})
+                {
+                    BitStream reader(bytes, written, field);
+                    reader.SetReadPosition(offset);
+                    U32 back = 0;
+                    ASSERT_TRUE(reader.ReadBitField(back, bits));
+                    EXPECT_EQ(back, expected) << bits << " at " << offset;
+                    EXPECT_EQ(reader.GetReadPosition(), offset + bits);
+                }
+                BitStream cut(bytes, offset + bits - 1, field);
+                cut.SetReadPosition(offset);
+                U32 back = 7;
+                EXPECT_FALSE(cut.ReadBitField(back, bits)) << bits << " at " << offset;
+                EXPECT_EQ(cut.GetReadPosition(), offset);
+                EXPECT_EQ(back, 7u);
+            }
+    U8 full[4] = {};
+    BitStream tight(sizeof(full), full);
+    ASSERT_TRUE(tight.SetWritePosition(8));
+    EXPECT_FALSE(tight.WriteBitField(value, 25)) << "one bit too many";
+    EXPECT_EQ(tight.GetWritePosition(), 8u);
+    EXPECT_TRUE(tight.WriteBitField(value, 0));
+    EXPECT_EQ(tight.GetWritePosition(), 8u);
+}
+
 TEST_F(BitStreamTest, CompressedForms)
 {
     struct Case
