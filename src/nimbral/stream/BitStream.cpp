@@ -540,9 +540,6 @@ bool BitStream::WriteU32s(const U32* values, U32 count) noexcept
     return true;
 }
 
-// The unsigned compressed forms of 16- and 32-bit values, each as one field: a one bit for every
-// leading zero byte, then a zero bit and the bytes from the first other one on, or, when only the
-// last byte is left and its high nibble is zero, a one bit and that nibble.
 bool BitStream::WriteCode(U64 code, U32 bits) noexcept
 {
     const U32 position = mWritePosition;
@@ -594,6 +591,9 @@ bool BitStream::ReadBitField(U32& value, U32 bits) noexcept
     return true;
 }
 
+// The unsigned compressed forms of 16- and 32-bit values, each as one field: a one bit for every
+// leading zero byte, then a zero bit and the bytes from the first other one on, or, when only the
+// last byte is left and its high nibble is zero, a one bit and that nibble.
 bool BitStream::WriteCompressedU16(U16 value) noexcept
 {
     if (value <= 0xF)
