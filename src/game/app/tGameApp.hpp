@@ -41,6 +41,10 @@ namespace Ekr
 class tBinaryStream;
 class tEntity;
 class tUser;
+namespace lip
+{
+struct tEntityDef;
+} // namespace lip
 } // namespace Ekr
 
 namespace Ekr::Gui
@@ -473,6 +477,11 @@ public:
     // The path an entity description of that team and player id loads instead of its own.
     bool fSwapEntityPath(const Ekr::tFilePathPtr& path, Ekr::s32 team, Ekr::s32 playerId,
                          Ekr::tFilePathPtr& swapped) const;
+    // The engine's hook before it loads what an entity description places: the description's
+    // team and player id choose the country whose replacement it loads (as a scene file).
+    void fSwapEntityResource(const Ekr::lip::tEntityDef& description, Ekr::tResourceId& id) const;
+    // Makes the engine's entity-description hook this application's swap (the level start does).
+    void fInstallEntitySwapHook();
     // The path swapped for the country of a team drawn at random.
     Ekr::tFilePathPtr fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, Ekr::tRandom& random) const;
     // The team of a draw r in [0, 1): floor(r x 2^32 + 0.5) modulo 3, kept in 64 bits.
