@@ -355,6 +355,11 @@ public:
     // level's rows the records are chosen from.
     tRankingInputs& fRankingInputs() noexcept;
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
+    // A level of play is loaded: the front end runs none.
+    bool fIsLevelRunning() const noexcept
+    {
+        return mCurrentLevel.fGetRawPtr() != nullptr && !mCurrentLevelLoadInfo.mGameMode.fIsFrontEnd();
+    }
     void fSetCurrentLevel(const tLevelLogicPtr& level);
     bool fSpawningCurrentLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
@@ -421,6 +426,13 @@ public:
     Ekr::tFilePathPtr fUnitWaveIconPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
     Ekr::tFilePathPtr fUnitPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
                                 Ekr::s32 column) const;
+    // The unit's icon of kind 3 or 4 (the unit table's columns of those numbers); null for
+    // any other kind.
+    Ekr::tFilePathPtr fUnitIconPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                    Ekr::u32 kind) const;
+    // The scene assets the countries' enemy generators load: table 0 of the kept generators
+    // file (column 2 the country, column 3 the file); null without it.
+    const Ekr::lip::tDataTable* fSceneAssetTable() const;
     Ekr::tStringPtr fUnitString(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
                                 Ekr::s32 column) const;
     Ekr::s32 fUnitInt(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table, Ekr::s32 column) const;
