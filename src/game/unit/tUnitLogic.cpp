@@ -1310,4 +1310,19 @@ void tUnitLogic::fSpawnEquipment()
         mEquipment->fSpawn(fOwnerEntity());
     }
 }
+
+void tUnitLogic::fEquipmentLogicEvent(const Ekr::tLogicEvent& event)
+{
+    // An item's handler may change the list: the manager and the spawned entity are held while
+    // it runs, and the count is read again after each.
+    const EquipmentManagerPtr equipment = mEquipment;
+    for (Ekr::u32 i = 0; equipment && i < equipment->fItemCount(); ++i)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tEntity> spawned = equipment->fItem(i)->mSpawned;
+        if (spawned)
+        {
+            spawned->fHandleLogicEvent(event);
+        }
+    }
+}
 } // namespace Gav

@@ -1068,6 +1068,8 @@ public:
     EquipmentManager& fEquipment();
     EquipmentManager* fEquipmentIfAny() const noexcept { return mEquipment.fGetRawPtr(); }
     void fSpawnEquipment();
+    // Hands the event to every item the unit's equipment has spawned, in list order.
+    void fEquipmentLogicEvent(const Ekr::tLogicEvent& event);
     // What a dropped unit plays as it comes out of its carrier; empty for none.
     void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
     {
