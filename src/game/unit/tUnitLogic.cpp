@@ -1311,6 +1311,22 @@ void tUnitLogic::fSpawnEquipment()
     }
 }
 
+Ekr::tEntity* tUnitLogic::fFocusEntity() const
+{
+    static const Ekr::tStringPtr cFocalPoint("focalPoint");
+    Ekr::tEntity* self = fOwnerEntity();
+    Ekr::tEntity* focus = self != nullptr ? self->fFirstChildWithName(cFocalPoint, false) : nullptr;
+    return focus != nullptr ? focus : self;
+}
+
+void tUnitLogic::fFocusCamera(const Ekr::tStringPtr& item)
+{
+    if (!item.fEmpty() && fOwnerEntity() != nullptr)
+    {
+        tUnitServices::fGet().fFocusTarget(*this, item);
+    }
+}
+
 void tUnitLogic::fEquipmentLogicEvent(const Ekr::tLogicEvent& event)
 {
     // An item's handler may change the list: the manager and the spawned entity are held while
