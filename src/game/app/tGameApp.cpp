@@ -9,6 +9,7 @@
 #include "game/app/session/tRewindSave.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
 #include "game/profile/tContentList.hpp"
 #include "game/app/records/tTracerRecord.hpp"
 #include "game/player/tPlayer.hpp"
@@ -320,6 +321,11 @@ tGameApp::~tGameApp()
     fRemovePlayerHost(*this);
     fRemoveHudServices(*this);
     fRemoveControllerServices(*this);
+    // Scenes loaded after the application is gone load what they name.
+    if (Ekr::fEntityDescLoadHook().mUser == this)
+    {
+        Ekr::fSetEntityDescLoadHook({});
+    }
     Ekr::tDataStoreObject self = Ekr::tFuiDataStore::fInstance().fFindInstance("gameApp");
     if (self.mInstance == this)
     {

@@ -41,6 +41,10 @@ namespace Ekr
 class tBinaryStream;
 class tEntity;
 class tUser;
+namespace lip
+{
+struct tEntityDef;
+} // namespace lip
 } // namespace Ekr
 
 namespace Ekr::Gui
@@ -351,6 +355,11 @@ public:
     // level's rows the records are chosen from.
     tRankingInputs& fRankingInputs() noexcept;
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
+    // A level of play is loaded: the front end runs none.
+    bool fIsLevelRunning() const noexcept
+    {
+        return mCurrentLevel.fGetRawPtr() != nullptr && !mCurrentLevelLoadInfo.mGameMode.fIsFrontEnd();
+    }
     void fSetCurrentLevel(const tLevelLogicPtr& level);
     bool fSpawningCurrentLevel() const noexcept { return mSpawningLevel != 0; }
     bool fLevelActive() const noexcept { return mLevelActive != 0; }
@@ -417,6 +426,13 @@ public:
     Ekr::tFilePathPtr fUnitWaveIconPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table) const;
     Ekr::tFilePathPtr fUnitPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
                                 Ekr::s32 column) const;
+    // The unit's icon of kind 3 or 4 (the unit table's columns of those numbers); null for
+    // any other kind.
+    Ekr::tFilePathPtr fUnitIconPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
+                                    Ekr::u32 kind) const;
+    // The scene assets the countries' enemy generators load: table 0 of the kept generators
+    // file (column 2 the country, column 3 the file); null without it.
+    const Ekr::lip::tDataTable* fSceneAssetTable() const;
     Ekr::tStringPtr fUnitString(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table,
                                 Ekr::s32 column) const;
     Ekr::s32 fUnitInt(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& table, Ekr::s32 column) const;
@@ -473,6 +489,11 @@ public:
     // The path an entity description of that team and player id loads instead of its own.
     bool fSwapEntityPath(const Ekr::tFilePathPtr& path, Ekr::s32 team, Ekr::s32 playerId,
                          Ekr::tFilePathPtr& swapped) const;
+    // The engine's hook before it loads what an entity description places: the description's
+    // team and player id choose the country whose replacement it loads (as a scene file).
+    void fSwapEntityResource(const Ekr::lip::tEntityDef& description, Ekr::tResourceId& id) const;
+    // Makes the engine's entity-description hook this application's swap (the level start does).
+    void fInstallEntitySwapHook();
     // The path swapped for the country of a team drawn at random.
     Ekr::tFilePathPtr fSwapEnvironmentPath(const Ekr::tFilePathPtr& path, Ekr::tRandom& random) const;
     // The team of a draw r in [0, 1): floor(r x 2^32 + 0.5) modulo 3, kept in 64 bits.

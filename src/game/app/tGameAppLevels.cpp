@@ -27,6 +27,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/data/tResourceSwaps.hpp"
@@ -216,7 +217,12 @@ Ekr::tStringPtr tGameApp::fSwapCountry(bool hasDescription, Ekr::s32 team, Ekr::
             {
                 if (const tPlayer* player = fGetThemeControllingTeamPlayer(team))
                 {
-                    country = player->fCountry();
+                    // In networked co-op the defenders look as the host's hero does.
+                    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+                    const tPlayer* host = team == 0 && mode.fIsNetworked() && mode.fIsCoOp() && mNetwork
+                                              ? mNetwork->fHostPlayer()
+                                              : nullptr;
+                    country = (host != nullptr ? host : player)->fCountry();
                 }
                 else
                 {
@@ -265,6 +271,28 @@ bool tGameApp::fSwapEntityPath(const Ekr::tFilePathPtr& path, Ekr::s32 team, Ekr
     const tResourceSwaps swaps(fLevelTable(cResourceOverridesTable));
     return swaps.fSwapPath(
         path, [&](Ekr::s32 behaviour) { return fSwapCountry(true, team, playerId, behaviour); }, swapped);
+}
+
+void tGameApp::fSwapEntityResource(const Ekr::lip::tEntityDef& description, Ekr::tResourceId& id) const
+{
+    // Properties the description gives its entities: 1 its team, 60 its player's id (the
+    // "none" word reads as -1, which chooses nothing).
+    const Ekr::s32 team =
+        static_cast<Ekr::s32>(description.mProperties.fQueryEnumValue(tLevelLogic::cEnumTeam));
+    const Ekr::s32 playerId =
+        static_cast<Ekr::s32>(description.mProperties.fQueryEnumValue(tLevelLogic::cEnumPlayerId));
+    Ekr::tFilePathPtr swapped;
+    if (fSwapEntityPath(id.mPath, team, playerId, swapped))
+    {
+        id = {Ekr::Rtti::FixedId::tSceneGraphFile, swapped};
+    }
+}
+
+void tGameApp::fInstallEntitySwapHook()
+{
+    Ekr::fSetEntityDescLoadHook(
+        {this, [](void* app, const Ekr::lip::tEntityDef& description, Ekr::tResourceId& id)
+         { static_cast<const tGameApp*>(app)->fSwapEntityResource(description, id); }});
 }
 
 Ekr::u32 tGameApp::fTeamOfDraw(Ekr::f32 r) noexcept

@@ -3,12 +3,14 @@
 #include "game/player/tPlayer.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tNetworkAppSide.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/files/tTileTestImages_test.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -16,6 +18,8 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "game/level/data/tResourceSwaps.hpp"
+
+#include "scenec/SceneCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,59 @@ TEST(tGameAppLevels, SwapCountriesComeFromTeamsHeroesAndTheLevel)
     app.fSetThemePlayerPick(0, 0);
     EXPECT_EQ(app.fGetThemeControllingTeamPlayer(0)->fCountry(), tStringPtr("FR"));
     EXPECT_EQ(app.fGetThemeControllingTeamPlayer(1), nullptr);
+}
+
+// In a networked co-op level the defenders (team 0) take the country of the game lobby's host
+// player, whichever of them picks the theme; the other teams and other modes keep their own.
+TEST(tGameAppLevels, NetworkedCoOpDefendersTakeTheHostsCountry)
+{
+    struct tHostSide : tNetworkAppSide
+    {
+        tPlayer* fPlayerOfPlatformId(Ekr::u64 id) const override
+        {
+            return id == 300 ? mHost.fGetRawPtr() : nullptr;
+        }
+        tPlayerPtr mHost = fPlayerOf(1, 3, 3, "DE");
+    } side;
+    tOZMNetwork::tSettings settings;
+    settings.mAppSide = &side;
+    const tOZMNetworkPtr network(new tOZMNetwork(settings));
+    tLobbySlot& seat = network->fGameLobby().mSlots[1];
+    seat.mMachineId = 2;
+    seat.mPlatformUserId = 300;
+    network->fGameLobby().mHostMachineId = 2;
+    ASSERT_EQ(network->fHostPlayer(), side.mHost.fGetRawPtr());
+
+    tGameApp app;
+    app.fSetNetwork(network);
+    app.fAddPlayer(fPlayerOf(0, 0, 0, "FR"));
+    app.fAddPlayer(fPlayerOf(2, 1, 1, "GB"));
+    struct tCase
+    {
+        Ekr::u8 mModes;
+        Ekr::s32 mTeam;
+        const char* mCountry;
+    } const cases[] = {
+        {tGameMode::cNetworked | tGameMode::cCoOp, 0, "DE"},
+        {tGameMode::cNetworked | tGameMode::cCoOp, 2, "GB"},
+        {tGameMode::cNetworked, 0, "FR"},
+        {tGameMode::cCoOp, 0, "FR"},
+    };
+    for (const tCase& c : cases)
+    {
+        tLevelLoadInfo level;
+        level.mGameMode.fAdd(c.mModes);
+        app.fSetCurrentLevelLoadInfo(level);
+        EXPECT_EQ(app.fSwapCountry(true, c.mTeam, -1, tResourceSwaps::cByTeam).fView(), c.mCountry)
+            << int(c.mModes) << " " << c.mTeam;
+    }
+    // Without a host among the players the team's own player counts.
+    seat.mPlatformUserId = 400;
+    tLevelLoadInfo coop;
+    coop.mGameMode.fAdd(tGameMode::cNetworked | tGameMode::cCoOp);
+    app.fSetCurrentLevelLoadInfo(coop);
+    EXPECT_EQ(app.fSwapCountry(true, 0, -1, tResourceSwaps::cByTeam).fView(), "FR");
+    app.fSetNetwork(tOZMNetworkPtr());
 }
 
 TEST(tGameAppLevels, TheRandomTeamIsTheRemainderOfTheScaledDraw)
@@ -474,6 +531,69 @@ TEST_F(GameAppLevelMaps, TheStepsQueueTheKeptFilesTheTableThenTheSceneTheMoviesA
     EXPECT_EQ(steps, expected);
     EXPECT_TRUE(load->fIsFinished());
     ASSERT_NE(mApp.fLevelEntity(), nullptr) << "the map loaded and spawned";
+}
+
+// The level start makes the application's swap the engine's hook: a scene placed by the map
+// loads the file of its team's country (a player's hero's, else the level's for team 0 and the
+// enemy's for the others), or of the level's country under a folder row.
+TEST_F(GameAppLevelMaps, APlacedSceneLoadsTheFileOfItsCountry)
+{
+    mApp.fSetDataTable(tGameApp::cResourceOverridesTable,
+                       fTable("datatables/resourceoverrides.tab",
+                              "[table IndividualResourceOverrideTable]\n"
+                              "row | SwapBehavior:n | GB:f | FR:f\n"
+                              "units/tank.ekrb | 0 | units/gb/tank.ekrb | units/fr/tank.ekrb\n"
+                              "units/jeep.ekrb | 0 | units/gb/jeep.ekrb |\n"
+                              "[table ResourcePathOverrideTable]\n"
+                              "row | SwapBehavior:n | GB:f | FR:f\n"
+                              "props | 2 | props/gb | props/fr\n"));
+    for (const char* name : {"units/tank", "units/gb/tank", "units/fr/tank", "units/jeep", "units/gb/jeep",
+                             "props/crates/box", "props/fr/crates/box", "props/gb/crates/box"})
+    {
+        const std::vector<Ekr::u8> image = Ekr::TileTest::fNamedSceneImage(name);
+        fWriteRaw(std::string("data/") + name + ".ekrb", std::string(image.begin(), image.end()));
+    }
+    // Team 0's player's hero is of France; team 1 has no player, so the level's enemy country
+    // (Britain) counts for it; team 2's jeep has no French replacement.
+    std::vector<Ekr::u8> map;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileSceneSource("scene\n"
+                                                "place units/tank.ekrb\nenum 1 0\n"
+                                                "place units/tank.ekrb\nenum 1 1\n"
+                                                "place units/jeep.ekrb\nenum 1 2\n"
+                                                "place props/crates/box.ekrb\n",
+                                                map, error))
+        << error;
+    fWriteRaw("data/levels/dev/placer.ekrb", std::string(map.begin(), map.end()));
+    mApp.fAddPlayer(fPlayerOf(0, 0, 0, "FR"));
+    mApp.fAddPlayer(fPlayerOf(2, 1, 1, "FR"));
+
+    tLevelLoadInfo record = fDevLevel(0);
+    record.mMapPath = Ekr::tFilePathPtr("levels/dev/placer.ekrml");
+    record.mCountry = tStringPtr("FR");
+    record.mEnemyCountry = tStringPtr("GB");
+    mApp.fRequestLevelLoad(record);
+    Testing::fRunLevelLoad(mApp);
+    EXPECT_EQ(Ekr::fEntityDescLoadHook().mUser, &mApp);
+    const Ekr::tEntity* level = mApp.fLevelEntity();
+    ASSERT_NE(level, nullptr);
+    std::vector<std::string> placed;
+    for (Ekr::u32 i = 0; i < level->fChildCount(); ++i)
+    {
+        placed.push_back(Ekr::fSceneResourcePath(level->fChild(i)));
+    }
+    const auto fPath = [](const char* path) { return std::string(Ekr::tFilePathPtr(path).fView()); };
+    EXPECT_EQ(placed,
+              (std::vector<std::string>{fPath("units/fr/tank.ekrb"), fPath("units/gb/tank.ekrb"),
+                                        fPath("units/jeep.ekrb"), fPath("props/fr/crates/box.ekrb")}));
+
+    // An application that goes takes its hook with it.
+    {
+        tGameApp other;
+        other.fInstallEntitySwapHook();
+        EXPECT_EQ(Ekr::fEntityDescLoadHook().mUser, &other);
+    }
+    EXPECT_EQ(Ekr::fEntityDescLoadHook().mSwap, nullptr);
 }
 
 TEST_F(GameAppLevelMaps, TheMapSpawnsBelowTheRootAndGoesWithTheNextLoad)

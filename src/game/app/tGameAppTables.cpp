@@ -86,6 +86,22 @@ tFilePathPtr tGameApp::fUnitWaveIconPath(const tStringPtr& unitId, const tString
     return fUnitPath(unitId, table, tUnitTables::cWaveIconColumn);
 }
 
+tFilePathPtr tGameApp::fUnitIconPath(const tStringPtr& unitId, const tStringPtr& table, u32 kind) const
+{
+    // Kinds 3 and 4 are the unit table's icon columns of those numbers.
+    if (kind != 3 && kind != 4)
+    {
+        return tFilePathPtr();
+    }
+    return fUnitPath(unitId, table, static_cast<s32>(kind));
+}
+
+const lip::tDataTable* tGameApp::fSceneAssetTable() const
+{
+    const lip::tDataTableFile* file = fKeptTable(cGeneratorsTable);
+    return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+}
+
 tFilePathPtr tGameApp::fUnitPreviewPath(const tStringPtr& unitId, const tStringPtr& table) const
 {
     constexpr s32 cPreviewColumn = 54;

@@ -21,11 +21,7 @@ tFilePathPtr tGameAppUnitPaths::fWaveIcon(const tStringPtr& unitId, const tStrin
 
 tFilePathPtr tGameAppUnitPaths::fIcon(const tStringPtr& unitId, const tStringPtr& country, u32 kind) const
 {
-    if (kind != 3 && kind != 4)
-    {
-        return tFilePathPtr();
-    }
-    return mApp.fUnitPath(unitId, country, static_cast<s32>(kind));
+    return mApp.fUnitIconPath(unitId, country, kind);
 }
 
 tFilePathPtr tGameAppUnitPaths::fPreview(const tStringPtr& unitId, const tStringPtr& country) const
@@ -75,10 +71,7 @@ bool tGameAppUnitPaths::fBarrageEffect(const tStringPtr& perkRow, tFilePathPtr& 
 
 void tGameAppUnitPaths::fSceneAssets(const tStringPtr& country, const std::function<void(const tFilePathPtr&)>& add) const
 {
-    // The generators' table: column 2 the country, column 3 the file a generator of that
-    // country loads.
-    const lip::tDataTableFile* const file = mApp.fKeptTable(tGameApp::cGeneratorsTable);
-    const lip::tDataTable* const table = file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    const lip::tDataTable* const table = mApp.fSceneAssetTable();
     const lip::tDataTableCellArray* const countries = table != nullptr ? table->fColumn(2) : nullptr;
     const lip::tDataTableCellArray* const paths = table != nullptr ? table->fColumn(3) : nullptr;
     if (countries == nullptr || paths == nullptr)

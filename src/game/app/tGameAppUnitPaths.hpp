@@ -15,7 +15,7 @@ public:
 
     Ekr::tFilePathPtr fScene(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;
     Ekr::tFilePathPtr fWaveIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;
-    // Kinds 3 and 4 are the unit table's path columns of those numbers; any other kind is null.
+    // The application's icon of kind 3 or 4; any other kind is null.
     Ekr::tFilePathPtr fIcon(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
                             Ekr::u32 kind) const override;
     Ekr::tFilePathPtr fPreview(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) const override;

@@ -130,6 +130,8 @@ void tGameLevelLoadState::fUnloadCurrentLevel()
     // The new level's files load under the path overrides it runs with: a map loaded under the
     // old level's overrides would hold scenes that its spawn, under the new ones, does not find.
     mGameApp.fApplyLevelResourceOverrides();
+    // Its scenes' placed units and props load their team's or hero's country's files.
+    mGameApp.fInstallEntitySwapHook();
 }
 
 void tGameLevelLoadState::fLoadNextStep()

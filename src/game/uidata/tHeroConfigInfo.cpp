@@ -150,11 +150,7 @@ void tHeroConfigInfo::fExportFuiInterface()
                                        [=](void* c, tArgs& a)
                                        {
                                            const Ekr::u32 s = slot(a);
-                                           const Ekr::s32 row = a.fNextInt();
-                                           if (s < 3)
-                                           {
-                                               config(c).mEquipment[s] = row;
-                                           }
+                                           config(c).fSetEquip(s, a.fNextInt());
                                            changed();
                                            return 0;
                                        })})

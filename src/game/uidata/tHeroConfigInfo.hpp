@@ -146,6 +146,13 @@ public:
             mPerks[slot] = row;
         }
     }
+    void fSetEquip(Ekr::u32 slot, Ekr::s32 row) noexcept
+    {
+        if (slot < 3)
+        {
+            mEquipment[slot] = row;
+        }
+    }
     // The chosen perks and equipment read in the hero's file. A slot outside 0 to 2 or a row
     // outside its table gives the empty value; a perk there counts as locked.
     Ekr::tStringPtr fPerkName(Ekr::u32 slot) const;

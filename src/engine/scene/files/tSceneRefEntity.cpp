@@ -90,15 +90,21 @@ struct tSceneSpawnScope
     tSceneSpawnScope& operator=(const tSceneSpawnScope&) = delete;
 };
 
+tEntityDescLoadHook& fLoadHook() noexcept
+{
+    static tEntityDescLoadHook hook;
+    return hook;
+}
+
 tResourcePtr fSceneRefQuery(const lip::tSceneRefEntityDef& def)
 {
     tResourceDepot* depot = fSceneDepot();
-    const tFilePathPtr path(tFilePathPtr::fShareId(def.mReferenceFile.mPath.fId()));
-    if (depot == nullptr || path.fEmpty())
+    const tResourceId id = fSceneRefResourceId(def);
+    if (depot == nullptr || id.mPath.fEmpty())
     {
         return tResourcePtr();
     }
-    return depot->fQuery({def.mReferenceFile.mCid, path});
+    return depot->fQuery(id);
 }
 
 const lip::tSceneGraphFile* fSceneRefFileOf(const tResourcePtr& resource) noexcept
@@ -199,6 +205,29 @@ void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod)
                                                            lod.mLODFarDistanceOverride;
                                                    });
     }
+}
+
+void fSetEntityDescLoadHook(const tEntityDescLoadHook& hook) noexcept
+{
+    fLoadHook() = hook.mSwap != nullptr ? hook : tEntityDescLoadHook{};
+}
+
+const tEntityDescLoadHook& fEntityDescLoadHook() noexcept
+{
+    return fLoadHook();
+}
+
+tResourceId fSceneRefResourceId(const lip::tSceneRefEntityDef& def)
+{
+    tResourceId id{def.mReferenceFile.mCid,
+                   tFilePathPtr(tFilePathPtr::fShareId(def.mReferenceFile.mPath.fId()))};
+    // A reference of no path loads nothing, whatever a hook would make of it.
+    const tEntityDescLoadHook& hook = fLoadHook();
+    if (hook.mSwap != nullptr && !id.mPath.fEmpty())
+    {
+        hook.mSwap(hook.mUser, def.base, id);
+    }
+    return id;
 }
 
 void fSetCollectionHook(void* user, void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept

@@ -100,6 +100,21 @@ void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod);
 // installs it at start-up. A null function removes it.
 void fSetCollectionHook(void* user, void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept;
 
+// Called for each scene-reference definition before the depot is asked for the scene it places
+// (when its scene loads, and again when its bounds are refreshed and its entities spawn, so the
+// answer must not change while the scene is loaded). It may replace the id the definition
+// loads; the stored definition keeps its own. The game installs its swaps by country here.
+struct tEntityDescLoadHook
+{
+    void* mUser = nullptr;
+    void (*mSwap)(void* user, const lip::tEntityDef& def, tResourceId& id) = nullptr;
+};
+// Installs the hook; one with a null function removes it.
+void fSetEntityDescLoadHook(const tEntityDescLoadHook& hook) noexcept;
+const tEntityDescLoadHook& fEntityDescLoadHook() noexcept;
+// The id a scene-reference definition loads: its own, as the installed hook leaves it.
+tResourceId fSceneRefResourceId(const lip::tSceneRefEntityDef& def);
+
 // The entity itself or its nearest ancestor that places a scene file; null when none does.
 tSceneRefEntity* fFirstSceneRefAncestor(tEntity* entity) noexcept;
 // The resource path of that entity as text; "" when there is none.

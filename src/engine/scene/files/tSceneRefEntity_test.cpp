@@ -1336,3 +1336,59 @@ TEST(EntityDefOps, AClassWithoutOperationsKeepsTheDefaults)
     EXPECT_FALSE(fUpdateReferencedBounds(ref));
 }
 } // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+// Swaps what a definition carrying enum 5 = 2 loads: "inner" becomes "swapped" (as a scene
+// file, whatever class the definition named); every other definition keeps its own.
+void fSwapMarked(void* user, const lip::tEntityDef& def, tResourceId& id)
+{
+    ++*static_cast<u32*>(user);
+    if (def.mProperties.fQueryEnumValue(5) == 2 && id.mPath == tFilePathPtr("inner.ekrb"))
+    {
+        id = {Rtti::FixedId::tSceneGraphFile, tFilePathPtr("swapped.ekrb")};
+    }
+}
+
+TEST_F(SceneSpawning, TheLoadHookChoosesWhatADefinitionLoadsAndSpawns)
+{
+    fWrite("swapped.ekrb", {"swapped", {}, "", {{"", "other", {}, 0, 0, {}}, {"", "third", {}, 0, 0, {}}}});
+    u32 calls = 0;
+    struct tHookScope
+    {
+        ~tHookScope() { fSetEntityDescLoadHook({}); }
+    } scope;
+    fSetEntityDescLoadHook({&calls, &fSwapMarked});
+    const tResourcePtr outer =
+        mDepot.fQueryLoadBlock({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("outer.ekrb")}, this);
+    ASSERT_TRUE(outer && outer->fIsLoaded());
+    EXPECT_GT(calls, 0u);
+    const tResourcePtr swapped =
+        mDepot.fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("swapped.ekrb")});
+    EXPECT_TRUE(swapped && swapped->fIsLoaded()) << "the replacement loads with the placing scene";
+    const tResourcePtr inner = mDepot.fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("inner.ekrb")});
+    EXPECT_TRUE(inner && !inner->fIsLoaded()) << "the stored reference is not loaded";
+
+    tEntity* placer = fRoot().fSpawnChild(tFilePathPtr("outer.ekrml"));
+    ASSERT_NE(placer, nullptr);
+    mSceneGraph->fTick(0.1f);
+    ASSERT_EQ(placer->fChildCount(), 1u);
+    tSceneRefEntity* placed = fAsRef(placer->fChild(0));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->fResourcePath(), tFilePathPtr("swapped.ekrb"));
+    EXPECT_EQ(placed->fGetNameStr(), tStringPtr("placed")) << "the definition still names it";
+    EXPECT_EQ(placed->fChildCount(), 2u);
+    // The stored definition keeps its own reference.
+    const lip::tSceneRefEntityDef* def = placed->fDefinition();
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->mReferenceFile.mPath.fId(), tFilePathPtr("inner.ekrb").fId());
+
+    // Without the hook the definition loads its own scene again; a hook of no function is none.
+    fSetEntityDescLoadHook({&calls, nullptr});
+    EXPECT_EQ(fEntityDescLoadHook().mSwap, nullptr);
+    EXPECT_EQ(fSceneRefResourceId(*def).mPath, tFilePathPtr("inner.ekrb"));
+}
+} // namespace
+} // namespace Ekr

@@ -167,7 +167,7 @@ public:
     bool fIsCoOp() const override { return fMode().fIsCoOp(); }
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     // A level of play (not the front end) is loaded while the application holds its logic.
-    bool fLevelLoaded() const override { return mApp.fCurrentLevel() != nullptr && !fMode().fIsFrontEnd(); }
+    bool fLevelLoaded() const override { return mApp.fIsLevelRunning(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
     const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }

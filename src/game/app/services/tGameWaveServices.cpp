@@ -12,8 +12,7 @@ namespace Gav
 {
 const Ekr::lip::tDataTable* tGameWaveServices::fGeneratorTable()
 {
-    const Ekr::lip::tDataTableFile* file = mApp.fKeptTable(tGameApp::cGeneratorsTable);
-    return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    return mApp.fSceneAssetTable();
 }
 
 // A player's wave-list entries, as automatic launching reads them.

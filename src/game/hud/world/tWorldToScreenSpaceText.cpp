@@ -40,17 +40,23 @@ void tWorldToScreenSpaceText::fCreateText(const Ekr::tResourcePtr& font, Ekr::tU
     fAddText(font, user, frame);
 }
 
+Ekr::tRefCounterPtr<Ekr::Gui::tText> tWorldToScreenSpaceText::fMakeText(const Ekr::tResourcePtr& font,
+                                                                        Ekr::tUser* user)
+{
+    Ekr::tRefCounterPtr<Ekr::Gui::tText> text(new Ekr::Gui::tText(true));
+    text->fSetFont(font);
+    text->fSetInvisible(true);
+    if (user != nullptr)
+    {
+        text->fSetScissorRect(user->fComputeViewportRect());
+    }
+    return text;
+}
+
 void tWorldToScreenSpaceText::fAddText(const Ekr::tResourcePtr& font, Ekr::tUser* user,
                                        Ekr::Gui::tCanvasFrame& frame)
 {
-    tEntry entry{Ekr::tRefCounterPtr<Ekr::Gui::tText>(new Ekr::Gui::tText(true)),
-                 Ekr::tRefCounterPtr<Ekr::tUser>(user)};
-    entry.mText->fSetFont(font);
-    entry.mText->fSetInvisible(true);
-    if (user != nullptr)
-    {
-        entry.mText->fSetScissorRect(user->fComputeViewportRect());
-    }
+    tEntry entry{fMakeText(font, user), Ekr::tRefCounterPtr<Ekr::tUser>(user)};
     frame.fAddChild(entry.mText.fGetRawPtr());
     mEntries.push_back(std::move(entry));
 }

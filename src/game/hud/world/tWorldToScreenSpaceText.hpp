@@ -34,6 +34,9 @@ public:
     void fCreateText(const Ekr::tResourcePtr& font, Ekr::tUser* user, Ekr::Gui::tCanvasFrame& frame);
     // One more text, for the user.
     void fAddText(const Ekr::tResourcePtr& font, Ekr::tUser* user, Ekr::Gui::tCanvasFrame& frame);
+    // A new text for the user: drop-shadowed, in the font, hidden until projected, clipped to
+    // the user's viewport.
+    static Ekr::tRefCounterPtr<Ekr::Gui::tText> fMakeText(const Ekr::tResourcePtr& font, Ekr::tUser* user);
     // Takes every text out of its frame and lets them go.
     void fRemoveTexts();
     void fProjectTexts();
