@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -413,6 +414,29 @@ TEST(GameProving, JeepsAreTakenLeftAndExpireOrRunOutOfBattery)
     EXPECT_EQ(run.fAll("impact text ").size(), 1u) << "the left jeep expired, it did not run dry";
     EXPECT_EQ(run.mLines.back().mText, "the match is won");
 }
+// The level's completion measures come from its two goals, which its script reports as the
+// match is won: the second goal is the two jeeps spent (both are, or the match would not be won
+// before the level's limit of 1800 frames), the first the frames taken of that limit. At the
+// match's end the player's scores read 2 of 2 as its completion and the won frame over 1800 as
+// the other measure; the sample's scoring table gives 1000 defence points for each whole
+// completion.
+TEST(GameProving, TheMatchEndsWithTheCompletionMeasuresItsGoalsReport)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int won = run.fTickOfLine("the match is won");
+    ASSERT_GT(won, 560) << run.mErrors;
+    ASSERT_LT(won, 1800) << run.mErrors;
+    const std::regex cLine(
+        "Match end: team 0's completion ([0-9.]+), other completion ([0-9.]+), defence score ([0-9.]+)\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.mErrors, found, cLine)) << run.mErrors;
+    const double completion = 2.0 / 2.0;
+    EXPECT_NEAR(std::stod(found[1]), completion, 0.00005);
+    EXPECT_NEAR(std::stod(found[2]), won / 1800.0, 0.00005);
+    EXPECT_NEAR(std::stod(found[3]), 1000.0 * completion, 0.005);
+}
+
 // The drained jeep's impact text: the level's script shows "Vehicle_Drained" ("Drained" in the
 // English texts) as the first player's floating text at the jeep (parked at x 8, z -8, on the
 // ground), raised by Player_SpawnText_Raise (2), in the script's colour and scale, living the 1 s
