@@ -337,6 +337,9 @@ function ReportTheGoals()
 
 function OnProvingLevelCreate(entity)
 {
+    // The depth of field of the cameras of units a player uses (the jeeps' among them), which
+    // each blends in from the one in force as the player takes its unit.
+    UseUnitCamera.SetDepthOfField(12.0, 6.0, 3.0, 200.0)
     gLevel = entity
     entity.Logic = ProvingLevelLogic()
     ::GameApp.AddTimedCallback(0.0, Step)
