@@ -12,6 +12,7 @@
 #include "game/profile/tContentList.hpp"
 #include "game/app/records/tTracerRecord.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerOnline.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
@@ -97,6 +98,8 @@ Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
 // The first local user joins at once, without pressing anything and whether or not the game
 // looks for joins (runs with no one at the keyboard).
 Ekr::tDevVarBool gJoinWithoutInput("Debug_Players_JoinWithoutInput", false);
+// The longest the program's end waits for a player's logout (and the telemetry it sends).
+constexpr Ekr::u32 cExitLogoutWaitMs = 5000;
 // Milliseconds a frame may spend on resource loads.
 Ekr::tDevVarFloat gLoadingTimeInLoad("Game_ResourceLoadingTimeout_InLoad", 8.0f);
 Ekr::tDevVarFloat gLoadingTimeInSimulation("Game_ResourceLoadingTimeout_InSimulation", 1.0f);
@@ -346,7 +349,8 @@ tGameApp::~tGameApp()
     {
         BlindBox::fSetRewardFile(nullptr);
     }
-    if (tHeroTable::fCampaignFile() != nullptr && tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
+    if (tHeroTable::fCampaignFile() != nullptr &&
+        tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
     {
         tHeroTable::fSetCampaignFile(nullptr);
     }
@@ -442,9 +446,9 @@ void tGameApp::fStartup()
     fHandOverHeroConfigChanges();
 
     fLogStep("Start-up", 9, "online services");
-    mOnlineServicesStarted =
-        Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
-                                          Ekr::tLocMgr::fInstance().fLanguage());
+    mOnlineServicesStarted = Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(),
+                                                               gServicesBuildId.mValue.fView(),
+                                                               Ekr::tLocMgr::fInstance().fLanguage());
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
@@ -458,8 +462,9 @@ void tGameApp::fStartup()
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
     // The store's turrets, vehicles and waves show their units' preview scenes.
     tHero3DSubItem::fSetPreviewSceneFinder(
-        [](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country)
-        { return gInstance != nullptr ? gInstance->fUnitPreviewScene(unitId, country) : Ekr::tFilePathPtr(); });
+        [](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) {
+            return gInstance != nullptr ? gInstance->fUnitPreviewScene(unitId, country) : Ekr::tFilePathPtr();
+        });
 
     fLogStep("Start-up", 13, "screen-size handler");
     if (fScreen())
@@ -1063,7 +1068,8 @@ void tGameApp::fTickApp()
     }
     // A new level hands its climbing boards to the local players.
     tClimbingLeaderboards& climbing = tClimbingLeaderboards::fInstance();
-    if (mCurrentLevel && mCurrentLevelLoadInfo.mMapType != 0 && climbing.fLevelSeen() != mCurrentLevel.fGetRawPtr())
+    if (mCurrentLevel && mCurrentLevelLoadInfo.mMapType != 0 &&
+        climbing.fLevelSeen() != mCurrentLevel.fGetRawPtr())
     {
         const Ekr::tGrowableArray<Ekr::tStringPtr>& names = mCurrentLevelLoadInfo.mLeaderboards;
         std::vector<tPlayer*> locals;
@@ -1075,7 +1081,8 @@ void tGameApp::fTickApp()
             }
         }
         Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
-        climbing.fOnLevel(mCurrentLevel.fGetRawPtr(), std::vector<Ekr::tStringPtr>(names.fBegin(), names.fBegin() + names.fCount()),
+        climbing.fOnLevel(mCurrentLevel.fGetRawPtr(),
+                          std::vector<Ekr::tStringPtr>(names.fBegin(), names.fBegin() + names.fCount()),
                           boards != nullptr ? &boards->fTable() : nullptr, locals);
     }
     if (mMoneyDisplayDirty != 0)
@@ -1528,6 +1535,15 @@ void tGameApp::fOnLoopEnded()
     mSessionData->mSaveUI.fRelease();
     // The shutdown may end the process at once: a recording's file and a replay's check end here.
     mSessionData->mSession.fOnProgramEnd();
+    // The local players' users log out of the services, so that what the last match sent on its
+    // way (its telemetry, which a logout sends first) is not lost as the process ends.
+    for (const tPlayerPtr& player : mRoster.fPlayers())
+    {
+        if (player && player->fIsLocalUser())
+        {
+            player->fOnline().fUnbindAtExit(cExitLogoutWaitMs);
+        }
+    }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s stopped after %.1f s\n", cAppName,
                  static_cast<double>(fTotalTime()));
 }
