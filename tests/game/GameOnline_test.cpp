@@ -72,15 +72,18 @@ protected:
                           "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
     }
 
-    // The proving level played headless and fast by a player who joins at once, online against
-    // the fake, its script ending the match with a win.
+    // The proving level played headless by a player who joins at once, online against the fake,
+    // its script ending the match with a win. Its frames come at the machine's pace, as a person
+    // plays (1/60 s each at most): the events client drops what is pushed before its set-up after
+    // the login has fetched its configuration (the tags it may send), and a fast run's match can
+    // end within that.
     TestSupport::tChildResult fPlayTheProvingLevel() const
     {
         const tGameTree tree;
         std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), std::filesystem::copy_options::recursive);
         tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
         tree.fWrite("online.ini", fOnlineOptions() + "Gameplay_Vehicle_ExpireTime = 2\n");
-        return tree.fRunWith({"--headless", "--fast", "--level", "proving_level"},
+        return tree.fRunWith({"--headless", "--level", "proving_level"},
                              {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000", "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
                               "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
     }
@@ -196,24 +199,58 @@ TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
 // one leaves the program ending as it would have (a wait that ran out says so), the telemetry
 // sent where the library still counts its user online (the logout sends it before its own
 // request), and no secret written out.
-TEST_F(GameOnline, AServerThatMisbehavesAtTheMatchsEndLeavesTheProgramEndingInTime)
+struct tMisbehaviour
 {
-    struct tCase
+    const char* mWhat;
+    std::string mMethod;
+    std::string mPath;
+    FakeReply mReply;
+    // The line the wait leaves, or none.
+    const char* mWaitLine;
+    // Whether the logout still sends the telemetry: not once an answer was refused as too large
+    // (the library then counts its user offline and keeps the events).
+    bool mTelemetry = true;
+};
+
+class GameOnlineMisbehaving : public GameOnline
+{
+protected:
+    void fPlayAgainst(const std::vector<tMisbehaviour>& cases) const
     {
-        const char* mWhat;
-        std::string mMethod;
-        std::string mPath;
-        FakeReply mReply;
-        // The line the wait leaves, or none.
-        const char* mWaitLine;
-        // Whether the logout still sends the telemetry: not once an answer was refused as too
-        // large (the library then counts its user offline and keeps the events).
-        bool mTelemetry = true;
-    };
-    const tCase cases[] = {
+        for (const tMisbehaviour& c : cases)
+        {
+            SCOPED_TRACE(c.mWhat);
+            ServicesFake::get().reset();
+            fAnswerAMatch();
+            ServicesFake::get().setReply(c.mMethod, c.mPath, c.mReply);
+            const TestSupport::tChildResult result = fPlayTheProvingLevel();
+            fExpectCleanEnd(result);
+            EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
+            EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), c.mWaitLine != nullptr ? 1 : 0)
+                << result.mErrors;
+            if (c.mWaitLine != nullptr)
+            {
+                EXPECT_EQ(fLinesWith(result.mErrors, {c.mWaitLine}), 1) << result.mErrors;
+            }
+            // A dropped post is tried again.
+            EXPECT_FALSE(ServicesFake::get().records("POST", fWallPath()).empty());
+            EXPECT_EQ(fEventsSent().find("gameResult") != std::string::npos, c.mTelemetry) << result.mErrors;
+        }
+    }
+};
+
+TEST_F(GameOnlineMisbehaving, ALogoutThatStallsOrIsCutLeavesTheProgramEndingInTime)
+{
+    fPlayAgainst({
         {"stalled logout", "DELETE", kSessionsPath, FakeReply(200, "{}", "stall", 0, 600),
          "logout did not end"},
         {"cut logout", "DELETE", kSessionsPath, FakeReply(200, R"({"a":1})", "cut"), nullptr},
+    });
+}
+
+TEST_F(GameOnlineMisbehaving, AWallPostsBadAnswerLeavesTheProgramEndingInTime)
+{
+    fPlayAgainst({
         {"stalled post", "POST", fWallPath(), FakeReply(200, R"({"a":1})", "stall", 0, 600),
          "wall posts got no answer"},
         {"dropped post", "POST", fWallPath(), FakeReply(200, "{}", "drop"), nullptr},
@@ -222,25 +259,6 @@ TEST_F(GameOnline, AServerThatMisbehavesAtTheMatchsEndLeavesTheProgramEndingInTi
         {"post longer than its length", "POST", fWallPath(), FakeReply(200, R"({"a":1})", "", 0, 5, 3),
          nullptr},
         {"oversized post", "POST", fWallPath(), FakeReply(200, "{}", "oversized"), nullptr, false},
-    };
-    for (const tCase& c : cases)
-    {
-        SCOPED_TRACE(c.mWhat);
-        ServicesFake::get().reset();
-        fAnswerAMatch();
-        ServicesFake::get().setReply(c.mMethod, c.mPath, c.mReply);
-        const TestSupport::tChildResult result = fPlayTheProvingLevel();
-        fExpectCleanEnd(result);
-        EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
-        EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), c.mWaitLine != nullptr ? 1 : 0)
-            << result.mErrors;
-        if (c.mWaitLine != nullptr)
-        {
-            EXPECT_EQ(fLinesWith(result.mErrors, {c.mWaitLine}), 1) << result.mErrors;
-        }
-        // A dropped post is tried again.
-        EXPECT_FALSE(ServicesFake::get().records("POST", fWallPath()).empty());
-        EXPECT_EQ(fEventsSent().find("gameResult") != std::string::npos, c.mTelemetry) << result.mErrors;
-    }
+    });
 }
 } // namespace
