@@ -349,8 +349,7 @@ tGameApp::~tGameApp()
     {
         BlindBox::fSetRewardFile(nullptr);
     }
-    if (tHeroTable::fCampaignFile() != nullptr &&
-        tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
+    if (tHeroTable::fCampaignFile() != nullptr && tHeroTable::fCampaignFile() == fLevelTable(cLevelResourcesTable))
     {
         tHeroTable::fSetCampaignFile(nullptr);
     }
@@ -446,9 +445,9 @@ void tGameApp::fStartup()
     fHandOverHeroConfigChanges();
 
     fLogStep("Start-up", 9, "online services");
-    mOnlineServicesStarted = Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(),
-                                                               gServicesBuildId.mValue.fView(),
-                                                               Ekr::tLocMgr::fInstance().fLanguage());
+    mOnlineServicesStarted =
+        Online::fInitializeOnlineServices(gServicesApplicationId.mValue.fView(), gServicesBuildId.mValue.fView(),
+                                          Ekr::tLocMgr::fInstance().fLanguage());
 
     fLogStep("Start-up", 10, "user status");
     mSessionData->mSession.fCreateUserStatusRecord();
@@ -462,9 +461,8 @@ void tGameApp::fStartup()
     tGameFuiDataStore::fInstance().fRegisterTextInputCallbacks();
     // The store's turrets, vehicles and waves show their units' preview scenes.
     tHero3DSubItem::fSetPreviewSceneFinder(
-        [](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country) {
-            return gInstance != nullptr ? gInstance->fUnitPreviewScene(unitId, country) : Ekr::tFilePathPtr();
-        });
+        [](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country)
+        { return gInstance != nullptr ? gInstance->fUnitPreviewScene(unitId, country) : Ekr::tFilePathPtr(); });
 
     fLogStep("Start-up", 13, "screen-size handler");
     if (fScreen())
@@ -1068,8 +1066,7 @@ void tGameApp::fTickApp()
     }
     // A new level hands its climbing boards to the local players.
     tClimbingLeaderboards& climbing = tClimbingLeaderboards::fInstance();
-    if (mCurrentLevel && mCurrentLevelLoadInfo.mMapType != 0 &&
-        climbing.fLevelSeen() != mCurrentLevel.fGetRawPtr())
+    if (mCurrentLevel && mCurrentLevelLoadInfo.mMapType != 0 && climbing.fLevelSeen() != mCurrentLevel.fGetRawPtr())
     {
         const Ekr::tGrowableArray<Ekr::tStringPtr>& names = mCurrentLevelLoadInfo.mLeaderboards;
         std::vector<tPlayer*> locals;
@@ -1081,8 +1078,7 @@ void tGameApp::fTickApp()
             }
         }
         Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
-        climbing.fOnLevel(mCurrentLevel.fGetRawPtr(),
-                          std::vector<Ekr::tStringPtr>(names.fBegin(), names.fBegin() + names.fCount()),
+        climbing.fOnLevel(mCurrentLevel.fGetRawPtr(), std::vector<Ekr::tStringPtr>(names.fBegin(), names.fBegin() + names.fCount()),
                           boards != nullptr ? &boards->fTable() : nullptr, locals);
     }
     if (mMoneyDisplayDirty != 0)
