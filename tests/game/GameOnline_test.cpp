@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace
 {
 using avuservices::testing::FakeReply;
+using avuservices::testing::FakeRequest;
 using avuservices::testing::HttpTestServers;
 using avuservices::testing::ServicesFake;
 using GameTests::fLinesWith;
@@ -39,6 +41,24 @@ protected:
         return std::string("/v1/spaces/") + kSpaceId + "/entities?tags=tag1&offset=0&limit=10";
     }
 
+    // A player joining at once, the services the fake, their certificate authority the fake's.
+    static std::string fOnlineOptions()
+    {
+        return "Debug_Players_JoinWithoutInput = 1\n"
+               "Debug_Log_Flags_Client = 1\n"
+               "Avuservices_ApplicationId = \"" +
+               std::string(kApplicationId) +
+               "\"\n"
+               "Avuservices_SpaceId = \"" +
+               kSpaceId +
+               "\"\n"
+               "Avuservices_ServicesHostName = \"" +
+               ServicesFake::get().host() +
+               "\"\n"
+               "Avuservices_CertificateAuthorityFile = \"" +
+               HttpTestServers::get().authorityFile() + "\"\n";
+    }
+
     // The sample tree staying in its front end, pointed at the fake, a player joining at once;
     // the run's frames at the machine's pace (1/60 s each at most).
     TestSupport::tChildResult fRun(unsigned frames) const
@@ -46,22 +66,53 @@ protected:
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd();
         tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
-        tree.fWrite("online.ini", "Debug_Players_JoinWithoutInput = 1\n"
-                                  "Debug_Log_Flags_Client = 1\n"
-                                  "Avuservices_ApplicationId = \"" +
-                                      std::string(kApplicationId) +
-                                      "\"\n"
-                                      "Avuservices_SpaceId = \"" +
-                                      kSpaceId +
-                                      "\"\n"
-                                      "Avuservices_ServicesHostName = \"" +
-                                      ServicesFake::get().host() +
-                                      "\"\n"
-                                      "Avuservices_CertificateAuthorityFile = \"" +
-                                      HttpTestServers::get().authorityFile() + "\"\n");
+        tree.fWrite("online.ini", fOnlineOptions());
         return tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=" + std::to_string(frames),
                           "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
                           "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
+    }
+
+    // The proving level played headless by a player who joins at once, online against the fake,
+    // its script ending the match with a win. Its frames come at the machine's pace, as a person
+    // plays (1/60 s each at most): the events client drops what is pushed before its set-up after
+    // the login has fetched its configuration (the tags it may send), and a fast run's match can
+    // end within that.
+    TestSupport::tChildResult fPlayTheProvingLevel() const
+    {
+        const tGameTree tree;
+        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), std::filesystem::copy_options::recursive);
+        tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+        tree.fWrite("online.ini", fOnlineOptions() + "Gameplay_Vehicle_ExpireTime = 2\n");
+        return tree.fRunWith({"--headless", "--level", "proving_level"},
+                             {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000", "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
+                              "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
+    }
+
+    static std::string fWallPath() { return std::string("/v1/profiles/") + kProfileId + "/wall"; }
+
+    // The answers of a login whose events are set up (sent each second, the game's result and
+    // wallet transactions among their tags), and of the wall posts.
+    static void fAnswerAMatch()
+    {
+        answerLogin(sessionAnswer(secret("session-ticket")), configurationAnswer(allSwitches({}, true)));
+        ServicesFake::get().setReply("GET", std::string("/v1/populations?spaceIds=") + kSpaceId,
+                                     {200, R"({"populations":[]})"});
+        ServicesFake::get().setReply("GET", std::string("/v2/spaces/") + kSpaceId + "/configs/events",
+                                     {200, R"({"config":{"sendPeriodSeconds":1,"tags":["custom.gameResult",)"
+                                           R"("custom.walletTransaction"]}})"});
+        ServicesFake::get().setReply("POST", "/v2/events", {200, ""});
+        ServicesFake::get().setReply("POST", fWallPath(), {200, "{}"});
+    }
+
+    // The bodies of every batch of events the fake received, one after the other.
+    static std::string fEventsSent()
+    {
+        std::string sent;
+        for (const FakeRequest& batch : ServicesFake::get().records("POST", "/v2/events"))
+        {
+            sent += batch.body;
+        }
+        return sent;
     }
 
     static void fExpectCleanEnd(const TestSupport::tChildResult& result)
@@ -116,5 +167,98 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
         EXPECT_FALSE(ServicesFake::get().records("POST", kSessionsPath).empty());
         EXPECT_TRUE(ServicesFake::get().records("GET", fSearchPath()).empty());
     }
+}
+
+// A won match online: the match's end reaches the services. Its first medal on the level is
+// posted to the player's own wall ("Hero", "SocialFeed_CampaignLevelComplete" with the medal and
+// the level), and the telemetry that the player's events client sends (each second, and as the
+// player logs out at the program's end) carries the match's "gameResult" and the award's wallet
+// transaction ("Vector_Award"); the logout comes last, once. No secret is written out.
+TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
+{
+    fAnswerAMatch();
+    const TestSupport::tChildResult result = fPlayTheProvingLevel();
+    fExpectCleanEnd(result);
+    EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
+    const std::vector<FakeRequest> posts = ServicesFake::get().records("POST", fWallPath());
+    ASSERT_EQ(posts.size(), 1u) << result.mErrors;
+    EXPECT_EQ(posts[0].body, R"({"message":"SocialFeed_CampaignLevelComplete","subtype":"Hero",)"
+                             R"("obj":{"MedalName":"Silver","LevelName":"proving_level"}})");
+    const std::string sent = fEventsSent();
+    EXPECT_NE(sent.find("gameResult"), std::string::npos) << sent << result.mErrors;
+    EXPECT_NE(sent.find("Vector_Award"), std::string::npos) << sent;
+    const std::vector<FakeRequest> all = ServicesFake::get().records();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
+    EXPECT_EQ(ServicesFake::get().records("DELETE", kSessionsPath).size(), 1u);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), 0) << result.mErrors;
+}
+
+// The program's end waits for the wall post and then for the logout, at most 5 s each: an answer
+// that stalls, is cut, is dropped, ends before the length it gives, runs past it or claims a huge
+// one leaves the program ending as it would have (a wait that ran out says so), the telemetry
+// sent where the library still counts its user online (the logout sends it before its own
+// request), and no secret written out.
+struct tMisbehaviour
+{
+    const char* mWhat;
+    std::string mMethod;
+    std::string mPath;
+    FakeReply mReply;
+    // The line the wait leaves, or none.
+    const char* mWaitLine;
+    // Whether the logout still sends the telemetry: not once an answer was refused as too large
+    // (the library then counts its user offline and keeps the events).
+    bool mTelemetry = true;
+};
+
+class GameOnlineMisbehaving : public GameOnline
+{
+protected:
+    void fPlayAgainst(const std::vector<tMisbehaviour>& cases) const
+    {
+        for (const tMisbehaviour& c : cases)
+        {
+            SCOPED_TRACE(c.mWhat);
+            ServicesFake::get().reset();
+            fAnswerAMatch();
+            ServicesFake::get().setReply(c.mMethod, c.mPath, c.mReply);
+            const TestSupport::tChildResult result = fPlayTheProvingLevel();
+            fExpectCleanEnd(result);
+            EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
+            EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), c.mWaitLine != nullptr ? 1 : 0)
+                << result.mErrors;
+            if (c.mWaitLine != nullptr)
+            {
+                EXPECT_EQ(fLinesWith(result.mErrors, {c.mWaitLine}), 1) << result.mErrors;
+            }
+            // A dropped post is tried again.
+            EXPECT_FALSE(ServicesFake::get().records("POST", fWallPath()).empty());
+            EXPECT_EQ(fEventsSent().find("gameResult") != std::string::npos, c.mTelemetry) << result.mErrors;
+        }
+    }
+};
+
+TEST_F(GameOnlineMisbehaving, ALogoutThatStallsOrIsCutLeavesTheProgramEndingInTime)
+{
+    fPlayAgainst({
+        {"stalled logout", "DELETE", kSessionsPath, FakeReply(200, "{}", "stall", 0, 600),
+         "logout did not end"},
+        {"cut logout", "DELETE", kSessionsPath, FakeReply(200, R"({"a":1})", "cut"), nullptr},
+    });
+}
+
+TEST_F(GameOnlineMisbehaving, AWallPostsBadAnswerLeavesTheProgramEndingInTime)
+{
+    fPlayAgainst({
+        {"stalled post", "POST", fWallPath(), FakeReply(200, R"({"a":1})", "stall", 0, 600),
+         "wall posts got no answer"},
+        {"dropped post", "POST", fWallPath(), FakeReply(200, "{}", "drop"), nullptr},
+        {"post that ends before its length", "POST", fWallPath(), FakeReply(200, R"({"a":1})", "", 0, 5, 40),
+         "wall posts got no answer"},
+        {"post longer than its length", "POST", fWallPath(), FakeReply(200, R"({"a":1})", "", 0, 5, 3),
+         nullptr},
+        {"oversized post", "POST", fWallPath(), FakeReply(200, "{}", "oversized"), nullptr, false},
+    });
 }
 } // namespace

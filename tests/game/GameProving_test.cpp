@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -113,7 +115,8 @@ struct tRun
 
 // The level played once, with the option files given; the abandoned jeep's countdown is 2 s
 // unless a file says otherwise.
-tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, bool hashes = false)
+tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, bool hashes = false,
+           const std::string& logGroups = "Fui")
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
@@ -123,7 +126,8 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, b
     {
         tree.fWrite(name, text);
     }
-    std::vector<std::string> arguments = {"--headless", "--fast", "--level", "proving_level", "--log", "Fui"};
+    std::vector<std::string> arguments = {"--headless",    "--fast", "--level",
+                                          "proving_level", "--log",  logGroups};
     if (hashes)
     {
         arguments.emplace_back("--state-hash");
@@ -413,6 +417,101 @@ TEST(GameProving, JeepsAreTakenLeftAndExpireOrRunOutOfBattery)
     EXPECT_EQ(run.fAll("impact text ").size(), 1u) << "the left jeep expired, it did not run dry";
     EXPECT_EQ(run.mLines.back().mText, "the match is won");
 }
+// The level's completion measures come from its two goals, which its script reports as the
+// match is won: the second goal is the two jeeps spent (both are, or the match would not be won
+// before the level's limit of 1800 frames), the first the frames taken of that limit. At the
+// match's end the player's scores read 2 of 2 as its completion and the won frame over 1800 as
+// the other measure; the sample's scoring table gives 1000 defence points for each whole
+// completion.
+TEST(GameProving, TheMatchEndsWithTheCompletionMeasuresItsGoalsReport)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int won = run.fTickOfLine("the match is won");
+    ASSERT_GT(won, 560) << run.mErrors;
+    ASSERT_LT(won, 1800) << run.mErrors;
+    const std::regex cLine(
+        "Match end: team 0's completion ([0-9.]+), other completion ([0-9.]+), defence score ([0-9.]+)\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(run.mErrors, found, cLine)) << run.mErrors;
+    const double completion = 2.0 / 2.0;
+    EXPECT_NEAR(std::stod(found[1]), completion, 0.00005);
+    EXPECT_NEAR(std::stod(found[2]), won / 1800.0, 0.00005);
+    EXPECT_NEAR(std::stod(found[3]), 1000.0 * completion, 0.005);
+}
+
+// The depth of field a player's view takes as a camera blends in. The level's script gives the
+// cameras of units a player uses (12, 6, 3, 200). As the player takes the hero over, its use
+// camera starts from the value in force (the top-down camera's, the last one told before) and
+// moves the viewport row's record toward its own by the blend's progress p each frame: p starts
+// at 0 and, with the blend's approach rates of 0.02 at its start and 0.35 at its end per 1/30 s,
+// a 1/60 s frame makes it 1 - (1 - p)(1 - (0.02 + 0.33 p) / 2), whatever the blend's length; once
+// the blend has come to its end the record is the camera's own. The values are those the
+// "Graphics" log group tells, in the order the cameras wrote them, up to the jeep taken.
+TEST(GameProving, TheHerosCameraBlendsTheViewsDepthOfFieldIntoItsOwn)
+{
+    const tRun run = fPlay({}, false, "Fui,Graphics");
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    using tDof = std::array<double, 4>;
+    std::optional<tDof> told;
+    std::optional<tDof> start;
+    std::vector<tDof> blend;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        tDof dof{};
+        if (std::sscanf(line.c_str(), "Camera: viewport 0's depth of field is %lf %lf %lf %lf", &dof[0],
+                        &dof[1], &dof[2], &dof[3]) == 4)
+        {
+            if (start)
+            {
+                blend.push_back(dof);
+            }
+            told = dof;
+        }
+        else if (line.starts_with("Hero SAMPLE_HERO taken over by a player"))
+        {
+            ASSERT_TRUE(told) << run.mErrors;
+            start = told;
+        }
+        else if (start && line.find(" the hero takes proving_jeep_left") != std::string::npos)
+        {
+            break;
+        }
+    }
+    ASSERT_TRUE(start) << run.mErrors;
+    ASSERT_GE(blend.size(), 3u) << run.mErrors;
+    const tDof own{12.0, 6.0, 3.0, 200.0};
+    const auto near = [](const tDof& a, const tDof& b)
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (std::fabs(a[i] - b[i]) > 0.0005)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    double p = 0.0;
+    std::size_t frame = 0;
+    for (; frame < blend.size() && !near(blend[frame], own); ++frame)
+    {
+        tDof expected{};
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            expected[i] = (*start)[i] + (own[i] - (*start)[i]) * p;
+        }
+        EXPECT_TRUE(near(blend[frame], expected))
+            << "frame " << frame << " of the blend, p " << p << ": " << blend[frame][0] << " "
+            << blend[frame][1] << " " << blend[frame][2] << " " << blend[frame][3];
+        p = 1.0 - (1.0 - p) * (1.0 - (0.02 + 0.33 * p) * 0.5);
+    }
+    EXPECT_GE(frame, 2u) << "the camera blends in";
+    ASSERT_LT(frame, blend.size()) << "the blend ends in the camera's own depth of field";
+    EXPECT_EQ(frame + 1, blend.size()) << "and keeps it";
+}
+
 // The drained jeep's impact text: the level's script shows "Vehicle_Drained" ("Drained" in the
 // English texts) as the first player's floating text at the jeep (parked at x 8, z -8, on the
 // ground), raised by Player_SpawnText_Raise (2), in the script's colour and scale, living the 1 s

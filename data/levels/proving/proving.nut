@@ -14,7 +14,8 @@
 //   second one it leaves to expire;
 // - a third jeep, with two riders on its back, which the enemy's rifleman shoots at: the first
 //   hit throws the riders off, and they fall to the ground.
-// The match is won once all of that is done (or 30 s in, whatever was left).
+// The match is won once all of that is done (or 30 s in, whatever was left); the level's two
+// goals then say how much was done and how soon.
 //@import gameflags.nut
 //@standard 0 OnProvingLevelCreate
 
@@ -316,14 +317,29 @@ function Step()
     if (gTick == cLastTick || (gTick > 560 && jeepsGone))
     {
         Say("the match is won")
+        ReportTheGoals()
         gLevel.Logic.SetMatchWon()
         return
     }
     ::GameApp.AddTimedCallback(0.0, Step)
 }
 
+// The level's two goals as the match is won: the second (the level's completion) the two
+// jeeps spent, the first (the other measure) the frames taken of the level's limit.
+function ReportTheGoals()
+{
+    local spent = 0
+    foreach (name in ["proving_jeep", "proving_jeep_left"])
+        spent += Named(name) == null ? 1 : 0
+    gLevel.Logic.RationTicketProgress(1, spent, 2)
+    gLevel.Logic.RationTicketProgress(0, gTick, cLastTick)
+}
+
 function OnProvingLevelCreate(entity)
 {
+    // The depth of field of the cameras of units a player uses (the jeeps' among them), which
+    // each blends in from the one in force as the player takes its unit.
+    UseUnitCamera.SetDepthOfField(12.0, 6.0, 3.0, 200.0)
     gLevel = entity
     entity.Logic = ProvingLevelLogic()
     ::GameApp.AddTimedCallback(0.0, Step)

@@ -13,6 +13,7 @@
 #include "game/profile/tContentList.hpp"
 #include "game/app/records/tTracerRecord.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerOnline.hpp"
 #include "game/player/tPlayerStore.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
@@ -98,6 +99,8 @@ Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
 // The first local user joins at once, without pressing anything and whether or not the game
 // looks for joins (runs with no one at the keyboard).
 Ekr::tDevVarBool gJoinWithoutInput("Debug_Players_JoinWithoutInput", false);
+// The longest the program's end waits for a player's logout (and the telemetry it sends).
+constexpr Ekr::u32 cExitLogoutWaitMs = 5000;
 // Milliseconds a frame may spend on resource loads.
 Ekr::tDevVarFloat gLoadingTimeInLoad("Game_ResourceLoadingTimeout_InLoad", 8.0f);
 Ekr::tDevVarFloat gLoadingTimeInSimulation("Game_ResourceLoadingTimeout_InSimulation", 1.0f);
@@ -1534,6 +1537,15 @@ void tGameApp::fOnLoopEnded()
     mSessionData->mSaveUI.fRelease();
     // The shutdown may end the process at once: a recording's file and a replay's check end here.
     mSessionData->mSession.fOnProgramEnd();
+    // The local players' users log out of the services, so that what the last match sent on its
+    // way (its telemetry, which a logout sends first) is not lost as the process ends.
+    for (const tPlayerPtr& player : mRoster.fPlayers())
+    {
+        if (player && player->fIsLocalUser())
+        {
+            player->fOnline().fUnbindAtExit(cExitLogoutWaitMs);
+        }
+    }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "%s stopped after %.1f s\n", cAppName,
                  static_cast<double>(fTotalTime()));
 }

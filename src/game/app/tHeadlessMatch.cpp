@@ -238,6 +238,24 @@ std::string tHeadlessMatch::fResultLine(const tGameApp& app, tLevelLogic& level)
     return line;
 }
 
+// The completion measures the result player's scores took at the match's end, and the defence
+// score they gave.
+void tHeadlessMatch::fLogCompletion(const tGameApp& app)
+{
+    static const Ekr::tStringPtr cCampaignSet("Campaign");
+    const tPlayer* const player = fResultPlayer(app);
+    if (player == nullptr)
+    {
+        return;
+    }
+    const tScoreTable::tInputs inputs = player->fScoreInput();
+    const tScoreTable::tOutputs outputs = fPlayerHost().fEvaluateScore(cCampaignSet, inputs);
+    Ekr::fLogRaw(0, "Match end: team %d's completion %.4f, other completion %.4f, defence score %.2f\n",
+                 static_cast<int>(player->fTeam()), static_cast<double>(player->fLevelCompletion()),
+                 static_cast<double>(player->fOtherCompletion()),
+                 static_cast<double>(outputs[tScoreTable::cDefense].mScore));
+}
+
 void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second)
 {
     tNetSecondState state = fCaptureState(app, level, second);
@@ -396,6 +414,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mEnded = true;
         std::printf("%s\n", fResultLine(app, *level).c_str());
         std::fflush(stdout);
+        fLogCompletion(app);
         if (!mExitHeld && gFramesAfterTheEnd.mValue <= 0)
         {
             mExited = true;

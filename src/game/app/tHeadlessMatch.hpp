@@ -60,6 +60,7 @@ public:
     // hit points of the playing team's goal box, of the player the match is played for: the
     // bot's seat when there is one, else the first player.
     static std::string fResultLine(const tGameApp& app, tLevelLogic& level);
+    static void fLogCompletion(const tGameApp& app);
     // The seat the result is of; null without players.
     static tPlayer* fResultPlayer(const tGameApp& app) noexcept;
 

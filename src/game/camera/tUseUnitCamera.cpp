@@ -281,10 +281,26 @@ void tUseUnitCamera::fWriteDepthOfField(f32 progress)
     fDepthOfField(own);
     mDof = Ekr::Math::tVec4f(own[0], own[1], own[2], own[3]);
     Ekr::u32 row = 0;
-    if (tGamePostEffectManager* const effects = fPostEffectRow(row))
+    tGamePostEffectManager* const effects = fPostEffectRow(row);
+    if (effects == nullptr)
     {
-        effects->fSetDepthOfField(row, mStartDof + (mDof - mStartDof) * progress);
+        return;
     }
+    const Ekr::Math::tVec4f dof = mStartDof + (mDof - mStartDof) * progress;
+    effects->fSetDepthOfField(row, dof);
+    // The "Graphics" log group tells each depth of field the camera gives the row (a blend
+    // changes it frame by frame), the first one it writes included.
+    const bool same =
+        mDofTold && dof.x == mToldDof.x && dof.y == mToldDof.y && dof.z == mToldDof.z && dof.w == mToldDof.w;
+    if (!same && Ekr::fLogGroupEnabled(Ekr::LOG_GROUP_GRAPHICS))
+    {
+        Ekr::fLogPrint(Ekr::LOG_GROUP_GRAPHICS,
+                       "Camera: viewport %u's depth of field is %.6f %.6f %.6f %.6f\n",
+                       static_cast<unsigned>(row), static_cast<double>(dof.x), static_cast<double>(dof.y),
+                       static_cast<double>(dof.z), static_cast<double>(dof.w));
+    }
+    mToldDof = dof;
+    mDofTold = true;
 }
 
 Ekr::tCameraController* tUseUnitCamera::fQueryDerived(Ekr::u32 classId) noexcept

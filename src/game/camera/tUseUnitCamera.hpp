@@ -228,6 +228,9 @@ private:
     Ekr::Math::tVec3f mShakeOffset{0.0f, 0.0f, 0.0f};
     // The field of view the "Graphics" log group last told of the view (0: none yet).
     Ekr::f32 mToldFov = 0.0f;
+    // The depth of field it last told of the view's row, and whether it told one yet.
+    Ekr::Math::tVec4f mToldDof{0.0f, 0.0f, 0.0f, 0.0f};
+    bool mDofTold = false;
 };
 
 } // namespace Gav

@@ -262,6 +262,10 @@ public:
         fCallScriptHook("ImpactText", text, unit);
     }
     const tGoalRecord* fGoalRecord(Ekr::u32 slot, Ekr::s32 goal) const noexcept;
+    // The team's score of a goal: the progress its players' records last reported, summed, over
+    // their maxima, summed; 0 when the maxima sum to 0 (nothing reported). The players read
+    // goal 1 as their level's completion and goal 0 as the other completion measure.
+    Ekr::f32 fRationTicketScore(Ekr::s32 team, Ekr::s32 goal) const;
     // Adds to the player's rank progress and shows the new rank; nothing for a player that may
     // not save statistics or has no scores.
     void fIncRankProgress(Ekr::u32 player, Ekr::s32 amount);

@@ -255,6 +255,26 @@ const tLevelLogic::tGoalRecord* tLevelLogic::fGoalRecord(u32 slot, s32 goal) con
     return slot < cGoalPlayerSlots && tLevelGoalScores::fIsGoal(goal) ? &mGoalRecords[slot][goal] : nullptr;
 }
 
+f32 tLevelLogic::fRationTicketScore(s32 team, s32 goal) const
+{
+    if (!tLevelGoalScores::fIsGoal(goal))
+    {
+        return 0.0f;
+    }
+    tLevelServices& host = tLevelServices::fGet();
+    f32 progress = 0.0f;
+    f32 maximum = 0.0f;
+    for (u32 slot = 0; slot < cGoalPlayerSlots; ++slot)
+    {
+        if (host.fPlayerTeam(slot) == team)
+        {
+            progress += mGoalRecords[slot][goal].mProgress;
+            maximum += mGoalRecords[slot][goal].mMaximum;
+        }
+    }
+    return maximum != 0.0f ? progress / maximum : 0.0f;
+}
+
 void tLevelLogic::fIncRankProgress(u32 player, s32 amount)
 {
     tLevelServices& host = tLevelServices::fGet();

@@ -244,6 +244,47 @@ TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
     EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"GoalHud 0 AwardNewRank 3", "AddEarnedItem 0 1 3"}));
 }
 
+// A team's goal score sums what its players' records last reported, progress over maximum:
+// players 0 and 2 are team 0, player 1 team 1, player 3 a guest of team 0 (nothing recorded).
+TEST_F(LevelMatchEnd, AGoalsScoreIsItsTeamsSummedProgressOverItsSummedMaxima)
+{
+    tLevelGoalScores scores[4];
+    tFakeLevelServices host(tFakeLevelServices::cOverInstalled);
+    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2, 3}; };
+    host.mMaySaveStats = [](Ekr::u32 player) { return player != 3; };
+    host.mLevelScores = [&](Ekr::u32 player) { return &scores[player]; };
+    host.mPlayerTeam = [](Ekr::u32 player) { return player == 1 ? 1 : 0; };
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+
+    // Nothing reported: no maximum, a score of 0 (and so for a goal outside 0..1).
+    EXPECT_EQ(level->fRationTicketScore(0, 1), 0.0f);
+    level->fRationTicketProgress(1, 3.0f, 4.0f);
+    level->fRationTicketProgress(0, 0.0f, 5.0f);
+    // Player 2 completes goal 1 after a last report of 3 of 4; the others report again.
+    scores[2].fSetGoalComplete(1);
+    level->fRationTicketProgress(1, 1.0f, 4.0f);
+    struct tCase
+    {
+        Ekr::s32 mTeam;
+        Ekr::s32 mGoal;
+        Ekr::f32 mScore;
+    };
+    const tCase cases[] = {
+        {0, 1, (1.0f + 3.0f) / (4.0f + 4.0f)}, // players 0 and 2, the guest left out
+        {1, 1, 1.0f / 4.0f},
+        {0, 0, 0.0f}, // reported at 0 of 5
+        {2, 1, 0.0f}, // a team without players
+        {0, 2, 0.0f},
+        {0, -1, 0.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        EXPECT_FLOAT_EQ(level->fRationTicketScore(c.mTeam, c.mGoal), c.mScore)
+            << "team " << c.mTeam << ", goal " << c.mGoal;
+    }
+}
+
 TEST_F(LevelMatchEnd, GoalStatusAndInfoTablesAndTheGoalsSetUpScriptAtSpawn)
 {
     // The primary player's goal 1 is set up by a compiled script in a folder the scene's depot

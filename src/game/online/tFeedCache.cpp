@@ -2,6 +2,8 @@
 
 #include "game/online/tOnlineRegistry.hpp"
 
+#include <chrono>
+
 namespace Gav::Online
 {
 tFeedCachePtr tFeedCache::fFindOrCreate(tOnlineServices* services)
@@ -26,6 +28,23 @@ int tFeedCache::fRequestFeed()
 int tFeedCache::fSendPost(const avuservices::WallPost& post)
 {
     return mPostRequests.fAdd(mServices->mFacade.getSocialFeedClient()->sendPost(post), this, &fOnPostSent);
+}
+
+bool tFeedCache::fWaitForPosts(Ekr::u32 milliseconds) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (Ekr::u32 i = 0; i < mPostRequests.fCount(); ++i)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                .count();
+        avuservices::AsyncResult<avuservices::WallPost> post = mPostRequests.fResultAt(i);
+        if (left <= 0 || !post.wait(static_cast<uint64_t>(left)))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void tFeedCache::fOnFeedReceived(void* self,

@@ -30,6 +30,9 @@ public:
     // 1 when the request waits for its result, 0 when the library refused it at once.
     int fRequestFeed();
     int fSendPost(const avuservices::WallPost& post);
+    // For the program's end: waits until every post sent has its answer, at most the
+    // milliseconds given in all; true when none is left waiting.
+    bool fWaitForPosts(Ekr::u32 milliseconds) const;
 
     tChangedSignal* const mOnChanged = &mChangedSignal;
     tOnlineServicesPtr mServices;

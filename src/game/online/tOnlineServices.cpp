@@ -74,6 +74,16 @@ int tOnlineServices::fLogout()
     return mLoginRequests.fAdd(mFacade.logout(), this, &fOnLoginDone);
 }
 
+bool tOnlineServices::fLogoutAndWait(Ekr::u32 milliseconds)
+{
+    if (!fHasValidSession())
+    {
+        return true;
+    }
+    avuservices::AsyncResult<int32_t> logout = mFacade.logout();
+    return logout.wait(milliseconds);
+}
+
 int tOnlineServices::fSearchSpaceEntities(const char* spaceId)
 {
     avuservices::EntitySearchFilter filter;

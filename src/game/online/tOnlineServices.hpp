@@ -74,6 +74,9 @@ public:
     // 1 when a logout is pending, 0 otherwise; it does not need the platform client.
     int fLogout();
     bool fIsLoginPending() const noexcept { return !mLoginRequests.fIsEmpty(); }
+    // For the program's end, with a session: logs out and waits, at most the milliseconds given,
+    // for the logout to end (it first sends the telemetry still waiting); true when it ended.
+    bool fLogoutAndWait(Ekr::u32 milliseconds);
     // 1 when a search of that space's entities tagged "tag1" (at most 10) is pending.
     int fSearchSpaceEntities(const char* spaceId);
     bool fHasValidSession();

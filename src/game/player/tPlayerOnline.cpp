@@ -127,6 +127,28 @@ void tPlayerOnline::fBind(Ekr::tUser* user)
     mNewsFeed = tNewsFeed::fCreate(mServices.fGetRawPtr());
 }
 
+void tPlayerOnline::fUnbindAtExit(Ekr::u32 milliseconds)
+{
+    // The posts under way first: the logout would end the session they are sent in.
+    if (mFeed && !mFeed->fWaitForPosts(milliseconds))
+    {
+        Ekr::fLogPrint(cClientLogGroup,
+                       "online services: player %s's wall posts got no answer within %u ms\n",
+                       mPlayer.fName().fCStr(), static_cast<unsigned>(milliseconds));
+    }
+    if (mServices)
+    {
+        mLoggedOutAtExit = mServices->fLogoutAndWait(milliseconds);
+        if (!mLoggedOutAtExit)
+        {
+            Ekr::fLogPrint(cClientLogGroup, "online services: player %s's logout did not end within %u ms\n",
+                           mPlayer.fName().fCStr(), static_cast<unsigned>(milliseconds));
+        }
+    }
+    fUnbind();
+    mLoggedOutAtExit = false;
+}
+
 void tPlayerOnline::fUnbind()
 {
     mLoginSlot.fDisconnectAll();
@@ -134,7 +156,7 @@ void tPlayerOnline::fUnbind()
     mProfilesSlot.fDisconnectAll();
     mActionsSlot.fDisconnectAll();
     mRewardsSlot.fDisconnectAll();
-    if (mServices)
+    if (mServices && !mLoggedOutAtExit)
     {
         mServices->fLogout();
     }

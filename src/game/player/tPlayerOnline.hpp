@@ -62,6 +62,10 @@ public:
     void fBind(Ekr::tUser* user);
     // Logs the bound user out and lets its objects go.
     void fUnbind();
+    // As the program ends: a logged-in user is logged out, waiting at most the milliseconds
+    // given, so that what the last match sent on its way (its telemetry) reaches the services
+    // before the library goes; then the objects go.
+    void fUnbindAtExit(Ekr::u32 milliseconds);
     // Logs in with the player's total play time; a login that does not start takes the web host
     // the profile keeps.
     void fLogin();
@@ -162,6 +166,8 @@ private:
 
     tPlayer& mPlayer;
     Online::tOnlineServicesPtr mServices;
+    // The program's end has logged the user out already.
+    bool mLoggedOutAtExit = false;
     Online::tOrviaRewardsPtr mRewards;
     Online::tTelemetryPtr mTelemetry;
     Online::tNewsCachePtr mNews;

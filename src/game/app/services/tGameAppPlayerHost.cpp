@@ -274,6 +274,20 @@ public:
         return levels;
     }
     Ekr::s32 fMapType() const override { return mApp.fCurrentLevelLoadInfo().mMapType; }
+    // The level's goal scores: its second goal's is the team's completion of the level (and
+    // the score the gauge shows), its first goal's the other completion measure; 0 and 1
+    // without a level.
+    Ekr::f32 fRationTicketScore(Ekr::s32 team) const override { return fLevelCompletion(team); }
+    Ekr::f32 fLevelCompletion(Ekr::s32 team) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        return level ? level->fRationTicketScore(team, 1) : 0.0f;
+    }
+    Ekr::f32 fOtherCompletion(Ekr::s32 team) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        return level ? level->fRationTicketScore(team, 0) : 1.0f;
+    }
     Ekr::tStringPtr fCurrentLevelText(const char* column) const override
     {
         const tLevelLoadInfo& info = mApp.fCurrentLevelLoadInfo();
