@@ -306,13 +306,17 @@ tPostEffectPass* tPostEffectManager::fAddFxaaPass(tPostEffectPassList& list, tTa
     return fAppend(list, material, target, "FXAA");
 }
 
-void tPostEffectManager::fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom,
+void tPostEffectManager::fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget* bloom,
                                          tTarget& luminance, tTarget& target, const Math::tVec4f& hdrParams,
                                          const Math::tVec4f& toneMapParams)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(21, 1);
+    const tPostEffectMaterialPtr material = fNewMaterial(
+        bloom != nullptr ? tPostEffectMaterial::cKindToneMap : tPostEffectMaterial::cKindToneMapScene, 1);
     material->fSetInput(fInput("gScene"), scene);
-    material->fSetInput(fInput("gSource0"), bloom);
+    if (bloom != nullptr)
+    {
+        material->fSetInput(fInput("gSource0"), *bloom);
+    }
     material->fSetInput(fInput("gSource1"), luminance);
     material->mHdrParams = hdrParams;
     material->mToneMapParams = toneMapParams;
@@ -660,19 +664,29 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
         fAddLuminancePass(postAlpha, *src, *luminance[4]);
         fAddDownsample4x4Pass(postAlpha, *luminance[4], *luminance[3]);
         fAddExponentialPass(postAlpha, *luminance[3], *luminance[0]);
-        fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
-        for (u32 i = 0; i < 3; ++i)
+        // The bloom: the high pass at half size, taken down to the smallest level; the smallest
+        // blurred, then each larger level added to the one below it and blurred, up to the
+        // half-size level the tone map reads.
+        const u32 levels = std::min<u32>(
+            {settings.mBloomLevels, tPostEffectSwitches::fBloomLevels(), mBloomChainA.fCount()});
+        tRenderToTexture* bloom = nullptr;
+        if (levels != 0)
         {
-            fAddDownsample2x2Pass(postAlpha, *mBloomChainA[i], *mBloomChainA[i + 1]);
+            fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
+            for (u32 i = 0; i + 1 < levels; ++i)
+            {
+                fAddDownsample2x2Pass(postAlpha, *mBloomChainA[i], *mBloomChainA[i + 1]);
+            }
+            bloom = mBloomChainA[levels - 1].fGetRawPtr();
+            fAddGaussBlurPasses(postAlpha, *bloom, *mBloomChainB[levels - 1], nullptr);
+            for (u32 i = levels - 1; i-- > 0;)
+            {
+                fAddAddPass(postAlpha, *bloom, *mBloomChainA[i], *mBloomChainB[i]);
+                bloom = mBloomChainB[i].fGetRawPtr();
+                fAddGaussBlurPasses(postAlpha, *bloom, *mBloomChainA[i], nullptr);
+            }
         }
-        fAddGaussBlurPasses(postAlpha, *mBloomChainA[3], *mBloomChainB[3], nullptr);
-        fAddAddPass(postAlpha, *mBloomChainA[3], *mBloomChainA[2], *mBloomChainB[2]);
-        fAddGaussBlurPasses(postAlpha, *mBloomChainB[2], *mBloomChainA[2], nullptr);
-        fAddAddPass(postAlpha, *mBloomChainB[2], *mBloomChainA[1], *mBloomChainB[1]);
-        fAddGaussBlurPasses(postAlpha, *mBloomChainB[1], *mBloomChainA[1], nullptr);
-        fAddAddPass(postAlpha, *mBloomChainB[1], *mBloomChainA[0], *mBloomChainB[0]);
-        fAddGaussBlurPasses(postAlpha, *mBloomChainB[0], *mBloomChainA[0], nullptr);
-        fAddToneMapPass(postAlpha, *src, *mBloomChainB[0], *luminance[0], *dst, settings.mHdrParams,
+        fAddToneMapPass(postAlpha, *src, bloom, *luminance[0], *dst, settings.mHdrParams,
                         settings.mToneMapParams);
         advance();
     }
