@@ -288,9 +288,11 @@ tPostEffectPass* tPostEffectManager::fAddHighPassPass(tPostEffectPassList& list,
     return fAppend(list, material, target, "High Pass", true);
 }
 
-void tPostEffectManager::fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target)
+void tPostEffectManager::fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                           bool fourByFour)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(19, source);
+    const tPostEffectMaterialPtr material =
+        fNewMaterial(fourByFour ? tPostEffectMaterial::cKindLuminance4x4 : 19, source);
     fAppend(list, material, target, "Luminance");
 }
 
@@ -548,7 +550,7 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
         mBloomChainB.fPushBack(make(w >> i, h >> i, cTextureFormatR16G16B16A16Float, nullptr, false));
     }
     mLuminanceTargets.fSetCount(0);
-    for (u32 side = 1; side <= 256; side *= 4)
+    for (u32 side = 1; side <= 64; side *= 4)
     {
         mLuminanceTargets.fPushBack(make(side, side, cTextureFormatR16Float, nullptr, false));
     }
@@ -658,11 +660,12 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     {
         tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
         // The average is taken over 256 x 256 samples of the scene: an estimate as good as one
-        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill. The
-        // exponential takes the mean of its whole source, so the 64 x 64 step goes to it at once:
-        // the steps to 16 x 16 and 4 x 4 would cost a pass each for a few hundred texels.
-        fAddLuminancePass(postAlpha, *src, *luminance[4]);
-        fAddDownsample4x4Pass(postAlpha, *luminance[4], *luminance[3]);
+        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill. Each
+        // texel of the 64 x 64 step takes the mean of 4 x 4 of them (the 256 x 256 pass and its
+        // 4 x 4 downsample in one: a software rasteriser waits for every pass), and the
+        // exponential takes the mean of its whole source at once: the steps to 16 x 16 and 4 x 4
+        // would cost a pass each for a few hundred texels.
+        fAddLuminancePass(postAlpha, *src, *luminance[3], true);
         fAddExponentialPass(postAlpha, *luminance[3], *luminance[0]);
         // The bloom: the high pass at half size, taken down to the smallest level; the smallest
         // blurred, then each larger level added to the one below it and blurred, up to the

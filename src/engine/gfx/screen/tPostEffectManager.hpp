@@ -242,7 +242,11 @@ public:
                                        const Math::tVec4f& add, const Math::tVec4f& multiply);
     tPostEffectPass* fAddHighPassPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
                                       const Math::tVec4f& params);
-    void fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    // The logarithm of the source's luminance at each target texel's centre, or with `fourByFour`
+    // the mean of the logarithms at 4 x 4 points spread over the texel (the pass at four times
+    // the size and a 4 x 4 downsample of it, in one pass).
+    void fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                           bool fourByFour = false);
     void fAddExponentialPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
     tPostEffectPass* fAddFxaaPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
     // The tone map of the scene and the bloom; without a bloom (null) the scene's alone, with a

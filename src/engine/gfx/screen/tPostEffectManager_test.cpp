@@ -259,12 +259,13 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     EXPECT_FALSE(mManager->fUsesToneMap(tStringPtr("unknown")));
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
-    // The average luminance: the scene's logarithms into 256 x 256, a 4 x 4 step down to 64 x 64,
-    // whose mean the exponential takes into 1 x 1.
-    ASSERT_GE(postAlpha.fCount(), 3u);
-    const u32 sides[3] = {256, 64, 1};
-    const char* const names[3] = {"Luminance", "Downsample 4x4", "Exponential"};
-    for (u32 i = 0; i < 3; ++i)
+    // The average luminance: the means of the scene's logarithms at 4 x 4 points a texel into
+    // 64 x 64 (256 x 256 samples), whose mean the exponential takes into 1 x 1.
+    ASSERT_GE(postAlpha.fCount(), 2u);
+    EXPECT_EQ(postAlpha.mPasses[0].mMaterial->mKind, tPostEffectMaterial::cKindLuminance4x4);
+    const u32 sides[2] = {64, 1};
+    const char* const names[2] = {"Luminance", "Exponential"};
+    for (u32 i = 0; i < 2; ++i)
     {
         EXPECT_EQ(std::string(postAlpha.mPasses[i].mName), names[i]) << i;
         EXPECT_EQ(postAlpha.mPasses[i].mTarget->fWidth(), sides[i]) << i;
@@ -313,7 +314,7 @@ TEST_F(PostEffectSequences, TheBloomBuildsItsLevelsFromTheHalfSizeOne)
         EXPECT_TRUE(mManager->fCreateSequence(hdr, nullptr, *mScreen, tStringPtr(name), nullptr));
         return mManager->fFindSequence(tStringPtr(name))->mPassLists[tPostEffectManager::cPostAlphaStage];
     };
-    // (name, target side) after the three luminance passes, for each count of levels; the
+    // (name, target side) after the two luminance passes, for each count of levels; the
     // screen is 32 x 32, so the levels are 16, 8, 4 and 2 texels a side.
     using tPassRow = std::pair<const char*, u32>;
     const std::vector<tPassRow> four = {{"High Pass", 16},
@@ -352,10 +353,10 @@ TEST_F(PostEffectSequences, TheBloomBuildsItsLevelsFromTheHalfSizeOne)
         const std::string name = "bloom" + std::to_string(built++);
         const tPostEffectPassList& list = fBuild(row.mLevels, name.c_str());
         const std::string what = std::to_string(row.mLevels) + " levels, at most " + row.mCap;
-        ASSERT_EQ(list.fCount(), 3u + row.mPasses->size()) << what;
+        ASSERT_EQ(list.fCount(), 2u + row.mPasses->size()) << what;
         for (u32 i = 0; i < row.mPasses->size(); ++i)
         {
-            const tPostEffectPass& pass = list.mPasses[3 + i];
+            const tPostEffectPass& pass = list.mPasses[2 + i];
             EXPECT_EQ(std::string(pass.mName), (*row.mPasses)[i].first) << what << ", pass " << i;
             EXPECT_EQ(pass.mTarget->fWidth(), (*row.mPasses)[i].second) << what << ", pass " << i;
         }
