@@ -57,8 +57,9 @@ public:
     // first lowered to what it draws at a playable rate (`fSuitSoftwareRasteriser`).
     bool fLoad(const Ekr::tFilePathPtr& folder);
     // No ambient occlusion, no anti-aliasing and the low post effects (no bloom, no depth of
-    // field): what a software rasteriser draws at 30 frames a second at 1280 x 720 and 60 at
-    // 640 x 360 on eight threads. The fog and the tone map stay: the picture keeps its light.
+    // field): what a software rasteriser on eight threads draws at about 30 frames a second at
+    // 1280 x 720 and 60 at 640 x 360 while its machine is not otherwise busy. The fog and the
+    // tone map stay: the picture keeps its light.
     void fSuitSoftwareRasteriser() noexcept;
     // Writes the settings to the folder's file (false when there is no folder or that fails) and
     // commits them either way.

@@ -413,12 +413,16 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     EXPECT_EQ(settings.mResolutionIndex, 1) << "no sixth mode";
     settings.fSetSettingOption(9, 1, &screen);
     settings.fSetSettingOption(6, 0, &screen);
+    settings.fSetSettingOption(10, 0, &screen);
     settings.fSetSettingOption(4, 2, &screen);
     EXPECT_EQ(screen.fOptions().mTextureDetail, 2u) << "texture detail reaches the screen at once";
     settings.fSetBrightness(0.9f, &screen);
+    postEffects.mBloomLevels = 0;
     settings.fResolveChanges(false, path, &screen, &postEffects);
     EXPECT_EQ(settings.mWidth, 1920);
     EXPECT_EQ(settings.mSsao, 0);
+    EXPECT_EQ(settings.mPostEffects, tAppGraphicsSettings::cPostEffectsHigh);
+    EXPECT_EQ(postEffects.mBloomLevels, 4u) << "the committed level applied again";
     EXPECT_EQ(settings.mAntiAlias, 1);
     EXPECT_EQ(settings.mTextureDetail, 0);
     EXPECT_EQ(settings.mBrightness, 0.4f);
