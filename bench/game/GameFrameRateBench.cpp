@@ -3,11 +3,11 @@
 // The dev level with a player joined (`Debug_Players_JoinWithoutInput`, as a person pressing a
 // key in the front end), on a copy of the sample tree with a user folder of its own and no
 // settings file: the settings are the ones a first start on this machine picks for its
-// renderer. The program's frames run back to back (`--fast`), once closing after 170 frames
-// (the front end, then the level's load and its first frames: the front end asks for the level
-// at 2 s of game time, frame 120, and the level runs from 2.58 s, frame 155) and once after 310:
-// the second run's extra time is what 140 frames of the running level cost, and "fps" is 140
-// over it. Each repetition runs both; the median of the repetitions is the figure
+// renderer, which each run's label shows (the rendering attributes the start wrote). The program's frames run
+// back to back (`--fast`), once closing after 170 frames (the front end, then the level's load and its first
+// frames: the front end asks for the level at 2 s of game time, frame 120, and the level runs from 2.58 s,
+// frame 155) and once after 310: the second run's extra time is what 140 frames of the running level cost,
+// and "fps" is 140 over it. Each repetition runs both; the median of the repetitions is the figure
 // (`--benchmark_repetitions=5` by default here).
 //
 // The idle front end: the same tree with the front end's script replaced by one that never
@@ -32,11 +32,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -186,6 +188,35 @@ private:
     bool mReady = false;
 };
 
+// The rendering settings a first start wrote into a user-data folder (the attributes of the
+// settings file's "rendering" element), or "no settings file".
+std::string fWrittenRenderingSettings(const std::string& userData)
+{
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(userData, error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        std::string name = entry->path().filename().string();
+        for (char& c : name)
+        {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (name != "gfxsettings.xml")
+        {
+            continue;
+        }
+        std::ifstream file(entry->path());
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t begin = text.find("<rendering ");
+        const std::size_t close = text.find("/>", begin);
+        if (begin != std::string::npos && close != std::string::npos)
+        {
+            return text.substr(begin + 11, close - begin - 11);
+        }
+    }
+    return "no settings file";
+}
+
 // The one-minute load average, 0 where it cannot be read.
 double fLoadAverage()
 {
@@ -272,7 +303,8 @@ void DevLevel(benchmark::State& state)
         shorterArguments.push_back("170");
         longerArguments.push_back("310");
         const tRun shorter = fRunGame(shorterArguments, tree.fFreshUserData());
-        const tRun longer = fRunGame(longerArguments, tree.fFreshUserData());
+        const std::string userData = tree.fFreshUserData();
+        const tRun longer = fRunGame(longerArguments, userData);
         if (!shorter.mOk || !longer.mOk || longer.mWall <= shorter.mWall)
         {
             state.SkipWithError("the game program did not run");
@@ -281,6 +313,8 @@ void DevLevel(benchmark::State& state)
         const double seconds = longer.mWall - shorter.mWall;
         state.SetIterationTime(seconds / 140.0);
         fps = 140.0 / seconds;
+        // What the run measured: the settings its first start wrote for this machine.
+        state.SetLabel(fWrittenRenderingSettings(userData));
     }
     state.counters["fps"] = fps;
     state.counters["load"] = fLoadAverage();

@@ -696,7 +696,7 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(
         fLinesWith(result.mErrors, {"Front end gui/flash/frontend.swf: gameFuiDataStore found, IsFrontEnd 1; "
-                                    "options: 10 settings, shadow quality 0, grass distance 3; "
+                                    "options: 11 settings, shadow quality 0, grass distance 3; "
                                     "credits: 3 values, 2 lines; 3D state 0 at item 0"}),
         1)
         << result.mErrors;

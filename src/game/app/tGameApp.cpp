@@ -718,8 +718,7 @@ void tGameApp::fCreatePostEffects()
 {
     mPostEffects = new tGamePostEffectManager;
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
-    mPostEffects->mAllowAO = settings.mSsao != 0 ? 1 : 0;
-    mPostEffects->mAllowFXAA = settings.mAntiAlias != 0 ? 1 : 0;
+    settings.fGivePostEffects(*mPostEffects);
     mPostEffects->fSetMaterialFile(fPostEffectsMaterial().fGetRawPtr());
     mPostEffects->fLoadTextures(fResourceDepot());
     if (fScreen())

@@ -2047,6 +2047,13 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
     const Ekr::tScopedDevVar noAo{"Renderer_PostEffects_Allow_AO", "false"};
     // A 1280 x 720 window, whatever the display's size.
     const Ekr::tScopedDevVar window{"Game_Display_EZDevMode", "true"};
+    // The first start's settings of a machine with a graphics processor: every post effect (on
+    // the software rasteriser a first start leaves the bloom and the depth of field out).
+    struct tHardwareSettings
+    {
+        tHardwareSettings() { Platform::D3d11::fMachine().mSoftwareRasteriser = 0; }
+        ~tHardwareSettings() { Platform::D3d11::fMachine().mSoftwareRasteriser = -1; }
+    } const hardware;
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
     ASSERT_TRUE(fHoldTheLevelsView(app));
@@ -2071,6 +2078,7 @@ TEST_F(GameAppStartup, TheDevLevelLooksAsItsLightingAndFocusSayWithEveryPostEffe
         return false;
     };
     EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "DOF"));
+    EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "High Pass")) << "the bloom";
     EXPECT_TRUE(fHas(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map"));
     const Ekr::Gfx::tCamera camera = screen.fViewport(0)->fCamera();
     EXPECT_NEAR(camera.fEye().y, 8.0f, 1e-3f);

@@ -153,6 +153,7 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
         settings.mAmbientOcclusion = ao;
         settings.mFog = (mValuesGiven & cFogGiven) != 0 ? 1 : 0;
         settings.mHdr = (mValuesGiven & cHdrGiven) != 0 ? 1 : 0;
+        settings.mBloomLevels = mBloomLevels;
         fGetParams(settings);
         const Ekr::Math::tVec4f storedDof = settings.mDofParams;
         settings.mDofParams = fCurrentDepthOfField(i);
@@ -164,7 +165,7 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
             row.mPauseCamSaturation = passes.mPasses[0].mMaterial;
             fCreateSequence(pause, &row.mPauseCam, screen, fPauseCamSequenceName(i), &passes);
         }
-        settings.mDepthOfField = (mValuesGiven & cDofGiven) != 0 ? 1 : 0;
+        settings.mDepthOfField = (mValuesGiven & cDofGiven) != 0 && mAllowDOF != 0 ? 1 : 0;
         settings.mFxaa = fxaa ? 1 : 0;
         const Ekr::Gfx::tPostEffectPassList none;
         fCreateSequence(settings, &row.mGameCam, screen, fGameCamSequenceName(i), &none);

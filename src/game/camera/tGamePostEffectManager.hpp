@@ -175,9 +175,12 @@ public:
     // filed, moved or taken out) and otherwise at a lower rate, for what changes without that
     // ("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 60: once a second at 60).
     Ekr::u32 fWorldFrameInterval() const override;
-    // The graphics settings' ambient-occlusion switch and whether anti-aliasing is on.
+    // The graphics settings' ambient-occlusion switch and whether anti-aliasing is on; from their
+    // post-effect level, whether the game camera blurs by depth and the bloom's levels (0 to 4).
     Ekr::s32 mAllowAO = 1;
     Ekr::s32 mAllowFXAA = 1;
+    Ekr::s32 mAllowDOF = 1;
+    Ekr::u32 mBloomLevels = 4;
 
 private:
     using tLook = tGamePostEffectsData;

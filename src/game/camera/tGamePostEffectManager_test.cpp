@@ -118,6 +118,23 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
     EXPECT_FALSE(mManager->fUsesAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
     mManager->fCreateTargets(*mScreen);
     EXPECT_NE(fGameCam(0), nullptr);
+
+    // The post-effect level's: no depth of field and a tone map without a bloom, fog kept.
+    mManager->mAllowDOF = 0;
+    mManager->mBloomLevels = 0;
+    mManager->fRebuildSequences(*mScreen);
+    ASSERT_NE(fGameCam(0), nullptr);
+    EXPECT_NE(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "High Pass"), nullptr);
+    const tPostEffectPass* toneMap = fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map");
+    ASSERT_NE(toneMap, nullptr);
+    EXPECT_EQ(toneMap->mMaterial->mKind, Ekr::Gfx::tPostEffectMaterial::cKindToneMapScene);
+    mManager->mBloomLevels = 2;
+    mManager->fRebuildSequences(*mScreen);
+    EXPECT_NE(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "High Pass"), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map")->mMaterial->mKind,
+              Ekr::Gfx::tPostEffectMaterial::cKindToneMap);
 }
 
 TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)

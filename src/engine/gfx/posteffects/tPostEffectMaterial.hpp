@@ -57,7 +57,12 @@ public:
         cKindLogGaussBlurH = 8,
         cKindLogGaussBlurV = 9,
         cKindFog = 13,
+        cKindToneMap = 21,
         cKindSharedCopy = 28,
+        // The tone map of the scene alone, for a sequence without a bloom.
+        cKindToneMapScene = 34,
+        // The luminance pass over 4 x 4 samples a texel, averaged.
+        cKindLuminance4x4 = 35,
     };
     // How a compute pass spreads over the viewport: groups of 320 pixels along its rows or its
     // columns.

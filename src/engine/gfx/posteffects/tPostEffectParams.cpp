@@ -64,6 +64,7 @@ tDevVarBool gAllowDof("Renderer_PostEffects_Allow_DOF", true);
 tDevVarBool gAllowFxaa("Renderer_PostEffects_Allow_FXAA", true);
 tDevVarBool gAllowFog("Renderer_PostEffects_Allow_Fog", true);
 tDevVarBool gAllowHdr("Renderer_PostEffects_Allow_HDR", true);
+tDevVarU32 gBloomLevels("Renderer_PostEffects_BloomLevels", 4, 0, 4);
 } // namespace
 
 tPostEffectParams::tPostEffectParams() : mExposure(fExposureColour()), mSaturation(fSaturationColour())
@@ -142,5 +143,10 @@ bool tPostEffectSwitches::fAllowFog() noexcept
 bool tPostEffectSwitches::fAllowHdr() noexcept
 {
     return gAllowHdr;
+}
+
+u32 tPostEffectSwitches::fBloomLevels() noexcept
+{
+    return gBloomLevels.mValue;
 }
 } // namespace Ekr::Gfx

@@ -77,5 +77,8 @@ struct tPostEffectSwitches
     static bool fAllowFxaa() noexcept;
     static bool fAllowFog() noexcept;
     static bool fAllowHdr() noexcept;
+    // "Renderer_PostEffects_BloomLevels" (0 to 4, 4 by default): the most bloom levels a
+    // sequence builds.
+    static u32 fBloomLevels() noexcept;
 };
 } // namespace Ekr::Gfx

@@ -243,11 +243,11 @@ TEST_F(GlPostEffects, GaussianBlursAlongEitherAxisGiveTheTapsSumsWithTheEdgesWra
 }
 // The HDR chain's own kinds over the 64 x 64 image, in linear light (the image's values are
 // display-encoded, sRGB): the luminance pass writes log L (Rec. 709 weights over the decoded
-// channels, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the
-// geometric mean e^(mean log L), and the tone map scales the decoded image by key / mean, maps
-// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom) and encodes the result (sRGB). Separately, a
-// high pass above 0.5 and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All
-// within 1.
+// channels, at least 0.0001; or the mean of 4 x 4 of them a texel), two 4 x 4 downsamples and the exponential
+// pass reduce it to the geometric mean e^(mean log L), and the tone map scales the decoded image by key /
+// mean, maps l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom: a bloom weight of 0, or the tone map
+// without a bloom input) and encodes the result (sRGB). Separately, a high pass above 0.5 and a 2 x 2
+// downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All within 1.
 TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
 {
     const auto fFloatSet = [this](u32 side)
@@ -264,14 +264,27 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     mManager.fAddDownsample4x4Pass(chain, *logs, *sixteen);
     mManager.fAddDownsample4x4Pass(chain, *sixteen, *four);
     mManager.fAddExponentialPass(chain, *four, *mean);
-    mManager.fAddToneMapPass(chain, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
-                             Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
+    mManager.fAddToneMapPass(chain, *mSource, bloom.fGetRawPtr(), *mean, *mOutput,
+                             Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f), Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
     tPostEffectPassList direct;
     mManager.fAddLuminancePass(direct, *mSource, *logs);
     mManager.fAddExponentialPass(direct, *logs, *mean);
-    mManager.fAddToneMapPass(direct, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
+    mManager.fAddToneMapPass(direct, *mSource, bloom.fGetRawPtr(), *mean, *mOutput,
+                             Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f), Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
+    // The luminance of 4 x 4 points a texel into 16 x 16 (its points the 64 x 64 texels' centres)
+    // gives the exponential the same mean.
+    tPostEffectPassList fourByFour;
+    mManager.fAddLuminancePass(fourByFour, *mSource, *sixteen, true);
+    mManager.fAddExponentialPass(fourByFour, *sixteen, *mean);
+    mManager.fAddToneMapPass(fourByFour, *mSource, bloom.fGetRawPtr(), *mean, *mOutput,
+                             Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f), Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
+    // The tone map of the scene alone (a sequence without a bloom) maps it the same.
+    tPostEffectPassList alone;
+    mManager.fAddLuminancePass(alone, *mSource, *logs);
+    mManager.fAddExponentialPass(alone, *logs, *mean);
+    mManager.fAddToneMapPass(alone, *mSource, nullptr, *mean, *mOutput, Math::tVec4f(0.0f, 0.3f, 0.0f, 0.0f),
                              Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
-    for (tPostEffectPassList* list : {&chain, &direct})
+    for (tPostEffectPassList* list : {&chain, &direct, &fourByFour, &alone})
     {
         const std::vector<u8> mapped = fRun(*list);
         ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
@@ -309,7 +322,10 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
                 }
             }
         }
-        EXPECT_EQ(mismatches, 0u) << (list == &chain ? "in steps" : "at once");
+        EXPECT_EQ(mismatches, 0u) << (list == &chain    ? "in steps"
+                                      : list == &direct ? "at once"
+                                      : list == &alone  ? "no bloom"
+                                                        : "4 x 4 points a texel");
         EXPECT_GT(changed, 1000u) << "the tone map changed the image";
     }
 

@@ -288,9 +288,11 @@ tPostEffectPass* tPostEffectManager::fAddHighPassPass(tPostEffectPassList& list,
     return fAppend(list, material, target, "High Pass", true);
 }
 
-void tPostEffectManager::fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target)
+void tPostEffectManager::fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                           bool fourByFour)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(19, source);
+    const tPostEffectMaterialPtr material =
+        fNewMaterial(fourByFour ? tPostEffectMaterial::cKindLuminance4x4 : 19, source);
     fAppend(list, material, target, "Luminance");
 }
 
@@ -306,13 +308,17 @@ tPostEffectPass* tPostEffectManager::fAddFxaaPass(tPostEffectPassList& list, tTa
     return fAppend(list, material, target, "FXAA");
 }
 
-void tPostEffectManager::fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom,
+void tPostEffectManager::fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget* bloom,
                                          tTarget& luminance, tTarget& target, const Math::tVec4f& hdrParams,
                                          const Math::tVec4f& toneMapParams)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(21, 1);
+    const tPostEffectMaterialPtr material = fNewMaterial(
+        bloom != nullptr ? tPostEffectMaterial::cKindToneMap : tPostEffectMaterial::cKindToneMapScene, 1);
     material->fSetInput(fInput("gScene"), scene);
-    material->fSetInput(fInput("gSource0"), bloom);
+    if (bloom != nullptr)
+    {
+        material->fSetInput(fInput("gSource0"), *bloom);
+    }
     material->fSetInput(fInput("gSource1"), luminance);
     material->mHdrParams = hdrParams;
     material->mToneMapParams = toneMapParams;
@@ -544,7 +550,7 @@ void tPostEffectManager::fCreateTargets(tScreen& screen)
         mBloomChainB.fPushBack(make(w >> i, h >> i, cTextureFormatR16G16B16A16Float, nullptr, false));
     }
     mLuminanceTargets.fSetCount(0);
-    for (u32 side = 1; side <= 256; side *= 4)
+    for (u32 side = 1; side <= 64; side *= 4)
     {
         mLuminanceTargets.fPushBack(make(side, side, cTextureFormatR16Float, nullptr, false));
     }
@@ -654,25 +660,36 @@ void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPost
     {
         tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
         // The average is taken over 256 x 256 samples of the scene: an estimate as good as one
-        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill. The
-        // exponential takes the mean of its whole source, so the 64 x 64 step goes to it at once:
-        // the steps to 16 x 16 and 4 x 4 would cost a pass each for a few hundred texels.
-        fAddLuminancePass(postAlpha, *src, *luminance[4]);
-        fAddDownsample4x4Pass(postAlpha, *luminance[4], *luminance[3]);
+        // over every pixel for the exposure, at a sixteenth of the 1024 x 1024 pass's fill. Each
+        // texel of the 64 x 64 step takes the mean of 4 x 4 of them (the 256 x 256 pass and its
+        // 4 x 4 downsample in one: a software rasteriser waits for every pass), and the
+        // exponential takes the mean of its whole source at once: the steps to 16 x 16 and 4 x 4
+        // would cost a pass each for a few hundred texels.
+        fAddLuminancePass(postAlpha, *src, *luminance[3], true);
         fAddExponentialPass(postAlpha, *luminance[3], *luminance[0]);
-        fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
-        for (u32 i = 0; i < 3; ++i)
+        // The bloom: the high pass at half size, taken down to the smallest level; the smallest
+        // blurred, then each larger level added to the one below it and blurred, up to the
+        // half-size level the tone map reads.
+        const u32 levels = std::min<u32>(
+            {settings.mBloomLevels, tPostEffectSwitches::fBloomLevels(), mBloomChainA.fCount()});
+        tRenderToTexture* bloom = nullptr;
+        if (levels != 0)
         {
-            fAddDownsample2x2Pass(postAlpha, *mBloomChainA[i], *mBloomChainA[i + 1]);
+            fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
+            for (u32 i = 0; i + 1 < levels; ++i)
+            {
+                fAddDownsample2x2Pass(postAlpha, *mBloomChainA[i], *mBloomChainA[i + 1]);
+            }
+            bloom = mBloomChainA[levels - 1].fGetRawPtr();
+            fAddGaussBlurPasses(postAlpha, *bloom, *mBloomChainB[levels - 1], nullptr);
+            for (u32 i = levels - 1; i-- > 0;)
+            {
+                fAddAddPass(postAlpha, *bloom, *mBloomChainA[i], *mBloomChainB[i]);
+                bloom = mBloomChainB[i].fGetRawPtr();
+                fAddGaussBlurPasses(postAlpha, *bloom, *mBloomChainA[i], nullptr);
+            }
         }
-        fAddGaussBlurPasses(postAlpha, *mBloomChainA[3], *mBloomChainB[3], nullptr);
-        fAddAddPass(postAlpha, *mBloomChainA[3], *mBloomChainA[2], *mBloomChainB[2]);
-        fAddGaussBlurPasses(postAlpha, *mBloomChainB[2], *mBloomChainA[2], nullptr);
-        fAddAddPass(postAlpha, *mBloomChainB[2], *mBloomChainA[1], *mBloomChainB[1]);
-        fAddGaussBlurPasses(postAlpha, *mBloomChainB[1], *mBloomChainA[1], nullptr);
-        fAddAddPass(postAlpha, *mBloomChainB[1], *mBloomChainA[0], *mBloomChainB[0]);
-        fAddGaussBlurPasses(postAlpha, *mBloomChainB[0], *mBloomChainA[0], nullptr);
-        fAddToneMapPass(postAlpha, *src, *mBloomChainB[0], *luminance[0], *dst, settings.mHdrParams,
+        fAddToneMapPass(postAlpha, *src, bloom, *luminance[0], *dst, settings.mHdrParams,
                         settings.mToneMapParams);
         advance();
     }

@@ -53,6 +53,10 @@ struct tPostEffectSettings
     u32 mDepthOfField = 0;
     u32 mHdr = 0;
     u32 mFxaa = 0;
+    // The bloom's levels with the tone map (0 to 4, the half-size level first; the four levels
+    // when 4 or more): fewer levels blur a narrower glow over fewer passes, and without a level
+    // the tone map adds no bloom.
+    u32 mBloomLevels = 4;
     Math::tVec4f mAoParams{0, 0, 0, 0};
     Math::tVec4f mAoBlurParams{0, 0, 0, 0};
     Math::tVec4f mFogColor{0, 0, 0, 0};
@@ -238,10 +242,16 @@ public:
                                        const Math::tVec4f& add, const Math::tVec4f& multiply);
     tPostEffectPass* fAddHighPassPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
                                       const Math::tVec4f& params);
-    void fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    // The logarithm of the source's luminance at each target texel's centre, or with `fourByFour`
+    // the mean of the logarithms at 4 x 4 points spread over the texel (the pass at four times
+    // the size and a 4 x 4 downsample of it, in one pass).
+    void fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                           bool fourByFour = false);
     void fAddExponentialPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
     tPostEffectPass* fAddFxaaPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
-    void fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom, tTarget& luminance,
+    // The tone map of the scene and the bloom; without a bloom (null) the scene's alone, with a
+    // shader that reads no bloom.
+    void fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget* bloom, tTarget& luminance,
                          tTarget& target, const Math::tVec4f& hdrParams, const Math::tVec4f& toneMapParams);
     // Four compute passes; the result is in the second set.
     void fAddAmbientOcclusionPasses(tPostEffectPassList& list, tTarget& depth, tTarget& first,

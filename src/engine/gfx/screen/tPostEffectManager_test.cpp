@@ -22,6 +22,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Ekr::Gfx
 {
@@ -102,7 +104,7 @@ TEST_F(PostEffectPassCatalogue, BlursToneMapAndAmbientOcclusion)
     EXPECT_EQ(kept[1], list.mPasses[3].mMaterial);
 
     tPostEffectPassList hdr;
-    mManager.fAddToneMapPass(hdr, *set, *temporary, *set, *set, {1, 2, 3, 4}, {0.18f, 0, 100, 2});
+    mManager.fAddToneMapPass(hdr, *set, temporary.fGetRawPtr(), *set, *set, {1, 2, 3, 4}, {0.18f, 0, 100, 2});
     EXPECT_EQ(hdr.mFlags, u32(tPostEffectPassList::cHasToneMap));
     EXPECT_EQ(hdr.mPasses[0].mMaterial->mVertexShader, 1u);
     EXPECT_EQ(hdr.mPasses[0].mMaterial->fInput(0).mConstant.mLocalId, fConstantId("gScene"));
@@ -257,12 +259,13 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     EXPECT_FALSE(mManager->fUsesToneMap(tStringPtr("unknown")));
     EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
     EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
-    // The average luminance: the scene's logarithms into 256 x 256, a 4 x 4 step down to 64 x 64,
-    // whose mean the exponential takes into 1 x 1.
-    ASSERT_GE(postAlpha.fCount(), 3u);
-    const u32 sides[3] = {256, 64, 1};
-    const char* const names[3] = {"Luminance", "Downsample 4x4", "Exponential"};
-    for (u32 i = 0; i < 3; ++i)
+    // The average luminance: the means of the scene's logarithms at 4 x 4 points a texel into
+    // 64 x 64 (256 x 256 samples), whose mean the exponential takes into 1 x 1.
+    ASSERT_GE(postAlpha.fCount(), 2u);
+    EXPECT_EQ(postAlpha.mPasses[0].mMaterial->mKind, tPostEffectMaterial::cKindLuminance4x4);
+    const u32 sides[2] = {64, 1};
+    const char* const names[2] = {"Luminance", "Exponential"};
+    for (u32 i = 0; i < 2; ++i)
     {
         EXPECT_EQ(std::string(postAlpha.mPasses[i].mName), names[i]) << i;
         EXPECT_EQ(postAlpha.mPasses[i].mTarget->fWidth(), sides[i]) << i;
@@ -292,6 +295,84 @@ TEST_F(PostEffectSequences, BuildingAndNamingSequences)
     EXPECT_EQ(last.mPasses[0].mTarget.fGetRawPtr(), mManager->fDisplayTarget(1));
     EXPECT_EQ(last.mPasses[1].mMaterial->fInput(0).mTexture, &mManager->fDisplayTarget(1)->fTexture(0));
     EXPECT_EQ(last.mPasses[1].mTarget, mManager->fFindSequence(full)->mOutputTarget);
+}
+
+// The bloom of n levels (the half-size level first): the high pass into the half-size level,
+// n - 1 steps of 2 x 2 down, the smallest level blurred, then each larger level added to the
+// blurred one below it and blurred in turn; the tone map reads the half-size level's blur. No
+// level: the tone map of the scene alone, without a bloom input. The dev variable caps the
+// levels, and more than four build four.
+TEST_F(PostEffectSequences, TheBloomBuildsItsLevelsFromTheHalfSizeOne)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    const auto fBuild = [&](u32 levels, const char* name) -> const tPostEffectPassList&
+    {
+        tPostEffectSettings hdr;
+        hdr.mHdr = 1;
+        hdr.mBloomLevels = levels;
+        EXPECT_TRUE(mManager->fCreateSequence(hdr, nullptr, *mScreen, tStringPtr(name), nullptr));
+        return mManager->fFindSequence(tStringPtr(name))->mPassLists[tPostEffectManager::cPostAlphaStage];
+    };
+    // (name, target side) after the two luminance passes, for each count of levels; the
+    // screen is 32 x 32, so the levels are 16, 8, 4 and 2 texels a side.
+    using tPassRow = std::pair<const char*, u32>;
+    const std::vector<tPassRow> four = {{"High Pass", 16},
+                                        {"Downsample 2x2", 8},
+                                        {"Downsample 2x2", 4},
+                                        {"Downsample 2x2", 2},
+                                        {"Gauss Blur", 2},
+                                        {"Gauss Blur", 2},
+                                        {"Add", 4},
+                                        {"Gauss Blur", 4},
+                                        {"Gauss Blur", 4},
+                                        {"Add", 8},
+                                        {"Gauss Blur", 8},
+                                        {"Gauss Blur", 8},
+                                        {"Add", 16},
+                                        {"Gauss Blur", 16},
+                                        {"Gauss Blur", 16},
+                                        {"Tone Map", 32}};
+    const std::vector<tPassRow> two = {{"High Pass", 16},  {"Downsample 2x2", 8}, {"Gauss Blur", 8},
+                                       {"Gauss Blur", 8},  {"Add", 16},           {"Gauss Blur", 16},
+                                       {"Gauss Blur", 16}, {"Tone Map", 32}};
+    const std::vector<tPassRow> one = {
+        {"High Pass", 16}, {"Gauss Blur", 16}, {"Gauss Blur", 16}, {"Tone Map", 32}};
+    const std::vector<tPassRow> none = {{"Tone Map", 32}};
+    const struct
+    {
+        u32 mLevels;
+        const char* mCap;
+        const std::vector<tPassRow>* mPasses;
+    } cases[] = {{4, "4", &four}, {9, "4", &four}, {2, "4", &two}, {1, "4", &one},
+                 {0, "4", &none}, {4, "2", &two},  {4, "0", &none}};
+    u32 built = 0;
+    for (const auto& row : cases)
+    {
+        const tScopedDevVar cap("Renderer_PostEffects_BloomLevels", row.mCap);
+        const std::string name = "bloom" + std::to_string(built++);
+        const tPostEffectPassList& list = fBuild(row.mLevels, name.c_str());
+        const std::string what = std::to_string(row.mLevels) + " levels, at most " + row.mCap;
+        ASSERT_EQ(list.fCount(), 2u + row.mPasses->size()) << what;
+        for (u32 i = 0; i < row.mPasses->size(); ++i)
+        {
+            const tPostEffectPass& pass = list.mPasses[2 + i];
+            EXPECT_EQ(std::string(pass.mName), (*row.mPasses)[i].first) << what << ", pass " << i;
+            EXPECT_EQ(pass.mTarget->fWidth(), (*row.mPasses)[i].second) << what << ", pass " << i;
+        }
+        const tPostEffectPass& toneMap = list.mPasses[list.fCount() - 1];
+        EXPECT_EQ(list.mFlags, u32(tPostEffectPassList::cHasToneMap)) << what;
+        if (row.mPasses == &none)
+        {
+            EXPECT_EQ(toneMap.mMaterial->mKind, tPostEffectMaterial::cKindToneMapScene) << what;
+            EXPECT_EQ(toneMap.mMaterial->fInputCount(), 2u) << what << ": the scene and the average";
+            continue;
+        }
+        EXPECT_EQ(toneMap.mMaterial->mKind, tPostEffectMaterial::cKindToneMap) << what;
+        // The bloom it adds is what the last blur wrote.
+        const tPostEffectPass& blur = list.mPasses[list.fCount() - 2];
+        EXPECT_EQ(toneMap.mMaterial->fInput(1).mTexture, &blur.mTarget->fTexture(0)) << what;
+    }
 }
 
 TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)

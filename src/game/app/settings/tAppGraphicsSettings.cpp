@@ -66,7 +66,7 @@ const tShadowRow& fShadowRow(Ekr::s32 level) noexcept
     return cShadowRows[std::clamp(level, 0, static_cast<Ekr::s32>(std::size(cShadowRows)) - 1)];
 }
 
-// The ten settings of the options screen: name, kind, option keys, option descriptions (none
+// The eleven settings of the options screen: name, kind, option keys, option descriptions (none
 // where the first is null) and the setting's own description.
 constexpr Ekr::u32 cMostOptions = 4;
 struct tGraphicsOption
@@ -123,6 +123,12 @@ constexpr tGraphicsOption cOptions[tAppGraphicsSettings::cSettingCount] = {
      {},
      nullptr},
     {"Graphics_Ssao", cList, 2, {"Graphics_Ssao_Disabled", "Graphics_Ssao_Enabled"}, {}, nullptr},
+    {"Graphics_PostEffects",
+     cList,
+     3,
+     {"Graphics_PostEffects_Low", "Graphics_PostEffects_Medium", "Graphics_PostEffects_High"},
+     {"Graphics_PostEffects_Low_Desc", "Graphics_PostEffects_Medium_Desc", "Graphics_PostEffects_High_Desc"},
+     nullptr},
 };
 
 const tGraphicsOption* fOption(Ekr::s32 setting) noexcept
@@ -204,9 +210,25 @@ bool tAppGraphicsSettings::fSave(const Ekr::tFilePathPtr& folder) const
 void tAppGraphicsSettings::fSuitSoftwareRasteriser() noexcept
 {
     // The screen-wide effects that cost a software rasteriser most of a frame: ambient
-    // occlusion (four passes over the screen) and FXAA. The options screen offers them back.
+    // occlusion (four passes over the screen), FXAA, the bloom (15 passes, 4 of them at half
+    // size) and depth of field (a full-screen pass and three at quarter size). The options
+    // screen offers them back.
     mSsao = 0;
     mAntiAlias = 0;
+    mPostEffects = cPostEffectsLow;
+}
+
+Ekr::u32 tAppGraphicsSettings::fBloomLevels() const noexcept
+{
+    return mPostEffects >= cPostEffectsHigh ? 4u : mPostEffects == cPostEffectsMedium ? 2u : 0u;
+}
+
+void tAppGraphicsSettings::fGivePostEffects(tGamePostEffectManager& postEffects) const noexcept
+{
+    postEffects.mAllowAO = mSsao != 0 ? 1 : 0;
+    postEffects.mAllowFXAA = mAntiAlias != 0 ? 1 : 0;
+    postEffects.mAllowDOF = fDepthOfField() ? 1 : 0;
+    postEffects.mBloomLevels = fBloomLevels();
 }
 
 void tAppGraphicsSettings::fRead(const Ekr::tXmlNode& root) noexcept
@@ -232,6 +254,7 @@ void tAppGraphicsSettings::fRead(const Ekr::tXmlNode& root) noexcept
         fReadClamped(rendering, "antiAlias", 1, mAntiAlias);
         fReadClamped(rendering, "grass_distance", 3, mGrassDistance);
         fReadClamped(rendering, "ssao", 1, mSsao);
+        fReadClamped(rendering, "postEffects", cPostEffectsHigh, mPostEffects);
     }
 }
 
@@ -252,6 +275,7 @@ void tAppGraphicsSettings::fWrite(const Ekr::tXmlNode& root) const
     rendering.fSetAttribute("antiAlias", mAntiAlias);
     rendering.fSetAttribute("grass_distance", mGrassDistance);
     rendering.fSetAttribute("ssao", mSsao);
+    rendering.fSetAttribute("postEffects", mPostEffects);
 }
 
 void tAppGraphicsSettings::fApplyGroundCover() const noexcept
@@ -279,8 +303,7 @@ void tAppGraphicsSettings::fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectM
     }
     if (postEffects != nullptr)
     {
-        postEffects->mAllowAO = mSsao != 0 ? 1 : 0;
-        postEffects->mAllowFXAA = mAntiAlias != 0 ? 1 : 0;
+        fGivePostEffects(*postEffects);
     }
     if (screen != nullptr && !modeChanged)
     {
@@ -456,6 +479,7 @@ void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& f
         mAntiAlias = committed.mAntiAlias;
         mGrassDistance = committed.mGrassDistance;
         mSsao = committed.mSsao;
+        mPostEffects = committed.mPostEffects;
     }
     fApply(screen, postEffects);
 }
@@ -517,6 +541,8 @@ Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
             return mGrassDistance;
         case 9:
             return mSsao;
+        case 10:
+            return mPostEffects;
         default:
             return 0;
     }
@@ -558,6 +584,9 @@ void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
             break;
         case 9:
             mSsao = option;
+            break;
+        case 10:
+            mPostEffects = option;
             break;
         default:
             break;

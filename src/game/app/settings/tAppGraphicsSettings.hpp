@@ -2,17 +2,17 @@
 
 // The player's graphics settings, kept in "gfxSettings.xml" in the user folder: the screen's
 // size and mode, vertical sync, brightness, texture detail, the shadows, ambient occlusion,
-// anti-aliasing and the ground cover's (grass) distance. A missing or unreadable file leaves the
-// defaults; values out of their ranges are brought into them as the file is read.
+// anti-aliasing, the ground cover's (grass) distance and the post effects' level. A missing or unreadable
+// file leaves the defaults; values out of their ranges are brought into them as the file is read.
 //
 // The file:
 //   <Settings>
 //       <display xres="1920" yres="1080" fullscreen="1" vsync="1" />
 //       <rendering brightness="0.400000" textureDetail="0" shadowQuality="1" antiAlias="1"
-//                  grass_distance="3" ssao="1" />
+//                  grass_distance="3" ssao="1" postEffects="2" />
 //   </Settings>
 //
-// The options screen of the UI works on the live settings through the UI class (ten settings,
+// The options screen of the UI works on the live settings through the UI class (eleven settings,
 // each a slider or a list of named options): it captures what the screen has, changes values,
 // tries them on the screen ("TestChanges") and then keeps them (saved, committed) or goes back to
 // the committed copy ("ResolveChanges").
@@ -41,13 +41,14 @@ class tAppGraphicsSettings
 public:
     static constexpr const char* cFileName = "gfxSettings.xml";
     static constexpr const char* cDataStoreName = "class Gav::tAppGraphicsSettings";
-    static constexpr Ekr::s32 cSettingCount = 10;
+    static constexpr Ekr::s32 cSettingCount = 11;
     // The kinds of the settings' entries.
     static constexpr Ekr::s32 cOptionSlider = 0;
     static constexpr Ekr::s32 cOptionList = 1;
 
     // The defaults: full screen at the primary display's size, vertical sync 1, brightness 0.4,
-    // low texture detail, low shadows, anti-aliasing and ambient occlusion on, far grass.
+    // low texture detail, low shadows, anti-aliasing and ambient occlusion on, far grass, every
+    // post effect.
     tAppGraphicsSettings() noexcept;
 
     // Start-up: reads the folder's file (when there is a folder; true when it was a settings
@@ -55,7 +56,10 @@ public:
     // Without a settings document (a first start) on a software rasteriser the settings are
     // first lowered to what it draws at a playable rate (`fSuitSoftwareRasteriser`).
     bool fLoad(const Ekr::tFilePathPtr& folder);
-    // No ambient occlusion and no anti-aliasing.
+    // No ambient occlusion, no anti-aliasing and the low post effects (no bloom, no depth of
+    // field): what a software rasteriser on eight threads draws at about 30 frames a second at
+    // 1280 x 720 and 60 at 640 x 360 while its machine is not otherwise busy. The fog and the
+    // tone map stay: the picture keeps its light.
     void fSuitSoftwareRasteriser() noexcept;
     // Writes the settings to the folder's file (false when there is no folder or that fails) and
     // commits them either way.
@@ -65,8 +69,14 @@ public:
     void fWrite(const Ekr::tXmlNode& root) const;
     // Hands the ground cover its distance setting.
     void fApplyGroundCover() const noexcept;
+    // Hands the post effects the occlusion and anti-aliasing switches and what the post-effect
+    // level allows: depth of field from medium on, the bloom's levels (none low, the two
+    // largest medium, all four high). Their sequences take them at the next rebuild.
+    void fGivePostEffects(tGamePostEffectManager& postEffects) const noexcept;
+    Ekr::u32 fBloomLevels() const noexcept;
+    bool fDepthOfField() const noexcept { return mPostEffects >= cPostEffectsMedium; }
     // Tries the settings on the screen and the post effects (either may be null): the shadows
-    // when their quality changed, the post effects' occlusion and anti-aliasing, a new display
+    // when their quality changed, the post effects' switches (`fGivePostEffects`), a new display
     // mode when the size or full screen changed (else the post effects rebuild their sequences),
     // vertical sync when it changed, the ground cover; then notes what was applied.
     void fApply(Ekr::Gfx::tAppScreen* screen, tGamePostEffectManager* postEffects);
@@ -134,6 +144,11 @@ public:
     // 0 disabled, 1 short, 2 medium, 3 far ("Graphics_GrassDistance_Disabled" .. "_Far").
     Ekr::s32 mGrassDistance = 3;
     Ekr::s32 mSsao = 1;
+    // The post effects beyond fog and the tone map ("Graphics_PostEffects_Low" .. "_High").
+    static constexpr Ekr::s32 cPostEffectsLow = 0;
+    static constexpr Ekr::s32 cPostEffectsMedium = 1;
+    static constexpr Ekr::s32 cPostEffectsHigh = 2;
+    Ekr::s32 mPostEffects = cPostEffectsHigh;
     Ekr::s32 mFullscreen = 1;
     // 0 low, 1 medium, 2 high.
     Ekr::s32 mTextureDetail = 0;

@@ -83,7 +83,7 @@ TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
     for (const char* expected :
          {"<Settings>", "<display xres=\"1600\" yres=\"900\" fullscreen=\"1\" vsync=\"1\"",
           "<rendering brightness=\"0.400000\" textureDetail=\"0\" shadowQuality=\"1\" antiAlias=\"1\" "
-          "grass_distance=\"3\" ssao=\"1\""})
+          "grass_distance=\"3\" ssao=\"1\" postEffects=\"2\""})
     {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
@@ -96,8 +96,9 @@ TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
 }
 
 // On a software rasteriser a first start (no settings document, or one that does not parse)
-// writes the defaults without ambient occlusion or anti-aliasing; a player's file is read as it
-// is there too, and the defaults the options screen resets to stay the same.
+// writes the defaults without ambient occlusion or anti-aliasing and with the low post effects; a
+// player's file is read as it is there too (one from before the post-effect level keeps every
+// effect), and the defaults the options screen resets to stay the same.
 TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffects)
 {
     const tDisplayOf display(1280, 720);
@@ -116,8 +117,10 @@ TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffect
         EXPECT_EQ(settings.mAntiAlias, 0) << file;
         EXPECT_EQ(settings.mShadowQuality, 1) << file;
         EXPECT_EQ(settings.mGrassDistance, 3) << file;
+        EXPECT_EQ(settings.mPostEffects, tAppGraphicsSettings::cPostEffectsLow) << file;
         EXPECT_NE(
-            fSettingsText(folder).find("shadowQuality=\"1\" antiAlias=\"0\" grass_distance=\"3\" ssao=\"0\""),
+            fSettingsText(folder).find(
+                "shadowQuality=\"1\" antiAlias=\"0\" grass_distance=\"3\" ssao=\"0\" postEffects=\"0\""),
             std::string::npos)
             << fSettingsText(folder);
     }
@@ -130,9 +133,11 @@ TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffect
     EXPECT_EQ(chosen.mSsao, 1);
     EXPECT_EQ(chosen.mAntiAlias, 1);
     EXPECT_EQ(chosen.mShadowQuality, 2);
+    EXPECT_EQ(chosen.mPostEffects, tAppGraphicsSettings::cPostEffectsHigh);
     const tAppGraphicsSettings fresh;
     EXPECT_EQ(fresh.mSsao, 1);
     EXPECT_EQ(fresh.mAntiAlias, 1);
+    EXPECT_EQ(fresh.mPostEffects, tAppGraphicsSettings::cPostEffectsHigh);
 }
 
 // The file's root is "Settings" in any letter case; another root is ignored and written over.
@@ -153,7 +158,7 @@ TEST(tAppGraphicsSettings, TheFileIsReadIntoTheRanges)
     folder.fWrite("gfxSettings.xml",
                   "<settings><display xres=\"1024\" yres=\"0\" fullscreen=\"4\" vsync=\"-3\"/>"
                   "<rendering brightness=\"0.75\" textureDetail=\"5\" shadowQuality=\"9\" antiAlias=\"2\" "
-                  "grass_distance=\"-1\" ssao=\"x\"/></settings>");
+                  "grass_distance=\"-1\" ssao=\"x\" postEffects=\"7\"/></settings>");
     tAppGraphicsSettings settings;
     ASSERT_TRUE(settings.fLoad(path));
     struct tCase
@@ -167,7 +172,8 @@ TEST(tAppGraphicsSettings, TheFileIsReadIntoTheRanges)
           tCase{"fullscreen", settings.mFullscreen, 1}, tCase{"vsync", settings.mVsync, 0},
           tCase{"textureDetail", settings.mTextureDetail, 2},
           tCase{"shadowQuality", settings.mShadowQuality, 3}, tCase{"antiAlias", settings.mAntiAlias, 1},
-          tCase{"grass_distance", settings.mGrassDistance, 0}, tCase{"ssao", settings.mSsao, 1}})
+          tCase{"grass_distance", settings.mGrassDistance, 0}, tCase{"ssao", settings.mSsao, 1},
+          tCase{"postEffects", settings.mPostEffects, 2}})
     {
         EXPECT_EQ(c.mValue, c.mExpected) << c.mName;
     }
@@ -200,9 +206,9 @@ TEST(tAppGraphicsSettings, TheGrassDistanceReachesTheGroundCover)
     tAppGraphicsSettings().fApplyGroundCover();
 }
 
-// The options screen's calls on a settings object: ten settings, the slider the brightness, the
+// The options screen's calls on a settings object: eleven settings, the slider the brightness, the
 // grass switch a view of the distance.
-TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
+TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsElevenSettings)
 {
     Platform::Steam::Test::fReset();
     tAppGraphicsSettings::fExportDataStore();
@@ -218,11 +224,11 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
             << name;
         return result.mInt;
     };
-    EXPECT_EQ(fInt("GetSettingCount", {}), 10);
+    EXPECT_EQ(fInt("GetSettingCount", {}), 11);
     // Kinds and option counts: the resolution list is empty until the first capture.
-    const Ekr::s32 types[10] = {1, 1, 1, 0, 1, 1, 1, 1, 1, 1};
-    const Ekr::s32 counts[10] = {0, 2, 3, 0, 3, 4, 2, 2, 4, 2};
-    for (Ekr::s32 i = 0; i < 10; ++i)
+    const Ekr::s32 types[11] = {1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
+    const Ekr::s32 counts[11] = {0, 2, 3, 0, 3, 4, 2, 2, 4, 2, 3};
+    for (Ekr::s32 i = 0; i < 11; ++i)
     {
         EXPECT_EQ(fInt("GetSettingType", {i}), types[i]) << i;
         EXPECT_EQ(fInt("GetSettingOptionCount", {i}), counts[i]) << i;
@@ -233,7 +239,9 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     EXPECT_STREQ(tAppGraphicsSettings::fSettingOptionDescKey(1, 0), "Graphics_Fullscreen_Off_Desc");
     EXPECT_EQ(tAppGraphicsSettings::fSettingOptionDescKey(2, 0), nullptr) << "no option descriptions";
     EXPECT_STREQ(tAppGraphicsSettings::fSettingDesc(3), "Graphics_Brightness_Desc");
-    EXPECT_EQ(tAppGraphicsSettings::fSettingName(10), nullptr);
+    EXPECT_STREQ(tAppGraphicsSettings::fSettingName(10), "Graphics_PostEffects");
+    EXPECT_STREQ(tAppGraphicsSettings::fSettingOptionKey(10, 0), "Graphics_PostEffects_Low");
+    EXPECT_EQ(tAppGraphicsSettings::fSettingName(11), nullptr);
     Ekr::tDataStoreResult text;
     ASSERT_TRUE(store.fRequest(object, "GetSettingDesc", Ekr::tDataStoreResult::cText, {0}, text));
     EXPECT_EQ(text.mText.fToCString(), "") << "the resolution has no description";
@@ -252,12 +260,12 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     fInt("SetSettingOption", {8, 2});
     EXPECT_EQ(settings.mGrassDistance, 2);
 
-    // Options outside an entry's range, the slider's index and settings past the ten change
+    // Options outside an entry's range, the slider's index and settings past the eleven change
     // nothing; the last two read 0.
     const tAppGraphicsSettings before = settings;
     for (const auto& [setting, option] :
          {std::pair{8, 4}, std::pair{1, 2}, std::pair{1, -1}, std::pair{5, 4}, std::pair{2, 3},
-          std::pair{3, 1}, std::pair{10, 1}, std::pair{-1, 0}, std::pair{0, 0}})
+          std::pair{3, 1}, std::pair{11, 1}, std::pair{10, 3}, std::pair{-1, 0}, std::pair{0, 0}})
     {
         fInt("SetSettingOption", {setting, option});
     }
@@ -265,9 +273,15 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     EXPECT_EQ(settings.mFullscreen, before.mFullscreen);
     EXPECT_EQ(settings.mShadowQuality, before.mShadowQuality);
     EXPECT_EQ(settings.mVsync, before.mVsync);
+    EXPECT_EQ(settings.mPostEffects, before.mPostEffects);
     EXPECT_EQ(settings.mWidth, before.mWidth) << "no display modes yet";
     EXPECT_EQ(fInt("GetSettingOption", {3}), 0);
-    EXPECT_EQ(fInt("GetSettingOption", {10}), 0);
+    EXPECT_EQ(fInt("GetSettingOption", {11}), 0);
+
+    // The post-effect list is the level.
+    fInt("SetSettingOption", {10, 1});
+    EXPECT_EQ(settings.mPostEffects, tAppGraphicsSettings::cPostEffectsMedium);
+    EXPECT_EQ(fInt("GetSettingOption", {10}), 1);
 
     // The shadow list is the quality.
     fInt("SetSettingOption", {5, 0});
@@ -309,6 +323,38 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     EXPECT_EQ(settings.mGrassDistance, 3);
     EXPECT_EQ(settings.mVsync, 1);
     EXPECT_EQ(settings.mShadowQuality, 1);
+}
+
+// The post-effect level reaches the post effects with the occlusion and anti-aliasing switches:
+// low keeps fog and the tone map alone (no depth of field, no bloom), medium adds the depth of
+// field and the bloom's two largest levels, high every effect (the bloom's four levels).
+TEST(tAppGraphicsSettings, ThePostEffectLevelGivesTheDepthOfFieldAndTheBloomsLevels)
+{
+    const struct
+    {
+        Ekr::s32 mLevel;
+        Ekr::s32 mSsao;
+        Ekr::s32 mAntiAlias;
+        Ekr::s32 mDof;
+        Ekr::u32 mBloom;
+    } cases[] = {{tAppGraphicsSettings::cPostEffectsLow, 0, 0, 0, 0},
+                 {tAppGraphicsSettings::cPostEffectsMedium, 1, 0, 1, 2},
+                 {tAppGraphicsSettings::cPostEffectsHigh, 0, 1, 1, 4}};
+    for (const auto& c : cases)
+    {
+        tAppGraphicsSettings settings;
+        settings.mPostEffects = c.mLevel;
+        settings.mSsao = c.mSsao;
+        settings.mAntiAlias = c.mAntiAlias;
+        tCountingPostEffects postEffects;
+        postEffects.mAllowDOF = 1 - c.mDof;
+        postEffects.mBloomLevels = 9;
+        settings.fApply(nullptr, &postEffects);
+        EXPECT_EQ(postEffects.mAllowDOF, c.mDof) << c.mLevel;
+        EXPECT_EQ(postEffects.mBloomLevels, c.mBloom) << c.mLevel;
+        EXPECT_EQ(postEffects.mAllowAO, c.mSsao) << c.mLevel;
+        EXPECT_EQ(postEffects.mAllowFXAA, c.mAntiAlias) << c.mLevel;
+    }
 }
 
 // The display modes: one entry per size, sorted by width then height; the nearest entry of a
@@ -367,12 +413,16 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     EXPECT_EQ(settings.mResolutionIndex, 1) << "no sixth mode";
     settings.fSetSettingOption(9, 1, &screen);
     settings.fSetSettingOption(6, 0, &screen);
+    settings.fSetSettingOption(10, 0, &screen);
     settings.fSetSettingOption(4, 2, &screen);
     EXPECT_EQ(screen.fOptions().mTextureDetail, 2u) << "texture detail reaches the screen at once";
     settings.fSetBrightness(0.9f, &screen);
+    postEffects.mBloomLevels = 0;
     settings.fResolveChanges(false, path, &screen, &postEffects);
     EXPECT_EQ(settings.mWidth, 1920);
     EXPECT_EQ(settings.mSsao, 0);
+    EXPECT_EQ(settings.mPostEffects, tAppGraphicsSettings::cPostEffectsHigh);
+    EXPECT_EQ(postEffects.mBloomLevels, 4u) << "the committed level applied again";
     EXPECT_EQ(settings.mAntiAlias, 1);
     EXPECT_EQ(settings.mTextureDetail, 0);
     EXPECT_EQ(settings.mBrightness, 0.4f);
