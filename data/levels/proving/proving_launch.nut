@@ -13,7 +13,8 @@
 // is given a usable wave-launch barrage ("PROVING_DRIVE", 3 s), whose wave, "devDriveSquad" of
 // the hero's sheet, is a hero the player may take: once it is out the player leaves his own hero
 // and takes it, and when the barrage's time is over the player is taken out and the wave's hero
-// goes. The match is won at tick 780.
+// goes; the time he drives it counts in his statistic "SESSION_STATS_TIME_USING_COMMANDO" (the
+// barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780.
 //@import gameflags.nut
 //@standard 0 OnProvingLaunchCreate
 
@@ -28,6 +29,8 @@ const cGiveAt = 60
 const cAimAt = 420
 // The usable wave-launch barrage's tick.
 const cDriveAt = 540
+// The statistic the time in the usable barrage's unit counts in.
+const cDriveStat = "SESSION_STATS_TIME_USING_COMMANDO"
 const cLastTick = 780
 const cHeroScene = "units/hero/hero.ekrml"
 
@@ -132,6 +135,7 @@ function ListBarrages(player)
     drive.WaveListName = "devDriveSquad"
     drive.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
     drive.AddUsableName("devDriveSquad")
+    drive.UsingStatToIncrement = cDriveStat
     player.AddBarrage(drive)
 }
 
@@ -163,6 +167,7 @@ function Step()
     }
     Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
     Watch("drive", "wave hero " + (Named("devDriveSquad") != null ? "there" : "gone"))
+    Watch("drivetime", "drive time " + player.Stats().Stat(cDriveStat))
     if (gAim != null)
         Watch("aim", "aiming " + gAim.IsTargeting())
     if (gTick == cGiveAt)
