@@ -1,16 +1,21 @@
-// The proving level's gunner field played through the game by two people on one machine, each
-// with a gamepad of his own (scripted pads of the input layer): the first joins with a press on
-// his pad, the second with start on his. Each is given the sample hero by a door of the jeep;
-// with their pads' enter buttons the first climbs into the driver's seat and the second into
-// the gunner's, the gunner's trigger fires the gun of his seat at the soldier ahead, the driver
-// drives on with him, and both climb out again: the driver first, whose seat the gunner then
-// takes, then the gunner, after whom the abandoned jeep's expiry runs. Frame by frame of 1/60 s.
+// The proving levels played through the game by people with gamepads of their own (scripted
+// pads of the input layer), frame by frame of 1/60 s: the first person joins with a press on his
+// pad, a second with start on his.
+//
+// The gunner field: each is given the sample hero by a door of the jeep; with their pads' enter
+// buttons the first climbs into the driver's seat and the second into the gunner's, the gunner's
+// trigger fires the gun of his seat at the soldier ahead, the driver drives on with him, and both
+// climb out again: the driver first, whose seat the gunner then takes, then the gunner, after
+// whom the abandoned jeep's expiry runs.
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/camera/tRTSCamera.hpp"
+#include "game/player/tBarrageController.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/world/tTargetedBarrage.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/weapon/bank/tWeaponBank.hpp"
@@ -42,11 +47,11 @@
 #include <vector>
 
 // Named apart from the other tests of the area, which the build compiles together.
-namespace Gav::GunnerField
+namespace Gav::PadsPlay
 {
 namespace
 {
-constexpr char cGunnerRootDrive = 'y';
+constexpr char cPadsRootDrive = 'y';
 constexpr Ekr::f32 cFrame = 1.0f / 60.0f;
 // The hero's rifle of each seat (datatables/weapons.tab): a clip of 50, a hit of 50, no spread in
 // a player's hands.
@@ -62,10 +67,10 @@ Platform::eMessageBoxAnswer fAnswerNo(const Platform::tMessageBoxRequest&)
     return Platform::eMessageBoxAnswer::cNo;
 }
 
-class tGunnerGameApp : public tGameApp
+class tPadsGameApp : public tGameApp
 {
 public:
-    explicit tGunnerGameApp(std::string root) : mRoot(std::move(root))
+    explicit tPadsGameApp(std::string root) : mRoot(std::move(root))
     {
         fSetClock(
             [this]
@@ -78,8 +83,8 @@ public:
     void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override
     {
         tGameApp::fConfigureApp(info, iconId);
-        Platform::fSetDriveFolder(cGunnerRootDrive, mRoot);
-        info.mRootPath = Ekr::tFilePathPtr(std::string(1, cGunnerRootDrive) + ":");
+        Platform::fSetDriveFolder(cPadsRootDrive, mRoot);
+        info.mRootPath = Ekr::tFilePathPtr(std::string(1, cPadsRootDrive) + ":");
     }
 
     std::string mRoot;
@@ -109,10 +114,10 @@ void PrintTo(const tGunnerRun& run, std::ostream* out)
     }
 }
 
-class GameAppGunner : public ::testing::Test
+class GameAppPads : public ::testing::Test
 {
 protected:
-    GameAppGunner() : mWorkingDirectory(Platform::fWorkingDirectory())
+    GameAppPads() : mWorkingDirectory(Platform::fWorkingDirectory())
     {
         ::unsetenv(Platform::Steam::cUnavailableVariable);
         Platform::Steam::Test::fReset();
@@ -123,14 +128,14 @@ protected:
         mPreviousBoxHook = Platform::fSetMessageBoxHook(&fAnswerNo);
         Platform::XInput::Test::fReset();
     }
-    ~GameAppGunner() override
+    ~GameAppPads() override
     {
         Platform::XInput::Test::fReset();
         Platform::fSetMessageBoxHook(mPreviousBoxHook);
         Platform::fSetHeadlessCloseAfterFrames(0);
         Platform::fSetWorkingDirectory(mWorkingDirectory);
         Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mLocalFolder);
-        Platform::fSetDriveFolder(cGunnerRootDrive, "");
+        Platform::fSetDriveFolder(cPadsRootDrive, "");
         Platform::Steam::Test::fResetApps();
         Platform::Steam::Test::fReset();
         Platform::D3d11::fResetMachine();
@@ -139,7 +144,7 @@ protected:
     void fPlay(const std::string& folder, tGunnerRun& run);
 
     Platform::D3d11::tRecordingCallsScope mNoRecordedCalls{false};
-    TestSupport::tTempFolder mFolder{"gavrolt-gunner"};
+    TestSupport::tTempFolder mFolder{"gavrolt-pads"};
     std::string mWorkingDirectory;
     std::string mLocalFolder;
     Ekr::tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
@@ -169,75 +174,109 @@ tWeapon& fGun(tVehicleLogic& jeep, Ekr::u32 station)
     return jeep.fWeaponStation(station)->fBankPtr(0)->fWeapon(0);
 }
 
-void GameAppGunner::fPlay(const std::string& folder, tGunnerRun& run)
+// A game on a copy of the sample tree, started on a level of the Dev table with both pads
+// plugged in, stepped a frame at a time; the match's state hash is taken once a second of the
+// level's time.
+struct tPadsSession
 {
-    const std::string root = mFolder.fPathOf(folder);
-    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, root, std::filesystem::copy_options::recursive);
-    // Both pads plugged in before the start, at rest.
-    Platform::XInput::Test::fSetConnected(0, true);
-    Platform::XInput::Test::fSetConnected(1, true);
-    tUnitLogic::fRandom().fSetState(3);
-    tGunnerGameApp app(root);
-    app.fSetStartLevel("proving_gunner");
-    ASSERT_TRUE(app.fInitOnly("gavrolt"));
-
-    Ekr::u32 frame = 0;
-    tLevelLogic* level = nullptr;
-    Ekr::s64 second = -1;
-    const auto fStep = [&]
+    tPadsSession(const std::string& root, const char* level) : mApp(root)
     {
-        app.fStep(cFrame);
-        ++frame;
-        level = app.fCurrentLevel().fGetRawPtr();
-        if (level != nullptr && app.fCurrentLevelLoadInfo().mMapType == 5 && !app.fLevelLoadState())
+        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, root, std::filesystem::copy_options::recursive);
+        Platform::XInput::Test::fSetConnected(0, true);
+        Platform::XInput::Test::fSetConnected(1, true);
+        tUnitLogic::fRandom().fSetState(3);
+        mApp.fSetStartLevel(level);
+    }
+    void fStep()
+    {
+        mApp.fStep(cFrame);
+        ++mFrame;
+        mLevel = mApp.fCurrentLevel().fGetRawPtr();
+        if (mLevel != nullptr && mApp.fCurrentLevelLoadInfo().mMapType == 5 && !mApp.fLevelLoadState())
         {
-            const Ekr::s64 now = static_cast<Ekr::s64>(level->fMatchTime());
-            if (now > second)
+            const Ekr::s64 now = static_cast<Ekr::s64>(mLevel->fMatchTime());
+            if (now > mSecond)
             {
-                second = now;
-                run.mHashes.push_back(
-                    tHeadlessMatch::fCaptureState(app, *level, static_cast<Ekr::s32>(now)).fHash());
+                mSecond = now;
+                mHashes.push_back(
+                    tHeadlessMatch::fCaptureState(mApp, *mLevel, static_cast<Ekr::s32>(now)).fHash());
             }
         }
-    };
-    // Frames until the condition holds, at most the limit; the frame it held at (from 1), or 0.
-    const auto fUntil = [&](const std::function<bool()>& done, Ekr::u32 limit) -> Ekr::u32
+    }
+    void fSteps(Ekr::u32 count)
+    {
+        for (Ekr::u32 i = 0; i < count; ++i)
+        {
+            fStep();
+        }
+    }
+    // Frames until the condition holds, at most the limit; the frame it held at, or 0.
+    Ekr::u32 fUntil(const std::function<bool()>& done, Ekr::u32 limit)
     {
         for (Ekr::u32 i = 0; i < limit; ++i)
         {
             if (done())
             {
-                return frame;
+                return mFrame;
             }
             fStep();
         }
-        return done() ? frame : 0u;
-    };
+        return done() ? mFrame : 0u;
+    }
     // A button pressed for a frame on a pad, then let go.
-    const auto fPress = [&](Ekr::u32 pad, std::uint16_t button)
+    void fPress(Ekr::u32 pad, std::uint16_t button)
     {
         Platform::XInput::Test::fSetGamepad(pad, fPad(button));
         fStep();
         Platform::XInput::Test::fSetGamepad(pad, fPad(0));
         fStep();
-    };
+    }
+    // The first person presses A on his pad in the front end: he joins, and the level starts.
+    // The frames are counted from the level's first; false when it does not come.
+    bool fJoinAndPlay()
+    {
+        if (!mApp.fInitOnly("gavrolt"))
+        {
+            return false;
+        }
+        Platform::XInput::Test::fSetGamepad(0, fPad(Ekr::GAMEPAD_BUTTON_A));
+        const bool joined = fUntil([&] { return mApp.fLocalPlayerCount() == 1; }, 600) != 0;
+        Platform::XInput::Test::fSetGamepad(0, fPad(0));
+        const bool playing = joined && fUntil(
+                                           [&]
+                                           {
+                                               return mApp.fCurrentLevelLoadInfo().mMapType == 5 &&
+                                                      !mApp.fLevelLoadState() &&
+                                                      mApp.fPendingState() == nullptr && mLevel != nullptr;
+                                           },
+                                           1200) != 0;
+        mFrame = 1;
+        mRoot = mApp.fLevelEntity();
+        return playing && mRoot != nullptr;
+    }
+    Ekr::tEntity* fNamed(const char* name) const
+    {
+        return mRoot != nullptr ? mRoot->fFirstChildWithName(Ekr::tStringPtr(name), true) : nullptr;
+    }
 
-    // The first person presses A on his pad in the front end: he joins, and the field starts.
-    Platform::XInput::Test::fSetGamepad(0, fPad(Ekr::GAMEPAD_BUTTON_A));
-    ASSERT_NE(fUntil([&] { return app.fLocalPlayerCount() == 1; }, 600), 0u);
-    Platform::XInput::Test::fSetGamepad(0, fPad(0));
-    ASSERT_NE(fUntil(
-                  [&]
-                  {
-                      return app.fCurrentLevelLoadInfo().mMapType == 5 && !app.fLevelLoadState() &&
-                             app.fPendingState() == nullptr && level != nullptr;
-                  },
-                  1200),
-              0u);
-    // From here the frames are counted from the level's start.
-    frame = 1;
-    Ekr::tEntity* const levelRoot = app.fLevelEntity();
-    ASSERT_NE(levelRoot, nullptr);
+    tPadsGameApp mApp;
+    Ekr::u32 mFrame = 0;
+    tLevelLogic* mLevel = nullptr;
+    Ekr::tEntity* mRoot = nullptr;
+    Ekr::s64 mSecond = -1;
+    std::vector<std::uint64_t> mHashes;
+};
+
+void GameAppPads::fPlay(const std::string& folder, tGunnerRun& run)
+{
+    tPadsSession session(mFolder.fPathOf(folder), "proving_gunner");
+    tPadsGameApp& app = session.mApp;
+    const auto fStep = [&] { session.fStep(); };
+    const auto fUntil = [&](const std::function<bool()>& done, Ekr::u32 limit)
+    { return session.fUntil(done, limit); };
+    const auto fPress = [&](Ekr::u32 pad, std::uint16_t button) { session.fPress(pad, button); };
+    ASSERT_TRUE(session.fJoinAndPlay());
+    Ekr::tEntity* const levelRoot = session.mRoot;
     Ekr::tEntity* const jeepEntity =
         levelRoot->fFirstChildWithName(Ekr::tStringPtr("proving_gunner_jeep"), true);
     tVehicleLogic* const jeep = jeepEntity != nullptr ? tVehicleLogic::fFromEntity(jeepEntity) : nullptr;
@@ -386,10 +425,11 @@ void GameAppGunner::fPlay(const std::string& folder, tGunnerRun& run)
 
     // The heroes' climbing mode is a program-wide setting that later vehicles read: put back.
     driverHero->fSetExtraMode(0);
+    run.mHashes = session.mHashes;
     app.fShutdown();
 }
 
-TEST_F(GameAppGunner, TwoPeopleWithTwoPadsDriveAndManTheJeepsGunAndLeaveItAlikeInTwoRuns)
+TEST_F(GameAppPads, TwoPeopleWithTwoPadsDriveAndManTheJeepsGunAndLeaveItAlikeInTwoRuns)
 {
     tGunnerRun first;
     fPlay("first", first);
@@ -402,5 +442,70 @@ TEST_F(GameAppGunner, TwoPeopleWithTwoPadsDriveAndManTheJeepsGunAndLeaveItAlikeI
     EXPECT_EQ(first, second);
     EXPECT_GE(first.mHashes.size(), 5u);
 }
+// The launch field's aimed barrage (one shell of 100, PROVING_SHELL, from the gun 30 over the
+// hero's place; aiming for 1 s) given at tick 420 while the player is in the sample hero: the
+// aiming camera blends in from the player's view, over the hero, and once its blend has passed
+// half way (its input threshold, 0.5) the player's A (SELECT of the strategy camera) confirms
+// the aim at the camera's look-at point in that very frame. The enemy's soldier, put on that
+// point, takes the shell's 100 once it has flown the 30 down (0.3 s at 100 a second); the
+// player's hero, a metre off, takes nothing.
+TEST_F(GameAppPads, APadsSelectConfirmsTheAimAndTheShellHitsThePointAimedAt)
+{
+    tPadsSession session(mFolder.fPathOf("aim"), "proving_launch");
+    ASSERT_TRUE(session.fJoinAndPlay());
+    tPlayer* const player = session.mApp.fPlayer(0);
+    ASSERT_NE(player, nullptr);
+    // The primary player's controls follow the pad once it is touched.
+    session.fPress(0, Ekr::GAMEPAD_BUTTON_DPAD_DOWN);
+    ASSERT_TRUE(player->fGameController().fIsUsingGamePad());
+    const auto fAim = [&]() -> tTargetedArtilleryBarrage*
+    {
+        const tBarrageController* const controller = player->fBarrageControllerPtr();
+        return controller != nullptr
+                   ? dynamic_cast<tTargetedArtilleryBarrage*>(controller->fCurrent().fNative())
+                   : nullptr;
+    };
+    ASSERT_NE(session.fUntil([&] { return fAim() != nullptr && fAim()->fIsTargeting(); }, 600), 0u);
+    tTargetedArtilleryBarrage* const aim = fAim();
+    tRTSCamera* const camera = aim->fCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->fViewport(), nullptr) << "the aim's camera is on the player's view";
+    EXPECT_FALSE(camera->fInputEnabled());
+    // Blending in (a pan of about 28 closing at 2 % to 20 % a frame), it passes half way well
+    // within the aim's second.
+    ASSERT_NE(session.fUntil([&] { return camera->fInputEnabled(); }, 45), 0u) << "taken over";
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cBlendingIn) << "before its blend's end";
+    EXPECT_TRUE(aim->fIsTargeting());
+
+    Ekr::tEntity* const targetEntity = session.fNamed("proving_launch_target");
+    tUnitLogic* const target = fLogicOf<tUnitLogic>(targetEntity);
+    tUnitLogic* const hero = fLogicOf<tUnitLogic>(session.fNamed("proving_hero"));
+    ASSERT_TRUE(target != nullptr && hero != nullptr);
+    const Ekr::Math::tVec3f point = camera->fTripod().mLookAt;
+    const Ekr::Math::tVec3f heroAt = hero->fOwnerEntity()->fGetPosition();
+    EXPECT_GT((Ekr::Math::tVec3f(point.x, 0.0f, point.z) - heroAt).fLength(), 0.8f)
+        << "the aim is off the hero";
+    Ekr::Math::tMat3f stand = targetEntity->fGetMatrix();
+    stand.fSetTranslation(Ekr::Math::tVec3f(point.x, 0.0f, point.z));
+    targetEntity->fMoveToXForm(stand);
+    const Ekr::f32 heroHitPoints = hero->fHitPoints();
+
+    Platform::XInput::Test::fSetGamepad(0, fPad(Ekr::GAMEPAD_BUTTON_A));
+    session.fStep();
+    const Ekr::u32 confirmed = session.mFrame;
+    EXPECT_TRUE(aim->fHasTarget()) << "A confirms the aim in its frame";
+    EXPECT_FALSE(aim->fIsTargeting());
+    Platform::XInput::Test::fSetGamepad(0, fPad(0));
+    const Ekr::u32 hit = session.fUntil([&] { return target->fHitPoints() < cTargetHitPoints; }, 60);
+    ASSERT_NE(hit, 0u) << "the shell falls on the point aimed at";
+    // 29.7 of flight at 100 a second: 18 frames, give or take the frames of its spawn and hit.
+    EXPECT_GE(hit - confirmed, 16u);
+    EXPECT_LE(hit - confirmed, 21u);
+    EXPECT_FLOAT_EQ(target->fHitPoints(), cTargetHitPoints - 100.0f);
+    session.fSteps(60);
+    EXPECT_FLOAT_EQ(target->fHitPoints(), cTargetHitPoints - 100.0f) << "one shell";
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), heroHitPoints);
+    session.mApp.fShutdown();
+}
 } // namespace
-} // namespace Gav::GunnerField
+} // namespace Gav::PadsPlay
