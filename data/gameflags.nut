@@ -16,4 +16,6 @@ GameEvent <- {
     UserControlEnd = 5,
     TargetAcquired = 6,
     UserFireBegin = 11,
+    EnterVehicle = 30,
+    ExitVehicle = 31,
 }

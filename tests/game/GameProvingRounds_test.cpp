@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1062,6 +1063,27 @@ TEST(GameProvingRounds, TheUsableLaunchPutsThePlayerIntoItsWavesHero)
                                                                {ended + 1, "no gate"}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Squirrel Error"}), 0) << run.mErrors;
+
+    // The barrage's "UsingStatToIncrement" statistic grows by the frame time on each update
+    // while the player is in the wave's hero, and only then: by 1/60 a tick from about the tick
+    // the player is in it (the barrage sees his unit a frame apart from the script) to about
+    // the barrage's end, and not after.
+    std::vector<tLine> times = run.fAll("drive time ");
+    ASSERT_GE(times.size(), 3u) << run.mErrors;
+    EXPECT_EQ(times.front().mText, "drive time 0");
+    times.erase(times.begin());
+    const int first = times.front().mTick;
+    EXPECT_GE(first, entered) << "not before the player is in the wave's hero";
+    EXPECT_LE(first, entered + 2);
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        EXPECT_EQ(times[i].mTick, first + static_cast<int>(i)) << "a step each tick";
+        EXPECT_NEAR(std::atof(times[i].mText.c_str() + std::string("drive time ").size()),
+                    static_cast<double>(i + 1) / 60.0, 1e-4)
+            << times[i].mText;
+    }
+    EXPECT_GE(times.back().mTick, ended - 1);
+    EXPECT_LE(times.back().mTick, ended + 1) << "none once he is out";
 }
 } // namespace
 } // namespace GameProvingRounds

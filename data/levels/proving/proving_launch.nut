@@ -9,11 +9,14 @@
 // it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
 // 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the
 // player leaves the hero for the aiming camera, nobody aims, and once the second is over the
-// barrage ends without a shell and the player goes back into the hero. At tick 540 the player
+// barrage ends without a shell and the player goes back into the hero (a player who confirms
+// the aim gets one shell from the gun high over the hero's place, "proving_launch_gun", on the
+// point aimed at; a soldier of the enemy stands far off, "proving_launch_target"). At tick 540 the player
 // is given a usable wave-launch barrage ("PROVING_DRIVE", 3 s), whose wave, "devDriveSquad" of
 // the hero's sheet, is a hero the player may take: once it is out the player leaves his own hero
 // and takes it, and when the barrage's time is over the player is taken out and the wave's hero
-// goes. The match is won at tick 780.
+// goes; the time he drives it counts in his statistic "SESSION_STATS_TIME_USING_COMMANDO" (the
+// barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780.
 //@import gameflags.nut
 //@standard 0 OnProvingLaunchCreate
 
@@ -28,6 +31,8 @@ const cGiveAt = 60
 const cAimAt = 420
 // The usable wave-launch barrage's tick.
 const cDriveAt = 540
+// The statistic the time in the usable barrage's unit counts in.
+const cDriveStat = "SESSION_STATS_TIME_USING_COMMANDO"
 const cLastTick = 780
 const cHeroScene = "units/hero/hero.ekrml"
 
@@ -76,6 +81,7 @@ class ProvingLaunchLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_launch_gun"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
             local player = ::GameApp.GetPlayer(i)
@@ -88,6 +94,33 @@ class ProvingLaunchLogic extends LevelLogic
         if (id == cTutorialLogicEvent && context != null)
             Say("tutorial event " + context.EventID)
     }
+}
+
+class LaunchMotionMap extends Anim.MotionMap
+{
+}
+
+// The enemy's soldier: PROVING_TARGET, standing still.
+class LaunchTargetLogic extends CharacterLogic
+{
+    function OnSpawn()
+    {
+        ::Logic.OnSpawn.call(this)
+        Animatable.MotionMap = LaunchMotionMap()
+        Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
+        OneShotTestProbability = 0.0
+        MasterGoal = DummyInfantryGoal()
+    }
+}
+
+function OnLaunchTargetCreate(entity)
+{
+    local logic = LaunchTargetLogic()
+    logic.SetUnitID("PROVING_TARGET")
+    logic.SetCountry("vardia")
+    logic.Team = 1
+    logic.CreationType = 3
+    entity.Logic = logic
 }
 
 // The barrage's gate starts generating whenever its doors are open; it is of the players' team.
@@ -117,12 +150,14 @@ function ListBarrages(player)
     launch.WaveListName = cWaveName
     launch.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
     player.AddBarrage(launch)
-    // An aimed artillery barrage whose aiming lasts a second: nobody aims it, so its time runs out.
+    // An aimed artillery barrage whose aiming lasts a second, one shell from the gun over the
+    // hero's place: when nobody aims it, its time runs out.
     gAim = ::TargetedArtilleryBarrage()
     gAim.DevName = "PROVING_AIM"
     gAim.TargetingDuration = 1.0
     gAim.WeaponID = "PROVING_SHELL"
     gAim.NumberOfExplosions = 1
+    gAim.SetSpawnPtName("proving_launch_gun")
     player.AddBarrage(gAim)
     // A wave-launch barrage whose wave's unit the player takes: a hero of the hero's sheet's
     // wave "devDriveSquad", for 3 s.
@@ -132,6 +167,7 @@ function ListBarrages(player)
     drive.WaveListName = "devDriveSquad"
     drive.SetPathEkrml("levels/proving/proving_launch_gate.ekrml")
     drive.AddUsableName("devDriveSquad")
+    drive.UsingStatToIncrement = cDriveStat
     player.AddBarrage(drive)
 }
 
@@ -163,6 +199,7 @@ function Step()
     }
     Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
     Watch("drive", "wave hero " + (Named("devDriveSquad") != null ? "there" : "gone"))
+    Watch("drivetime", "drive time " + player.Stats().Stat(cDriveStat))
     if (gAim != null)
         Watch("aim", "aiming " + gAim.IsTargeting())
     if (gTick == cGiveAt)

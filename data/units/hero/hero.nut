@@ -4,7 +4,8 @@
 // Its player's input (or the player's hero bot) steers it; the run's root channel carries it.
 // Its lines: "Hero SAMPLE_HERO taken over by a player" as a player takes control of it, "Hero
 // SAMPLE_HERO fires at its player's trigger" for each shot the trigger asks for (the shot leaves
-// once the rifle is raised, or as its goal ends).
+// once the rifle is raised, or as its goal ends). Where a level lets it climb into vehicles, its
+// player's enter button takes it into a free seat within reach and out again.
 //@import gameflags.nut
 //@standard 0 OnHeroCreate
 
@@ -17,10 +18,14 @@ const cShotTime = 0.5
 // The hero under a player's control: the control goal reads the player's input (or the hero
 // bot's sticks) and the idle fire goal above it the trigger, or, for a player without a user,
 // whether the rifle has a target; each shot it asks for is a one-shot fire goal stacked above
-// it. Both stay while nothing is above them.
+// it. Both stay while nothing is above them. A hero that may climb into its team's vehicles
+// (its "ExtraMode" set) asks for a seat with its player's enter button: the move into the seat
+// goes above the riding goal, which reads the same button while seated; asked to leave, the
+// riding goal ends and the move out of the seat takes its place.
 class HeroControlGoal extends InfantryUnderUserControlGoal
 {
     mFire = null
+    mRiding = null
 
     function OnActivate()
     {
@@ -40,6 +45,28 @@ class HeroControlGoal extends InfantryUnderUserControlGoal
             local shot = InfantryOneShotFireGoal()
             shot.SetOneShotTimer(cShotTime)
             PushGoal(shot)
+            return true
+        }
+        if (event.Id == ::GameEvent.EnterVehicle)
+        {
+            if (mRiding == null)
+            {
+                mRiding = CharacterVehicleRidingGoal()
+                mRiding.Persist()
+                PushGoal(mRiding)
+            }
+            local move = CharacterVehicleTransitionGoal()
+            move.IntoVehicle = true
+            PushGoal(move)
+            return true
+        }
+        if (event.Id == ::GameEvent.ExitVehicle && mRiding != null)
+        {
+            mRiding.MarkAsComplete()
+            mRiding = null
+            local move = CharacterVehicleTransitionGoal()
+            move.IntoVehicle = false
+            PushGoal(move)
             return true
         }
         return ::InfantryUnderUserControlGoal.HandleLogicEvent.call(this, event)

@@ -216,9 +216,13 @@ public:
     // Where the user's profile is stored: Steam's copy for a local user, none for a remote one.
     tRefCounterPtr<tCloudProfileStore> fCloudProfileStore() const;
 
-    // The local users, exactly one on this platform.
+    // The local users, exactly one on this platform at start-up.
     static void fCreateLocalUsers(const Gfx::tViewportScreen* screen, const void* devMenuFont,
                                   const std::string& devMenuStartPath);
+    // A further person on this machine (a second gamepad's start): a guest local user in the
+    // next slot, on the screen's viewport of that slot (the last one the screen has); null once
+    // every gamepad slot has its user.
+    static tRefCounterPtr<tUser> fAddGuestLocalUser();
     // Once a frame: runs finished profile tasks, moves the profile load on, brings sign-in
     // states and gamepads up to date; true when a sign-in state changed.
     static bool fUpdateLocalUsers();
@@ -273,6 +277,8 @@ public:
 
 private:
     static const Gfx::tViewportScreen* fUserScreen() noexcept;
+    // A local user of the slot: a guest beyond slot 0, on the screen's viewport of the slot.
+    static tRefCounterPtr<tUser> fMakeLocalUser(u32 slot);
     void fConstruct();
     s32 fListPosition() const noexcept;
     static void fStartProfileLoad();

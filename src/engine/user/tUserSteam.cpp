@@ -6,6 +6,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
+#include "engine/input/tGamepad.hpp"
 #include "engine/ui/FuiServices.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
@@ -32,19 +33,37 @@ void tUser::fSteamCreateLocalUsers()
     tGrowableArray<tRefCounterPtr<tUser>>& list = fLocalUserList();
     // Exactly one slot: users beyond the first go, an empty list gets an empty slot.
     list.fSetCount(1);
-    const Gfx::tViewportScreen* const screen = fUserScreen();
     for (u32 slot = 0; slot < list.fCount(); ++slot)
     {
-        const Gfx::tViewport* viewport = nullptr;
-        if (screen != nullptr && screen->fViewportCount() > 0)
-        {
-            viewport = screen->fViewport(std::min(slot, screen->fViewportCount() - 1));
-        }
-        tRefCounterPtr<tUser> user(new tUser(slot > 0));
-        user->fSetViewport(screen, viewport);
-        user->fInitDevMenu();
-        list[slot] = user;
+        list[slot] = fMakeLocalUser(slot);
     }
+}
+
+tRefCounterPtr<tUser> tUser::fMakeLocalUser(u32 slot)
+{
+    const Gfx::tViewportScreen* const screen = fUserScreen();
+    const Gfx::tViewport* viewport = nullptr;
+    if (screen != nullptr && screen->fViewportCount() > 0)
+    {
+        viewport = screen->fViewport(std::min(slot, screen->fViewportCount() - 1));
+    }
+    tRefCounterPtr<tUser> user(new tUser(slot > 0));
+    user->fSetViewport(screen, viewport);
+    user->fInitDevMenu();
+    return user;
+}
+
+tRefCounterPtr<tUser> tUser::fAddGuestLocalUser()
+{
+    tGrowableArray<tRefCounterPtr<tUser>>& list = fLocalUserList();
+    const u32 slot = list.fCount();
+    if (slot == 0 || slot >= tGamepad::cSlotCount)
+    {
+        return {};
+    }
+    tRefCounterPtr<tUser> user = fMakeLocalUser(slot);
+    list.fPushBack(user);
+    return user;
 }
 
 bool tUser::fSteamUpdateLocalUsers()

@@ -410,6 +410,37 @@ TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
     Ekr::tUser::fLocalUserList().fSetCount(0);
 }
 
+// The platform makes one local user: a second person's start on a pad of their own brings them
+// in as a guest of the machine (its second local user), while there is room; a third pad with
+// room for two brings in nobody and makes no user.
+TEST_F(tGameAppJoining, ASecondPadsStartBringsInAGuestWhenThePlatformsOneUserHasJoined)
+{
+    Ekr::tUser::fLocalUserList().fSetCount(1);
+    mApp.fSetMaxLocalUsers(2);
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> first = fPressedPad(Ekr::GAMEPAD_BUTTON_A);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u);
+    EXPECT_EQ(mApp.fPlayer(0)->fUserPtr(), mFirst.fGetRawPtr());
+    EXPECT_EQ(Ekr::tUser::fLocalUsers().fCount(), 1u) << "the first user is the platform's";
+
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> second = fPressedPad(Ekr::GAMEPAD_BUTTON_START);
+    mApp.fCheckForPlayerJoin();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
+    ASSERT_EQ(Ekr::tUser::fLocalUsers().fCount(), 2u);
+    const Ekr::tUser* const guest = mApp.fPlayer(1)->fUserPtr();
+    EXPECT_EQ(guest, Ekr::tUser::fLocalUsers()[1].fGetRawPtr());
+    EXPECT_NE(guest, mFirst.fGetRawPtr());
+    EXPECT_TRUE(guest->fIsLocal());
+    EXPECT_TRUE(guest->fIsGuest());
+    EXPECT_EQ(mApp.fPlayer(1)->fPlayerId(), 1);
+
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> third = fPressedPad(Ekr::GAMEPAD_BUTTON_START);
+    mApp.fCheckForPlayerJoin();
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 2u) << "no room for a third";
+    EXPECT_EQ(Ekr::tUser::fLocalUsers().fCount(), 2u);
+    Ekr::tUser::fLocalUserList().fSetCount(0);
+}
+
 // A user who joins while a level is under way plays at once; one who joins the front end before
 // its simulation begins waits for it.
 TEST_F(tGameAppJoining, AUserJoiningALevelUnderWayEntersItsGameplay)

@@ -598,6 +598,13 @@ void tRtsCursorLogic::fUpdateFree(f32 dt)
     {
         return;
     }
+    // An aiming camera's cursor only shows where the aim goes: its SELECT confirms the aim, so
+    // it neither hovers the player's units nor opens their menus (the aim starts over the unit
+    // the player left, whose menu would take the press).
+    if (mCamera != nullptr && mCamera->fBombDropper())
+    {
+        return;
+    }
     if (fHeld(cActionSelect))
     {
         mLastPurchase.fRelease();

@@ -12,6 +12,7 @@
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -116,8 +117,12 @@ void tTargetedBarrageOf<tParent>::fStartTargeting()
     {
         return;
     }
-    // The bomb-drop overview with the barrage's overlay.
-    mCameraRef = tRefCounterPtr<tRTSCamera>(new tRTSCamera(nullptr, mPlayer, false, true, this->mOverlayScript));
+    // The bomb-drop overview with the barrage's overlay, on the player's view: a camera without
+    // a viewport never blends in, so it would never take over and no aim could be confirmed.
+    Gfx::tViewport* const viewport =
+        mPlayer->fUserPtr() != nullptr ? mPlayer->fUserPtr()->fViewport() : mPlayer->fSeatViewport();
+    mCameraRef =
+        tRefCounterPtr<tRTSCamera>(new tRTSCamera(viewport, mPlayer, false, true, this->mOverlayScript));
     mCamera = mCameraRef.fGetRawPtr();
     mPlayer->fPushCamera(mCamera);
 }
@@ -152,7 +157,9 @@ void tTargetedBarrageOf<tParent>::fStopTargeting()
 template <typename tParent>
 bool tTargetedBarrageOf<tParent>::fCameraTookOver() const
 {
-    return mCamera != nullptr && mCamera->fBlendState() != tUseUnitCamera::cBlendingIn;
+    // Taken over once its blend-in has passed its input threshold (at once without a blend),
+    // not only at the blend's end: a long blend would otherwise outlast a short aim.
+    return mCamera != nullptr && mCamera->fInputEnabled();
 }
 
 template <typename tParent>

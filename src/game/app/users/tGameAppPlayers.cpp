@@ -296,7 +296,8 @@ bool tGameAppPlayers::fIsLocalGamepadButtonDown(s32 action)
 
 tPlayer* tGameAppPlayers::fAnyPlayerWithButtonDown(bool localOnly, u32 profile, u32 action, s32 level) const
 {
-    return fFirstPlayer(mPlayers, [=](tPlayer& player)
+    return fFirstPlayer(mPlayers,
+                        [=](tPlayer& player)
                         {
                             return (!localOnly || player.fIsLocalUser()) &&
                                    player.fGameController().fButtonDown(profile, action, level);
@@ -338,11 +339,18 @@ tRefCounterPtr<tUser> tGameAppPlayers::fUserAskingToJoin(const tGamepad** asking
                 }
             }
         }
+        // A further person with a pad of their own comes in as a guest of this machine.
+        if (!user && !first)
+        {
+            user = tUser::fAddGuestLocalUser();
+        }
         if (!user)
         {
             continue;
         }
-        if (user->fGamepad() == nullptr)
+        // The user takes the pad that asked: a press held on from a frame before would leave a
+        // search for a pad whose button went down this frame empty-handed.
+        if (user->fGamepad() == nullptr && !user->fBindGamepad(gamepad))
         {
             user->fAcquireGamepad();
         }
@@ -439,7 +447,7 @@ void tGameAppPlayers::fSetHudPlayerIndex(u32 index) noexcept
 }
 
 tGameAppPlayers::tViewportSplit tGameAppPlayers::fSplitViewports(const Math::tRect& full,
-                                                                  bool horizontal) noexcept
+                                                                 bool horizontal) noexcept
 {
     // The rectangle's numbers in order: top, left, bottom, right.
     tViewportSplit split{full, full};

@@ -94,8 +94,8 @@ public:
     // The local user who asks to join this frame, for the first local player with any input on a
     // connected gamepad, else a key (8 to 255) or mouse button that went down, for later ones
     // with start on a gamepad: the gamepad's own user, else the first local user without a
-    // player, who then takes the gamepad. Null when nobody asks. `asking`, when given, is set to
-    // the gamepad that asked, or null when the keyboard or the mouse did.
+    // player, else a new guest local user, who then takes the gamepad. Null when nobody asks. `asking`, when
+    // given, is set to the gamepad that asked, or null when the keyboard or the mouse did.
     Ekr::tRefCounterPtr<Ekr::tUser> fUserAskingToJoin(const Ekr::tGamepad** asking = nullptr) const;
 
     // One screen shared by the local players, one of whom controls it; switching it gives the

@@ -1,0 +1,154 @@
+// The proving level's gunner field: each local player, as he joins (the first at the start, a
+// second with start on a gamepad of his own), is given the sample hero, free to climb into the
+// vehicles of its team ("ExtraMode"), standing by a door of the jeep: the first player's by the
+// driver's door, the second's by the gunner's. The players' enter buttons take their heroes
+// into the seats and out; the gunner's trigger fires the gun of his seat at the soldier ahead.
+// The script counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says
+// at the end of each frame's timed callbacks, "Proving gunner: tick N ...", whom it gave a hero
+// and what the soldier's hit points became. The match is won a minute in.
+//@import gameflags.nut
+//@standard 0 OnProvingGunnerCreate
+
+const cScriptLogGroup = 8
+// A unit's creation type "from a generator" (CREATIONTYPE_FROMGENERATOR): the soldier counts as
+// a generated one.
+const cFromGenerator = 3
+const cHeroScene = "units/hero/hero.ekrml"
+// The first hero comes this many frames in; the hero of a player is his this many after it came.
+const cFirstHeroTick = 30
+const cLockDelay = 5
+const cLastTick = 3600
+
+gTick <- 0
+gLevel <- null
+// Per local player: his hero, and the tick it came.
+gHeroes <- [null, null]
+gHeroTicks <- [-1, -1]
+gTargetHitPoints <- -1
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving gunner: tick " + gTick + " " + text, false)
+}
+
+function Named(name)
+{
+    return gLevel.FirstChildWithName(name)
+}
+
+class ProvingGunnerLogic extends LevelLogic
+{
+}
+
+// The jeep: of the players' team, with a gun for each seat (station 0 the driver's, station 1
+// the gunner's, each the hero's rifle, whose rounds leave straight in a player's hands, from
+// the jeep's muzzle above its bonnet, a child of its scene that is there once it spawns), and
+// the user-control goal as its master goal, which steps the guns of the seated players'
+// stations by their input.
+class GunnerJeepLogic extends WheeledVehicleLogic
+{
+    function OnSpawn()
+    {
+        WeaponStation(0).Bank(0).AddWeapon("HERO_RIFLE", "")
+        WeaponStation(1).Bank(0).AddWeapon("HERO_RIFLE", "")
+        ::Logic.OnSpawn.call(this)
+        GoalDriven.MasterGoal = ::VehicleUnderUserControlGoal()
+    }
+}
+
+function OnGunnerJeepCreate(entity)
+{
+    local logic = GunnerJeepLogic()
+    logic.SetUnitID("PROVING_GUNNER_JEEP")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    entity.Logic = logic
+}
+
+class GunnerMotionMap extends Anim.MotionMap
+{
+}
+
+class GunnerTargetLogic extends CharacterLogic
+{
+    function OnSpawn()
+    {
+        ::Logic.OnSpawn.call(this)
+        Animatable.MotionMap = GunnerMotionMap()
+        Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
+        OneShotTestProbability = 0.0
+        MasterGoal = DummyInfantryGoal()
+    }
+}
+
+function OnGunnerTargetCreate(entity)
+{
+    local logic = GunnerTargetLogic()
+    logic.SetUnitID("PROVING_TARGET")
+    logic.SetCountry("vardia")
+    logic.Team = 1
+    logic.CreationType = cFromGenerator
+    entity.Logic = logic
+}
+
+// Where player i's hero stands: on the ground by the jeep's door of seat i, facing north.
+function HeroSpot(i)
+{
+    local jeep = Named("proving_gunner_jeep")
+    local at = jeep.GetMatrix()
+    local p = jeep.GetPosition()
+    at.Translation = ::Math.Vec3.Construct(p.x + (i == 0 ? 1.5 : -1.5), 0, p.z + (i == 0 ? 0.3 : -0.5))
+    return at
+}
+
+function GiveHeroes()
+{
+    for (local i = 0; i < 2; ++i)
+    {
+        local player = ::GameApp.GetPlayer(i)
+        if (player == null || gTick < cFirstHeroTick)
+            continue
+        if (gHeroes[i] == null)
+        {
+            local hero = player.SpawnSelectableUnit(cHeroScene)
+            hero.SetName("proving_gunner_hero_" + i)
+            hero.MoveToXForm(HeroSpot(i))
+            gHeroes[i] = hero
+            gHeroTicks[i] = gTick
+            Say("player " + i + " is given proving_gunner_hero_" + i)
+        }
+        else if (gTick == gHeroTicks[i] + cLockDelay)
+        {
+            gHeroes[i].Logic.ExtraMode = 1
+            player.LockInUnitDirect(gHeroes[i].Logic)
+            Say("player " + i + " takes proving_gunner_hero_" + i)
+        }
+    }
+}
+
+function Step()
+{
+    ++gTick
+    GiveHeroes()
+    local target = Named("proving_gunner_target")
+    local hitPoints = target != null ? target.Logic.HitPoints : 0
+    if (hitPoints != gTargetHitPoints)
+    {
+        gTargetHitPoints = hitPoints
+        Say("proving_gunner_target hp " + hitPoints)
+    }
+    if (gTick == cLastTick)
+    {
+        Say("the match is won")
+        gLevel.Logic.SetMatchWon()
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingGunnerCreate(entity)
+{
+    gLevel = entity
+    entity.Logic = ProvingGunnerLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}

@@ -1,0 +1,511 @@
+// The proving levels played through the game by people with gamepads of their own (scripted
+// pads of the input layer), frame by frame of 1/60 s: the first person joins with a press on his
+// pad, a second with start on his.
+//
+// The gunner field: each is given the sample hero by a door of the jeep; with their pads' enter
+// buttons the first climbs into the driver's seat and the second into the gunner's, the gunner's
+// trigger fires the gun of his seat at the soldier ahead, the driver drives on with him, and both
+// climb out again: the driver first, whose seat the gunner then takes, then the gunner, after
+// whom the abandoned jeep's expiry runs.
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tHeadlessMatch.hpp"
+#include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/camera/tRTSCamera.hpp"
+#include "game/player/tBarrageController.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/world/tTargetedBarrage.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/vehicle/tVehicleLogic.hpp"
+#include "game/weapon/bank/tWeaponBank.hpp"
+#include "game/weapon/bank/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+#include "platform/file/FileSystem.hpp"
+#include "platform/gfx/D3d11.hpp"
+#include "platform/steam/SteamApps.hpp"
+#include "platform/steam/SteamClient.hpp"
+#include "platform/user/MessageBox.hpp"
+#include "platform/window/Window.hpp"
+#include "platform/xinput/XInput.hpp"
+#include "support/TempFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Named apart from the other tests of the area, which the build compiles together.
+namespace Gav::PadsPlay
+{
+namespace
+{
+constexpr char cPadsRootDrive = 'y';
+constexpr Ekr::f32 cFrame = 1.0f / 60.0f;
+// The hero's rifle of each seat (datatables/weapons.tab): a clip of 50, a hit of 50, no spread in
+// a player's hands.
+constexpr Ekr::u32 cClip = 50;
+constexpr Ekr::f32 cHit = 50.0f;
+// The soldier's hit points (PROVING_TARGET).
+constexpr Ekr::f32 cTargetHitPoints = 1000.0f;
+// An abandoned vehicle's countdown (Gameplay_Vehicle_ExpireTime's default).
+constexpr Ekr::f32 cExpireTime = 15.0f;
+
+Platform::eMessageBoxAnswer fAnswerNo(const Platform::tMessageBoxRequest&)
+{
+    return Platform::eMessageBoxAnswer::cNo;
+}
+
+class tPadsGameApp : public tGameApp
+{
+public:
+    explicit tPadsGameApp(std::string root) : mRoot(std::move(root))
+    {
+        fSetClock(
+            [this]
+            {
+                const Ekr::Time::tStamp now = mNow;
+                mNow = Ekr::Time::fAddSeconds(mNow, cFrame);
+                return now;
+            });
+    }
+    void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override
+    {
+        tGameApp::fConfigureApp(info, iconId);
+        Platform::fSetDriveFolder(cPadsRootDrive, mRoot);
+        info.mRootPath = Ekr::tFilePathPtr(std::string(1, cPadsRootDrive) + ":");
+    }
+
+    std::string mRoot;
+    Ekr::Time::tStamp mNow = Ekr::Time::fAddSeconds(0, 1000.0f);
+};
+
+// What one play of the field saw, for the comparison of two runs: the frames at which each
+// step's effect came and the match's state hash once a second.
+struct tGunnerRun
+{
+    std::vector<Ekr::u32> mFrames;
+    std::vector<std::uint64_t> mHashes;
+    bool operator==(const tGunnerRun&) const = default;
+};
+
+void PrintTo(const tGunnerRun& run, std::ostream* out)
+{
+    *out << "frames";
+    for (const Ekr::u32 frame : run.mFrames)
+    {
+        *out << " " << frame;
+    }
+    *out << " hashes";
+    for (const std::uint64_t hash : run.mHashes)
+    {
+        *out << " " << std::hex << hash << std::dec;
+    }
+}
+
+class GameAppPads : public ::testing::Test
+{
+protected:
+    GameAppPads() : mWorkingDirectory(Platform::fWorkingDirectory())
+    {
+        ::unsetenv(Platform::Steam::cUnavailableVariable);
+        Platform::Steam::Test::fReset();
+        Platform::Steam::Test::fResetApps();
+        Platform::D3d11::fResetMachine();
+        Platform::fTranslatePath(Platform::cLocalAppDataPath, mLocalFolder);
+        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mFolder.fPathOf("local"));
+        mPreviousBoxHook = Platform::fSetMessageBoxHook(&fAnswerNo);
+        Platform::XInput::Test::fReset();
+    }
+    ~GameAppPads() override
+    {
+        Platform::XInput::Test::fReset();
+        Platform::fSetMessageBoxHook(mPreviousBoxHook);
+        Platform::fSetHeadlessCloseAfterFrames(0);
+        Platform::fSetWorkingDirectory(mWorkingDirectory);
+        Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mLocalFolder);
+        Platform::fSetDriveFolder(cPadsRootDrive, "");
+        Platform::Steam::Test::fResetApps();
+        Platform::Steam::Test::fReset();
+        Platform::D3d11::fResetMachine();
+    }
+
+    void fPlay(const std::string& folder, tGunnerRun& run);
+
+    Platform::D3d11::tRecordingCallsScope mNoRecordedCalls{false};
+    TestSupport::tTempFolder mFolder{"gavrolt-pads"};
+    std::string mWorkingDirectory;
+    std::string mLocalFolder;
+    Ekr::tScopedDevVar mQuitBeforeCrash{"Hack_QuitBeforeCrash", "false"};
+    // Room for two people on the machine.
+    Ekr::tScopedDevVar mTwoLocalUsers{"Gameplay_MaxLocalUsers", "2"};
+    Platform::tMessageBoxHook mPreviousBoxHook = nullptr;
+};
+
+// A pad's reading: its buttons, its right trigger and its left stick's forward push.
+Platform::XInput::tGamepad fPad(std::uint16_t buttons, std::uint8_t trigger = 0, std::int16_t forward = 0)
+{
+    Platform::XInput::tGamepad pad;
+    pad.mButtons = buttons;
+    pad.mRightTrigger = trigger;
+    pad.mThumbLY = forward;
+    return pad;
+}
+
+template <class tLogicType>
+tLogicType* fLogicOf(Ekr::tEntity* entity)
+{
+    return entity != nullptr ? Ekr::fLogicCast<tLogicType>(entity->fLogic()) : nullptr;
+}
+
+tWeapon& fGun(tVehicleLogic& jeep, Ekr::u32 station)
+{
+    return jeep.fWeaponStation(station)->fBankPtr(0)->fWeapon(0);
+}
+
+// A game on a copy of the sample tree, started on a level of the Dev table with both pads
+// plugged in, stepped a frame at a time; the match's state hash is taken once a second of the
+// level's time.
+struct tPadsSession
+{
+    tPadsSession(const std::string& root, const char* level) : mApp(root)
+    {
+        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, root, std::filesystem::copy_options::recursive);
+        Platform::XInput::Test::fSetConnected(0, true);
+        Platform::XInput::Test::fSetConnected(1, true);
+        tUnitLogic::fRandom().fSetState(3);
+        mApp.fSetStartLevel(level);
+    }
+    void fStep()
+    {
+        mApp.fStep(cFrame);
+        ++mFrame;
+        mLevel = mApp.fCurrentLevel().fGetRawPtr();
+        if (mLevel != nullptr && mApp.fCurrentLevelLoadInfo().mMapType == 5 && !mApp.fLevelLoadState())
+        {
+            const Ekr::s64 now = static_cast<Ekr::s64>(mLevel->fMatchTime());
+            if (now > mSecond)
+            {
+                mSecond = now;
+                mHashes.push_back(
+                    tHeadlessMatch::fCaptureState(mApp, *mLevel, static_cast<Ekr::s32>(now)).fHash());
+            }
+        }
+    }
+    void fSteps(Ekr::u32 count)
+    {
+        for (Ekr::u32 i = 0; i < count; ++i)
+        {
+            fStep();
+        }
+    }
+    // Frames until the condition holds, at most the limit; the frame it held at, or 0.
+    Ekr::u32 fUntil(const std::function<bool()>& done, Ekr::u32 limit)
+    {
+        for (Ekr::u32 i = 0; i < limit; ++i)
+        {
+            if (done())
+            {
+                return mFrame;
+            }
+            fStep();
+        }
+        return done() ? mFrame : 0u;
+    }
+    // A button pressed for a frame on a pad, then let go.
+    void fPress(Ekr::u32 pad, std::uint16_t button)
+    {
+        Platform::XInput::Test::fSetGamepad(pad, fPad(button));
+        fStep();
+        Platform::XInput::Test::fSetGamepad(pad, fPad(0));
+        fStep();
+    }
+    // The first person presses A on his pad in the front end: he joins, and the level starts.
+    // The frames are counted from the level's first; false when it does not come.
+    bool fJoinAndPlay()
+    {
+        if (!mApp.fInitOnly("gavrolt"))
+        {
+            return false;
+        }
+        Platform::XInput::Test::fSetGamepad(0, fPad(Ekr::GAMEPAD_BUTTON_A));
+        const bool joined = fUntil([&] { return mApp.fLocalPlayerCount() == 1; }, 600) != 0;
+        Platform::XInput::Test::fSetGamepad(0, fPad(0));
+        const bool playing = joined && fUntil(
+                                           [&]
+                                           {
+                                               return mApp.fCurrentLevelLoadInfo().mMapType == 5 &&
+                                                      !mApp.fLevelLoadState() &&
+                                                      mApp.fPendingState() == nullptr && mLevel != nullptr;
+                                           },
+                                           1200) != 0;
+        mFrame = 1;
+        mRoot = mApp.fLevelEntity();
+        return playing && mRoot != nullptr;
+    }
+    Ekr::tEntity* fNamed(const char* name) const
+    {
+        return mRoot != nullptr ? mRoot->fFirstChildWithName(Ekr::tStringPtr(name), true) : nullptr;
+    }
+
+    tPadsGameApp mApp;
+    Ekr::u32 mFrame = 0;
+    tLevelLogic* mLevel = nullptr;
+    Ekr::tEntity* mRoot = nullptr;
+    Ekr::s64 mSecond = -1;
+    std::vector<std::uint64_t> mHashes;
+};
+
+void GameAppPads::fPlay(const std::string& folder, tGunnerRun& run)
+{
+    tPadsSession session(mFolder.fPathOf(folder), "proving_gunner");
+    tPadsGameApp& app = session.mApp;
+    const auto fStep = [&] { session.fStep(); };
+    const auto fUntil = [&](const std::function<bool()>& done, Ekr::u32 limit)
+    { return session.fUntil(done, limit); };
+    const auto fPress = [&](Ekr::u32 pad, std::uint16_t button) { session.fPress(pad, button); };
+    ASSERT_TRUE(session.fJoinAndPlay());
+    Ekr::tEntity* const levelRoot = session.mRoot;
+    Ekr::tEntity* const jeepEntity =
+        levelRoot->fFirstChildWithName(Ekr::tStringPtr("proving_gunner_jeep"), true);
+    tVehicleLogic* const jeep = jeepEntity != nullptr ? tVehicleLogic::fFromEntity(jeepEntity) : nullptr;
+    ASSERT_NE(jeep, nullptr);
+    tUnitLogic* const target =
+        fLogicOf<tUnitLogic>(levelRoot->fFirstChildWithName(Ekr::tStringPtr("proving_gunner_target"), true));
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(jeep->fSeats().size(), 2u);
+    ASSERT_EQ(jeep->fWeaponStationCount(), 2u);
+    EXPECT_FLOAT_EQ(target->fHitPoints(), cTargetHitPoints);
+
+    // The second person presses start on his own pad: he joins the field under way.
+    Platform::XInput::Test::fSetGamepad(1, fPad(Ekr::GAMEPAD_BUTTON_START));
+    run.mFrames.push_back(fUntil([&] { return app.fLocalPlayerCount() == 2; }, 60));
+    ASSERT_NE(run.mFrames.back(), 0u) << "start on a second pad brings in a second player";
+    Platform::XInput::Test::fSetGamepad(1, fPad(0));
+    tPlayer* const driver = app.fPlayer(0);
+    tPlayer* const gunner = app.fPlayer(1);
+    ASSERT_TRUE(driver != nullptr && gunner != nullptr);
+    EXPECT_TRUE(gunner->fIsLocalUser());
+    EXPECT_NE(driver->fUserPtr(), gunner->fUserPtr());
+
+    // Each is given his hero by a door and takes it.
+    const auto fHero = [&](Ekr::u32 i) -> tUserControllableCharacterLogic*
+    {
+        return fLogicOf<tUserControllableCharacterLogic>(levelRoot->fFirstChildWithName(
+            Ekr::tStringPtr(("proving_gunner_hero_" + std::to_string(i)).c_str()), true));
+    };
+    run.mFrames.push_back(fUntil(
+        [&]
+        {
+            return fHero(0) != nullptr && fHero(1) != nullptr && fHero(0)->fUnderUserControl() &&
+                   fHero(1)->fUnderUserControl();
+        },
+        300));
+    ASSERT_NE(run.mFrames.back(), 0u) << "both heroes taken";
+    tUserControllableCharacterLogic* const driverHero = fHero(0);
+    tUserControllableCharacterLogic* const gunnerHero = fHero(1);
+    EXPECT_EQ(driverHero->fOwningPlayerPtr(), driver);
+    EXPECT_EQ(gunnerHero->fOwningPlayerPtr(), gunner);
+    EXPECT_FALSE(jeep->fSeatOccupied(0));
+    EXPECT_FALSE(jeep->fSeatOccupied(1));
+
+    // The driver's enter button: his hero takes the seat by its door, the driver's, and with it
+    // both seats' guns (every station below the seat count goes to the driver).
+    // The first player came in as the primary player, whose controls follow the device he last
+    // used (keyboard and mouse at first): a touch of his pad (the pad's down, which a soldier
+    // does not answer) makes them the pad's.
+    fPress(0, Ekr::GAMEPAD_BUTTON_DPAD_DOWN);
+    EXPECT_TRUE(driver->fGameController().fIsUsingGamePad());
+    EXPECT_TRUE(gunner->fGameController().fIsUsingGamePad());
+
+    fPress(0, Ekr::GAMEPAD_BUTTON_RSHOULDER);
+    run.mFrames.push_back(fUntil([&] { return jeep->fSeatOccupied(0); }, 30));
+    ASSERT_NE(run.mFrames.back(), 0u) << "the driver's enter button seats his hero";
+    EXPECT_EQ(jeep->fSeatPlayer(0), driver);
+    EXPECT_FALSE(jeep->fSeatOccupied(1));
+    EXPECT_EQ(jeep->fWeaponStation(0)->fPlayer(), driver);
+    EXPECT_EQ(jeep->fWeaponStation(1)->fPlayer(), driver);
+    EXPECT_EQ(driverHero->fVehicle(), jeepEntity);
+    EXPECT_EQ(driverHero->fSeatIndex(), 0);
+    EXPECT_EQ(jeep->fExpiryTimer(), nullptr);
+
+    // The gunner's: the driver's seat is taken, his hero takes the gunner's by his door, and
+    // the gun of that seat goes to him.
+    fPress(1, Ekr::GAMEPAD_BUTTON_RSHOULDER);
+    run.mFrames.push_back(fUntil([&] { return jeep->fSeatOccupied(1); }, 30));
+    ASSERT_NE(run.mFrames.back(), 0u) << "the gunner's enter button seats his hero";
+    EXPECT_EQ(jeep->fSeatPlayer(1), gunner);
+    EXPECT_EQ(jeep->fSeatPlayer(0), driver);
+    EXPECT_EQ(jeep->fWeaponStation(0)->fPlayer(), driver);
+    EXPECT_EQ(jeep->fWeaponStation(1)->fPlayer(), gunner);
+    EXPECT_EQ(gunnerHero->fVehicle(), jeepEntity);
+    EXPECT_EQ(gunnerHero->fSeatIndex(), 1);
+    // Settled: neither moves on.
+    for (Ekr::u32 i = 0; i < 10; ++i)
+    {
+        fStep();
+    }
+    EXPECT_EQ(jeep->fSeatPlayer(0), driver);
+    EXPECT_EQ(jeep->fSeatPlayer(1), gunner);
+
+    // The gunner pulls his trigger three times, 40 frames apart (a shot a pull, at most one
+    // every 0.5 s): the gun of his seat fires at the soldier ahead, each round taking a hit of 50
+    // off him; the driver's gun stays silent.
+    EXPECT_EQ(fGun(*jeep, 1).fAmmoCount(), cClip);
+    for (Ekr::u32 pull = 0; pull < 3; ++pull)
+    {
+        Platform::XInput::Test::fSetGamepad(1, fPad(0, 255));
+        for (Ekr::u32 i = 0; i < 5; ++i)
+        {
+            fStep();
+        }
+        Platform::XInput::Test::fSetGamepad(1, fPad(0));
+        for (Ekr::u32 i = 0; i < 35; ++i)
+        {
+            fStep();
+        }
+    }
+    EXPECT_EQ(fGun(*jeep, 1).fAmmoCount(), cClip - 3);
+    EXPECT_EQ(fGun(*jeep, 0).fAmmoCount(), cClip) << "the driver pulled no trigger";
+    EXPECT_FLOAT_EQ(target->fHitPoints(), cTargetHitPoints - 3.0f * cHit);
+    run.mFrames.push_back(fGun(*jeep, 1).fAmmoCount());
+
+    // The driver pulls his stick back: the jeep carries both south.
+    const Ekr::f32 before = jeepEntity->fGetPosition().z;
+    Platform::XInput::Test::fSetGamepad(0, fPad(0, 0, -32767));
+    for (Ekr::u32 i = 0; i < 20; ++i)
+    {
+        fStep();
+    }
+    Platform::XInput::Test::fSetGamepad(0, fPad(0));
+    for (Ekr::u32 i = 0; i < 60; ++i)
+    {
+        fStep();
+    }
+    EXPECT_LT(jeepEntity->fGetPosition().z - before, -0.2f) << "driven south";
+    EXPECT_EQ(jeep->fSeatPlayer(0), driver);
+    EXPECT_EQ(jeep->fSeatPlayer(1), gunner);
+
+    // The driver climbs out: the gunner moves into the driver's seat, with every gun, and the
+    // jeep, still driven, starts no countdown.
+    fPress(0, Ekr::GAMEPAD_BUTTON_RSHOULDER);
+    run.mFrames.push_back(fUntil([&] { return driverHero->fVehicle() == nullptr; }, 30));
+    ASSERT_NE(run.mFrames.back(), 0u) << "the driver's enter button takes his hero out";
+    EXPECT_EQ(jeep->fSeatPlayer(0), gunner);
+    EXPECT_FALSE(jeep->fSeatOccupied(1));
+    EXPECT_EQ(jeep->fWeaponStation(0)->fPlayer(), gunner);
+    EXPECT_EQ(jeep->fWeaponStation(1)->fPlayer(), gunner);
+    EXPECT_EQ(jeep->fExpiryTimer(), nullptr);
+    EXPECT_EQ(driverHero->fOwnerEntity()->fParent(), levelRoot) << "back on the level";
+    EXPECT_NEAR(driverHero->fOwnerEntity()->fGetMatrix().fYAxis().y, 1.0f, 1e-4f) << "upright";
+
+    // The gunner climbs out: nobody is left in the jeep, its guns go, and its expiry runs.
+    fPress(1, Ekr::GAMEPAD_BUTTON_RSHOULDER);
+    run.mFrames.push_back(fUntil([&] { return gunnerHero->fVehicle() == nullptr; }, 30));
+    ASSERT_NE(run.mFrames.back(), 0u) << "the gunner's enter button takes his hero out";
+    EXPECT_FALSE(jeep->fSeatOccupied(0));
+    EXPECT_FALSE(jeep->fSeatOccupied(1));
+    EXPECT_EQ(jeep->fWeaponStation(0)->fPlayer(), nullptr);
+    EXPECT_EQ(jeep->fWeaponStation(1)->fPlayer(), nullptr);
+    ASSERT_NE(jeep->fExpiryTimer(), nullptr);
+    EXPECT_LE(jeep->fExpiryTimer()->fTimeLeft(), cExpireTime);
+    EXPECT_GT(jeep->fExpiryTimer()->fTimeLeft(), cExpireTime - 0.2f);
+    EXPECT_EQ(gunnerHero->fOwnerEntity()->fParent(), levelRoot);
+
+    // The heroes' climbing mode is a program-wide setting that later vehicles read: put back.
+    driverHero->fSetExtraMode(0);
+    run.mHashes = session.mHashes;
+    app.fShutdown();
+}
+
+TEST_F(GameAppPads, TwoPeopleWithTwoPadsDriveAndManTheJeepsGunAndLeaveItAlikeInTwoRuns)
+{
+    tGunnerRun first;
+    fPlay("first", first);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    tGunnerRun second;
+    fPlay("second", second);
+    EXPECT_EQ(first, second);
+    EXPECT_GE(first.mHashes.size(), 5u);
+}
+// The launch field's aimed barrage (one shell of 100, PROVING_SHELL, from the gun 30 over the
+// hero's place; aiming for 1 s) given at tick 420 while the player is in the sample hero: the
+// aiming camera blends in from the player's view, over the hero, and once its blend has passed
+// half way (its input threshold, 0.5) the player's A (SELECT of the strategy camera) confirms
+// the aim at the camera's look-at point in that very frame. The enemy's soldier, put on that
+// point, takes the shell's 100 once it has flown the 30 down (0.3 s at 100 a second); the
+// player's hero, a metre off, takes nothing.
+TEST_F(GameAppPads, APadsSelectConfirmsTheAimAndTheShellHitsThePointAimedAt)
+{
+    tPadsSession session(mFolder.fPathOf("aim"), "proving_launch");
+    ASSERT_TRUE(session.fJoinAndPlay());
+    tPlayer* const player = session.mApp.fPlayer(0);
+    ASSERT_NE(player, nullptr);
+    // The primary player's controls follow the pad once it is touched.
+    session.fPress(0, Ekr::GAMEPAD_BUTTON_DPAD_DOWN);
+    ASSERT_TRUE(player->fGameController().fIsUsingGamePad());
+    const auto fAim = [&]() -> tTargetedArtilleryBarrage*
+    {
+        const tBarrageController* const controller = player->fBarrageControllerPtr();
+        return controller != nullptr
+                   ? dynamic_cast<tTargetedArtilleryBarrage*>(controller->fCurrent().fNative())
+                   : nullptr;
+    };
+    ASSERT_NE(session.fUntil([&] { return fAim() != nullptr && fAim()->fIsTargeting(); }, 600), 0u);
+    tTargetedArtilleryBarrage* const aim = fAim();
+    tRTSCamera* const camera = aim->fCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(camera->fViewport(), nullptr) << "the aim's camera is on the player's view";
+    EXPECT_FALSE(camera->fInputEnabled());
+    // Blending in (a pan of about 28 closing at 2 % to 20 % a frame), it passes half way well
+    // within the aim's second.
+    ASSERT_NE(session.fUntil([&] { return camera->fInputEnabled(); }, 45), 0u) << "taken over";
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cBlendingIn) << "before its blend's end";
+    EXPECT_TRUE(aim->fIsTargeting());
+
+    Ekr::tEntity* const targetEntity = session.fNamed("proving_launch_target");
+    tUnitLogic* const target = fLogicOf<tUnitLogic>(targetEntity);
+    tUnitLogic* const hero = fLogicOf<tUnitLogic>(session.fNamed("proving_hero"));
+    ASSERT_TRUE(target != nullptr && hero != nullptr);
+    const Ekr::Math::tVec3f point = camera->fTripod().mLookAt;
+    const Ekr::Math::tVec3f heroAt = hero->fOwnerEntity()->fGetPosition();
+    EXPECT_GT((Ekr::Math::tVec3f(point.x, 0.0f, point.z) - heroAt).fLength(), 0.8f)
+        << "the aim is off the hero";
+    Ekr::Math::tMat3f stand = targetEntity->fGetMatrix();
+    stand.fSetTranslation(Ekr::Math::tVec3f(point.x, 0.0f, point.z));
+    targetEntity->fMoveToXForm(stand);
+    const Ekr::f32 heroHitPoints = hero->fHitPoints();
+
+    Platform::XInput::Test::fSetGamepad(0, fPad(Ekr::GAMEPAD_BUTTON_A));
+    session.fStep();
+    const Ekr::u32 confirmed = session.mFrame;
+    EXPECT_TRUE(aim->fHasTarget()) << "A confirms the aim in its frame";
+    EXPECT_FALSE(aim->fIsTargeting());
+    Platform::XInput::Test::fSetGamepad(0, fPad(0));
+    const Ekr::u32 hit = session.fUntil([&] { return target->fHitPoints() < cTargetHitPoints; }, 60);
+    ASSERT_NE(hit, 0u) << "the shell falls on the point aimed at";
+    // 29.7 of flight at 100 a second: 18 frames, give or take the frames of its spawn and hit.
+    EXPECT_GE(hit - confirmed, 16u);
+    EXPECT_LE(hit - confirmed, 21u);
+    EXPECT_FLOAT_EQ(target->fHitPoints(), cTargetHitPoints - 100.0f);
+    session.fSteps(60);
+    EXPECT_FLOAT_EQ(target->fHitPoints(), cTargetHitPoints - 100.0f) << "one shell";
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), heroHitPoints);
+    session.mApp.fShutdown();
+}
+} // namespace
+} // namespace Gav::PadsPlay
