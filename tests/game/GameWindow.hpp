@@ -5,12 +5,15 @@
 // window manager asks, the frames the program saves waited for, and a person's input given
 // between them.
 
+#include "GameHud.hpp"
 #include "GameTree.hpp"
+#include "StageFit.hpp"
 #include "support/TestTime.hpp"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -277,6 +280,45 @@ bool fWithinFrames(const tAtTheWindow& at, unsigned long frames, const tTest& te
     return true;
 }
 
+// Whether the saved frame shows the movie's button (its place on the 1280 x 720 stage fitted to
+// the frame) in the look over a quarter of its area at least (its label and the edges' rounding
+// take the rest).
+inline bool fShowsButtonIn(const fs::path& frame, const tStageFit& fit, const tMovieObject& button,
+                           const tRgb& look)
+{
+    tFrame pixels;
+    std::string error;
+    if (frame.empty() || !fReadPngFrame(frame, pixels, error))
+    {
+        return false;
+    }
+    const int left = fit.fX(button.mX);
+    const int top = fit.fY(button.mY);
+    const int right = fit.fX(button.mX + button.mWidth);
+    const int bottom = fit.fY(button.mY + button.mHeight);
+    const int count =
+        fCountIn(pixels, left, top, right, bottom, [&](const tRgb& pixel) { return fNear(pixel, look, 6); });
+    return count * 4 >= (right - left) * (bottom - top);
+}
+
+// A person's click on a movie's button: the pointer goes to the button's middle, and the click
+// comes once a saved frame shows the button lit (its over look), so that the press lands in a
+// frame where the movie has the pointer over the button (not while a screen is still coming, nor
+// before the movie has heard where the pointer is). Whether it was clicked; no click when no
+// frame showed it lit within `frames` frames.
+inline bool fClickOnceLit(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& button,
+                          unsigned long frames = 600)
+{
+    at.fMoveTo(fit.fX(button.mX + button.mWidth / 2.0), fit.fY(button.mY + button.mHeight / 2.0));
+    if (!fWithinFrames(at, frames,
+                       [&] { return fShowsButtonIn(fNewestFrame(at.fFolder()), fit, button, button.mOver); }))
+    {
+        return false;
+    }
+    at.fClick();
+    return true;
+}
+
 // Whether the saved frame shows the level's HUD: the goal box's health bar (#5ad25a, at 36..272
 // by 116..128 of the HUD's 1280 x 720 stage), a green the front end and the load screen do not
 // show, in the frame's top-left corner at the frame's scale.
@@ -312,14 +354,15 @@ struct tWindowedDevLevel
     bool mCloseSent = false;
 };
 
-// A person plays the dev level in a window of that size on the display (frames back to back,
-// every `saveEvery`-th saved in "<tree>/frames"), on a tree whose front end stays
-// (tGameTree::fCopySampleTreeStayingInTheFrontEnd) and whose option files the caller wrote. The
-// person clicks beside the front end's buttons (the window takes the focus: there is no window
-// manager), then "Play" (the stage's 640, 395); once the level's HUD shows and the players'
-// camera has come to rest (45 frames), the person goes on as `person` says, and the window is
-// then closed. The run logs the input it sees. With `pointWhileLoading` the person puts the
-// pointer there as soon as "Play" is clicked (a pointer away from the window's edges leaves the
+// A person plays the dev level in a window of that size on the display (frames back to back, every
+// `saveEvery`-th saved in "<tree>/frames"), on a tree whose front end stays
+// (tGameTree::fCopySampleTreeStayingInTheFrontEnd) and whose option files the caller wrote. Once
+// the front end shows, the person clicks beside its buttons (the window takes the focus: there is
+// no window manager; the click brings the player in where nobody is yet), and once the player is
+// in, "Play" as soon as it lights under the pointer (fClickOnceLit); once the level's HUD shows and
+// the players' camera has come to rest (45 frames), the person goes on as `person` says, and the
+// window is then closed. The run logs the input it sees. With `pointWhileLoading` the person puts
+// the pointer there as soon as "Play" is clicked (a pointer away from the window's edges leaves the
 // camera where it rests). The run ends after `timeoutMs` at the latest (by default shortly before
 // the test's time limit). `environment` adds variables to the program's (the display's is given).
 inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
@@ -342,6 +385,18 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
             return variables;
         }());
     run.mTimeoutMs = timeoutMs;
+    const tStageFit fit(width, height);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    const tMovieObject play = frontEnd.count("play") != 0 ? frontEnd.at("play") : tMovieObject();
+    // The player is in (by the click, or at the start on a tree whose options join them).
+    std::atomic<bool> joined{false};
+    run.mOnErrorLine = [&joined](const std::string& line)
+    {
+        if (line.starts_with("Player 0 joined: "))
+        {
+            joined = true;
+        }
+    };
     run.mWhileRunning = [&](pid_t)
     {
         match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);
@@ -356,11 +411,19 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
             return;
         }
         const tAtTheWindow at(xvfb.fDisplay(), *match.mWindow, folder);
+        // The front end once it is drawn (the load screen comes first).
+        if (!fWithinFrames(at, 3600,
+                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
+        {
+            return;
+        }
         at.fFocus();
         at.fMoveTo(width / 8, height / 9);
         at.fClick();
-        at.fMoveTo(width / 2, height * 395 / 720);
-        at.fClick();
+        if (!fWithinFrames(at, 600, [&] { return joined.load(); }) || !fClickOnceLit(at, fit, play))
+        {
+            return;
+        }
         if (pointWhileLoading)
         {
             at.fMoveTo(pointWhileLoading->first, pointWhileLoading->second);

@@ -86,6 +86,7 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
     run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
     std::optional<tWindowInfo> window;
     bool joined = false;
+    bool playLit = false;
     bool level = false;
     bool hovered = false;
     bool opened = false;
@@ -145,9 +146,11 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
         {
             return;
         }
-        at.fMoveTo(fit.fX(play.mX + play.mWidth / 2.0), fit.fY(play.mY + play.mHeight / 2.0));
-        at.fWaitFrames(5);
-        at.fClick();
+        playLit = fClickOnceLit(at, fit, play);
+        if (!playLit)
+        {
+            return;
+        }
         level = within(3600, [&] { return log.fSeen("Proving versus: tick 30 "); });
         if (!level)
         {
@@ -182,6 +185,7 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
 
     ASSERT_TRUE(window) << "no window\n" << errors;
     ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
+    ASSERT_TRUE(playLit) << "Play never lit under the pointer\n" << errors;
     ASSERT_TRUE(level) << "the level never ran\n" << errors;
     ASSERT_TRUE(hovered) << "the pointer down the view's middle hovered no generator\n" << errors;
     // Made anew for each hover: once the sent wave is out, the idle generator is hovered again.

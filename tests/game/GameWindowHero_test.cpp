@@ -184,6 +184,7 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
     std::optional<tWindowInfo> window;
     bool joined = false;
+    bool playLit = false;
     bool level = false;
     bool sentryFell = false;
     bool takenOver = false;
@@ -234,9 +235,11 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
         {
             return;
         }
-        at.fMoveTo(fit.fX(play.mX + play.mWidth / 2.0), fit.fY(play.mY + play.mHeight / 2.0));
-        at.fWaitFrames(5);
-        at.fClick();
+        playLit = fClickOnceLit(at, fit, play);
+        if (!playLit)
+        {
+            return;
+        }
         level = fWithinFrames(at, 3600, [&] { return fShowsTheLevelsHud(fNewestFrame(folder)); });
         sentryFell = level && fWithinFrames(at, 3600,
                                             [&] { return log.fSeen("Skirmish: skirmish_sentry destroyed"); });
@@ -288,6 +291,7 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
 
     ASSERT_TRUE(window) << "no window\n" << errors;
     ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
+    ASSERT_TRUE(playLit) << "Play never lit under the pointer\n" << errors;
     ASSERT_TRUE(level) << "the level's HUD never showed\n" << errors;
     EXPECT_EQ(fLinesWith(errors, {"Level levels\\skirmish\\skirmish.ekrml (map type 5, row 1) running"}), 1)
         << errors;

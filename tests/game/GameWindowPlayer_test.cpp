@@ -414,6 +414,77 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
     EXPECT_EQ(fLinesWith(log, {"Level levels\\dev\\dev.ekrml"}), 1) << "the level ran once\n" << log;
 }
 
+// A person who rests the pointer on Play before they join, and joins with a key, has it lit once
+// they are in and starts the level with a click, moving the pointer no more: the movie takes the
+// pointer where it is when it starts taking a player's input, not only where it moves to (the
+// press of a click that comes without a move would find no button under the pointer).
+TEST_F(GameWindowPlayer, APointerRestingOnPlayAsThePersonJoinsLightsItAndAClickStartsTheLevel)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const tStageFit fit(320, 180);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    ASSERT_TRUE(frontEnd.count("play"));
+    const tMovieObject& play = frontEnd.at("play");
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "320x180", "--log", "Input", "--save-frames",
+                          folder.string(), "--save-every", "2"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    std::atomic<bool> joined{false};
+    std::atomic<bool> running{false};
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        joined = joined || line.starts_with("Player 0 joined: ");
+        running = running || line.starts_with("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
+    };
+    std::optional<tWindowInfo> window;
+    fs::path lit;
+    bool started = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fFrameWhere(at, 3600,
+                         [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fMoveTo(fMiddleX(fit, play), fMiddleY(fit, play));
+        at.fWaitFrames(10);
+        at.fKey("space");
+        if (!fWithinFrames(at, 600, [&] { return joined.load(); }))
+        {
+            return;
+        }
+        at.fWaitFrames(10);
+        lit = fNewestFrame(folder);
+        at.fClick();
+        started = fWithinFrames(at, 3600, [&] { return running.load(); });
+        at.fWaitFrames(10);
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(joined) << "the key brought nobody in\n" << log;
+    EXPECT_TRUE(fShowsLook(lit, fit, play, play.mOver))
+        << "Play under the resting pointer " << fAtMiddle(lit, fit, play);
+    const std::string playAt =
+        std::to_string(fMiddleX(fit, play)) + "," + std::to_string(fMiddleY(fit, play));
+    EXPECT_EQ(fLinesWith(log, {("Input: mouse L down at " + playAt).c_str()}), 1) << log;
+    EXPECT_TRUE(started) << "the click on Play started no level\n" << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+
 // A window nobody joined can still be left: on a tree whose first front end starts the dev level
 // at once and never looks for players, with every hit ten times its damage (the first soldier to
 // reach the undefended goal box fells it), the results screen shows, and the shared keyboard

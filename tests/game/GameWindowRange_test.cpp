@@ -151,6 +151,7 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
     run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
     std::optional<tWindowInfo> window;
     bool joined = false;
+    bool playLit = false;
     bool lockedIn = false;
     bool fired = false;
     bool landed = false;
@@ -193,9 +194,11 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
         {
             return;
         }
-        at.fMoveTo(fit.fX(play.mX + play.mWidth / 2.0), fit.fY(play.mY + play.mHeight / 2.0));
-        at.fWaitFrames(5);
-        at.fClick();
+        playLit = fClickOnceLit(at, fit, play);
+        if (!playLit)
+        {
+            return;
+        }
         lockedIn =
             fWithinFrames(at, 3600, [&] { return log.fSeen("Range: tick 35 the player is locked into"); });
         if (!lockedIn)
@@ -219,6 +222,7 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
 
     ASSERT_TRUE(window) << "no window\n" << errors;
     ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
+    ASSERT_TRUE(playLit) << "Play never lit under the pointer\n" << errors;
     ASSERT_TRUE(lockedIn) << "the range never locked the player into its hero\n" << errors;
     ASSERT_TRUE(fired) << "the left button fired no shell\n" << errors;
     ASSERT_TRUE(landed) << "the sub-shells never landed\n" << errors;

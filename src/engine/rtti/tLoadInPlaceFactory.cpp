@@ -21,7 +21,24 @@ struct tFactoryTable
     // Entries whose factory is not a record class's: changed under the lock, read without it
     // (every file's load asks).
     std::atomic<u32> mBeyondRecords{0};
+    // Counts the registrations: the factories a thread keeps found (tFoundFactories) are good
+    // while it holds.
+    std::atomic<u32> mGeneration{0};
 };
+
+// The ids this thread looked up last and what the table answered (a factory or none), kept
+// while no registration changed the table: every image's load asks for its classes, and the
+// table's lock is not taken again for them.
+struct tFoundFactories
+{
+    static constexpr u32 cCount = 4;
+    u32 mGeneration = 0;
+    u32 mCount = 0;
+    u32 mNext = 0;
+    tClassId mIds[cCount] = {};
+    tLoadInPlaceConstructor mFound[cCount];
+};
+thread_local tFoundFactories tFoundFactory;
 
 tFactoryTable& fLoadInPlaceConstructorTable() noexcept
 {
@@ -48,6 +65,7 @@ void fRegisterLoadInPlaceConstructor(tClassId id, const tLoadInPlaceFactory& fac
     }
     beyond += factory.mIsRecordFactory ? 0 : 1;
     table.mBeyondRecords.store(beyond, std::memory_order_release);
+    table.mGeneration.fetch_add(1, std::memory_order_release);
 }
 
 bool fAnyLoadInPlaceFactoryBeyondRecords() noexcept
@@ -58,9 +76,33 @@ bool fAnyLoadInPlaceFactoryBeyondRecords() noexcept
 tLoadInPlaceConstructor fFindLoadInPlaceFactory(tClassId id) noexcept
 {
     tFactoryTable& table = fLoadInPlaceConstructorTable();
-    tScopedLock lock(table.mLock);
-    const tLoadInPlaceFactory* held = table.mEntries.fFind(id);
-    return held != nullptr ? tLoadInPlaceConstructor(id, *held) : tLoadInPlaceConstructor();
+    tFoundFactories& found = tFoundFactory;
+    // Read before the table: a registration after this makes the next look-up drop what this
+    // one keeps.
+    const u32 generation = table.mGeneration.load(std::memory_order_acquire);
+    if (found.mGeneration != generation)
+    {
+        found.mGeneration = generation;
+        found.mCount = 0;
+    }
+    for (u32 i = 0; i < found.mCount; ++i)
+    {
+        if (found.mIds[i] == id)
+        {
+            return found.mFound[i];
+        }
+    }
+    tLoadInPlaceConstructor answer;
+    {
+        tScopedLock lock(table.mLock);
+        const tLoadInPlaceFactory* held = table.mEntries.fFind(id);
+        answer = held != nullptr ? tLoadInPlaceConstructor(id, *held) : tLoadInPlaceConstructor();
+    }
+    const u32 slot =
+        found.mCount < tFoundFactories::cCount ? found.mCount++ : found.mNext++ % tFoundFactories::cCount;
+    found.mIds[slot] = id;
+    found.mFound[slot] = answer;
+    return answer;
 }
 
 u32 fLoadInPlaceFactoryCount() noexcept

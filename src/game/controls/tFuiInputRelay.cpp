@@ -54,16 +54,28 @@ constexpr tMenuKey cMenuKeys[] = {
     {GAME_CONTROLS_MENU_ACCEPT, 13}, {GAME_CONTROLS_MENU_LEFT, 37}, {GAME_CONTROLS_MENU_UP, 38},
     {GAME_CONTROLS_MENU_RIGHT, 39},  {GAME_CONTROLS_MENU_DOWN, 40},
 };
+} // namespace
 
 // The mouse's frame to the movie as events; the Flash layer holds positions inside the movie.
-void fRelayMouse(tFuiPlayer& movie, const tMouse& mouse)
+void tFuiInputRelay::fRelayMouse(tFuiPlayer& movie, const tMouse& mouse)
 {
     // The move goes first: a press or release seen in the same frame as a move happens where
-    // the pointer now is (the movie's buttons take the pointer's last position).
+    // the pointer now is (the movie's buttons take the pointer's last position). The movie also
+    // hears where a pointer inside the window is whenever it has not heard of that point, moved
+    // or not: a pointer that moved in a frame nobody's mouse reached the movie (before anyone
+    // joined, in the frame after the players changed, while another screen held the input) or that
+    // rests where it was when the movie came would leave the movie's buttons lit for the old
+    // point, and a click there would press nothing.
     const tMouseState& now = mouse.fNewestState();
-    if (now.mDeltaX != 0 || now.mDeltaY != 0)
+    const bool moved = now.mDeltaX != 0 || now.mDeltaY != 0;
+    const bool unheard =
+        mouse.fCursorInside() && (mPointerHeard == 0 || now.mX != mPointerX || now.mY != mPointerY);
+    if (moved || unheard)
     {
         movie.fOnMouseMove(static_cast<f32>(now.mX), static_cast<f32>(now.mY));
+        mPointerHeard = 1;
+        mPointerX = now.mX;
+        mPointerY = now.mY;
     }
     for (u32 button = 0; button < MOUSE_BUTTON_COUNT; ++button)
     {
@@ -82,7 +94,6 @@ void fRelayMouse(tFuiPlayer& movie, const tMouse& mouse)
         movie.fOnMouseWheel(now.mWheelDelta);
     }
 }
-} // namespace
 
 void tFuiInputRelay::fBindFunctions()
 {
@@ -91,6 +102,8 @@ void tFuiInputRelay::fBindFunctions()
     mDownFunction.fBind(movie, "fGameController_Down");
     mUpFunction.fBind(movie, "fGameController_Up");
     mPlayerStartFunction.fBind(movie, "OnPlayerInputStart");
+    // A movie just loaded knows nothing of the pointer.
+    mPointerHeard = 0;
 }
 
 void tFuiInputRelay::fUnbindFunctions() noexcept
@@ -99,6 +112,7 @@ void tFuiInputRelay::fUnbindFunctions() noexcept
     mDownFunction.fUnbind();
     mUpFunction.fUnbind();
     mPlayerStartFunction.fUnbind();
+    mPointerHeard = 0;
 }
 
 void tFuiInputRelay::fAddPlayer(tThreadSafeRefCounter& player, tGameController& controller)

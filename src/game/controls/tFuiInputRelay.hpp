@@ -19,6 +19,11 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/controls/tFuiCall.hpp"
 
+namespace Ekr
+{
+class tFuiPlayer;
+class tMouse;
+} // namespace Ekr
 namespace Ekr::Gui
 {
 class tFuiCanvas;
@@ -75,6 +80,7 @@ public:
 private:
     void fRelayPlayer(const tRelayPlayer& entry);
     void fRelayDefaults();
+    void fRelayMouse(Ekr::tFuiPlayer& movie, const Ekr::tMouse& mouse);
     Ekr::s32 fLevelOf(const tRelayPlayer& entry) const noexcept { return mActive != 0 ? entry.mLevel : 0; }
 
     Ekr::Gui::tFuiCanvas* mCanvas = nullptr;
@@ -85,5 +91,9 @@ private:
     tFuiCall2 mUpFunction;
     tFuiCall1 mPlayerStartFunction;
     Ekr::s32 mSkipFrames = 0;
+    // The pointer's point the movie last heard (client pixels), once it heard one.
+    Ekr::s32 mPointerHeard = 0;
+    Ekr::s16 mPointerX = 0;
+    Ekr::s16 mPointerY = 0;
 };
 } // namespace Gav

@@ -460,6 +460,82 @@ TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons
     EXPECT_EQ(fTapPad(cPadA), tLines{"leave"});
 }
 
+// The movie hears where the pointer is, not only where it moves to: a pointer resting on a button
+// when the relay starts (the movie knew nothing of it) or that moved in a frame the relay skipped
+// (the one after it was activated) is there for a click without a move, also for a movie loaded
+// in the first one's place; a listed player whose mouse has no pointer in the window (a gamepad's
+// player) takes nothing of the other's point.
+TEST_F(tFuiInputRelayTest, AClickWithoutAMoveFindsTheButtonUnderTheRestingPointer)
+{
+    const auto fLoadButtons = [this]
+    {
+        mRelay->fUnbindFunctions();
+        fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
+        mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
+        ASSERT_NE(mCanvas->fMovie(), nullptr);
+        mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
+        mRelay->fBindFunctions();
+    };
+    fLoadButtons();
+    // The first player's mouse, inside the window at the point, the button held or not; its
+    // movement from its last state.
+    const auto fAt = [this](Ekr::s16 x, Ekr::s16 y, bool down)
+    {
+        Ekr::tMouseState state;
+        state.mX = x;
+        state.mY = y;
+        state.mDeltaX = static_cast<Ekr::s16>(x - mFirst->mMouse->fNewestState().mX);
+        state.mDeltaY = static_cast<Ekr::s16>(y - mFirst->mMouse->fNewestState().mY);
+        state.mFlags =
+            static_cast<Ekr::u16>(Ekr::tMouseState::cInside | (down ? Ekr::tMouseState::cLeft : 0));
+        mFirst->mMouse->fPushState(state);
+        return fTick();
+    };
+    const auto fClick = [&](Ekr::s16 x, Ekr::s16 y)
+    {
+        tLines seen = fAt(x, y, true);
+        for (const std::string& line : fAt(x, y, false))
+        {
+            seen.push_back(line);
+        }
+        return seen;
+    };
+    // On "retry" (its middle, 200, 150) before anyone is listed: nothing reaches the movie.
+    fAt(200, 150, false);
+    EXPECT_EQ(fTick(), tLines{});
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    mRelay->fSetActive(true, false);
+    EXPECT_EQ(fAt(200, 150, false), tLines{}) << "the opening frame";
+    EXPECT_EQ(fClick(200, 150), (tLines{"retry"})) << "the pointer resting there since before";
+
+    // Onto "leave" (800, 150) in the frame the relay skips as it opens again.
+    mRelay->fSetActive(false, false);
+    mRelay->fSetActive(true, false);
+    EXPECT_EQ(fAt(800, 150, false), tLines{}) << "the opening frame";
+    EXPECT_EQ(fAt(800, 150, false), tLines{});
+    EXPECT_EQ(fClick(800, 150), (tLines{"leave"})) << "moved in the skipped frame";
+
+    // A second player whose mouse is nowhere in the window: while the first one's rests, the
+    // movie hears no move.
+    mRelay->fAddPlayer(*mSecond, mSecond->mController);
+    Platform::Flash::Test::fClearCalls();
+    fAt(800, 150, false);
+    fAt(800, 150, false);
+    std::size_t moves = 0;
+    for (const std::string& call : fCallsOf(Ekr::tFuiPlayerPtr(mCanvas->fMovie())))
+    {
+        moves +=
+            call.rfind("Event " + std::to_string(Platform::Flash::cEventMouseMove) + " ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(moves, 0u);
+    EXPECT_EQ(fClick(800, 150), (tLines{"leave"}));
+
+    // The same movie loaded again knows nothing of the pointer; it hears it again.
+    fLoadButtons();
+    EXPECT_EQ(fAt(800, 150, false), tLines{});
+    EXPECT_EQ(fClick(800, 150), (tLines{"leave"})) << "a movie loaded under the resting pointer";
+}
+
 // The UI's view: the translator's event codes, the controller's binding calls and the profile's
 // inversion.
 TEST_F(tFuiInputRelayTest, TheUiCallsTheControllerByName)

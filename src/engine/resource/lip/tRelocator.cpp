@@ -432,6 +432,27 @@ private:
 
 thread_local tPlans tThreadPlans;
 
+// The bits of the 4-byte words [offset / 4, (offset + bytes + 3) / 4) in a bitmap of one bit a
+// word, a bitmap word at a time: `visit(bits, mask)` gets each bitmap word with the mask of the
+// range's bits in it, and stops the walk by answering false.
+template <typename tVisit>
+void fEachBitmapWord(tGrowableArray<u32>& bitmap, u64 offset, u64 bytes, const tVisit& visit) noexcept
+{
+    u64 first = offset / 4;
+    const u64 last = (offset + bytes + 3) / 4;
+    while (first < last)
+    {
+        const u32 low = static_cast<u32>(first % 32);
+        const u32 taken = static_cast<u32>(std::min<u64>(32 - low, last - first));
+        const u32 mask = (taken == 32 ? ~0u : (1u << taken) - 1) << low;
+        if (!visit(bitmap[static_cast<u32>(first / 32)], mask))
+        {
+            return;
+        }
+        first += taken;
+    }
+}
+
 struct tWalkArrays
 {
     // The stack of tasks: its elements are all made, the walk's own count tells how many are
@@ -895,46 +916,40 @@ tLoadResult tWalker::fFixupPointer(u32 field, const tPlanMember& member, u64 cou
 
 tLoadResult tWalker::fClaim(u32 offset, u64 bytes) noexcept
 {
-    // The words [first, last), claimed a bitmap word at a time.
-    u64 first = offset / 4;
-    const u64 last = (offset + bytes + 3) / 4;
-    while (first < last)
-    {
-        const u32 low = static_cast<u32>(first % 32);
-        const u32 taken = static_cast<u32>(std::min<u64>(32 - low, last - first));
-        const u32 mask = (taken == 32 ? ~0u : (1u << taken) - 1) << low;
-        u32& bits = mClaimed[static_cast<u32>(first / 32)];
-        if ((bits & mask) != 0)
-        {
-            return tLoadResult::cWalkedTwice;
-        }
-        bits |= mask;
-        first += taken;
-    }
-    return tLoadResult::cOk;
+    bool free = true;
+    fEachBitmapWord(mClaimed, offset, bytes,
+                    [&free](u32& bits, u32 mask)
+                    {
+                        free = (bits & mask) == 0;
+                        bits |= free ? mask : 0u;
+                        return free;
+                    });
+    return free ? tLoadResult::cOk : tLoadResult::cWalkedTwice;
 }
 
 void tWalker::fMarkRunTime(u64 offset, u64 bytes) noexcept
 {
-    for (u64 word = offset / 4; word < (offset + bytes + 3) / 4; ++word)
-    {
-        mRunTime[static_cast<u32>(word / 32)] |= 1u << (word % 32);
-    }
+    fEachBitmapWord(mRunTime, offset, bytes,
+                    [](u32& bits, u32 mask)
+                    {
+                        bits |= mask;
+                        return true;
+                    });
 }
 
 namespace
 {
 // Whether any word of [offset, offset + bytes) has its bit set.
-bool fAnyWordMarked(const tGrowableArray<u32>& bits, u64 offset, u64 bytes) noexcept
+bool fAnyWordMarked(tGrowableArray<u32>& bits, u64 offset, u64 bytes) noexcept
 {
-    for (u64 word = offset / 4; word < (offset + bytes + 3) / 4; ++word)
-    {
-        if ((bits[static_cast<u32>(word / 32)] & (1u << (word % 32))) != 0)
-        {
-            return true;
-        }
-    }
-    return false;
+    bool marked = false;
+    fEachBitmapWord(bits, offset, bytes,
+                    [&marked](u32& word, u32 mask)
+                    {
+                        marked = (word & mask) != 0;
+                        return !marked;
+                    });
+    return marked;
 }
 } // namespace
 
