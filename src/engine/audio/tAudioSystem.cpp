@@ -1,5 +1,7 @@
 #include "engine/audio/tAudioSystem.hpp"
 
+#include "engine/audio/tSoundBankMapping.hpp"
+
 #include "engine/audio/tAudioFileIo.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/base/core/NumberConversion.hpp"
@@ -260,6 +262,26 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
         location.fSetBasePath(fWidePath(mSettings.mBaseFolder));
     }
     return true;
+}
+
+void tAudioSystem::fLoadStartScreenBank()
+{
+    if (!mEngineStarted || fIsDisabled())
+    {
+        return;
+    }
+    const tFilePathPtr path = tSoundBankMapping::fInstance().fFindPath(tStringPtr("StartScreen"));
+    if (path.fNull() || path.fEmpty())
+    {
+        if (!gIgnoreStartScreenMapErrors)
+        {
+            fLogPrint(LOG_GROUP_AUDIO, "%sthe sound-bank mapping names no bank for \"StartScreen\"\n",
+                      gAssertOnMapErrors ? "Error: " : "Warning: ");
+        }
+        return;
+    }
+    // Banks load from the audio folder, where the start-up left the base path.
+    mStartupBanks.fPushBack(tSoundBankManager::fInstance().fLoadBank(path));
 }
 
 void tAudioSystem::fShutdown()
