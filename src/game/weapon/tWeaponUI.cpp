@@ -388,7 +388,8 @@ void tWeaponUI::fAddAmmoCounter(const tFilePathPtr& first, const tFilePathPtr& s
         }
     };
     const std::string shown = text(first) + ", " + text(second) + ", " + std::to_string(value);
-    withPath(first, [&](const auto& a)
+    withPath(first,
+             [&](const auto& a)
              { withPath(second, [&](const auto& b) { fCall("AddAmmoCounter", shown, a, b, value); }); });
 }
 
@@ -416,8 +417,7 @@ namespace
 Math::tVec2f fFlatDirection(f32 x, f32 z) noexcept
 {
     const f32 length = std::sqrt(x * x + z * z);
-    return length >= -1e-6f && length <= 1e-6f ? Math::tVec2f(0.0f, 1.0f)
-                                               : Math::tVec2f(x / length, z / length);
+    return length >= -1e-6f && length <= 1e-6f ? Math::tVec2f(0.0f, 1.0f) : Math::tVec2f(x / length, z / length);
 }
 } // namespace
 
