@@ -609,6 +609,9 @@ namespace GameHudTests
 // the level's 200, in its money field, and (from the next saved frame on) its wave panel's count
 // of the list's 4 waves, each read against FreeType's layout of the text in the field where that half puts it
 // (a movie laid out on the full screen's stage would show them at a quarter of the size there).
+// Each half also shows its player's power pool, the sample script's dark panel (200 by 16 of the
+// HUD's 1280 x 720 units, 24 from the view's left and 620 from its top: a view's 640 x 720 units
+// in a half), darker than the ground it lies on over most of it, in its own half.
 TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
 {
     const tGameTree tree;
@@ -689,6 +692,17 @@ TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
                 EXPECT_GE(layout.fMatch(frame, inHalf("hud.waves.waveCount", half), "4", 40), 0.85)
                     << where << ": the wave panel's count";
             }
+            // The panel's inside, a pixel in from its edges.
+            const double left = (640.0 * half + 24.0) * cStageScale + 1.0;
+            const double top = 620.0 * cStageScale + 1.0;
+            const double inside = (200.0 * cStageScale - 2.0) * (16.0 * cStageScale - 2.0);
+            EXPECT_GE(fCountIn(frame, left, top, left + 200.0 * cStageScale - 2.0,
+                               top + 16.0 * cStageScale - 2.0,
+                               [](const tRgb& p) {
+                                   return std::max({p.mRed, p.mGreen, p.mBlue}) < 90;
+                               }),
+                      0.8 * inside)
+                << where << ": the power pool's panel";
         }
     }
     EXPECT_GE(read, 3) << "the two halves' HUDs showed in too few frames\n" << result.mErrors;
