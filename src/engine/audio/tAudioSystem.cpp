@@ -1,7 +1,5 @@
 #include "engine/audio/tAudioSystem.hpp"
 
-#include "engine/audio/tSoundBankMapping.hpp"
-
 #include "engine/audio/tAudioFileIo.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/base/core/NumberConversion.hpp"
@@ -270,8 +268,9 @@ void tAudioSystem::fLoadStartScreenBank()
     {
         return;
     }
-    const tFilePathPtr path = tSoundBankMapping::fInstance().fFindPath(tStringPtr("StartScreen"));
-    if (path.fNull() || path.fEmpty())
+    // Banks load from the audio folder, where the start-up left the base path.
+    const tSoundBankPtr bank = tSoundBankManager::fInstance().fLoadMappedBank(tStringPtr("StartScreen"));
+    if (!bank)
     {
         if (!gIgnoreStartScreenMapErrors)
         {
@@ -280,8 +279,7 @@ void tAudioSystem::fLoadStartScreenBank()
         }
         return;
     }
-    // Banks load from the audio folder, where the start-up left the base path.
-    mStartupBanks.fPushBack(tSoundBankManager::fInstance().fLoadBank(path));
+    mStartupBanks.fPushBack(bank);
 }
 
 void tAudioSystem::fShutdown()
