@@ -601,6 +601,116 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRunsAndThenTheMoney)
 
 namespace GameHudTests
 {
+// Two local players (a development guest beside the player, both joined without input) play the
+// dev level headless at 640 x 360, split side by side: each player's HUD is the split-screen
+// movie in its half, a portrait viewport of 320 x 360 whose 640 x 720 stage it fills at half
+// scale (the largest scale at which the stage fits the half), from the half's left edge (0 or
+// 320). In every saved frame that shows both halves' goal-box bars, each half shows its money,
+// the level's 200, in its money field, and (from the next saved frame on) its wave panel's count
+// of the list's 4 waves, each read against FreeType's layout of the text in the field where that half puts it
+// (a movie laid out on the full screen's stage would show them at a quarter of the size there).
+// Each half also shows its player's power pool, the sample script's dark panel (200 by 16 of the
+// HUD's 1280 x 720 units, 24 from the view's left and 620 from its top: a view's 640 x 720 units
+// in a half), darker than the ground it lies on over most of it, in its own half.
+TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                           "Debug_Users_LocalGuests = 1\n"
+                           "Renderer_Settings_RenderShadowmaps = 0\n" +
+                               cWithoutPostEffects);
+    const tTextLayout layout;
+    if (!layout.fReady())
+    {
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    }
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingamesplitscreenroot");
+    ASSERT_EQ(hud.count("hud.moneyText"), 1u);
+    ASSERT_EQ(hud.count("hud.waves.waveCount"), 1u);
+    ASSERT_EQ(hud.count("hud.goalBox.goalBar"), 1u);
+    const fs::path folder = tree.fTree() / "frames";
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", "330", "--size", "640x360", "--save-frames",
+                       folder.string(), "--save-every", "30"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    for (const char* player : {"Player 0 joined: local user 0", "Player 1 joined: local user 1"})
+    {
+        EXPECT_EQ(fLinesWith(result.mErrors, {player}), 1) << result.mErrors;
+    }
+    for (const char* player : {"of player 0: tInGameRoot.fShowHUD", "of player 1: tInGameRoot.fShowHUD"})
+    {
+        EXPECT_GE(fLinesWith(result.mErrors, {"HUD gui/flash/ingamesplitscreenroot.swf", player}), 1)
+            << result.mErrors;
+    }
+
+    // A field of the movie where the half shows it: at half scale, the right half 320 pixels (640
+    // stage units at that scale) to the right.
+    const auto inHalf = [&](const char* path, int half)
+    {
+        tMovieObject field = hud.at(path);
+        field.mX += 640.0 * half;
+        return field;
+    };
+    int read = 0;
+    for (std::uint32_t number = 30; number <= 330; number += 30)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        tFrame frame;
+        std::string error;
+        if (!fs::exists(folder / name))
+        {
+            continue;
+        }
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << error;
+        ASSERT_EQ(frame.mWidth, static_cast<std::uint32_t>(cWidth));
+        bool both = true;
+        for (const int half : {0, 1})
+        {
+            const tMovieObject bar = inHalf("hud.goalBox.goalBar", half);
+            both = both && fCountIn(frame, bar.mX * cStageScale, bar.mY * cStageScale,
+                                    (bar.mX + bar.mWidth) * cStageScale, (bar.mY + bar.mHeight) * cStageScale,
+                                    [&](const tRgb& p) { return fNear(p, bar.mColour, 30); }) >= 100;
+        }
+        if (!both)
+        {
+            continue;
+        }
+        ++read;
+        for (const int half : {0, 1})
+        {
+            const std::string where = "frame " + std::to_string(number) + ", half " + std::to_string(half);
+            const tMovieObject money = inHalf("hud.moneyText", half);
+            const double match = layout.fMatch(frame, money, "200", 40);
+            EXPECT_GE(match, 0.85) << where << ": the money";
+            EXPECT_LT(layout.fMatch(frame, money, "0", 40), match) << where << ": the money";
+            // The wave panel shows from the HUD's first periodic refresh, within 0.75 s (45
+            // frames) of its first frame: in the saved frames after the first.
+            if (read > 1)
+            {
+                EXPECT_GE(layout.fMatch(frame, inHalf("hud.waves.waveCount", half), "4", 40), 0.85)
+                    << where << ": the wave panel's count";
+            }
+            // The panel's inside, a pixel in from its edges.
+            const double left = (640.0 * half + 24.0) * cStageScale + 1.0;
+            const double top = 620.0 * cStageScale + 1.0;
+            const double inside = (200.0 * cStageScale - 2.0) * (16.0 * cStageScale - 2.0);
+            EXPECT_GE(fCountIn(frame, left, top, left + 200.0 * cStageScale - 2.0,
+                               top + 16.0 * cStageScale - 2.0,
+                               [](const tRgb& p) {
+                                   return std::max({p.mRed, p.mGreen, p.mBlue}) < 90;
+                               }),
+                      0.8 * inside)
+                << where << ": the power pool's panel";
+        }
+    }
+    EXPECT_GE(read, 3) << "the two halves' HUDs showed in too few frames\n" << result.mErrors;
+}
+} // namespace GameHudTests
+
+namespace GameHudTests
+{
 // The HUD's messages run on the game's clock: in a fast run (each frame 1/60 s of game time, as
 // fast as the machine draws them) the dev level's last wave's message, "The last wave is coming"
 // (its third wave and the truck launched with it say so together), shows for its movie clip's

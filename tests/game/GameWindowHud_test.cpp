@@ -9,6 +9,7 @@
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
 #include "HeardSound.hpp"
+#include "StageFit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -343,11 +344,14 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
 }
 
 // The UI's sounds of the sample banks (data/audio/mainbank.sbk): each a tenth of a second of a
-// tone of amplitude 2000 of its own.
+// tone of amplitude 2000 of its own; and of the start screen's bank (data/audio/ui.sbk), a fifth
+// of a second of 660 Hz at amplitude 8000 as a menu is left.
 struct tUiSound
 {
     const char* mName;
     double mHz;
+    double mAmplitude = 2000.0;
+    double mSeconds = 0.1;
 };
 constexpr tUiSound cMenuOpen{"Play_UI_Menu_Open", 2000.0};
 constexpr tUiSound cMenuClose{"Play_UI_Menu_Close", 2400.0};
@@ -356,8 +360,13 @@ constexpr tUiSound cMenuSelect{"Play_UI_Radial_Select", 3200.0};
 constexpr tUiSound cPurchase{"Play_UI_Purchase", 3600.0};
 // The strategy camera's, as the player leaves its view for a unit.
 constexpr tUiSound cLeaveTheStrategyView{"0x56D9CE3E", 4400.0};
-constexpr double cUiAmplitude = 2000.0;
-constexpr double cUiSeconds = 0.1;
+// The site turret's scope as it comes in and goes (its rifle's row of the weapons table).
+constexpr tUiSound cScopeIn{"Play_Turret_Scope_In", 6400.0};
+constexpr tUiSound cScopeOut{"Play_Turret_Scope_Out", 6800.0};
+constexpr tUiSound cMenuBack{"Play_UI_Back", 660.0, 8000.0, 0.2};
+constexpr tUiSound cAllUiSounds[] = {cMenuOpen,   cMenuClose, cMenuHover,
+                                     cMenuSelect, cPurchase,  cLeaveTheStrategyView,
+                                     cScopeIn,    cScopeOut,  cMenuBack};
 
 // The names (or, without one, the ids) of the UI's sounds the log tells as started on the audio
 // layer, in order (Debug_Audio_Spam_HandleEvent tells each post: "Sound event 0x56D9CE3E on
@@ -372,8 +381,7 @@ std::vector<std::string> fStartedUiSounds(const std::string& log)
         {
             continue;
         }
-        for (const tUiSound& sound :
-             {cMenuOpen, cMenuClose, cMenuHover, cMenuSelect, cPurchase, cLeaveTheStrategyView})
+        for (const tUiSound& sound : cAllUiSounds)
         {
             const std::string name = sound.mName;
             if (line.find(name.starts_with("0x") ? "Sound event " + name + " " : "(" + name + ")") !=
@@ -386,16 +394,20 @@ std::vector<std::string> fStartedUiSounds(const std::string& log)
     return started;
 }
 
-// The person buys the site turret with its two clicks and takes it over with E, then pauses the
-// game with Escape, on the build's sound banks, SDL's disk driver writing what the sound device
-// plays. The purchase menu sounds as it opens and as its choice is first highlighted (the first
-// click), then as the choice is picked, the purchase paid and the menu closed (the second click);
-// the strategy camera as the person leaves it for the turret; the pause screen as it opens. Each
-// reaches the audio layer, started there, in that order; and each is heard whole: within its
-// tenth of a second, every 1200-sample window (25 ms) that lies in it, at a step of 300, holds at
-// least 0.8 of its amplitude (a gap of 5 ms or more in the tone takes a window below that), and
-// no window holds more than its amplitude and what the others can leak into it (the music and
-// the level's sounds, measured with 0.3 of it to spare).
+// The person buys the site turret with its two clicks and takes it over with E, holds the aim
+// button (the right one) for 90 frames and lets it go, then pauses the game with Escape and
+// leaves the pause screen by its "Resume" (the stage's 640, 362), on the build's sound banks,
+// SDL's disk driver writing what the sound device plays. The purchase menu sounds as it opens and
+// as its choice is first highlighted (the first click), then as the choice is picked, the
+// purchase paid and the menu closed (the second click); the strategy camera as the person leaves
+// it for the turret; the turret's scope as it comes in and as it goes (the weapon HUD's screen
+// effects, by the rifle's row); the pause screen as it opens, and as it is left (the start
+// screen's bank, which the sound-bank mapping names). Each reaches the audio layer, started
+// there, in that order; and each is heard whole: within its length, every 1200-sample window (25
+// ms) that lies in it, at a step of 300, holds at least 0.8 of its amplitude (a gap of 5 ms or
+// more in the tone takes a window below that), and no window holds more than its amplitude and
+// what the others can leak into it (the music and the level's sounds, measured with 0.3 of it to
+// spare).
 TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
 {
     const tXvfb& xvfb = fXvfb();
@@ -411,6 +423,7 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     const int height = 360;
     const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
     const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    const tStageFit resume(width, height);
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
         xvfb, tree, width, height, 5,
         [&](const tAtTheWindow& person)
@@ -420,8 +433,16 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
             person.fClick();
             person.fWaitFrames(90);
             person.fKey("e");
-            person.fWaitFrames(30);
+            person.fWaitFrames(60);
+            person.fDo({"mousedown", "3"});
+            person.fWaitFrames(90);
+            person.fDo({"mouseup", "3"});
+            person.fWaitFrames(90);
             person.fKey("Escape");
+            person.fWaitFrames(30);
+            person.fMoveTo(resume.fX(640.0), resume.fY(362.0));
+            person.fWaitFrames(30);
+            person.fClick();
             person.fWaitFrames(30);
         },
         std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))},
@@ -441,19 +462,19 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     started.erase(started.begin(), first);
     const std::vector<std::string> expected = {cMenuOpen.mName, cMenuHover.mName, cMenuSelect.mName,
                                                cPurchase.mName, cMenuClose.mName, cLeaveTheStrategyView.mName,
-                                               cMenuOpen.mName};
+                                               cScopeIn.mName,  cScopeOut.mName,  cMenuOpen.mName,
+                                               cMenuBack.mName};
     EXPECT_EQ(started, expected) << result.mErrors;
 
 #ifdef GAV_WITH_SDL2
     const std::vector<std::int16_t> left = fPlayedLeftChannel(played);
     constexpr std::size_t cWindow = 1200;
     constexpr std::size_t cStep = 300;
-    // The windows that lie wholly in a tone of 4800 samples: 13 at a step of 300, 12 whatever the
-    // tone's start.
-    constexpr std::size_t cWhole = static_cast<std::size_t>((cUiSeconds * 48000.0 - cWindow) / cStep);
-    for (const tUiSound& sound :
-         {cMenuOpen, cMenuClose, cMenuHover, cMenuSelect, cPurchase, cLeaveTheStrategyView})
+    for (const tUiSound& sound : cAllUiSounds)
     {
+        // The windows that lie wholly in the tone, whatever its start: 12 at a step of 300 in a
+        // tenth of a second (4800 samples).
+        const auto whole = static_cast<std::size_t>((sound.mSeconds * 48000.0 - cWindow) / cStep);
         std::size_t run = 0;
         std::size_t longest = 0;
         double loudest = 0.0;
@@ -461,11 +482,11 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
         {
             const double amplitude = fToneAmplitude(left, at, cWindow, sound.mHz);
             loudest = std::max(loudest, amplitude);
-            run = amplitude >= 0.8 * cUiAmplitude ? run + 1 : 0;
+            run = amplitude >= 0.8 * sound.mAmplitude ? run + 1 : 0;
             longest = std::max(longest, run);
         }
-        EXPECT_GE(longest, cWhole) << sound.mName << ": " << left.size() << " frames played";
-        EXPECT_LE(loudest, 1.3 * cUiAmplitude) << sound.mName;
+        EXPECT_GE(longest, whole) << sound.mName << ": " << left.size() << " frames played";
+        EXPECT_LE(loudest, 1.3 * sound.mAmplitude) << sound.mName;
     }
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";

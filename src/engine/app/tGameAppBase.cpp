@@ -718,8 +718,28 @@ void tGameAppBase::fSetupViewports(u32 count, u32 listenerCount, bool assign)
     {
         mCore->mAudio->fSetListenerMask(listenerCount >= 32 ? 0xFFFFFFFFu : (1u << listenerCount) - 1u);
     }
-    // Active local users take their viewports here once local users exist.
-    static_cast<void>(assign);
+    // Local user i takes viewport min(i, count - 1) of the new set, whose viewport of its own
+    // index shows: no user keeps a viewport that the new count dropped.
+    if (!assign || !mCore->mScreen)
+    {
+        return;
+    }
+    Gfx::tAppScreen& screen = *mCore->mScreen;
+    const u32 viewports = screen.fViewportCount();
+    const tGrowableArray<tRefCounterPtr<tUser>>& users = tUser::fLocalUsers();
+    for (u32 i = 0; i < users.fCount(); ++i)
+    {
+        if (!users[i])
+        {
+            continue;
+        }
+        users[i]->fSetViewport(&screen,
+                               viewports != 0 ? screen.fViewport(std::min(i, viewports - 1)) : nullptr);
+        if (i < viewports)
+        {
+            screen.fViewport(i)->fSetHidden(false);
+        }
+    }
 }
 
 void tGameAppBase::fResetViewportCameras()

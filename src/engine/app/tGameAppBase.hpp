@@ -209,6 +209,8 @@ public:
     // gives the HUD root itself.
     tScriptObject fHudLayer(const tStringPtr& name);
     void fSetHudLayersPaused(bool paused);
+    // The screen's viewports and the audio's listeners; with `assign`, local user i then takes
+    // viewport min(i, count - 1) and the viewport of its own index shows.
     void fSetupViewports(u32 count, u32 listenerCount, bool assign);
     void fResetViewportCameras();
     void fFadeToBlack(f32 seconds);

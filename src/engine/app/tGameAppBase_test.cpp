@@ -531,6 +531,35 @@ TEST_F(GameAppBaseStartup, ScriptSeesTheApplicationAndItsLayers)
     app.fShutdown();
 }
 
+// Each new set of viewports goes to the local users: user i takes viewport min(i, count - 1)
+// and viewport i shows, so that no user keeps a viewport that a smaller set dropped (a
+// development guest given the second viewport once kept it after the front end's set of one).
+TEST_F(GameAppBaseStartup, EachNewSetOfViewportsGoesToTheLocalUsers)
+{
+    const tScopedDevVar guests{"Debug_Users_LocalGuests", "1"};
+    tStartupGameApp app;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    const tAppCore& core = app.fCore();
+    ASSERT_TRUE(core.mScreen);
+    ASSERT_EQ(tUser::fLocalUsers().fCount(), 2u);
+    for (const u32 count : {2u, 1u, 2u, 2u})
+    {
+        if (count == 2u)
+        {
+            core.mScreen->fViewport(0)->fSetHidden(true);
+        }
+        app.fSetupViewports(count, count, true);
+        ASSERT_EQ(core.mScreen->fViewportCount(), count);
+        for (u32 i = 0; i < 2u; ++i)
+        {
+            EXPECT_EQ(tUser::fLocalUsers()[i]->fViewport(), core.mScreen->fViewport(std::min(i, count - 1)))
+                << count << " viewports, user " << i;
+        }
+        EXPECT_FALSE(core.mScreen->fViewport(0)->fIsHidden()) << count << " viewports";
+    }
+    app.fShutdown();
+}
+
 TEST_F(GameAppBaseStartup, ProjectSettingsComeFromTheRoot)
 {
     fWriteRaw("project.xmlb", "<EkrProj><EngineConfig><Renderer><EnableLOD>1</EnableLOD>"

@@ -262,6 +262,26 @@ bool tAudioSystem::fStartup(const tAudioSettings& settings)
     return true;
 }
 
+void tAudioSystem::fLoadStartScreenBank()
+{
+    if (!mEngineStarted || fIsDisabled())
+    {
+        return;
+    }
+    // Banks load from the audio folder, where the start-up left the base path.
+    const tSoundBankPtr bank = tSoundBankManager::fInstance().fLoadMappedBank(tStringPtr("StartScreen"));
+    if (!bank)
+    {
+        if (!gIgnoreStartScreenMapErrors)
+        {
+            fLogPrint(LOG_GROUP_AUDIO, "%sthe sound-bank mapping names no bank for \"StartScreen\"\n",
+                      gAssertOnMapErrors ? "Error: " : "Warning: ");
+        }
+        return;
+    }
+    mStartupBanks.fPushBack(bank);
+}
+
 void tAudioSystem::fShutdown()
 {
     mMasterSource.fRelease();

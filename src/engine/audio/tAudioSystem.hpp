@@ -128,6 +128,11 @@ public:
     const tAudioSourcePtr& fGlobalSource() const noexcept { return mGlobalSource; }
     const tAudioSettings& fSettings() const noexcept { return mSettings; }
     const tGrowableArray<tSoundBankPtr>& fStartupBanks() const noexcept { return mStartupBanks; }
+    // The start screen's bank (the menus' sounds): the bank the sound-bank mapping's row
+    // "StartScreen" names, loaded at once and kept with the start-up banks, once the mapping
+    // has loaded. A mapping without the row is a map error, logged unless
+    // "Audio_IgnoreStartScreenMapErrors" is set. Nothing with audio off.
+    void fLoadStartScreenBank();
 
     // Positions through the axis flip ("Debug_Audio_FlipAxis": 1 negates x, 2 y, 3 z), the
     // orientation normalised (zero when its length is within 1e-6 of zero).

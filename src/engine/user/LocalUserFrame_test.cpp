@@ -1,5 +1,7 @@
 #include "engine/user/LocalUserFrame.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
@@ -22,6 +24,34 @@ void fLocalUserTestFrames(u32 frames)
         fUpdateInputDevices(1.0f / 60.0f, true);
         tUser::fTickLocalUserDevMenus(1.0f / 60.0f);
     }
+}
+
+// The machine has its one local user; each development guest (Debug_Users_LocalGuests, at most
+// three) adds a local user after it, a guest, and the users' start makes them anew.
+TEST(LocalUserFrame, DevelopmentGuestsAreLocalUsersAfterTheFirst)
+{
+    Platform::Steam::Test::fReset();
+    Platform::Steam::fInit();
+    tDevVarBase* const guests = tDevMenu::fInstance().fFindVariable("Debug_Users_LocalGuests");
+    ASSERT_NE(guests, nullptr);
+    const struct
+    {
+        const char* mGuests;
+        u32 mUsers;
+    } cases[] = {{"0", 1}, {"1", 2}, {"3", 4}, {"9", 4}};
+    for (const auto& c : cases)
+    {
+        guests->fSetItemFromText(0, c.mGuests);
+        fStartLocalUsers(nullptr, nullptr, nullptr, "");
+        ASSERT_EQ(tUser::fLocalUsers().fCount(), c.mUsers) << c.mGuests;
+        for (u32 i = 0; i < c.mUsers; ++i)
+        {
+            ASSERT_TRUE(tUser::fLocalUsers()[i]) << c.mGuests;
+            EXPECT_EQ(tUser::fLocalUsers()[i]->fIsGuest(), i > 0) << c.mGuests << ": user " << i;
+        }
+        fStopLocalUsers();
+    }
+    guests->fSetItemFromText(0, "0");
 }
 
 // A pad plugged in with A pressed is made by the users' scan, read by the input step, and

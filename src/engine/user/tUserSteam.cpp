@@ -4,6 +4,7 @@
 #include "engine/user/tUser.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -21,6 +22,10 @@ namespace
 constexpr s32 cSteamSignInStates[4] = {SIGN_IN_OFFLINE, SIGN_IN_ONLINE, SIGN_IN_GUEST_OFFLINE,
                                        SIGN_IN_GUEST_ONLINE};
 
+// Local users beyond the signed-in one, guests at this machine (a development aid for
+// split-screen play: the shipped program has its one local user).
+tDevVarU32 gLocalGuests("Debug_Users_LocalGuests", 0, 0, 3);
+
 tUser::tProfileFallback& fProfileFallback()
 {
     static tNeverDestroyed<tUser::tProfileFallback> fallback;
@@ -31,8 +36,9 @@ tUser::tProfileFallback& fProfileFallback()
 void tUser::fSteamCreateLocalUsers()
 {
     tGrowableArray<tRefCounterPtr<tUser>>& list = fLocalUserList();
-    // Exactly one slot: users beyond the first go, an empty list gets an empty slot.
-    list.fSetCount(1);
+    // Exactly one slot (and a slot per development guest): users beyond them go, an empty list
+    // gets empty slots.
+    list.fSetCount(1 + std::min<u32>(gLocalGuests.fValue(), 3));
     for (u32 slot = 0; slot < list.fCount(); ++slot)
     {
         list[slot] = fMakeLocalUser(slot);

@@ -96,8 +96,9 @@ namespace
 Ekr::tDevVarFloat gMaxFps("Game_TimeStep_MaxFPS", 60.0f);
 Ekr::tDevVarFloat gMinFps("Game_TimeStep_MinFPS", 15.0f);
 Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
-// The first local user joins at once, without pressing anything and whether or not the game
-// looks for joins (runs with no one at the keyboard).
+// The local users join at once, without pressing anything and whether or not the game looks
+// for joins (runs with no one at the keyboard): the first, and the development guests
+// (Debug_Users_LocalGuests) for split-screen runs.
 Ekr::tDevVarBool gJoinWithoutInput("Debug_Players_JoinWithoutInput", false);
 // The longest the program's end waits for a player's logout (and the telemetry it sends).
 constexpr Ekr::u32 cExitLogoutWaitMs = 5000;
@@ -819,13 +820,25 @@ void tGameApp::fWaitForLocalUser()
 
 void tGameApp::fCheckForPlayerJoin()
 {
-    if (gJoinWithoutInput && fLocalPlayerCount() == 0 && Ekr::tUser::fLocalUsers().fCount() != 0 &&
-        Ekr::tUser::fLocalUsers()[0])
+    if (gJoinWithoutInput)
     {
-        const Ekr::tRefCounterPtr<Ekr::tUser> user = Ekr::tUser::fLocalUsers()[0];
-        fJoinLocalPlayer(user);
-        fLogJoin(*user, "without input: Debug_Players_JoinWithoutInput");
-        return;
+        // Every local user joins at once, in order: the one a player has, and the development
+        // guests, which need no room of Gameplay_MaxLocalUsers (copied before any option file).
+        bool joined = false;
+        for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+        {
+            if (user && mRoster.fPlayerByUser(user.fGetRawPtr()) == nullptr)
+            {
+                const Ekr::tRefCounterPtr<Ekr::tUser> joining = user;
+                fJoinLocalPlayer(joining);
+                fLogJoin(*joining, "without input: Debug_Players_JoinWithoutInput");
+                joined = true;
+            }
+        }
+        if (joined)
+        {
+            return;
+        }
     }
     if (mCheckForPlayerJoinInput == 0 || !mRoster.fHasRoomForLocalPlayer())
     {

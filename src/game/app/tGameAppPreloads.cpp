@@ -12,6 +12,7 @@
 #include "game/app/records/tCreditsTable.hpp"
 #include "game/level/data/tTriggerVolumeTable.hpp"
 
+#include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
@@ -286,6 +287,11 @@ void tGameApp::fPreload()
 
     // Where the banks that levels and screens name are.
     Ekr::tSoundBankMapping::fInstance().fLoad(depot);
+    // The start screen's bank (the menus' sounds) is found there.
+    if (fAudio())
+    {
+        fAudio()->fLoadStartScreenBank();
+    }
 
     fLoadPermanentFolders();
 

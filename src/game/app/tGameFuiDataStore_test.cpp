@@ -678,7 +678,8 @@ TEST_F(GameHudMovieTest, EachHudCallShowsWhatItSaysOnTheStage)
     EXPECT_FALSE(shown("hud.bossBar"));
 }
 
-// The sample tree's pause screen sounds as it opens; "Resume" closes it, "Quit to the front end"
+// The sample tree's pause screen sounds as it opens; "Resume" closes it as a menu is left (the
+// start screen's bank's "Play_UI_Back"), "Quit to the front end"
 // (stage 450..830 by 420..484) closes it and asks gameApp for the front end with the Int request
 // "loadFrontEnd".
 class GamePauseMovieTest : public Ekr::tFuiTest
@@ -720,9 +721,9 @@ TEST_F(GamePauseMovieTest, QuitClosesThePauseScreenAndAsksForTheFrontEnd)
         EXPECT_FALSE(pause->fShown()) << y;
     }
     EXPECT_EQ(probe.mRequests, 1) << "only Quit asks for the front end";
-    EXPECT_EQ(probe.mSounds, (std::vector<std::string>{"Play_UI_Menu_Open", "Play_UI_Click",
+    EXPECT_EQ(probe.mSounds, (std::vector<std::string>{"Play_UI_Menu_Open", "Play_UI_Back",
                                                        "Play_UI_Menu_Open", "Play_UI_Click"}))
-        << "the screen sounds as it opens, each button clicks once";
+        << "the screen sounds as it opens, Resume as a menu is left, Quit clicks";
     store.fReleaseInGameMenus();
     data.fRemoveInstance("gameApp");
 }

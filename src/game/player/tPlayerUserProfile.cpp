@@ -45,7 +45,10 @@ void tPlayer::fLoadAndApplyProfile()
 bool tPlayer::fStartStoredProfileRead()
 {
     Ekr::tUser* const user = fUserPtr();
-    if (user == nullptr || user->fViewport() == nullptr || !user->fCloudProfileStore() ||
+    // A guest at this machine (a development aid for split-screen play) has no stored profile of
+    // its own: the one store is the signed-in player's, whose read it must not take over, and
+    // it plays on a default that is never saved.
+    if (user == nullptr || user->fViewport() == nullptr || user->fIsGuest() || !user->fCloudProfileStore() ||
         user->fProfileLoaded())
     {
         return false;

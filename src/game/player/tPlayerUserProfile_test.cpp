@@ -257,6 +257,43 @@ TEST_F(PlayerUserProfile, BindingAUserReadsItsStoredProfileBeforeAnythingIsSaved
     }
 }
 
+// A guest at this machine (the development guests of split-screen play) shares the signed-in
+// user's storage but has no profile there: binding it reads nothing (the profile user stays the
+// one whose read is under way, or none), holds a default and never saves over the stored file.
+TEST_F(PlayerUserProfile, AGuestNeitherReadsNorSavesTheStoredProfile)
+{
+    tUserProfile stored;
+    stored.fAddTokens(77);
+    const Ekr::tRefCounterPtr<Ekr::tUser> owner = fUserWithStoredProfile(&stored, true, false);
+    const std::string storage = mFolder + "/steam";
+    std::ifstream before(storage + "/profile", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    const tPlayerPtr first(new tPlayer(owner));
+    ASSERT_EQ(Ekr::tUser::fProfileUser(), owner.fGetRawPtr());
+
+    const Ekr::tRefCounterPtr<Ekr::tUser> guest(new Ekr::tUser(true));
+    guest->fSetViewport(nullptr, mViewport.fGetRawPtr());
+    mSaves = 0;
+    const tPlayerPtr second(new tPlayer(guest));
+    EXPECT_EQ(Ekr::tUser::fProfileUser(), owner.fGetRawPtr()) << "the owner's read is kept";
+    EXPECT_EQ(second->fGetUserProfile()->fTokens(), 0u);
+    second->fSetGameVar(Ekr::tStringPtr("Guest"), 1);
+    EXPECT_FALSE(second->fSaveProfile());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Ekr::tUser::fProfileLoadState() != 3 && std::chrono::steady_clock::now() < deadline)
+    {
+        Ekr::tUser::fUpdateLocalUsers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(Ekr::tUser::fProfileLoadState(), 3);
+    EXPECT_EQ(first->fGetUserProfile()->fTokens(), 77u) << "the owner's profile loads";
+    EXPECT_EQ(second->fGetUserProfile()->fTokens(), 0u);
+    EXPECT_FALSE(second->fSaveProfile());
+    std::ifstream after(storage + "/profile", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()), file);
+}
+
 // The owner applies a setting written on its profile at once, from the working block; a profile
 // it let go of, a copy, or one kept after the player went applies nothing.
 TEST_F(PlayerUserProfile, ASettingWrittenOnTheProfileIsAppliedByItsOwner)

@@ -51,7 +51,7 @@ tWeaponUI::tWeaponUI(const tResourcePtr& script) : tScriptObjectPtr(script)
     }
 }
 
-void tWeaponUI::fSetScreenEffectSounds(const tStringPtr (&names)[cEffectSoundCount])
+void tWeaponUI::fSetScreenEffectSounds(std::span<const tStringPtr, cEffectSoundCount> names)
 {
     for (u32 i = 0; i < cEffectSoundCount; ++i)
     {

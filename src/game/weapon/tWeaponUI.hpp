@@ -19,6 +19,7 @@
 #include "engine/ui/canvas/tScriptObjectPtr.hpp"
 #include "game/camera/tGamePostEffectsData.hpp"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,7 @@ public:
     // enter, shell camera leave, scope enter, scope leave, special enter, special leave (empty
     // names play nothing), and the "WEAPON_TYPE" switch value they play under.
     static constexpr Ekr::u32 cEffectSoundCount = 8;
-    void fSetScreenEffectSounds(const Ekr::tStringPtr (&names)[cEffectSoundCount]);
+    void fSetScreenEffectSounds(std::span<const Ekr::tStringPtr, cEffectSoundCount> names);
     void fSetWeaponTypeSwitch(const Ekr::tStringPtr& value) { mWeaponType = value; }
 
     // "Gui.WeaponUI" and "Gui.WeaponEffectData", and the WEAPON_SCREEN_EFFECT_* constants.

@@ -1,5 +1,6 @@
 // The overcharge meter of a local player.
-// Drawn as a panel at the stage's bottom left whose bar is as long as the pool's charge.
+// Drawn as a panel at the bottom left of the player's view (the game puts the canvas at the view's
+// corner) whose bar is as long as the pool's charge.
 //@export CanvasCreatePowerPoolUI
 
 const cLeft = 24.0

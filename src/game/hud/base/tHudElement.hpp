@@ -39,6 +39,16 @@ public:
         }
     }
 
+    // Moves the canvas, and its script's layout with it, to a point of the HUD's 1280 x 720 units
+    // (its depth kept); nothing without a canvas.
+    void fSetCanvasPosition(Ekr::f32 x, Ekr::f32 y)
+    {
+        if (Ekr::Gui::tCanvas* const canvas = mCanvas.fNative())
+        {
+            canvas->fSetPosition(Ekr::Math::tVec3f(x, y, canvas->fPosition().z));
+        }
+    }
+
 protected:
     // Calls the canvas's method, when it has one, and keeps the call either way.
     template <typename... tArgs>

@@ -39,6 +39,10 @@ void tPlayer::fCreatePowerPool()
     mPowerPool = new Gui::tPowerPoolUI(host.fHudScript(Gui::tPowerPoolUI::cHudScriptSlot), fUserPtr());
     host.fAddToHudLayer(*mPowerPool, fHudLayerName());
     mPowerPool->fSetCanvasHidden(!fIsLocalUser());
+    // Its script lays it out from the corner of the player's own view (in split screen, its
+    // half's), in the HUD's 1280 x 720 units.
+    const Ekr::Math::tRect view = fComputeViewportRect();
+    mPowerPool->fSetCanvasPosition(view.mLeft, view.mTop);
 }
 
 void tPlayer::fCreateCaptureDisplay()

@@ -260,7 +260,9 @@ void tWeaponStation::fCreateWeaponUI()
     mWeaponUI = new tWeaponUI(mUIResource);
     if (weapon != nullptr)
     {
+        // The HUD's screen effects sound as the weapon's row names them.
         mWeaponUI->fSetWeaponTypeSwitch(weapon->fDesc().mName);
+        mWeaponUI->fSetScreenEffectSounds(weapon->fDesc().mExtraNames);
     }
 }
 

@@ -142,6 +142,9 @@ public:
     Ekr::u8 mFireSoundMode = 1, mBankAudio = 0;
     Ekr::tStringPtr mShotStat;
     tUnitCameraTuning mCamera;
+    // Columns 122-129: the sounds of the weapon HUD's screen effects, in the order normal enter,
+    // normal leave, shell camera enter, shell camera leave, scope enter, scope leave, special
+    // enter, special leave (tWeaponUI::fSetScreenEffectSounds); an empty cell plays nothing.
     std::array<Ekr::tStringPtr, 8> mExtraNames;
     Ekr::f32 mChargeRate = 0.0f, mDischargeRate = 0.0f, mChargeThreshold = 0.0f, mChargeMinFactor = 0.0f;
     Ekr::s32 mFireAtChargeThreshold = 0;
