@@ -728,6 +728,16 @@ public:
     // While held, this machine does not mark its seats of the game lobby ready (the host does
     // not start the match without them).
     void fHoldSeatsReady(bool hold) noexcept { mSeatsReadyHeld = hold; }
+    // While set, a search of the local network lists what it finds for a person to pick from
+    // (fJoinSession): the search tick joins no session of its own accord, and once the search's
+    // time is up it hosts no game either but tells the front end (notification 0) that the
+    // list is complete.
+    void fListSearchResults(bool list) noexcept { mListsSearchResults = list; }
+    // A listing search has ended (its time is up) and waits for the person's pick.
+    bool fSearchListed() const noexcept
+    {
+        return mListsSearchResults && mState == cStateSearching && !mSearchWatch.mRunning;
+    }
 
     // What the manager asks of the application.
     tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }
@@ -812,6 +822,8 @@ public:
     // the last search found.
     Ekr::u32 fRoomsSearched() const noexcept { return mRoomsSearched; }
     Ekr::u32 fFoundSessionCount() const noexcept;
+    // The host of the found session at the index as "ADDRESS:PORT"; empty past the last.
+    std::string fFoundSessionHost(Ekr::u32 index) const;
     // The friend invitation: the session controller's invite overlay while the internet is
     // there, else the application's invitation screen; false when the overlay had no lobby.
     bool fInviteFriends();
@@ -1022,6 +1034,8 @@ private:
     Ekr::u32 mVoiceRelationRequests = 0;
     // fHoldSeatsReady.
     bool mSeatsReadyHeld = false;
+    // fListSearchResults.
+    bool mListsSearchResults = false;
     Ekr::u32 mMatchEndNotices = 0;
     Ekr::u32 mGameStartRequests = 0;
     Ekr::u32 mRoomsSearched = 0;

@@ -193,6 +193,15 @@ Ekr::u32 tOZMNetwork::fFoundSessionCount() const noexcept
     return mSessionController ? static_cast<Ekr::u32>(mSessionController->fSearchResults().size()) : 0u;
 }
 
+std::string tOZMNetwork::fFoundSessionHost(Ekr::u32 index) const
+{
+    if (!mSessionController || index >= mSessionController->fSearchResults().size())
+    {
+        return std::string();
+    }
+    return mSessionController->fSearchResults()[index]->mHost.address.Get().ToString().CStr();
+}
+
 bool tOZMNetwork::fInviteFriends()
 {
     if (fIsInternetAvailable() && mSessionController)
@@ -291,9 +300,17 @@ void tOZMNetwork::fSearchTick(Ekr::f32)
         if (mSearchWatch.mRunning && elapsed > Ekr::u32(std::max(gNetworkLANSearchingTimeoutInSec.mValue, 0)) * 1000u)
         {
             fStop(mSearchWatch);
-            fCreateSession();
+            if (mListsSearchResults)
+            {
+                // The list is complete: the person picks from it (or searches again).
+                fQueueAppNotification(cNoteSearchUpdate);
+            }
+            else
+            {
+                fCreateSession();
+            }
         }
-        else if (results != 0)
+        else if (results != 0 && !mListsSearchResults)
         {
             fJoinSession(0);
         }
