@@ -598,6 +598,8 @@ public:
     // gets a remote user made from the seat's identity and the player the application seats
     // for it (none while it keeps no players for remote seats).
     void fAttachSlotPlayers(const tLobbyInfo& lobby);
+    // The seat's record with that player id, unless its user has one already (its seat moved).
+    void fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId);
     const std::vector<tSessionPlayerPtr>& fSlotPlayers() const noexcept { return mSessionPlayers.mRecords; }
     // The records of the machine's seats are reset and leave the list.
     void fRemoveSlotPlayers(Ekr::s32 machine);
@@ -622,6 +624,10 @@ public:
     // The level's root in the machine's list: the next sync id after the list's last root (0
     // for none), the authority on this machine.
     tNetSyncComponent& fCreateStreamFor(Ekr::s32 machine);
+    // The stream (a state root) joins the host list, or the machine's peer list, which is made
+    // when the machine has none.
+    void fAddHostStream(const tNetSyncComponentPtr& stream);
+    void fAddPeerStream(const tNetSyncComponentPtr& stream, Ekr::s32 machine);
     const tStreamList& fHostList() const noexcept { return mHostList; }
     const std::vector<tStreamList>& fPeerLists() const noexcept { return mPeerLists; }
     // The player root of the sync id in the list, null for none.
@@ -883,6 +889,8 @@ private:
     // The host's set-up of the match (message 14) for the current level.
     tMatchSetUpMessage fMatchSetUpMessage() const;
     tStreamList* fPeerList(Ekr::s32 machine) noexcept;
+    // The machine's peer list, made (empty, not ready) when it has none.
+    tStreamList& fMadePeerList(Ekr::s32 machine);
     void fSendStreamList(tStreamList& list, bool host);
     // A stop-watch over the manager's clock, in milliseconds.
     struct tNetworkStopWatch
