@@ -644,9 +644,9 @@ public:
     // machine from a peer list. A refused packet is kept and goes out first at a later send; the
     // root writes nothing new until it went, so that its records arrive once and in order.
     void fSendTick();
-    // Once a frame: every root applies what arrived, and the player roots carry out their
-    // players' received actions.
-    void fApplyRootLists();
+    // Once a frame, for the host list and each peer list: every root of the list applies what
+    // arrived, and the player roots carry out their players' received actions.
+    void fTickStreams(const tStreamList& list);
     // The level runs here: the application side hears it, then message 13 goes to all game
     // members.
     void fReportLevelReady();

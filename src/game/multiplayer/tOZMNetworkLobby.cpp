@@ -1110,14 +1110,10 @@ void tOZMNetwork::fSendTick()
     }
 }
 
-void tOZMNetwork::fApplyRootLists()
+void tOZMNetwork::fTickStreams(const tStreamList& list)
 {
-    // Copies: carrying out an action may reach the script, which may change the lists.
-    std::vector<tNetSyncComponentPtr> roots = mHostList.mRoots;
-    for (const tStreamList& list : mPeerLists)
-    {
-        roots.insert(roots.end(), list.mRoots.begin(), list.mRoots.end());
-    }
+    // A copy: carrying out an action may reach the script, which may change the lists.
+    const std::vector<tNetSyncComponentPtr> roots = list.mRoots;
     for (const tNetSyncComponentPtr& root : roots)
     {
         root->fApplyPending();
@@ -1421,7 +1417,21 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         {
             fSendTick();
         }
-        fApplyRootLists();
+        // The host list, then each peer list (by its machine: a list the host list's actions
+        // removed is passed over).
+        std::vector<Ekr::s32> machines;
+        for (const tStreamList& list : mPeerLists)
+        {
+            machines.push_back(list.mMachineId);
+        }
+        fTickStreams(mHostList);
+        for (const Ekr::s32 machine : machines)
+        {
+            if (const tStreamList* const list = fPeerList(machine))
+            {
+                fTickStreams(*list);
+            }
+        }
         fBandwidthMonitor(frameTime);
     }
     if (fHostsLobby(mGameLobby) && mCamera.mValid)
