@@ -616,6 +616,9 @@ public:
     // The application's player of the slot takes the id as its network slot index, keeps the
     // root, and registers as a player (by its place among the records' player numbers).
     void fCreateCommandStreams(Ekr::u32 base);
+    // Each slot player's player (the record's, else the application's of the seat's platform
+    // id) takes the state root of its player id from its machine's list (fGiveRoot).
+    void fAssignSlotPlayers();
     // At the match's set-up, once every machine's level is loaded: a record still without a
     // player whose root no player holds takes the one the application seats without a user
     // (this machine's bot seat, or a player it keeps for another machine's seat), which then

@@ -910,10 +910,23 @@ void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
         {
             fAddPeerStream(stream, player->mMachineId);
         }
+    }
+    fAssignSlotPlayers();
+}
+
+void tOZMNetwork::fAssignSlotPlayers()
+{
+    for (const tSessionPlayerPtr& player : mSessionPlayers.mRecords)
+    {
+        const tStreamList* const list =
+            player->mMachineId == mGameMachineId ? &mHostList : fPeerList(player->mMachineId);
+        tPlayerActionNode* const root = list != nullptr && player->mPlayerId >= 0
+                                            ? fPlayerRoot(*list, static_cast<Ekr::u16>(player->mPlayerId))
+                                            : nullptr;
         // The record's player, else one the application took since the seat was seated.
         tPlayer* const owner = player->mPlayer ? player->mPlayer.fGetRawPtr()
                                                : fAppSide().fPlayerOfPlatformId(player->mPlatformUserId);
-        if (owner != nullptr)
+        if (owner != nullptr && root != nullptr)
         {
             fGiveRoot(*owner, *root);
         }
