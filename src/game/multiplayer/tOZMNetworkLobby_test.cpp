@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -1175,21 +1176,34 @@ TEST(tOZMNetworkSessions, AnOnlineSearchWithoutResultsMakesThePartyTheGameLobby)
     EXPECT_EQ(games, 4u);
 }
 
-TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
+// A started manager on the local network whose machine hosts its party (session 3), on a clock
+// of the test's.
+struct tPartyHost
 {
+    tPartyHost()
+    {
+        settings.mCore = scope.core;
+        settings.mClock = &clock;
+        network = std::make_unique<tOZMNetwork>(settings);
+        network->fInitialize(0);
+        network->fPartySession().SetSessionRefId(3);
+        network->fSetLocalMachineIds(0, -1);
+        network->fPartyLobby().mHostMachineId = 0;
+        network->fSetState(tOZMNetwork::cStatePartyLobby);
+    }
+
     nimbral::Testing::GlobalEngineScope scope;
     tTestNetworkClock clock;
     tOZMNetwork::tSettings settings;
-    settings.mCore = scope.core;
-    settings.mClock = &clock;
-    tOZMNetwork network(settings);
-    network.fInitialize(0);
+    std::unique_ptr<tOZMNetwork> network;
+};
+
+TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
+{
+    tPartyHost f;
+    tOZMNetwork& network = *f.network;
+    tTestNetworkClock& clock = f.clock;
     ASSERT_TRUE(network.fIsInitialised());
-    // This machine hosts its party (session 3).
-    network.fPartySession().SetSessionRefId(3);
-    network.fSetLocalMachineIds(0, -1);
-    network.fPartyLobby().mHostMachineId = 0;
-    network.fSetState(tOZMNetwork::cStatePartyLobby);
     ASSERT_TRUE(network.fScanSessions());
     network.fHandleStateEvent(4);
     clock.mNow += 2900;
@@ -1205,19 +1219,11 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
 // game's host, and waits for the person's pick (a join by index, as tOZMNetworkJoins shows).
 TEST(tOZMNetworkSessions, ALocalNetworkSearchForAPersonListsWhatItFindsAndJoinsThePick)
 {
-    nimbral::Testing::GlobalEngineScope scope;
-    tTestNetworkClock clock;
-    tOZMNetwork::tSettings settings;
-    settings.mCore = scope.core;
-    settings.mClock = &clock;
-    tOZMNetwork network(settings);
-    network.fInitialize(0);
+    tPartyHost f;
+    tOZMNetwork& network = *f.network;
+    tTestNetworkClock& clock = f.clock;
     ASSERT_TRUE(network.fIsInitialised());
     ASSERT_NE(network.fSessionController(), nullptr);
-    network.fPartySession().SetSessionRefId(3);
-    network.fSetLocalMachineIds(0, -1);
-    network.fPartyLobby().mHostMachineId = 0;
-    network.fSetState(tOZMNetwork::cStatePartyLobby);
     network.fListSearchResults(true);
     ASSERT_TRUE(network.fScanSessions());
     network.fHandleStateEvent(4);
