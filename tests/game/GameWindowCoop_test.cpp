@@ -106,34 +106,41 @@ std::pair<int, int> fOnStage(const GameTests::tWindowInfo& window, int x, int y)
     return {window.mWidth * x / 1280, window.mHeight * y / 720};
 }
 
-// The front end's "Co-op" button (the stage's 640, 595) starts the multiplayer search, which
-// finds the host's game by LAN discovery on the port the option file names; once its time is up
-// the co-op panel lists it (its count and its host on the first game's button), the person
-// clicks it, and the window game joins it, plays the host's match (its hash lines end the
-// window's run with the match) and ends with the host's outcome. Before the click nothing is
-// searched, and nothing is joined before the pick; "Play" is never clicked.
-TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
+// Where the host and the window game run: side by side on this machine, or each on a machine of
+// its own (network namespaces).
+using tPlace = std::function<TestSupport::tChildRun(int machine, TestSupport::tChildRun run)>;
+
+// The front end's "Co-op" button (the stage's 640, 595) starts the multiplayer search (of
+// `searched`, "this machine" or "the local network", on the port the option file names), which
+// finds the host's game by LAN discovery; once its time is up the co-op panel lists it (its count
+// and `hostText` on the first game's button), the person clicks it, and the window game joins it,
+// plays the host's match (its hash lines end the window's run with the match) and ends with the
+// host's outcome. Before the click nothing is searched, and nothing is joined before the pick;
+// "Play" is never clicked.
+void fJoinTheHostsGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
+                                  const std::vector<std::string>& hostArguments, int port,
+                                  const std::string& searched, const std::string& options,
+                                  const std::string& hostText)
 {
-    const int port = GameTests::fFreeGamePort();
-    ASSERT_NE(port, 0);
     const tGameTree hostTree;
     const tGameTree clientTree;
     GameTests::fPrepareTree(hostTree);
     GameTests::fPrepareTree(clientTree);
     // The window draws (its frames show the co-op panel).
     clientTree.fWrite("nodraw.ini", "");
-    clientTree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) + "\n");
+    clientTree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) + "\n" + options);
     std::future<TestSupport::tChildResult> hosting =
-        GameTests::fHostBeside(GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)}));
+        GameTests::fHostBeside(place(0, GameTests::fCoopRun(hostTree, hostArguments)));
 
     const fs::path folder = clientTree.fTree() / "frames";
     const fs::path lobbies = clientTree.fTree() / "lobbies";
     fs::create_directories(lobbies);
     const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
-    TestSupport::tChildRun run = clientTree.fProgramRun(
-        {"--window", "--fast", "--size", "640x360", "--state-hash", "--save-frames", folder.string(),
-         "--save-every", "5"},
-        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    TestSupport::tChildRun run =
+        place(1, clientTree.fProgramRun(
+                     {"--window", "--fast", "--size", "640x360", "--state-hash", "--save-frames",
+                      folder.string(), "--save-every", "5"},
+                     {"DISPLAY=" + xvfb.fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()}));
     std::atomic<bool> clicking = false;
     bool clicked = false;
     bool listed = false;
@@ -143,18 +150,18 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
     std::string searchStarted = "never";
     run.mWhileRunning = [&](pid_t)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(fXvfb().fDisplay(), title);
+        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
         if (!window)
         {
             return;
         }
         GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(fXvfb().fDisplay(), title);
+        window = GameTests::fFindWindow(xvfb.fDisplay(), title);
         if (!window)
         {
             return;
         }
-        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
         at.fFocus();
         // Beside the buttons: the window takes the focus (there is no window manager).
         at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
@@ -167,7 +174,6 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
         // The panel lists one game: its count, and its host on the first game's button.
         const GameTests::tTextLayout layout;
         const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
-        const std::string hostText = "127.0.0.1:" + std::to_string(port);
         fs::path last = GameTests::fNewestFrame(folder);
         const std::optional<GameTests::tFrame> list = fAwaitFrameThat(
             folder, last,
@@ -184,7 +190,7 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
         at.fMoveTo(x, y);
         at.fClick();
     };
-    run.mNoticeWhen = "The front end searches this machine for a co-op game";
+    run.mNoticeWhen = "The front end searches " + searched + " for a co-op game";
     run.mOnNotice = [&] { searchStarted = clicking ? "after the click" : "before the click"; };
     run.mOnErrorLine = [&](const std::string& line)
     {
@@ -205,18 +211,17 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
     const std::string portText = std::to_string(port);
     EXPECT_EQ(GameTests::fLinesWith(
                   client.mErrors,
-                  {("The front end searches this machine for a co-op game on port " + portText).c_str()}),
-              1);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {("The front end lists 1 co-op game: 127.0.0.1:" + portText).c_str()}),
-              1);
-    EXPECT_EQ(GameTests::fLinesWith(
-                  client.mErrors, {("The front end joins the co-op game at 127.0.0.1:" + portText).c_str()}),
+                  {("The front end searches " + searched + " for a co-op game on port " + portText).c_str()}),
               1);
     EXPECT_EQ(
-        GameTests::fLinesWith(
-            client.mErrors, {("Joined the co-op game LAN discovery found at 127.0.0.1:" + portText).c_str()}),
+        GameTests::fLinesWith(client.mErrors, {("The front end lists 1 co-op game: " + hostText).c_str()}),
         1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {("The front end joins the co-op game at " + hostText).c_str()}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {("Joined the co-op game LAN discovery found at " + hostText).c_str()}),
+              1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Co-op client: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"A player joined; the match starts"}), 1);
     // The search started with the click on "Co-op", not before it.
@@ -226,6 +231,34 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
     EXPECT_EQ(fOutcome(client.mOutput), outcome);
     EXPECT_NE(client.mOutput.find("Co-op client: units spawned"), std::string::npos);
 }
+
+TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    fJoinTheHostsGameFromTheList(
+        fXvfb(), [](int, TestSupport::tChildRun run) { return run; }, {"--host", std::to_string(port)}, port,
+        "this machine", "", "127.0.0.1:" + std::to_string(port));
+}
+
+// With `Network_FrontEndCoopSearch = "Network"` the front end searches the local network by
+// broadcast: a host on another machine (a network namespace of its own, joined to the window
+// game's by a veth pair; root only) is listed by its address and joined.
+TEST_F(GameWindowCoop, APersonFindsAGameOnAnotherMachineFromTheFrontEndByBroadcast)
+{
+    GameTests::tTwoMachines machines;
+    std::string why;
+    if (!machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const std::string host = std::string(GameTests::tTwoMachines::cHostAddress) + ":6210";
+    fJoinTheHostsGameFromTheList(
+        fXvfb(),
+        [&](int machine, TestSupport::tChildRun run) { return machines.fOn(machine, std::move(run)); },
+        {"--host", host}, 6210, "the local network", "Network_FrontEndCoopSearch = \"Network\"\n", host);
+}
+
 // A search that finds nobody says so, in its log and in the co-op panel ("No co-op game found",
 // a count of 0), and leaves the person in the front end, who searches again with "Search again"
 // (the same again); the window stays open until it is closed, and the program ends as a closed

@@ -52,6 +52,10 @@ bool fReadNumber(const std::string& text, unsigned long& value)
 // The port on which the window game's front end searches this machine for a co-op game (a
 // development aid: a host of `--host PORT` on another port).
 Ekr::tDevVarS32 gFrontEndCoopPort("Network_FrontEndCoopPort", tLoopbackSession::cDefaultPort);
+// What the window game's front end searches: this machine ("", the default) or, with "Network",
+// the local network by broadcast (as `--join 255.255.255.255:PORT`), which finds the games hosted
+// at the other machines' addresses (a game hosted on this machine's loopback is not among them).
+Ekr::tDevVarStringPtr gFrontEndCoopSearch("Network_FrontEndCoopSearch", Ekr::tStringPtr(""));
 
 const char* fSide(bool host) noexcept
 {
@@ -206,10 +210,14 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
     {
         mPort = static_cast<Ekr::u16>(port);
     }
+    if (!again)
+    {
+        mAddress = gFrontEndCoopSearch.mValue.fView() == "Network" ? cEveryMachine : "";
+    }
     // The match is the one the host starts: "Play" no longer starts a level here.
     app.fSetScriptLevelLoadsHeld(true);
-    std::fprintf(stderr, "The front end searches this machine for a co-op game on port %u\n",
-                 static_cast<unsigned>(mPort));
+    std::fprintf(stderr, "The front end searches %s for a co-op game on port %u\n",
+                 mAddress.empty() ? "this machine" : "the local network", static_cast<unsigned>(mPort));
     mPicked = false;
     mFoundSessions = 0;
     if (!again)
