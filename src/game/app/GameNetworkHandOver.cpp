@@ -219,7 +219,7 @@ bool tSessionNotificationReceiver::fAcceptsNotifications() const noexcept
     if (const tGameSessionHost* const host = mSession.fHost())
     {
         const Ekr::s32 mapType = host->fCurrentMapType();
-        return mapType != 2 && (mapType != 0 || !host->fUiRootScript().fIsNull());
+        return mapType != 2 && (mapType != 0 || host->fHasUiRootMovie() || !host->fUiRootScript().fIsNull());
     }
     return !mSession.fLoadingLevel();
 }

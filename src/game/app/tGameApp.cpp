@@ -1370,8 +1370,9 @@ bool tGameApp::fStartSessionSearch()
     {
         return false;
     }
-    // The window game starts its network for the search of the local network.
-    if (!network->fIsStarted() && mLocalNetworkSearch)
+    // The window game's search of the local network (which starts the network first, and
+    // searches again from the list of what it found).
+    if (mLocalNetworkSearch)
     {
         return mLocalNetworkSearch();
     }

@@ -583,12 +583,11 @@ public:
     void fSetScriptLevelLoadsHeld(bool held) noexcept { mScriptLevelLoadsHeld = held ? 1 : 0; }
     bool fScriptLevelLoadsHeld() const noexcept { return mScriptLevelLoadsHeld != 0; }
     // The window game's search of the local network for a co-op game, which the front end's
-    // multiplayer search asks for while the network manager has not started (the program sets
-    // it; false when the search cannot start).
+    // multiplayer search asks for in place of the network's scan (the program sets it; false
+    // when the search cannot start).
     void fSetLocalNetworkSearch(std::function<bool()> search) { mLocalNetworkSearch = std::move(search); }
-    // The front end's multiplayer search: the network manager scans for sessions, or, before
-    // it has started, the window game's search of the local network starts; false when neither
-    // can.
+    // The front end's multiplayer search: the window game's search of the local network where
+    // the program set one, else the network manager's scan; false when it cannot start.
     bool fStartSessionSearch();
     // The level the front end's script starts (script "StartLevelRow"): the row of the level
     // table Dev of the name the command line gave (`gavrolt --level NAME`). Without a name the

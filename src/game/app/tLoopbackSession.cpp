@@ -10,6 +10,7 @@
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSteamLobbyController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -51,6 +52,10 @@ bool fReadNumber(const std::string& text, unsigned long& value)
 // The port on which the window game's front end searches this machine for a co-op game (a
 // development aid: a host of `--host PORT` on another port).
 Ekr::tDevVarS32 gFrontEndCoopPort("Network_FrontEndCoopPort", tLoopbackSession::cDefaultPort);
+// What the window game's front end searches: this machine ("", the default) or, with "Network",
+// the local network by broadcast (as `--join 255.255.255.255:PORT`), which finds the games hosted
+// at the other machines' addresses (a game hosted on this machine's loopback is not among them).
+Ekr::tDevVarStringPtr gFrontEndCoopSearch("Network_FrontEndCoopSearch", Ekr::tStringPtr(""));
 
 const char* fSide(bool host) noexcept
 {
@@ -190,20 +195,41 @@ void tLoopbackSession::fPrepare(tGameApp& app)
 
 bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
 {
-    if (mStep != tStep::cFrontEnd)
+    tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    // A new search from the list, or after a search or a join that failed, once the network
+    // has started and left its sessions.
+    const bool again =
+        mFromFrontEnd && network != nullptr && network->fIsStarted() &&
+        (mStep == tStep::cListing ||
+         (mStep == tStep::cFailed && network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle)));
+    if (mStep != tStep::cFrontEnd && !again)
     {
         return false;
     }
-    if (const Ekr::s32 port = gFrontEndCoopPort.mValue; port >= 1 && port <= 65534)
+    if (const Ekr::s32 port = gFrontEndCoopPort.mValue; !again && port >= 1 && port <= 65534)
     {
         mPort = static_cast<Ekr::u16>(port);
     }
+    if (!again)
+    {
+        mAddress = gFrontEndCoopSearch.mValue.fView() == "Network" ? cEveryMachine : "";
+    }
     // The match is the one the host starts: "Play" no longer starts a level here.
     app.fSetScriptLevelLoadsHeld(true);
-    std::fprintf(stderr, "The front end searches this machine for a co-op game on port %u\n",
-                 static_cast<unsigned>(mPort));
-    fNextStep(tStep::cStart);
-    return true;
+    std::fprintf(stderr, "The front end searches %s for a co-op game on port %u\n",
+                 mAddress.empty() ? "this machine" : "the local network", static_cast<unsigned>(mPort));
+    mPicked = false;
+    mFoundSessions = 0;
+    if (!again)
+    {
+        fNextStep(tStep::cStart);
+        return true;
+    }
+    network->fLeaveSessions();
+    mSearchStart = std::chrono::steady_clock::now();
+    mJoinFailures = network->fNotices().mJoinFailed;
+    fCreateParty(app, *network);
+    return mStep != tStep::cFailed;
 }
 
 void tLoopbackSession::fNextStep(tStep step)
@@ -225,10 +251,16 @@ void tLoopbackSession::fFail(tGameApp& app, const std::string& why)
     mStep = tStep::cFailed;
     if (mFromFrontEnd && !joined)
     {
-        // A search from the front end that found nothing leaves the player in the front end.
+        // A search or a join from the front end that failed leaves the person in the front end,
+        // whose list is empty now: the person may search again.
         if (tOZMNetwork* const network = app.fNetwork().fGetRawPtr())
         {
             network->fLeaveSessions();
+            if (tSteamLobbyController* const lobbies = network->fSessionController())
+            {
+                lobbies->fForgetFoundSessions();
+            }
+            network->fQueueAppNotification(cNoteSearchUpdate);
         }
         app.fSetScriptLevelLoadsHeld(false);
         return;
@@ -393,6 +425,8 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
                                       mAddress == cHostAddress || mAddress.empty());
+            // The front end lists what the search finds; the person picks.
+            network->fListSearchResults(mFromFrontEnd);
             if (mHost)
             {
                 network->fKnowSessionByAddress(true);
@@ -533,7 +567,11 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                              found == 1 ? "" : "s");
             }
             mFoundSessions = network->fFoundSessionCount();
-            if ((inLobby || inGame) && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
+            if (mFromFrontEnd && !mPicked && !inLobby && !inGame)
+            {
+                fListForThePerson(app, *network);
+            }
+            else if ((inLobby || inGame) && !network->fHostsGameLobby() && fOtherMachine(*network) != -1)
             {
                 if (fSearches())
                 {
@@ -547,6 +585,14 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 }
                 fNextStep(tStep::cJoined);
                 mJoinedAt = mStepStart;
+            }
+            else if (mFromFrontEnd &&
+                     (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit ||
+                      state < static_cast<Ekr::u32>(tOZMNetwork::cStateSearching) ||
+                      network->fNotices().mJoinFailed != mJoinFailures || network->fHostsGameLobby()))
+            {
+                // The person's pick did not answer (or its session went away meanwhile).
+                fFail(app, "the co-op game at " + network->fJoinedHostText() + " could not be joined");
             }
             else if (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit)
             {
@@ -569,6 +615,19 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             break;
         }
+        case tStep::cListing:
+            // The person picked a session of the list (its join asked, the manager joins it).
+            if (network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateJoiningGameLobby))
+            {
+                app.fSetScriptLevelLoadsHeld(true);
+                std::fprintf(stderr, "The front end joins the co-op game at %s\n",
+                             network->fJoinedHostText().c_str());
+                mPicked = true;
+                mSearchStart = std::chrono::steady_clock::now();
+                mJoinFailures = network->fNotices().mJoinFailed;
+                fNextStep(tStep::cSearching);
+            }
+            break;
         case tStep::cJoined:
             if (fHostLeftTheLobby(*network))
             {
@@ -665,6 +724,40 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             break;
     }
     fPauseWhileWaiting(app);
+}
+
+void tLoopbackSession::fListForThePerson(tGameApp& app, tOZMNetwork& network)
+{
+    if (network.fState() < static_cast<Ekr::u32>(tOZMNetwork::cStatePartyLobby))
+    {
+        fFail(app, "the search for a game ended (network state " + std::to_string(network.fState()) + ")");
+        return;
+    }
+    if (!network.fSearchListed())
+    {
+        return;
+    }
+    // The list is complete: the front end shows it (the manager told it) and "Play" plays again
+    // while the person chooses.
+    const Ekr::u32 found = network.fFoundSessionCount();
+    if (found == 0)
+    {
+        std::fprintf(stderr, "gavrolt: LAN discovery found no game hosted on port %u\n",
+                     static_cast<unsigned>(mPort));
+    }
+    else
+    {
+        std::fprintf(stderr, "The front end lists %u co-op game%s:", static_cast<unsigned>(found),
+                     found == 1 ? "" : "s");
+        for (Ekr::u32 i = 0; i < found; ++i)
+        {
+            std::fprintf(stderr, " %s", network.fFoundSessionHost(i).c_str());
+        }
+        std::fprintf(stderr, "\n");
+    }
+    std::fflush(stderr);
+    app.fSetScriptLevelLoadsHeld(false);
+    fNextStep(tStep::cListing);
 }
 
 void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level)

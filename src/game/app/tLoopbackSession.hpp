@@ -83,8 +83,10 @@ public:
     // empty address the game LAN discovery finds on `port`.
     tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
     // The window game's session: nothing until its front end asks for the multiplayer search
-    // (fStartFrontEndSearch), then a joiner's of the game LAN discovery finds on this machine's
-    // `port` (or the port of the option `Network_FrontEndCoopPort`).
+    // (fStartFrontEndSearch), then a search of this machine's `port` (or the port of the option
+    // `Network_FrontEndCoopPort`) by LAN discovery, whose sessions the front end lists once the
+    // search's time is up; the person joins the one picked (or searches again), and from there
+    // the session is a joiner's.
     struct tFrontEnd
     {
     };
@@ -115,7 +117,8 @@ public:
     // Before the application starts: its scripts start no level, the session does.
     void fPrepare(tGameApp& app);
     // The front end's multiplayer search: the window game's session starts its way to the
-    // match as a joiner that searches; false once it has started.
+    // match as a joiner that searches, or searches again while the front end lists what the
+    // last search found (or after a search or join that failed); false otherwise.
     bool fStartFrontEndSearch(tGameApp& app);
     // Once a frame: the next step of the way to the match; in the match, once the level's
     // match has ended, the co-op line (before the headless match's result line).
@@ -145,6 +148,7 @@ private:
         cParty,
         cHosting,
         cSearching,
+        cListing,
         cJoined,
         cInMatch,
         cHolding,
@@ -170,6 +174,8 @@ private:
     static bool fWaitsForVoice() noexcept;
     // A joiner whose game lobby held its host's machine and holds it no more: the host left.
     bool fHostLeftTheLobby(tOZMNetwork& network);
+    // The front end's search has ended: the person picks from its list.
+    void fListForThePerson(tGameApp& app, tOZMNetwork& network);
     // The host of a match of fast frames waits, the network still running, while its level's
     // clock is more than the lead ahead of what the client reported.
     void fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level);
@@ -182,6 +188,8 @@ private:
     bool mFromFrontEnd = false;
     // The sessions the joiner's search had found when it last said so.
     Ekr::u32 mFoundSessions = 0;
+    // The person picked a session of the front end's list: the search is a join now.
+    bool mPicked = false;
     std::chrono::steady_clock::time_point mStepStart;
     // The joiner's first search: searches are made again until the host is found or the
     // limit is reached.

@@ -598,6 +598,8 @@ public:
     // gets a remote user made from the seat's identity and the player the application seats
     // for it (none while it keeps no players for remote seats).
     void fAttachSlotPlayers(const tLobbyInfo& lobby);
+    // The seat's record with that player id, unless its user has one already (its seat moved).
+    void fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId);
     const std::vector<tSessionPlayerPtr>& fSlotPlayers() const noexcept { return mSessionPlayers.mRecords; }
     // The records of the machine's seats are reset and leave the list.
     void fRemoveSlotPlayers(Ekr::s32 machine);
@@ -614,6 +616,9 @@ public:
     // The application's player of the slot takes the id as its network slot index, keeps the
     // root, and registers as a player (by its place among the records' player numbers).
     void fCreateCommandStreams(Ekr::u32 base);
+    // Each slot player's player (the record's, else the application's of the seat's platform
+    // id) takes the state root of its player id from its machine's list (fGiveRoot).
+    void fAssignSlotPlayers();
     // At the match's set-up, once every machine's level is loaded: a record still without a
     // player whose root no player holds takes the one the application seats without a user
     // (this machine's bot seat, or a player it keeps for another machine's seat), which then
@@ -622,6 +627,10 @@ public:
     // The level's root in the machine's list: the next sync id after the list's last root (0
     // for none), the authority on this machine.
     tNetSyncComponent& fCreateStreamFor(Ekr::s32 machine);
+    // The stream (a state root) joins the host list, or the machine's peer list, which is made
+    // when the machine has none.
+    void fAddHostStream(const tNetSyncComponentPtr& stream);
+    void fAddPeerStream(const tNetSyncComponentPtr& stream, Ekr::s32 machine);
     const tStreamList& fHostList() const noexcept { return mHostList; }
     const std::vector<tStreamList>& fPeerLists() const noexcept { return mPeerLists; }
     // The player root of the sync id in the list, null for none.
@@ -638,9 +647,9 @@ public:
     // machine from a peer list. A refused packet is kept and goes out first at a later send; the
     // root writes nothing new until it went, so that its records arrive once and in order.
     void fSendTick();
-    // Once a frame: every root applies what arrived, and the player roots carry out their
-    // players' received actions.
-    void fApplyRootLists();
+    // Once a frame, for the host list and each peer list: every root of the list applies what
+    // arrived, and the player roots carry out their players' received actions.
+    void fTickStreams(const tStreamList& list);
     // The level runs here: the application side hears it, then message 13 goes to all game
     // members.
     void fReportLevelReady();
@@ -728,6 +737,16 @@ public:
     // While held, this machine does not mark its seats of the game lobby ready (the host does
     // not start the match without them).
     void fHoldSeatsReady(bool hold) noexcept { mSeatsReadyHeld = hold; }
+    // While set, a search of the local network lists what it finds for a person to pick from
+    // (fJoinSession): the search tick joins no session of its own accord, and once the search's
+    // time is up it hosts no game either but tells the front end (notification 0) that the
+    // list is complete.
+    void fListSearchResults(bool list) noexcept { mListsSearchResults = list; }
+    // A listing search has ended (its time is up) and waits for the person's pick.
+    bool fSearchListed() const noexcept
+    {
+        return mListsSearchResults && mState == cStateSearching && !mSearchWatch.mRunning;
+    }
 
     // What the manager asks of the application.
     tNetworkAppSide& fAppSide() noexcept { return mSettings.mAppSide ? *mSettings.mAppSide : mOwnAppSide; }
@@ -812,6 +831,8 @@ public:
     // the last search found.
     Ekr::u32 fRoomsSearched() const noexcept { return mRoomsSearched; }
     Ekr::u32 fFoundSessionCount() const noexcept;
+    // The host of the found session at the index as "ADDRESS:PORT"; empty past the last.
+    std::string fFoundSessionHost(Ekr::u32 index) const;
     // The friend invitation: the session controller's invite overlay while the internet is
     // there, else the application's invitation screen; false when the overlay had no lobby.
     bool fInviteFriends();
@@ -871,6 +892,8 @@ private:
     // The host's set-up of the match (message 14) for the current level.
     tMatchSetUpMessage fMatchSetUpMessage() const;
     tStreamList* fPeerList(Ekr::s32 machine) noexcept;
+    // The machine's peer list, made (empty, not ready) when it has none.
+    tStreamList& fMadePeerList(Ekr::s32 machine);
     void fSendStreamList(tStreamList& list, bool host);
     // A stop-watch over the manager's clock, in milliseconds.
     struct tNetworkStopWatch
@@ -1022,6 +1045,8 @@ private:
     Ekr::u32 mVoiceRelationRequests = 0;
     // fHoldSeatsReady.
     bool mSeatsReadyHeld = false;
+    // fListSearchResults.
+    bool mListsSearchResults = false;
     Ekr::u32 mMatchEndNotices = 0;
     Ekr::u32 mGameStartRequests = 0;
     Ekr::u32 mRoomsSearched = 0;

@@ -193,6 +193,15 @@ Ekr::u32 tOZMNetwork::fFoundSessionCount() const noexcept
     return mSessionController ? static_cast<Ekr::u32>(mSessionController->fSearchResults().size()) : 0u;
 }
 
+std::string tOZMNetwork::fFoundSessionHost(Ekr::u32 index) const
+{
+    if (!mSessionController || index >= mSessionController->fSearchResults().size())
+    {
+        return std::string();
+    }
+    return mSessionController->fSearchResults()[index]->mHost.address.Get().ToString().CStr();
+}
+
 bool tOZMNetwork::fInviteFriends()
 {
     if (fIsInternetAvailable() && mSessionController)
@@ -291,9 +300,17 @@ void tOZMNetwork::fSearchTick(Ekr::f32)
         if (mSearchWatch.mRunning && elapsed > Ekr::u32(std::max(gNetworkLANSearchingTimeoutInSec.mValue, 0)) * 1000u)
         {
             fStop(mSearchWatch);
-            fCreateSession();
+            if (mListsSearchResults)
+            {
+                // The list is complete: the person picks from it (or searches again).
+                fQueueAppNotification(cNoteSearchUpdate);
+            }
+            else
+            {
+                fCreateSession();
+            }
         }
-        else if (results != 0)
+        else if (results != 0 && !mListsSearchResults)
         {
             fJoinSession(0);
         }
@@ -763,37 +780,42 @@ void tOZMNetwork::fAttachSlotPlayers(const tLobbyInfo& lobby)
             continue;
         }
         const Ekr::s32 team = fTeamIndex(slot.mTeam);
-        const Ekr::s32 id = counters[team]++ + team * 2;
-        // A seat's user that already has a record (its seat moved) keeps it.
-        const std::vector<tSessionPlayerPtr>& records = mSessionPlayers.mRecords;
-        if (std::any_of(records.begin(), records.end(),
-                        [&](const tSessionPlayerPtr& record)
-                        { return record->mPlatformUserId == slot.mPlatformUserId; }))
-        {
-            continue;
-        }
-        const tSessionPlayerPtr record(new tSessionPlayer);
-        record->mMachineId = slot.mMachineId;
-        record->mPlatformUserId = slot.mPlatformUserId;
-        record->mTeam = team;
-        record->mPlayerId = id;
-        if (slot.mMachineId == mGameMachineId)
-        {
-            if (tPlayer* const player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
-            {
-                record->mPlayer = player;
-                record->mUser = player->fUserPtr();
-            }
-        }
-        else
-        {
-            Ekr::tUserInfo identity;
-            identity.mUserId = slot.mPlatformUserId;
-            record->mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(identity));
-            record->mPlayer = fAppSide().fSeatRemotePlayer(*record->mUser, team);
-        }
-        mSessionPlayers.mRecords.push_back(record);
+        fAttachSlotPlayer(slot, counters[team]++ + team * 2);
     }
+}
+
+void tOZMNetwork::fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId)
+{
+    // A seat's user that already has a record (its seat moved) keeps it.
+    const std::vector<tSessionPlayerPtr>& records = mSessionPlayers.mRecords;
+    if (std::any_of(records.begin(), records.end(),
+                    [&](const tSessionPlayerPtr& record)
+                    { return record->mPlatformUserId == slot.mPlatformUserId; }))
+    {
+        return;
+    }
+    const Ekr::s32 team = fTeamIndex(slot.mTeam);
+    const tSessionPlayerPtr record(new tSessionPlayer);
+    record->mMachineId = slot.mMachineId;
+    record->mPlatformUserId = slot.mPlatformUserId;
+    record->mTeam = team;
+    record->mPlayerId = playerId;
+    if (slot.mMachineId == mGameMachineId)
+    {
+        if (tPlayer* const player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
+        {
+            record->mPlayer = player;
+            record->mUser = player->fUserPtr();
+        }
+    }
+    else
+    {
+        Ekr::tUserInfo identity;
+        identity.mUserId = slot.mPlatformUserId;
+        record->mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(identity));
+        record->mPlayer = fAppSide().fSeatRemotePlayer(*record->mUser, team);
+    }
+    mSessionPlayers.mRecords.push_back(record);
 }
 
 void tOZMNetwork::fRemoveSlotPlayers(Ekr::s32 machine)
@@ -849,6 +871,27 @@ tOZMNetwork::tStreamList* tOZMNetwork::fPeerList(Ekr::s32 machine) noexcept
     return nullptr;
 }
 
+tOZMNetwork::tStreamList& tOZMNetwork::fMadePeerList(Ekr::s32 machine)
+{
+    if (tStreamList* const list = fPeerList(machine))
+    {
+        return *list;
+    }
+    mPeerLists.emplace_back();
+    mPeerLists.back().mMachineId = machine;
+    return mPeerLists.back();
+}
+
+void tOZMNetwork::fAddHostStream(const tNetSyncComponentPtr& stream)
+{
+    mHostList.mRoots.push_back(stream);
+}
+
+void tOZMNetwork::fAddPeerStream(const tNetSyncComponentPtr& stream, Ekr::s32 machine)
+{
+    fMadePeerList(machine).mRoots.push_back(stream);
+}
+
 void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
 {
     tNetObjectRegistry::fInstance().fReset();
@@ -856,20 +899,34 @@ void tOZMNetwork::fCreateCommandStreams(Ekr::u32 base)
     for (const tSessionPlayerPtr& player : mSessionPlayers.mRecords)
     {
         const bool local = player->mMachineId == mGameMachineId;
-        tStreamList* list = local ? &mHostList : fPeerList(player->mMachineId);
-        if (list == nullptr)
-        {
-            mPeerLists.emplace_back();
-            list = &mPeerLists.back();
-            list->mMachineId = player->mMachineId;
-        }
         const Ekr::u32 seed = base + static_cast<Ekr::u32>(player->mMachineId);
         const tNetPlayerSyncPtr root(new tNetPlayerSync(player->mPlayerId, local, seed));
-        list->mRoots.emplace_back(root.fGetRawPtr());
+        const tNetSyncComponentPtr stream(root.fGetRawPtr());
+        if (local)
+        {
+            fAddHostStream(stream);
+        }
+        else
+        {
+            fAddPeerStream(stream, player->mMachineId);
+        }
+    }
+    fAssignSlotPlayers();
+}
+
+void tOZMNetwork::fAssignSlotPlayers()
+{
+    for (const tSessionPlayerPtr& player : mSessionPlayers.mRecords)
+    {
+        const tStreamList* const list =
+            player->mMachineId == mGameMachineId ? &mHostList : fPeerList(player->mMachineId);
+        tPlayerActionNode* const root = list != nullptr && player->mPlayerId >= 0
+                                            ? fPlayerRoot(*list, static_cast<Ekr::u16>(player->mPlayerId))
+                                            : nullptr;
         // The record's player, else one the application took since the seat was seated.
         tPlayer* const owner = player->mPlayer ? player->mPlayer.fGetRawPtr()
                                                : fAppSide().fPlayerOfPlatformId(player->mPlatformUserId);
-        if (owner != nullptr)
+        if (owner != nullptr && root != nullptr)
         {
             fGiveRoot(*owner, *root);
         }
@@ -929,16 +986,18 @@ Ekr::u32 tOZMNetwork::fSeatPlayersWithoutUser()
 tNetSyncComponent& tOZMNetwork::fCreateStreamFor(Ekr::s32 machine)
 {
     const bool own = machine == mGameMachineId;
-    tStreamList* list = own ? &mHostList : fPeerList(machine);
-    if (list == nullptr)
-    {
-        mPeerLists.emplace_back();
-        list = &mPeerLists.back();
-        list->mMachineId = machine;
-    }
+    tStreamList* const list = own ? &mHostList : &fMadePeerList(machine);
     const Ekr::u16 id = list->mRoots.empty() ? 0 : static_cast<Ekr::u16>(list->mRoots.back()->fSyncId() + 1);
-    list->mRoots.emplace_back(fAppSide().fCreateLevelRoot(own, id));
-    tNetSyncComponent& root = *list->mRoots.back();
+    const tNetSyncComponentPtr stream = fAppSide().fCreateLevelRoot(own, id);
+    if (own)
+    {
+        fAddHostStream(stream);
+    }
+    else
+    {
+        fAddPeerStream(stream, machine);
+    }
+    tNetSyncComponent& root = *stream;
     if (tNetLevelRoot* const level = dynamic_cast<tNetLevelRoot*>(&root))
     {
         level->fSetMachine(mGameMachineId);
@@ -1064,14 +1123,10 @@ void tOZMNetwork::fSendTick()
     }
 }
 
-void tOZMNetwork::fApplyRootLists()
+void tOZMNetwork::fTickStreams(const tStreamList& list)
 {
-    // Copies: carrying out an action may reach the script, which may change the lists.
-    std::vector<tNetSyncComponentPtr> roots = mHostList.mRoots;
-    for (const tStreamList& list : mPeerLists)
-    {
-        roots.insert(roots.end(), list.mRoots.begin(), list.mRoots.end());
-    }
+    // A copy: carrying out an action may reach the script, which may change the lists.
+    const std::vector<tNetSyncComponentPtr> roots = list.mRoots;
     for (const tNetSyncComponentPtr& root : roots)
     {
         root->fApplyPending();
@@ -1168,14 +1223,7 @@ void tOZMNetwork::fReceive(tLevelReadyMessage&, Ekr::s32 session, Ekr::s32 sende
         tMatchSetUpMessage setUp = fMatchSetUpMessage();
         fResend(setUp, sender, session, "a match set-up");
     }
-    tStreamList* list = fPeerList(sender);
-    if (list == nullptr)
-    {
-        mPeerLists.emplace_back();
-        list = &mPeerLists.back();
-        list->mMachineId = sender;
-    }
-    list->mReady = true;
+    fMadePeerList(sender).mReady = true;
 }
 
 void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 sender)
@@ -1382,7 +1430,21 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         {
             fSendTick();
         }
-        fApplyRootLists();
+        // The host list, then each peer list (by its machine: a list the host list's actions
+        // removed is passed over).
+        std::vector<Ekr::s32> machines;
+        for (const tStreamList& list : mPeerLists)
+        {
+            machines.push_back(list.mMachineId);
+        }
+        fTickStreams(mHostList);
+        for (const Ekr::s32 machine : machines)
+        {
+            if (const tStreamList* const list = fPeerList(machine))
+            {
+                fTickStreams(*list);
+            }
+        }
         fBandwidthMonitor(frameTime);
     }
     if (fHostsLobby(mGameLobby) && mCamera.mValid)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -1174,21 +1176,34 @@ TEST(tOZMNetworkSessions, AnOnlineSearchWithoutResultsMakesThePartyTheGameLobby)
     EXPECT_EQ(games, 4u);
 }
 
-TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
+// A started manager on the local network whose machine hosts its party (session 3), on a clock
+// of the test's.
+struct tPartyHost
 {
+    tPartyHost()
+    {
+        settings.mCore = scope.core;
+        settings.mClock = &clock;
+        network = std::make_unique<tOZMNetwork>(settings);
+        network->fInitialize(0);
+        network->fPartySession().SetSessionRefId(3);
+        network->fSetLocalMachineIds(0, -1);
+        network->fPartyLobby().mHostMachineId = 0;
+        network->fSetState(tOZMNetwork::cStatePartyLobby);
+    }
+
     nimbral::Testing::GlobalEngineScope scope;
     tTestNetworkClock clock;
     tOZMNetwork::tSettings settings;
-    settings.mCore = scope.core;
-    settings.mClock = &clock;
-    tOZMNetwork network(settings);
-    network.fInitialize(0);
+    std::unique_ptr<tOZMNetwork> network;
+};
+
+TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
+{
+    tPartyHost f;
+    tOZMNetwork& network = *f.network;
+    tTestNetworkClock& clock = f.clock;
     ASSERT_TRUE(network.fIsInitialised());
-    // This machine hosts its party (session 3).
-    network.fPartySession().SetSessionRefId(3);
-    network.fSetLocalMachineIds(0, -1);
-    network.fPartyLobby().mHostMachineId = 0;
-    network.fSetState(tOZMNetwork::cStatePartyLobby);
     ASSERT_TRUE(network.fScanSessions());
     network.fHandleStateEvent(4);
     clock.mNow += 2900;
@@ -1198,6 +1213,54 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
     network.fTick(0.016f);
     EXPECT_EQ(network.fState(), 8u) << "the search gave up and creates a game lobby";
 }
+
+// A search that lists what it finds for a person joins nothing of its own accord and hosts
+// nothing when its time is up: it tells the front end that its list is complete, with each
+// game's host, and waits for the person's pick (a join by index, as tOZMNetworkJoins shows).
+TEST(tOZMNetworkSessions, ALocalNetworkSearchForAPersonListsWhatItFindsAndJoinsThePick)
+{
+    tPartyHost f;
+    tOZMNetwork& network = *f.network;
+    tTestNetworkClock& clock = f.clock;
+    ASSERT_TRUE(network.fIsInitialised());
+    ASSERT_NE(network.fSessionController(), nullptr);
+    network.fListSearchResults(true);
+    ASSERT_TRUE(network.fScanSessions());
+    network.fHandleStateEvent(4);
+    const char* const hosts[] = {"192.168.1.7", "192.168.1.9"};
+    for (Ekr::u8 i = 0; i < 2; ++i)
+    {
+        nimbral::sonvel::lan::outEvent::DiscoveredSession discovered;
+        discovered.sessionKey.PushBack(1);
+        discovered.sessionKey.PushBack(static_cast<Ekr::u8>(2 + i));
+        discovered.hostPeerDescriptor.address.Set(nimbral::IpAddress(hosts[i], 6210));
+        network.fSessionController()->OnEvent(discovered);
+    }
+    const auto updates = [&]
+    {
+        return std::count_if(network.fQueuedNotifications().begin(), network.fQueuedNotifications().end(),
+                             [](const tAppNotification& note) { return note.mKind == cNoteSearchUpdate; });
+    };
+    const long before = updates();
+    clock.mNow += 2900;
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 6u) << "found games are not joined of the search's accord";
+    EXPECT_FALSE(network.fSearchListed());
+    EXPECT_EQ(updates(), before);
+    clock.mNow += 200;
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 6u) << "no game lobby of its own once the time is up";
+    EXPECT_TRUE(network.fSearchListed());
+    EXPECT_EQ(updates(), before + 1) << "the front end hears that the list is complete";
+    ASSERT_EQ(network.fFoundSessionCount(), 2u);
+    EXPECT_EQ(network.fFoundSessionHost(0), "192.168.1.7:6210");
+    EXPECT_EQ(network.fFoundSessionHost(1), "192.168.1.9:6210");
+    EXPECT_EQ(network.fFoundSessionHost(2), "");
+    network.fTick(0.016f);
+    EXPECT_EQ(network.fState(), 6u) << "the list waits for the person";
+    EXPECT_EQ(updates(), before + 1);
+}
+
 TEST(tOZMNetworkSessions, EachUserGetsOneChatterAndTheSecondNoneByDefault)
 {
     tFourMachines f;

@@ -102,6 +102,8 @@ public:
 
     // The last search's sessions, in the order Steam listed them.
     const std::vector<std::unique_ptr<tLobbySessionEntry>>& fSearchResults() const noexcept { return mFound; }
+    // The last search's sessions are gone (the sessions were left): none is listed any more.
+    void fForgetFoundSessions() noexcept { mFound.clear(); }
     // The host of the last session of the local network this peer asked to join ("0.0.0.0:0"
     // before any).
     const nimbral::IpAddress& fLastJoinedHost() const noexcept { return mLastJoinedHost; }

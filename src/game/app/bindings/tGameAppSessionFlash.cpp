@@ -247,6 +247,27 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
                                   { return static_cast<s32>(network.fRoomsSearched()); }))
         .fAddFunction(fNetworkInt("RoomNumberTotal", [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return static_cast<s32>(network.fFoundSessionCount()); }))
+        // The front end's list of the sessions found: a session's host, and the join of the one
+        // the person picks (the script class's join of a found session).
+        .fAddFunction({"RoomHostAddress", tStringFunction(
+                                              [](void*, tFuiFunctionArgs& args)
+                                              {
+                                                  tGameApp* const app = tGameApp::fInstance();
+                                                  const tOZMNetwork* const network =
+                                                      app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+                                                  const s32 index = args.fNextInt();
+                                                  return network != nullptr && index >= 0
+                                                             ? network->fFoundSessionHost(
+                                                                   static_cast<u32>(index))
+                                                             : std::string();
+                                              })})
+        .fAddFunction(fNetworkInt("JoinRemoteSessionFromSearchIndex",
+                                  [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs& args)
+                                  {
+                                      const s32 index = args.fNextInt();
+                                      return index >= 0 && network.fJoinSession(static_cast<u32>(index)) ? 1
+                                                                                                         : 0;
+                                  }))
         .fAddFunction(fNetworkInt("LobbyCountdownTimerState",
                                   [](tGameApp&, tOZMNetwork& network, tFuiFunctionArgs&)
                                   { return static_cast<s32>(network.fCountdownPhase()); }))

@@ -61,9 +61,10 @@ protected:
     tOZMNetworkPtr mNetwork;
 };
 
-// Before the network has started, the multiplayer search is the window game's search of the
-// local network, asked once a call, its answer the member's; without that search (or once the
-// network has started) the network's own scan answers, which refuses here (no party session).
+// The multiplayer search is the window game's search of the local network where the program
+// set one (it starts the network, and later searches again), asked once a call, its answer the
+// member's; without that search the network's own scan answers, which refuses here (no party
+// session).
 TEST_F(GameAppSessionFlash, TheSearchStartsTheWindowGamesLocalSearchBeforeTheNetworkHasStarted)
 {
     ASSERT_FALSE(mNetwork->fIsStarted());

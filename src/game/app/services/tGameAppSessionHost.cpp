@@ -14,6 +14,8 @@
 #include "game/world/breakable/tGoalBoxLogic.hpp"
 
 #include "engine/script/tScriptFunction.hpp"
+#include "engine/ui/tFuiFunction.hpp"
+#include "engine/ui/tFuiPlayer.hpp"
 #include "engine/sync/tSync.hpp"
 #include "engine/ui/canvas/tText.hpp"
 #include "engine/user/tUser.hpp"
@@ -195,6 +197,23 @@ public:
     Ekr::tScriptObject fUiRootScript() const override
     {
         return tGameFuiDataStore::fInstance().fRootMovieScript();
+    }
+    bool fHasUiRootMovie() const override
+    {
+        const Ekr::tFuiPlayer* const movie = tGameFuiDataStore::fInstance().fFrontEndMovie();
+        return movie != nullptr && movie->fIsLoaded();
+    }
+    bool fCallUiRootMovie(const char* hook) override
+    {
+        Ekr::tFuiPlayer* const movie = tGameFuiDataStore::fInstance().fFrontEndMovie();
+        if (movie == nullptr || !movie->fIsLoaded())
+        {
+            return false;
+        }
+        Ekr::tFuiFunction function;
+        function.fCreate(hook, movie);
+        function.fExecute(nullptr, 0);
+        return true;
     }
     Ekr::tResourcePtr fNetUIScript() const override
     {

@@ -380,13 +380,13 @@ bool tGameAppSession::fCallFrontEndHook(const char* hook)
     {
         return false;
     }
-    return fCallHook(mHost->fUiRootScript(), hook);
+    return mHost->fCallUiRootMovie(hook) || fCallHook(mHost->fUiRootScript(), hook);
 }
 
 bool tGameAppSession::fCallCountdownHook(const char* hook)
 {
     const bool first = fCallHook(mHost->fEndGameMenuScript(), hook);
-    const bool second = fCallHook(mHost->fUiRootScript(), hook);
+    const bool second = mHost->fCallUiRootMovie(hook) || fCallHook(mHost->fUiRootScript(), hook);
     return second || first;
 }
 
@@ -527,7 +527,7 @@ bool tGameAppSession::fOnAcceptFriendInvite(const tAppNotification&)
 
 bool tGameAppSession::fOnGameStateChanged(const tAppNotification&)
 {
-    if (mHost->fCurrentMapType() != 0 || mHost->fUiRootScript().fIsNull())
+    if (mHost->fCurrentMapType() != 0 || (!mHost->fHasUiRootMovie() && mHost->fUiRootScript().fIsNull()))
     {
         return false;
     }

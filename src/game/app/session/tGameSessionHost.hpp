@@ -117,6 +117,11 @@ public:
     virtual tSystemMenu* fSystemMenu() const = 0;
     virtual void fShowPauseScreen() {}
     virtual Ekr::tScriptObject fUiRootScript() const { return {}; }
+    // The UI root's movie (the front end's while it is current), whose functions are the UI
+    // root's script hooks too: whether it is there, and a call of its function of the hook's
+    // name with no arguments (a movie without the function skips it); false without a movie.
+    virtual bool fHasUiRootMovie() const { return false; }
+    virtual bool fCallUiRootMovie(const char* /*hook*/) { return false; }
     virtual Ekr::tScriptObject fEndGameMenuScript() const { return {}; }
     virtual Ekr::tResourcePtr fNetUIScript() const { return {}; }
     // The session's debug text, on the screen's debug canvas for this frame (wrapped at 300,
