@@ -99,6 +99,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace Gav
@@ -686,6 +688,110 @@ TEST_P(GameAppMusic, PlaysWithoutGapsAtTheFrameRate)
     }
 }
 INSTANTIATE_TEST_SUITE_P(FramesASecond, GameAppMusic, ::testing::Values(20, 90));
+
+// What a player hears through the dev level's load on a busy machine: eight threads of the test
+// spin on every processor they get while the game, playing on SDL's disk device (its own clock,
+// the mixer thread feeding it), goes from the front end to the dev level as fast as it can step
+// (awaiting the level's start). The front end's music, started before the load, plays on
+// through it and half a second into the level without a run of silence over 5 ms.
+TEST_F(GameAppStartup, TheDevLevelsLoadOnABusyMachineLeavesNoHoleInTheSound)
+{
+    namespace Sound = Platform::Sound;
+    if (!Sound::fUseDeviceOutput(true, "disk"))
+    {
+        GTEST_SKIP() << "built without SDL2";
+    }
+    struct tDeviceOff
+    {
+        ~tDeviceOff() { Platform::Sound::fUseDeviceOutput(false); }
+    } const deviceOff;
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    fWriteSampleSoundBanks();
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    const std::string file = mFolder.fPathOf("device.raw");
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 8; ++i)
+    {
+        busy.emplace_back(
+            [&stop]
+            {
+                volatile std::uint64_t spin = 0;
+                while (!stop.load(std::memory_order_relaxed))
+                {
+                    spin = spin + 1;
+                }
+            });
+    }
+    const auto fPlayedFrames = [&]
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t(0) : size / 4;
+    };
+    bool playing = false;
+    std::uintmax_t levelAt = 0;
+    {
+        tTestGameApp app(fRoot());
+        const bool initialised = app.fInitOnly("gavrolt");
+        ::unsetenv("SDL_DISKAUDIOFILE");
+        ASSERT_TRUE(initialised);
+        ASSERT_EQ(Sound::fDeviceOutputDriver(), "disk") << Sound::fDeviceOutputError();
+        playing = fRunUntilPlaying(app, 5);
+        levelAt = fPlayedFrames();
+        // Half a second of the device's playing into the level (the deadline only ends a wait
+        // that went wrong).
+        const std::uintmax_t until = fPlayedFrames() + Sound::cSampleRate / 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (playing && fPlayedFrames() < until && std::chrono::steady_clock::now() < deadline)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        app.fShutdown();
+    }
+    stop = true;
+    for (std::thread& thread : busy)
+    {
+        thread.join();
+    }
+    ASSERT_TRUE(playing) << "the dev level did not start";
+    const std::string played = mFolder.fRead("device.raw");
+    std::vector<std::int16_t> heard(played.size() / 2);
+    std::memcpy(heard.data(), played.data(), heard.size() * 2);
+    const std::size_t frames = heard.size() / 2;
+    std::size_t first = 0;
+    while (first < frames && heard[2 * first] == 0)
+    {
+        ++first;
+    }
+    // The end: the device's silence once the engine stopped.
+    std::size_t last = frames;
+    while (last > first && heard[2 * (last - 1)] == 0)
+    {
+        --last;
+    }
+    // The front end's music from before the load to the end (the level plays it on).
+    ASSERT_LT(first, levelAt) << "the music started before the level";
+    ASSERT_GT(last, levelAt + Sound::cSampleRate * 4 / 10) << "the music went on into the level";
+    std::size_t silent = 0;
+    std::size_t longest = 0;
+    std::size_t longestEnd = 0;
+    for (std::size_t at = first; at < last; ++at)
+    {
+        silent = heard[2 * at] == 0 && heard[2 * at + 1] == 0 ? silent + 1 : 0;
+        if (silent > longest)
+        {
+            longest = silent;
+            longestEnd = at;
+        }
+    }
+    EXPECT_LE(longest, 240u) << "a hole of " << longest << " frames ending at " << longestEnd
+                             << " (music from " << first << " to " << last << ")";
+}
 
 // The sound-bank mapping of the root is read with the preloads and let go at shutdown, before
 // the depot.

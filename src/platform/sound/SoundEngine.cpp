@@ -17,6 +17,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace Platform::Sound
 {
@@ -31,6 +33,11 @@ constexpr std::size_t cMaxOutputSamples = std::size_t(cSampleRate) * cChannels *
 // What waits in a device's queue after a mix: 60 ms at first. The device plays it down between
 // mixes; a mix tops it up again by as many frames as the device played.
 constexpr std::uint64_t cDeviceQueueFrames = cSampleRate * 60 / 1000;
+// What the queue starts at on a device with its own clock when the system refuses the mixer
+// thread a raised priority: a busy machine (a level load's threads on top of other programs)
+// keeps an ordinary thread off for more than 60 ms now and then, and the first such hold-off
+// must not be heard either.
+constexpr std::uint64_t cUnraisedDeviceQueueFrames = cSampleRate * 120 / 1000;
 // The most a device's queue is let grow to when the mixer thread was held off (a machine busy
 // with other work, a level load's threads): a quarter of a second.
 constexpr std::uint64_t cMostDeviceQueueFrames = cSampleRate / 4;
@@ -81,6 +88,26 @@ struct tPool
     std::size_t mBytesInUse = 0;
 };
 
+// A change to what the mixer plays, made by the game's calls and taken by whoever mixes next,
+// in order: the game's threads never hold the voices, so the mixer never waits on them.
+struct tMixCommand
+{
+    enum class eKind : std::uint8_t
+    {
+        cStart,
+        // Ends the voices of an object (not detached) on a medium.
+        cStop,
+        // The object is gone: its loops end, the rest play out detached.
+        cEndObject,
+        cDropBank,
+        cDropAll,
+        cGains
+    };
+    eKind mKind = eKind::cStart;
+    tVoice mVoice;
+    std::vector<std::pair<std::uint32_t, float>> mGains;
+};
+
 struct tBankJob
 {
     bool mLoad = true;
@@ -113,9 +140,25 @@ struct tEngine
     std::map<tUniqueId, tUniqueId> mStates;
     std::map<tUniqueId, std::uint32_t> mTriggers;
     std::map<tBankId, tLoadedBank> mBanks;
-    std::vector<tVoice> mVoices;
     tPlayingId mNextPlayingId = 1;
+
+    // What the mixer owns: the voices, the buses' gains, the output and the device's counts.
+    // Held by the mixer thread while it mixes (and by a render on the caller's thread when no
+    // mixer thread runs); the game's calls never take it, they queue commands instead.
+    std::mutex mMixMutex;
+    std::vector<tVoice> mVoices;
+    std::vector<std::pair<std::uint32_t, float>> mMixGains;
+    std::vector<tMixCommand> mTakenCommands;
+    // Media the mixer let go of, handed back so that their memory is freed off the mixer thread.
+    std::vector<tSamples> mRetiring;
+    std::vector<float> mMixScratch;
+    std::vector<std::int16_t> mRenderScratch;
     std::deque<std::int16_t> mOutput;
+    // The hand-over between the game's calls and the mixer: the mixer only ever tries this lock,
+    // and mixes on with what it has when a caller holds it.
+    std::mutex mCommandMutex;
+    std::vector<tMixCommand> mCommands;
+    std::vector<tSamples> mRetired;
     // The audio device: asked for by the program, open between `fInit` and `fTerm`.
     bool mDeviceWanted = false;
     std::string mDeviceDriverWanted;
@@ -123,16 +166,19 @@ struct tEngine
     std::string mDeviceError;
     // The test device in place of SDL's, asked for by a test before `fInit`.
     bool mTestDeviceWanted = false;
-    // Frames mixed into the device's queue since it opened, and how many a mix leaves waiting.
+    // Frames mixed into the device's queue since it opened, and how many a mix leaves waiting
+    // (under the mix lock).
     std::uint64_t mDeviceMixed = 0;
     std::uint64_t mDeviceQueue = cDeviceQueueFrames;
-    // A test's stall of the mixer thread: its next wait lasts this long.
+    // A test's stall of the mixer thread: its next wait lasts this long (under the mix lock).
     std::chrono::milliseconds mMixerStall{0};
     // Keeps a device with its own clock fed between the game's frames; stopped before it
-    // closes.
+    // closes. Its wake, stop and start flags are under the mix lock.
     std::thread mMixerThread;
     std::condition_variable mMixerWake;
     bool mStopMixer = false;
+    bool mMixerStarted = false;
+    bool mMixerRaised = false;
 
     std::u16string mLanguage = u"English(US)";
     std::vector<std::pair<tLanguageObserver, void*>> mLanguageObservers;
@@ -278,6 +324,50 @@ tResult fDecodeBank(const std::vector<std::uint8_t>& bytes, tLoadedBank& loaded)
     return cSuccess;
 }
 
+// Queues a change for the mixer, and takes back the media it let go of: they are freed here,
+// on the caller's thread, once the hand-over lock is let go.
+void fQueueMix(tEngine& engine, tMixCommand&& command)
+{
+    std::vector<tSamples> retired;
+    {
+        std::lock_guard lock(engine.mCommandMutex);
+        engine.mCommands.push_back(std::move(command));
+        retired.swap(engine.mRetired);
+    }
+}
+
+tMixCommand fMixCommand(tMixCommand::eKind kind, tGameObjectId object = 0, std::uint32_t mediaId = 0,
+                        tBankId bankId = 0)
+{
+    tMixCommand command;
+    command.mKind = kind;
+    command.mVoice.mObject = object;
+    command.mVoice.mMediaId = mediaId;
+    command.mVoice.mBankId = bankId;
+    return command;
+}
+
+float fBusGainLocked(const tEngine& engine, tUniqueId busId);
+
+// Hands the mixer the gain of every bus a game parameter drives (the others mix at 1). Called
+// with the lock held, whenever a bank or a global game parameter changes.
+void fPublishGainsLocked(tEngine& engine)
+{
+    tMixCommand command = fMixCommand(tMixCommand::eKind::cGains);
+    for (const auto& [bankId, bank] : engine.mBanks)
+    {
+        for (const tBankParameter& parameter : bank.mParameters)
+        {
+            if (std::none_of(command.mGains.begin(), command.mGains.end(),
+                             [&](const auto& gain) { return gain.first == parameter.mBusId; }))
+            {
+                command.mGains.emplace_back(parameter.mBusId, fBusGainLocked(engine, parameter.mBusId));
+            }
+        }
+    }
+    fQueueMix(engine, std::move(command));
+}
+
 tResult fInstallBank(tEngine& engine, tBankId bankId, tLoadedBank&& loaded)
 {
     if (engine.mBanks.count(bankId) != 0)
@@ -285,6 +375,7 @@ tResult fInstallBank(tEngine& engine, tBankId bankId, tLoadedBank&& loaded)
         return cBankAlreadyLoaded;
     }
     engine.mBanks.emplace(bankId, std::move(loaded));
+    fPublishGainsLocked(engine);
     return cSuccess;
 }
 
@@ -327,7 +418,8 @@ tResult fUnloadBankNow(tEngine& engine, tBankId bankId)
     {
         return cIdNotFound;
     }
-    std::erase_if(engine.mVoices, [bankId](const tVoice& voice) { return voice.mBankId == bankId; });
+    fQueueMix(engine, fMixCommand(tMixCommand::eKind::cDropBank, 0, 0, bankId));
+    fPublishGainsLocked(engine);
     return cSuccess;
 }
 
@@ -427,11 +519,7 @@ tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
         {
             if (action.mKind == cActionStop)
             {
-                std::erase_if(engine.mVoices,
-                              [&](const tVoice& voice) {
-                                  return voice.mObject == object && !voice.mDetached &&
-                                         voice.mMediaId == action.mMediaId;
-                              });
+                fQueueMix(engine, fMixCommand(tMixCommand::eKind::cStop, object, action.mMediaId));
                 continue;
             }
             // A medium is looked for in the event's own bank first, then in the others.
@@ -455,8 +543,17 @@ tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
             }
             if (samples && !samples->empty())
             {
-                engine.mVoices.push_back({playingId, object, false, mediaBank, action.mMediaId, action.mBusId,
-                                          (action.mFlags & cActionLoop) != 0, std::move(samples), 0});
+                tMixCommand command = fMixCommand(tMixCommand::eKind::cStart);
+                command.mVoice = {playingId,
+                                  object,
+                                  false,
+                                  mediaBank,
+                                  action.mMediaId,
+                                  action.mBusId,
+                                  (action.mFlags & cActionLoop) != 0,
+                                  std::move(samples),
+                                  0};
+                fQueueMix(engine, std::move(command));
             }
         }
         return playingId;
@@ -473,7 +570,16 @@ void fTermLocked(tEngine& engine)
     engine.mStates.clear();
     engine.mTriggers.clear();
     engine.mBanks.clear();
+    {
+        std::lock_guard lock(engine.mCommandMutex);
+        engine.mCommands.clear();
+        engine.mRetired.clear();
+    }
+    std::lock_guard mix(engine.mMixMutex);
     engine.mVoices.clear();
+    engine.mMixGains.clear();
+    engine.mTakenCommands.clear();
+    engine.mRetiring.clear();
     if (Device::fIsOpen())
     {
         Device::fClose();
@@ -482,24 +588,102 @@ void fTermLocked(tEngine& engine)
     engine.mDeviceMixed = 0;
 }
 
-// Mixes `frames` frames of every voice into the output and the open device's queue.
+// Moves a voice's medium to those handed back, so that the mixer never frees one.
+void fRetire(tEngine& engine, tVoice& voice)
+{
+    engine.mRetiring.push_back(std::move(voice.mSamples));
+}
+
+// Takes the changes the game queued and applies them in order. The mixer thread only tries the
+// hand-over lock (`wait` false): a caller holding it never holds the mix up, and what it queued
+// is taken at the next mix. Called with the mix lock held.
+void fApplyMixCommands(tEngine& engine, bool wait)
+{
+    {
+        std::unique_lock lock(engine.mCommandMutex, std::defer_lock);
+        if (wait)
+        {
+            lock.lock();
+        }
+        else if (!lock.try_lock())
+        {
+            return;
+        }
+        engine.mTakenCommands.swap(engine.mCommands);
+        if (engine.mRetired.empty())
+        {
+            engine.mRetired.swap(engine.mRetiring);
+        }
+    }
+    using eKind = tMixCommand::eKind;
+    for (tMixCommand& command : engine.mTakenCommands)
+    {
+        const tVoice& what = command.mVoice;
+        const auto fEnd = [&](auto&& ends)
+        {
+            std::erase_if(engine.mVoices,
+                          [&](tVoice& voice)
+                          {
+                              if (!ends(voice))
+                              {
+                                  return false;
+                              }
+                              fRetire(engine, voice);
+                              return true;
+                          });
+        };
+        switch (command.mKind)
+        {
+            case eKind::cStart:
+                engine.mVoices.push_back(std::move(command.mVoice));
+                break;
+            case eKind::cStop:
+                fEnd(
+                    [&](const tVoice& voice) {
+                        return voice.mObject == what.mObject && !voice.mDetached &&
+                               voice.mMediaId == what.mMediaId;
+                    });
+                break;
+            case eKind::cEndObject:
+                fEnd([&](const tVoice& voice) { return voice.mObject == what.mObject && voice.mLoop; });
+                for (tVoice& voice : engine.mVoices)
+                {
+                    voice.mDetached = voice.mDetached || voice.mObject == what.mObject;
+                }
+                break;
+            case eKind::cDropBank:
+                fEnd([&](const tVoice& voice) { return voice.mBankId == what.mBankId; });
+                break;
+            case eKind::cDropAll:
+                fEnd([](const tVoice&) { return true; });
+                break;
+            case eKind::cGains:
+                engine.mMixGains.swap(command.mGains);
+                break;
+        }
+    }
+    engine.mTakenCommands.clear();
+}
+
+// Mixes `frames` frames of every voice into the output and the open device's queue. Called
+// with the mix lock held, the game's changes applied.
 void fMixLocked(tEngine& engine, std::uint32_t frames)
 {
-    std::vector<float> mix(std::size_t(frames) * cChannels, 0.0f);
-    std::map<std::uint32_t, float> gains;
+    std::vector<float>& mix = engine.mMixScratch;
+    mix.assign(std::size_t(frames) * cChannels, 0.0f);
     for (tVoice& voice : engine.mVoices)
     {
-        auto gain = gains.find(voice.mBusId);
-        if (gain == gains.end())
+        float gain = 1.0f;
+        for (const auto& [busId, busGain] : engine.mMixGains)
         {
-            gain = gains.emplace(voice.mBusId, fBusGainLocked(engine, voice.mBusId)).first;
+            gain = busId == voice.mBusId ? busGain : gain;
         }
         const std::vector<std::int16_t>& samples = *voice.mSamples;
         const std::size_t voiceFrames = samples.size() / cChannels;
         for (std::size_t frame = 0; frame < frames && voice.mFrame < voiceFrames; ++frame)
         {
-            mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain->second;
-            mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain->second;
+            mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain;
+            mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain;
             if (++voice.mFrame == voiceFrames && voice.mLoop)
             {
                 voice.mFrame = 0;
@@ -507,8 +691,17 @@ void fMixLocked(tEngine& engine, std::uint32_t frames)
         }
     }
     std::erase_if(engine.mVoices,
-                  [](const tVoice& voice) { return voice.mFrame * cChannels >= voice.mSamples->size(); });
-    std::vector<std::int16_t> rendered(mix.size());
+                  [&](tVoice& voice)
+                  {
+                      if (voice.mFrame * cChannels < voice.mSamples->size())
+                      {
+                          return false;
+                      }
+                      fRetire(engine, voice);
+                      return true;
+                  });
+    std::vector<std::int16_t>& rendered = engine.mRenderScratch;
+    rendered.resize(mix.size());
     for (std::size_t at = 0; at < mix.size(); ++at)
     {
         rendered[at] = std::int16_t(std::clamp(std::lrint(mix[at]), -32768l, 32767l));
@@ -539,29 +732,58 @@ std::uint64_t fMixForDeviceLocked(tEngine& engine)
 }
 
 // The mixer thread asks to run before the game's threads where the system lets it (as the
-// device's own thread does); elsewhere it runs as any other thread.
-void fRaiseMixerPriority() noexcept
+// device's own thread does): a real-time class, else a nicer value than theirs as far as the
+// user's limit allows. False when it runs as any other thread.
+bool fRaiseMixerPriority() noexcept
 {
     sched_param parameters{};
     parameters.sched_priority = std::max(sched_get_priority_min(SCHED_RR), 1);
-    pthread_setschedparam(pthread_self(), SCHED_RR, &parameters);
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &parameters) == 0)
+    {
+        return true;
+    }
+    // The lowest nice value the user may take is 20 less the soft limit.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur <= 20)
+    {
+        return limit.rlim_cur == RLIM_INFINITY && setpriority(PRIO_PROCESS, id_t(gettid()), -10) == 0;
+    }
+    const int lowest = std::max(-10, 20 - int(std::min<rlim_t>(limit.rlim_cur, 40)));
+    return setpriority(PRIO_PROCESS, id_t(gettid()), lowest) == 0;
 }
 
 // Feeds a device that plays by its own clock, whatever the game's frames do. A wake that finds
 // the queue within a period of running dry (the thread was held off) deepens the queue to
 // half as much again as the time since the last mix, up to a quarter of a second, so that a
 // hold-off as long is bridged from then on.
+//
+// It holds only the mix lock, which the game's calls never take: what they change reaches it
+// through the hand-over (`fApplyMixCommands`), so that a game thread held off in a call (a
+// level load's, on a busy machine) never holds the mix up.
 void fMixerThread()
 {
-    fRaiseMixerPriority();
+    const bool raised = fRaiseMixerPriority();
     tEngine& engine = fEngine();
-    std::unique_lock lock(engine.mMutex);
+    std::unique_lock lock(engine.mMixMutex);
+    engine.mMixerRaised = raised;
+    // The first hold-off is bridged too where the thread could not be raised.
+    engine.mDeviceQueue = raised ? cDeviceQueueFrames : cUnraisedDeviceQueueFrames;
+    engine.mMixScratch.reserve(std::size_t(cMostDeviceQueueFrames) * cChannels);
+    engine.mRenderScratch.reserve(std::size_t(cMostDeviceQueueFrames) * cChannels);
+    engine.mTakenCommands.reserve(1024);
+    engine.mRetiring.reserve(1024);
+    engine.mVoices.reserve(256);
+    fApplyMixCommands(engine, true);
+    fMixForDeviceLocked(engine);
+    engine.mMixerStarted = true;
+    engine.mMixerWake.notify_all();
     auto lastMix = std::chrono::steady_clock::now();
     while (!engine.mStopMixer)
     {
-        if (engine.mInit && Device::fIsOpen())
+        if (Device::fIsOpen())
         {
             const auto now = std::chrono::steady_clock::now();
+            fApplyMixCommands(engine, false);
             const std::uint64_t waiting = fMixForDeviceLocked(engine);
             if (waiting < cMixerPeriodFrames)
             {
@@ -589,7 +811,7 @@ void fMixerThread()
 void fStopMixer(tEngine& engine)
 {
     {
-        std::lock_guard lock(engine.mMutex);
+        std::lock_guard lock(engine.mMixMutex);
         engine.mStopMixer = true;
     }
     engine.mMixerWake.notify_all();
@@ -597,8 +819,9 @@ void fStopMixer(tEngine& engine)
     {
         engine.mMixerThread.join();
     }
-    std::lock_guard lock(engine.mMutex);
+    std::lock_guard lock(engine.mMixMutex);
     engine.mStopMixer = false;
+    engine.mMixerStarted = false;
 }
 
 void fStopBankThread(tEngine& engine)
@@ -819,8 +1042,11 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
         engine.mFramesPerRender =
             platform.mFramesPerRender != 0 ? platform.mFramesPerRender : cDefaultFramesPerRender;
         engine.mDeviceError.clear();
-        engine.mDeviceMixed = 0;
-        engine.mDeviceQueue = cDeviceQueueFrames;
+        {
+            std::lock_guard mix(engine.mMixMutex);
+            engine.mDeviceMixed = 0;
+            engine.mDeviceQueue = cDeviceQueueFrames;
+        }
         if (engine.mTestDeviceWanted)
         {
             Device::fOpenTest();
@@ -837,6 +1063,9 @@ tResult fInit(const tInitSettings& settings, const tPlatformInitSettings& platfo
         if (Device::fHasOwnClock())
         {
             engine.mMixerThread = std::thread(fMixerThread);
+            // Its priority asked for and the device's queue filled before the game goes on.
+            std::unique_lock mix(engine.mMixMutex);
+            engine.mMixerWake.wait(mix, [&] { return engine.mMixerStarted; });
         }
     }
     catch (...)
@@ -893,7 +1122,7 @@ tResult fUnregisterAllGameObj() noexcept
         return cFail;
     }
     engine.mObjects.clear();
-    engine.mVoices.clear();
+    fQueueMix(engine, fMixCommand(tMixCommand::eKind::cDropAll));
     return cSuccess;
 }
 
@@ -984,14 +1213,29 @@ bool fIsInitialized() noexcept
 tResult fRenderAudio(std::uint32_t frames) noexcept
 {
     tEngine& engine = fEngine();
-    std::lock_guard lock(engine.mMutex);
-    if (fRecord(engine, eCall::cRenderAudio, frames) || !engine.mInit)
+    std::uint32_t framesPerRender = 0;
+    bool mixerThread = false;
     {
-        return cFail;
+        std::lock_guard lock(engine.mMutex);
+        if (fRecord(engine, eCall::cRenderAudio, frames) || !engine.mInit)
+        {
+            return cFail;
+        }
+        framesPerRender = engine.mFramesPerRender;
+        mixerThread = engine.mMixerThread.joinable();
     }
+    std::unique_lock mix(engine.mMixMutex);
+    if (frames == 0 && mixerThread)
+    {
+        // The mixer thread feeds the device by its clock; a frame only wakes it.
+        mix.unlock();
+        engine.mMixerWake.notify_all();
+        return cSuccess;
+    }
+    fApplyMixCommands(engine, true);
     if (frames != 0 || !Device::fIsOpen())
     {
-        fMixLocked(engine, frames != 0 ? frames : engine.mFramesPerRender);
+        fMixLocked(engine, frames != 0 ? frames : framesPerRender);
     }
     else
     {
@@ -1027,12 +1271,7 @@ tResult fUnregisterGameObj(tGameObjectId object) noexcept
     // As on the platform's engine, what the object plays goes on without it: a sound posted on a
     // source that is gone at once (a game effect's) is still heard. A loop would sound for ever
     // with nobody left to stop it, so it ends here.
-    std::erase_if(engine.mVoices,
-                  [object](const tVoice& voice) { return voice.mObject == object && voice.mLoop; });
-    for (tVoice& voice : engine.mVoices)
-    {
-        voice.mDetached = voice.mDetached || voice.mObject == object;
-    }
+    fQueueMix(engine, fMixCommand(tMixCommand::eKind::cEndObject, object));
     std::erase_if(engine.mRtpc, [object](const auto& entry) { return entry.first.second == object; });
     return cSuccess;
 }
@@ -1141,6 +1380,10 @@ tResult fSetRtpcValue(tUniqueId parameterId, float value, tGameObjectId object) 
         return cFail;
     }
     engine.mRtpc[{parameterId, object}] = value;
+    if (object == cGlobalGameObject)
+    {
+        fPublishGainsLocked(engine);
+    }
     return cSuccess;
 }
 
@@ -1383,16 +1626,19 @@ void* fVideoSoundOutput() noexcept
 std::vector<std::int16_t> fTakeOutput() noexcept
 {
     tEngine& engine = fEngine();
-    std::lock_guard lock(engine.mMutex);
-    std::vector<std::int16_t> out(engine.mOutput.begin(), engine.mOutput.end());
-    engine.mOutput.clear();
-    return out;
+    std::deque<std::int16_t> taken;
+    {
+        std::lock_guard lock(engine.mMixMutex);
+        taken.swap(engine.mOutput);
+    }
+    return std::vector<std::int16_t>(taken.begin(), taken.end());
 }
 
 std::uint32_t fActiveVoiceCount() noexcept
 {
     tEngine& engine = fEngine();
-    std::lock_guard lock(engine.mMutex);
+    std::lock_guard lock(engine.mMixMutex);
+    fApplyMixCommands(engine, true);
     return std::uint32_t(engine.mVoices.size());
 }
 
@@ -1505,16 +1751,23 @@ void fStallMixer(std::chrono::milliseconds stall) noexcept
 {
     tEngine& engine = fEngine();
     {
-        std::lock_guard lock(engine.mMutex);
+        std::lock_guard lock(engine.mMixMutex);
         engine.mMixerStall = stall;
     }
     engine.mMixerWake.notify_all();
 }
 
+bool fMixerRaised() noexcept
+{
+    tEngine& engine = fEngine();
+    std::lock_guard lock(engine.mMixMutex);
+    return engine.mMixerRaised;
+}
+
 std::uint32_t fDeviceQueueFrames() noexcept
 {
     tEngine& engine = fEngine();
-    std::lock_guard lock(engine.mMutex);
+    std::lock_guard lock(engine.mMixMutex);
     return std::uint32_t(engine.mDeviceQueue);
 }
 
@@ -1533,7 +1786,10 @@ void fReset() noexcept
     engine.mHooks = {};
     engine.mFramesPerRender = cDefaultFramesPerRender;
     engine.mNextPlayingId = 1;
-    engine.mOutput.clear();
+    {
+        std::lock_guard mix(engine.mMixMutex);
+        engine.mOutput.clear();
+    }
     engine.mDeviceWanted = false;
     engine.mTestDeviceWanted = false;
     engine.mDeviceDriverWanted.clear();

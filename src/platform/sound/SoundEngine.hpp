@@ -7,10 +7,11 @@
 // unless told otherwise) into an output buffer that tests and the program read. With an audio
 // device open (SDL's, or the tests' device) the mix goes by the device's clock instead: each
 // render tops the device's queue up to 60 ms by as many frames as the device played since the
-// last mix, and for SDL's device a mixer thread does the same every 10 ms, so that what is
-// heard never depends on the game's frame rate. The mixer thread asks for a real-time
-// scheduling class where the system grants it, and a wake that finds the queue nearly dry
-// deepens the queue (up to 250 ms) to bridge a hold-off as long from then on. Every call is
+// last mix, and for SDL's device a mixer thread does the same every 10 ms (a render only wakes
+// it), so that what is heard never depends on the game's frame rate. The mixer thread asks for
+// a real-time scheduling class or a nicer value where the system grants it, and starts the
+// queue at 120 ms where it does not; a wake that finds the queue nearly dry deepens the queue
+// (up to 250 ms) to bridge a hold-off as long from then on. Every call is
 // counted, and the latest 65,536 recorded in order (`Test::fCalls`); every call that can fail in the kit can
 // be made to fail (`Test::fInjectFailure`). Names become ids through `fIdFromString`: 32-bit FNV-1 over the
 // lower-cased name.
@@ -20,8 +21,11 @@
 // the gain of a bus (value / 100, clamped to 0..1). Bank files are read only through the
 // program's low-level I/O (`tLowLevelIo`), never opened here.
 //
-// All calls may come from any thread; one lock guards the state. Bank completions arrive on
-// the bank thread, which the engine starts in `fInit` and joins in `fTerm`.
+// All calls may come from any thread; one lock guards the state. The mixer never takes it:
+// voice starts and stops, bank drops and bus gains reach it as queued changes it takes when it
+// next mixes, and media it lets go of are freed on the callers' threads. Banks are read and
+// decoded on the caller's thread or the bank thread, which the engine starts in `fInit` and
+// joins in `fTerm`; bank completions arrive there.
 
 #include <chrono>
 #include <cstddef>
@@ -353,6 +357,9 @@ void fHoldBankThread(bool hold) noexcept;
 void fStallMixer(std::chrono::milliseconds stall) noexcept;
 // How many frames a mix for the device leaves waiting in its queue.
 std::uint32_t fDeviceQueueFrames() noexcept;
+// Whether the mixer thread runs at a raised priority (a real-time class or a nicer value); the
+// device's queue starts at 60 ms then, at 120 ms when the system refused it.
+bool fMixerRaised() noexcept;
 // Puts everything back as at program start (terminating first when started).
 void fReset() noexcept;
 

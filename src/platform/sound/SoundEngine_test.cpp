@@ -18,6 +18,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <tuple>
 
 namespace Platform::Sound
 {
@@ -415,10 +416,11 @@ TEST_F(SoundEngine, TheMixerKeepsTheDeviceFedWhileALoadHoldsTheMainThread)
                          << ")";
 }
 
-// The mixer thread held off for 120 ms (a busy machine does that to a thread), twice, while
-// the game renders nothing: the first hold outlasts the device's 60 ms queue and the device
-// runs dry, the mixer finds it so and deepens the queue to half as much again as the hold-off,
-// so that the second hold, as long, plays through. With the holes of silence left out, the
+// The mixer thread held off for 60 ms more than the queue it starts with (60 ms at a raised
+// priority, 120 ms without: a busy machine does that to a thread), twice, while the game
+// renders nothing: the first hold outlasts the device's queue and the device runs dry, the
+// mixer finds it so and deepens the queue to half as much again as the hold-off (at most
+// 250 ms), so that the second hold, as long, plays through. With the holes of silence left out, the
 // looped medium comes out sample for sample (a hole is a pause, never a jump in the medium).
 TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
 {
@@ -442,7 +444,9 @@ TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
     ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
     ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
     ASSERT_EQ(fRenderAudio(), cSuccess);
-    EXPECT_EQ(Probe::fDeviceQueueFrames(), cSampleRate * 60 / 1000);
+    const std::uint32_t startMs = Probe::fMixerRaised() ? 60 : 120;
+    EXPECT_EQ(Probe::fDeviceQueueFrames(), cSampleRate * startMs / 1000);
+    const std::chrono::milliseconds hold(startMs + 60);
     const std::uint64_t bytesPerSecond = 4u * cSampleRate;
     const auto fPlayedBytes = [&]
     {
@@ -461,13 +465,13 @@ TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
         }
     };
     fAwait(0.1);
-    Probe::fStallMixer(std::chrono::milliseconds(120));
-    fAwait(0.3);
-    EXPECT_GE(Probe::fDeviceQueueFrames(), cSampleRate * 120 / 1000) << "deepened";
+    Probe::fStallMixer(hold);
+    fAwait(0.4);
+    EXPECT_GE(Probe::fDeviceQueueFrames(), cSampleRate * std::uint32_t(hold.count()) / 1000) << "deepened";
     EXPECT_LE(Probe::fDeviceQueueFrames(), cSampleRate / 4);
     const std::size_t secondHold = std::size_t(fPlayedBytes() / 2);
-    Probe::fStallMixer(std::chrono::milliseconds(120));
-    fAwait(0.3);
+    Probe::fStallMixer(hold);
+    fAwait(0.4);
     fTerm();
     ASSERT_LT(std::chrono::steady_clock::now(), deadline);
     const std::string played = temp.fRead("device.raw");
@@ -512,6 +516,183 @@ TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
         wrong += heard[k] != samples[k % samples.size()] ? 1 : 0;
     }
     EXPECT_EQ(wrong, 0u) << "of " << heard.size();
+}
+
+// The game's memory hooks, made slow: as when a level load's threads hold the program's heap,
+// an allocation through the engine's pools takes 150 ms.
+std::atomic<bool> gSlowHooks{false};
+void* fSlowAllocate(std::size_t bytes)
+{
+    if (gSlowHooks)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return std::malloc(bytes);
+}
+void fSlowFree(void* block)
+{
+    std::free(block);
+}
+
+// A level load on a busy machine, as a player meets it: eight threads of the test spin on every
+// processor they get, and the game's thread loads each of the level's banks on the bank thread,
+// starts and stops their sounds on objects it registers, places and lets go, sets the volume,
+// takes pool memory through hooks that are slow (its heap held by the load) and unloads the
+// banks again, rendering nothing. The looped medium playing since before the load comes out of
+// SDL's disk device sample for sample in its place by the device's clock (no hole and no jump
+// in its phase) through the load and after: the mixer never waits for the game's calls, and its
+// queue outlasts the machine's hold-offs. The level's own media are silent, so that only the
+// loop is heard.
+TEST_F(SoundEngine, ALevelLoadOnABusyMachineLeavesNoHoleAndNoJump)
+{
+    if (!fUseDeviceOutput(true, "disk"))
+    {
+        GTEST_SKIP() << "built without SDL2";
+    }
+    const TestSupport::tTempFolder temp("sound-device");
+    const std::filesystem::path file = temp.fPath() / "device.raw";
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const bool started = fStart();
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(started);
+    // The game's hooks in place of the start's.
+    ASSERT_EQ(fMemoryInit(30, {&fSlowAllocate, &fSlowFree}), cSuccess);
+    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
+    std::vector<std::int16_t> samples;
+    tBankFile bankFile = fTestBank(samples);
+    bankFile.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(bankFile);
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Looper", 1), cSuccess);
+    ASSERT_NE(fPostEvent("Loop_Beep", cObject), cInvalidPlayingId);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    const tPoolId pool = fCreatePool(1u << 20, 0, 0);
+    ASSERT_NE(pool, cInvalidPool);
+    // The level's banks: a second of silence each (decoding it is real work), an event starting
+    // it on the SFX bus and one stopping it.
+    for (std::uint32_t level = 0; level < 4; ++level)
+    {
+        tBankFile levelBank;
+        levelBank.mBankId = 500 + level;
+        levelBank.mMedia.push_back(
+            {600 + level, fEncodeWav(std::vector<std::int16_t>(2 * cSampleRate, 0), 2)});
+        levelBank.mEvents.push_back({700 + level, {{cActionPlay, 600 + level, cSfxBus, 0}}});
+        levelBank.mEvents.push_back({800 + level, {{cActionStop, 600 + level, 0, 0}}});
+        levelBank.mParameters.push_back({fIdFromString("UI_VOLUME_CONTROL_SFX"), cSfxBus});
+        mIo.mFiles[u"level" + std::u16string(1, char16_t(u'0' + level)) + u".bnk"] =
+            fWriteBankFile(levelBank);
+    }
+    const std::uint64_t bytesPerSecond = 4u * cSampleRate;
+    const auto fPlayedBytes = [&]
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t(0) : size;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 8; ++i)
+    {
+        busy.emplace_back(
+            [&stop]
+            {
+                volatile std::uint64_t spin = 0;
+                while (!stop.load(std::memory_order_relaxed))
+                {
+                    spin = spin + 1;
+                }
+            });
+    }
+    const std::uintmax_t loadStart = fPlayedBytes();
+    // Each bank's completion, awaited as the game awaits its level's banks.
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    int done = 0;
+    const tBankCallback fDone = [](tBankId, tResult, void* cookie)
+    {
+        auto& [mutex, changed, count] =
+            *static_cast<std::tuple<std::mutex*, std::condition_variable*, int*>*>(cookie);
+        {
+            std::lock_guard lock(*mutex);
+            ++*count;
+        }
+        changed->notify_all();
+    };
+    std::tuple<std::mutex*, std::condition_variable*, int*> cookie{&doneMutex, &doneChanged, &done};
+    const auto fAwaitDone = [&](int count)
+    {
+        std::unique_lock lock(doneMutex);
+        return doneChanged.wait_until(lock, deadline, [&] { return done >= count; });
+    };
+    tGameObjectId next = 1000;
+    int jobs = 0;
+    for (int round = 0;
+         fPlayedBytes() < loadStart + bytesPerSecond && std::chrono::steady_clock::now() < deadline; ++round)
+    {
+        const std::uint32_t level = std::uint32_t(round % 4);
+        tBankId levelBank = 0;
+        ASSERT_EQ(fLoadBank(u"level" + std::u16string(1, char16_t(u'0' + level)) + u".bnk", fDone, &cookie,
+                            levelBank),
+                  cSuccess);
+        ASSERT_TRUE(fAwaitDone(++jobs));
+        for (int i = 0; i < 50; ++i, ++next)
+        {
+            fRegisterGameObj(next, "Loaded", 1);
+            fSetPosition(next, tSoundPosition{});
+            fPostEvent(700 + level, next);
+            if (i % 2 == 0)
+            {
+                fPostEvent(800 + level, next);
+            }
+            fUnregisterGameObj(next);
+        }
+        fSetRtpcValue(fIdFromString("UI_VOLUME_CONTROL_SFX"), 100.0f, cGlobalGameObject);
+        gSlowHooks = true;
+        void* const block = fMalloc(pool, 4096);
+        gSlowHooks = false;
+        EXPECT_EQ(fFree(pool, block), cSuccess);
+        ASSERT_EQ(fUnloadBank(500 + level, fDone, &cookie), cSuccess);
+        ASSERT_TRUE(fAwaitDone(++jobs));
+    }
+    stop = true;
+    for (std::thread& thread : busy)
+    {
+        thread.join();
+    }
+    // A fifth of a second more with the game rendering again, then the device closes.
+    while (fPlayedBytes() < loadStart + bytesPerSecond * 12 / 10 &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        ASSERT_EQ(fRenderAudio(), cSuccess);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    fTerm();
+    const std::string played = temp.fRead("device.raw");
+    std::vector<std::int16_t> out(played.size() / 2);
+    std::memcpy(out.data(), played.data(), out.size() * 2);
+    const auto first = std::find_if(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(first, out.end());
+    const std::size_t at = std::size_t(first - out.begin());
+    ASSERT_EQ(at % 2, 0u);
+    const std::size_t end = loadStart / 2 + bytesPerSecond * 11 / 20;
+    ASSERT_GE(out.size(), end) << "the device played through the load";
+    // Every sample in its place from the medium's start to a tenth of a second after the load:
+    // a hole of silence, or a jump of the medium, puts the rest out of place.
+    std::size_t wrong = 0;
+    std::size_t firstWrong = end;
+    for (std::size_t k = at; k < end; ++k)
+    {
+        if (out[k] != samples[(k - at) % samples.size()])
+        {
+            firstWrong = std::min(firstWrong, k);
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "from sample " << firstWrong << " of " << end << " (the medium from " << at
+                         << ", the load from " << loadStart / 2 << ")";
 }
 
 TEST_F(SoundEngine, EachStartCallFailsByInjectionAndIsRecordedInOrder)
