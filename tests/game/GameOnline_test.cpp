@@ -74,9 +74,10 @@ protected:
 
     // The proving level played headless by a player who joins at once, online against the fake,
     // its script ending the match with a win. Its frames come at the machine's pace, as a person
-    // plays (1/60 s each at most): the events client drops what is pushed before its set-up after
-    // the login has fetched its configuration (the tags it may send), and a fast run's match can
-    // end within that.
+    // plays (1/60 s each at most): the events client sends nothing before its set-up after the
+    // login has fetched its configuration (the tags it may send), and a fast run's match can end
+    // before that set-up does; the logout then waits for it at most 5 s, and a set-up slower than
+    // that (seen under the sanitizers on a loaded machine) leaves the match's events unsent.
     TestSupport::tChildResult fPlayTheProvingLevel() const
     {
         const tGameTree tree;

@@ -17,7 +17,7 @@ AuthenticationClient::AuthenticationClient(ServiceHub& facade)
     : ServiceClient(&facade), m_loginJobManager(AVU_NEW JobManager(2)),
       m_logoutJobManager(AVU_NEW JobManager(1)), m_extensionJobManager(AVU_NEW JobManager(1)),
       m_notifications(AVU_NEW NotificationQueue<AuthenticationNotification>(kNotificationLifetimeMs)),
-      m_extensionResult(String())
+      m_extensionResult(String()), m_logoutResult(String())
 {
     AVU_LOG(Debug, Authentication, "AuthenticationClient construction.");
 }
@@ -63,6 +63,12 @@ AsyncResult<int32_t> AuthenticationClient::login(const PlayerCredentials& creden
 
 AsyncResult<int32_t> AuthenticationClient::logout()
 {
+    std::lock_guard logoutGuard(m_logoutLock);
+    // The session outlives the logout's start only while it waits for the events set-up.
+    const SmartPointer<const SessionInfo> current = getSessionInfo();
+    if (m_logoutResult.isProcessing() && hasValidSessionInfo() && current &&
+        current->sessionId == m_logoutSessionId)
+        return m_logoutResult;
     AsyncResult<int32_t> result("AuthenticationClient::logout");
     result.registerCallContext();
     if (!hasValidSessionInfo())
@@ -84,7 +90,9 @@ AsyncResult<int32_t> AuthenticationClient::logout()
         return result;
     }
     ServiceHub& facade = *getFacade();
+    m_logoutSessionId = current ? current->sessionId : String();
     launchAsyncJob(*m_logoutJobManager, result, facade.getSessionJobs().makeLogoutJob(result, facade));
+    m_logoutResult = result;
     return result;
 }
 

@@ -64,7 +64,8 @@ public:
     AsyncResult<int32_t> login(const PlayerCredentials& credentials, const JsonWriter& extra);
     // Ends the session: without a valid one it is forgotten and the result succeeds at once;
     // otherwise the session is forgotten at once and the server is told (a DELETE), and the result
-    // ends with the server's answer.
+    // ends with the server's answer. A logout that waits for the events set-up keeps the session
+    // until then (JobLogout); a logout asked meanwhile answers that logout's result.
     AsyncResult<int32_t> logout();
 
     // A counted hold on the current session, valid or not (null while nobody is signed in).
@@ -110,6 +111,10 @@ private:
     std::atomic<uint64_t> m_extensionDueMs{0};
     std::mutex m_extensionLock;
     AsyncResult<int32_t> m_extensionResult;
+    std::mutex m_logoutLock;
+    AsyncResult<int32_t> m_logoutResult;
+    // The id of the session that logout ends.
+    String m_logoutSessionId;
     mutable std::mutex m_sessionLock;
     SmartPointer<const SessionInfo> m_session;
 };

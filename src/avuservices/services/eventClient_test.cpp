@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -424,6 +425,87 @@ TEST_F(EventService, LogoutSendsEveryQueueThenStopsThePeriodicSends)
     EXPECT_EQ(text(queue(0).getWaiting().front().event->getEventName()), "player.start");
     ASSERT_TRUE(pumpUntil([&] { return !posts().empty(); }, 20));
 }
+
+// A logout that comes while the post-login set-up has not yet fetched the events configuration:
+// the events pushed meanwhile are held, the configuration's answer decides which of them the
+// logout sends before its own request, and the session lasts until then. The set-up's answer is
+// held back by the test itself: the library's jobs run only when the test pumps them, after the
+// push and the logout.
+struct HeldAtLogout
+{
+    const char* what;
+    FakeReply configuration;
+    // The types of the events the logout sends, in order; none when nothing is sent.
+    std::vector<std::string> sent;
+};
+
+void PrintTo(const HeldAtLogout& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class EventServiceHeldAtLogout : public EventService, public ::testing::WithParamInterface<HeldAtLogout>
+{
+};
+
+TEST_P(EventServiceHeldAtLogout, EventsPushedBeforeTheConfigurationAreSentAsItSays)
+{
+    const HeldAtLogout& c = GetParam();
+    ServicesFake::get().setReply("GET", std::string("/v1/populations?spaceIds=") + kSpaceId,
+                                 {200, R"({"populations":[]})"});
+    ServicesFake::get().setReply("GET", configsPath(), c.configuration);
+    ServicesFake::get().setReply("POST", kEventsPath, {200, ""});
+    ServicesFake::get().setReply("DELETE", kSessionsPath, {200, ""});
+    JsonWriter data;
+    events().processPostLoginSetup(data);
+    EXPECT_EQ(events().pushEvent(EventInfoCustom("gameresult")), 0);
+    EXPECT_EQ(manager().getEventsConfig(), nullptr);
+    ASSERT_TRUE(events().getPostLoginResult().isProcessing());
+    const AsyncResult<int32_t> logout = m_facade->logout();
+    // The session lasts while the logout waits; a second logout meanwhile is the same one.
+    EXPECT_TRUE(authentication().hasValidSessionInfo());
+    AsyncResult<int32_t> again = m_facade->logout();
+    EXPECT_TRUE(again.isProcessing());
+
+    const uint64_t start = ClockSteady::getTimeMs();
+    ASSERT_TRUE(pumped(logout, 10).hasSucceeded()) << text(logout.getError().message);
+    EXPECT_TRUE(pumped(again).hasSucceeded());
+    EXPECT_FALSE(authentication().hasValidSessionInfo());
+    std::vector<std::string> sent;
+    for (const FakeRequest& post : posts())
+        for (const std::string& event : PostedBatch(post.body).events())
+            sent.push_back(event.substr(0, event.find(':')));
+    EXPECT_EQ(sent, c.sent);
+    // The configuration, the events and the one DELETE last.
+    const std::vector<FakeRequest> all = ServicesFake::get().records();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
+    EXPECT_EQ(ServicesFake::get().records("DELETE", kSessionsPath).size(), 1u);
+    EXPECT_EQ(ServicesFake::get().records("GET", configsPath()).size(), 1u);
+    const bool ranOut = c.configuration.fault == "stall";
+    EXPECT_EQ(m_library->lines().contains("The post-login set-up did not end within 5000 ms"), ranOut);
+    if (ranOut)
+        EXPECT_GE(ClockSteady::getTimeMs() - start, 5000u);
+    else
+        EXPECT_LT(ClockSteady::getTimeMs() - start, 5000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, EventServiceHeldAtLogout,
+    ::testing::Values(
+        HeldAtLogout{"allowed",
+                     {200, eventsConfig("1", R"("custom.gameresult")")},
+                     {"custom.gameresult", "game.start", "player.start"}},
+        // The mandatory records pass whatever the tags.
+        HeldAtLogout{
+            "switched off", {200, eventsConfig("1", R"("custom.other")")}, {"game.start", "player.start"}},
+        HeldAtLogout{"stalled", {200, eventsConfig("1", R"("custom.gameresult")"), "stall", 0, 600}, {}}),
+    [](const ::testing::TestParamInfo<HeldAtLogout>& info)
+    {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 // Pushes on two threads while the queue sends every period and the test thread pops: every
 // record leaves exactly once.

@@ -4,6 +4,8 @@
 #include "avuservices/services/accountBodies.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
+#include "avuservices/chrono/clockSteady.hpp"
+#include "avuservices/log/logMacros.hpp"
 #include "avuservices/services/eventClient.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
 #include "avuservices/services/requestHeaders.hpp"
@@ -14,7 +16,29 @@ namespace avuservices
 
 JobLogout::JobLogout(const AsyncResult<int32_t>& result, ServiceHub& facade)
     : JobSequence<int32_t>(result), m_facade(facade), m_httpResult(String()),
-      m_request(URLInfo(getSessionsUrl(facade)), buildRequestHeaders(facade), buildLogoutBody())
+      m_request(URLInfo(getSessionsUrl(facade)), buildRequestHeaders(facade), buildLogoutBody()),
+      m_setUp(String())
+{
+    if (EventClient* events = m_facade.getEventClient())
+    {
+        AsyncResult<void> postLogin = events->getPostLoginResult();
+        AuthenticationClient* authentication = m_facade.getAuthenticationClient();
+        if (postLogin.isProcessing() && authentication)
+        {
+            m_setUp = postLogin;
+            if (const SmartPointer<const SessionInfo> session = authentication->getSessionInfo())
+                m_sessionId = session->sessionId;
+            m_setUpDeadlineMs = ClockSteady::getTimeMs() + kEventsWaitMs;
+            AVU_LOG(Info, Authentication, "Logout waits for the post-login set-up of the events.");
+            waitThen(&JobLogout::waitForEventsSetUp, "JobLogout::waitForEventsSetUp", 0);
+            return;
+        }
+    }
+    endSession();
+    prepareServiceJob(&JobLogout::logout, "JobLogout::logout");
+}
+
+void JobLogout::endSession()
 {
     if (EventClient* events = m_facade.getEventClient())
     {
@@ -26,11 +50,39 @@ JobLogout::JobLogout(const AsyncResult<int32_t>& result, ServiceHub& facade)
     }
     if (AuthenticationClient* authentication = m_facade.getAuthenticationClient())
         authentication->clearSessionInfo();
-    prepareServiceJob(&JobLogout::logout, "JobLogout::logout");
+    m_sendsDeadlineMs = ClockSteady::getTimeMs() + kEventsWaitMs;
+}
+
+void JobLogout::waitForEventsSetUp()
+{
+    if (m_setUp.isProcessing() && ClockSteady::getTimeMs() < m_setUpDeadlineMs)
+    {
+        waitThen(&JobLogout::waitForEventsSetUp, "JobLogout::waitForEventsSetUp", kSetUpPollMs);
+        return;
+    }
+    if (m_setUp.isProcessing())
+        AVU_LOG(Warning, Authentication,
+                "The post-login set-up did not end within " << kEventsWaitMs
+                                                            << " ms: the events it holds are not sent.");
+    // A login meanwhile replaced the session and its events set-up: they are that login's.
+    AuthenticationClient* authentication = m_facade.getAuthenticationClient();
+    // (A renewal keeps the session's id.)
+    const SmartPointer<const SessionInfo> session =
+        authentication ? authentication->getSessionInfo() : SmartPointer<const SessionInfo>();
+    if (session && session->sessionId == m_sessionId)
+        endSession();
+    logout();
 }
 
 void JobLogout::logout()
 {
+    // The events go first: they are sent in the session that the DELETE ends.
+    EventClient* events = m_facade.getEventClient();
+    if (events && !events->isIdle() && ClockSteady::getTimeMs() < m_sendsDeadlineMs)
+    {
+        waitThen(&JobLogout::logout, "JobLogout::logout", kServiceStartDelayMs);
+        return;
+    }
     HttpClient* client = m_facade.getHttpClient();
     if (!client || !client->getImplementation())
     {
