@@ -29,6 +29,7 @@
 #include <enet/enet.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -624,9 +625,13 @@ int main(int argc, char** argv)
             {"peer channel: round trip", "RoundTrip/NimbralChannel/iterations:2000/real_time",
              "RoundTrip/ENet/iterations:2000/real_time"},
         });
-    gSessionDatagrams = NimbralDatagrams<SessionPair>();
-    gChannelDatagrams = NimbralDatagrams<ChannelPair>();
-    gENetDatagrams = ENetDatagrams();
+    // NIMBRAL_BENCH_NO_COUNT=1 leaves the counting batches out (for a profile of the timed runs).
+    if (!std::getenv("NIMBRAL_BENCH_NO_COUNT"))
+    {
+        gSessionDatagrams = NimbralDatagrams<SessionPair>();
+        gChannelDatagrams = NimbralDatagrams<ChannelPair>();
+        gENetDatagrams = ENetDatagrams();
+    }
     std::printf("  datagrams sent per message: session messages %.3f, peer channel %.3f, ENet %.3f\n",
                 gSessionDatagrams, gChannelDatagrams, gENetDatagrams);
     if (gFaults)

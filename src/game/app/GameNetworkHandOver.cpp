@@ -339,7 +339,7 @@ void fHandOverHeroConfigChanges() noexcept
         {
             if (tOZMNetwork* network = tOZMNetwork::fInstance())
             {
-                network->fBroadcastHeroConfigs();
+                network->fSendHeroConfigs();
             }
         });
 }

@@ -217,7 +217,12 @@ Ekr::tStringPtr tGameApp::fSwapCountry(bool hasDescription, Ekr::s32 team, Ekr::
             {
                 if (const tPlayer* player = fGetThemeControllingTeamPlayer(team))
                 {
-                    country = player->fCountry();
+                    // In networked co-op the defenders look as the host's hero does.
+                    const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
+                    const tPlayer* host = team == 0 && mode.fIsNetworked() && mode.fIsCoOp() && mNetwork
+                                              ? mNetwork->fHostPlayer()
+                                              : nullptr;
+                    country = (host != nullptr ? host : player)->fCountry();
                 }
                 else
                 {

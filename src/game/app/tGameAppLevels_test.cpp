@@ -3,6 +3,7 @@
 #include "game/player/tPlayer.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tNetworkAppSide.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 
@@ -116,6 +117,59 @@ TEST(tGameAppLevels, SwapCountriesComeFromTeamsHeroesAndTheLevel)
     app.fSetThemePlayerPick(0, 0);
     EXPECT_EQ(app.fGetThemeControllingTeamPlayer(0)->fCountry(), tStringPtr("FR"));
     EXPECT_EQ(app.fGetThemeControllingTeamPlayer(1), nullptr);
+}
+
+// In a networked co-op level the defenders (team 0) take the country of the game lobby's host
+// player, whichever of them picks the theme; the other teams and other modes keep their own.
+TEST(tGameAppLevels, NetworkedCoOpDefendersTakeTheHostsCountry)
+{
+    struct tHostSide : tNetworkAppSide
+    {
+        tPlayer* fPlayerOfPlatformId(Ekr::u64 id) const override
+        {
+            return id == 300 ? mHost.fGetRawPtr() : nullptr;
+        }
+        tPlayerPtr mHost = fPlayerOf(1, 3, 3, "DE");
+    } side;
+    tOZMNetwork::tSettings settings;
+    settings.mAppSide = &side;
+    const tOZMNetworkPtr network(new tOZMNetwork(settings));
+    tLobbySlot& seat = network->fGameLobby().mSlots[1];
+    seat.mMachineId = 2;
+    seat.mPlatformUserId = 300;
+    network->fGameLobby().mHostMachineId = 2;
+    ASSERT_EQ(network->fHostPlayer(), side.mHost.fGetRawPtr());
+
+    tGameApp app;
+    app.fSetNetwork(network);
+    app.fAddPlayer(fPlayerOf(0, 0, 0, "FR"));
+    app.fAddPlayer(fPlayerOf(2, 1, 1, "GB"));
+    struct tCase
+    {
+        Ekr::u8 mModes;
+        Ekr::s32 mTeam;
+        const char* mCountry;
+    } const cases[] = {
+        {tGameMode::cNetworked | tGameMode::cCoOp, 0, "DE"},
+        {tGameMode::cNetworked | tGameMode::cCoOp, 2, "GB"},
+        {tGameMode::cNetworked, 0, "FR"},
+        {tGameMode::cCoOp, 0, "FR"},
+    };
+    for (const tCase& c : cases)
+    {
+        tLevelLoadInfo level;
+        level.mGameMode.fAdd(c.mModes);
+        app.fSetCurrentLevelLoadInfo(level);
+        EXPECT_EQ(app.fSwapCountry(true, c.mTeam, -1, tResourceSwaps::cByTeam).fView(), c.mCountry)
+            << int(c.mModes) << " " << c.mTeam;
+    }
+    // Without a host among the players the team's own player counts.
+    seat.mPlatformUserId = 400;
+    tLevelLoadInfo coop;
+    coop.mGameMode.fAdd(tGameMode::cNetworked | tGameMode::cCoOp);
+    app.fSetCurrentLevelLoadInfo(coop);
+    EXPECT_EQ(app.fSwapCountry(true, 0, -1, tResourceSwaps::cByTeam).fView(), "FR");
+    app.fSetNetwork(tOZMNetworkPtr());
 }
 
 TEST(tGameAppLevels, TheRandomTeamIsTheRemainderOfTheScaledDraw)

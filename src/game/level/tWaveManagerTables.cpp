@@ -9,6 +9,7 @@
 #include "game/level/tWaveListServices.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -23,6 +24,8 @@ using namespace Ekr;
 
 namespace
 {
+// The launch time of the waves a player calls in; 0 derives it from the wave's units.
+tDevVarFloat gHeroWaveLaunchTime("Gameplay_HeroWave_LaunchTime", 0.0f);
 
 constexpr s32 cUnitTableUIColumn = 36;
 
@@ -213,8 +216,8 @@ void tWaveManager::fReadPlayerWaveRow(tWaveList& list, s32 costIndex, const lip:
         return;
     }
     const tStringPtr& country = list.fCountry();
-    tWaveDescPtr wave(new tWaveDesc(&list, units, 0.0f, table.fReadFloat(r, 3), table.fReadFloat(r, 2), 0.0f,
-                                    mWaveIdCounter, 0.0f));
+    tWaveDescPtr wave(new tWaveDesc(&list, units, 0.0f, table.fReadFloat(r, 3), table.fReadFloat(r, 2),
+                                    gHeroWaveLaunchTime.mValue, mWaveIdCounter, 0.0f));
     const tStringPtr display = table.fReadString(r, 0);
     if (!display.fEmpty())
     {

@@ -199,6 +199,13 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     EXPECT_EQ(h.mUnitCount, 4);
     EXPECT_FLOAT_EQ(h.mWaitingTime, 3.0f);
     EXPECT_FLOAT_EQ(h.mLaunchTime, 2.0f) << "4 units at 0.5 s";
+    {
+        // A launch time set for the players' waves replaces the derived one.
+        Ekr::tScopedDevVar launch("Gameplay_HeroWave_LaunchTime", "7.5");
+        const tWaveListPtr timed = manager.fCreateWaveListForPlayer(2, tStringPtr("USA"), 0, *hero, false);
+        ASSERT_EQ(timed->fWaveCount(), 1u);
+        EXPECT_FLOAT_EQ(timed->fWave(0)->mLaunchTime, 7.5f);
+    }
     EXPECT_EQ(h.mTrenchName, tStringPtr("t1"));
     EXPECT_EQ(manager.fIndexOf(mine.fGetRawPtr()), 1);
 

@@ -458,7 +458,7 @@ public:
     // (by the slot's platform id); slots without such a player add nothing.
     void fSlotPlayers(std::vector<tPlayer*>& players);
     // The local users' data to the lobbies' other machines, then notification 4 each.
-    void fBroadcastHeroConfigs();
+    void fSendHeroConfigs();
     void fBroadcastPlayerNames();
     void fBroadcastAccountStatus();
     // A player's online session changed: each local user takes its application player's

@@ -470,7 +470,7 @@ bool tOZMNetwork::fReturnToParty()
     }
     fResetLobby(mGameLobby);
     const bool changed = fHandleStateEvent(cEventBackToParty);
-    fBroadcastHeroConfigs();
+    fSendHeroConfigs();
     return changed;
 }
 
@@ -836,7 +836,7 @@ void tOZMNetwork::fOnLocalUserRemoved(const Ekr::tUser* user)
 
 // The local users' data to the other machines ----------------------------------------------------
 
-void tOZMNetwork::fBroadcastHeroConfigs()
+void tOZMNetwork::fSendHeroConfigs()
 {
     const bool party = mState == cStatePartyLobby;
     const bool game = mState == cStateGameLobby;

@@ -752,7 +752,7 @@ TEST(tOZMNetworkJoins, TheLocalUsersDataReachTheirSlotsElsewhere)
     tOZMNetwork::tLocalPlayer& user = *f[1].fLocalUserToChange(0);
     user.mHeroConfig->fAddXP(1234);
     user.mName = u"Renamed";
-    f[1].fBroadcastHeroConfigs();
+    f[1].fSendHeroConfigs();
     f[1].fBroadcastPlayerNames();
     f.hub.fSettle();
     const tLobbySlot& seen = f[0].fPartyLobby().mSlots[1];

@@ -657,6 +657,7 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
         {
             mSoldiers[i]->fHandleLogicEvent(event);
         }
+        fEquipmentLogicEvent(event);
     }
     return tUnitLogic::fHandleLogicEvent(event);
 }

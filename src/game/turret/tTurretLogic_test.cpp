@@ -246,6 +246,46 @@ protected:
 
 // Logic ------------------------------------------------------------------------------------------
 
+// Alternate fire starting and ending reaches every item the turret's equipment has spawned; an
+// item not spawned is passed over, and other events stay with the turret.
+TEST_F(Turret, AlternateFireReachesTheSpawnedEquipment)
+{
+    struct tRecorder : Ekr::tLogic
+    {
+        bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+        {
+            mEvents->push_back(event.mId);
+            return true;
+        }
+        std::vector<u32>* mEvents = nullptr;
+    };
+    tTurretLogic* turret = fTurret("GUN");
+    std::vector<u32> first;
+    std::vector<u32> second;
+    EquipmentManager& equipment = turret->fEquipment();
+    for (std::vector<u32>* events : {&first, static_cast<std::vector<u32>*>(nullptr), &second})
+    {
+        EquipmentManagerItem item;
+        item.mAnchorName = Ekr::tStringPtr("prop_0");
+        equipment.fAddItem(item);
+        if (events != nullptr)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> spawned(new Ekr::tEntity());
+            tRecorder* recorder = new tRecorder();
+            recorder->mEvents = events;
+            spawned->fAcquireLogic(recorder);
+            equipment.fItem(equipment.fItemCount() - 1)->mSpawned = spawned;
+        }
+    }
+    ASSERT_EQ(equipment.fItemCount(), 3u);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ALT_FIRE_BEGIN));
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_TARGET_ACQUIRED));
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ALT_FIRE_END));
+    const std::vector<u32> expected{GAME_EVENT_ALT_FIRE_BEGIN, GAME_EVENT_ALT_FIRE_END};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);
+}
+
 TEST_F(Turret, WithoutAStationItSpawnsShowsNoTargetLinesAndTellsItsCrewAmmoZero)
 {
     tTurretLogic* turret = fTurret("GUN");

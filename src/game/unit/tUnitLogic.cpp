@@ -1310,4 +1310,35 @@ void tUnitLogic::fSpawnEquipment()
         mEquipment->fSpawn(fOwnerEntity());
     }
 }
+
+Ekr::tEntity* tUnitLogic::fFocusEntity() const
+{
+    static const Ekr::tStringPtr cFocalPoint("focalPoint");
+    Ekr::tEntity* self = fOwnerEntity();
+    Ekr::tEntity* focus = self != nullptr ? self->fFirstChildWithName(cFocalPoint, false) : nullptr;
+    return focus != nullptr ? focus : self;
+}
+
+void tUnitLogic::fFocusCamera(const Ekr::tStringPtr& item)
+{
+    if (!item.fEmpty() && fOwnerEntity() != nullptr)
+    {
+        tUnitServices::fGet().fFocusTarget(*this, item);
+    }
+}
+
+void tUnitLogic::fEquipmentLogicEvent(const Ekr::tLogicEvent& event)
+{
+    // An item's handler may change the list: the manager and the spawned entity are held while
+    // it runs, and the count is read again after each.
+    const EquipmentManagerPtr equipment = mEquipment;
+    for (Ekr::u32 i = 0; equipment && i < equipment->fItemCount(); ++i)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tEntity> spawned = equipment->fItem(i)->mSpawned;
+        if (spawned)
+        {
+            spawned->fHandleLogicEvent(event);
+        }
+    }
+}
 } // namespace Gav

@@ -1068,6 +1068,13 @@ public:
     EquipmentManager& fEquipment();
     EquipmentManager* fEquipmentIfAny() const noexcept { return mEquipment.fGetRawPtr(); }
     void fSpawnEquipment();
+    // What the level's camera looks at to focus on the unit: its child "focalPoint", else its
+    // entity (null without one).
+    Ekr::tEntity* fFocusEntity() const;
+    // With a non-empty focus item the level focuses the camera on the unit's focus entity.
+    void fFocusCamera(const Ekr::tStringPtr& item);
+    // Hands the event to every item the unit's equipment has spawned, in list order.
+    void fEquipmentLogicEvent(const Ekr::tLogicEvent& event);
     // What a dropped unit plays as it comes out of its carrier; empty for none.
     void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
     {

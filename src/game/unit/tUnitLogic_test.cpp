@@ -554,12 +554,23 @@ TEST_F(UnitLogic, NamedChildrenGiveOffsetsAnchorsAndTheDebrisParent)
     u.fDebugText(text);
     EXPECT_EQ(text.str(), "Team 1\nAI Flags Set: \n  HAS_TARGET");
 
+    // The camera focuses on the child "focalPoint"; a focus item asks the level for it once.
+    Ekr::tEntity* focal = child(*unit.mEntity, "focalPoint", {0.0f, 3.0f, 0.0f});
+    EXPECT_EQ(u.fFocusEntity(), focal);
+    std::vector<std::string> focused;
+    mUnitHost.mFocusTarget = [&](tUnitLogic& asked, const tStringPtr& item)
+    { focused.push_back(std::string(asked.fUnitId().fCStr()) + ":" + item.fCStr()); };
+    u.fFocusCamera(tStringPtr("FOCUS_TANK"));
+    u.fFocusCamera(tStringPtr());
+    EXPECT_EQ(focused, (std::vector<std::string>{"TANK:FOCUS_TANK"})) << "an empty item asks nothing";
+
     // Without children: 2.5 up, nothing found.
     const tUnit plain = fSpawnUnit("TANK");
     EXPECT_FLOAT_EQ(plain.mLogic->fHealthBarOffset().y, 2.5f);
     EXPECT_EQ(plain.mLogic->fCollisionShapeCount(), 0u);
     EXPECT_EQ(plain.mLogic->fAltDebrisParent(), nullptr);
     EXPECT_TRUE(plain.mLogic->fPersonalityName().fEmpty());
+    EXPECT_EQ(plain.mLogic->fFocusEntity(), plain.mEntity.fGetRawPtr()) << "the unit itself";
 
     const Ekr::tRefCounterPtr<tUnitLogic> keep(unit.mLogic);
     unit.mEntity->fDelete();

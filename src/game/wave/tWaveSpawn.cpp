@@ -342,9 +342,10 @@ void tWaveSpawn::fFocusOnce(tUnitLogic& unit)
     const tUnitTables* tables = tWaveDesc::fUnitTables();
     const tStringPtr item =
         tables != nullptr ? tables->fString(unit.fUnitId(), unit.fCountry(), cFocusColumn) : tStringPtr();
-    if (!item.fEmpty() && unit.fOwnerEntity() != nullptr)
+    Ekr::tEntity* focus = unit.fFocusEntity();
+    if (!item.fEmpty() && focus != nullptr)
     {
-        tWaveServices::fGet().fFocusTarget(*unit.fOwnerEntity(), item);
+        tWaveServices::fGet().fFocusTarget(*focus, item);
     }
 }
 

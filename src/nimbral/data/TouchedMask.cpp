@@ -4,11 +4,6 @@
 
 namespace nimbral
 {
-TouchedMask::TouchedMask(U32 size, bool allSet) noexcept : mSize(size)
-{
-    std::memset(mBits, allSet ? 0xFF : 0x00, sizeof(mBits));
-}
-
 EResult TouchedMask::SetSize(U32 size, bool allSet) noexcept
 {
     if (size == 0 || size > CAPACITY)
@@ -40,16 +35,6 @@ void TouchedMask::Set(U32 bit, bool value) noexcept
 bool TouchedMask::Test(U32 bit) const noexcept
 {
     return bit < mSize && bit < CAPACITY && (mBits[bit / 8] >> (bit % 8)) & 1;
-}
-
-bool TouchedMask::IsFull() const noexcept
-{
-    if (mSize != CAPACITY)
-        return false;
-    for (U8 byte : mBits)
-        if (byte != 0xFF)
-            return false;
-    return true;
 }
 
 bool TouchedMask::Differs(const TouchedMask& other, U32 size) const noexcept

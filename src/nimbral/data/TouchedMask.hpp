@@ -16,7 +16,11 @@ class TouchedMask
 public:
     static constexpr U32 CAPACITY = 128;
 
-    explicit TouchedMask(U32 size = CAPACITY, bool allSet = true) noexcept;
+    // Inline with IsFull: every container's serialisation makes and tests a full mask.
+    explicit TouchedMask(U32 size = CAPACITY, bool allSet = true) noexcept : mSize(size)
+    {
+        __builtin_memset(mBits, allSet ? 0xFF : 0x00, sizeof(mBits));
+    }
 
     // Sizes 1 to 128 reset the bits to all ones or all zeros; any other size fails and changes nothing.
     EResult SetSize(U32 size, bool allSet) noexcept;
@@ -26,7 +30,12 @@ public:
     void Set(U32 bit, bool value) noexcept;
     bool Test(U32 bit) const noexcept;
     // All 128 bits in use and set: the mask of whole-container walks.
-    bool IsFull() const noexcept;
+    bool IsFull() const noexcept
+    {
+        U64 halves[2];
+        __builtin_memcpy(halves, mBits, sizeof(halves));
+        return mSize == CAPACITY && (halves[0] & halves[1]) == ~U64(0);
+    }
     // Whether the first size bits differ (masks of different sizes always differ).
     bool Differs(const TouchedMask& other, U32 size) const noexcept;
 

@@ -61,7 +61,16 @@ S32 ParsePort(const char* text) noexcept
 
 IpAddress::IpAddress() noexcept
 {
-    SetFamily(IPV4);
+    // SetFamily(IPV4) without its general steps (every packet makes several of these): a new block
+    // holds the zero address, whose raw bytes are four zeros.
+    const U32 size = platform::SocketAddressBlockSize(false);
+    mBlock = size <= INLINE_BLOCK_BYTES ? mInlineBlock : static_cast<U8*>(AllocateBytes(size));
+    if (!mBlock)
+        return;
+    platform::InitSocketAddress(mBlock, false);
+    for (U32 i = 0; i < 4; ++i)
+        mRawBytes[i] = 0;
+    mRawBytes.SetCount(4);
 }
 
 IpAddress::IpAddress(const IpAddress& other) noexcept

@@ -3,6 +3,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <arpa/inet.h>
+#include <cstring>
 
 namespace nimbral
 {
@@ -79,6 +80,14 @@ TEST_F(IpAddressTest, SwitchingFamiliesGivesFreshAddresses)
     EXPECT_EQ(address.GetRawBytes()[15], 0xFE);
     address.SetFamily(IpAddress::IPV4);
     EXPECT_STREQ(address.ToString().CStr(), "0.0.0.0:0");
+    // A new address is the one a switch to IPv4 gives: the socket address and the raw bytes.
+    const IpAddress fresh;
+    ASSERT_EQ(fresh.GetSockAddrLength(), address.GetSockAddrLength());
+    EXPECT_EQ(std::memcmp(fresh.GetSockAddr(), address.GetSockAddr(), fresh.GetSockAddrLength()), 0);
+    ASSERT_EQ(fresh.GetRawBytes().Count(), 4u);
+    for (U32 i = 0; i < 4; ++i)
+        EXPECT_EQ(fresh.GetRawBytes()[i], 0) << i;
+    EXPECT_FALSE(fresh.IsSet());
 
     IpAddress six("::1", IpAddress::IPV6);
     IpAddress four;

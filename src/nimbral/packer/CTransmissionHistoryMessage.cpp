@@ -172,8 +172,13 @@ void CTransmissionHistoryMessage::SortMessages() noexcept
     MessageEntry* tail = first + mSortedCount;
     MessageEntry* end = first + queued;
     // What was queued since the last pass, sorted alone; it belongs after the sorted part when
-    // its first entry does.
-    std::sort(tail, end, &SendsBefore);
+    // its first entry does. Messages queued one after another with one key arrive in the reverse
+    // of send order (a later id goes first): such a run is only turned round.
+    if (std::is_sorted(tail, end,
+                       [](const MessageEntry& a, const MessageEntry& b) { return SendsBefore(b, a); }))
+        std::reverse(tail, end);
+    else
+        std::sort(tail, end, &SendsBefore);
     if (mSortedCount == 0 || SendsBefore(*(tail - 1), *tail))
     {
         mSortedCount = queued;

@@ -118,57 +118,22 @@ PeerChannelManager_Common::~PeerChannelManager_Common()
 
 bool PeerChannelManager_Common::WriteField(BitStream& writer, U32 value, U32 bits) noexcept
 {
-    // The narrow indexes of every record go a bit at a time, without the general copy.
-    if (bits <= 8)
-    {
-        if (writer.GetCapacityBits() - writer.GetWritePosition() < bits)
-            return false;
-        for (U32 i = bits; i-- > 0;)
-            writer.WriteBit(((value >> i) & 1) != 0);
-        return true;
-    }
-    const U32 top = bits < 32 ? value << (32 - bits) : value;
-    const U8 bytes[4] = {U8(top >> 24), U8(top >> 16), U8(top >> 8), U8(top)};
-    return writer.WriteBits(bytes, bits, false);
+    return writer.WriteBitField(value, bits);
 }
 
 bool PeerChannelManager_Common::ReadField(BitStream& reader, U32& value, U32 bits) noexcept
 {
-    if (bits <= 8)
-    {
-        if (reader.GetUnreadBits() < bits)
-            return false;
-        U32 read = 0;
-        for (U32 i = 0; i < bits; ++i)
-        {
-            bool bit = false;
-            reader.ReadBit(bit);
-            read = read << 1 | (bit ? 1u : 0u);
-        }
-        value = read;
-        return true;
-    }
-    U8 bytes[4] = {};
-    if (!reader.ReadBits(bytes, bits, false))
-        return false;
-    const U32 top = U32(bytes[0]) << 24 | U32(bytes[1]) << 16 | U32(bytes[2]) << 8 | bytes[3];
-    value = bits < 32 ? top >> (32 - bits) : top;
-    return true;
+    return reader.ReadBitField(value, bits);
 }
 
 bool PeerChannelManager_Common::WriteCompressedU16(BitStream& writer, U16 value) noexcept
 {
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return writer.WriteCompressed(bytes, 2, true);
+    return writer.WriteCompressedU16(value);
 }
 
 bool PeerChannelManager_Common::ReadCompressedU16(BitStream& reader, U16& value) noexcept
 {
-    U8 bytes[2] = {};
-    if (!reader.ReadCompressed(bytes, 2, true))
-        return false;
-    value = U16(bytes[0] << 8 | bytes[1]);
-    return true;
+    return reader.ReadCompressedU16(value);
 }
 
 U32 PeerChannelManager_Common::IndexWidth(U32 count) noexcept

@@ -138,12 +138,18 @@ bool BitStream::WriteBits(const U8* source, U32 bitCount, bool rightAligned) noe
         if (lastByte > 8 && sourceBytes >= 8)
         {
             out[0] = U8((out[0] & ~(0xFFu >> s)) | (source[0] >> s));
-            U32 next = 1;
-            for (; next + 7 < lastByte && next + 7 <= sourceBytes; next += 7)
+            // Step k stores from byte 1 + 7k: while 8 + 7k < lastByte and 8 + 7k <= sourceBytes.
+            const U32 byField = (lastByte - 2) / 7;
+            const U32 bySource = (sourceBytes - 1) / 7;
+            const U32 steps = byField < bySource ? byField : bySource;
+            const U8* from = source;
+            U8* to = out + 1;
+            for (U32 k = 0; k < steps; ++k, from += 7, to += 7)
             {
-                const U64 bytes = __builtin_bswap64(LoadBig64(source + next - 1) << (8 - s));
-                std::memcpy(out + next, &bytes, 8);
+                const U64 bytes = __builtin_bswap64(LoadBig64(from) << (8 - s));
+                std::memcpy(to, &bytes, 8);
             }
+            const U32 next = 1 + 7 * steps;
             out += next - 1;
             source += next - 1;
             bitCount -= 8 * (next - 1);
@@ -186,11 +192,17 @@ void BitStream::ReadAt(const U8* data, U32 writePosition, U32 position, U8* dest
         // take seven bytes a step with one eight-byte store, whose last byte the next step writes
         // again, while the destination has room for eight.
         const U8* wordEnd = data + ((writePosition + 7) >> 3);
-        for (; bitCount >= 64 && wordEnd - in >= 8; bitCount -= 56, in += 7, destination += 7)
+        // Step k loads from in + 7k: while 64 + 56k bits are left and 8 + 7k bytes lie ahead.
+        const U64 ahead = wordEnd > in ? U64(wordEnd - in) : 0;
+        const U64 byBits = bitCount >= 64 ? (bitCount - 64) / 56 + 1 : 0;
+        const U64 byBytes = ahead >= 8 ? (ahead - 8) / 7 + 1 : 0;
+        const U32 steps = U32(byBits < byBytes ? byBits : byBytes);
+        for (U32 k = 0; k < steps; ++k, in += 7, destination += 7)
         {
             const U64 bytes = __builtin_bswap64(LoadBig64(in) << s);
             std::memcpy(destination, &bytes, 8);
         }
+        bitCount -= 56 * steps;
         for (; bitCount >= 32 && wordEnd - in >= 8; bitCount -= 32, in += 4, destination += 4)
         {
             const U32 word = __builtin_bswap32(U32(TopBitsAt(in, s, 32) >> 32));
@@ -429,12 +441,6 @@ bool BitStream::ReadInt64(S64& value, U32 bitCount) noexcept
 namespace
 {
 template <class T>
-void ToBigEndian(T value, U8* bytes) noexcept
-{
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = U8(value >> (8 * (sizeof(T) - 1 - i)));
-}
-template <class T>
 T FromBigEndian(const U8* bytes) noexcept
 {
     T value = 0;
@@ -534,17 +540,80 @@ bool BitStream::WriteU32s(const U32* values, U32 count) noexcept
     return true;
 }
 
+bool BitStream::WriteCode(U64 code, U32 bits) noexcept
+{
+    const U32 position = mWritePosition;
+    if (bits > mCapacityBits - position)
+        return false;
+    U8* out = mData + (position >> 3);
+    const U32 s = position & 7;
+    const U64 top = code << (64 - bits);
+    if ((position >> 3) + 8 <= (mCapacityBits >> 3))
+    {
+        // Eight bytes of the buffer from the field's first: the field merged into them at once
+        // (the bits around it stored again as they were).
+        const U64 field = (~U64(0) << (64 - bits)) >> s;
+        const U64 word = __builtin_bswap64((LoadBig64(out) & ~field) | (top >> s));
+        std::memcpy(out, &word, 8);
+    }
+    else
+    {
+        PutTopBits(out, s, top, bits);
+    }
+    mWritePosition = position + bits;
+    return true;
+}
+
+bool BitStream::ReadBitField(U32& value, U32 bits) noexcept
+{
+    if (bits == 0)
+    {
+        value = 0;
+        return true;
+    }
+    U64 word = 0;
+    if (PeekWord(word))
+    {
+        value = U32(word >> (64 - bits));
+        mReadPosition += bits;
+        return true;
+    }
+    if (bits > GetUnreadBits())
+        return false;
+    U32 read = 0;
+    for (U32 i = 0; i < bits; ++i)
+    {
+        bool bit = false;
+        ReadBit(bit);
+        read = read << 1 | (bit ? 1u : 0u);
+    }
+    value = read;
+    return true;
+}
+
+// The unsigned compressed forms of 16- and 32-bit values, each as one field: a one bit for every
+// leading zero byte, then a zero bit and the bytes from the first other one on, or, when only the
+// last byte is left and its high nibble is zero, a one bit and that nibble.
 bool BitStream::WriteCompressedU16(U16 value) noexcept
 {
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return WriteCompressed(bytes, 2, true);
+    if (value <= 0xF)
+        return WriteCode(0x30u | value, 6);
+    if (value <= 0xFF)
+        return WriteCode(0x200u | value, 10);
+    return WriteCode(value, 17);
 }
 
 bool BitStream::WriteCompressedU32(U32 value) noexcept
 {
-    U8 bytes[4];
-    ToBigEndian(value, bytes);
-    return WriteCompressed(bytes, 4, true);
+    if (value <= 0xF)
+        return WriteCode(0xF0u | value, 8);
+    if (value <= 0xFF)
+        return WriteCode(0xE00u | value, 12);
+    if (value <= 0xFFFF)
+        return WriteCode(U64(0x6) << 16 | value, 19);
+    if (value <= 0xFFFFFF)
+        return WriteCode(U64(0x2) << 24 | value, 26);
+    return WriteCode(value, 33);
 }
 
 bool BitStream::ReadU64(U64& value) noexcept
@@ -555,8 +624,27 @@ bool BitStream::ReadU64(U64& value) noexcept
     return true;
 }
 
+bool BitStream::PeekWord(U64& word) const noexcept
+{
+    const U32 position = mReadPosition;
+    if (((mWritePosition + 7) >> 3) < (position >> 3) + 8)
+        return false;
+    word = LoadBig64(mData + (position >> 3)) << (position & 7);
+    return true;
+}
+
 bool BitStream::ReadCompressedU16(U16& value) noexcept
 {
+    // The whole form read at once while eight written bytes lie ahead (at least 49 unread bits,
+    // more than the longest form); near the end the general way, which stops at the written end.
+    U64 word = 0;
+    if (PeekWord(word))
+    {
+        const U32 bits = word >> 63 == 0 ? 17 : word >> 62 == 2 ? 10 : 6;
+        value = U16((word >> (64 - bits)) & (bits == 17 ? 0xFFFF : bits == 10 ? 0xFF : 0xF));
+        mReadPosition += bits;
+        return true;
+    }
     U8 bytes[2] = {};
     if (!ReadCompressed(bytes, 2, true))
         return false;
@@ -566,6 +654,19 @@ bool BitStream::ReadCompressedU16(U16& value) noexcept
 
 bool BitStream::ReadCompressedU32(U32& value) noexcept
 {
+    U64 word = 0;
+    if (PeekWord(word))
+    {
+        // The leading one bits, up to four, give the form.
+        static constexpr U8 kOnes[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4};
+        static constexpr U8 kBits[5] = {33, 26, 19, 12, 8};
+        static constexpr U32 kMask[5] = {0xFFFFFFFF, 0xFFFFFF, 0xFFFF, 0xFF, 0xF};
+        const U32 form = kOnes[word >> 60];
+        const U32 bits = kBits[form];
+        value = U32(word >> (64 - bits)) & kMask[form];
+        mReadPosition += bits;
+        return true;
+    }
     U8 bytes[4];
     if (!ReadCompressed(bytes, 4, true))
         return false;

@@ -141,12 +141,17 @@ public:
     // A run of whole 32-bit fields, the bytes WriteU32 would write field by field; nothing is
     // written when the whole run does not fit.
     bool WriteU32s(const U32* values, U32 count) noexcept;
+    // The low `bits` bits (0 to 32) of the value, most significant first; false, writing nothing,
+    // when they do not fit.
+    bool WriteBitField(U32 value, U32 bits) noexcept { return bits == 0 || WriteCode(value, bits); }
     bool WriteCompressedU16(U16 value) noexcept;
     bool WriteCompressedU32(U32 value) noexcept;
     bool ReadU8(U8& value) noexcept { return ReadField(value); }
     bool ReadU16(U16& value) noexcept { return ReadField(value); }
     bool ReadU32(U32& value) noexcept { return ReadField(value); }
     bool ReadU64(U64& value) noexcept;
+    // Reads what WriteBitField wrote; false, reading nothing, when fewer bits are left.
+    bool ReadBitField(U32& value, U32 bits) noexcept;
     bool ReadCompressedU16(U16& value) noexcept;
     bool ReadCompressedU32(U32& value) noexcept;
 
@@ -217,6 +222,11 @@ private:
     static bool WriteWholeAt(U8* data, U32 capacityBits, U32 position, U32 bits, U64 value) noexcept;
     static bool ReadWholeAt(const U8* data, U32 writePosition, U32 position, U32 bits, U64& value) noexcept;
     static U32 CompressedBits(const U8* bytes, U32 byteCount, bool isUnsigned) noexcept;
+    // The low `bits` bits of the code (at most 33), most significant first, as one field.
+    bool WriteCode(U64 code, U32 bits) noexcept;
+    // The 64 bits from the read position (at least 57 of them the stream's), when eight written
+    // bytes lie ahead.
+    bool PeekWord(U64& word) const noexcept;
     static void ReadAt(const U8* data, U32 writePosition, U32 position, U8* destination, U32 bitCount,
                        bool rightAligned) noexcept;
     static void FreeOwned(U8* data) noexcept;

@@ -56,6 +56,113 @@ TEST_F(BitStreamTest, BitOrderOfWrites)
     EXPECT_EQ(std::memcmp(shifted, rewritten, 5), 0);
 }
 
+// The 16- and 32-bit compressed integers against the general byte form, at every bit offset: the
+// same bits, the bits around them kept, read back with more written bits after them and at the
+// written end, and refused (stopping where the general form stops) when one bit is missing while
+// bytes that are not the stream's lie after its end.
+TEST_F(BitStreamTest, CompressedIntegersMatchTheByteFormAtEveryOffset)
+{
+    const U32 values[] = {0,       1,       15,       16,        255,       256,       0xFFFF,
+                          0x10000, 0x12345, 0xFFFFFF, 0x1000000, 0x7654321, 0xFFFFFFFF};
+    for (const bool wide : {false, true})
+        for (const U32 wideValue : values)
+            for (U32 offset = 0; offset < 8; ++offset)
+            {
+                const U32 value = wide ? wideValue : wideValue & 0xFFFF;
+                const U8 bytes[4] = {U8(value >> 24), U8(value >> 16), U8(value >> 8), U8(value)};
+                U8 fast[24];
+                U8 general[24];
+                std::memset(fast, 0xA5, sizeof(fast));
+                std::memset(general, 0xA5, sizeof(general));
+                BitStream fastWriter(sizeof(fast), fast);
+                BitStream generalWriter(sizeof(general), general);
+                ASSERT_TRUE(fastWriter.SetWritePosition(offset) && generalWriter.SetWritePosition(offset));
+                ASSERT_TRUE(wide ? fastWriter.WriteCompressedU32(value)
+                                 : fastWriter.WriteCompressedU16(U16(value)));
+                ASSERT_TRUE(wide ? generalWriter.WriteCompressed(bytes, 4, true)
+                                 : generalWriter.WriteCompressed(bytes + 2, 2, true));
+                const U32 end = generalWriter.GetWritePosition();
+                ASSERT_EQ(fastWriter.GetWritePosition(), end) << value << " at " << offset;
+                ASSERT_EQ(std::memcmp(fast, general, sizeof(fast)), 0) << value << " at " << offset;
+
+                // Followed by the rest of the buffer as written bits, then ending at its last bit.
+                for (const U32 written : {U32(8 * sizeof(fast)), end})
+                {
+                    BitStream reader(sizeof(fast), written, fast);
+                    reader.SetReadPosition(offset);
+                    U32 back = 0;
+                    U16 narrow = 0;
+                    ASSERT_TRUE(wide ? reader.ReadCompressedU32(back) : reader.ReadCompressedU16(narrow));
+                    EXPECT_EQ(wide ? back : narrow, value) << value << " at " << offset;
+                    EXPECT_EQ(reader.GetReadPosition(), end);
+                }
+                BitStream cut(sizeof(fast), end - 1, fast);
+                BitStream generalCut(sizeof(fast), end - 1, fast);
+                cut.SetReadPosition(offset);
+                generalCut.SetReadPosition(offset);
+                U32 back = 0;
+                U16 narrow = 0;
+                U8 ignored[4] = {};
+                EXPECT_FALSE(wide ? cut.ReadCompressedU32(back) : cut.ReadCompressedU16(narrow))
+                    << value << " at " << offset;
+                EXPECT_FALSE(generalCut.ReadCompressed(ignored, wide ? 4 : 2, true));
+                EXPECT_EQ(cut.GetReadPosition(), generalCut.GetReadPosition()) << value << " at " << offset;
+            }
+}
+
+// Bit fields of 1 to 32 bits against the same bits written one at a time, at every offset, in
+// buffers that end with them or have up to eight bytes more; read back, and refused (reading
+// nothing) with one bit missing; a field that does not fit writes nothing.
+TEST_F(BitStreamTest, BitFieldsMatchSingleBitsAtEveryOffset)
+{
+    const U32 value = 0xA5C3961Eu;
+    for (U32 bits = 1; bits <= 32; ++bits)
+        for (U32 offset = 0; offset < 8; ++offset)
+            for (U32 room = 0; room <= 8; ++room)
+            {
+                const U32 bytes = (offset + bits + 7) / 8 + room;
+                // Exactly the stream's bytes, so that a store past them shows under the address
+                // checker.
+                const std::unique_ptr<U8[]> buffer(new U8[bytes]);
+                U8* field = buffer.get();
+                U8 single[16];
+                std::memset(field, 0x5A, bytes);
+                std::memset(single, 0x5A, sizeof(single));
+                BitStream fieldWriter(bytes, field);
+                BitStream singleWriter(bytes, single);
+                ASSERT_TRUE(fieldWriter.SetWritePosition(offset) && singleWriter.SetWritePosition(offset));
+                ASSERT_TRUE(fieldWriter.WriteBitField(value, bits)) << bits << " at " << offset;
+                for (U32 i = bits; i-- > 0;)
+                    ASSERT_TRUE(singleWriter.WriteBit(((value >> i) & 1) != 0));
+                ASSERT_EQ(fieldWriter.GetWritePosition(), offset + bits);
+                ASSERT_EQ(std::memcmp(field, single, bytes), 0) << bits << " at " << offset;
+
+                const U32 expected = bits == 32 ? value : value & ((1u << bits) - 1);
+                for (const U32 written : {8 * bytes, offset + bits})
+                {
+                    BitStream reader(bytes, written, field);
+                    reader.SetReadPosition(offset);
+                    U32 back = 0;
+                    ASSERT_TRUE(reader.ReadBitField(back, bits));
+                    EXPECT_EQ(back, expected) << bits << " at " << offset;
+                    EXPECT_EQ(reader.GetReadPosition(), offset + bits);
+                }
+                BitStream cut(bytes, offset + bits - 1, field);
+                cut.SetReadPosition(offset);
+                U32 back = 7;
+                EXPECT_FALSE(cut.ReadBitField(back, bits)) << bits << " at " << offset;
+                EXPECT_EQ(cut.GetReadPosition(), offset);
+                EXPECT_EQ(back, 7u);
+            }
+    U8 full[4] = {};
+    BitStream tight(sizeof(full), full);
+    ASSERT_TRUE(tight.SetWritePosition(8));
+    EXPECT_FALSE(tight.WriteBitField(value, 25)) << "one bit too many";
+    EXPECT_EQ(tight.GetWritePosition(), 8u);
+    EXPECT_TRUE(tight.WriteBitField(value, 0));
+    EXPECT_EQ(tight.GetWritePosition(), 8u);
+}
+
 TEST_F(BitStreamTest, CompressedForms)
 {
     struct Case

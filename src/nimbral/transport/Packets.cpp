@@ -304,8 +304,14 @@ bool PeerPacket::RewriteHeader() noexcept
     else if (regionEnd != 0)
         regionEnd = U16(regionEnd - contentStart + headerBits);
     const U8 pad = U8((8 - total % 8) % 8);
-    scratch.SetWritePosition(0);
-    if (!WritePeerHeaderTo(scratch, U16(total), pad) || scratch.GetWritePosition() != headerBits)
+    // Only three fields change, each of a fixed width: the region's end (the base header's last
+    // 16 bits), and the pad and the length (8 and 16 bits) that close the header.
+    const U32 baseBits = baseHeaderBits;
+    scratch.SetWritePosition(baseBits - 16);
+    bool rewritten = scratch.WriteU16(regionEnd);
+    scratch.SetWritePosition(headerBits - 24);
+    rewritten = rewritten && scratch.WriteU8(pad) && scratch.WriteU16(U16(total));
+    if (!rewritten || scratch.GetWritePosition() != headerBits)
     {
         regionEnd = oldRegionEnd;
         return false;

@@ -543,9 +543,9 @@ void tGameUnitServices::fUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, cons
 
 void tGameUnitServices::fFocusTarget(tUnitLogic& unit, const Ekr::tStringPtr& item)
 {
-    if (unit.fOwnerEntity() != nullptr)
+    if (Ekr::tEntity* focus = unit.fFocusEntity())
     {
-        mApp.fFocusTarget(*unit.fOwnerEntity(), item);
+        mApp.fFocusTarget(*focus, item);
     }
 }
 
