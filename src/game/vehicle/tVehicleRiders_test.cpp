@@ -334,9 +334,6 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
 
 namespace Gav
 {
-// A rider's fire key frame shoots one bullet of its single-shot weapon ("rifle", speed 100) from
-// its "weapon" child, which faces +x: the bullet leaves at (100, 0, 0). Without a weapon id the
-// key frame is the unit's and nothing flies; an effect key frame plays its effect ("smoke").
 // A rider's scene makes its skeleton for the rider's own animation, whose key frames reach the
 // rider: the animatable a scene's spawn asks the logic for is the rider's, owned by it.
 TEST_F(VehicleRiders, ARiderAnimatesWithAnAnimatableOfItsOwn)
@@ -354,6 +351,9 @@ TEST_F(VehicleRiders, ARiderAnimatesWithAnAnimatableOfItsOwn)
     EXPECT_EQ(rider.fAnim().fSkeleton(), nullptr);
 }
 
+// A rider's fire key frame shoots one bullet of its single-shot weapon ("rifle", speed 100) from
+// its "weapon" child, which faces +x: the bullet leaves at (100, 0, 0). Without a weapon id the
+// key frame is the unit's and nothing flies; an effect key frame plays its effect ("smoke").
 TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
 {
     tTestUnitTables tables;
