@@ -297,8 +297,9 @@ TEST(GameProving, TheBarragesFireTheirShellsAndRunTheirTime)
 
 // The hero put on the capture zone: the zone's next scan counts the hero for its team (0), which
 // leads from then on; twenty scans of 0.25 s (5 s, the capture time) after it came, at the
-// twentieth, team 0 has taken the zone. A proximity trigger on the hero's way names it when it
-// comes in and counts it out as it leaves.
+// twentieth, team 0 has taken the zone. The hero stands on it until it takes the first jeep,
+// later than the twentieth scan can come at the scans' longest spacing. A proximity trigger on
+// the hero's way names it when it comes in and counts it out as it leaves.
 TEST(GameProving, TheHeroTakesTheCaptureZoneForItsTeam)
 {
     const tRun run = fPlay();
@@ -313,6 +314,7 @@ TEST(GameProving, TheHeroTakesTheCaptureZoneForItsTeam)
     ASSERT_GT(captured, leading) << run.mErrors;
     EXPECT_GE(captured - leading, 19 * cShortestScanTicks);
     EXPECT_LE(captured - leading, 19 * cLongestScanTicks);
+    EXPECT_GT(run.fTick("the hero takes proving_jeep_left"), onto + 20 * cLongestScanTicks);
     EXPECT_EQ(run.fAll("capture zone ").size(), 3u) << "captured for good";
 
     const int into = run.fTick("hero into the trigger");

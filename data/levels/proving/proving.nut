@@ -275,6 +275,11 @@ function Step()
         MoveTo(gHero, -8, 0, -10)
         break
     case 120:
+        // The zone's scans come 0.15 to 0.35 s apart (9 to 21 frames, drawn from the game's
+        // synchronised generator, so how long the capture takes depends on every draw before
+        // it): the first that counts the hero comes by frame 141, and the twentieth, which
+        // takes the zone (its 5 s in scans of 0.25 s), by frame 141 + 19 x 21 = 540. The hero
+        // stays on it until the jeeps, at 560.
         Say("hero onto the capture zone")
         MoveTo(gHero, -8, 0, -16)
         break
@@ -294,27 +299,27 @@ function Step()
     case 320:
         Say("power-up used " + gPowerUp.Logic.TryToUse(0))
         break
-    case 440:
+    case 560:
         Say("the hero takes proving_jeep_left: " + Named("proving_jeep_left").Logic.TryToUse(player))
         break
-    case 460:
+    case 580:
         Say("the hero leaves proving_jeep_left")
         player.UnlockFromUnit(true)
         break
-    case 480:
+    case 600:
         Say("the hero takes proving_jeep: " + Named("proving_jeep").Logic.TryToUse(player))
         break
-    case 540:
+    case 660:
         Say("the hero leaves proving_jeep")
         player.UnlockFromUnit(true)
         break
-    case 560:
+    case 680:
         Say("the hero takes proving_jeep again: " + Named("proving_jeep").Logic.TryToUse(player))
         break
     }
     WatchTheLevel(player)
     local jeepsGone = Named("proving_jeep") == null && Named("proving_jeep_left") == null
-    if (gTick == cLastTick || (gTick > 560 && jeepsGone))
+    if (gTick == cLastTick || (gTick > 680 && jeepsGone))
     {
         Say("the match is won")
         ReportTheGoals()

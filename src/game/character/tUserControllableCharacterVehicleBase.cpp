@@ -42,6 +42,7 @@ void tUserControllableCharacterLogic::fSetWeaponsFiringEntity(Ekr::tEntity* enti
             for (Ekr::u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
             {
                 bank->fWeapon(w).fInstanceParams().mOwnerEntity.fReset(entity);
+                bank->fWeapon(w).fInstanceParams().mControlUnit.fReset(entity);
             }
         }
     }

@@ -514,8 +514,11 @@ tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
     }
     shot.mDesc = tWeaponDescPtr(&desc);
     shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
-    // The owner's entity: the projectiles pass their own shooter by it.
-    shot.mOwnerUnit.fReset(ownerUnit != nullptr ? ownerUnit->fOwnerEntity() : nullptr);
+    // The unit the weapon fires for: the projectiles pass their own shooter by it.
+    tEntity* const firing = weapon.fInstanceParams().mControlUnit.fGetEntity();
+    shot.mOwnerUnit.fReset(firing != nullptr      ? firing
+                           : ownerUnit != nullptr ? ownerUnit->fOwnerEntity()
+                                                  : nullptr);
     shot.mOverrides = weapon.fOverrides();
     shot.mOverridesValid = true;
     shot.mWeapon = tWeaponPtr(&weapon);

@@ -225,6 +225,15 @@ TEST_F(WeaponShots, TheDamageSourceCarriesTheTeamTheRemoteFlagAndTheWeapon)
         EXPECT_EQ(bullet->fLauncher(), mShooter->fOwnerEntity());
         EXPECT_EQ(bullet->fShotData().fOwnerEntity(), mShooter->fOwnerEntity()) << "the shooter it passes";
     }
+    // A weapon that fires for the unit whose hit points its own shares (a vehicle's turret): its
+    // shots pass that unit by; the damage stays its own unit's.
+    tUnitLogic* const carrier = fSpawnUnit(tVec3f(0.0f, 0.0f, -5.0f), 0, 100.0f);
+    tWeapon& linked = fWeapon(1);
+    linked.fInstanceParams().mControlUnit.fReset(carrier->fOwnerEntity());
+    linked.fFire(nullptr);
+    ASSERT_EQ(mBullets.size(), 3u);
+    EXPECT_EQ(mBullets[2]->fShotData().fOwnerEntity(), carrier->fOwnerEntity());
+    EXPECT_EQ(mBullets[2]->fShotData().mSource.mAttacker.fGet(), mShooter);
 }
 
 // The level's players by index, as the game lists them: the second is the one given.

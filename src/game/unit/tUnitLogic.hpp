@@ -542,7 +542,8 @@ public:
         return list < mLinkedChildren.size() ? static_cast<Ekr::u32>(mLinkedChildren[list].size()) : 0;
     }
 
-    // Links the unit's hits to the parent (null unlinks).
+    // Links the unit's hits to the parent (null unlinks); the unit's weapons then fire for the
+    // parent (for the unit itself once unlinked).
     void fSetHitPointParent(tUnitLogic* parent);
     tUnitLogic* fHitPointParent() const noexcept;
 
@@ -899,6 +900,9 @@ public:
     bool fWeaponBankIsValid(Ekr::s32 station, Ekr::s32 bank, Ekr::s32 weapon) const noexcept;
     // Every weapon of every bank of every station, in that order, appended.
     void fAllWeapons(std::vector<tWeapon*>& out) const;
+    // Every weapon of the unit names the unit (its entity; null for none) as the one it fires
+    // for in its creation parameters.
+    void fSetWeaponsFiringUnit(const tUnitLogic* unit);
     // Reserves and clips over a selection of (station, bank, weapon), -1 meaning all of them;
     // an index that names nothing selects nothing. Unlimited is -1 (tWeapon::cUnlimitedPool,
     // tWeapon::cUnlimitedAmmo); limited, the reserve is the descriptor's pool size with the

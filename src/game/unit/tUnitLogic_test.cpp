@@ -3167,6 +3167,31 @@ tWeaponDescPtr fLoadedDesc()
     return desc;
 }
 
+// A weapon fires for its own unit until the unit shares another's hit points: linked, every
+// weapon of every bank fires for the parent; unlinked, for the unit again.
+TEST_F(UnitLogic, AUnitsWeaponsFireForTheUnitWhoseHitPointsItShares)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tWeaponDescPtr desc = fLoadedDesc();
+    const tUnit parent = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit child = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tWeapon* const weapons[] = {&fArm(*child.mLogic, 0, *desc), &fArm(*child.mLogic, 1, *desc)};
+    const auto firingFor = [&](Ekr::tEntity* entity)
+    {
+        for (const tWeapon* weapon : weapons)
+        {
+            EXPECT_EQ(weapon->fInstanceParams().mControlUnit.fGetEntity(), entity);
+        }
+    };
+    firingFor(child.mEntity.fGetRawPtr());
+    child.mLogic->fSetHitPointParent(parent.mLogic);
+    firingFor(parent.mEntity.fGetRawPtr());
+    child.mLogic->fSetHitPointParent(nullptr);
+    firingFor(child.mEntity.fGetRawPtr());
+    EXPECT_EQ(weapons[0]->fInstanceParams().mOwnerEntity.fGetEntity(), child.mEntity.fGetRawPtr())
+        << "its owner stays";
+}
+
 TEST_F(UnitLogic, StationsAreMadeUpToTheIndexBelowSixtyFour)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);

@@ -156,6 +156,7 @@ void tVehiclePassengerLogic::fOnSpawn()
         fAddHealthBar();
     }
     tUnitLogic::fOnSpawn();
+    mAnim.fOnSpawn();
     fOnPause(0);
     fApplyCharacterProps();
     const s32 crewman = self != nullptr ? self->fQueryEnumValue(cEnumCrewman, -1) : -1;
@@ -180,6 +181,7 @@ void tVehiclePassengerLogic::fOnDelete()
     mLeftHandTarget.fRelease();
     mRightHandTarget.fRelease();
     mBody.fPlace(mBody.mTransform);
+    mAnim.fOnDelete();
     mOwner.fReset(nullptr);
     tUnitLogic::fOnDelete();
 }
@@ -265,6 +267,7 @@ void tVehiclePassengerLogic::fEject(const tVec3f& velocity)
 void tVehiclePassengerLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(fScaledDt(frameTime));
+    mAnim.fAnimate(fScaledDt(frameTime));
     if (mPhysicsMode && !mLanded)
     {
         const tVec3f from = mBody.fPosition();
@@ -299,6 +302,7 @@ void tVehiclePassengerLogic::fLandOnWhatIsBelow(const tVec3f& from)
 void tVehiclePassengerLogic::fMoveST(f32 frameTime)
 {
     const f32 dt = fScaledDt(frameTime);
+    mAnim.fMove(dt);
     Ekr::tEntity* self = fOwnerEntity();
     if (self != nullptr && !mPhysicsMode && mOnSprungMass)
     {
@@ -335,6 +339,10 @@ void fSetSingleShotWeaponIdScript(tVehiclePassengerLogic& passenger, const char*
 {
     passenger.fSetSingleShotWeaponId(Ekr::tStringPtr(id != nullptr ? id : ""));
 }
+void fPostGoalSetScript(tVehiclePassengerLogic& passenger)
+{
+    passenger.fAnim().fPostGoalSet();
+}
 Ekr::tScriptObject fSprungMassScript(tVehiclePassengerLogic& passenger)
 {
     return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), &passenger.fSprungMass());
@@ -346,6 +354,7 @@ void tVehiclePassengerLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind("VehiclePassengerLogic",
                           Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
                                                    Ekr::tScriptCountedAlloc<tVehiclePassengerLogic>>(vm.fVm())
+                              .fFunc("PostGoalSet", &fPostGoalSetScript)
                               .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
                               .fProp("SprungMass", &fSprungMassScript));
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/vehicle/tPassengerAnim.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
@@ -55,6 +56,11 @@ public:
     // hears GAME_EVENT_FALL and GAME_EVENT_LAND); the random animations count down.
     void fMoveST(Ekr::f32 frameTime) override;
     void fAnimateMT(Ekr::f32 frameTime) override;
+    // The passenger's own animation; once its skeleton is made the passenger hears its key
+    // frames.
+    Ekr::tAnimatable* fAnimatable() override { return &mAnim; }
+    void fOnAnimatableReady() override { mAnim.fAddEventReceiver(this); }
+    tPassengerAnim& fAnim() noexcept { return mAnim; }
 
     // The sprung mass anchored at the world point `position` (kept in the vehicle's space, its
     // rest frame unturned), its three acceleration limits 25, 20 and 15, at rest with the
@@ -134,5 +140,6 @@ private:
     Ekr::tRefCounterPtr<tWeapon> mSingleShotGun;
     void fFireSingleShot();
     Ekr::tRefCounterPtr<Ekr::IK::tIKCallback> mIKTargets;
+    tPassengerAnim mAnim{*this};
 };
 } // namespace Gav

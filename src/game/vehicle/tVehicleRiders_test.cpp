@@ -334,6 +334,23 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
 
 namespace Gav
 {
+// A rider's scene makes its skeleton for the rider's own animation, whose key frames reach the
+// rider: the animatable a scene's spawn asks the logic for is the rider's, owned by it.
+TEST_F(VehicleRiders, ARiderAnimatesWithAnAnimatableOfItsOwn)
+{
+    std::vector<Ekr::tEntity*> made;
+    fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true}}, made);
+    tVehiclePassengerLogic& rider = fPassenger(made[0]);
+    Ekr::tLogic& logic = rider;
+    ASSERT_NE(logic.fAnimatable(), nullptr);
+    EXPECT_EQ(logic.fAnimatable(), &rider.fAnim());
+    EXPECT_EQ(rider.fAnim().fOwnerLogic(), &logic);
+    // Without a skeleton the rider's steps run the animation without anything to move.
+    rider.fAnimateMT(0.1f);
+    rider.fMoveST(0.1f);
+    EXPECT_EQ(rider.fAnim().fSkeleton(), nullptr);
+}
+
 // A rider's fire key frame shoots one bullet of its single-shot weapon ("rifle", speed 100) from
 // its "weapon" child, which faces +x: the bullet leaves at (100, 0, 0). Without a weapon id the
 // key frame is the unit's and nothing flies; an effect key frame plays its effect ("smoke").

@@ -67,6 +67,7 @@ f32 tUnitLogic::fHealthPercent() const
 void tUnitLogic::fSetHitPointParent(tUnitLogic* parent)
 {
     mHitPointParent.fReset(parent);
+    fSetWeaponsFiringUnit(parent != nullptr ? parent : this);
 }
 
 tUnitLogic* tUnitLogic::fHitPointParent() const noexcept

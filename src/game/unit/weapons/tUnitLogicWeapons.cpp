@@ -50,6 +50,16 @@ void tUnitLogic::fAllWeapons(std::vector<tWeapon*>& out) const
     }
 }
 
+void tUnitLogic::fSetWeaponsFiringUnit(const tUnitLogic* unit)
+{
+    std::vector<tWeapon*> weapons;
+    fAllWeapons(weapons);
+    for (tWeapon* weapon : weapons)
+    {
+        weapon->fInstanceParams().mControlUnit.fReset(unit != nullptr ? unit->fOwnerEntity() : nullptr);
+    }
+}
+
 namespace
 {
 // The weapons of a (station, bank, weapon) selection, -1 meaning all, in station, bank and weapon

@@ -187,6 +187,7 @@ tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachN
     const tLogic* owner = fOwner();
     tEntity* root = owner != nullptr ? owner->fOwnerEntity() : nullptr;
     params.mOwnerEntity.fReset(root);
+    params.mControlUnit.fReset(root);
     if (root != nullptr)
     {
         bool searchRecursive = false;

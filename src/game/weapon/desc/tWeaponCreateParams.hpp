@@ -27,6 +27,10 @@ struct tWeaponCreateParams
     std::vector<tMuzzle> mMuzzles;
     // The owning unit's entity, below which named entities are looked up.
     Ekr::tEntityWeakPtr mOwnerEntity;
+    // The entity of the unit the weapon fires for: the owning unit's own at creation, the unit
+    // whose hit points it shares while it is linked to one (tUnitLogic::fSetWeaponsFiringUnit).
+    // Its shots pass that unit and what it carries by.
+    Ekr::tEntityWeakPtr mControlUnit;
     // The rotating turret entity, whose forward axis is the weapon's horizontal reference.
     Ekr::tEntityWeakPtr mTurretEntity;
     // The entity whose animation takes the recoil track.
