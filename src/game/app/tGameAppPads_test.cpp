@@ -56,7 +56,8 @@ namespace
 {
 constexpr char cPadsRootDrive = 'y';
 constexpr Ekr::f32 cFrame = 1.0f / 60.0f;
-// The hero's rifle of each seat (datatables/weapons.tab): a clip of 50, a hit of 50, no spread in
+// The gun of each seat (PROVING_JEEP_GUN, datatables/weapons.tab: the hero rifle aiming on
+// screen): a clip of 50, a hit of 50, no spread in
 // a player's hands.
 constexpr Ekr::u32 cClip = 50;
 constexpr Ekr::f32 cHit = 50.0f;
@@ -361,6 +362,12 @@ void GameAppPads::fPlay(const std::string& folder, tGunnerRun& run)
     }
     EXPECT_EQ(jeep->fSeatPlayer(0), driver);
     EXPECT_EQ(jeep->fSeatPlayer(1), gunner);
+    // A gun on a vehicle without a turret aims where its player looks: the jeep's guns aim on
+    // screen, each at the point under its player's reticle, ahead of the jeep (not along the
+    // jeep's heading lowered by the barrel's lowest pitch, as a turretless mount would shoot).
+    EXPECT_TRUE(fGun(*jeep, 1).fScreenAim()) << "the gunner's gun takes his reticle's point";
+    EXPECT_TRUE(fGun(*jeep, 0).fScreenAim()) << "the driver's gun takes his";
+    EXPECT_GT(fGun(*jeep, 1).fScreenAimPoint().z, fGun(*jeep, 1).fFirstMuzzlePosition().z) << "ahead";
 
     // The gunner pulls his trigger three times, 40 frames apart (a shot a pull, at most one
     // every 0.5 s): the gun of his seat fires at the soldier ahead, each round taking a hit of 50
