@@ -41,7 +41,7 @@ class ProvingGunnerLogic extends LevelLogic
 }
 
 // The jeep: of the players' team, with a gun for each seat (station 0 the driver's, station 1
-// the gunner's, each the hero's rifle, whose rounds leave straight in a player's hands, from
+// the gunner's, each the hero's rifle aiming at its player's reticle (PROVING_JEEP_GUN), from
 // the jeep's muzzle above its bonnet, a child of its scene that is there once it spawns), and
 // the user-control goal as its master goal, which steps the guns of the seated players'
 // stations by their input.
@@ -49,8 +49,8 @@ class GunnerJeepLogic extends WheeledVehicleLogic
 {
     function OnSpawn()
     {
-        WeaponStation(0).Bank(0).AddWeapon("HERO_RIFLE", "")
-        WeaponStation(1).Bank(0).AddWeapon("HERO_RIFLE", "")
+        WeaponStation(0).Bank(0).AddWeapon("PROVING_JEEP_GUN", "")
+        WeaponStation(1).Bank(0).AddWeapon("PROVING_JEEP_GUN", "")
         ::Logic.OnSpawn.call(this)
         GoalDriven.MasterGoal = ::VehicleUnderUserControlGoal()
     }

@@ -15,6 +15,8 @@
 #include "game/camera/tRTSCamera.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/projectile/tProjectileLogic.hpp"
+#include "game/projectile/tWeaponShots.hpp"
 #include "game/world/tTargetedBarrage.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -53,7 +56,8 @@ namespace
 {
 constexpr char cPadsRootDrive = 'y';
 constexpr Ekr::f32 cFrame = 1.0f / 60.0f;
-// The hero's rifle of each seat (datatables/weapons.tab): a clip of 50, a hit of 50, no spread in
+// The gun of each seat (PROVING_JEEP_GUN, datatables/weapons.tab: the hero rifle aiming on
+// screen): a clip of 50, a hit of 50, no spread in
 // a player's hands.
 constexpr Ekr::u32 cClip = 50;
 constexpr Ekr::f32 cHit = 50.0f;
@@ -358,6 +362,12 @@ void GameAppPads::fPlay(const std::string& folder, tGunnerRun& run)
     }
     EXPECT_EQ(jeep->fSeatPlayer(0), driver);
     EXPECT_EQ(jeep->fSeatPlayer(1), gunner);
+    // A gun on a vehicle without a turret aims where its player looks: the jeep's guns aim on
+    // screen, each at the point under its player's reticle, ahead of the jeep (not along the
+    // jeep's heading lowered by the barrel's lowest pitch, as a turretless mount would shoot).
+    EXPECT_TRUE(fGun(*jeep, 1).fScreenAim()) << "the gunner's gun takes his reticle's point";
+    EXPECT_TRUE(fGun(*jeep, 0).fScreenAim()) << "the driver's gun takes his";
+    EXPECT_GT(fGun(*jeep, 1).fScreenAimPoint().z, fGun(*jeep, 1).fFirstMuzzlePosition().z) << "ahead";
 
     // The gunner pulls his trigger three times, 40 frames apart (a shot a pull, at most one
     // every 0.5 s): the gun of his seat fires at the soldier ahead, each round taking a hit of 50
@@ -441,6 +451,68 @@ TEST_F(GameAppPads, TwoPeopleWithTwoPadsDriveAndManTheJeepsGunAndLeaveItAlikeInT
     fPlay("second", second);
     EXPECT_EQ(first, second);
     EXPECT_GE(first.mHashes.size(), 5u);
+}
+// Where the projectiles of the level are, each frame: every entity below the level's root
+// whose logic is a projectile.
+std::vector<Ekr::Math::tVec3f> fProjectilesBelow(Ekr::tEntity& root)
+{
+    std::vector<Ekr::Math::tVec3f> found;
+    const std::function<void(Ekr::tEntity&)> fVisit = [&](Ekr::tEntity& entity)
+    {
+        if (fLogicOf<tProjectileLogic>(&entity) != nullptr)
+        {
+            found.push_back(entity.fGetPosition());
+        }
+        entity.fForEachChild([&](Ekr::tEntity& child) { fVisit(child); });
+    };
+    fVisit(root);
+    return found;
+}
+
+// A round of the jeep's gun aimed at a point of the ground 5 to the side and 1 ahead of the
+// muzzle, away from the soldier: the field's ground is a box whose top is at height 0, so the
+// round ends there, on the box's top, after its flight of about 5.3 at 100 a second; it never
+// goes on below the ground, not even in the act steps between the hit's finding and its end.
+TEST_F(GameAppPads, ARoundAimedAtTheGroundEndsOnTheGroundBox)
+{
+    tPadsSession session(mFolder.fPathOf("ground"), "proving_gunner");
+    ASSERT_TRUE(session.fJoinAndPlay());
+    Ekr::tEntity* const jeepEntity = session.fNamed("proving_gunner_jeep");
+    tVehicleLogic* const jeep = jeepEntity != nullptr ? tVehicleLogic::fFromEntity(jeepEntity) : nullptr;
+    ASSERT_NE(jeep, nullptr);
+    tWeapon& gun = fGun(*jeep, 0);
+    const Ekr::Math::tVec3f muzzle = gun.fFirstMuzzlePosition();
+    ASSERT_GT(muzzle.y, 0.5f) << "the muzzle is above the ground";
+    const Ekr::Math::tVec3f point(muzzle.x + 5.0f, 0.0f, muzzle.z + 1.0f);
+    const Ekr::f32 flight = (point - muzzle).fLength();
+    ASSERT_TRUE(fProjectilesBelow(*session.mRoot).empty());
+    gun.fSetScreenAim(true);
+    gun.fSetScreenAimPoint(point);
+    tWeaponShots::fFire(gun, nullptr);
+    gun.fSetScreenAim(false);
+    ASSERT_EQ(fProjectilesBelow(*session.mRoot).size(), 1u) << "the round flies";
+    Ekr::Math::tVec3f last = muzzle;
+    Ekr::f32 lowest = muzzle.y;
+    Ekr::u32 frames = 0;
+    for (; frames < 60; ++frames)
+    {
+        const std::vector<Ekr::Math::tVec3f> rounds = fProjectilesBelow(*session.mRoot);
+        if (rounds.empty())
+        {
+            break;
+        }
+        last = rounds.front();
+        lowest = std::min(lowest, last.y);
+        session.fStep();
+    }
+    EXPECT_GE(lowest, -1e-3f) << "never below the ground's top";
+    EXPECT_NEAR(last.y, 0.0f, 1e-3f) << "it ends on the ground";
+    EXPECT_NEAR(last.x, point.x, 0.05f);
+    EXPECT_NEAR(last.z, point.z, 0.05f);
+    // Its flight in frames of 1/60 s at 100 a second; then a frame in which the hit is found, the
+    // act step that holds a projectile's first hit, the one that handles it and its deletion.
+    EXPECT_LE(frames, static_cast<Ekr::u32>(std::ceil(flight / 100.0f * 60.0f)) + 4u);
+    session.mApp.fShutdown();
 }
 // The launch field's aimed barrage (one shell of 100, PROVING_SHELL, from the gun 30 over the
 // hero's place; aiming for 1 s) given at tick 420 while the player is in the sample hero: the

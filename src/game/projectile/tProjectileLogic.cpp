@@ -484,6 +484,12 @@ void tProjectileLogic::fEnd()
 {
     fUpdateSound(false);
     mDead = true;
+    // It ends where it is: the flight step taken while its hit waited for this act step must not
+    // carry it on through what it hit (the ground, a wall) in the move step before its deletion.
+    if (const tEntity* owner = fOwnerEntity())
+    {
+        mNextXForm = owner->fGetMatrix();
+    }
     fLeaveShellCamera();
     if (mShotData.mWeapon)
     {

@@ -70,6 +70,9 @@ TEST_F(ProjectileLogic, AHitIsHandledOneActStepAfterItIsFoundWithANormalOfOneIfZ
     EXPECT_EQ(mSounds.back(), tProjectileLogic::cEndEvent);
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(bullet->fOwnerEntity());
     fFrame(0.1f);
+    // The flight step taken while the hit was held does not carry the ended bullet on into the
+    // wall: it stays on the hit point until it is deleted.
+    EXPECT_NEAR(entity->fGetPosition().z, 5.0f, 1e-4f) << "it ends on the hit point";
     fFrame(0.0f);
     EXPECT_EQ(entity->fSceneGraph(), nullptr) << "deleted at the act step after the end";
 }
