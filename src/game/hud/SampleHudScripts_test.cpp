@@ -4,8 +4,10 @@
 #include "game/hud/world/tHoverTimer.hpp"
 #include "game/hud/base/tHudTestScripts_test.hpp"
 #include "game/hud/elements/tFireworksUI.hpp"
+#include "game/hud/elements/tFocalPrompt.hpp"
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
+#include "game/hud/elements/tScreenSpaceNotification.hpp"
 #include "game/hud/world/tUnitHealthBar.hpp"
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/hud/world/tWorldSpaceMeter.hpp"
@@ -73,6 +75,59 @@ TEST_F(SampleHudScripts, IndicatorsShowAndHideTheirCanvas)
     EXPECT_FALSE(fireworks->fCanvas().fNative()->fInvisible());
     fireworks->fSetActive(0);
     EXPECT_TRUE(fireworks->fCanvas().fNative()->fInvisible());
+}
+
+// The focus prompt and the notification are laid out about the middle of the HUD's 1280 x 720
+// units; placed in a view, their texts are centred on the view's middle: in split screen side
+// by side (each half 640 x 720 units), on its half's, not the screen's. The prompt's text
+// stands at 460, the notification's newest line's at 300 (a view's top at 0). The development
+// font's glyphs are 8 wide, drawn twice as large.
+TEST_F(SampleHudScripts, TheCentredElementsStandInTheMiddleOfTheirPlayersView)
+{
+    tFocalPrompt::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    tScreenSpaceNotification::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    const Ekr::Math::tRect views[] = {Ekr::Math::tRect(0.0f, 0.0f, 1280.0f, 720.0f),
+                                      Ekr::Math::tRect(0.0f, 0.0f, 640.0f, 720.0f),
+                                      Ekr::Math::tRect(640.0f, 0.0f, 640.0f, 720.0f)};
+    const std::string prompt = "Take the jeep";
+    for (const Ekr::Math::tRect& view : views)
+    {
+        const std::string where =
+            "view from " + std::to_string(view.mLeft) + " to " + std::to_string(view.mRight);
+        const float middle = 0.5f * (view.mLeft + view.mRight);
+
+        fUseSampleScript("gui/scripts/hud/focalprompt.nut");
+        const Ekr::tRefCounterPtr<tFocalPrompt> focal(new tFocalPrompt(mScript, nullptr));
+        focal->fCentreCanvasInView(view);
+        focal->fShow(Ekr::tStringPtr(prompt.c_str()));
+        const auto* const frame = dynamic_cast<const Ekr::Gui::tCanvasFrame*>(focal->fCanvas().fNative());
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->fChildCount(), 2u);
+        const Ekr::Gui::tCanvas* const line = frame->fChild(1);
+        EXPECT_FLOAT_EQ(line->fWorldPosition().x, middle - 8.0f * prompt.size()) << where << ": the prompt";
+        EXPECT_FLOAT_EQ(line->fWorldPosition().y, 460.0f) << where << ": the prompt";
+
+        fUseSampleScript("gui/scripts/hud/screenspacenotification.nut");
+        const Ekr::tRefCounterPtr<tScreenSpaceNotification> notice(
+            new tScreenSpaceNotification(mScript, nullptr));
+        notice->fCentreCanvasInView(view);
+        notice->fSetVisible(true);
+        notice->fSpawnText("Wave 2", Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+        const auto* const notices = dynamic_cast<const Ekr::Gui::tCanvasFrame*>(notice->fCanvas().fNative());
+        ASSERT_NE(notices, nullptr);
+        ASSERT_EQ(notices->fChildCount(), 1u);
+        const auto* const text = dynamic_cast<const Ekr::Gui::tText*>(notices->fChild(0));
+        ASSERT_NE(text, nullptr);
+        // Its middle, half its drawn width (twice its own) to the right of its left edge.
+        EXPECT_FLOAT_EQ(text->fWorldPosition().x + text->fWidth(), middle) << where << ": the notification";
+        EXPECT_FLOAT_EQ(text->fWorldPosition().y, 300.0f) << where << ": the notification";
+    }
+    // A user without a viewport (no area) leaves the layout where the script puts it.
+    fUseSampleScript("gui/scripts/hud/focalprompt.nut");
+    const Ekr::tRefCounterPtr<tFocalPrompt> alone(new tFocalPrompt(mScript, nullptr));
+    alone->fCentreCanvasInView(Ekr::Math::tRect());
+    EXPECT_FLOAT_EQ(alone->fCanvas().fNative()->fPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(alone->fCanvas().fNative()->fPosition().y, 0.0f);
 }
 
 TEST_F(SampleHudScripts, AHoverTimerFadesOutAndCanGo)

@@ -1,6 +1,7 @@
 // The barrage indicator of a local player: hidden until the player's barrage state fades it in;
 // it keeps what it was last told for the HUD to show.
-// Drawn as a panel at the stage's bottom left whose bar is full while the barrage is ready and
+// Drawn as a panel at the bottom left of the player's view (the game puts the canvas at the view's
+// corner) whose bar is full while the barrage is ready and
 // runs down with the time left of one in use (ten seconds or more: full).
 //@export CanvasCreateBarrageIndicator
 

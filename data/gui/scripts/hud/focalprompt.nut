@@ -1,6 +1,6 @@
 // The focus prompt of a player: the prompt's text on a dark band under the middle of the stage
 // while the player has one (the development font drawn twice as large, the HUD's 1280 x 720
-// units).
+// units; the game moves the canvas so the stage's middle is its player's view's).
 //@export CanvasCreateFocalPrompt
 
 const cTextScale = 2.0

@@ -1,6 +1,7 @@
 // The warning a player's vehicle has left the level's bounds: a red band across the top of the
 // middle of the stage with its text, shown while the vehicle is out (the development font drawn
-// twice as large, the HUD's 1280 x 720 units).
+// twice as large, the HUD's 1280 x 720 units; the game moves the canvas so the stage's middle is
+// its player's view's).
 //@export CanvasCreateOutOfBoundsIndicator
 
 class OutOfBoundsIndicator extends ::Gui.CanvasFrame

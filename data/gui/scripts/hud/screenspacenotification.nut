@@ -1,7 +1,8 @@
 // The screen-space notification of a player: the texts spawned for it, centred above the
 // middle of the stage in the colours they came with, the newest at the bottom, each for three
 // seconds, fading out over its last half second; hidden, it clears them (the development font
-// drawn twice as large, the HUD's 1280 x 720 units).
+// drawn twice as large, the HUD's 1280 x 720 units; the game moves the canvas so the stage's
+// middle is its player's view's).
 //@export CanvasCreateScreenSpaceNotification
 
 const cLife = 3.0

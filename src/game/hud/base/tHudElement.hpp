@@ -49,6 +49,18 @@ public:
         }
     }
 
+    // For a script laid out about the centre of the HUD's 1280 x 720 units (a prompt, a notice):
+    // moves the canvas so that centre falls on the view's centre (in split screen, its half's);
+    // nothing for a view without area (a user without a viewport).
+    void fCentreCanvasInView(const Ekr::Math::tRect& view)
+    {
+        if (view.mRight > view.mLeft && view.mBottom > view.mTop)
+        {
+            fSetCanvasPosition(0.5f * (view.mLeft + view.mRight) - 640.0f,
+                               0.5f * (view.mTop + view.mBottom) - 360.0f);
+        }
+    }
+
 protected:
     // Calls the canvas's method, when it has one, and keeps the call either way.
     template <typename... tArgs>

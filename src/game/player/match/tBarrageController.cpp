@@ -42,6 +42,10 @@ Gui::tBarrageUI* tBarrageController::fUiOfLocalUser()
         const tPlayerHost& host = fPlayerHost();
         mUi = new Gui::tBarrageUI(host.fHudScript(Gui::tBarrageUI::cHudScriptSlot), mPlayer.fUser());
         host.fAddToHudLayer(*mUi, mPlayer.fHudLayerName());
+        // Its script lays it out from the corner of the player's own view (in split screen, its
+        // half's), as the power pool.
+        const Ekr::Math::tRect view = mPlayer.fComputeViewportRect();
+        mUi->fSetCanvasPosition(view.mLeft, view.mTop);
     }
     return mUi.fGetRawPtr();
 }

@@ -31,6 +31,8 @@ void tPlayer::fCreateFocalPrompt()
 {
     mControl->mFocalPrompt =
         new Gui::tFocalPrompt(fPlayerHost().fHudScript(Gui::tFocalPrompt::cHudScriptSlot), fUserPtr());
+    // Laid out about the middle of the player's own view (in split screen, its half's).
+    mControl->mFocalPrompt->fCentreCanvasInView(fComputeViewportRect());
 }
 
 void tPlayer::fCreatePowerPool()
@@ -55,12 +57,14 @@ void tPlayer::fCreateScreenNotification()
 {
     mScreenNotification = new Gui::tScreenSpaceNotification(
         fPlayerHost().fHudScript(Gui::tScreenSpaceNotification::cHudScriptSlot), fUserPtr());
+    mScreenNotification->fCentreCanvasInView(fComputeViewportRect());
 }
 
 void tPlayer::fCreateOutOfBoundsIndicator()
 {
     mOutOfBounds = new Gui::tOutOfBoundsIndicator(
         fPlayerHost().fHudScript(Gui::tOutOfBoundsIndicator::cHudScriptSlot), fUserPtr());
+    mOutOfBounds->fCentreCanvasInView(fComputeViewportRect());
 }
 
 void tPlayer::fCreateMinimap()
