@@ -74,17 +74,21 @@ protected:
 
     // The proving level played headless by a player who joins at once, online against the fake,
     // its script ending the match with a win. Its frames come at the machine's pace, as a person
-    // plays (1/60 s each at most): the events client sends nothing before its set-up after the
-    // login has fetched its configuration (the tags it may send), and a fast run's match can end
-    // before that set-up does; the logout then waits for it at most 5 s, and a set-up slower than
-    // that (seen under the sanitizers on a loaded machine) leaves the match's events unsent.
-    TestSupport::tChildResult fPlayTheProvingLevel() const
+    // plays (1/60 s each at most), or as fast as they are made. A fast match can end before the
+    // events client's set-up after the login has fetched its configuration (the tags it may send):
+    // the logout then waits for that set-up, at most 5 s, before it sends the match's events.
+    TestSupport::tChildResult fPlayTheProvingLevel(bool fast = false) const
     {
         const tGameTree tree;
         std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), std::filesystem::copy_options::recursive);
         tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
         tree.fWrite("online.ini", fOnlineOptions() + "Gameplay_Vehicle_ExpireTime = 2\n");
-        return tree.fRunWith({"--headless", "--level", "proving_level"},
+        std::vector<std::string> arguments = {"--headless", "--level", "proving_level"};
+        if (fast)
+        {
+            arguments.push_back("--fast");
+        }
+        return tree.fRunWith(arguments,
                              {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000", "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
                               "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
     }
@@ -170,23 +174,30 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
     }
 }
 
-// A won match online: the match's end reaches the services. Its first medal on the level is
-// posted to the player's own wall ("Hero", "SocialFeed_CampaignLevelComplete" with the medal and
-// the level), and the telemetry that the player's events client sends (each second, and as the
-// player logs out at the program's end) carries the match's "gameResult" and the award's wallet
-// transaction ("Vector_Award"); the logout comes last, once. No secret is written out.
+// A won match online, its frames as fast as they are made: the match's end reaches the services.
+// Its first medal on the level is posted to the player's own wall ("Hero",
+// "SocialFeed_CampaignLevelComplete" with the medal and the level), and the telemetry that the
+// player's events client sends (each second, and as the player logs out at the program's end)
+// carries the match's "gameResult" and the award's wallet transaction ("Vector_Award"); the
+// logout comes last, once. No secret is written out.
 TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
 {
     fAnswerAMatch();
-    const TestSupport::tChildResult result = fPlayTheProvingLevel();
+    const TestSupport::tChildResult result = fPlayTheProvingLevel(true);
     fExpectCleanEnd(result);
     EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
+    // What the library asked, in order, for a failure's message.
+    std::string asked;
+    for (const FakeRequest& request : ServicesFake::get().records())
+    {
+        asked += request.method + " " + request.path + "\n";
+    }
     const std::vector<FakeRequest> posts = ServicesFake::get().records("POST", fWallPath());
     ASSERT_EQ(posts.size(), 1u) << result.mErrors;
     EXPECT_EQ(posts[0].body, R"({"message":"SocialFeed_CampaignLevelComplete","subtype":"Hero",)"
                              R"("obj":{"MedalName":"Silver","LevelName":"proving_level"}})");
     const std::string sent = fEventsSent();
-    EXPECT_NE(sent.find("gameResult"), std::string::npos) << sent << result.mErrors;
+    EXPECT_NE(sent.find("gameResult"), std::string::npos) << sent << asked << result.mErrors;
     EXPECT_NE(sent.find("Vector_Award"), std::string::npos) << sent;
     const std::vector<FakeRequest> all = ServicesFake::get().records();
     ASSERT_FALSE(all.empty());

@@ -507,6 +507,71 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Population jobs of the process take one turn. However the set-up's populations request ends (an
+// answer, an error status, an answer that does not read, or a logout while it stalls), the turn comes free:
+// the next login's set-up asks for its own populations and the events configuration, and ends. The library's
+// jobs run only when the test pumps them.
+struct PopulationsEnd
+{
+    const char* what;
+    FakeReply populations;
+    // The logout comes while the request is still unanswered.
+    bool logoutWhileAsked = false;
+};
+
+void PrintTo(const PopulationsEnd& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class EventServicePopulationsTurn : public EventService, public ::testing::WithParamInterface<PopulationsEnd>
+{
+};
+
+TEST_P(EventServicePopulationsTurn, TheNextLoginsSetUpGetsItsTurn)
+{
+    const PopulationsEnd& c = GetParam();
+    const std::string populationsPath = std::string("/v1/populations?spaceIds=") + kSpaceId;
+    ServicesFake::get().setReply("GET", populationsPath, c.populations);
+    ServicesFake::get().setReply("GET", configsPath(), {200, eventsConfig("1", R"("custom.gameresult")")});
+    ServicesFake::get().setReply("POST", kEventsPath, {200, ""});
+    ServicesFake::get().setReply("DELETE", kSessionsPath, {200, ""});
+    JsonWriter data;
+    events().processPostLoginSetup(data);
+    const AsyncResult<void> first = events().getPostLoginResult();
+    ASSERT_TRUE(pumpUntil([&] { return !ServicesFake::get().records("GET", populationsPath).empty(); }));
+    if (!c.logoutWhileAsked)
+    {
+        EXPECT_TRUE(pumped(first, 10).isFinal());
+    }
+    EXPECT_TRUE(pumped(m_facade->logout(), 10).hasSucceeded());
+    EXPECT_TRUE(first.isFinal());
+    EXPECT_EQ(m_library->lines().contains("The post-login set-up did not end within 5000 ms"),
+              c.logoutWhileAsked);
+
+    ServicesFake::get().setReply("GET", populationsPath, {200, R"({"populations":[]})"});
+    signIn();
+    events().processPostLoginSetup(data);
+    const AsyncResult<void> second = pumped(events().getPostLoginResult(), 10);
+    EXPECT_TRUE(second.hasSucceeded()) << text(second.getError().message);
+    EXPECT_EQ(ServicesFake::get().records("GET", populationsPath).size(), 2u);
+    EXPECT_EQ(ServicesFake::get().records("GET", configsPath()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EventServicePopulationsTurn,
+    ::testing::Values(PopulationsEnd{"answered", {200, R"({"populations":[]})"}},
+                      PopulationsEnd{"error status", {500, R"({"errorCode":1,"message":"down"})"}},
+                      PopulationsEnd{"no JSON object", {200, "[]"}},
+                      PopulationsEnd{
+                          "logout while it stalls", {200, R"({"populations":[]})", "stall", 0, 600}, true}),
+    [](const ::testing::TestParamInfo<PopulationsEnd>& info)
+    {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
 // Pushes on two threads while the queue sends every period and the test thread pops: every
 // record leaves exactly once.
 TEST_F(EventService, PushesFromTwoThreadsDuringSendsAndPops)
