@@ -192,7 +192,8 @@ inline fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after
     fs::path newest = fNewestFrame(folder);
     while (newest.filename() <= after.filename() && tClock::now() < deadline)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Short: the program's frames run on meanwhile, and each wait here lets the level play on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         newest = fNewestFrame(folder);
     }
     // A frame is written whole before the next exists; the newest may still be being written.
@@ -215,11 +216,16 @@ public:
         : mDisplay(std::move(display)), mWindow(window), mFolder(std::move(folder))
     {
     }
-    // Runs the xdotool command, then waits for a frame saved after it.
+    // Runs the xdotool command, then waits until the program has read the input it gave: until the
+    // second frame saved after it. The first may be of a frame that had read its input just before
+    // the command (its file comes at the frame's end); the frame after it reads the input only
+    // once that file is there, and the next saved frame comes later still. On a loaded machine
+    // the program's frames can stall for longer than the wait's polling, and the next command then
+    // landed in the frame after the one that read this command's, or even in the same frame.
     void fDo(const std::vector<std::string>& command) const
     {
         EXPECT_EQ(fOnDisplay(mDisplay, "xdotool", command).fExitCode(), 0) << command[0];
-        fWaitForFrameAfter(mFolder, fNewestFrame(mFolder));
+        fWaitForFrameAfter(mFolder, fWaitForFrameAfter(mFolder, fNewestFrame(mFolder)));
     }
     void fFocus() const { fDo({"windowfocus", "--sync", std::to_string(mWindow.mId)}); }
     void fMoveTo(int x, int y) const
