@@ -10,6 +10,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/app/tTestGameApp_test.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/camera/tRTSCamera.hpp"
@@ -70,30 +71,6 @@ Platform::eMessageBoxAnswer fAnswerNo(const Platform::tMessageBoxRequest&)
 {
     return Platform::eMessageBoxAnswer::cNo;
 }
-
-class tPadsGameApp : public tGameApp
-{
-public:
-    explicit tPadsGameApp(std::string root) : mRoot(std::move(root))
-    {
-        fSetClock(
-            [this]
-            {
-                const Ekr::Time::tStamp now = mNow;
-                mNow = Ekr::Time::fAddSeconds(mNow, cFrame);
-                return now;
-            });
-    }
-    void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override
-    {
-        tGameApp::fConfigureApp(info, iconId);
-        Platform::fSetDriveFolder(cPadsRootDrive, mRoot);
-        info.mRootPath = Ekr::tFilePathPtr(std::string(1, cPadsRootDrive) + ":");
-    }
-
-    std::string mRoot;
-    Ekr::Time::tStamp mNow = Ekr::Time::fAddSeconds(0, 1000.0f);
-};
 
 // What one play of the field saw, for the comparison of two runs: the frames at which each
 // step's effect came and the match's state hash once a second.
@@ -183,7 +160,7 @@ tWeapon& fGun(tVehicleLogic& jeep, Ekr::u32 station)
 // level's time.
 struct tPadsSession
 {
-    tPadsSession(const std::string& root, const char* level) : mApp(root)
+    tPadsSession(const std::string& root, const char* level) : mApp(root, cPadsRootDrive)
     {
         std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, root, std::filesystem::copy_options::recursive);
         Platform::XInput::Test::fSetConnected(0, true);
@@ -263,7 +240,7 @@ struct tPadsSession
         return mRoot != nullptr ? mRoot->fFirstChildWithName(Ekr::tStringPtr(name), true) : nullptr;
     }
 
-    tPadsGameApp mApp;
+    tTestGameApp mApp;
     Ekr::u32 mFrame = 0;
     tLevelLogic* mLevel = nullptr;
     Ekr::tEntity* mRoot = nullptr;
@@ -274,7 +251,7 @@ struct tPadsSession
 void GameAppPads::fPlay(const std::string& folder, tGunnerRun& run)
 {
     tPadsSession session(mFolder.fPathOf(folder), "proving_gunner");
-    tPadsGameApp& app = session.mApp;
+    tTestGameApp& app = session.mApp;
     const auto fStep = [&] { session.fStep(); };
     const auto fUntil = [&](const std::function<bool()>& done, Ekr::u32 limit)
     { return session.fUntil(done, limit); };

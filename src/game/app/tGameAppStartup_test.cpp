@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tTestGameApp_test.hpp"
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/camera/tCameraPathController.hpp"
@@ -125,34 +126,7 @@ Platform::eMessageBoxAnswer fAnswerNo(const Platform::tMessageBoxRequest&)
     return Platform::eMessageBoxAnswer::cNo;
 }
 
-constexpr char cRootDrive = 'x';
-
-// The game on a test folder as its game root, its frames as fast as the clock is moved.
-class tTestGameApp : public tGameApp
-{
-public:
-    explicit tTestGameApp(std::string root) : mRoot(std::move(root))
-    {
-        fSetClock(
-            [this]
-            {
-                const Ekr::Time::tStamp now = mNow;
-                mNow = Ekr::Time::fAddSeconds(mNow, 1.0f / 60.0f);
-                return now;
-            });
-    }
-    void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override
-    {
-        tGameApp::fConfigureApp(info, iconId);
-        // The tests' own drive: a host folder would hold one of the few drives for the rest
-        // of the process, and every test has a folder of its own.
-        Platform::fSetDriveFolder(cRootDrive, mRoot);
-        info.mRootPath = Ekr::tFilePathPtr(std::string(1, cRootDrive) + ":");
-    }
-
-    std::string mRoot;
-    Ekr::Time::tStamp mNow = Ekr::Time::fAddSeconds(0, 1000.0f);
-};
+constexpr char cRootDrive = cTestRootDrive;
 
 // A player bot's build on a site: the frame the turret stood on and its unit id.
 struct tBotBuild
