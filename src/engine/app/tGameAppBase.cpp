@@ -461,6 +461,7 @@ void tGameAppBase::fStartupScript()
     fRegisterMeshScriptExporters();
     tFollowPathCameraController::fRegisterScriptExporter();
     Gfx::fRegisterLightScriptExporter();
+    Gfx::fRegisterLightMaker();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
