@@ -24,6 +24,7 @@
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/movies/tMoviePlayer.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/lights/LightParams.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
 #include "engine/gfxscene/tLightEntity.hpp"
@@ -461,6 +462,7 @@ void tGameAppBase::fStartupScript()
     fRegisterMeshScriptExporters();
     tFollowPathCameraController::fRegisterScriptExporter();
     Gfx::fRegisterLightScriptExporter();
+    Gfx::fRegisterLightMaker();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
@@ -505,6 +507,7 @@ void tGameAppBase::fCreateScreen()
         options.mShadowDistances[layer] = config.Renderer.ShadowRuntime.ShadowDist[layer];
     }
     options.mShadowLayerCount = config.Renderer.ShadowShaderGeneration.ShadowMapLayerCount;
+    options.mMultiSample = Gfx::tScreen::fDefaultMultiSample();
     options.mClearColour = Math::tVec4f(164.0f / 255.0f, 216.0f / 255.0f, 1.0f, 1.0f);
     options.mDeviceDefaults = 1;
     options.mDepot = &fResourceDepot();

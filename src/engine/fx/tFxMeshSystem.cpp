@@ -3,6 +3,9 @@
 #include "engine/fx/EffectRandom.hpp"
 #include "engine/fx/tMeshSystemDef.hpp"
 #include "engine/fx/tParticleAttractor.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -83,10 +86,27 @@ void tFxMeshSystem::fOnSpawn()
 {
     const bool paused = fSceneGraph() != nullptr && fSceneGraph()->fPauseMask() != 0;
     fRunListsInsertOrRemove(cMeshRunLists, 3, paused);
+    fSetMesh(mMeshPath);
     mSeed = fDrawSeed();
     mRandom.fSeed(mSeed);
     fSetEmitterType(fDataEmitterType());
     tEntity::fOnSpawn();
+}
+
+void tFxMeshSystem::fSetMesh(const tFilePathPtr& path)
+{
+    mMeshPath = path;
+    mMesh.fRelease();
+    tResourceDepot* const depot = fSceneDepot();
+    if (path.fEmpty() || depot == nullptr)
+    {
+        return;
+    }
+    mMesh = depot->fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr(fSceneCompiledPath(path.fView()))});
+    if (mMesh && !mMesh->fIsLoaded() && !mMesh->fIsLoading())
+    {
+        mMesh->fLoadDefault(this);
+    }
 }
 
 void tFxMeshSystem::fOnPause(u32 pauseMask)
@@ -173,7 +193,9 @@ void tFxMeshSystem::fEmit(f32 dt)
 {
     const f32 t = fNormalisedTime();
     const u32 count = fTakeEmitCount(dt);
-    if (mMeshPath.fEmpty() || mShape == nullptr)
+    // A mesh still loading, refused or taken away gives no particles (spawning one would wait
+    // for the load).
+    if (mMeshPath.fEmpty() || mShape == nullptr || !mMesh || !mMesh->fIsLoaded() || mMesh->fIsWithdrawn())
     {
         return;
     }

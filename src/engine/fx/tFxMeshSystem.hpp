@@ -4,13 +4,15 @@
 // holding the mesh's entities that flies, spins, scales and changes tint over its life, driven
 // by the nine graphs of its definition ("Spawn Rate", "Spawn Size", "Spawn Velocity", "Emitter
 // Scale", "Mesh Life", "Mesh Scale", "Mesh Velocity", "Mesh Spin", "Mesh Tint"). It runs on its
-// own clock, which the effect system sets, pauses and fast-forwards. The move list emits, the
+// own clock, which the effect system sets, pauses and fast-forwards. Its mesh loads in the
+// background: nothing is emitted until it has. The move list emits, the
 // worker effects list moves the particles (only its own), the think list places them and
 // deletes the dead.
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/fx/tEmitterShape.hpp"
 #include "engine/fx/tGraphList.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Ekr
@@ -84,6 +86,11 @@ public:
     void fFastForward(f32 target);
     // A type past 4 keeps the shape.
     void fSetEmitterType(u32 type);
+    // Keeps the path and the scene depot's resource of the mesh scene, and asks it to load on
+    // this system's behalf without waiting: particles are made only once it has loaded. Spawn
+    // sets the definition's mesh; an empty path or no depot holds nothing.
+    void fSetMesh(const tFilePathPtr& path);
+    const tResourcePtr& fMesh() const noexcept { return mMesh; }
     bool fIsEmpty() const noexcept { return mLive.fCount() == 0; }
 
     // The particles the coming emission makes (the carry advances even when none can be made).
@@ -114,6 +121,7 @@ private:
     tGraphList mGraphs;
     tStringPtr mName;
     tFilePathPtr mMeshPath;
+    tResourcePtr mMesh;
     tRandomTable mRandom;
     u32 mSeed = 0;
     tRefCounterPtr<tEmitterShape> mShape;

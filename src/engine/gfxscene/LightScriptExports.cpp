@@ -3,6 +3,7 @@
 // `this` is a light before it touches one.
 
 #include "engine/gfxscene/tLightEntity.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/script/ScriptThunks.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -115,6 +116,20 @@ void tLightEntity::fExportScriptInterface(tScriptVm& vm)
             .fProp("On", &fGetOn, &fLightSetOn)
             .fProp("CastsShadow", &fGetCastsShadow, &fSetCastsShadow)
             .fFunc("SetLightDesc", &fLightSetLightDesc));
+}
+
+void fRegisterLightMaker() noexcept
+{
+    tEntity::fSetLightMaker([](const Math::tMat3f& placement, const char* name)
+                            { return tRefCounterPtr<tEntity>(new tLightEntity(placement, tLight(), name)); });
+    fSetLightScriptObjectMaker(
+        [](tEntity* light)
+        {
+            tLightEntity* const cast = light != nullptr ? fLogicCast<tLightEntity>(light) : nullptr;
+            HSQUIRRELVM vm = fCurrentScriptVm();
+            return cast != nullptr && vm != nullptr ? fMakeScriptInstance<tLightEntity>(vm, cast)
+                                                    : tScriptObject();
+        });
 }
 
 void fRegisterLightScriptExporter() noexcept

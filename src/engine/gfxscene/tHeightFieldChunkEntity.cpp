@@ -48,9 +48,14 @@ namespace Gfx
 {
 const tLogicClassToken tHeightFieldRootEntity::cClassToken{"tHeightFieldRootEntity"};
 
+tHeightFieldRootEntity::tHeightFieldRootEntity(const lip::tHeightFieldMeshEntityDef& def)
+    : tDefinitionEntity(def.base.base.mProperties, def.base.base.mObjectToLocal), mDef(def)
+{
+}
+
 tLogic* tHeightFieldRootEntity::fQueryDerived(const tLogicClassToken& token)
 {
-    return &token == &cClassToken ? this : tEntity::fQueryDerived(token);
+    return &token == &cClassToken ? this : tDefinitionEntity::fQueryDerived(token);
 }
 
 const tLogicClassToken tHeightFieldChunkEntity::cClassToken{"tHeightFieldChunkEntity"};
@@ -253,7 +258,6 @@ void fHeightFieldSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
     const tSpawnContext combined =
         fCombine(request.mContext != nullptr ? *request.mContext : none, def.mProperties.mCreationFlags);
     const tRefCounterPtr<Gfx::tHeightFieldRootEntity> root(new Gfx::tHeightFieldRootEntity(terrain));
-    root->fMoveToXForm(def.mObjectToLocal);
     // The damage layer over the terrain's lengths (checked finite and positive above), its
     // texture on the device when there is one; the material samples it.
     const Gfx::tTerrainDamageLayerPtr damage(new Gfx::tTerrainDamageLayer(

@@ -10,6 +10,7 @@
 #include "engine/gfx/textures/tTerrainDamageLayer.hpp"
 #include "engine/gfxscene/tHeightField.hpp"
 #include "engine/physics/shapes/tTriangleSource.hpp"
+#include "engine/scene/files/tDefinitionEntity.hpp"
 #include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
@@ -28,12 +29,13 @@ class tRenderBatch;
 
 // The root of a spawned terrain; its chunks and ground cover hang below it. It keeps the
 // terrain's damage layer, which the chunks' material samples.
-class tHeightFieldRootEntity : public tEntity
+class tHeightFieldRootEntity : public tDefinitionEntity
 {
 public:
     static const tLogicClassToken cClassToken;
 
-    explicit tHeightFieldRootEntity(const lip::tHeightFieldMeshEntityDef& def) noexcept : mDef(def) {}
+    // Placed where the definition places it.
+    explicit tHeightFieldRootEntity(const lip::tHeightFieldMeshEntityDef& def);
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     const lip::tHeightFieldMeshEntityDef& fDefinition() const noexcept { return mDef; }
     void fSetDamageLayer(const tTerrainDamageLayerPtr& layer) { mDamageLayer = layer; }

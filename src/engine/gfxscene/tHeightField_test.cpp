@@ -9,6 +9,8 @@
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/files/tEntityDefProperties.hpp"
+#include "engine/scene/world/tSceneTestLogics_test.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 #include "scenec/HeightFieldWriter.hpp"
 
@@ -189,12 +191,13 @@ TEST_F(HeightField, ChunksOfAPlacedTerrainStandWhereItIs)
 {
     Math::tMat3f placement = Math::tMat3f::cIdentity;
     placement.fSetTranslation(tVec3f(10.f, 2.f, -4.f));
-    const lip::tHeightFieldMeshEntityDef* def = fLoad(fTerrainImage(
-        fSmallField(), [&](lip::ImageWriter& writer, u32 at)
-        {
-            writer.fWrite(at + offsetof(lip::tEntityDef, mObjectToLocal), placement);
-            writer.fWrite(at + offsetof(lip::tEntityDef, mLocalToObject), placement.fInverse());
-        }));
+    const lip::tHeightFieldMeshEntityDef* def = fLoad(
+        fTerrainImage(fSmallField(),
+                      [&](lip::ImageWriter& writer, u32 at)
+                      {
+                          writer.fWrite(at + offsetof(lip::tEntityDef, mObjectToLocal), placement);
+                          writer.fWrite(at + offsetof(lip::tEntityDef, mLocalToObject), placement.fInverse());
+                      }));
     ASSERT_NE(def, nullptr);
     fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
     ASSERT_EQ(mRoot->fChildCount(), 1u);
@@ -215,6 +218,35 @@ TEST_F(HeightField, ChunksOfAPlacedTerrainStandWhereItIs)
     EXPECT_EQ(terrain->fDamageLayer()->fInverseExtents(), Math::tVec2f(0.5f, 0.5f));
     EXPECT_EQ(terrain->fDamageLayer()->fMapPoint(tVec3f(10.f, 2.f, -4.f)), Math::tVec2f(0.5f, 0.5f));
     EXPECT_EQ(terrain->fDamageLayer()->fMapPoint(tVec3f(11.f, 9.f, -5.f)), Math::tVec2f(1.f, 0.f));
+}
+
+// The terrain's root is a definition entity: it keeps the definition's properties and, when a
+// skeleton comes down, hangs itself on the bone they name before handing the skeleton on.
+TEST_F(HeightField, TheRootHangsOnTheBoneItsDefinitionNames)
+{
+    const lip::tHeightFieldMeshEntityDef* def =
+        fLoad(fTerrainImage(fSmallField(),
+                            [&](lip::ImageWriter& writer, u32 at)
+                            {
+                                writer.fPoint(at + offsetof(lip::tEntityDef, mProperties) +
+                                                  offsetof(lip::tEntityDefProperties, mBoneAttachment),
+                                              writer.fStringEntry("hand"));
+                            }));
+    ASSERT_NE(def, nullptr);
+    fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+    ASSERT_EQ(mRoot->fChildCount(), 1u);
+    auto* root = fLogicCast<tDefinitionEntity>(mRoot->fChild(0));
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(fLogicCast<tHeightFieldRootEntity>(root), nullptr);
+    EXPECT_EQ(&root->fProperties(), &def->base.base.mProperties);
+    static std::vector<std::pair<const tEntity*, std::string>> attachments;
+    attachments.clear();
+    lip::fSetBoneAttachHook([](tEntity& entity, tSceneSkeleton&, const tStringPtr& bone, bool)
+                            { attachments.emplace_back(&entity, std::string(bone.fView())); });
+    const tRefCounterPtr<SceneTest::tStubSkeleton> skeleton(new SceneTest::tStubSkeleton());
+    root->fBindToSkeleton(skeleton.fGetRawPtr());
+    lip::fSetBoneAttachHook(nullptr);
+    EXPECT_EQ(attachments, (std::vector<std::pair<const tEntity*, std::string>>{{root, "hand"}}));
 }
 
 // A ground-cover layer's stored colour map reaches its cloud as the depot's texture of that
@@ -263,7 +295,8 @@ TEST_F(HeightFieldInADepot, GroundCoverTakesItsColourMapFromTheTerrainsDepot)
     ASSERT_EQ(clouds.size(), 2u);
     tTextureReference expected;
     expected.fSetResource(
-        depot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("levels\\dev\\cover_tint.pngb")}).fGetRawPtr());
+        depot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("levels\\dev\\cover_tint.pngb")})
+            .fGetRawPtr());
     ASSERT_FALSE(expected.fIsNull());
     EXPECT_TRUE(clouds[0]->fColorMap() == expected);
     EXPECT_TRUE(clouds[1]->fColorMap().fIsNull()) << "a layer without a colour map";

@@ -196,4 +196,7 @@ private:
 
 // Installs the exporter the script VM runs when it binds the engine's classes.
 void fRegisterLightScriptExporter() noexcept;
+// Lets `tEntity::fSpawnLight` (and its script form "SpawnLight", which answers a
+// "Gfx.LightEntity") make lights. Start-up, main thread.
+void fRegisterLightMaker() noexcept;
 } // namespace Ekr::Gfx

@@ -9,6 +9,7 @@
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
@@ -490,6 +491,33 @@ TEST_F(LightEntityScript, CastAndTheCheckedThis)
     EXPECT_EQ(fErrorOf("Gfx.LightEntity.GetRgba.call(plain);"),
               "Squirrel Error?: 'this' is an instance of another class!");
     EXPECT_EQ(mLight->fLightDesc().mRadii, Math::tVec2f(2, 6));
+}
+
+TEST_F(LightEntityScript, SpawnLightPutsADefaultLightBelowTheEntity)
+{
+    // Before the renderer installs its maker nothing is made.
+    EXPECT_TRUE(fEval<bool>("plain.SpawnLight() == null"));
+    EXPECT_EQ(mPlain->fChildCount(), 0u);
+    Gfx::fRegisterLightMaker();
+    mPlain->fMoveTo(Math::tVec3f(3, 0, 0));
+    // Outside a scene graph the light is attached at once; script gets a light to set up.
+    ASSERT_TRUE(fRun("spawned <- plain.SpawnLight(); spawned.SetOuterRadius(4);"));
+    EXPECT_TRUE(fEval<bool>("spawned instanceof Gfx.LightEntity"));
+    ASSERT_EQ(mPlain->fChildCount(), 1u);
+    const tLightEntity* light = fLogicCast<tLightEntity>(mPlain->fChild(0));
+    ASSERT_NE(light, nullptr);
+    EXPECT_STREQ(light->fGetName(), "$ScriptLight");
+    // An identity placement relative to its parent, the default description otherwise.
+    const Math::tMat3f& placement = light->fGetMatrix();
+    EXPECT_EQ(placement.fXAxis(), Math::tVec3f(1, 0, 0));
+    EXPECT_EQ(placement.fYAxis(), Math::tVec3f(0, 1, 0));
+    EXPECT_EQ(placement.fZAxis(), Math::tVec3f(0, 0, 1));
+    EXPECT_EQ(placement.fTranslation(), Math::tVec3f(3, 0, 0));
+    EXPECT_TRUE(light->fLightDesc().fIsDirectional());
+    EXPECT_EQ(light->fLightDesc().mColors[tLight::cColorTypeFront], Math::tVec4f(1, 1, 1, 1));
+    EXPECT_EQ(light->fLightDesc().mRadii.y, 4.0f);
+    tEntity::fSetLightMaker(nullptr);
+    fSetLightScriptObjectMaker(nullptr);
 }
 } // namespace
 } // namespace Ekr

@@ -296,6 +296,11 @@ void tMeshEntity::fUpdateSoftwareSkin()
     }
 }
 
+void tMeshEntity::fDebugDrawKdTree(tDebugDraw& geometry, s32 level) const
+{
+    mTree.fDebugRender(fGetMatrix(), geometry, level);
+}
+
 void tMeshEntity::fRayCast(const Math::tRayf& ray, tRayCastHit& hit)
 {
     const Math::tMat3f toObject = fWorldToObject();

@@ -113,6 +113,8 @@ public:
     tCollisionShape* fCollision() const noexcept { return mCollision.fGetRawPtr(); }
 
     const tPolySoupKdTree& fKdTree() const noexcept { return mTree; }
+    // The triangles' kd-tree under the entity's placement.
+    void fDebugDrawKdTree(tDebugDraw& geometry, s32 level) const override;
 
 private:
     const lip::tMeshEntityDef* mDef;

@@ -270,6 +270,36 @@ TEST_F(MeshEntities, RaysAndTrianglesUseTheSubMeshInWorldSpace)
     mesh->fCollectTrianglesInObb(Math::tObbf(tVec3f(0.5f, 0.5f, 5.0f), axes, tVec3f(0.1f, 0.1f, 3.0f)), flat);
     EXPECT_EQ(flat.fCount(), 2u);
 }
+
+TEST_F(MeshEntities, TheKdTreeIsDrawnUnderTheEntitysPlacement)
+{
+    class tRecordedBoxes final : public tDebugDraw
+    {
+    public:
+        void fAddShapeRenderable(const Math::tObbf& box, const Math::tVec4f& colour) override
+        {
+            mBoxes.push_back({box, colour});
+        }
+        std::vector<std::pair<Math::tObbf, Math::tVec4f>> mBoxes;
+    };
+    const lip::tSceneGraphFile* file = fLoad(fMeshImage(1, 1, 0));
+    ASSERT_NE(file, nullptr);
+    fSpawnSceneObjects(*file, *mRoot, tSpawnContext(), nullptr);
+    tMeshEntity* mesh = fMesh(0);
+    ASSERT_NE(mesh, nullptr);
+    mesh->fMoveTo(tVec3f(0, 0, 5));
+    // The stored tree is one leaf over the unit square at z = 0: at level -1 its box, moved to
+    // z = 5, in the root's red.
+    tRecordedBoxes drawn;
+    mesh->fDebugDrawKdTree(drawn, -1);
+    ASSERT_EQ(drawn.mBoxes.size(), 1u);
+    EXPECT_EQ(drawn.mBoxes[0].first.mCenter, tVec3f(0.5f, 0.5f, 5.0f));
+    EXPECT_EQ(drawn.mBoxes[0].first.mExtents, tVec3f(0.5f, 0.5f, 0.0f));
+    EXPECT_EQ(drawn.mBoxes[0].second, Math::tVec4f(1, 0, 0, 0.25f));
+    tRecordedBoxes below;
+    mesh->fDebugDrawKdTree(below, 0);
+    EXPECT_TRUE(below.mBoxes.empty()) << "a leaf has no level below it";
+}
 } // namespace
 } // namespace Ekr::Gfx
 

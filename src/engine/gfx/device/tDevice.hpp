@@ -88,6 +88,10 @@ public:
     // Level 11.0: compute shaders and unordered-access views.
     bool fSupportsComputeShaders() const noexcept { return mComputeShaders != 0; }
     bool fUseSoftwareSkinning() const noexcept;
+    // The per-vertex lighting word scripts set through "tDevicePlatformBase.SetPerVertexLighting";
+    // the renderer keeps it for the materials that light per vertex.
+    u32 fPerVertexLighting() const noexcept { return mPerVertexLighting; }
+    void fSetPerVertexLighting(u32 value) noexcept { mPerVertexLighting = value; }
 
     Platform::D3d11::tDevice* fD3DDevice() const noexcept { return mDevice; }
     Platform::D3d11::tDeviceContext* fImmediateContext() const noexcept { return mContext; }
@@ -203,6 +207,7 @@ private:
     u8 mUsable = 0;
     u32 mCapabilityCount = 0;
     u32 mHardwareSkinning = 0;
+    u32 mPerVertexLighting = 0;
     u32 mComputeShaders = 0;
     tGrowableArray<tDeviceResource*> mResources;
     u32 mFrameNumber = 0;

@@ -269,8 +269,7 @@ void fWriteInstanceTint(const tGlueApply& a, const tShaderConstant& c)
 {
     if (a.mInstance != nullptr)
     {
-        const tVec4f& tint = a.mInstance->mTint;
-        a.mBlock.fSetVector4(c, tVec4f(tint.x, tint.y, tint.z, tint.w * a.mInstance->mAlphaFactor));
+        a.mBlock.fSetVector4(c, a.mInstance->fScaledTint(1.0f));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 
+#include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/lights/tLight.hpp"
 #include "engine/scene/render/tSceneLightingSettings.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -25,7 +27,22 @@ void fSetRimLight(const Math::tVec3f& colour, const Math::tVec3f& direction)
 void fSetFog(const tScriptObject&, const tScriptObject&) {}
 
 void fSetShadows(f32, f32, f32, f32, f32, f32) {}
+
+void fSetPerVertexLighting(s32 value)
+{
+    if (tDevice* device = tDevice::fInstance().fGetRawPtr())
+    {
+        device->fSetPerVertexLighting(static_cast<u32>(value));
+    }
+}
 } // namespace
+
+void fExportDevicePlatformBase(tScriptVm& vm)
+{
+    vm.fRootTable().fBind("tDevicePlatformBase",
+                          tScriptClass<tDevice, tScriptNoConstructor<tDevice>>(vm.fVm()).fStaticFunc(
+                              "SetPerVertexLighting", &fSetPerVertexLighting));
+}
 
 void fExportGfxFunctions(tScriptVm& vm)
 {
@@ -40,6 +57,7 @@ void fExportGfxFunctions(tScriptVm& vm)
 void fRegisterGfxScriptExporters() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGfxFunctions, &fExportGfxFunctions);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportDevicePlatformBase, &fExportDevicePlatformBase);
     Gfx::fRegisterLightDescScriptExporter();
 }
 } // namespace Ekr

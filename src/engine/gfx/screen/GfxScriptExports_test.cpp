@@ -1,5 +1,6 @@
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 
+#include "engine/gfx/device/tDevice.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
@@ -52,6 +53,21 @@ TEST_F(GfxScript, LightingSettingsAndCallsThatDoNothing)
     EXPECT_EQ(now.mFlatParticleColor, saved.mFlatParticleColor);
     EXPECT_EQ(now.mRimLightColor, saved.mRimLightColor);
     EXPECT_EQ(now.mRimLightDirection, saved.mRimLightDirection);
+}
+
+TEST_F(GfxScript, SetPerVertexLightingReachesTheApplicationsDevice)
+{
+    fExportDevicePlatformBase(fVm());
+    // Without a device the call does nothing.
+    ASSERT_FALSE(tDevice::fInstance());
+    ASSERT_TRUE(fRun("tDevicePlatformBase.SetPerVertexLighting(1);"));
+    tDevice::fInstance() = new tDevice();
+    EXPECT_EQ(tDevice::fInstance()->fPerVertexLighting(), 0u);
+    ASSERT_TRUE(fRun("tDevicePlatformBase.SetPerVertexLighting(1);"));
+    EXPECT_EQ(tDevice::fInstance()->fPerVertexLighting(), 1u);
+    ASSERT_TRUE(fRun("tDevicePlatformBase.SetPerVertexLighting(0);"));
+    EXPECT_EQ(tDevice::fInstance()->fPerVertexLighting(), 0u);
+    tDevice::fInstance().fRelease();
 }
 
 TEST(PassContext, DepthConstants)

@@ -37,10 +37,15 @@ f32 fSecondsSince(std::chrono::steady_clock::time_point start) noexcept
 }
 } // namespace
 
+u32 tScreen::fDefaultMultiSample() noexcept
+{
+    return tScreenOutput::fMultiSampleSetting();
+}
+
 tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options)
     : mDevice(device), mScene(scene), mOptions(options), mDrawing(std::make_unique<tScreenDrawing>(*this)),
-      mOutput(
-          std::make_unique<tScreenOutput>(*this, options.mWidth, options.mHeight, options.mFullScreen != 0)),
+      mOutput(std::make_unique<tScreenOutput>(*this, options.mWidth, options.mHeight,
+                                              options.mFullScreen != 0, options.mMultiSample)),
       mViewports(std::make_unique<tScreenViewports>(*this)),
       mShadows(std::make_unique<tScreenShadows>(*this)),
       mDeferred(std::make_unique<tScreenDeferredShading>(*this)),

@@ -66,6 +66,8 @@ public:
     tScreenCreateOpts& fOptions() noexcept override { return mOptions; }
     // The screen the debug commands (capture, gamma) act on: the newest one.
     static tScreen* fCommandScreen() noexcept;
+    // The multisample level a new screen starts with: "Renderer_Settings_MultiSample".
+    static u32 fDefaultMultiSample() noexcept;
 
     // The frame ------------------------------------------------------------------------------------
     void fPrepareFrame() noexcept override { ++mPreparedFrames; }

@@ -35,6 +35,9 @@ struct tScreenCreateOpts
     f32 mShadowDepthBiases[4] = {0.55f, 2.0f, 3.0f, 4.0f};
     // The first argument of every present; the graphics settings' vertical sync writes it.
     u32 mSyncInterval = 1;
+    // The multisample level the back buffers start with: 0 none, 1 two samples, 2 four (larger
+    // values are taken as 2). The application takes it from `tScreen::fDefaultMultiSample`.
+    u32 mMultiSample = 0;
     // Mip levels textures drop.
     u32 mTextureDetail = 0;
     // The budgets of the shared geometry buffers.

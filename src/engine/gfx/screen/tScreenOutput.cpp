@@ -48,9 +48,15 @@ u32 fSampleCount(u32 level) noexcept
 }
 } // namespace
 
-tScreenOutput::tScreenOutput(tScreen& screen, u32 width, u32 height, bool fullScreen) noexcept
-    : mScreen(screen), mWidth(width), mHeight(height), mFullScreen(fullScreen)
+tScreenOutput::tScreenOutput(tScreen& screen, u32 width, u32 height, bool fullScreen,
+                             u32 multiSample) noexcept
+    : mScreen(screen), mWidth(width), mHeight(height), mFullScreen(fullScreen), mMultiSample(multiSample)
 {
+}
+
+u32 tScreenOutput::fMultiSampleSetting() noexcept
+{
+    return gMultiSample.fValue();
 }
 
 tScreenOutput::~tScreenOutput() = default;

@@ -26,7 +26,7 @@ class tScreenOutput
 public:
     using tResizeCallback = void (*)(void* user, u32 width, u32 height);
 
-    tScreenOutput(tScreen& screen, u32 width, u32 height, bool fullScreen) noexcept;
+    tScreenOutput(tScreen& screen, u32 width, u32 height, bool fullScreen, u32 multiSample) noexcept;
     ~tScreenOutput();
     tScreenOutput(const tScreenOutput&) = delete;
     tScreenOutput& operator=(const tScreenOutput&) = delete;
@@ -53,6 +53,8 @@ public:
     // Removes the first handler of the user; false when there is none.
     bool fRemoveResizeHandler(void* user);
     void fSetGamma(f32 brightness);
+    // The value of "Renderer_Settings_MultiSample".
+    static u32 fMultiSampleSetting() noexcept;
     // Follows "Renderer_Settings_MultiSample" while windowed (at each frame's start).
     void fApplyMultiSampleSetting();
     // The previous frame goes to the window, with the options' sync interval.

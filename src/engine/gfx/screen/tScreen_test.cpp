@@ -199,6 +199,32 @@ TEST_F(ScreenWindow, MultisampleWaitsForWindowedMode)
     EXPECT_EQ(mScreen->fOutput().fSwapChain()->fPresentCount(), 2u) << "each frame presents the one before";
 }
 
+// The application starts a screen at the dev variable's level, so the first back buffers are
+// already multisampled, full screen or not; a level above 2 is taken as 2.
+TEST_F(ScreenWindow, ANewScreenStartsAtTheDefaultMultisampleLevel)
+{
+    const tScopedDevVar samples("Renderer_Settings_MultiSample", "1");
+    EXPECT_EQ(tScreen::fDefaultMultiSample(), 1u);
+    const struct
+    {
+        u32 mLevel;
+        u32 mSamples;
+    } cases[] = {{0, 1}, {1, 2}, {2, 4}, {7, 4}};
+    for (const auto& c : cases)
+    {
+        tScreenCreateOpts options;
+        options.mWidth = 64;
+        options.mHeight = 32;
+        options.mFullScreen = 1;
+        options.mShadowResolution = 16;
+        options.mMultiSample = c.mLevel;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+        EXPECT_EQ(mScreen->fOutput().fMultiSample(), c.mLevel);
+        EXPECT_EQ(mScreen->fOutput().fMakeSwapChainDesc().mSampleDesc.mCount, c.mSamples) << c.mLevel;
+        mScreen.fRelease();
+    }
+}
+
 TEST_F(ScreenWindow, SizeTargetsFollowTheBackBuffer)
 {
     fMakeScreen(64, 32);

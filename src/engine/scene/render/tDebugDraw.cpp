@@ -1,6 +1,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 
 #include "engine/base/threads/tScopedLock.hpp"
+#include "engine/resource/lip/tConvexHull.hpp"
 
 #include <atomic>
 
@@ -87,6 +88,24 @@ void tDebugDraw::fAddTriangleMesh(const Math::tTrianglef*, u32 count, const Math
 {
     tScopedLock lock(mLock);
     mCounts.mLines += 4 * count;
+}
+
+void tDebugDraw::fAddConvexHull(const lip::tConvexHull& hull, const Math::tMat3f& matrix,
+                                const Math::tVec4f& colour)
+{
+    const u32 corners = hull.mVerts.fCount();
+    for (const lip::tConvexHull::tFace& face : hull.mFaces)
+    {
+        // A loaded hull names only corners it has; anything else is skipped, never read.
+        if (face.mA >= corners || face.mB >= corners || face.mC >= corners)
+        {
+            continue;
+        }
+        fAddTriangle(Math::tTrianglef(matrix.fXformPoint(hull.mVerts[face.mA]),
+                                      matrix.fXformPoint(hull.mVerts[face.mB]),
+                                      matrix.fXformPoint(hull.mVerts[face.mC])),
+                     colour);
+    }
 }
 
 void tDebugDraw::fAddAxes(const Math::tMat3f&, f32, f32)

@@ -27,6 +27,11 @@ class tRenderableLists;
 class tViewport;
 } // namespace Ekr::Gfx
 
+namespace Ekr::lip
+{
+struct tConvexHull;
+} // namespace Ekr::lip
+
 namespace Ekr
 {
 class tDevice;
@@ -76,6 +81,9 @@ public:
                                   const Math::tVec4f& colour);
     // Red, green and blue lines along the matrix's first three columns from its translation.
     virtual void fAddAxes(const Math::tMat3f& matrix, f32 length, f32 alpha);
+    // The faces of a stored convex hull carried by the matrix, each as a triangle's edges;
+    // nothing for a hull without faces.
+    void fAddConvexHull(const lip::tConvexHull& hull, const Math::tMat3f& matrix, const Math::tVec4f& colour);
     virtual void fAddOrientedSphere(const Math::tSpheref& sphere, const Math::tMat3f& orientation,
                                     const Math::tVec4f& colour);
     virtual void fAddCapsule(const Math::tCapsulef& capsule, const Math::tVec4f& colour);

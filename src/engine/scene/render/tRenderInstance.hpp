@@ -77,6 +77,12 @@ public:
         mLock.clear(std::memory_order_release);
     }
 
+    // The tint whose opacity (its alpha times the alpha factor) is scaled by `factor`.
+    Math::tVec4f fScaledTint(f32 factor) const noexcept
+    {
+        return Math::tVec4f(mTint.x, mTint.y, mTint.z, mTint.w * mAlphaFactor * factor);
+    }
+
     Math::tVec4f mTint{1.0f, 1.0f, 1.0f, 1.0f};
     // Multiplies the tint's alpha where the instance is drawn.
     f32 mAlphaFactor = 1.0f;
@@ -156,8 +162,7 @@ struct tRenderRecord
         {
             return Math::tVec4f(1.0f, 1.0f, 1.0f, mScale);
         }
-        const Math::tVec4f& t = mInstance->mTint;
-        return Math::tVec4f(t.x, t.y, t.z, t.w * mInstance->mAlphaFactor * mScale);
+        return mInstance->fScaledTint(mScale);
     }
 };
 } // namespace Ekr::Gfx

@@ -202,8 +202,7 @@ void tConvexHullEntity::fDebugDraw(const Math::tVec4f& colour, bool withAxes) co
     tDebugDraw* geometry = tDebugDraw::fInstance();
     if (geometry != nullptr && fHasHull())
     {
-        geometry->fAddShapeRenderable(
-            Math::tObbf(tHullVertices(*mDef->mHull.get()).fVertexBounds(), fGetMatrix()), colour);
+        geometry->fAddConvexHull(*mDef->mHull.get(), fGetMatrix(), colour);
     }
     if (withAxes)
     {

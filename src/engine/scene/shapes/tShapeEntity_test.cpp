@@ -13,6 +13,11 @@
 #include "engine/scene/shapes/tConvexHullEntity.hpp"
 #include "engine/scene/shapes/tShapeTestScene_test.hpp"
 #include "engine/scene/shapes/tSphereEntity.hpp"
+#include "engine/resource/lip/tConvexHull.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/resource/lip/tRelocator.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "lipwriter/ImageWriter.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -465,6 +470,80 @@ TEST_F(ShapeEntities, MutatedImagesAreRefusedOrSpawnSafely)
         fUnloadInPlaceFile(const_cast<lip::tSceneGraphFile&>(scene).base, pins);
     }
     EXPECT_GT(loaded, 0u);
+}
+
+class tRecordedTriangles final : public tDebugDraw
+{
+public:
+    void fAddTriangle(const Math::tTrianglef& triangle, const Math::tVec4f& colour) override
+    {
+        mTriangles.push_back(triangle);
+        mColours.push_back(colour);
+    }
+    void fAddShapeRenderable(const Math::tObbf&, const Math::tVec4f&) override { ++mBoxes; }
+    std::vector<Math::tTrianglef> mTriangles;
+    std::vector<Math::tVec4f> mColours;
+    u32 mBoxes = 0;
+};
+
+// A tetrahedron's four faces, each through a matrix that doubles every axis and moves by
+// (10, 0, 0).
+TEST(ConvexHullDebugDrawing, FacesAreDrawnThroughTheMatrix)
+{
+    const tVec3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const u16 faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    lip::ImageWriter writer;
+    const u32 record = writer.fRoot<lip::tConvexHull>();
+    const u32 verts = writer.fArray<tVec3f>(record + offsetof(lip::tConvexHull, mVerts), 4);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        writer.fWrite(verts + i * 12, corners[i]);
+    }
+    const u32 faceRun =
+        writer.fArray<lip::tConvexHull::tFace>(record + offsetof(lip::tConvexHull, mFaces), 4);
+    for (u32 f = 0; f < 4; ++f)
+    {
+        for (u32 k = 0; k < 3; ++k)
+        {
+            writer.fWrite<u16>(faceRun + f * 6 + k * 2, faces[f][k]);
+        }
+    }
+    lip::OwnedImage image = writer.fFinishImage();
+    tPinList pins;
+    ASSERT_EQ(lip::fFixupLoadInPlaceFile(image.fData(), image.fSize(),
+                                         Rtti::fDescriptorOf<lip::tConvexHull>(), pins),
+              lip::tLoadResult::cOk);
+    const auto& hull = *reinterpret_cast<const lip::tConvexHull*>(image.fData());
+
+    const Math::tMat3f matrix = fColumns({2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {10, 0, 0});
+    const tVec3f placed[4] = {{10, 0, 0}, {12, 0, 0}, {10, 2, 0}, {10, 0, 2}};
+    const Math::tVec4f colour(0.5f, 1, 0, 1);
+    tRecordedTriangles drawn;
+    drawn.fAddConvexHull(hull, matrix, colour);
+    ASSERT_EQ(drawn.mTriangles.size(), 4u);
+    for (u32 f = 0; f < 4; ++f)
+    {
+        EXPECT_EQ(drawn.mTriangles[f].mA, placed[faces[f][0]]) << f;
+        EXPECT_EQ(drawn.mTriangles[f].mB, placed[faces[f][1]]) << f;
+        EXPECT_EQ(drawn.mTriangles[f].mC, placed[faces[f][2]]) << f;
+        EXPECT_EQ(drawn.mColours[f], colour);
+    }
+    EXPECT_EQ(drawn.mBoxes, 0u);
+}
+
+// The hull entity draws its hull's faces, not its box: the test hull has corners and no faces,
+// so nothing is drawn.
+TEST_F(ShapeEntities, AHullWithoutFacesDrawsNothing)
+{
+    const std::vector<tShapeEntity*> made =
+        fSpawnScene({{SHAPE_ENTITY_CONVEX_HULL, 0xFFFF, 2, Math::tMat3f::cIdentity, true}});
+    ASSERT_EQ(made.size(), 1u);
+    tRecordedTriangles drawn;
+    tDebugDraw::fSetInstance(&drawn);
+    made[0]->fDebugDraw(Math::tVec4f(1, 0, 0, 1), false);
+    tDebugDraw::fSetInstance(nullptr);
+    EXPECT_TRUE(drawn.mTriangles.empty());
+    EXPECT_EQ(drawn.mBoxes, 0u);
 }
 } // namespace
 } // namespace Ekr

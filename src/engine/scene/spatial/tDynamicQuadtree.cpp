@@ -2,6 +2,8 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/memory/tObjectPool.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/spatial/tSpatialObject.hpp"
 
 #include <algorithm>
@@ -232,5 +234,57 @@ void tDynamicQuadtree::fClear()
     mRoot.mObjects.fSetCount(0);
     fDeleteChildren(mRoot);
     mRoot.mBox.fInvalidate();
+}
+
+namespace
+{
+void fDebugDrawNode(const tDynamicQuadtreeNode& node, s32 nodeDepth, s32 depth, bool objectsOnly,
+                    tDebugDraw& geometry)
+{
+    if ((depth < 0 || nodeDepth == depth) && node.mObjects.fCount() != 0)
+    {
+        // The subjective generator: debug colours must not step the shared simulation's draws.
+        tRandom& random = tRandom::fSubjectiveRand();
+        const f32 r = random.fFloatZeroToOne();
+        const f32 g = random.fFloatZeroToOne();
+        const f32 b = random.fFloatZeroToOne();
+        const Math::tVec4f colour(r, g, b, 0.25f);
+        if (!objectsOnly)
+        {
+            geometry.fAddBox(node.mBox, colour);
+        }
+        for (const tSpatialObject* object : node.mObjects)
+        {
+            geometry.fAddBox(object->mWorldBox, colour);
+        }
+        if (depth >= 0 && !objectsOnly)
+        {
+            const Math::tVec4f half = colour * 0.5f;
+            for (const tDynamicQuadtreeNode* child : node.mChildren)
+            {
+                if (child != nullptr)
+                {
+                    geometry.fAddBox(child->mBox, half);
+                }
+            }
+        }
+    }
+    if (depth >= 0 && nodeDepth >= depth)
+    {
+        return;
+    }
+    for (const tDynamicQuadtreeNode* child : node.mChildren)
+    {
+        if (child != nullptr)
+        {
+            fDebugDrawNode(*child, nodeDepth + 1, depth, objectsOnly, geometry);
+        }
+    }
+}
+} // namespace
+
+void tDynamicQuadtree::fDebugDraw(s32 depth, bool objectsOnly, tDebugDraw& geometry) const
+{
+    fDebugDrawNode(mRoot, 0, depth, objectsOnly, geometry);
 }
 } // namespace Ekr

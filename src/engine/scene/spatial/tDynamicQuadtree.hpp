@@ -12,6 +12,7 @@
 
 namespace Ekr
 {
+class tDebugDraw;
 struct tSpatialObject;
 
 struct tDynamicQuadtreeNode
@@ -42,6 +43,11 @@ public:
     // Deletes every node below the root that has neither children nor objects.
     void fPrune();
     void fClear();
+    // Draws, for every node at `depth` (every node for a negative depth) that holds objects,
+    // the node's box (unless objects only) and its objects' boxes in a colour of its own at a
+    // quarter opacity; at a chosen depth the node's children also get their boxes at half that
+    // colour (unless objects only).
+    void fDebugDraw(s32 depth, bool objectsOnly, tDebugDraw& geometry) const;
 
     s32 fMaxDepth() const noexcept { return mMaxDepth; }
     const Math::tAabbf& fBounds() const noexcept { return mRoot.mBox; }

@@ -1,8 +1,12 @@
 #include "engine/scene/spatial/tDynamicQuadtree.hpp"
 
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/spatial/tSpatialObject.hpp"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace Ekr
 {
@@ -111,5 +115,89 @@ TEST(DynamicQuadtree, RemoveFillsTheHoleAndUpdateRefilesAndPruneDropsEmptyNodes)
     tree.fClear();
     EXPECT_EQ(b.mNode, nullptr);
     EXPECT_EQ(c.mIndex, -1);
+}
+
+namespace
+{
+class tRecordedAabbs final : public tDebugDraw
+{
+public:
+    void fAddBox(const Math::tAabbf& box, const Math::tVec4f& colour) override
+    {
+        mBoxes.push_back({box, colour});
+    }
+    std::vector<std::pair<Math::tAabbf, Math::tVec4f>> mBoxes;
+};
+} // namespace
+
+TEST(DynamicQuadtree, DebugDrawingShowsTheNodesOfADepthWithTheirObjects)
+{
+    tSpatialObject atRoot, inQuadrant;
+    tDynamicQuadtree tree;
+    tree.fSetBounds(cRoot, 6);
+    // Across the root's centre: stays in the root. Across quadrant 0's centre (32, 32): depth 1.
+    atRoot.mWorldBox = fQuadBox(-1, 0, -1, 1, 1, 1);
+    inQuadrant.mWorldBox = fQuadBox(31, 0, 31, 33, 1, 33);
+    tree.fInsert(atRoot);
+    tree.fInsert(inQuadrant);
+    ASSERT_EQ(atRoot.mNode, &tree.fRoot());
+    ASSERT_EQ(inQuadrant.mNode, tree.fRoot().mChildren[0]);
+    const Math::tAabbf quadrant0 = tDynamicQuadtree::fQuadrantBox(cRoot, 0);
+
+    // What is drawn, in order; a colour tag names the node whose colour a box takes (half: at
+    // half that colour).
+    enum tTag
+    {
+        cRootColour,
+        cQuadrantColour,
+        cHalfRootColour
+    };
+    const struct
+    {
+        s32 mDepth;
+        bool mObjectsOnly;
+        std::vector<std::pair<Math::tAabbf, tTag>> mBoxes;
+    } cases[] = {
+        {-1, true, {{atRoot.mWorldBox, cRootColour}, {inQuadrant.mWorldBox, cQuadrantColour}}},
+        {-1,
+         false,
+         {{cRoot, cRootColour},
+          {atRoot.mWorldBox, cRootColour},
+          {quadrant0, cQuadrantColour},
+          {inQuadrant.mWorldBox, cQuadrantColour}}},
+        {0, false, {{cRoot, cRootColour}, {atRoot.mWorldBox, cRootColour}, {quadrant0, cHalfRootColour}}},
+        {0, true, {{atRoot.mWorldBox, cRootColour}}},
+        {1, false, {{quadrant0, cQuadrantColour}, {inQuadrant.mWorldBox, cQuadrantColour}}},
+        {2, false, {}},
+    };
+    for (const auto& c : cases)
+    {
+        tRecordedAabbs drawn;
+        tree.fDebugDraw(c.mDepth, c.mObjectsOnly, drawn);
+        ASSERT_EQ(drawn.mBoxes.size(), c.mBoxes.size()) << c.mDepth << " " << c.mObjectsOnly;
+        // The first box of each node fixes its colour: a quarter opaque, the rest of it a draw.
+        Math::tVec4f colours[2] = {};
+        for (size_t i = 0; i < c.mBoxes.size(); ++i)
+        {
+            const auto& [box, colour] = drawn.mBoxes[i];
+            EXPECT_EQ(box.mMin, c.mBoxes[i].first.mMin) << c.mDepth << " " << i;
+            EXPECT_EQ(box.mMax, c.mBoxes[i].first.mMax) << c.mDepth << " " << i;
+            const tTag tag = c.mBoxes[i].second;
+            const u32 node = tag == cQuadrantColour ? 1 : 0;
+            if (tag == cHalfRootColour)
+            {
+                EXPECT_EQ(colour, colours[0] * 0.5f) << c.mDepth;
+                continue;
+            }
+            if (colours[node].w == 0.0f)
+            {
+                colours[node] = colour;
+                EXPECT_EQ(colour.w, 0.25f);
+                EXPECT_GE(colour.x, 0.0f);
+                EXPECT_LT(colour.x, 1.0f);
+            }
+            EXPECT_EQ(colour, colours[node]) << c.mDepth << " " << i;
+        }
+    }
 }
 } // namespace Ekr

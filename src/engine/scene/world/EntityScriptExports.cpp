@@ -196,6 +196,13 @@ tScriptObject fEntitySpawnChild(tEntity& entity, const tFilePathPtr& path)
 {
     return fEntityObject(entity.fSpawnChild(path));
 }
+tLightScriptObjectMaker gLightScriptObjectMaker = nullptr;
+
+tScriptObject fEntitySpawnLight(tEntity& entity)
+{
+    tEntity* const light = entity.fSpawnLight();
+    return gLightScriptObjectMaker != nullptr ? gLightScriptObjectMaker(light) : fEntityObject(light);
+}
 tScriptObject fEntitySpawnChildFromProxy(tEntity& entity, const tFilePathPtr& path, tEntity* proxy,
                                          bool bindToSkeleton)
 {
@@ -302,6 +309,11 @@ tScriptObject fEntityScriptObject(tEntity* entity)
     return fInstanceOrNull(entity);
 }
 
+void fSetLightScriptObjectMaker(tLightScriptObjectMaker maker) noexcept
+{
+    gLightScriptObjectMaker = maker;
+}
+
 tScriptObject fLogicScriptObject(tLogic* logic)
 {
     if (tEntity* entity = fLogicCast<tEntity>(logic))
@@ -378,6 +390,7 @@ void fExportEntity(tScriptVm& vm)
         .fFunc("DeleteImmediate", &tEntity::fDeleteImmediate)
         .fFunc("ClearChildren", &tEntity::fClearChildren)
         .fFunc("Reparent", &fEntityReparent)
+        .fFunc("SpawnLight", &fEntitySpawnLight)
         .fFunc("SpawnChild", &fEntitySpawnChild)
         .fFunc("SpawnChildFromProxy", &fEntitySpawnChildFromProxy)
         .fProp("Logic", &fEntityGetLogic, &fEntitySetLogic)

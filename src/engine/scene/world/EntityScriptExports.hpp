@@ -22,6 +22,10 @@ tScriptObject fLogicScriptObject(tLogic* logic);
 // The logic attached to the owner logic's entity as script sees it: the script instance that
 // holds it when there is one, else a new instance; null without an owner or a logic.
 tScriptObject fAttachedLogicScriptObject(tLogic* owner);
+// How "SpawnLight" hands its light to script: the renderer, whose "Gfx.LightEntity" class sits
+// above the entities, installs its own form at start-up; until then the light is an "Entity".
+using tLightScriptObjectMaker = tScriptObject (*)(tEntity* light);
+void fSetLightScriptObjectMaker(tLightScriptObjectMaker maker) noexcept;
 
 // "Entity", "StateableEntity", "Gfx.RenderableEntity" (setters over a sub-tree), then
 // "EntityWeakPtr"; "Logic" is bound first. "SceneRefEntity" comes with the scene files, in a

@@ -470,6 +470,34 @@ tEntity* tEntity::fSpawnChildImmediate(const tFilePathPtr& path)
     return gSceneFileSpawning.mSpawnChildImmediate(*this, path);
 }
 
+namespace
+{
+tEntity::tLightMaker gLightMaker = nullptr;
+} // namespace
+
+void tEntity::fSetLightMaker(tLightMaker maker) noexcept
+{
+    gLightMaker = maker;
+}
+
+tEntity* tEntity::fSpawnLight()
+{
+    if (gLightMaker == nullptr)
+    {
+        return nullptr;
+    }
+    static const char* const cName = "$ScriptLight";
+    const tRefCounterPtr<tEntity> light = gLightMaker(Math::tMat3f::cIdentity, cName);
+    if (!light)
+    {
+        return nullptr;
+    }
+    light->fSetName(tStringPtr(cName));
+    // The scene graph's queue or the new parent holds it from here.
+    light->fReparentDeferred(this);
+    return light.fGetRawPtr();
+}
+
 // The two directions orient the subtree's orientable render entities, which no entity kind
 // here is yet.
 tEntity* tEntity::fSpawnChildAt(const tFilePathPtr& path, const Math::tVec3f& position,

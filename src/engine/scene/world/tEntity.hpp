@@ -178,6 +178,13 @@ public:
     };
     static void fSetSceneFileSpawning(const tSceneFileSpawning& spawning) noexcept;
 
+    // A light with an identity placement, the default light description and the name
+    // "$ScriptLight", attached through `fReparentDeferred`. Lights are the renderer's, above the
+    // entities: its maker, installed at start-up, makes them; without one this gives null.
+    tEntity* fSpawnLight();
+    using tLightMaker = tRefCounterPtr<tEntity> (*)(const Math::tMat3f& placement, const char* name);
+    static void fSetLightMaker(tLightMaker maker) noexcept;
+
     bool fIsAddPending() const noexcept { return mAddPending; }
     bool fIsReparentWaiting() const noexcept { return mReparentWaiting; }
     // Nested spawn passes now running.

@@ -693,6 +693,66 @@ void tSceneGraph::fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRen
     }
 }
 
+void tSceneGraph::fDrawDebug(const Gfx::tSceneDebugDrawing& drawing)
+{
+    if (drawing.mBoundingVolumes && mPendingPauseMask == 0)
+    {
+        fDebugDrawSpatialSets(drawing.mBoundingVolumeLevel, drawing.mObjectsOnly);
+    }
+    if (drawing.mKdTrees)
+    {
+        fDebugDrawKdTrees(drawing.mKdTreeLevel);
+    }
+}
+
+void tSceneGraph::fDebugDrawSpatialSets(s32 level, bool objectsOnly) const
+{
+    tDebugDraw* const geometry = tDebugDraw::fInstance();
+    if (geometry == nullptr)
+    {
+        return;
+    }
+    for (u32 i = 0; i < mSpatialSets.fCount(); ++i)
+    {
+        const tSpatialSet& set = *mSpatialSets[i];
+        mSpatialSets[i]->fDebugDraw(level < 0 ? -1 : std::min(level, set.fMaxDepth()), objectsOnly,
+                                    *geometry);
+    }
+}
+
+namespace
+{
+// Every item of a node, then its four children.
+void fDebugDrawNodeKdTrees(const tDynamicQuadtreeNode& node, tDebugDraw& geometry, s32 level)
+{
+    for (const tSpatialObject* object : node.mObjects)
+    {
+        if (object->mOwner != nullptr)
+        {
+            object->mOwner->fDebugDrawKdTree(geometry, level);
+        }
+    }
+    for (const tDynamicQuadtreeNode* child : node.mChildren)
+    {
+        if (child != nullptr)
+        {
+            fDebugDrawNodeKdTrees(*child, geometry, level);
+        }
+    }
+}
+} // namespace
+
+void tSceneGraph::fDebugDrawKdTrees(s32 level) const
+{
+    tDebugDraw* const geometry = tDebugDraw::fInstance();
+    const s32 index = fRenderedSet(0);
+    if (geometry == nullptr || index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount())
+    {
+        return;
+    }
+    fDebugDrawNodeKdTrees(mSpatialSets[static_cast<u32>(index)]->fRoot(), *geometry, level);
+}
+
 void tSceneGraph::fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists)
 {
     const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();

@@ -127,6 +127,10 @@ public:
     void fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
     // The lights of the light set whose boxes the render camera's frustum touches.
     void fGatherLights(const Gfx::tViewport& viewport, tGrowableArray<Gfx::tSceneLight*>& lights) override;
+    // The spatial sets' and kd-trees' drawings the screen asks for; the sets only while no pause
+    // is pending.
+    void fDrawDebug(const Gfx::tSceneDebugDrawing& drawing) override;
+    bool fIsLocked() const override { return mPendingPauseMask != 0; }
     f32 fLastFrameStep() const override { return mFrameTime; }
     u32 fChangeCount() const override { return mChangeCount; }
 
@@ -204,6 +208,12 @@ public:
     // Empties every set; depth is capped by `SceneGraph_Quadtree_MaxDepth`.
     void fSetSpatialBounds(const Math::tAabbf& box, s32 depth);
     void fSetSpatialCube(f32 halfExtent, f32 x, f32 y, f32 z, s32 depth);
+    // Every set's tree into the debug geometry, down to `level` capped by the set's depth
+    // limit (every level when negative).
+    void fDebugDrawSpatialSets(s32 level, bool objectsOnly) const;
+    // The kd-trees of the first rendered set's entities, each under its entity's placement,
+    // down to `level`.
+    void fDebugDrawKdTrees(s32 level) const;
     u32 fSpatialSetCount() const noexcept { return mSpatialSets.fCount(); }
     tSpatialSet& fSpatialSet(u32 index) const noexcept { return *mSpatialSets[index]; }
 

@@ -18,6 +18,7 @@
 
 namespace Ekr
 {
+class tDebugDraw;
 namespace Gfx
 {
 class tSceneLight;
@@ -66,6 +67,13 @@ public:
     virtual void fCollectTrianglesInObb(const Math::tObbf& box, tGrowableArray<Math::tTrianglef>& out);
     // The light the entity is, for the views that gather the scene's lights; null for others.
     virtual Gfx::tSceneLight* fSceneLight() { return nullptr; }
+    // Draws the entity's own search tree of its geometry, under its placement, down to
+    // `level` (meshes draw their triangles' kd-tree); the base has none.
+    virtual void fDebugDrawKdTree(tDebugDraw& geometry, s32 level) const
+    {
+        (void)geometry;
+        (void)level;
+    }
     // Whether the entity's volume holds the point; the base tests its world box.
     virtual bool fContainsPoint(const Math::tVec3f& point) const { return mWorldSpaceBox.fContains(point); }
 

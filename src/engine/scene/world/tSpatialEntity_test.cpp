@@ -3,11 +3,14 @@
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Ekr
 {
@@ -15,6 +18,102 @@ using SceneTest::fBox;
 using SceneTest::tTestSpatialEntity;
 
 using SpatialSets = SceneTest::tSpatialSceneTest;
+
+namespace
+{
+// Counts the boxes drawn into it while installed; draws its kd-tree as one box per level asked.
+class tInstalledDebugDraw final : public tDebugDraw
+{
+public:
+    tInstalledDebugDraw() { tDebugDraw::fSetInstance(this); }
+    ~tInstalledDebugDraw() override { tDebugDraw::fSetInstance(nullptr); }
+};
+
+class tKdTreeEntity final : public tTestSpatialEntity
+{
+public:
+    using tTestSpatialEntity::tTestSpatialEntity;
+    void fDebugDrawKdTree(tDebugDraw&, s32 level) const override { mLevels.push_back(level); }
+    mutable std::vector<s32> mLevels;
+};
+
+// Names sets 1 and 2 the rendered sets for one test.
+struct tRenderedSetsForTest
+{
+    tRenderedSetsForTest() : mFirst(tSceneGraph::fRenderedSet(0)), mSecond(tSceneGraph::fRenderedSet(1))
+    {
+        tSceneGraph::fSetRenderedSets(1, 2);
+    }
+    ~tRenderedSetsForTest() { tSceneGraph::fSetRenderedSets(mFirst, mSecond); }
+    s32 mFirst;
+    s32 mSecond;
+};
+} // namespace
+
+TEST_F(SpatialSets, DebugDrawingCapsTheLevelAndSkipsTheSetsWhileAPauseIsPending)
+{
+    const tRenderedSetsForTest rendered;
+    const tInstalledDebugDraw drawn;
+    // A tiny box lands at the deepest level (6); a box across the centre stays at the root.
+    fSpawn(fBox(10, 0, 10, 10.01f, 0.01f, 10.01f));
+    fSpawn(fBox(-1, 0, -1, 1, 1, 1));
+    const struct
+    {
+        s32 mLevel;
+        bool mObjectsOnly;
+        u32 mBoxes;
+    } cases[] = {
+        // Every level: both objects; with the nodes, the two nodes' boxes too.
+        {-1, true, 2},
+        {-1, false, 4},
+        // A level beyond the depth limit of 6 draws the limit's nodes: the tiny box alone.
+        {16, true, 1},
+        {6, true, 1},
+        {5, true, 0},
+        {0, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const u32 before = drawn.fCounts().mBoxes;
+        mSceneGraph->fDebugDrawSpatialSets(c.mLevel, c.mObjectsOnly);
+        EXPECT_EQ(drawn.fCounts().mBoxes - before, c.mBoxes) << c.mLevel << " " << c.mObjectsOnly;
+    }
+
+    // The screen's request: sets and kd-trees; the sets wait while a pause is pending.
+    tKdTreeEntity* mesh = new tKdTreeEntity(fBox(0, 0, 0, 1, 1, 1), 1);
+    mesh->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tKdTreeEntity* other = new tKdTreeEntity(fBox(0, 0, 0, 1, 1, 1), 2);
+    other->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Gfx::tSceneDebugDrawing request;
+    request.mBoundingVolumes = true;
+    request.mKdTrees = true;
+    request.mKdTreeLevel = 3;
+    u32 before = drawn.fCounts().mBoxes;
+    mSceneGraph->fDrawDebug(request);
+    // Set 0's two objects and one in each of sets 1 and 2.
+    EXPECT_EQ(drawn.fCounts().mBoxes - before, 4u);
+    EXPECT_EQ(mesh->mLevels, std::vector<s32>{3});
+    EXPECT_TRUE(other->mLevels.empty()) << "only the first rendered set's kd-trees are drawn";
+    mSceneGraph->fSetPauseMask(1);
+    EXPECT_TRUE(mSceneGraph->fIsLocked());
+    before = drawn.fCounts().mBoxes;
+    mSceneGraph->fDrawDebug(request);
+    EXPECT_EQ(drawn.fCounts().mBoxes, before);
+    EXPECT_EQ(mesh->mLevels, (std::vector<s32>{3, 3}));
+}
+
+TEST_F(SpatialSets, KdTreesAreDrawnOnlyWhenTheFirstRenderedSetExists)
+{
+    const tRenderedSetsForTest rendered;
+    const tInstalledDebugDraw drawn;
+    tKdTreeEntity* plain = new tKdTreeEntity(fBox(0, 0, 0, 1, 1, 1), 0);
+    plain->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    // Set 1 was never made: nothing is walked.
+    ASSERT_EQ(mSceneGraph->fSpatialSetCount(), 1u);
+    mSceneGraph->fDebugDrawKdTrees(-1);
+    EXPECT_TRUE(plain->mLevels.empty());
+    EXPECT_EQ(drawn.fCounts().mOrientedBoxes, 0u);
+}
 
 TEST_F(SpatialSets, MissingSetsCopySetZerosBoundsAndUnindexedEntitiesStayOut)
 {
