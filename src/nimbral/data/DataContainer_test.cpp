@@ -5,6 +5,7 @@
 
 #include "vorn/testing/LeakChecked.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -193,6 +194,65 @@ TEST_F(DataContainerTest, MemberReadFailuresAndLimits)
     EXPECT_EQ(absent.GetUnreadBits(), 1u);
     EXPECT_EQ(fresh.optional.Deserialize(absent).GetCode(), EResult::Ok);
     EXPECT_EQ(fresh.optional.Get(), 0u);
+}
+
+// A byte buffer keeps short contents in the member and longer ones on the heap: every change of
+// length across that size, set, copied and read back, keeps the bytes; the fixture sees every heap
+// block freed, and the sanitizers see none freed that was not made.
+TEST_F(DataContainerTest, ByteBuffersKeepTheirBytesAcrossTheInlineSize)
+{
+    constexpr U32 in = ByteBufferMember::INLINE_BYTES;
+    const U32 lengths[] = {1, in, in + 1, 5, 3 * in, in, 0, 64, in + 1, 0, 2 * in, 1};
+    const auto pattern = [](U32 length, U32 step)
+    {
+        std::vector<U8> bytes(length);
+        for (U32 i = 0; i < length; ++i)
+            bytes[i] = U8(i * 31 + step * 7 + 1);
+        return bytes;
+    };
+    const auto holds = [](const ByteBufferMember& member, const std::vector<U8>& bytes)
+    {
+        return member.GetLength() == bytes.size() &&
+               (bytes.empty() || std::equal(bytes.begin(), bytes.end(), member.GetData()));
+    };
+    DataContainerRecord source;
+    DataContainerRecord assigned;
+    DataContainerRecord copied;
+    DataContainerRecord read;
+    std::vector<U8> wire(8 + 4 * in);
+    for (U32 step = 0; step < std::size(lengths); ++step)
+    {
+        const std::vector<U8> bytes = pattern(lengths[step], step);
+        ASSERT_TRUE(source.blob.Set(bytes.data(), lengths[step])) << step;
+        EXPECT_TRUE(holds(source.blob, bytes)) << step;
+        assigned.blob = source.blob;
+        EXPECT_TRUE(holds(assigned.blob, bytes)) << step;
+        copied.blob.CopyFrom(source.blob);
+        EXPECT_TRUE(holds(copied.blob, bytes)) << step;
+        BitStream writer(U32(wire.size()), wire.data());
+        writer.WriteBit(true); // the buffer at an odd bit, as inside a record
+        ASSERT_TRUE(source.blob.Serialize(writer)) << step;
+        BitStream reader(U32(wire.size()), writer.GetWritePosition(), wire.data());
+        bool first = false;
+        reader.ReadBit(first);
+        ASSERT_EQ(read.blob.Deserialize(reader).GetCode(), EResult::Ok) << step;
+        EXPECT_TRUE(holds(read.blob, bytes)) << step;
+        EXPECT_EQ(reader.GetReadPosition(), writer.GetWritePosition()) << step;
+    }
+    // Emptied and filled again, short and long.
+    for (ByteBufferMember* member : {&source.blob, &read.blob})
+    {
+        member->Reset();
+        EXPECT_EQ(member->GetLength(), 0u);
+        EXPECT_EQ(member->GetData(), nullptr);
+        const std::vector<U8> shortBytes = pattern(3, 40);
+        ASSERT_TRUE(member->Set(shortBytes.data(), 3));
+        EXPECT_TRUE(holds(*member, shortBytes));
+        member->Reset();
+        const std::vector<U8> longBytes = pattern(in + 9, 41);
+        ASSERT_TRUE(member->Set(longBytes.data(), in + 9));
+        EXPECT_TRUE(holds(*member, longBytes));
+    }
 }
 
 TEST_F(DataContainerTest, TouchedMaskRules)

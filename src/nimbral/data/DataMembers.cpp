@@ -126,12 +126,22 @@ bool ByteBufferMember::Resize(U32 length) noexcept
 {
     if (length > mCapacity)
     {
-        U8* data = static_cast<U8*>(AllocateBytes(length));
-        if (!data)
-            return false;
-        FreeBytes(mData);
-        mData = data;
-        mCapacity = length;
+        if (length <= INLINE_BYTES)
+        {
+            // Only an empty member has less room than its own bytes.
+            mData = mInline;
+            mCapacity = INLINE_BYTES;
+        }
+        else
+        {
+            U8* data = static_cast<U8*>(AllocateBytes(length));
+            if (!data)
+                return false;
+            if (mData != mInline)
+                FreeBytes(mData);
+            mData = data;
+            mCapacity = length;
+        }
     }
     mLength = length;
     return true;
@@ -151,7 +161,8 @@ bool ByteBufferMember::Set(const U8* data, U32 length) noexcept
 
 void ByteBufferMember::Reset() noexcept
 {
-    FreeBytes(mData);
+    if (mData != mInline)
+        FreeBytes(mData);
     mData = nullptr;
     mLength = mCapacity = 0;
 }

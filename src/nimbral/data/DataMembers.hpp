@@ -73,12 +73,17 @@ public:
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
 
+    // Bytes up to this many are held in the member itself (most messages are short): no heap
+    // block is made or freed for them.
+    static constexpr U32 INLINE_BYTES = 128;
+
 private:
     bool Resize(U32 length) noexcept;
 
     U8* mData = nullptr;
     U32 mLength = 0;
     U32 mCapacity = 0;
+    U8 mInline[INLINE_BYTES];
 };
 
 // Up to 255 bytes held in place: a compressed one-byte count, then the bytes.

@@ -72,9 +72,20 @@ EResult CTransmissionMessage::OnTransmissionComplete(LogContext* context) noexce
 
 void CTransmissionMessage::SetResult(const EResult& result) noexcept
 {
-    for (MessageEntry& entry : mMessages)
-        if (entry)
-            entry.Get()->Complete(result);
+    const U32 count = mMessages.Count();
+    for (U32 i = 0; i < count; ++i)
+    {
+        // Messages settle long after they were written: the next one is fetched while this one
+        // completes.
+        if (i + 1 < count)
+            if (const auto* next = reinterpret_cast<const char*>(mMessages[i + 1].Get()))
+            {
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+            }
+        if (OutgoingMessage* message = mMessages[i].Get())
+            message->Complete(result);
+    }
 }
 
 bool CTransmissionMessage::AddMessage(MessageEntry&& entry) noexcept
@@ -255,6 +266,14 @@ bool CTransmissionHistoryMessage::ReleaseQueue() noexcept
     return shrink;
 }
 
+MessageEntry CTransmissionHistoryMessage::TakeMessageAt(U32 index) noexcept
+{
+    MessageEntry& entry = mQueue[mHead + index];
+    if (const OutgoingMessage* message = entry.Get())
+        mQueuedSize -= message->size;
+    return MessageEntry(std::move(entry));
+}
+
 void CTransmissionHistoryMessage::PopMessageCount(LogContext* context, U32 n) noexcept
 {
     if (n >= mQueue.Count() - mHead)
@@ -270,7 +289,9 @@ void CTransmissionHistoryMessage::PopMessageCount(LogContext* context, U32 n) no
     }
     for (U32 i = 0; i < n; ++i)
     {
-        mQueuedSize -= mQueue.Back().Get()->size;
+        // An entry taken out has left the queued total already.
+        if (const OutgoingMessage* message = mQueue.Back().Get())
+            mQueuedSize -= message->size;
         mQueue.PopBack();
     }
     const U32 queued = mQueue.Count() - mHead;

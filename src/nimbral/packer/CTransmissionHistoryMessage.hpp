@@ -58,8 +58,8 @@ public:
 //
 // An owner's pass for the peer: SortMessages; when the packet has room AddTransmission with the
 // packet's transmission id (null ends the pass); the messages written, from the last entry back
-// through GetMessageAt, either complete at once (no answer needed) or go to the transmission with
-// AddMessage; then PopMessageCount with the number written.
+// through GetMessageAt (or PeekMessageAt), either complete at once (no answer needed) or go to the
+// transmission with AddMessage (or TakeMessageAt); then PopMessageCount with the number written.
 class CTransmissionHistoryMessage : public CTransmissionHistory
 {
 public:
@@ -85,6 +85,11 @@ public:
     void SortMessages() noexcept;
     // A new reference to the entry at the index.
     MessageEntry GetMessageAt(U32 index) const noexcept { return mQueue[mHead + index]; }
+    // The entry at the index as the queue holds it (no new reference).
+    const MessageEntry& PeekMessageAt(U32 index) const noexcept { return mQueue[mHead + index]; }
+    // Moves the entry at the index out for a pass that has written it, its size off the queued
+    // total: the queue keeps an empty entry there until PopMessageCount removes it.
+    MessageEntry TakeMessageAt(U32 index) noexcept;
     // Null without a window, with 255 transmissions outstanding, or when the pool is empty.
     CTransmissionMessage* AddTransmission(LogContext* context, U32 transmissionId) noexcept;
     // Removes the n messages just written: the last n entries.

@@ -264,6 +264,9 @@ void PeerChannelManager_Common::PushUnicast(PeerChannelMessage* message) noexcep
 {
     const S32 target = message->targetPeerId;
     const ProtocolEntry* entry = GetEntry(message->channelIndex, message->entryIndex);
+    // The caller's reference goes to the queue (or is dropped with a refusal): a shared count
+    // touched once less is a locked instruction less per message.
+    MessageEntry held(message);
     if (U32(target) >= mMaxPeers || !entry)
     {
         message->Complete(EResult::Failed);
@@ -275,12 +278,12 @@ void PeerChannelManager_Common::PushUnicast(PeerChannelMessage* message) noexcep
         message->Complete(EResult::TargetPeerNotPresent);
         return;
     }
-    message->AddRef();
-    stream->PushMessage(MessageEntry(message), IsOrdered(*entry, message->IsFragmented()), true);
+    stream->PushMessage(std::move(held), IsOrdered(*entry, message->IsFragmented()), true);
 }
 
 void PeerChannelManager_Common::PushBroadcast(PeerChannelMessage* message) noexcept
 {
+    const MessageEntry held(message);
     const ProtocolEntry* entry = GetEntry(message->channelIndex, message->entryIndex);
     if (!entry)
     {
@@ -354,8 +357,19 @@ bool PeerChannelManager_Common::SerializeContent(const PackContext& context, Bit
     CTransmissionMessage* transmission = nullptr;
     while (written < MAX_RECORDS && written < queued)
     {
-        MessageEntry held = stream->GetMessageAt(queued - 1 - written);
+        const U32 index = queued - 1 - written;
+        const MessageEntry& held = stream->PeekMessageAt(index);
         auto& message = *static_cast<PeerChannelMessage*>(held.Get());
+        // The queued fragments were written long ago and lie apart: the next one's fields and
+        // first bits are fetched while this one is written.
+        if (index > 0)
+            if (const auto* next =
+                    static_cast<const PeerChannelMessage*>(stream->PeekMessageAt(index - 1).Get()))
+            {
+                __builtin_prefetch(&next->channelIndex);
+                __builtin_prefetch(next->bits);
+                __builtin_prefetch(next->bits + 64);
+            }
         const ProtocolEntry& entry = *GetEntry(message.channelIndex, message.entryIndex);
         const U32 total = HeaderBits(message, held.sequence) + message.sizeBits;
         if (total >= budget)
@@ -393,7 +407,7 @@ bool PeerChannelManager_Common::SerializeContent(const PackContext& context, Bit
                             << ")(FragmentPart 0)(FragmentCount 0)";
                    });
         if (reliable)
-            transmission->AddMessage(std::move(held));
+            transmission->AddMessage(stream->TakeMessageAt(index));
         else
             // Sent once and forgotten.
             message.Complete(EResult::Ok);

@@ -171,7 +171,8 @@ public:
 
     // Queues one fragment for its target (unicast) or for every peer with a stream but the excluded
     // one (broadcast); a message that reaches no queue completes at once (unicast: Failed for a
-    // target outside the table, "not present" without a stream; broadcast: Ok).
+    // target outside the table, "not present" without a stream; broadcast: Ok). Both take over the
+    // caller's reference to the message.
     void PushUnicast(PeerChannelMessage* message) noexcept;
     void PushBroadcast(PeerChannelMessage* message) noexcept;
 

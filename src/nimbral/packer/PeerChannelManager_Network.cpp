@@ -293,16 +293,16 @@ EResult PeerChannelManager_Network::SendPeerMessage(U32 channel, U32 entryIndex,
         if (fragments > 1)
             fragment->flags |= PeerChannelMessage::FLAG_FRAGMENTED;
         remaining -= fragment->sizeBits;
-        if (entry.kind == EntryKind::PEER_UNICAST)
-            mCommon->PushUnicast(fragment);
-        else
-            mCommon->PushBroadcast(fragment);
         if (made)
         {
             fragment->AddRef();
             made->PushBack(MessageEntry(fragment));
         }
-        fragment->Release();
+        // The queues take over this reference.
+        if (entry.kind == EntryKind::PEER_UNICAST)
+            mCommon->PushUnicast(fragment);
+        else
+            mCommon->PushBroadcast(fragment);
     }
     return answer;
 }

@@ -327,6 +327,45 @@ TEST_F(TransmissionHistoryTest, PoppingALongQueueKeepsRoomForTwoHundredFiftySix)
     ReleaseMessages();
 }
 
+// A pass that takes its written entries out of the queue (no new references) leaves the same
+// queue as one that copies them: the count, the queued bytes (10 a message) and each message's
+// references, whether it pops all it took or only some of a longer queue.
+TEST_F(TransmissionHistoryTest, EntriesTakenByAPassLeaveTheQueueAsCopiesDo)
+{
+    CTransmissionHistoryMessage history(&log(), 0, &pool());
+    for (U32 i = 0; i < 6; ++i)
+        Queue(history, i);
+    ASSERT_EQ(history.GetQueuedSize(), 60u);
+    // Peeking touches nothing.
+    EXPECT_EQ(static_cast<NumberedMessage*>(history.PeekMessageAt(5).Get())->number, 5u);
+    EXPECT_EQ(history.GetQueuedSize(), 60u);
+    // Two written from the back, one of them taken, one copied (as a record sent once is).
+    MessageEntry taken = history.TakeMessageAt(5);
+    EXPECT_EQ(static_cast<NumberedMessage*>(taken.Get())->number, 5u);
+    EXPECT_FALSE(history.PeekMessageAt(5));
+    EXPECT_EQ(history.GetQueuedSize(), 50u);
+    MessageEntry copied = history.GetMessageAt(4);
+    history.PopMessageCount(&log(), 2);
+    EXPECT_EQ(history.GetQueuedCount(), 4u);
+    EXPECT_EQ(history.GetQueuedSize(), 40u);
+    EXPECT_EQ(static_cast<NumberedMessage*>(history.PeekMessageAt(3).Get())->number, 3u);
+    // The rest taken and popped at once: the queue is empty with nothing owed.
+    std::vector<MessageEntry> rest;
+    for (U32 i = 0; i < 4; ++i)
+        rest.push_back(history.TakeMessageAt(3 - i));
+    history.PopMessageCount(&log(), 4);
+    EXPECT_EQ(history.GetQueuedCount(), 0u);
+    EXPECT_EQ(history.GetQueuedSize(), 0u);
+    for (U32 i = 0; i < 4; ++i)
+        EXPECT_EQ(static_cast<NumberedMessage*>(rest[i].Get())->number, 3 - i);
+    // The entries moved out hold the queue's references: released with the test's own, every
+    // message is freed (the fixture checks) and none twice (the sanitizers do).
+    rest.clear();
+    taken = MessageEntry();
+    copied = MessageEntry();
+    ReleaseMessages();
+}
+
 TEST_F(TransmissionHistoryTest, RefusedTransmissionsLeaveTheContentQueued)
 {
     CTransmissionHistoryMessage history(&log(), 10, &pool());
