@@ -139,6 +139,12 @@ public:
         // sharing one host; 0 keeps the library's port.
         Ekr::u16 mLanPort = 0;
         bool mLanLoopback = false;
+        // Outside the loopback mode: a search goes to 127.0.0.1 as well as to the broadcast
+        // address, so that it finds the games hosted on this machine's loopback too.
+        bool mLanSearchesThisMachineToo = false;
+        // The library's socket takes any free port (for a joiner, which nobody needs to find by
+        // its port) in place of mLocalPort.
+        bool mAnyLocalPort = false;
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;
@@ -172,6 +178,10 @@ public:
         mSettings.mLanPort = lanPort;
         mSettings.mLanLoopback = loopback;
     }
+    // A search of the local network also searches this machine's loopback (see tSettings).
+    void fSearchThisMachineToo(bool also) noexcept { mSettings.mLanSearchesThisMachineToo = also; }
+    // The library's socket takes any free port (see tSettings).
+    void fUseAnyLocalPort(bool any) noexcept { mSettings.mAnyLocalPort = any; }
     // A game hosted here is known by the bind address and port (see tSettings).
     void fKnowSessionByAddress(bool known) noexcept { mSettings.mSessionKeyOfAddress = known; }
     bool fSessionKnownByAddress() const noexcept { return mSettings.mSessionKeyOfAddress; }
