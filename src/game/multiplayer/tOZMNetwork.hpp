@@ -493,8 +493,11 @@ public:
     // The party lobby's step (state 4): the voice chatters follow into the party session.
     void fPartyLobbyTick();
     // The search's step (state 6): online, no result makes the party the game lobby at once; on
-    // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one.
+    // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one,
+    // and asks again every cLanSearchRepeatMs meanwhile (a datagram lost on the way loses no
+    // host).
     void fSearchTick(Ekr::f32 frameTime);
+    static constexpr Ekr::u32 cLanSearchRepeatMs = 250;
     // The game lobby's step of the tick: readiness, the countdown, the host's reservations, and
     // the match start once everyone is ready and the countdown ran out or every vote agrees.
     void fGameLobbyTick(Ekr::f32 frameTime);
@@ -979,6 +982,8 @@ private:
     bool mJoinByInvitation = false;
     bool mJoinGameByInvitation = false;
     tNetworkStopWatch mSearchWatch;
+    // When (on the search's watch) the local network's search last asked.
+    Ekr::u32 mLanAskedAtMs = 0;
     tNetworkStopWatch mCountdownWatch;
     tNetworkStopWatch mReturnWatch;
     tNetworkStopWatch mLevelWatch;
