@@ -1,7 +1,8 @@
-// A person in the window game's front end finds a co-op game on this machine and joins it: a
-// host (`gavrolt --headless --fast --host PORT`) beside the test, and the window game on an X
-// display of the test's own (Xvfb), whose front end the person clicks through with xdotool and
-// whose co-op panel the saved frames show (its texts read against FreeType's own layout).
+// A person in the window game's front end finds the co-op games of this machine and the local
+// network and joins one: hosts (`gavrolt --headless --fast --host PORT`) beside the test or on a
+// machine of their own (a network namespace), and the window game on an X display of the test's
+// own (Xvfb), whose front end the person clicks through with xdotool and whose co-op panel the
+// saved frames show (its texts read against FreeType's own layout).
 
 #include "CoopRuns.hpp"
 #include "GameHud.hpp"
