@@ -1,7 +1,8 @@
-// A person in the window game's front end finds a co-op game on this machine and joins it: a
-// host (`gavrolt --headless --fast --host PORT`) beside the test, and the window game on an X
-// display of the test's own (Xvfb), whose front end the person clicks through with xdotool and
-// whose co-op panel the saved frames show (its texts read against FreeType's own layout).
+// A person in the window game's front end finds the co-op games of this machine and the local
+// network and joins one: hosts (`gavrolt --headless --fast --host PORT`) beside the test or on a
+// machine of their own (a network namespace), and the window game on an X display of the test's
+// own (Xvfb), whose front end the person clicks through with xdotool and whose co-op panel the
+// saved frames show (its texts read against FreeType's own layout).
 
 #include "CoopRuns.hpp"
 #include "GameHud.hpp"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -110,27 +113,49 @@ std::pair<int, int> fOnStage(const GameTests::tWindowInfo& window, int x, int y)
 // its own (network namespaces).
 using tPlace = std::function<TestSupport::tChildRun(int machine, TestSupport::tChildRun run)>;
 
-// The front end's "Co-op" button (the stage's 640, 595) starts the multiplayer search (of
-// `searched`, "this machine" or "the local network", on the port the option file names), which
-// finds the host's game by LAN discovery; once its time is up the co-op panel lists it (its count
-// and `hostText` on the first game's button), the person clicks it, and the window game joins it,
-// plays the host's match (its hash lines end the window's run with the match) and ends with the
-// host's outcome. Before the click nothing is searched, and nothing is joined before the pick;
-// "Play" is never clicked.
-void fJoinTheHostsGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
-                                  const std::vector<std::string>& hostArguments, int port,
-                                  const std::string& searched, const std::string& options,
-                                  const std::string& hostText)
+// A host of the test's: the machine it runs on (0 or 1, the window game's), its arguments, and its
+// address as the co-op panel shows it.
+struct tCoopHost
 {
-    const tGameTree hostTree;
+    int mMachine = 0;
+    std::vector<std::string> mArguments;
+    std::string mShown;
+};
+
+// The front end's "Co-op" button (the stage's 640, 595) starts the multiplayer search (of
+// `searched`, "this machine", "the local network" or both, on the port the option file names),
+// which finds the hosts' games by LAN discovery; once its time is up the co-op panel lists them
+// (their count, and one host on each game's button, in the order their answers came), the person
+// clicks the button at `pick`, and the window game joins the game that button shows, plays its
+// host's match (its hash lines end the window's run with the match) and ends with that host's
+// outcome; no other host has a player. Before the click nothing is searched, and nothing is joined
+// before the pick; "Play" is never clicked.
+void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
+                           const std::vector<tCoopHost>& hosts, std::size_t pick, int port,
+                           const std::string& searched, const std::string& options)
+{
+    ASSERT_LT(pick, hosts.size());
+    std::vector<std::unique_ptr<tGameTree>> hostTrees;
     const tGameTree clientTree;
-    GameTests::fPrepareTree(hostTree);
     GameTests::fPrepareTree(clientTree);
     // The window draws (its frames show the co-op panel).
     clientTree.fWrite("nodraw.ini", "");
     clientTree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) + "\n" + options);
-    std::future<TestSupport::tChildResult> hosting =
-        GameTests::fHostBeside(place(0, GameTests::fCoopRun(hostTree, hostArguments)));
+    // Each host's process, which the test ends when the person did not pick its game (it would
+    // wait for a player for minutes).
+    std::vector<std::future<TestSupport::tChildResult>> hosting;
+    std::vector<std::shared_ptr<std::atomic<pid_t>>> hostPids;
+    for (const tCoopHost& host : hosts)
+    {
+        hostTrees.push_back(std::make_unique<tGameTree>());
+        GameTests::fPrepareTree(*hostTrees.back());
+        TestSupport::tChildRun run =
+            place(host.mMachine, GameTests::fCoopRun(*hostTrees.back(), host.mArguments));
+        const auto pid = std::make_shared<std::atomic<pid_t>>(0);
+        run.mWhileRunning = [pid](pid_t running) { *pid = running; };
+        hostPids.push_back(pid);
+        hosting.push_back(GameTests::fHostBeside(std::move(run)));
+    }
 
     const fs::path folder = clientTree.fTree() / "frames";
     const fs::path lobbies = clientTree.fTree() / "lobbies";
@@ -148,6 +173,8 @@ void fJoinTheHostsGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& pl
     std::atomic<int> joinedLines = 0;
     int joinedBeforeThePick = -1;
     std::string searchStarted = "never";
+    // The host each game's button shows, by its index of `hosts`.
+    std::vector<std::size_t> onButton;
     run.mWhileRunning = [&](pid_t)
     {
         std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
@@ -171,14 +198,41 @@ void fJoinTheHostsGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& pl
         clicking = true;
         at.fClick();
         clicked = true;
-        // The panel lists one game: its count, and its host on the first game's button.
+        // The panel lists every game: each host on one game's button.
         const GameTests::tTextLayout layout;
         const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+        const auto label = [&](std::size_t button)
+        { return movie.at("coopPanel.rooms.room" + std::to_string(button) + ".label"); };
         fs::path last = GameTests::fNewestFrame(folder);
         const std::optional<GameTests::tFrame> list = fAwaitFrameThat(
             folder, last,
             [&](const GameTests::tFrame& frame)
-            { return layout.fMatch(frame, movie.at("coopPanel.rooms.room0.label"), hostText, 70) >= 0.85; });
+            {
+                // Each button shows the host its text matches best (addresses may differ in one
+                // digit), and well; every host on one button.
+                std::vector<std::size_t> shown;
+                for (std::size_t button = 0; button < hosts.size(); ++button)
+                {
+                    double best = 0.0;
+                    std::size_t bestHost = hosts.size();
+                    for (std::size_t host = 0; host < hosts.size(); ++host)
+                    {
+                        if (const double match = layout.fMatch(frame, label(button), hosts[host].mShown, 70);
+                            match > best)
+                        {
+                            best = match;
+                            bestHost = host;
+                        }
+                    }
+                    if (best < 0.85 || std::find(shown.begin(), shown.end(), bestHost) != shown.end())
+                    {
+                        return false;
+                    }
+                    shown.push_back(bestHost);
+                }
+                onButton = shown;
+                return true;
+            });
         if (!list)
         {
             return;
@@ -186,7 +240,8 @@ void fJoinTheHostsGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& pl
         listed = true;
         countShown = fCountShown(layout, *list, movie.at("coopPanel.foundCount"));
         joinedBeforeThePick = joinedLines.load();
-        const auto [x, y] = fOnStage(*window, 1040, 386);
+        // The game buttons lie 60 apart on the stage, the first at 1040, 386.
+        const auto [x, y] = fOnStage(*window, 1040, 386 + 60 * static_cast<int>(pick));
         at.fMoveTo(x, y);
         at.fClick();
     };
@@ -200,45 +255,87 @@ void fJoinTheHostsGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& pl
         }
     };
     const TestSupport::tChildResult client = TestSupport::fRunChild(run);
-    const TestSupport::tChildResult host = hosting.get();
-    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    const std::size_t picked = onButton.size() == hosts.size() ? onButton[pick] : hosts.size();
+    std::vector<TestSupport::tChildResult> results;
+    std::string logs;
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+    {
+        if (i != picked && *hostPids[i] > 0)
+        {
+            ::kill(*hostPids[i], SIGTERM);
+        }
+        results.push_back(hosting[i].get());
+        logs += "host " + hosts[i].mShown + ":\n" + results.back().mOutput + results.back().mErrors;
+    }
+    SCOPED_TRACE(logs + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_TRUE(clicked) << "the window or its frames never came";
-    ASSERT_TRUE(listed) << "the co-op panel never listed the host's game";
-    EXPECT_EQ(countShown, "1");
+    ASSERT_TRUE(listed) << "the co-op panel never listed each host's game once";
+    EXPECT_EQ(countShown, std::to_string(hosts.size()));
     EXPECT_EQ(joinedBeforeThePick, 0);
     ASSERT_EQ(client.fExitCode(), 0);
-    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(results[picked].fExitCode(), 0);
+    const std::string& pickedText = hosts[picked].mShown;
     const std::string portText = std::to_string(port);
     EXPECT_EQ(GameTests::fLinesWith(
                   client.mErrors,
                   {("The front end searches " + searched + " for a co-op game on port " + portText).c_str()}),
               1);
-    EXPECT_EQ(
-        GameTests::fLinesWith(client.mErrors, {("The front end lists 1 co-op game: " + hostText).c_str()}),
-        1);
+    const std::string listing = "The front end lists " + std::to_string(hosts.size()) + " co-op game" +
+                                (hosts.size() == 1 ? ": " : "s: ");
+    ASSERT_EQ(GameTests::fLinesWith(client.mErrors, {listing.c_str()}), 1);
+    const std::size_t listedAt = client.mErrors.find(listing);
+    const std::string listLine =
+        client.mErrors.substr(listedAt, client.mErrors.find('\n', listedAt) - listedAt);
+    // The buttons in the list's order.
+    std::string buttons = listing;
+    for (std::size_t i = 0; i < onButton.size(); ++i)
+    {
+        buttons += (i == 0 ? "" : " ") + hosts[onButton[i]].mShown;
+    }
+    EXPECT_EQ(listLine, buttons);
+    for (const tCoopHost& host : hosts)
+    {
+        // Each host once (its address and port, followed by the next host or the line's end).
+        std::size_t count = 0;
+        for (std::size_t at = listLine.find(" " + host.mShown); at != std::string::npos;
+             at = listLine.find(" " + host.mShown, at + 1))
+        {
+            const std::size_t after = at + 1 + host.mShown.size();
+            count += after == listLine.size() || listLine[after] == ' ';
+        }
+        EXPECT_EQ(count, 1u) << host.mShown << " in: " << listLine;
+    }
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {("The front end joins the co-op game at " + hostText).c_str()}),
+                                    {("The front end joins the co-op game at " + pickedText).c_str()}),
               1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {("Joined the co-op game LAN discovery found at " + hostText).c_str()}),
+                                    {("Joined the co-op game LAN discovery found at " + pickedText).c_str()}),
               1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Co-op client: the match runs"}), 1);
-    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"A player joined; the match starts"}), 1);
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+    {
+        EXPECT_EQ(GameTests::fLinesWith(results[i].mErrors, {"A player joined; the match starts"}),
+                  i == picked ? 1 : 0)
+            << hosts[i].mShown;
+    }
     // The search started with the click on "Co-op", not before it.
     EXPECT_EQ(searchStarted, "after the click");
-    const std::string outcome = fOutcome(host.mOutput);
+    const std::string outcome = fOutcome(results[picked].mOutput);
     ASSERT_FALSE(outcome.empty());
     EXPECT_EQ(fOutcome(client.mOutput), outcome);
     EXPECT_NE(client.mOutput.find("Co-op client: units spawned"), std::string::npos);
 }
 
+// With `Network_FrontEndCoopSearch = "Machine"` the front end searches this machine alone (a host
+// on its loopback).
 TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
 {
     const int port = GameTests::fFreeGamePort();
     ASSERT_NE(port, 0);
-    fJoinTheHostsGameFromTheList(
-        fXvfb(), [](int, TestSupport::tChildRun run) { return run; }, {"--host", std::to_string(port)}, port,
-        "this machine", "", "127.0.0.1:" + std::to_string(port));
+    fJoinAGameFromTheList(
+        fXvfb(), [](int, TestSupport::tChildRun run) { return run; },
+        {{1, {"--host", std::to_string(port)}, "127.0.0.1:" + std::to_string(port)}}, 0, port, "this machine",
+        "Network_FrontEndCoopSearch = \"Machine\"\n");
 }
 
 // With `Network_FrontEndCoopSearch = "Network"` the front end searches the local network by
@@ -247,16 +344,54 @@ TEST_F(GameWindowCoop, APersonFindsTheHostsGameFromTheFrontEndAndJoinsIt)
 TEST_F(GameWindowCoop, APersonFindsAGameOnAnotherMachineFromTheFrontEndByBroadcast)
 {
     GameTests::tTwoMachines machines;
-    std::string why;
-    if (!machines.fMake(why))
+    if (std::string why; !machines.fMake(why))
     {
         GTEST_SKIP() << why;
     }
     const std::string host = std::string(GameTests::tTwoMachines::cHostAddress) + ":6210";
-    fJoinTheHostsGameFromTheList(
+    fJoinAGameFromTheList(
         fXvfb(),
         [&](int machine, TestSupport::tChildRun run) { return machines.fOn(machine, std::move(run)); },
-        {"--host", host}, 6210, "the local network", "Network_FrontEndCoopSearch = \"Network\"\n", host);
+        {{0, {"--host", host}, host}}, 0, 6210, "the local network",
+        "Network_FrontEndCoopSearch = \"Network\"\n");
+}
+
+// By default one search finds the games of this machine and of the local network: a host on the
+// window game's loopback and one on another machine (root only, as above) are both listed, once
+// each, and the person picks the second game of the list, which is joined, not the first.
+TEST_F(GameWindowCoop, OneSearchListsTheGamesOfThisMachineAndTheNetworkAndThePersonPicksTheSecond)
+{
+    GameTests::tTwoMachines machines;
+    if (std::string why; !machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const std::string other = std::string(GameTests::tTwoMachines::cHostAddress) + ":6210";
+    fJoinAGameFromTheList(
+        fXvfb(),
+        [&](int machine, TestSupport::tChildRun run) { return machines.fOn(machine, std::move(run)); },
+        {{1, {"--host", "6210"}, "127.0.0.1:6210"}, {0, {"--host", other}, other}}, 1, 6210,
+        "this machine and the local network", "");
+}
+
+// A game hosted at this machine's network address answers the search both ways (its LAN socket
+// takes the broadcast and the request to 127.0.0.1) and is listed once; the window game joins it
+// from that address too (its own socket on another port). With a game of another machine beside
+// it, the person picks the second.
+TEST_F(GameWindowCoop, AGameAtThisMachinesNetworkAddressIsListedOnceAndJoined)
+{
+    GameTests::tTwoMachines machines;
+    if (std::string why; !machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const std::string here = std::string(GameTests::tTwoMachines::cClientAddress) + ":6210";
+    const std::string other = std::string(GameTests::tTwoMachines::cHostAddress) + ":6210";
+    fJoinAGameFromTheList(
+        fXvfb(),
+        [&](int machine, TestSupport::tChildRun run) { return machines.fOn(machine, std::move(run)); },
+        {{1, {"--host", here}, here}, {0, {"--host", other}, other}}, 1, 6210,
+        "this machine and the local network", "");
 }
 
 // A search that finds nobody says so, in its log and in the co-op panel ("No co-op game found",
@@ -270,7 +405,9 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
     tree.fWrite("nodraw.ini", "");
-    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) + "\n");
+    // This machine alone (a search of the local network would go beyond the test's loopback).
+    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
+                                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\n");
     const fs::path folder = tree.fTree() / "frames";
     const fs::path lobbies = tree.fTree() / "lobbies";
     fs::create_directories(lobbies);

@@ -52,9 +52,11 @@ bool fReadNumber(const std::string& text, unsigned long& value)
 // The port on which the window game's front end searches this machine for a co-op game (a
 // development aid: a host of `--host PORT` on another port).
 Ekr::tDevVarS32 gFrontEndCoopPort("Network_FrontEndCoopPort", tLoopbackSession::cDefaultPort);
-// What the window game's front end searches: this machine ("", the default) or, with "Network",
-// the local network by broadcast (as `--join 255.255.255.255:PORT`), which finds the games hosted
-// at the other machines' addresses (a game hosted on this machine's loopback is not among them).
+// What the window game's front end searches: this machine and the local network at once ("", the
+// default: the broadcast finds the games hosted at the machines' network addresses, a request to
+// 127.0.0.1 those on this machine's loopback; this machine alone where it has no local network),
+// only this machine ("Machine"), or only the local network by broadcast ("Network", as
+// `--join 255.255.255.255:PORT`).
 Ekr::tDevVarStringPtr gFrontEndCoopSearch("Network_FrontEndCoopSearch", Ekr::tStringPtr(""));
 
 const char* fSide(bool host) noexcept
@@ -212,12 +214,19 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
     }
     if (!again)
     {
-        mAddress = gFrontEndCoopSearch.mValue.fView() == "Network" ? cEveryMachine : "";
+        const std::string_view searched = gFrontEndCoopSearch.mValue.fView();
+        const bool both =
+            searched != "Machine" && searched != "Network" && !Platform::fLocalNetworkAddress().empty();
+        mAddress = both || searched == "Network" ? cEveryMachine : "";
+        mThisMachineToo = both;
     }
     // The match is the one the host starts: "Play" no longer starts a level here.
     app.fSetScriptLevelLoadsHeld(true);
     std::fprintf(stderr, "The front end searches %s for a co-op game on port %u\n",
-                 mAddress.empty() ? "this machine" : "the local network", static_cast<unsigned>(mPort));
+                 mThisMachineToo    ? "this machine and the local network"
+                 : mAddress.empty() ? "this machine"
+                                    : "the local network",
+                 static_cast<unsigned>(mPort));
     mPicked = false;
     mFoundSessions = 0;
     if (!again)
@@ -425,8 +434,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
                                       mAddress == cHostAddress || mAddress.empty());
-            // The front end lists what the search finds; the person picks.
+            // The front end lists what the search finds (on this machine's loopback too where it
+            // searches the local network); the person picks. Its own socket takes any free port,
+            // so that it may join a game hosted on this machine's network address and port.
             network->fListSearchResults(mFromFrontEnd);
+            network->fSearchThisMachineToo(mThisMachineToo);
+            network->fUseAnyLocalPort(mFromFrontEnd);
             if (mHost)
             {
                 network->fKnowSessionByAddress(true);

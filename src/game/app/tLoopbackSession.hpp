@@ -83,8 +83,9 @@ public:
     // empty address the game LAN discovery finds on `port`.
     tLoopbackSession(bool host, const std::string& address, Ekr::u16 port);
     // The window game's session: nothing until its front end asks for the multiplayer search
-    // (fStartFrontEndSearch), then a search of this machine's `port` (or the port of the option
-    // `Network_FrontEndCoopPort`) by LAN discovery, whose sessions the front end lists once the
+    // (fStartFrontEndSearch), then a search of `port` (or the port of the option
+    // `Network_FrontEndCoopPort`) on this machine and the local network by LAN discovery (the
+    // option `Network_FrontEndCoopSearch` narrows it), whose sessions the front end lists once the
     // search's time is up; the person joins the one picked (or searches again), and from there
     // the session is a joiner's.
     struct tFrontEnd
@@ -190,6 +191,8 @@ private:
     Ekr::u32 mFoundSessions = 0;
     // The person picked a session of the front end's list: the search is a join now.
     bool mPicked = false;
+    // The front end's search of the local network searches this machine's loopback too.
+    bool mThisMachineToo = false;
     std::chrono::steady_clock::time_point mStepStart;
     // The joiner's first search: searches are made again until the host is found or the
     // limit is reached.

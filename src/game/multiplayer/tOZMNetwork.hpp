@@ -139,6 +139,12 @@ public:
         // sharing one host; 0 keeps the library's port.
         Ekr::u16 mLanPort = 0;
         bool mLanLoopback = false;
+        // Outside the loopback mode: a search goes to 127.0.0.1 as well as to the broadcast
+        // address, so that it finds the games hosted on this machine's loopback too.
+        bool mLanSearchesThisMachineToo = false;
+        // The library's socket takes any free port (for a joiner, which nobody needs to find by
+        // its port) in place of mLocalPort.
+        bool mAnyLocalPort = false;
         // The packed client and content versions a lobby search must match.
         Ekr::u32 mClientVersion = 0;
         Ekr::u32 mContentVersion = 0;
@@ -172,6 +178,10 @@ public:
         mSettings.mLanPort = lanPort;
         mSettings.mLanLoopback = loopback;
     }
+    // A search of the local network also searches this machine's loopback (see tSettings).
+    void fSearchThisMachineToo(bool also) noexcept { mSettings.mLanSearchesThisMachineToo = also; }
+    // The library's socket takes any free port (see tSettings).
+    void fUseAnyLocalPort(bool any) noexcept { mSettings.mAnyLocalPort = any; }
     // A game hosted here is known by the bind address and port (see tSettings).
     void fKnowSessionByAddress(bool known) noexcept { mSettings.mSessionKeyOfAddress = known; }
     bool fSessionKnownByAddress() const noexcept { return mSettings.mSessionKeyOfAddress; }
@@ -483,8 +493,11 @@ public:
     // The party lobby's step (state 4): the voice chatters follow into the party session.
     void fPartyLobbyTick();
     // The search's step (state 6): online, no result makes the party the game lobby at once; on
-    // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one.
+    // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one,
+    // and asks again every cLanSearchRepeatMs meanwhile (a datagram lost on the way loses no
+    // host).
     void fSearchTick(Ekr::f32 frameTime);
+    static constexpr Ekr::u32 cLanSearchRepeatMs = 250;
     // The game lobby's step of the tick: readiness, the countdown, the host's reservations, and
     // the match start once everyone is ready and the countdown ran out or every vote agrees.
     void fGameLobbyTick(Ekr::f32 frameTime);
@@ -969,6 +982,8 @@ private:
     bool mJoinByInvitation = false;
     bool mJoinGameByInvitation = false;
     tNetworkStopWatch mSearchWatch;
+    // When (on the search's watch) the local network's search last asked.
+    Ekr::u32 mLanAskedAtMs = 0;
     tNetworkStopWatch mCountdownWatch;
     tNetworkStopWatch mReturnWatch;
     tNetworkStopWatch mLevelWatch;

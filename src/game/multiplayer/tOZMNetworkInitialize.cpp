@@ -247,6 +247,7 @@ void tOZMNetwork::fPrepareSessionParameters()
         parameters.lanEnabled = true;
         parameters.lanReuseAddress = true;
         parameters.lanLoopback = mSettings.mLanLoopback;
+        parameters.lanSearchesThisMachineToo = mSettings.mLanSearchesThisMachineToo;
         // Peers tell each other apart by their keys: on the local network, without a Steam user to
         // name this one, a random key (an earlier start-up's is kept); a host known by its address
         // is known by it here too, so that a machine told the address knows the host's key.
@@ -275,7 +276,11 @@ void tOZMNetwork::fPrepareSessionParameters()
             parameters.lanDiscoveryPort = 0;
         }
     }
-    if (mSettings.mLocalPort != 0)
+    if (mSettings.mAnyLocalPort)
+    {
+        parameters.localPort = 0;
+    }
+    else if (mSettings.mLocalPort != 0)
     {
         parameters.localPort = mSettings.mLocalPort;
     }

@@ -145,6 +145,7 @@ bool tOZMNetwork::fScanSessions()
         return false;
     }
     fStart(mSearchWatch, 0);
+    mLanAskedAtMs = 0;
     mRoomsSearched = 0;
     nimbral::ResultRelayer* relayer = fTrackRequest("ScanSessions", fShortTimeoutMs());
     if (relayer != nullptr && mSessionController)
@@ -313,6 +314,11 @@ void tOZMNetwork::fSearchTick(Ekr::f32)
         else if (results != 0 && !mListsSearchResults)
         {
             fJoinSession(0);
+        }
+        else if (mSearchWatch.mRunning && elapsed - mLanAskedAtMs >= cLanSearchRepeatMs && mSessionController)
+        {
+            mLanAskedAtMs = elapsed;
+            mSessionController->fRepeatLanDiscovery();
         }
         return;
     }

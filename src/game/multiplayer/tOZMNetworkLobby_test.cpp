@@ -1214,6 +1214,55 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
     EXPECT_EQ(network.fState(), 8u) << "the search gave up and creates a game lobby";
 }
 
+// A datagram of the local network's search may be lost, its request or a host's answer: the
+// search asks again every 250 ms until its time is up; listing for a person, it goes on asking
+// after a game was found, and asks nothing once the list is complete.
+TEST(tOZMNetworkSessions, ALocalNetworkSearchAsksAgainUntilItsTimeIsUp)
+{
+    for (const bool lists : {false, true})
+    {
+        SCOPED_TRACE(lists ? "listing" : "joining the first");
+        tPartyHost f;
+        tOZMNetwork& network = *f.network;
+        ASSERT_NE(network.fSessionController(), nullptr);
+        network.fListSearchResults(lists);
+        const auto asks = [&]
+        {
+            const std::vector<std::string>& asked = network.fSessionController()->fRequests();
+            return std::count(asked.begin(), asked.end(), "lan discovery");
+        };
+        ASSERT_TRUE(network.fScanSessions());
+        network.fHandleStateEvent(4);
+        EXPECT_EQ(asks(), 1) << "the search's own request";
+        // Ticks 100 ms apart: the search asks again at 300, 600, ... 3000 ms.
+        const auto tickUntil = [&](int from, int to)
+        {
+            for (int at = from; at <= to; at += 100)
+            {
+                f.clock.mNow += 100;
+                network.fTick(0.016f);
+                EXPECT_EQ(asks(), 1 + at / 300) << at << " ms";
+            }
+        };
+        tickUntil(100, 1200);
+        if (!lists)
+        {
+            continue;
+        }
+        nimbral::sonvel::lan::outEvent::DiscoveredSession discovered;
+        discovered.sessionKey.PushBack(1);
+        discovered.sessionKey.PushBack(2);
+        discovered.hostPeerDescriptor.address.Set(nimbral::IpAddress("192.168.1.7", 6210));
+        network.fSessionController()->OnEvent(discovered);
+        tickUntil(1300, 3000);
+        f.clock.mNow += 100;
+        network.fTick(0.016f);
+        EXPECT_TRUE(network.fSearchListed());
+        EXPECT_EQ(network.fFoundSessionCount(), 1u);
+        EXPECT_EQ(asks(), 1 + 3000 / 300) << "nothing asked once the list is complete";
+    }
+}
+
 // A search that lists what it finds for a person joins nothing of its own accord and hosts
 // nothing when its time is up: it tells the front end that its list is complete, with each
 // game's host, and waits for the person's pick (a join by index, as tOZMNetworkJoins shows).

@@ -263,11 +263,17 @@ nimbral::EResult tSteamLobbyController::DiscoverSessions(nimbral::ResultRelayer&
     }
     // On the local network the library's LAN discovery searches too; what it finds joins the
     // results as it arrives.
-    if (mManager.fOnlineMode() == 0)
+    fRepeatLanDiscovery();
+    return mRequest.mPendingCall != 0 ? nimbral::EResult::OkAsync : nimbral::EResult::Failed;
+}
+
+void tSteamLobbyController::fRepeatLanDiscovery() noexcept
+{
+    if (mManager.fOnlineMode() == 0 && mManager.fJoinAddress().empty())
     {
+        mRequests.push_back("lan discovery");
         nimbral::sonvel::lan::inEvent::RequestLanDiscovery(0, GetRefId(), cSessionUnanswered);
     }
-    return mRequest.mPendingCall != 0 ? nimbral::EResult::OkAsync : nimbral::EResult::Failed;
 }
 
 nimbral::EResult tSteamLobbyController::CreateSession(nimbral::ResultRelayer&,

@@ -100,6 +100,10 @@ public:
     nimbral::EResult Leave(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept override;
     nimbral::EResult Secede(nimbral::ResultRelayer& relayer, nimbral::S32 sessionRefId) noexcept override;
 
+    // The local network's search asks again (its request or the answers may have been lost):
+    // the sessions it finds join the results, each once. Nothing online or for a search of a
+    // known address.
+    void fRepeatLanDiscovery() noexcept;
     // The last search's sessions, in the order Steam listed them.
     const std::vector<std::unique_ptr<tLobbySessionEntry>>& fSearchResults() const noexcept { return mFound; }
     // The last search's sessions are gone (the sessions were left): none is listed any more.

@@ -76,8 +76,18 @@ protected:
         DetachEngineThreadBinding();
     }
 
+    // Where an engine's requests go: to 127.0.0.1 (the loopback mode), to the broadcast address,
+    // or to both.
+    enum class Reach
+    {
+        Loopback,
+        Broadcast,
+        BroadcastAndThisMachine,
+    };
+
     // Starts an engine whose sockets bind the address; Failed when its start fails.
-    LanEngine* Start(const char* address, U64 applicationId = APP_ID, U16 port = 0)
+    LanEngine* Start(const char* address, U64 applicationId = APP_ID, U16 port = 0,
+                     Reach reach = Reach::Loopback)
     {
         CoreSettings settings;
         settings.useNetworkThread = 0;
@@ -93,7 +103,8 @@ protected:
             Testing::PeerManagerHost::Parameters(address, U8(0xC0 + raw->slot));
         parameters.regulatorEnabled = false;
         parameters.lanEnabled = true;
-        parameters.lanLoopback = true;
+        parameters.lanLoopback = reach == Reach::Loopback;
+        parameters.lanSearchesThisMachineToo = reach == Reach::BroadcastAndThisMachine;
         parameters.lanPort = port ? port : lanPort;
         parameters.lanDiscoveryPort = 0;
         DefaultApplicationDescriptor application;
@@ -627,6 +638,49 @@ TEST_F(LanDiscoveryTest, RepliesAreTakenOnlyForWaitingRequestsFromTheHostsTheyNa
     const std::vector<U8> goodKey = {1, 3, 1, 6, U8(4000 >> 8), U8(4000 & 0xFF)};
     EXPECT_EQ(std::count(seen.begin(), seen.end(), goodKey), 1)
         << "the good reply among " << whole << " whole";
+}
+
+// A search of the local network and of this machine sends its request to the broadcast address
+// and to 127.0.0.1 (a broadcast from a loopback address stays on the loopback), and takes replies
+// from 127.0.0.1. A host whose matchmaking socket takes the LAN port on every address hears the
+// broadcast (and may hear the request to 127.0.0.1 too: the system hands it to one of the sockets
+// on every address, the searcher's own among them) and is heard once; a host in the loopback mode,
+// which no broadcast reaches, is heard through the request to 127.0.0.1.
+TEST_F(LanDiscoveryTest, ASearchOfThisMachineTooHearsLoopbackAndBroadcastHostsOnceEach)
+{
+    LanEngine* searcher = Start("127.0.0.2", APP_ID, 0, Reach::BroadcastAndThisMachine);
+    ASSERT_NE(searcher, nullptr);
+    LanEngine* everywhere = Start("127.0.0.1", APP_ID, 0, Reach::Broadcast);
+    ASSERT_NE(everywhere, nullptr);
+    EXPECT_FALSE(searcher->Lan().GetDiscoverySocket()->IsLoopbackFilterOn());
+    EXPECT_TRUE(everywhere->Lan().GetDiscoverySocket()->IsLoopbackFilterOn());
+    ASSERT_GE(Host(*everywhere, {0xA1}), 0);
+
+    const auto sessions = [&]
+    {
+        std::vector<U8> bytes;
+        for (const lan::outEvent::DiscoveredSession* found : searcher->Found())
+            bytes.push_back(found->sessionKey.Count() == 1 ? found->sessionKey[0] : 0);
+        std::sort(bytes.begin(), bytes.end());
+        return bytes;
+    };
+    ASSERT_NO_FATAL_FAILURE(Discover(*searcher, 21));
+    ASSERT_TRUE(PumpUntil([&] { return !searcher->Found().empty(); }));
+    PumpFor(200);
+    EXPECT_EQ(sessions(), std::vector<U8>({0xA1}));
+    EXPECT_TRUE(
+        searcher->log.Contains("BroadcastLanDiscovery - SendTo (RequestId 21)(IPAddress 255.255.255.255:"));
+    EXPECT_TRUE(searcher->log.Contains("BroadcastLanDiscovery - SendTo (RequestId 21)(IPAddress 127.0.0.1:"));
+
+    LanEngine* loopbackOnly = Start("127.0.0.1");
+    ASSERT_NE(loopbackOnly, nullptr);
+    ASSERT_GE(Host(*loopbackOnly, {0xB2}), 0);
+    searcher->answers.Clear();
+    ASSERT_NO_FATAL_FAILURE(Discover(*searcher, 22));
+    ASSERT_TRUE(PumpUntil([&] { return searcher->Found().size() >= 2; }));
+    PumpFor(200);
+    EXPECT_EQ(sessions(), std::vector<U8>({0xA1, 0xB2}));
+    EXPECT_EQ(loopbackOnly->log.CountContaining("HandlePacket - Request (RequestId 22)"), 1u);
 }
 
 // The requests' answers: DiscoverSession without a discovery handler fails; with one it is Ok.

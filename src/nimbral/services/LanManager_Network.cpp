@@ -183,7 +183,7 @@ EResult LanManager_Network::OpenDiscoverySocket() noexcept
     if (!mDiscovery)
         return failed;
     // Replies to a loopback search come from 127.0.0.1 too: the filter would drop every one.
-    if (mParameters->lanLoopback)
+    if (mParameters->lanLoopback || mParameters->lanSearchesThisMachineToo)
         mDiscovery->EnableLoopbackFilter(false);
     if (!mDiscovery->Open() || !mDiscovery->Bind(BindAddress(mParameters->lanDiscoveryPort)))
     {
@@ -295,20 +295,26 @@ EResult LanManager_Network::BroadcastLanDiscovery(U32 requestId) noexcept
         WriteLanObject(payload, local).HasFailed() || !payload.WriteCompressedU16(mDiscoveryPort) ||
         WriteLanObject(payload, mLocalSecureKey).HasFailed())
         return EResult::Failed;
-    IpAddress destination;
-    if (mParameters->lanLoopback)
-        destination.SetLoopback();
-    else
-        destination.SetBroadcast();
-    destination.SetPort(mParameters->lanPort);
-    Trace(
-        [&](Vorn::String& line)
-        {
-            line << "LanManager_Network::BroadcastLanDiscovery - SendTo (RequestId " << requestId
-                 << ")(IPAddress " << destination.ToString() << ")";
-        });
+    const auto sendTo = [&](IpAddress destination)
+    {
+        destination.SetPort(mParameters->lanPort);
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "LanManager_Network::BroadcastLanDiscovery - SendTo (RequestId " << requestId
+                     << ")(IPAddress " << destination.ToString() << ")";
+            });
+        SendUnreliablePacketToAddress(mDiscovery, destination, payload);
+    };
+    IpAddress loopback;
+    loopback.SetLoopback();
+    IpAddress broadcast;
+    broadcast.SetBroadcast();
     RememberSearch(requestId);
-    SendUnreliablePacketToAddress(mDiscovery, destination, payload);
+    sendTo(mParameters->lanLoopback ? loopback : broadcast);
+    // The sessions hosted on this machine's loopback, which no broadcast reaches.
+    if (!mParameters->lanLoopback && mParameters->lanSearchesThisMachineToo)
+        sendTo(loopback);
     return EResult::Ok;
 }
 

@@ -60,8 +60,9 @@ struct LanSessionEntry
 // The network thread's half of LAN discovery. It owns two UDP sockets: the matchmaking socket on
 // the LAN port takes discovery requests and answers each with one datagram per session the local
 // peer hosts (not while it migrates, nor when the session's descriptor is not LAN-discoverable);
-// the discovery socket sends requests (broadcast, or to 127.0.0.1 in loopback mode) and takes the
-// replies, each of which becomes a DiscoveredSession event for the discovery handler unless the
+// the discovery socket sends requests (broadcast, to 127.0.0.1 in loopback mode, or both when the
+// search is to reach this machine's loopback too) and takes the replies, each of which becomes a
+// DiscoveredSession event for the discovery handler unless the
 // local peer is in that session. Any sender can reach the discovery socket, so a reply is taken only
 // for a request this peer sent and still waits for, only once per host and session for that
 // request, and only when the host it names is its sender. Every datagram starts with the LAN packet

@@ -176,6 +176,11 @@ public:
     char shortTexts[2][SHORT_TEXT_SIZE] = {};
     bool alternateProxyWhileReaching = false;
     U32 discoveredPeerLimit = 256;
+    // Outside the LAN loopback mode: a discovery request goes to 127.0.0.1 as well as to the
+    // broadcast address (the same request, so each host's answer is taken once), so that one
+    // search finds the sessions hosted on this machine's loopback and on the local network; the
+    // discovery socket and the main socket then take datagrams from 127.0.0.1.
+    bool lanSearchesThisMachineToo = false;
 
     // The set of the network mode: internet values unless the mode is 0 (LAN).
     U32 GetInitialUpStream() const noexcept

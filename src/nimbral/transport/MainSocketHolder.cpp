@@ -16,8 +16,8 @@ EResult MainSocketHolder::OpenMainSocket(LogContext* log, const MillisecondClock
         return EResult::OpenFailure;
     mCurrentSocket = mRealSocket;
     // Engines sharing one host in the LAN module's loopback mode: the one on 127.0.0.1, where the
-    // searches go, is a peer like the others.
-    if (parameters.lanLoopback)
+    // searches go, is a peer like the others (also for a machine whose searches go there too).
+    if (parameters.lanLoopback || parameters.lanSearchesThisMachineToo)
         mRealSocket->EnableLoopbackFilter(false);
     if (parameters.emulatorEnabled)
     {
