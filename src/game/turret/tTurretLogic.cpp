@@ -115,6 +115,7 @@ void tTurretLogic::fOnSpawn()
     {
         fFindUpgradeTable();
     }
+    fApplyShotStats();
     if (owner != nullptr)
     {
         if (tBuildSiteLogic* site = tBuildSiteLogic::fFromEntity(owner->fParent()))

@@ -1307,6 +1307,56 @@ namespace Gav
 {
 namespace
 {
+// The turret's row names the session statistic its shots count for (column 16): every weapon
+// reports to it from the spawn, and once only, however often the turret rises again from its
+// construction or an upgrade and re-applies its statistics to its weapons.
+TEST_F(TurretUpgrades, EveryWeaponCountsItsShotsForTheRowsStatisticOnce)
+{
+    const std::string plainRow = "row | c0:s | c1:s | c2:s | c3:n | c4:s | c5:s[] | c6:s[] | c7:s[]\n"
+                                 "gun | | | GUN | 100 | | RANGE1 | RATE1 | ARMOR1, ARMOR2\n";
+    std::string source = cUpgradeSource;
+    ASSERT_NE(source.find(plainRow), std::string::npos);
+    source.replace(
+        source.find(plainRow), plainRow.size(),
+        "row | c0:s | c1:s | c2:s | c3:n | c4:s | c5:s[] | c6:s[] | c7:s[] | c8:n | c9:n | c10:n | "
+        "c11:n | c12:n | c13:n | c14:n | c15:n | c16:s\n"
+        "gun | | | GUN | 100 | | RANGE1 | RATE1 | ARMOR1, ARMOR2 | | | | | | | | | SHOTS_GUN\n");
+    const Ekr::tResourcePtr file = fLoadTableFile("statsteps.tab", source.c_str());
+    ASSERT_TRUE(file);
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
+    host.mHeroUpgrades = [file] {
+        return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, file}};
+    };
+
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 2, 2);
+    const tStringPtr stat("SHOTS_GUN");
+    ASSERT_EQ(turret->fShotStatNames().fCount(), 1u);
+    EXPECT_EQ(turret->fShotStatNames()[0], stat);
+    const auto expectOnce = [&](const char* when)
+    {
+        std::vector<tWeapon*> weapons;
+        turret->fAllWeapons(weapons);
+        ASSERT_FALSE(weapons.empty());
+        for (const tWeapon* weapon : weapons)
+        {
+            EXPECT_EQ(weapon->fPlayerShotStats(), std::vector<tStringPtr>{stat}) << when;
+        }
+    };
+    expectOnce("at spawn");
+    // A weapon made after the spawn takes the statistic as the turret rises.
+    turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false);
+    turret->fBeginConstruction(mPlayer.fGetRawPtr());
+    turret->fUpgradeFinished();
+    expectOnce("risen from its construction");
+    mPlayer->fSetMoney(1000);
+    ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+    turret->fUpgradeFinished();
+    expectOnce("risen from an upgrade");
+    turret->fAddShotStat(tStringPtr(""));
+    turret->fAddShotStat(stat);
+    EXPECT_EQ(turret->fShotStatNames().fCount(), 1u) << "an empty or a kept name adds nothing";
+}
+
 // A step whose upgrade row names a child in column 40 moves weapon 0's fire to that child,
 // found however deep below the turret; a row naming nothing the turret has keeps it.
 TEST_F(TurretUpgrades, AnUpgradeRowMovesWeaponZerosFireToTheChildItNames)

@@ -903,6 +903,13 @@ public:
     // Every weapon of the unit names the unit (its entity; null for none) as the one it fires
     // for in its creation parameters.
     void fSetWeaponsFiringUnit(const tUnitLogic* unit);
+    // The session statistics every weapon of the unit reports its player's shots to: a new,
+    // non-empty name is kept and given to every weapon; applying gives every kept name to every
+    // weapon (those made since, after a rebuild). A weapon reports to each name once, however
+    // often the names are applied.
+    void fAddShotStat(const Ekr::tStringPtr& name);
+    void fApplyShotStats();
+    const Ekr::tGrowableArray<Ekr::tStringPtr>& fShotStatNames() const noexcept { return mShotStatNames; }
     // Reserves and clips over a selection of (station, bank, weapon), -1 meaning all of them;
     // an index that names nothing selects nothing. Unlimited is -1 (tWeapon::cUnlimitedPool,
     // tWeapon::cUnlimitedAmmo); limited, the reserve is the descriptor's pool size with the
@@ -1213,6 +1220,7 @@ private:
     Ekr::u32 mPathFailures = 0;
     Ekr::u8 mPathStartFlag = 0;
     Ekr::s32 mPickup = -1;
+    Ekr::tGrowableArray<Ekr::tStringPtr> mShotStatNames;
     Ekr::s32 mPersistentKind = -1;
     Ekr::f32 mPersistentTime = 10.0f;
     tHitRecordPtr mPersistentHit;
