@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -2456,6 +2457,40 @@ TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
     EXPECT_EQ(node->fNextChildId(), 3);
 }
 
+// A heading a peer sends is brought into -pi..pi, a whole turn more or less being the same
+// heading; one that is no number leaves the weapon's heading as it was.
+TEST_F(Turret, AWeaponTakesAPeersHeadingWithinOneTurn)
+{
+    const tWeaponPtr weapon(new tWeapon(*mWeaponDesc, {}));
+    constexpr f32 cPi = 3.14159265f;
+    const struct
+    {
+        f32 mSent;
+        f32 mHeading;
+    } cases[] = {
+        {0.5f, 0.5f},
+        {-2.0f, -2.0f},
+        {cPi, cPi},
+        {-cPi, -cPi},
+        {1.5f * cPi, -0.5f * cPi},
+        {-1.5f * cPi, 0.5f * cPi},
+        {7.0f, 7.0f - 2.0f * cPi},
+        {-20.0f, -20.0f + 6.0f * cPi},
+    };
+    for (const auto& c : cases)
+    {
+        weapon->fSetYawClamped(c.mSent);
+        EXPECT_NEAR(weapon->fYaw(), c.mHeading, 1e-5f) << c.mSent;
+    }
+    weapon->fSetYaw(0.25f);
+    for (const f32 bad : {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
+                          -std::numeric_limits<f32>::infinity()})
+    {
+        weapon->fSetYawClamped(bad);
+        EXPECT_EQ(weapon->fYaw(), 0.25f) << bad;
+    }
+}
+
 TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
 {
     tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
@@ -2485,6 +2520,8 @@ TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
     };
     fAimAt(*source, tVec3f(1.0f, 2.0f, 3.0f));
     ASSERT_TRUE(fSend());
+    // The copy's weapon takes the sender's heading, not the one from its own place.
+    EXPECT_FLOAT_EQ(target->fWeapon0()->fYaw(), source->fWeapon0()->fYaw());
     target->fWeapon0()->fUpdateAim();
     EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
@@ -2533,8 +2570,11 @@ TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
     // Applied, the seat weapon takes the pitch (clamped to its 30 degrees).
     seatWeapon->fSetPitchClamped(0.0f);
     Ekr::tBinaryStream back(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    const f32 sentYaw = seatWeapon->fYaw();
+    seatWeapon->fSetYaw(1.0f);
     mobileCopy->fDeserialize(back);
     EXPECT_EQ(seatWeapon->fPitch(), 20.0f);
+    EXPECT_FLOAT_EQ(seatWeapon->fYaw(), sentYaw);
     EXPECT_EQ(mobileCopy->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 0.0f));
 }
 } // namespace
