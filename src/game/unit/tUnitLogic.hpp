@@ -289,7 +289,7 @@ public:
     // generators their wave lists. The panel asks through the unit's face, one per unit.
     const Gui::tHoverUnit& fHoverUnit() const noexcept { return mHoverFace; }
     Ekr::Math::tVec3f fHoverPosition() const;
-    virtual Ekr::tLocalizedString fHoverName() const { return fLocName(); }
+    virtual Ekr::tLocalizedString fHoverText() const { return fLocName(); }
     virtual Ekr::s32 fHoverNumber() const { return 1; }
     virtual bool fCanUse() const { return false; }
     virtual bool fTurretUpgrades(Ekr::s32 (&values)[3]) const { return (void)values, false; }
@@ -1182,7 +1182,7 @@ private:
     public:
         explicit tHoverFace(const tUnitLogic& unit) noexcept : mUnit(unit) {}
         Ekr::Math::tVec3f fHoverPosition() const override { return mUnit.fHoverPosition(); }
-        Ekr::tLocalizedString fHoverName() const override { return mUnit.fHoverName(); }
+        Ekr::tLocalizedString fHoverText() const override { return mUnit.fHoverText(); }
         Ekr::f32 fHoverHealth() const override { return mUnit.fHealthPercent(); }
         Ekr::s32 fHoverNumber() const override { return mUnit.fHoverNumber(); }
         bool fIsUsableNow() const override { return mUnit.fCanUse(); }
