@@ -1086,6 +1086,10 @@ public:
     void fFocusCamera(const Ekr::tStringPtr& item);
     // Hands the event to every item the unit's equipment has spawned, in list order.
     void fEquipmentLogicEvent(const Ekr::tLogicEvent& event);
+    // Runs the motion state of that name on every item the unit's equipment has spawned whose
+    // logic animates with a motion map, in list order, with the parameter table
+    // {"OwnerLogic" = the unit}; items without one are passed over.
+    void fEquipmentMotionState(const Ekr::tStringPtr& name);
     // What a dropped unit plays as it comes out of its carrier; empty for none.
     void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
     {
