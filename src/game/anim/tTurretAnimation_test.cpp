@@ -184,5 +184,59 @@ TEST_F(TurretAnimation, ATurretWithASkeletonTurnsToItsAimByItsOrientTrack)
     EXPECT_NEAR(heading.z, 0.0f, 1e-2f);
     EXPECT_NEAR(mEntity->fGetMatrix().fYAxis().y, 1.0f, 1e-4f) << "upright";
 }
+
+// A motion state the turret runs on its crew "and itself" reaches what its equipment carries:
+// each spawned item whose logic animates with a motion map runs it with the turret as its
+// "OwnerLogic"; an item without a map and one not spawned are passed over, and a state for the
+// crew alone leaves the items still.
+TEST_F(TurretAnimation, ATurretsOwnMotionStateReachesWhatItsEquipmentCarries)
+{
+    tUnitLogic::fExportScriptInterface(fVm());
+    tTurretLogic::fExportScriptInterface(fVm());
+    ASSERT_TRUE(fRun(
+        "heard <- [];"
+        "class CarriedMap extends Anim.MotionMap {"
+        "  function Wave(params) { ::heard.append(params.OwnerLogic == ::owner ? \"owner\" : \"other\"); }"
+        "}"
+        "function Heard() { local t = \"\"; foreach (i, h in ::heard) t += (i > 0 ? \",\" : \"\") + h; "
+        "return t; }"));
+    HSQUIRRELVM vm = fVm().fVm();
+    sq_pushroottable(vm);
+    sq_pushstring(vm, "owner", -1);
+    mTurret->fPushScriptInstance(vm);
+    sq_newslot(vm, -3, SQFalse);
+    sq_pop(vm, 1);
+
+    EquipmentManager& equipment = mTurret->fEquipment();
+    std::vector<tRefCounterPtr<tEntity>> carried;
+    for (const bool withMap : {true, false, true})
+    {
+        EquipmentManagerItem item;
+        item.mAnchorName = tStringPtr("prop");
+        equipment.fAddItem(item);
+        tRefCounterPtr<tEntity> spawned(new tEntity());
+        tTurretLogic* const logic = new tTurretLogic();
+        spawned->fAcquireLogic(logic);
+        if (withMap)
+        {
+            ASSERT_TRUE(fRun("made <- CarriedMap();"));
+            logic->fAnimatable()->fSetMotionMap(fVm().fRootTable().fGetSlot("made"));
+        }
+        equipment.fItem(equipment.fItemCount() - 1)->mSpawned = spawned;
+        carried.push_back(spawned);
+    }
+    EquipmentManagerItem unspawned;
+    unspawned.mAnchorName = tStringPtr("prop");
+    equipment.fAddItem(unspawned);
+
+    mTurret->fApplyMotionStateToSoldiers(tStringPtr("Wave"), false);
+    EXPECT_EQ(fEval<std::string>("Heard()"), "") << "the crew's alone";
+    mTurret->fApplyMotionStateToSoldiers(tStringPtr("Wave"), true);
+    EXPECT_EQ(fEval<std::string>("Heard()"), "owner,owner");
+    for (const tRefCounterPtr<tEntity>& item : carried)
+    {
+        item->fAcquireLogic(static_cast<tLogic*>(nullptr));
+    }
+}
 } // namespace
 } // namespace Gav

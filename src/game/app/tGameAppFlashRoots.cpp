@@ -168,5 +168,22 @@ void tGameApp::fSetUpFlashRoots()
                                          }
                                      });
     }
+
+    // What each player's barrages and perk effects spawn loads with the level.
+    for (const tPlayerPtr& player : fPlayers())
+    {
+        if (player && player->fUserPtr() != nullptr)
+        {
+            player->fCollectResources(
+                [this](const tFilePathPtr& path)
+                {
+                    const tResourceId id = fResourceIdFromPath(path);
+                    if (id.mClassId != 0)
+                    {
+                        fKeepOffered(fResourceDepot().fQuery(id));
+                    }
+                });
+        }
+    }
 }
 } // namespace Gav

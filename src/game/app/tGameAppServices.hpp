@@ -30,10 +30,6 @@
 namespace Gav
 {
 class tGameApp;
-namespace Gui
-{
-class tScreenSpaceHealthBarList;
-}
 
 // The one implementation of a service that answers for the applications (an implementation made
 // over an application, with `fApp()`): installing makes `app`'s answer in place of any other
@@ -116,6 +112,7 @@ public:
     bool fHasLevelDescription() override;
     void fVersusTimes(Ekr::f32& matchTime, Ekr::f32& overtime) override;
     void fLevelSpawned(tLevelLogic& level) override;
+    tBossHealthBarsPtr fMakeBossHealthBars() override;
     Ekr::tEntity* fLoadEnvironmentScene(Ekr::tEntity& owner) override;
     void fTickTimedCallbacks(Ekr::f32 frameTime) override;
     bool fIsPaused() override;
@@ -515,7 +512,6 @@ public:
                                Ekr::f32 scale) override;
     // The level's boss bar is every local player's HUD bar; the stage notice goes to every
     // player (a local one with an online user shows it).
-    void fAddToBossBar(tUnitLogic& unit) override;
     void fBossBarHealth(tUnitLogic& unit, Ekr::f32 fraction) override;
     void fBossBarStage(tUnitLogic& unit, Ekr::u32 stage, Ekr::f32 value) override;
     void fBossStageNotice(tUnitLogic& unit, Ekr::u32 stage) override;
@@ -557,7 +553,7 @@ public:
 
 private:
     // The boss bars of the local players' HUDs, each call told on the log (group Fui).
-    void fForEachBossBar(const std::function<void(Gui::tScreenSpaceHealthBarList&)>& call) const;
+    void fForEachBossBar(const std::function<void(tBossHealthBars&)>& call) const;
 
     tGameApp& mApp;
     std::map<const tUnitLogic*, Gui::tWorldSpaceMeterPtr> mPickupIcons;

@@ -103,6 +103,7 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     }
     s32 subIndex = -1;
     host.fLevelIdentity(mLevelNumber, subIndex);
+    mBossHealthBars = host.fMakeBossHealthBars();
 }
 
 void tLevelLogic::fActivateTiltShiftCamera(bool on)
@@ -449,7 +450,10 @@ void tLevelLogic::fPrepareLevel()
     {
         mGoalHud = new tLevelGoalHud();
     }
-    mBossHealthBarsOnHud = 1;
+    if (mBossHealthBars)
+    {
+        mBossHealthBars->fPutOnHudLayer(tBossHealthBars::cHudLayer);
+    }
     host.fRefillLevelPlayers(!mGameMode.fIsFrontEnd());
 }
 
@@ -594,7 +598,11 @@ void tLevelLogic::fEndPlay()
     mPhases.fPushBack("EndPlay");
     mGoalDriven->fClearGoals();
     tLevelServices::fGet().fSetHudPlayer(0);
-    mBossHealthBarsOnHud = 0;
+    if (mBossHealthBars)
+    {
+        mBossHealthBars->fDetachCanvas();
+        mBossHealthBars.fRelease();
+    }
     if (mWaveManager)
     {
         mWaveManager->fShutDown();

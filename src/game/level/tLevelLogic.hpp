@@ -36,6 +36,7 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
+#include "game/level/tBossHealthBars.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
@@ -675,6 +676,9 @@ public:
     void fAddToTeamUnitList(Ekr::u32 team, tLevelUnit& unit);
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fTeamUnitList(Ekr::u32 team) const noexcept;
     Ekr::u32 fSpecialObjectCount() const noexcept { return mSpecialObjects.fCount(); }
+    // The bars of the level's bosses, which the bosses' health, stage and colour go to; null
+    // once play ended.
+    tBossHealthBars* fBossHealthBars() const noexcept { return mBossHealthBars.fGetRawPtr(); }
     // Living units by localisation key, country, team and whether their wave list loops, kept
     // by the wave manager (none without one); a unit with an empty key is not counted, and a
     // count never goes below 0.
@@ -759,7 +763,8 @@ public:
     // manager is the same object.
     tWaveManagerPtr mWaveManager;
     tWaveManagerPtr mVersusWaveManager;
-    Ekr::u32 mBossHealthBarsOnHud = 0;
+    // The bars of the level's bosses on the local players' HUDs; null once play ended.
+    tBossHealthBarsPtr mBossHealthBars;
     tLevelGoalHudPtr mGoalHud;
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;

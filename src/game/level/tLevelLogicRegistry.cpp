@@ -1156,6 +1156,11 @@ void tLevelLogic::fAddToAliveLists(tLevelUnit& unit)
     {
         mSpecialObjects.fPushBack(tEntityRef(entity));
         fCallScriptHook("OnRegisterBoss", fEntityScriptObject(entity));
+        // A boss joins the bars once, however often it registers.
+        if (mBossHealthBars && !unit.fIsBossWithBar())
+        {
+            mBossHealthBars->fAddBoss(unit);
+        }
         unit.fSetBossWithBar(true);
     }
 }
@@ -1196,7 +1201,10 @@ void tLevelLogic::fRemoveFromAliveLists(tLevelUnit& unit)
     fRemoveWeak(mAllUnits, entity);
     if (entity != nullptr && entity->fQueryEnumValue(cEnumSpecialLevelObject, 2) == SPECIAL_LEVEL_OBJECT_BOSS)
     {
-        fHud().fCall(-1, "tInGameRoot.fHideBossHealthBar");
+        if (mBossHealthBars)
+        {
+            mBossHealthBars->fHideAll();
+        }
         unit.fSetBossWithBar(false);
         if (!mGameMode.fIsVersus())
         {

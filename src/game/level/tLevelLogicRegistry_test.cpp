@@ -270,10 +270,15 @@ TEST_F(LevelRegistry, ABossDyingOutsideVersusDestroysTheEnemyArmy)
     mLevel = fSpawnLevel("bossLevel", "BossLevel()");
     ASSERT_EQ(tLevelLogic::fCurrent(), mLevel);
     const Ekr::s32 special = tLevelLogic::cEnumSpecialLevelObject;
+    ASSERT_TRUE(mBossBars);
+    ASSERT_EQ(mLevel->fBossHealthBars(), mBossBars.fGetRawPtr());
     const auto boss = fMakeUnit("boss", 1, UNIT_TYPE_BOSS, {{special, SPECIAL_LEVEL_OBJECT_BOSS}});
     EXPECT_EQ(fEval<int>("bosses"), 1);
     EXPECT_EQ(mLevel->fSpecialObjectCount(), 1u);
     EXPECT_TRUE(tUnitLogic::fFromEntity(boss.fGetRawPtr())->fIsBossWithBar());
+    EXPECT_EQ(mBossBars->mCalls, (std::vector<std::string>{"add boss"}));
+    const auto plain = fMakeUnit("plain", 1, UNIT_TYPE_BOSS);
+    EXPECT_EQ(mBossBars->mCalls.size(), 1u) << "a boss-typed unit without the boss mark has no bar";
 
     struct tVictim
     {
@@ -297,8 +302,29 @@ TEST_F(LevelRegistry, ABossDyingOutsideVersusDestroysTheEnemyArmy)
         EXPECT_EQ(tUnitLogic::fFromEntity(units[i].fGetRawPtr())->fIsDestroyed(), victims[i].mDestroyed)
             << "team " << victims[i].mTeam << " type " << victims[i].mType;
     }
-    ASSERT_FALSE(mHud.mCalls.empty());
-    EXPECT_EQ(mHud.mCalls.back().mPath, "tInGameRoot.fHideBossHealthBar");
+    EXPECT_EQ(mBossBars->mCalls.back(), "hide") << "the bars hide as the boss leaves";
+}
+
+// The level's boss bars go on the HUD layer "alwaysShow" as it prepares, and are let go, off
+// their layer, when play ends: what a boss of a later level shows is that level's.
+TEST_F(LevelRegistry, TheBossBarsLiveFromPreparationToTheEndOfPlay)
+{
+    ASSERT_TRUE(mBossBars);
+    const Ekr::tRefCounterPtr<tRecordingBossBars> bars = mBossBars;
+    mBossBars.fRelease();
+    mLevel->fPrepareLevel();
+    EXPECT_EQ(bars->mCalls, (std::vector<std::string>{"layer alwaysShow"}));
+    const Ekr::s32 special = tLevelLogic::cEnumSpecialLevelObject;
+    const auto boss = fMakeUnit("boss", 1, UNIT_TYPE_BOSS, {{special, SPECIAL_LEVEL_OBJECT_BOSS}});
+    // Registering again keeps the boss on the bars once.
+    mLevel->fAddToAliveLists(*tUnitLogic::fFromEntity(boss.fGetRawPtr()));
+    EXPECT_EQ(bars->mCalls, (std::vector<std::string>{"layer alwaysShow", "add boss"}));
+    EXPECT_EQ(bars->fRefCount(), 2) << "this test's and the level's";
+    mLevel->fEndPlay();
+    EXPECT_EQ(mLevel->fBossHealthBars(), nullptr);
+    EXPECT_EQ(bars->fRefCount(), 1);
+    const auto later = fMakeUnit("later", 1, UNIT_TYPE_BOSS, {{special, SPECIAL_LEVEL_OBJECT_BOSS}});
+    EXPECT_EQ(bars->mCalls.size(), 2u) << "no bars after play";
 }
 
 // Boss spawn points are filed under their name and team ("Gate" of team 1 as Gate_TEAM_1, no

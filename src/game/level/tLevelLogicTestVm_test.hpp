@@ -53,6 +53,11 @@ protected:
         host.mGameMode = [this] { return mMode; };
         host.mMapType = [this] { return mMapType; };
         host.mLevelSpawned = [this](tLevelLogic& level) { mSpawned.push_back(&level); };
+        host.mMakeBossHealthBars = [this]
+        {
+            mBossBars = new tRecordingBossBars();
+            return tBossHealthBarsPtr(mBossBars.fGetRawPtr());
+        };
         host.mTickTimedCallbacks = [this](Ekr::f32 frameTime) { mTicked += frameTime; };
         host.mIsPaused = [this] { return mPaused; };
         host.mRandom = [this] { return mRandom; };
@@ -95,6 +100,19 @@ protected:
         return entity;
     }
 
+    // The boss bars of the last level made, writing down what the level asks of them.
+    struct tRecordingBossBars : tBossHealthBars
+    {
+        void fAddBoss(Ekr::tLogic& boss) override
+        {
+            mCalls.push_back(
+                "add " + std::string(boss.fOwnerEntity() != nullptr ? boss.fOwnerEntity()->fGetName() : ""));
+        }
+        void fHideAll() override { mCalls.push_back("hide"); }
+        void fPutOnHudLayer(const char* layer) override { mCalls.push_back(std::string("layer ") + layer); }
+        std::vector<std::string> mCalls;
+    };
+
     tGameMode mMode;
     Ekr::s32 mMapType = 3;
     bool mPaused = false;
@@ -108,6 +126,7 @@ protected:
     tLevelSound mSound;
     tLevelHud mHud;
     tLevelPostEffects mPostEffects;
+    Ekr::tRefCounterPtr<tRecordingBossBars> mBossBars;
     tFakeLevelServices mLevelHost;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mSceneGraph{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
 };

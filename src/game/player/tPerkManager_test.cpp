@@ -54,6 +54,7 @@ const char* const cPerks =
     "Disrupt | DisruptEffect,DisruptLongEffect\n"
     "Flagged | FlaggedEffect\n"
     "Typed | TypedEffect\n"
+    "Flares | FlareEffect\n"
     "[table PerkEffects]\n"
     "row | ANDTriggers:s | ORTriggers:s | Modifiers:s\n"
     "EitherEffect | | Enemy,Ally,Always | Speed\n"
@@ -80,6 +81,7 @@ const char* const cPerks =
     "DisruptLongEffect | | Always | DisruptLong\n"
     "FlaggedEffect | | InCover | Speed\n"
     "TypedEffect | | Infantry | Speed\n"
+    "FlareEffect | | Always | Speed,Flare\n"
     "[table Triggers]\n"
     "row | ResetOnActivate:b | TeamFilter:s | UnitTypesFilter:s[] | AIFlagsFilter:s[] | "
     "DistanceFromAllyHero:n | NumEnemyTurretsDestroyed:n | TotalCash:n\n"
@@ -97,7 +99,7 @@ const char* const cPerks =
     "Cash100 | | | | | | | 100\n"
     "[table Modifiers]\n"
     "row | Duration:n | MovementSpeedScalar:n | TurretCashRefund:n | ReplenishSecondaryAmmo:n | HealUnit:n | "
-    "PersistentDamage:s | TurretDisruption:b\n"
+    "PersistentDamage:s | TurretDisruption:b | SpawnEkrmlOnTarget:f\n"
     "Speed | 0.5 | 0.25\n"
     "Boost | 0.5 | 0.5\n"
     "Refund | 0.5 | | 0.5\n"
@@ -106,7 +108,8 @@ const char* const cPerks =
     "Fire | 1 | | | | | FIRE\n"
     "Gas | 0.5 | | | | | PERSISTENT_EFFECT_BEHAVIOR_GAS\n"
     "Disrupt | 0.5 | | | | | | false\n"
-    "DisruptLong | 1 | | | | | | true\n";
+    "DisruptLong | 1 | | | | | | true\n"
+    "Flare | 1 | | | | | | | flare.ekrml\n";
 
 // A unit seen by the perks: its facts are set by the test and every change is recorded.
 class tPerkTestUnit final : public tUnitPerkState
@@ -475,6 +478,17 @@ TEST_F(Perks, DisruptionsNestAndTheLastEndRestoresTheTurret)
     EXPECT_FALSE(mUnit->mDisrupted);
     EXPECT_EQ(mUnit->mDisruptCalls, 2);
     EXPECT_EQ(mUnit->fDisruptionCount(), 0);
+}
+
+// A level loads what a player's perks spawn with itself: the player's collection hands the
+// scene of each modifier that spawns one, and nothing for the others.
+TEST_F(Perks, APlayersCollectionHandsTheScenesItsPerksSpawn)
+{
+    mOwner.fPerkManager().fAddPerk(tStringPtr("Flares"));
+    mOwner.fPerkManager().fAddPerk(tStringPtr("Fast"));
+    std::vector<std::string> paths;
+    mOwner.fCollectResources([&](const Ekr::tFilePathPtr& path) { paths.emplace_back(path.fCStr()); });
+    EXPECT_EQ(paths, (std::vector<std::string>{"flare.ekrml"}));
 }
 
 TEST_F(Perks, AnOwnerlessManagerListsItsScenesAndPassesNothing)

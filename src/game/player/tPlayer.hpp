@@ -376,6 +376,9 @@ public:
     // and 2) to the manager, each by the key of the slot's selected row in the hero's perk list
     // (the empty key for a selection outside the list).
     void fSetupPerks();
+    // The resources of the player's barrages, then of its perks' effects, each handed to the
+    // collector, so that a level loads them with itself.
+    void fCollectResources(const std::function<void(const Ekr::tFilePathPtr&)>& collector) const;
     // The current unit's overcharge: the first combo filled to the unit's overcharge count for
     // 10 s and the meter at 1.
     void fGiveOverCharge();

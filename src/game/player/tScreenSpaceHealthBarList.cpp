@@ -2,12 +2,35 @@
 
 #include "game/controls/tBaseInGameMenu.hpp"
 #include "game/hud/base/HudScriptClass.hpp"
+#include "game/hud/base/tHudServices.hpp"
 #include "game/player/tInGameMenu.hpp"
 
 #include "engine/scene/world/tLogic.hpp"
+#include "engine/user/tUser.hpp"
 
 namespace Gav::Gui
 {
+tScreenSpaceHealthBarList::tScreenSpaceHealthBarList(tForEachHud forEachHud, const Ekr::tResourcePtr& script,
+                                                     Ekr::tUser* user)
+    : tBossHealthBars(script), mUser(user), mForEachHud(std::move(forEachHud))
+{
+    if (script)
+    {
+        fCreateCanvas(Ekr::tStringPtr(cCreateFunction), this);
+    }
+}
+
+tScreenSpaceHealthBarList::~tScreenSpaceHealthBarList() = default;
+
+void tScreenSpaceHealthBarList::fPutOnHudLayer(const char* layer)
+{
+    Ekr::Gui::tCanvasFrame* const frame = tHudServices::fGet().fHudLayer(layer);
+    if (frame != nullptr && mCanvas.fNative() != nullptr)
+    {
+        fAddToFrame(*frame);
+    }
+}
+
 void tScreenSpaceHealthBarList::fAddBoss(Ekr::tThreadSafeRefCounter& boss, const Ekr::tStringPtr& icon,
                                          const std::u16string& name, Ekr::u32 stageCount)
 {
@@ -44,8 +67,9 @@ void tScreenSpaceHealthBarList::fSetStage(Ekr::u32 stage, Ekr::f32 value)
     fForEachHud([stage, value](tInGameMenu& hud) { hud.fUpdateBossStage(stage, value); });
 }
 
-void tScreenSpaceHealthBarList::fSetColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)
+void tScreenSpaceHealthBarList::fSetColor(const Ekr::Math::tVec4f& colour)
 {
-    fForEachHud([=](tInGameMenu& hud) { hud.fUpdateBossHealthColor(r, g, b, a); });
+    fForEachHud([&colour](tInGameMenu& hud)
+                { hud.fUpdateBossHealthColor(colour.x, colour.y, colour.z, colour.w); });
 }
 } // namespace Gav::Gui

@@ -3,7 +3,12 @@
 // The bosses a level registered, shown as health bars on every local player's HUD: each change
 // (a boss added, the bars hidden, a boss's health, stage or colour) goes to the HUD of each local
 // player in the order of the players. The list only grows; hiding leaves the bosses in it, and
-// they are let go with the list. Main thread only.
+// they are let go with the list. It is the level's boss health bars: its canvas (script class
+// "ScreenSpaceHealthBarList") is made for the user of the application's first player and sits on
+// the HUD layer the level names, but none of its script methods is called: the bars are drawn
+// by the in-game movie. Main thread only.
+
+#include "game/level/tBossHealthBars.hpp"
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
@@ -17,6 +22,7 @@ namespace Ekr
 {
 class tLogic;
 class tScriptVm;
+class tUser;
 } // namespace Ekr
 
 namespace Gav
@@ -25,13 +31,16 @@ class tInGameMenu;
 
 namespace Gui
 {
-class tScreenSpaceHealthBarList
+class tScreenSpaceHealthBarList : public tBossHealthBars
 {
 public:
     // Visits the HUD of each local player, in the order of the players.
     using tForEachHud = std::function<void(const std::function<void(tInGameMenu&)>&)>;
 
-    explicit tScreenSpaceHealthBarList(tForEachHud forEachHud) : mForEachHud(std::move(forEachHud)) {}
+    // Without a script (or a user) the list makes no canvas and still forwards every change.
+    explicit tScreenSpaceHealthBarList(tForEachHud forEachHud, const Ekr::tResourcePtr& script = {},
+                                       Ekr::tUser* user = nullptr);
+    ~tScreenSpaceHealthBarList() override;
 
     // Lists the boss (counted) and shows its bar on every HUD with its wave icon, its localised
     // name and its stage count.
@@ -39,16 +48,21 @@ public:
                   Ekr::u32 stageCount);
     // As above, with what the game works out of the boss unit (no icon, name or stages for a
     // logic that is no unit).
-    void fAddBoss(Ekr::tLogic& boss);
+    void fAddBoss(Ekr::tLogic& boss) override;
     // "ScreenSpaceHealthBarList" in "Gui": no member is called; the bars are the HUD movie's.
     static constexpr const char* cScriptName = "ScreenSpaceHealthBarList";
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
-    void fHideAll();
-    void fSetHealth(Ekr::f32 fraction);
-    void fSetStage(Ekr::u32 stage, Ekr::f32 value);
-    void fSetColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a);
+    // Its entry of the application's UI script table.
+    static constexpr Ekr::u32 cUiScriptSlot = 18;
+    static constexpr const char* cCreateFunction = "CanvasCreateScreenSpaceHealthBarList";
+    void fHideAll() override;
+    void fSetHealth(Ekr::f32 fraction) override;
+    void fSetStage(Ekr::u32 stage, Ekr::f32 value) override;
+    void fSetColor(const Ekr::Math::tVec4f& colour) override;
+    void fPutOnHudLayer(const char* layer) override;
 
     Ekr::u32 fBossCount() const noexcept { return mBosses.fCount(); }
+    Ekr::tUser* fUser() const noexcept { return mUser.fGetRawPtr(); }
 
 private:
     void fForEachHud(const std::function<void(tInGameMenu&)>& call) const
@@ -59,6 +73,7 @@ private:
         }
     }
 
+    Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     tForEachHud mForEachHud;
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tThreadSafeRefCounter>> mBosses;
 };

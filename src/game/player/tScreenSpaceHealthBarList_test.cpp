@@ -1,7 +1,10 @@
 #include "game/player/tScreenSpaceHealthBarList.hpp"
 
+#include "game/hud/base/tHudTestScripts_test.hpp"
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
+
+#include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,38 @@ TEST(ScreenSpaceHealthBarList, WithoutLocalPlayersTheBossIsStillListed)
     list.fAddBoss(*boss, Ekr::tStringPtr(), u"", 1);
     list.fSetHealth(0.5f);
     EXPECT_EQ(list.fBossCount(), 1u);
+}
+// The level's bars as the level keeps them: a canvas made for the first player's user, put on
+// the layer the level names for the whole level and taken off when play ends; the list calls
+// none of the canvas's methods, and what the bosses do reaches the HUDs still.
+class ScreenSpaceHealthBarCanvas : public Gui::Testing::tHudTestScripts
+{
+};
+
+TEST_F(ScreenSpaceHealthBarCanvas, TheCanvasSitsOnTheLevelsLayerUntilPlayEnds)
+{
+    Gui::tScreenSpaceHealthBarList::fExportScriptInterface(Ekr::tScriptVm::fInstance());
+    tHuds huds(1);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fMakeUser(0);
+    const tBossHealthBarsPtr bars(
+        new Gui::tScreenSpaceHealthBarList(huds.fVisitor(), mScript, user.fGetRawPtr()));
+    const Ekr::Gui::tCanvas* const canvas = bars->fCanvas().fNative();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(canvas->fHasParent());
+    bars->fPutOnHudLayer(tBossHealthBars::cHudLayer);
+    EXPECT_EQ(canvas->fParent(), fHudLayer("alwaysShow"));
+
+    const Ekr::tRefCounterPtr<tBoss> boss(new tBoss);
+    static_cast<Gui::tScreenSpaceHealthBarList&>(*bars).fAddBoss(*boss, Ekr::tStringPtr(), u"Tank", 2);
+    bars->fSetHealth(0.25f);
+    bars->fSetColor(Ekr::Math::tVec4f(1.0f, 0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(huds.mMenus[0]->fCalls(), (tCalls{{"tInGameRoot.fShowBossHealthBar", ",Tank,2"},
+                                                {"tInGameRoot.fUpdateBossHealth", "0.25"},
+                                                {"tInGameRoot.fUpdateBossHealthColor", "1,0.5,0,1"}}));
+    EXPECT_TRUE(fTakeCalls().empty()) << "the bars are the movie's, not the canvas's";
+
+    bars->fDetachCanvas();
+    EXPECT_FALSE(canvas->fHasParent());
 }
 } // namespace ScreenSpaceHealthBarListTest
 } // namespace Gav

@@ -186,14 +186,15 @@ std::vector<tPlayerBotWorld::tSite> tLevelPlayerBotWorld::fSites(s32 team) const
     return sites;
 }
 
-bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option) const
+Ekr::tEntity* tLevelPlayerBotWorld::fSpawnTestUnit(tPlayer& player, const tPlayerBotOption& option,
+                                                   Ekr::s32& price)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     const tHeroConfigInfo* hero = player.fProfile().fCurrentHeroConfig();
     Ekr::tEntity* levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
     if (hero == nullptr || levelEntity == nullptr)
     {
-        return false;
+        return nullptr;
     }
     Ekr::tEntity& parent =
         levelEntity->fSceneGraph() != nullptr ? levelEntity->fSceneGraph()->fRootEntity() : *levelEntity;
@@ -202,7 +203,7 @@ bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option
     {
         if (!fLoadoutTurret(player, option.mSlot, unit))
         {
-            return false;
+            return nullptr;
         }
     }
     else if (option.mKind == 1)
@@ -210,7 +211,14 @@ bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option
         unit.mUnitId = tHeroTable::fInstance().fUnitID(hero->fRow());
         unit.mCountry = tHeroTable::fInstance().fCountry(hero->fRow());
     }
-    Ekr::tEntity* entity = fSpawnScene(unit, parent, true);
+    price = unit.mPrice;
+    return fSpawnScene(unit, parent, true);
+}
+
+bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option) const
+{
+    Ekr::s32 price = 0;
+    Ekr::tEntity* entity = fSpawnTestUnit(player, option, price);
     if (entity == nullptr)
     {
         return false;
@@ -218,7 +226,7 @@ bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option
     if (const tUnitLogic* logic = fUnitOf(*entity))
     {
         option.mLarge = logic->fAttributeSize() == 1;
-        option.mCost = unit.mPrice;
+        option.mCost = price;
         fReadWeapons(*logic, option);
     }
     entity->fDelete();

@@ -43,7 +43,14 @@ public:
                                                                  Ekr::s32 slot,
                                                                  const Ekr::Math::tMat3f& placement);
 
+    // The option's unit, spawned at once below the scene's root to be read: the loadout turret
+    // of its slot (kind 0) or the hero's own unit (kind 1), with the price the option costs;
+    // null without a hero configuration or a level, for an empty slot or a scene that spawns
+    // nothing.
+    static Ekr::tEntity* fSpawnTestUnit(tPlayer& player, const tPlayerBotOption& option, Ekr::s32& price);
+
     std::vector<tSite> fSites(Ekr::s32 team) const override;
+    // The option's test unit read (size, price, weapons) and deleted; false without one.
     bool fReadOption(tPlayer& player, tPlayerBotOption& option) const override;
     void fAliveUnitPositions(Ekr::s32 team, Ekr::u32 type,
                              std::vector<Ekr::Math::tVec3f>& out) const override;

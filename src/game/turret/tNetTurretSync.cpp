@@ -218,10 +218,13 @@ void tNetTurretSync::fDeserialize(tBinaryStream& stream)
     {
         if (turret->fSteeringController() == nullptr)
         {
-            // Weapon 0's yaw follows from the point it is held on.
             mAimPoint = record.mPoint;
             mYaw = record.mYaw;
             turret->fSetAimPoint(record.mPoint);
+            if (turret->fWeaponBankIsValid(0, 0, 0))
+            {
+                turret->fWeapon0()->fSetYawClamped(record.mYaw);
+            }
         }
         return;
     }
@@ -241,6 +244,7 @@ void tNetTurretSync::fDeserialize(tBinaryStream& stream)
                        [&](tWeapon& weapon)
                        {
                            weapon.fSetForcedAimPoint(record.mPoint);
+                           weapon.fSetYawClamped(record.mYaw);
                            weapon.fSetPitchClamped(record.mPitch);
                            return false;
                        });

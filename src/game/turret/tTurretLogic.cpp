@@ -115,6 +115,7 @@ void tTurretLogic::fOnSpawn()
     {
         fFindUpgradeTable();
     }
+    fApplyShotStats();
     if (owner != nullptr)
     {
         if (tBuildSiteLogic* site = tBuildSiteLogic::fFromEntity(owner->fParent()))
@@ -731,10 +732,16 @@ void tTurretLogic::fApplyMotionStateToSoldiers(const tStringPtr& name, bool also
             animatable->fExecuteMotionState(name, parameters);
         }
     }
-    if (alsoSelf && mAnimatable.fMotionMapNative() != nullptr)
+    if (!alsoSelf)
+    {
+        return;
+    }
+    if (mAnimatable.fMotionMapNative() != nullptr)
     {
         mAnimatable.fExecuteMotionState(name, parameters);
     }
+    // What the turret carries moves with it.
+    fEquipmentMotionState(name);
 }
 
 void tTurretLogic::fStartRandomCrewAnim(s32 kind, f32 dt)

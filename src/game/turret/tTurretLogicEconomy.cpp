@@ -118,16 +118,7 @@ void tTurretLogic::fFindUpgradeTable()
             {
                 continue;
             }
-            const tStringPtr stat = reader.fString(cColTurretShotStat);
-            if (!stat.fEmpty())
-            {
-                std::vector<tWeapon*> weapons;
-                fAllWeapons(weapons);
-                for (tWeapon* weapon : weapons)
-                {
-                    weapon->fAddPlayerShotStat(stat);
-                }
-            }
+            fAddShotStat(reader.fString(cColTurretShotStat));
             mBaseValue = static_cast<s32>(reader.fU32(cColTurretValue));
             mUpgradeTable = hero;
             mUpgradeRow = static_cast<s32>(row);
@@ -510,6 +501,7 @@ void tTurretLogic::fRiseFromUpgrade()
     mConstructing = false;
     fSetTakesDamage(true);
     fSetStationsEnabled(true);
+    fApplyShotStats();
     if (mStatusIndicator)
     {
         mStatusIndicator->fHideStatus();

@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -1307,6 +1308,56 @@ namespace Gav
 {
 namespace
 {
+// The turret's row names the session statistic its shots count for (column 16): every weapon
+// reports to it from the spawn, and once only, however often the turret rises again from its
+// construction or an upgrade and re-applies its statistics to its weapons.
+TEST_F(TurretUpgrades, EveryWeaponCountsItsShotsForTheRowsStatisticOnce)
+{
+    const std::string plainRow = "row | c0:s | c1:s | c2:s | c3:n | c4:s | c5:s[] | c6:s[] | c7:s[]\n"
+                                 "gun | | | GUN | 100 | | RANGE1 | RATE1 | ARMOR1, ARMOR2\n";
+    std::string source = cUpgradeSource;
+    ASSERT_NE(source.find(plainRow), std::string::npos);
+    source.replace(
+        source.find(plainRow), plainRow.size(),
+        "row | c0:s | c1:s | c2:s | c3:n | c4:s | c5:s[] | c6:s[] | c7:s[] | c8:n | c9:n | c10:n | "
+        "c11:n | c12:n | c13:n | c14:n | c15:n | c16:s\n"
+        "gun | | | GUN | 100 | | RANGE1 | RATE1 | ARMOR1, ARMOR2 | | | | | | | | | SHOTS_GUN\n");
+    const Ekr::tResourcePtr file = fLoadTableFile("statsteps.tab", source.c_str());
+    ASSERT_TRUE(file);
+    tFakeTurretServices host(tFakeTurretServices::cOverInstalled);
+    host.mHeroUpgrades = [file] {
+        return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, file}};
+    };
+
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 2, 2);
+    const tStringPtr stat("SHOTS_GUN");
+    ASSERT_EQ(turret->fShotStatNames().fCount(), 1u);
+    EXPECT_EQ(turret->fShotStatNames()[0], stat);
+    const auto expectOnce = [&](const char* when)
+    {
+        std::vector<tWeapon*> weapons;
+        turret->fAllWeapons(weapons);
+        ASSERT_FALSE(weapons.empty());
+        for (const tWeapon* weapon : weapons)
+        {
+            EXPECT_EQ(weapon->fPlayerShotStats(), std::vector<tStringPtr>{stat}) << when;
+        }
+    };
+    expectOnce("at spawn");
+    // A weapon made after the spawn takes the statistic as the turret rises.
+    turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false);
+    turret->fBeginConstruction(mPlayer.fGetRawPtr());
+    turret->fUpgradeFinished();
+    expectOnce("risen from its construction");
+    mPlayer->fSetMoney(1000);
+    ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+    turret->fUpgradeFinished();
+    expectOnce("risen from an upgrade");
+    turret->fAddShotStat(tStringPtr(""));
+    turret->fAddShotStat(stat);
+    EXPECT_EQ(turret->fShotStatNames().fCount(), 1u) << "an empty or a kept name adds nothing";
+}
+
 // A step whose upgrade row names a child in column 40 moves weapon 0's fire to that child,
 // found however deep below the turret; a row naming nothing the turret has keeps it.
 TEST_F(TurretUpgrades, AnUpgradeRowMovesWeaponZerosFireToTheChildItNames)
@@ -2406,6 +2457,40 @@ TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
     EXPECT_EQ(node->fNextChildId(), 3);
 }
 
+// A heading a peer sends is brought into -pi..pi, a whole turn more or less being the same
+// heading; one that is no number leaves the weapon's heading as it was.
+TEST_F(Turret, AWeaponTakesAPeersHeadingWithinOneTurn)
+{
+    const tWeaponPtr weapon(new tWeapon(*mWeaponDesc, {}));
+    constexpr f32 cPi = 3.14159265f;
+    const struct
+    {
+        f32 mSent;
+        f32 mHeading;
+    } cases[] = {
+        {0.5f, 0.5f},
+        {-2.0f, -2.0f},
+        {cPi, cPi},
+        {-cPi, -cPi},
+        {1.5f * cPi, -0.5f * cPi},
+        {-1.5f * cPi, 0.5f * cPi},
+        {7.0f, 7.0f - 2.0f * cPi},
+        {-20.0f, -20.0f + 6.0f * cPi},
+    };
+    for (const auto& c : cases)
+    {
+        weapon->fSetYawClamped(c.mSent);
+        EXPECT_NEAR(weapon->fYaw(), c.mHeading, 1e-5f) << c.mSent;
+    }
+    weapon->fSetYaw(0.25f);
+    for (const f32 bad : {std::numeric_limits<f32>::quiet_NaN(), std::numeric_limits<f32>::infinity(),
+                          -std::numeric_limits<f32>::infinity()})
+    {
+        weapon->fSetYawClamped(bad);
+        EXPECT_EQ(weapon->fYaw(), 0.25f) << bad;
+    }
+}
+
 TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
 {
     tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
@@ -2435,6 +2520,8 @@ TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
     };
     fAimAt(*source, tVec3f(1.0f, 2.0f, 3.0f));
     ASSERT_TRUE(fSend());
+    // The copy's weapon takes the sender's heading, not the one from its own place.
+    EXPECT_FLOAT_EQ(target->fWeapon0()->fYaw(), source->fWeapon0()->fYaw());
     target->fWeapon0()->fUpdateAim();
     EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
@@ -2483,8 +2570,11 @@ TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
     // Applied, the seat weapon takes the pitch (clamped to its 30 degrees).
     seatWeapon->fSetPitchClamped(0.0f);
     Ekr::tBinaryStream back(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    const f32 sentYaw = seatWeapon->fYaw();
+    seatWeapon->fSetYaw(1.0f);
     mobileCopy->fDeserialize(back);
     EXPECT_EQ(seatWeapon->fPitch(), 20.0f);
+    EXPECT_FLOAT_EQ(seatWeapon->fYaw(), sentYaw);
     EXPECT_EQ(mobileCopy->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 0.0f));
 }
 } // namespace

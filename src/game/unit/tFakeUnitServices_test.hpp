@@ -36,7 +36,6 @@ public:
     tFakeAnswer<Ekr::tRefCounterPtr<tUnitHealthBar>(tUnitLogic&)> mCreateHealthBar;
     tFakeAnswer<Ekr::tRefCounterPtr<tUnitIconMarker>(tUnitLogic&, Ekr::s32)> mCreateIconMarker;
     tFakeAnswer<void(tUnitLogic&, bool)> mRegisterIconMarker;
-    tFakeAnswer<void(tUnitLogic&)> mAddToBossBar;
     tFakeAnswer<void(tUnitLogic&, Ekr::f32)> mBossBarHealth;
     tFakeAnswer<void(tUnitLogic&, Ekr::u32, Ekr::f32)> mBossBarStage;
     tFakeAnswer<void(tUnitLogic&, Ekr::u32)> mBossStageNotice;
@@ -201,12 +200,6 @@ public:
         return fAnswer(
             mRegisterIconMarker, [&] { return fBase().fRegisterIconMarker(unit, registered); },
             [&] { return tUnitServices::fRegisterIconMarker(unit, registered); }, unit, registered);
-    }
-    void fAddToBossBar(tUnitLogic& unit) override
-    {
-        return fAnswer(
-            mAddToBossBar, [&] { return fBase().fAddToBossBar(unit); },
-            [&] { return tUnitServices::fAddToBossBar(unit); }, unit);
     }
     void fBossBarHealth(tUnitLogic& unit, Ekr::f32 fraction) override
     {

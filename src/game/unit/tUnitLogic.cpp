@@ -15,6 +15,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include "engine/audio/tAudioSystem.hpp"
@@ -1324,6 +1325,33 @@ void tUnitLogic::fFocusCamera(const Ekr::tStringPtr& item)
     if (!item.fEmpty() && fOwnerEntity() != nullptr)
     {
         tUnitServices::fGet().fFocusTarget(*this, item);
+    }
+}
+
+void tUnitLogic::fEquipmentMotionState(const Ekr::tStringPtr& name)
+{
+    const EquipmentManagerPtr equipment = mEquipment;
+    HSQUIRRELVM vm = fCurrentScriptVm();
+    if (!equipment || vm == nullptr)
+    {
+        return;
+    }
+    sq_newtable(vm);
+    sq_pushstring(vm, "OwnerLogic", -1);
+    fPushScriptInstance(vm);
+    sq_newslot(vm, -3, SQFalse);
+    const Ekr::tScriptObject parameters(vm, static_cast<SQInteger>(-1));
+    sq_pop(vm, 1);
+    // As with the events, an item's state may change the list: the count is read again.
+    for (Ekr::u32 i = 0; i < equipment->fItemCount(); ++i)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tEntity> spawned = equipment->fItem(i)->mSpawned;
+        Ekr::tLogic* const logic = spawned ? spawned->fLogic() : nullptr;
+        Ekr::tAnimatable* const animatable = logic != nullptr ? logic->fAnimatable() : nullptr;
+        if (animatable != nullptr && animatable->fMotionMapNative() != nullptr)
+        {
+            animatable->fExecuteMotionState(name, parameters);
+        }
     }
 }
 

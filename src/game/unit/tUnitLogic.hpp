@@ -289,7 +289,7 @@ public:
     // generators their wave lists. The panel asks through the unit's face, one per unit.
     const Gui::tHoverUnit& fHoverUnit() const noexcept { return mHoverFace; }
     Ekr::Math::tVec3f fHoverPosition() const;
-    virtual Ekr::tLocalizedString fHoverName() const { return fLocName(); }
+    virtual Ekr::tLocalizedString fHoverText() const { return fLocName(); }
     virtual Ekr::s32 fHoverNumber() const { return 1; }
     virtual bool fCanUse() const { return false; }
     virtual bool fTurretUpgrades(Ekr::s32 (&values)[3]) const { return (void)values, false; }
@@ -903,6 +903,13 @@ public:
     // Every weapon of the unit names the unit (its entity; null for none) as the one it fires
     // for in its creation parameters.
     void fSetWeaponsFiringUnit(const tUnitLogic* unit);
+    // The session statistics every weapon of the unit reports its player's shots to: a new,
+    // non-empty name is kept and given to every weapon; applying gives every kept name to every
+    // weapon (those made since, after a rebuild). A weapon reports to each name once, however
+    // often the names are applied.
+    void fAddShotStat(const Ekr::tStringPtr& name);
+    void fApplyShotStats();
+    const Ekr::tGrowableArray<Ekr::tStringPtr>& fShotStatNames() const noexcept { return mShotStatNames; }
     // Reserves and clips over a selection of (station, bank, weapon), -1 meaning all of them;
     // an index that names nothing selects nothing. Unlimited is -1 (tWeapon::cUnlimitedPool,
     // tWeapon::cUnlimitedAmmo); limited, the reserve is the descriptor's pool size with the
@@ -1079,6 +1086,10 @@ public:
     void fFocusCamera(const Ekr::tStringPtr& item);
     // Hands the event to every item the unit's equipment has spawned, in list order.
     void fEquipmentLogicEvent(const Ekr::tLogicEvent& event);
+    // Runs the motion state of that name on every item the unit's equipment has spawned whose
+    // logic animates with a motion map, in list order, with the parameter table
+    // {"OwnerLogic" = the unit}; items without one are passed over.
+    void fEquipmentMotionState(const Ekr::tStringPtr& name);
     // What a dropped unit plays as it comes out of its carrier; empty for none.
     void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
     {
@@ -1175,7 +1186,7 @@ private:
     public:
         explicit tHoverFace(const tUnitLogic& unit) noexcept : mUnit(unit) {}
         Ekr::Math::tVec3f fHoverPosition() const override { return mUnit.fHoverPosition(); }
-        Ekr::tLocalizedString fHoverName() const override { return mUnit.fHoverName(); }
+        Ekr::tLocalizedString fHoverText() const override { return mUnit.fHoverText(); }
         Ekr::f32 fHoverHealth() const override { return mUnit.fHealthPercent(); }
         Ekr::s32 fHoverNumber() const override { return mUnit.fHoverNumber(); }
         bool fIsUsableNow() const override { return mUnit.fCanUse(); }
@@ -1213,6 +1224,7 @@ private:
     Ekr::u32 mPathFailures = 0;
     Ekr::u8 mPathStartFlag = 0;
     Ekr::s32 mPickup = -1;
+    Ekr::tGrowableArray<Ekr::tStringPtr> mShotStatNames;
     Ekr::s32 mPersistentKind = -1;
     Ekr::f32 mPersistentTime = 10.0f;
     tHitRecordPtr mPersistentHit;

@@ -49,12 +49,7 @@ void tUnitLogic::fAddHealthBar()
 
 void tUnitLogic::fSetBossWithBar(bool on) noexcept
 {
-    const bool joins = on && mBossWithBar == 0;
     mBossWithBar = on ? 1 : 0;
-    if (joins)
-    {
-        tUnitServices::fGet().fAddToBossBar(*this);
-    }
 }
 
 void tUnitLogic::fSetHealthBarColor(const Math::tVec4f& colour)

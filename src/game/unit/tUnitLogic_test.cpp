@@ -2929,15 +2929,11 @@ TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
     ASSERT_TRUE(unit.mLogic->fBindScriptInstance(boss));
     std::vector<f32> bar;
     std::vector<std::pair<Ekr::u32, f32>> marks;
-    u32 joined = 0;
     tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
-    host.mAddToBossBar = [&joined](tUnitLogic&) { ++joined; };
     host.mBossBarHealth = [&bar](tUnitLogic&, f32 value) { bar.push_back(value); };
     host.mBossBarStage = [&marks](tUnitLogic&, Ekr::u32 stage, f32 value)
     { marks.emplace_back(stage, value); };
     unit.mLogic->fSetBossWithBar(true);
-    unit.mLogic->fSetBossWithBar(true);
-    EXPECT_EQ(joined, 1u) << "a boss joins the bar once";
     unit.mLogic->fSetStageCount(4);
 
     unit.mLogic->fActST(0.1f);

@@ -119,10 +119,8 @@ public:
     virtual Ekr::tRefCounterPtr<tUnitIconMarker> fCreateIconMarker(tUnitLogic& unit, Ekr::s32 scriptIndex);
     // The level keeps the units with icon markers (true) and lets them go (false).
     virtual void fRegisterIconMarker(tUnitLogic& /*unit*/, bool /*registered*/) {}
-    // The level's boss bar: a boss the level marks joins it (its bar shows on every local
-    // player's HUD); it follows the boss's stage fraction, and a stage the boss enters is marked
-    // on it with the value.
-    virtual void fAddToBossBar(tUnitLogic& /*unit*/) {}
+    // The level's boss bars (the level adds the bosses it registers): they follow the boss's
+    // stage fraction, and a stage the boss enters is marked on them with the value.
     virtual void fBossBarHealth(tUnitLogic& /*unit*/, Ekr::f32 /*fraction*/) {}
     virtual void fBossBarStage(tUnitLogic& /*unit*/, Ekr::u32 /*stage*/, Ekr::f32 /*value*/) {}
     // Every local player is shown that a boss entered the stage.

@@ -100,7 +100,7 @@ tWheeledVehicleLogic::tWheeledVehicleLogic()
 void tWheeledVehicleLogic::fDoCollisionTest(f32 frameTime)
 {
     mCollideDt = fScaledFrameTime(frameTime);
-    mPhysics.fClearContacts();
+    mPhysics->mBody.fClearContacts();
     tVehicleLogic::fDoCollisionTest(frameTime);
 }
 
@@ -108,12 +108,12 @@ tVec3f tWheeledVehicleLogic::fCollisionResponse(tUnitLogic*, const Ekr::Physics:
                                                 bool& handled)
 {
     handled = false;
-    return mPhysics.fPushAgainst(contact, mCollideDt);
+    return mPhysics->mBody.fPushAgainst(contact, mCollideDt);
 }
 
 void tWheeledVehicleLogic::fOnBlockingContact(f32, const Ekr::Physics::tContact& contact)
 {
-    mPhysics.fAddContact(contact);
+    mPhysics->mBody.fAddContact(contact);
 }
 
 Ekr::tScriptObject tWheeledVehicleLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
@@ -136,9 +136,9 @@ void tWheeledVehicleLogic::fOnSpawn()
     if (fWeaponStationCount() > 0)
     {
         const f32 arc = fTurretArc();
-        mCameraStates[0].fSetYawLimits(-0.5f * arc, 0.5f * arc);
+        mPhysics->mCameraStates[0].fSetYawLimits(-0.5f * arc, 0.5f * arc);
     }
-    for (tUnitCameraState& camera : mCameraStates)
+    for (tUnitCameraState& camera : mPhysics->mCameraStates)
     {
         camera.fSetFromMatrix(fOwnerEntity()->fGetMatrix());
         camera.mPosition = fOwnerEntity()->fGetPosition();
@@ -206,7 +206,7 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     mLagCameraSpeedFactor = cell(22);
     mLagCameraRate = cell(23);
     const Ekr::Math::tVec2f pitch = tables->fPair(fUnitId(), table, 24);
-    for (tUnitCameraState& camera : mCameraStates)
+    for (tUnitCameraState& camera : mPhysics->mCameraStates)
     {
         camera.fSetPitchLimits(pitch.x * cDegrees, pitch.y * cDegrees);
     }
@@ -278,20 +278,20 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     // A step count the row gives as any number: whole steps from 0 to the box's limit.
     const f32 steps = cell(cColumnShiftSteps);
     const s32 count = std::isfinite(steps) ? static_cast<s32>(std::clamp(steps, 0.0f, 64.0f)) : 0;
-    mTransmission.fSetUp(count, cell(cColumnShiftTopFactor) * cell(cColumnTopSpeed));
-    mTransmission.mMinRpm = cell(cColumnShiftMinRpm);
-    mTransmission.mShiftUpTime = cell(cColumnShiftUpTime);
-    mTransmission.mShiftDownTime = cell(cColumnShiftDownTime);
-    mTransmission.mDownshiftFraction = cell(cColumnDownshiftFraction);
+    mPhysics->mTransmission.fSetUp(count, cell(cColumnShiftTopFactor) * cell(cColumnTopSpeed));
+    mPhysics->mTransmission.mMinRpm = cell(cColumnShiftMinRpm);
+    mPhysics->mTransmission.mShiftUpTime = cell(cColumnShiftUpTime);
+    mPhysics->mTransmission.mShiftDownTime = cell(cColumnShiftDownTime);
+    mPhysics->mTransmission.mDownshiftFraction = cell(cColumnDownshiftFraction);
     return true;
 }
 
 void tWheeledVehicleLogic::fApplyTable()
 {
-    Ekr::Physics::tVehicleDescription description = mPhysics.fDescription();
+    Ekr::Physics::tVehicleDescription description = mPhysics->mBody.fDescription();
     if (fReadDescription(description))
     {
-        mPhysics.fSetDescription(description);
+        mPhysics->mBody.fSetDescription(description);
     }
 }
 
@@ -316,22 +316,22 @@ void tWheeledVehicleLogic::fSetupPhysics()
             }
         }
     }
-    Ekr::Physics::tVehicleDescription description = mPhysics.fDescription();
+    Ekr::Physics::tVehicleDescription description = mPhysics->mBody.fDescription();
     if (fReadDescription(description))
     {
-        mPhysics.fSetDescription(description);
+        mPhysics->mBody.fSetDescription(description);
     }
     else
     {
         // A body its owner described already: the slots take its wheels in order.
         for (u32 slot = 0; slot < cWheelSlots; ++slot)
         {
-            mBodyWheel[slot] = slot < mPhysics.fWheels().fCount() ? static_cast<s32>(slot) : -1;
+            mBodyWheel[slot] = slot < mPhysics->mBody.fWheels().fCount() ? static_cast<s32>(slot) : -1;
         }
     }
-    const tVec3f half = mPhysics.fDescription().mHalfExtents;
+    const tVec3f half = mPhysics->mBody.fDescription().mHalfExtents;
     fCollisionBox() = Ekr::Math::tAabbf(-half, half);
-    mPhysics.fTeleport(owner->fGetMatrix());
+    mPhysics->mBody.fTeleport(owner->fGetMatrix());
     fSpawnWheelDust();
     fSendPendingSurface();
 }
@@ -339,7 +339,7 @@ void tWheeledVehicleLogic::fSetupPhysics()
 void tWheeledVehicleLogic::fSetPlacement(const tMat3f& placement)
 {
     tVehicleLogic::fSetPlacement(placement);
-    mPhysics.fTeleport(placement);
+    mPhysics->mBody.fTeleport(placement);
 }
 
 void tWheeledVehicleLogic::fSpawnWheelDust()
@@ -370,9 +370,9 @@ void tWheeledVehicleLogic::fSpawnWheelDust()
 
 void tWheeledVehicleLogic::fMoveWheels()
 {
-    const auto& wheels = mPhysics.fWheels();
-    const auto& descs = mPhysics.fDescription().mWheels;
-    const tMat3f toChassis = mPhysics.mTransform.fInverse();
+    const auto& wheels = mPhysics->mBody.fWheels();
+    const auto& descs = mPhysics->mBody.fDescription().mWheels;
+    const tMat3f toChassis = mPhysics->mBody.mTransform.fInverse();
     for (u32 slot = 0; slot < cWheelSlots; ++slot)
     {
         const s32 index = mBodyWheel[slot];
@@ -403,21 +403,21 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     Ekr::Physics::tVehicleDriveInput controls;
     if (fPath().fRingCount() > 0)
     {
-        mDriveState.fDriveAlongPath(controls, mPhysics, *this, fPath(), dt);
+        mPhysics->mDrive.fDriveAlongPath(controls, mPhysics->mBody, *this, fPath(), dt);
         const tLevelLogic* const level = tLevelLogic::fCurrent();
         if (level != nullptr && Ekr::fLogGroupEnabled(cUnitPathLog))
         {
-            const tVec3f at = mPhysics.mTransform.fTranslation();
+            const tVec3f at = mPhysics->mBody.mTransform.fTranslation();
             Ekr::fLogPrint(cUnitPathLog, "Vehicle %s drives its path at %.3f s: %.3f %.3f %.3f, %.3f m/s\n",
                            fUnitId().fCStr(), level->fLevelTime(), at.x, at.y, at.z,
-                           mPhysics.fForwardSpeed());
+                           mPhysics->mBody.fForwardSpeed());
         }
     }
     else if (dt > 0.0f)
     {
-        mPhysics.fComputeThrottleBrake(0.0f, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
+        mPhysics->mBody.fComputeThrottleBrake(0.0f, mPhysics->mBody.fForwardSpeed(), dt, controls, 0.0f);
     }
-    mPhysics.fSetDriveInput(controls);
+    mPhysics->mBody.fSetDriveInput(controls);
 }
 
 f32 tWheeledVehicleLogic::fCenteringSteer(const tVec3f& camera, const tVec3f& heading, f32 forwardSpeed,
@@ -435,7 +435,7 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     const Ekr::tUser* user = driver.fUserPtr();
     const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
     const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
-    tUnitCameraState& camera = mCameraStates[0];
+    tUnitCameraState& camera = mPhysics->mCameraStates[0];
     fDrawTrajectory();
     if (pad != nullptr && dt > 0.0f)
     {
@@ -447,7 +447,7 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     controls.mBoostAcceleration = boost * gBoost.mValue;
     controls.mMaxSpeedScale = 1.0f + 0.5f * boost;
     f32 wanted = 0.0f;
-    const tMat3f& body = mPhysics.mTransform;
+    const tMat3f& body = mPhysics->mBody.mTransform;
     if (mCameraAutoCentering)
     {
         tVec3f view = camera.mLookMatrix.fZAxis();
@@ -458,10 +458,10 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
         const f32 headingLength = heading.fLength();
         if (viewLength > 1e-6f && headingLength > 1e-6f)
         {
-            controls.mSteer =
-                fCenteringSteer(view / viewLength, heading / headingLength, mPhysics.fForwardSpeed(), dt);
+            controls.mSteer = fCenteringSteer(view / viewLength, heading / headingLength,
+                                              mPhysics->mBody.fForwardSpeed(), dt);
         }
-        wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+        wanted = mPhysics->mBody.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
     }
     else
     {
@@ -476,9 +476,9 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
         }
         if (direction.fLength() > 1e-6f)
         {
-            controls.mSteer = mPhysics.fSteerTowards(direction) * magnitude;
+            controls.mSteer = mPhysics->mBody.fSteerTowards(direction) * magnitude;
         }
-        wanted = sign * mPhysics.fMaxSpeed() * magnitude;
+        wanted = sign * mPhysics->mBody.fMaxSpeed() * magnitude;
     }
     if (mTracked)
     {
@@ -486,15 +486,17 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     }
     else if (dt > 0.0f)
     {
-        mPhysics.fComputeThrottleBrake(wanted, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
+        mPhysics->mBody.fComputeThrottleBrake(wanted, mPhysics->mBody.fForwardSpeed(), dt, controls, 0.0f);
     }
-    if (mTransmission.mSteps.fCount() > 0)
+    if (mPhysics->mTransmission.mSteps.fCount() > 0)
     {
-        const u32 step = static_cast<u32>(std::max(mTransmission.mStep, 0));
-        const f32 ratio = mTransmission.mSteps[std::min(step, mTransmission.mSteps.fCount() - 1)].mRatio;
-        controls.mTorqueScale *= ratio * mTransmission.mShiftDone;
+        const u32 step = static_cast<u32>(std::max(mPhysics->mTransmission.mStep, 0));
+        const f32 ratio =
+            mPhysics->mTransmission.mSteps[std::min(step, mPhysics->mTransmission.mSteps.fCount() - 1)]
+                .mRatio;
+        controls.mTorqueScale *= ratio * mPhysics->mTransmission.mShiftDone;
     }
-    mPhysics.fSetDriveInput(controls);
+    mPhysics->mBody.fSetDriveInput(controls);
 }
 
 void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls,
@@ -517,7 +519,7 @@ void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tV
     controls.mThrottle = accelerate;
     controls.mBrake = decelerate;
     controls.mHandbrake = pedals.fButtonHeld(cVehicleInputSet, GAME_CONTROLS_HANDBRAKE) ? 1 : 0;
-    const bool still = std::fabs(mPhysics.fForwardSpeed()) < 0.1f;
+    const bool still = std::fabs(mPhysics->mBody.fForwardSpeed()) < 0.1f;
     if (still)
     {
         if (accelerate > 0.5f)
@@ -597,20 +599,20 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
         controls.mHandbrake = mRemoteInput.mBytes[0];
         controls.mReverseSteer = mRemoteInput.mBytes[1];
         controls.mBurnout = mRemoteInput.mBytes[2] != 0 ? 1.0f : 0.0f;
-        mPhysics.fSetDriveInput(controls);
+        mPhysics->mBody.fSetDriveInput(controls);
     }
     else
     {
         fDrive(dt);
     }
-    mPhysics.fStep(*this, dt);
+    mPhysics->mBody.fStep(*this, dt);
     tVehicleLogic::fPhysicsMT(frameTime);
     fNoteFrontSurfaces();
 }
 
 tNetVehicleInput tWheeledVehicleLogic::fCurrentNetInput() const
 {
-    const Ekr::Physics::tVehicleDriveInput& controls = mPhysics.fDriveInput();
+    const Ekr::Physics::tVehicleDriveInput& controls = mPhysics->mBody.fDriveInput();
     tNetVehicleInput input;
     input.mValue = controls.mSteer;
     input.mBytes[0] = controls.mHandbrake != 0 ? 1 : 0;
@@ -621,7 +623,7 @@ tNetVehicleInput tWheeledVehicleLogic::fCurrentNetInput() const
 
 void tWheeledVehicleLogic::fNoteFrontSurfaces() noexcept
 {
-    const auto& wheels = mPhysics.fWheels();
+    const auto& wheels = mPhysics->mBody.fWheels();
     if (wheels.fCount() <= 1)
     {
         return;
@@ -661,15 +663,15 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 {
     if (Ekr::tEntity* owner = fOwnerEntity())
     {
-        owner->fMoveToXForm(mPhysics.mTransform);
+        owner->fMoveToXForm(mPhysics->mBody.mTransform);
         fMoveWheels();
-        for (tUnitCameraState& camera : mCameraStates)
+        for (tUnitCameraState& camera : mPhysics->mCameraStates)
         {
-            camera.mPosition = mPhysics.mTransform.fTranslation();
+            camera.mPosition = mPhysics->mBody.mTransform.fTranslation();
         }
         for (const Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>& dust : mWheelDust)
         {
-            dust->fSetEmissionPercent(mPhysics.fSpeedFraction());
+            dust->fSetEmissionPercent(mPhysics->mBody.fSpeedFraction());
         }
         fDrawWheelBounds();
     }
@@ -678,18 +680,19 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
-    mImpulseBudget =
-        std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
+    mImpulseBudget = std::max(
+        mImpulseBudget - mPhysics->mBody.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
-    if (tWeaponUI* hud = fShowVehicleStats(mPhysics.fSpeedFraction(), mTransmission.mRpm, 0.5f * fEngineLoad(),
-                                           mTracked && static_cast<bool>(gDebugShowStats)))
+    if (tWeaponUI* hud =
+            fShowVehicleStats(mPhysics->mBody.fSpeedFraction(), mPhysics->mTransmission.mRpm,
+                              0.5f * fEngineLoad(), mTracked && static_cast<bool>(gDebugShowStats)))
     {
         fShowWheelStats(*hud);
     }
     fRunOver();
     // The seated players feel the vehicle's speed.
-    const f32 top = mPhysics.fMaxSpeed();
-    const f32 shake = top > 0.0f ? mPhysics.mVelocity.fLength() / top : 0.0f;
+    const f32 top = mPhysics->mBody.fMaxSpeed();
+    const f32 shake = top > 0.0f ? mPhysics->mBody.mVelocity.fLength() / top : 0.0f;
     if (std::fabs(shake) > 1e-5f)
     {
         fRumbleSeated(fRumbleOf(std::min(1.0f, 0.4f * shake), 0.0f, 0.5f, 0.5f));
@@ -724,7 +727,7 @@ void tWheeledVehicleLogic::fDrawTrajectory()
     {
         return;
     }
-    const tVec3f from = mPhysics.mTransform.fTranslation() + tVec3f(0.0f, mTrajectoryHeight, 0.0f);
+    const tVec3f from = mPhysics->mBody.mTransform.fTranslation() + tVec3f(0.0f, mTrajectoryHeight, 0.0f);
     draw->fAddLine(from, from + along * (100.0f / length), Ekr::Math::tVec4f(1.0f, 1.0f, 0.0f, 1.0f));
 }
 
@@ -737,7 +740,7 @@ void tWheeledVehicleLogic::fShowWheelStats(tWeaponUI& hud) const
         {
             return;
         }
-        const Ekr::Physics::tVehicleAxle& axle = mPhysics.fAxle(side);
+        const Ekr::Physics::tVehicleAxle& axle = mPhysics->mBody.fAxle(side);
         call.fCall(side, axle.mSpinRate, axle.mGripping != 0, tVec3f(axle.mSlipG.x, axle.mSlipG.y, axle.mCompression),
                    axle.mLoad, axle.mSlip, axle.mTemperature);
     }
@@ -806,8 +809,8 @@ void tWheeledVehicleLogic::fLaunchCharacter(tCharacterLogic& character, const Ek
     const Ekr::tEntity* body = character.fOwnerEntity();
     const tVec3f at = body != nullptr ? body->fGetPosition() : owner.fGetPosition();
     Ekr::Physics::tCharacter& physics = character.fPhysics();
-    physics.mPendingVelocity =
-        fLaunchVelocity(mPhysics.mVelocity, owner.fGetPosition(), at, spread, mPhysics.fSpeedFraction());
+    physics.mPendingVelocity = fLaunchVelocity(mPhysics->mBody.mVelocity, owner.fGetPosition(), at, spread,
+                                               mPhysics->mBody.fSpeedFraction());
     physics.fSetFlag(Ekr::Physics::tStandard::STANDARD_PHYSICS_PENDING_VELOCITY);
     physics.mFallTime = 0.0f;
 }
@@ -866,24 +869,25 @@ u32 tWheeledVehicleLogic::fShiftState(s32 step, bool reverse) noexcept
 
 f32 tWheeledVehicleLogic::fEngineLoad() const noexcept
 {
-    const u32 count = mTransmission.mSteps.fCount();
-    const u32 step = static_cast<u32>(std::max(mTransmission.mStep, 0));
-    const f32 ratio = count > 0 ? mTransmission.mSteps[std::min(step, count - 1)].mRatio : 1.0f;
-    return ratio * mTransmission.mShiftDone * std::fabs(mPhysics.fDriveInput().mThrottle);
+    const u32 count = mPhysics->mTransmission.mSteps.fCount();
+    const u32 step = static_cast<u32>(std::max(mPhysics->mTransmission.mStep, 0));
+    const f32 ratio = count > 0 ? mPhysics->mTransmission.mSteps[std::min(step, count - 1)].mRatio : 1.0f;
+    return ratio * mPhysics->mTransmission.mShiftDone * std::fabs(mPhysics->mBody.fDriveInput().mThrottle);
 }
 
 void tWheeledVehicleLogic::fUpdateEngineSound(f32 dt)
 {
-    const u32 changed = mTransmission.fUpdate(dt, mPhysics.fForwardSpeed());
+    const u32 changed = mPhysics->mTransmission.fUpdate(dt, mPhysics->mBody.fForwardSpeed());
     Ekr::tAudioSource* audio = fAudioSource();
     // The engine's pitch and strain glide at their rates per 1/30 s.
     const auto glide = [dt](f32& value, f32 target, f32 rate)
     { value += (target - value) * std::clamp(rate * dt * 30.0f, 0.0f, 1.0f); };
-    glide(mAudioRpm, 0.5f * mTransmission.mRpm * mTransmission.mRpm, VehicleDevVars::gAudioRPMLerp.mValue);
+    glide(mAudioRpm, 0.5f * mPhysics->mTransmission.mRpm * mPhysics->mTransmission.mRpm,
+          VehicleDevVars::gAudioRPMLerp.mValue);
     glide(mAudioLoad, fEngineLoad(), VehicleDevVars::gAudioDriveLerp.mValue);
     if (audio != nullptr)
     {
-        audio->fSetAudioParam(cAudioSpeedParam, mPhysics.fSpeedFraction());
+        audio->fSetAudioParam(cAudioSpeedParam, mPhysics->mBody.fSpeedFraction());
         audio->fSetAudioParamByName(cAudioRpmParam, mAudioRpm);
         audio->fSetAudioParamByName(cAudioLoadParam, mAudioLoad);
     }
@@ -891,7 +895,8 @@ void tWheeledVehicleLogic::fUpdateEngineSound(f32 dt)
     {
         if (audio != nullptr)
         {
-            audio->fSetSwitch(cAudioShiftSwitch, fShiftState(mTransmission.mStep, mTransmission.mReverse));
+            audio->fSetSwitch(cAudioShiftSwitch,
+                              fShiftState(mPhysics->mTransmission.mStep, mPhysics->mTransmission.mReverse));
         }
         fPostAudioEvent(cAudioShift);
     }
@@ -907,14 +912,14 @@ void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, c
     f32 value = 0.0f;
     if (name == cBrakeLights)
     {
-        const Ekr::Physics::tVehicleDriveInput& input = mPhysics.fDriveInput();
+        const Ekr::Physics::tVehicleDriveInput& input = mPhysics->mBody.fDriveInput();
         const bool braking = std::fabs(input.mBrake) > 1e-5f || input.mHandbrake != 0;
         value = braking ? gBrakeLightsActive.mValue : gBrakeLightsDormant.mValue;
     }
     else if (name == cLeftTread || name == cRightTread)
     {
         // The body's first offset is its +x side, the vehicle's right.
-        value = mPhysics.fTrackOffset(name == cLeftTread ? 1 : 0);
+        value = mPhysics->mBody.fTrackOffset(name == cLeftTread ? 1 : 0);
     }
     else
     {
@@ -928,7 +933,8 @@ f32 tWheeledVehicleLogic::fAddImpulse(f32 amount) noexcept
 {
     const f32 before = mImpulseBudget;
     mImpulseBudget = std::max(
-        std::min(mImpulseBudget + std::max(amount, 0.0f), mPhysics.fDescription().mImpulseCap), before);
+        std::min(mImpulseBudget + std::max(amount, 0.0f), mPhysics->mBody.fDescription().mImpulseCap),
+        before);
     return mImpulseBudget - before;
 }
 
@@ -940,11 +946,11 @@ void tWheeledVehicleLogic::fApplyDamage(const tHitRecord& hit, const tDamageResu
         const tVec3f& at = hit.mPosition;
         const bool placed = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
         const f32 amount = placed ? std::max(hit.mAmount, 0.25f) * 3.0f : hit.mAmount;
-        const f32 push = fAddImpulse(mPhysics.fDescription().mHitFactor * amount);
+        const f32 push = fAddImpulse(mPhysics->mBody.fDescription().mHitFactor * amount);
         if (push > 0.0f)
         {
-            mPhysics.fApplyImpulseAt(tVec3f(0.0f, mPhysics.mMass * push * 30.0f, 0.0f),
-                                     placed ? at : mPhysics.fPosition());
+            mPhysics->mBody.fApplyImpulseAt(tVec3f(0.0f, mPhysics->mBody.mMass * push * 30.0f, 0.0f),
+                                            placed ? at : mPhysics->mBody.fPosition());
         }
     }
     tVehicleLogic::fApplyDamage(hit, result);
@@ -958,13 +964,13 @@ void tWheeledVehicleLogic::fApplyWeaponEffect(const tVec3f& direction, const tVe
     {
         return;
     }
-    const Ekr::Physics::tVehicleDescription& d = mPhysics.fDescription();
-    const tMat3f& body = mPhysics.mTransform;
+    const Ekr::Physics::tVehicleDescription& d = mPhysics->mBody.fDescription();
+    const tMat3f& body = mPhysics->mBody.mTransform;
     tVec3f local = body.fInverseXformVector(direction * (-push / length));
     local = tVec3f(local.x * d.mSideImpulseFactor, local.y * (d.mUpImpulseFactor - d.mLiftFactor),
                    local.z * d.mForwardImpulseFactor);
-    mPhysics.fApplyImpulseAt(body.fXformVector(local) * (mPhysics.mMass * 30.0f),
-                             body.fXformPoint(localPoint));
+    mPhysics->mBody.fApplyImpulseAt(body.fXformVector(local) * (mPhysics->mBody.mMass * 30.0f),
+                                    body.fXformPoint(localPoint));
 }
 
 namespace

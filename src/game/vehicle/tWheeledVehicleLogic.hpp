@@ -17,6 +17,7 @@
 #include "game/vehicle/tVehicleDriveState.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/tVehicleTransmission.hpp"
+#include "game/vehicle/tWheeledVehiclePhysics.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 
 namespace Gav
@@ -34,17 +35,17 @@ public:
     // A vehicle's path ends within 2 of its last point; its boost is "wheeled_vehicle_boost".
     tWheeledVehicleLogic();
 
-    Ekr::Physics::tVehicle& fDrivePhysics() noexcept { return mPhysics; }
-    const Ekr::Physics::tVehicle& fDrivePhysics() const noexcept { return mPhysics; }
-    Ekr::tPhysical* fPhysical() override { return &mPhysics; }
-    const tVehicleDriveState& fDriveState() const noexcept { return mDriveState; }
-    Ekr::Math::tVec3f fVelocity() const override { return mPhysics.mVelocity; }
+    Ekr::Physics::tVehicle& fDrivePhysics() noexcept { return mPhysics->mBody; }
+    const Ekr::Physics::tVehicle& fDrivePhysics() const noexcept { return mPhysics->mBody; }
+    Ekr::tPhysical* fPhysical() override { return &mPhysics->mBody; }
+    const tVehicleDriveState& fDriveState() const noexcept { return mPhysics->mDrive; }
+    Ekr::Math::tVec3f fVelocity() const override { return mPhysics->mBody.mVelocity; }
     Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f& point) const override
     {
-        return mPhysics.fVelocityAt(point);
+        return mPhysics->mBody.fVelocityAt(point);
     }
-    Ekr::Math::tMat3f fPhysicsXForm() const override { return mPhysics.mTransform; }
-    Ekr::f32 fTopSpeed() const override { return mPhysics.fMaxSpeed(); }
+    Ekr::Math::tMat3f fPhysicsXForm() const override { return mPhysics->mBody.mTransform; }
+    Ekr::f32 fTopSpeed() const override { return mPhysics->mBody.fMaxSpeed(); }
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
@@ -112,13 +113,16 @@ public:
     // The aim of the driver's (0) and the gunner's (1) camera; the seat's camera stands on the
     // body's position. Their pitch limits are the row's column 24 (degrees); the driver's side
     // range is half the unit's turret arc each way.
-    tUnitCameraState& fCameraState(Ekr::u32 seat) noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
-    tUnitCameraState* fDriverCameraState() noexcept override { return &mCameraStates[0]; }
+    tUnitCameraState& fCameraState(Ekr::u32 seat) noexcept
+    {
+        return mPhysics->mCameraStates[seat < 2 ? seat : 1];
+    }
+    tUnitCameraState* fDriverCameraState() noexcept override { return &mPhysics->mCameraStates[0]; }
     // The body is teleported with the entity.
     void fSetPlacement(const Ekr::Math::tMat3f& placement) override;
     const tUnitCameraState& fCameraState(Ekr::u32 seat) const noexcept
     {
-        return mCameraStates[seat < 2 ? seat : 1];
+        return mPhysics->mCameraStates[seat < 2 ? seat : 1];
     }
     // The lag camera's settings from the row: columns 21 (degrees, kept in radians), 22 (a
     // factor of the speed fraction) and 23 (a rate per 1/30 s).
@@ -158,7 +162,7 @@ public:
     // The body's wheel of the slot, -1 for none.
     Ekr::s32 fBodyWheel(Ekr::u32 slot) const noexcept { return mBodyWheel[slot]; }
     bool fTracked() const noexcept { return mTracked; }
-    const tVehicleTransmission& fTransmission() const noexcept { return mTransmission; }
+    const tVehicleTransmission& fTransmission() const noexcept { return mPhysics->mTransmission; }
 
     // A local player taking a seat gets the vehicle's camera on his stack: a tVehicleCamera for a
     // tracked vehicle, else a tVehicleLagCamera; the seat's camera state first looks along the
@@ -233,9 +237,9 @@ private:
     void fSpawnWheelDust();
     void fLaunchCharacter(tCharacterLogic& character, const Ekr::tEntity& owner);
 
-    Ekr::Physics::tVehicle mPhysics;
-    tVehicleDriveState mDriveState;
-    tVehicleTransmission mTransmission;
+    // The body, the driver's state, the seats' cameras and the transmission, made with the
+    // logic and kept as long as it is.
+    tWheeledVehiclePhysicsPtr mPhysics{new tWheeledVehiclePhysics()};
     Ekr::tRefCounterPtr<Ekr::tEntity> mWheels[cWheelSlots];
     Ekr::tRefCounterPtr<Ekr::tEntity> mFenders[cWheelSlots];
     // The fenders' parent-relative matrices at spawn.
@@ -245,7 +249,6 @@ private:
     bool mDrivenByGoal = false;
     tNetVehicleInput mRemoteInput;
     Ekr::f32 mCollideDt = 0.0f;
-    tUnitCameraState mCameraStates[2];
     bool mCameraAutoCentering = true;
     Ekr::f32 mLagCameraAngle = 0.0f;
     Ekr::f32 mLagCameraSpeedFactor = 0.0f;

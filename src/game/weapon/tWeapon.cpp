@@ -264,6 +264,27 @@ void tWeapon::fSetPitchClamped(f32 pitch) noexcept
     mPitch = std::clamp(pitch, std::min(fMinPitch(), fMaxPitch()), fMaxPitch());
 }
 
+void tWeapon::fSetYawClamped(f32 yaw) noexcept
+{
+    if (!std::isfinite(yaw))
+    {
+        return;
+    }
+    constexpr f32 cPi = 3.14159265f;
+    constexpr f32 cTurn = 2.0f * cPi;
+    // The remainder keeps the heading of a huge value; the last step keeps pi itself.
+    f32 heading = std::fmod(yaw, cTurn);
+    if (heading > cPi)
+    {
+        heading -= cTurn;
+    }
+    else if (heading < -cPi)
+    {
+        heading += cTurn;
+    }
+    fSetYaw(std::clamp(heading, -cPi, cPi));
+}
+
 void tWeapon::fApproachTargetPitch(f32 dt) noexcept
 {
     const f32 d = mTargetPitch - mPitch;

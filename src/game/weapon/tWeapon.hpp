@@ -252,7 +252,13 @@ public:
     const Ekr::Math::tVec3f& fAimPoint() const noexcept { return mAimPoint; }
     const Ekr::Math::tVec3f& fAimDirection() const noexcept { return mAimDirection; }
     Ekr::f32 fAimDistance() const noexcept { return mAimDistance; }
+    // The heading of the aim (radians about the up axis, 0 along +z), worked out by each aim
+    // update that has a point to aim at; a turret's replicated aim writes the sender's.
     Ekr::f32 fYaw() const noexcept { return mYaw; }
+    void fSetYaw(Ekr::f32 yaw) noexcept { mYaw = yaw; }
+    // A heading from outside (a peer's record) within the range an aim update gives, -pi to pi:
+    // a turn more or less is the same heading, and a value that is no number is ignored.
+    void fSetYawClamped(Ekr::f32 yaw) noexcept;
     // The velocity a shot leaves the first muzzle with: the turret heading raised by the
     // barrel's pitch, times the projectile speed, plus the carrier's velocity; the second from
     // the heading of the yaw instead.

@@ -467,11 +467,11 @@ TEST_F(tGameAppLevelHost, TheLevelsHudCallsReachThePlayersInGameHuds)
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
-// What units ask for their boss bar reaches every local player's HUD: a boss joining shows the
-// bar with its stage count, its stage fraction updates it, and a stage it enters is marked with
-// the movie's stage number (the index + 1) and the value; the colour goes with its four parts.
-// A unit's floating text shows at the unit, raised 2 as every world text, at its font size for
-// a second, once for each local player.
+// What units ask for their boss bar reaches every local player's HUD through the level's bars:
+// a boss joining shows the bar with its stage count, its stage fraction updates it, and a stage
+// it enters is marked with the movie's stage number (the index + 1) and the value; the colour
+// goes with its four parts. A unit's floating text shows at the unit, raised 2 as every world
+// text, at its font size for a second, once for each local player.
 TEST_F(tGameAppLevelHost, UnitsBossBarAndFloatingTextsReachEveryLocalPlayer)
 {
     mApp.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
@@ -490,7 +490,9 @@ TEST_F(tGameAppLevelHost, UnitsBossBarAndFloatingTextsReachEveryLocalPlayer)
     boss->fSetStageCount(3);
 
     tUnitServices& host = tUnitServices::fGet();
-    host.fAddToBossBar(*boss);
+    tBossHealthBars* const bars = mApp.fCurrentLevel()->fBossHealthBars();
+    ASSERT_NE(bars, nullptr) << "the level makes its boss bars";
+    bars->fAddBoss(*boss);
     host.fBossBarHealth(*boss, 0.5f);
     host.fBossBarStage(*boss, 1, 1.0f);
     host.fBossHealthColour(Ekr::Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));

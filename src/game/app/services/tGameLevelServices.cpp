@@ -28,6 +28,7 @@
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/player/tScreenSpaceHealthBarList.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -448,6 +449,37 @@ void tGameLevelServices::fLevelSpawned(tLevelLogic& level)
     {
         player->fOnLevelSpawned();
     }
+}
+
+// The bars go to the HUD of each local player; the canvas is the first player's user's.
+tBossHealthBarsPtr tGameLevelServices::fMakeBossHealthBars()
+{
+    tGameApp& app = mApp;
+    tPlayer* const first = app.fPlayer(0);
+    return tBossHealthBarsPtr(new Gui::tScreenSpaceHealthBarList(
+        [&app](const std::function<void(tInGameMenu&)>& hudCall)
+        {
+            app.fForEachLocalPlayer(
+                [&](Ekr::s32 index)
+                {
+                    tPlayer* const player = app.fPlayer(static_cast<Ekr::u32>(index));
+                    tInGameMenu* const menu = player != nullptr ? player->fInGameMenu() : nullptr;
+                    if (menu == nullptr)
+                    {
+                        return;
+                    }
+                    hudCall(*menu);
+                    if (!menu->fCalls().empty())
+                    {
+                        const tInGameMenu::tCall& made = menu->fCalls().back();
+                        Ekr::fLogPrint(Ekr::LOG_GROUP_FUI, "HUD boss bar of player %d: %s(%s)\n",
+                                       std::max(player->fLocalUserIndex(), 0), made.mPath.c_str(),
+                                       made.mArguments.c_str());
+                    }
+                });
+        },
+        app.fUiScript(Gui::tScreenSpaceHealthBarList::cUiScriptSlot),
+        first != nullptr ? first->fUserPtr() : nullptr));
 }
 
 void tGameLevelServices::fSetVictoryFireworks(Ekr::u32 active)

@@ -22,7 +22,6 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tHudUnitControls.hpp"
 #include "game/player/tInGameMenu.hpp"
-#include "game/player/tScreenSpaceHealthBarList.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "engine/base/core/NumberConversion.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -450,55 +449,29 @@ void tGameUnitServices::fFloatingText(tUnitLogic& unit, const Ekr::tStringPtr& t
     level->fSpawnTextForLocalPlayers(floating);
 }
 
-// The boss bar of each local player's HUD. A call's list holds the boss only for the call: the
-// bars are the HUDs', which keep nothing of the unit.
-void tGameUnitServices::fForEachBossBar(
-    const std::function<void(Gui::tScreenSpaceHealthBarList&)>& call) const
+// The level's boss bars; nothing outside a level or once its play ended.
+void tGameUnitServices::fForEachBossBar(const std::function<void(tBossHealthBars&)>& call) const
 {
-    Gui::tScreenSpaceHealthBarList bars(
-        [this](const std::function<void(tInGameMenu&)>& hudCall)
-        {
-            mApp.fForEachLocalPlayer(
-                [&](Ekr::s32 index)
-                {
-                    tPlayer* const player = mApp.fPlayer(static_cast<Ekr::u32>(index));
-                    tInGameMenu* const menu = player != nullptr ? player->fInGameMenu() : nullptr;
-                    if (menu == nullptr)
-                    {
-                        return;
-                    }
-                    hudCall(*menu);
-                    if (!menu->fCalls().empty())
-                    {
-                        const tInGameMenu::tCall& made = menu->fCalls().back();
-                        Ekr::fLogPrint(Ekr::LOG_GROUP_FUI, "HUD boss bar of player %d: %s(%s)\n",
-                                       std::max(player->fLocalUserIndex(), 0), made.mPath.c_str(),
-                                       made.mArguments.c_str());
-                    }
-                });
-        });
-    call(bars);
-}
-
-void tGameUnitServices::fAddToBossBar(tUnitLogic& unit)
-{
-    fForEachBossBar([&unit](Gui::tScreenSpaceHealthBarList& bars) { bars.fAddBoss(unit); });
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    if (tBossHealthBars* const bars = level != nullptr ? level->fBossHealthBars() : nullptr)
+    {
+        call(*bars);
+    }
 }
 
 void tGameUnitServices::fBossBarHealth(tUnitLogic&, Ekr::f32 fraction)
 {
-    fForEachBossBar([fraction](Gui::tScreenSpaceHealthBarList& bars) { bars.fSetHealth(fraction); });
+    fForEachBossBar([fraction](tBossHealthBars& bars) { bars.fSetHealth(fraction); });
 }
 
 void tGameUnitServices::fBossBarStage(tUnitLogic&, Ekr::u32 stage, Ekr::f32 value)
 {
-    fForEachBossBar([stage, value](Gui::tScreenSpaceHealthBarList& bars) { bars.fSetStage(stage, value); });
+    fForEachBossBar([stage, value](tBossHealthBars& bars) { bars.fSetStage(stage, value); });
 }
 
 void tGameUnitServices::fBossHealthColour(const Ekr::Math::tVec4f& colour)
 {
-    fForEachBossBar([&colour](Gui::tScreenSpaceHealthBarList& bars)
-                    { bars.fSetColor(colour.x, colour.y, colour.z, colour.w); });
+    fForEachBossBar([&colour](tBossHealthBars& bars) { bars.fSetColor(colour); });
 }
 
 // The notice names the boss in the current language.

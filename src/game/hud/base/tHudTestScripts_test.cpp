@@ -27,6 +27,7 @@ constexpr std::string_view cRecorderScript = R"nut(
 //@export CanvasCreateWaveLaunchArrowUI
 //@export CanvasCreateDialogBox
 //@export CanvasCreateRadialMenu
+//@export CanvasCreateScreenSpaceHealthBarList
 //@export TakeCalls
 ::calls <- [];
 function Fixed(f)
@@ -113,6 +114,7 @@ CanvasCreateRtsCursorUI <- Make;
 CanvasCreateWaveLaunchArrowUI <- Make;
 CanvasCreateDialogBox <- Make;
 CanvasCreateRadialMenu <- Make;
+CanvasCreateScreenSpaceHealthBarList <- Make;
 )nut";
 
 // A 1280 x 720 back buffer whose viewports the fixture's users own.

@@ -24,7 +24,7 @@ class tHoverUnit
 public:
     virtual ~tHoverUnit() = default;
     virtual Ekr::Math::tVec3f fHoverPosition() const = 0;
-    virtual Ekr::tLocalizedString fHoverName() const = 0;
+    virtual Ekr::tLocalizedString fHoverText() const = 0;
     virtual Ekr::f32 fHoverHealth() const = 0;
     // 1 for most units, 0 for a generator.
     virtual Ekr::s32 fHoverNumber() const { return 1; }

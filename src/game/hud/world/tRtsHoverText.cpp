@@ -46,7 +46,7 @@ void tRtsHoverText::fRefresh()
         Ekr::tScriptObjectPtr& canvas = *entry.mControl;
         if (mHovered != mPrevious || (usable ? 1u : 0u) != mLastUsable)
         {
-            canvas.fCallMethod("SetHoverText", mHovered->fHoverName(), usable ? 1 : 0,
+            canvas.fCallMethod("SetHoverText", mHovered->fHoverText(), usable ? 1 : 0,
                                mHovered->fHoverNumber());
             canvas.fCallMethod("RemoveCurrentUpgrades");
             canvas.fCallMethod("RemoveCurrentGeneratorUpgrades");

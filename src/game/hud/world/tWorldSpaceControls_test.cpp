@@ -167,7 +167,7 @@ class tTestHoverUnit final : public tHoverUnit
 {
 public:
     Ekr::Math::tVec3f fHoverPosition() const override { return tVec3f(0.0f, 0.0f, 20.0f); }
-    Ekr::tLocalizedString fHoverName() const override { return Ekr::tLocalizedString::fFromCString("Tank"); }
+    Ekr::tLocalizedString fHoverText() const override { return Ekr::tLocalizedString::fFromCString("Tank"); }
     Ekr::f32 fHoverHealth() const override { return mHealth; }
     Ekr::s32 fHoverNumber() const override { return mLists.empty() ? 1 : 0; }
     bool fIsUsableNow() const override { return mUsable; }

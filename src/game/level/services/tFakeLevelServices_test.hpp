@@ -18,6 +18,7 @@ public:
     tFakeAnswer<bool()> mHasLevelDescription;
     tFakeAnswer<void(Ekr::f32&, Ekr::f32&)> mVersusTimes;
     tFakeAnswer<void(tLevelLogic&)> mLevelSpawned;
+    tFakeAnswer<tBossHealthBarsPtr()> mMakeBossHealthBars;
     tFakeAnswer<Ekr::tEntity*(Ekr::tEntity&)> mLoadEnvironmentScene;
     tFakeAnswer<void(Ekr::f32)> mTickTimedCallbacks;
     tFakeAnswer<bool()> mIsPaused;
@@ -115,6 +116,12 @@ public:
         return fAnswer(
             mLevelSpawned, [&] { return fBase().fLevelSpawned(level); },
             [&] { return tLevelServices::fLevelSpawned(level); }, level);
+    }
+    tBossHealthBarsPtr fMakeBossHealthBars() override
+    {
+        return fAnswer(
+            mMakeBossHealthBars, [&] { return fBase().fMakeBossHealthBars(); },
+            [&] { return tLevelServices::fMakeBossHealthBars(); });
     }
     Ekr::tEntity* fLoadEnvironmentScene(Ekr::tEntity& owner) override
     {

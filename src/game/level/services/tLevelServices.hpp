@@ -17,6 +17,7 @@
 #include "engine/math/tVector.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
+#include "game/level/tBossHealthBars.hpp"
 #include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/services/tService.hpp"
@@ -66,6 +67,9 @@ public:
     virtual void fVersusTimes(Ekr::f32& /*matchTime*/, Ekr::f32& /*overtime*/) {}
     // The level has spawned: the application keeps it as its current level.
     virtual void fLevelSpawned(tLevelLogic& /*level*/) {}
+    // The boss health bars of a new level, for the user of the application's first player; a
+    // list that shows nothing without a HUD.
+    virtual tBossHealthBarsPtr fMakeBossHealthBars() { return tBossHealthBarsPtr(new tBossHealthBars()); }
     // Loads the level's environment scene and attaches it under the owner entity; the scene's
     // entity, null when the level names none.
     virtual Ekr::tEntity* fLoadEnvironmentScene(Ekr::tEntity& /*owner*/) { return nullptr; }

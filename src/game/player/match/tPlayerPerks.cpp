@@ -11,6 +11,18 @@
 
 namespace Gav
 {
+void tPlayer::fCollectResources(const std::function<void(const Ekr::tFilePathPtr&)>& collector) const
+{
+    if (mBarrageController)
+    {
+        mBarrageController->fCollectResources(collector);
+    }
+    if (mPerkManager)
+    {
+        mPerkManager->fForEachSpawnedScene(collector);
+    }
+}
+
 void tPlayer::fSetupPerks()
 {
     const tHeroConfigInfo* hero = mProfile.fCurrentHeroConfig();

@@ -62,6 +62,54 @@ void tUnitLogic::fSetWeaponsFiringUnit(const tUnitLogic* unit)
 
 namespace
 {
+// Each name once on a weapon: a name given twice would count each of its shots twice.
+void fGiveShotStat(tWeapon& weapon, const tStringPtr& name)
+{
+    const std::vector<tStringPtr>& held = weapon.fPlayerShotStats();
+    if (std::find(held.begin(), held.end(), name) == held.end())
+    {
+        weapon.fAddPlayerShotStat(name);
+    }
+}
+} // namespace
+
+void tUnitLogic::fAddShotStat(const tStringPtr& name)
+{
+    if (name.fEmpty())
+    {
+        return;
+    }
+    for (const tStringPtr& kept : mShotStatNames)
+    {
+        if (kept == name)
+        {
+            return;
+        }
+    }
+    mShotStatNames.fPushBack(name);
+    std::vector<tWeapon*> weapons;
+    fAllWeapons(weapons);
+    for (tWeapon* weapon : weapons)
+    {
+        fGiveShotStat(*weapon, name);
+    }
+}
+
+void tUnitLogic::fApplyShotStats()
+{
+    std::vector<tWeapon*> weapons;
+    fAllWeapons(weapons);
+    for (tWeapon* weapon : weapons)
+    {
+        for (const tStringPtr& name : mShotStatNames)
+        {
+            fGiveShotStat(*weapon, name);
+        }
+    }
+}
+
+namespace
+{
 // The weapons of a (station, bank, weapon) selection, -1 meaning all, in station, bank and weapon
 // order.
 std::vector<tWeapon*> fSelectedWeapons(const tUnitLogic& unit, s32 station, s32 bank, s32 weapon)
