@@ -6,7 +6,8 @@
 // handle is closed where it was used. A read streams its range through the reader's block
 // buffer in 64 KB blocks aligned to the block size, copying each block's bytes or inflating
 // them (compressed package entries) into the destination, which must take exactly the bytes
-// the range yields. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
+// the range yields; a plain range of up to 256 KiB is read straight into its destination with
+// one call. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
 // open and read, to try the game on slow media.
 
 #include "engine/base/core/Types.hpp"
@@ -173,6 +174,9 @@ protected:
     bool fStreamRead();
     // Ends the current read: runs the after-read step when it succeeded, then sets the state.
     void fEndRead(bool succeeded) noexcept;
+    // Tells a part whose bytes arrived in its destination: done at once, or held with its
+    // step left in its slot of `steps`.
+    static void fDeliverPart(tAsyncFile& part, const tAsyncFile& parent, tDeferredStep* steps) noexcept;
     // A release by the reader thread of the hold it took on a part whose step it runs.
     void fReleaseOnReader() noexcept;
 

@@ -257,15 +257,8 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
             }
             end = partEnd;
         }
-        if (last - first == 1)
-        {
-            batch[first]->fReadOnThread();
-        }
-        else
-        {
-            tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes,
-                                           mSteps.get());
-        }
+        tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes,
+                                       mSteps.get());
         first = last;
     }
     // The owners take what was read from here on, while the reader runs the steps they have
