@@ -149,6 +149,14 @@ private:
     // The block a merged read lands in (made at the first merge) and the parts being merged.
     std::unique_ptr<u8[]> mMergeBlock;
     std::unique_ptr<tAsyncFile*[]> mBatch;
+    // A part of the batch with its range: where it starts and ends in the file.
+    struct tBatchKey
+    {
+        u64 mOffset;
+        u64 mEnd;
+        tAsyncFile* mPart;
+    };
+    std::unique_ptr<tBatchKey[]> mKeys;
     std::unique_ptr<tAsyncFile::tDeferredStep[]> mSteps;
     std::atomic<u64> mSystemReads{0};
 };
