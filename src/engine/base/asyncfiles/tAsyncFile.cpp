@@ -120,6 +120,22 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadWhole(const tFilePathPtr& path, u32 priori
     return file;
 }
 
+tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priority, u32 bytes,
+                                           const tWholeFileBlock& block, tAsyncFileReaderQueue* queue)
+{
+    if (bytes == 0)
+    {
+        return fOpen(path, priority, queue);
+    }
+    tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
+    tAsyncFilePtr file(new tAsyncFile(reader, path));
+    file->mWhole = block;
+    file->mHeadBytes = bytes;
+    file->fSetState(cOpenPending);
+    reader.fQueueOpen(file.fGetRawPtr(), priority);
+    return file;
+}
+
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
     // It names its file through the parent (`fPath`): no path of its own to hold and let go.
@@ -135,6 +151,12 @@ tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 
 void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
 {
+    // A later read of a file read at its head lands in the owner's memory: the block functions
+    // no longer apply to the destination.
+    if (mHeadBytes != 0)
+    {
+        mWhole = {};
+    }
     mRead = read;
     fSetState(cReadPending);
     mQueue->fQueueRead(this, priority);
@@ -215,8 +237,8 @@ void tAsyncFile::fRelease() noexcept
     }
     // A whole-file request that has ended holds no handle and the reader is done with it.
     const u32 state = fState();
-    if (mParent ||
-        (mWhole.mAlloc != nullptr && (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
+    if (mParent || (mWhole.mAlloc != nullptr && mHeadBytes == 0 &&
+                    (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
     {
         delete this;
     }
@@ -263,7 +285,10 @@ void tAsyncFile::fOpenOnThread()
     }
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
     const bool read = fReadWholeOnThread();
-    mFile.fClose();
+    if (mHeadBytes == 0)
+    {
+        mFile.fClose();
+    }
     fEndRead(read);
 }
 
@@ -282,12 +307,13 @@ bool tAsyncFile::fOpenHandle()
 
 bool tAsyncFile::fReadWholeOnThread()
 {
-    void* block = mSize < 0x100000000ull ? mWhole.mAlloc(mSize, mPath) : nullptr;
+    const u64 size = mHeadBytes != 0 ? std::min<u64>(mSize, mHeadBytes) : mSize;
+    void* block = size < 0x100000000ull ? mWhole.mAlloc(size, mPath) : nullptr;
     if (block == nullptr)
     {
         return false;
     }
-    const u32 bytes = static_cast<u32>(mSize);
+    const u32 bytes = static_cast<u32>(size);
     mRead = {block, bytes, 0, bytes, 0, 0};
     if (!fStreamRead())
     {

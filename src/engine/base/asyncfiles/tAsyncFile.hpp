@@ -83,6 +83,14 @@ public:
     static tAsyncFilePtr fOpenAndReadWhole(const tFilePathPtr& path, u32 priority,
                                            const tWholeFileBlock& block,
                                            tAsyncFileReaderQueue* queue = nullptr);
+    // Queues the open of a file and the read of its first `bytes` (all of a shorter file) in
+    // one trip to the reader; the file stays open for reads of its parts. The state goes from
+    // cOpenPending to cReadDone (the block, of the bytes read, is then taken with
+    // `fTakeBuffer`), to cOpenFailed (no file, or an empty one) or to cReadFailed (a refused
+    // block or a failed read; the block is then given back already, the file still open).
+    static tAsyncFilePtr fOpenAndReadHead(const tFilePathPtr& path, u32 priority, u32 bytes,
+                                          const tWholeFileBlock& block,
+                                          tAsyncFileReaderQueue* queue = nullptr);
     // A read request on an open file, sharing its handle.
     static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
 
@@ -168,7 +176,8 @@ protected:
     // Opens the file for reading and takes its size and last-write time; an empty file is
     // closed again and counts as not opened.
     bool fOpenHandle();
-    // Reads the whole file just opened into a block of its own (a whole-file request).
+    // Reads the whole file just opened, or its head, into a block of its own (a whole-file or
+    // head request).
     bool fReadWholeOnThread();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
@@ -190,6 +199,8 @@ protected:
     std::atomic<u32> mState{0};
     tReadDesc mRead;
     tWholeFileBlock mWhole;
+    // For a file read at its head as it opens (`fOpenAndReadHead`): the most bytes read.
+    u32 mHeadBytes = 0;
     tAfterRead mAfterRead{};
     // Who runs the after-read step of a part read with its neighbours: nobody yet, the reader
     // (running it), the owner (took it first), or it ran.
