@@ -130,10 +130,11 @@ public:
     // serve together with its neighbours.
     bool fIsMergeableRead() const noexcept;
     // Serves the pending reads of parts of one opened file, sorted by offset and lying within
-    // `bytes` of the first part's sector, with one read into `block`; parts it could not deliver
-    // are read on their own. A part with an after-read step is told its read is done, held, and
-    // its step left in `steps` at the part's slot in the reader's batch (`mBatchSlot`), for
-    // `fRunDeferredSteps` once every run of the batch is read.
+    // `bytes` of the first part's sector, with one read into `block` (a part alone straight
+    // into its destination); parts it could not deliver are read on their own. A part with an
+    // after-read step is told its read is done, held, and its step left in `steps` at the
+    // part's slot in the reader's batch (`mBatchSlot`), for `fRunDeferredSteps` once every run
+    // of the batch is read.
     struct tDeferredStep
     {
         tAsyncFile* mPart;
