@@ -31,6 +31,9 @@ tDevVarBool gSlowLoadEnable("Debug_Resources_SlowLoad_Enable", false);
 tDevVarFloat gSlowLoadOpenTimeS("Debug_Resources_SlowLoad_OpenTimeS", 1.0f);
 tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
 
+// Plain ranges up to this size are read with one call on the reader itself; longer ones stream
+// through the read slots, several blocks in flight.
+constexpr u64 cDirectReadBytes = tAsyncFileReaderQueue::cMergeBytes;
 // A wait looks at the stop request at least this often.
 constexpr u32 cStopCheckMs = 20;
 // A waiter first watches the count this long: the reader finishes small reads every few
@@ -117,6 +120,22 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadWhole(const tFilePathPtr& path, u32 priori
     return file;
 }
 
+tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priority, u32 bytes,
+                                           const tWholeFileBlock& block, tAsyncFileReaderQueue* queue)
+{
+    if (bytes == 0)
+    {
+        return fOpen(path, priority, queue);
+    }
+    tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
+    tAsyncFilePtr file(new tAsyncFile(reader, path));
+    file->mWhole = block;
+    file->mHeadBytes = bytes;
+    file->fSetState(cOpenPending);
+    reader.fQueueOpen(file.fGetRawPtr(), priority);
+    return file;
+}
+
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
     // It names its file through the parent (`fPath`): no path of its own to hold and let go.
@@ -132,6 +151,12 @@ tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 
 void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
 {
+    // A later read of a file read at its head lands in the owner's memory: the block functions
+    // no longer apply to the destination.
+    if (mHeadBytes != 0)
+    {
+        mWhole = {};
+    }
     mRead = read;
     fSetState(cReadPending);
     mQueue->fQueueRead(this, priority);
@@ -212,8 +237,8 @@ void tAsyncFile::fRelease() noexcept
     }
     // A whole-file request that has ended holds no handle and the reader is done with it.
     const u32 state = fState();
-    if (mParent ||
-        (mWhole.mAlloc != nullptr && (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
+    if (mParent || (mWhole.mAlloc != nullptr && mHeadBytes == 0 &&
+                    (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
     {
         delete this;
     }
@@ -260,7 +285,10 @@ void tAsyncFile::fOpenOnThread()
     }
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
     const bool read = fReadWholeOnThread();
-    mFile.fClose();
+    if (mHeadBytes == 0)
+    {
+        mFile.fClose();
+    }
     fEndRead(read);
 }
 
@@ -279,12 +307,13 @@ bool tAsyncFile::fOpenHandle()
 
 bool tAsyncFile::fReadWholeOnThread()
 {
-    void* block = mSize < 0x100000000ull ? mWhole.mAlloc(mSize, mPath) : nullptr;
+    const u64 size = mHeadBytes != 0 ? std::min<u64>(mSize, mHeadBytes) : mSize;
+    void* block = size < 0x100000000ull ? mWhole.mAlloc(size, mPath) : nullptr;
     if (block == nullptr)
     {
         return false;
     }
-    const u32 bytes = static_cast<u32>(mSize);
+    const u32 bytes = static_cast<u32>(size);
     mRead = {block, bytes, 0, bytes, 0, 0};
     if (!fStreamRead())
     {
@@ -319,6 +348,21 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
     constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
     const tAsyncFile& parent = *parts[0]->mParent;
+    if (count == 1)
+    {
+        // A part alone is read straight into its destination with one call.
+        tAsyncFile& part = *parts[0];
+        const std::size_t got =
+            parent.mFile.fReadAt(part.mRead.mDestination, part.mRead.mBytesToRead, part.mRead.mOffset);
+        part.mQueue->fCountSystemRead();
+        if (got != part.mRead.mBytesToRead)
+        {
+            part.fReadOnThread();
+            return;
+        }
+        fDeliverPart(part, parent, steps);
+        return;
+    }
     const u64 fileSize = parts[0]->mSize;
     const u64 start = parts[0]->mRead.mOffset - parts[0]->mRead.mOffset % cSector;
     u64 end = start;
@@ -345,19 +389,24 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
             continue;
         }
         std::memcpy(part.mRead.mDestination, block + from, part.mRead.mBytesToRead);
-        part.mLastWriteTime = parent.mLastWriteTime;
-        if (part.mAfterRead.mRun == nullptr)
-        {
-            // The owner may let the part go from here on.
-            part.fEndRead(true);
-            continue;
-        }
-        // What the step needs is taken before the owner may take the bytes; the part is held
-        // until its step is settled.
-        part.fAddRef();
-        steps[part.mBatchSlot] = {&part, part.mAfterRead, part.mRead.mDestination, part.mRead.mCapacity};
-        part.fSetState(cReadDone);
+        fDeliverPart(part, parent, steps);
     }
+}
+
+void tAsyncFile::fDeliverPart(tAsyncFile& part, const tAsyncFile& parent, tDeferredStep* steps) noexcept
+{
+    part.mLastWriteTime = parent.mLastWriteTime;
+    if (part.mAfterRead.mRun == nullptr)
+    {
+        // The owner may let the part go from here on.
+        part.fEndRead(true);
+        return;
+    }
+    // What the step needs is taken before the owner may take the bytes; the part is held
+    // until its step is settled.
+    part.fAddRef();
+    steps[part.mBatchSlot] = {&part, part.mAfterRead, part.mRead.mDestination, part.mRead.mCapacity};
+    part.fSetState(cReadDone);
 }
 
 void tAsyncFile::fRunDeferredSteps(tDeferredStep* steps, u32 count) noexcept
@@ -394,6 +443,20 @@ bool tAsyncFile::fStreamRead()
     if (destination == nullptr || bytesToRead == 0)
     {
         return false;
+    }
+    if (mRead.mCompressed == 0 && bytesToRead == capacity && bytesToRead <= cDirectReadBytes)
+    {
+        // A small plain range goes straight into its destination with one call on this
+        // thread: no blocks to hand to the pool and copy out again.
+        const std::size_t got =
+            file.fReadAt(destination, static_cast<std::size_t>(bytesToRead), mRead.mOffset);
+        mQueue->fCountSystemRead();
+        if (got != bytesToRead)
+        {
+            fLogRaw(LOG_GROUP_FILE, "Error reading game resources: %s\n", fPath().fCStr());
+            return false;
+        }
+        return true;
     }
     tInflateWindow& window = mQueue->fInflateWindow();
     tZlibInflater inflater(false, &tInflateWindow::fWindowAlloc, &tInflateWindow::fWindowFree, &window);

@@ -6,7 +6,8 @@
 // handle is closed where it was used. A read streams its range through the reader's block
 // buffer in 64 KB blocks aligned to the block size, copying each block's bytes or inflating
 // them (compressed package entries) into the destination, which must take exactly the bytes
-// the range yields. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
+// the range yields; a plain range of up to 256 KiB is read straight into its destination with
+// one call. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
 // open and read, to try the game on slow media.
 
 #include "engine/base/core/Types.hpp"
@@ -82,6 +83,14 @@ public:
     static tAsyncFilePtr fOpenAndReadWhole(const tFilePathPtr& path, u32 priority,
                                            const tWholeFileBlock& block,
                                            tAsyncFileReaderQueue* queue = nullptr);
+    // Queues the open of a file and the read of its first `bytes` (all of a shorter file) in
+    // one trip to the reader; the file stays open for reads of its parts. The state goes from
+    // cOpenPending to cReadDone (the block, of the bytes read, is then taken with
+    // `fTakeBuffer`), to cOpenFailed (no file, or an empty one) or to cReadFailed (a refused
+    // block or a failed read; the block is then given back already, the file still open).
+    static tAsyncFilePtr fOpenAndReadHead(const tFilePathPtr& path, u32 priority, u32 bytes,
+                                          const tWholeFileBlock& block,
+                                          tAsyncFileReaderQueue* queue = nullptr);
     // A read request on an open file, sharing its handle.
     static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
 
@@ -121,10 +130,11 @@ public:
     // serve together with its neighbours.
     bool fIsMergeableRead() const noexcept;
     // Serves the pending reads of parts of one opened file, sorted by offset and lying within
-    // `bytes` of the first part's sector, with one read into `block`; parts it could not deliver
-    // are read on their own. A part with an after-read step is told its read is done, held, and
-    // its step left in `steps` at the part's slot in the reader's batch (`mBatchSlot`), for
-    // `fRunDeferredSteps` once every run of the batch is read.
+    // `bytes` of the first part's sector, with one read into `block` (a part alone straight
+    // into its destination); parts it could not deliver are read on their own. A part with an
+    // after-read step is told its read is done, held, and its step left in `steps` at the
+    // part's slot in the reader's batch (`mBatchSlot`), for `fRunDeferredSteps` once every run
+    // of the batch is read.
     struct tDeferredStep
     {
         tAsyncFile* mPart;
@@ -167,12 +177,16 @@ protected:
     // Opens the file for reading and takes its size and last-write time; an empty file is
     // closed again and counts as not opened.
     bool fOpenHandle();
-    // Reads the whole file just opened into a block of its own (a whole-file request).
+    // Reads the whole file just opened, or its head, into a block of its own (a whole-file or
+    // head request).
     bool fReadWholeOnThread();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
     // Ends the current read: runs the after-read step when it succeeded, then sets the state.
     void fEndRead(bool succeeded) noexcept;
+    // Tells a part whose bytes arrived in its destination: done at once, or held with its
+    // step left in its slot of `steps`.
+    static void fDeliverPart(tAsyncFile& part, const tAsyncFile& parent, tDeferredStep* steps) noexcept;
     // A release by the reader thread of the hold it took on a part whose step it runs.
     void fReleaseOnReader() noexcept;
 
@@ -186,6 +200,8 @@ protected:
     std::atomic<u32> mState{0};
     tReadDesc mRead;
     tWholeFileBlock mWhole;
+    // For a file read at its head as it opens (`fOpenAndReadHead`): the most bytes read.
+    u32 mHeadBytes = 0;
     tAfterRead mAfterRead{};
     // Who runs the after-read step of a part read with its neighbours: nobody yet, the reader
     // (running it), the owner (took it first), or it ran.

@@ -212,60 +212,55 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
     if (!mBatch)
     {
         mBatch.reset(new tAsyncFile*[cMergeCount]);
+        mKeys.reset(new tBatchKey[cMergeCount]);
         mMergeBlock.reset(new u8[cMergeBytes]);
         mSteps.reset(new tAsyncFile::tDeferredStep[cMergeCount]{});
     }
-    tAsyncFile** batch = mBatch.get();
+    // Each part's range is read once into a key of the batch: the sort and the runs below
+    // compare keys side by side, not the parts (a cache line each, last written by the owner).
+    tBatchKey* keys = mKeys.get();
     u32 count = 0;
-    batch[count++] = request;
-    tAsyncFile* next = nullptr;
-    while (count < cMergeCount && queue.fPop(next))
+    tAsyncFile* next = request;
+    do
     {
         if (!next->fIsMergeableRead() || next->mParent != request->mParent)
         {
             queue.mHeld = next;
             break;
         }
-        batch[count++] = next;
-    }
-    for (u32 i = 0; i < count; ++i)
-    {
-        batch[i]->mBatchSlot = i;
-    }
-    const auto byOffset = [](const tAsyncFile* a, const tAsyncFile* b)
-    { return a->mRead.mOffset < b->mRead.mOffset; };
+        next->mBatchSlot = count;
+        keys[count++] = {next->mRead.mOffset, next->mRead.mOffset + next->mRead.mBytesToRead, next};
+    } while (count < cMergeCount && queue.fPop(next));
+    const auto byOffset = [](const tBatchKey& a, const tBatchKey& b) { return a.mOffset < b.mOffset; };
     // Parts at one offset (the same range asked for twice) may come in any order: each takes
     // its own copy. No stable sort, whose buffer comes from the heap each time.
-    if (!std::is_sorted(batch, batch + count, byOffset))
+    if (!std::is_sorted(keys, keys + count, byOffset))
     {
-        std::sort(batch, batch + count, byOffset);
+        std::sort(keys, keys + count, byOffset);
+    }
+    tAsyncFile** batch = mBatch.get();
+    for (u32 i = 0; i < count; ++i)
+    {
+        batch[i] = keys[i].mPart;
     }
     // Runs of neighbours: each next part starts within a sector of the run's end, and the run
     // from its first sector to its end fits the merge block.
     for (u32 first = 0; first < count;)
     {
-        const u64 start = batch[first]->mRead.mOffset - batch[first]->mRead.mOffset % cSectorSize;
-        u64 end = batch[first]->mRead.mOffset + batch[first]->mRead.mBytesToRead;
+        const u64 start = keys[first].mOffset - keys[first].mOffset % cSectorSize;
+        u64 end = keys[first].mEnd;
         u32 last = first + 1;
         for (; last < count; ++last)
         {
-            const tAsyncFile::tReadDesc& read = batch[last]->mRead;
-            const u64 partEnd = std::max(end, read.mOffset + read.mBytesToRead);
-            if (read.mOffset > end + cSectorSize || partEnd - start > cMergeBytes)
+            const u64 partEnd = std::max(end, keys[last].mEnd);
+            if (keys[last].mOffset > end + cSectorSize || partEnd - start > cMergeBytes)
             {
                 break;
             }
             end = partEnd;
         }
-        if (last - first == 1)
-        {
-            batch[first]->fReadOnThread();
-        }
-        else
-        {
-            tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes,
-                                           mSteps.get());
-        }
+        tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes,
+                                       mSteps.get());
         first = last;
     }
     // The owners take what was read from here on, while the reader runs the steps they have

@@ -10,8 +10,9 @@
 // Plain reads of parts of one opened file (package entries) queued one after another at a
 // level are served together: the reader takes them out, sorts them by offset and reads each
 // run of neighbours (gaps of at most a sector, up to `cMergeBytes`) with one call into the
-// system, copying each part's bytes to its own destination. A part that the one call could not
-// deliver is read again on its own, so each part ends as its own read would have.
+// system, copying each part's bytes to its own destination (a run of one part is read straight
+// into it). A part that the one call could not deliver is read again on its own, so each part
+// ends as its own read would have.
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/core/Types.hpp"
@@ -149,6 +150,14 @@ private:
     // The block a merged read lands in (made at the first merge) and the parts being merged.
     std::unique_ptr<u8[]> mMergeBlock;
     std::unique_ptr<tAsyncFile*[]> mBatch;
+    // A part of the batch with its range: where it starts and ends in the file.
+    struct tBatchKey
+    {
+        u64 mOffset;
+        u64 mEnd;
+        tAsyncFile* mPart;
+    };
+    std::unique_ptr<tBatchKey[]> mKeys;
     std::unique_ptr<tAsyncFile::tDeferredStep[]> mSteps;
     std::atomic<u64> mSystemReads{0};
 };

@@ -409,6 +409,82 @@ TEST_F(AsyncFileOnDisk, AWholeFileIsOpenedAndReadInOneRequest)
     EXPECT_EQ(gWholeBlocks.load(), 0) << "a block never taken goes with its request";
     gRefusedSize = ~0ull;
 }
+
+// The open of a file with the read of its head comes in one request: the block holds the first
+// bytes asked for (all of a shorter file), the file stays open for the reads of its parts, a
+// refused block fails the read but not the open, and a later read lands in the owner's memory
+// and is never given to the block's functions.
+TEST_F(AsyncFileOnDisk, AFileOpensWithItsHeadReadAndStaysOpen)
+{
+    std::string bytes(5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        bytes[i] = static_cast<char>(i * 13 + i / 97);
+    }
+    fWriteRaw("data/pack.bin", bytes);
+    fWriteRaw("data/short.bin", "0123456789");
+    fWriteRaw("data/empty.bin", "");
+    const tAsyncFile::tWholeFileBlock counted{&fAllocCounted, &fFreeCounted};
+    struct tCase
+    {
+        const char* mPath;
+        u32 mHead;
+        u64 mRefused;
+        u32 mState;
+        std::string mBlock;
+        // The file's bytes [4, 10) and [7, 10), read after the open.
+        std::string mPart;
+        std::string mTail;
+    };
+    const std::string part = bytes.substr(4, 6);
+    const std::string tail = bytes.substr(7, 3);
+    const tCase cases[] = {
+        {"data\\pack.bin", 4096, ~0ull, tAsyncFile::cReadDone, bytes.substr(0, 4096), part, tail},
+        {"data\\short.bin", 4096, ~0ull, tAsyncFile::cReadDone, "0123456789", "456789", "789"},
+        {"data\\pack.bin", 100, 100, tAsyncFile::cReadFailed, "", part, tail},
+        {"data\\empty.bin", 4096, ~0ull, tAsyncFile::cOpenFailed, "", "", ""},
+        {"data\\missing.bin", 4096, ~0ull, tAsyncFile::cOpenFailed, "", "", ""},
+    };
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(std::string(at.mPath) + " head " + std::to_string(at.mHead));
+        gRefusedSize = at.mRefused;
+        {
+            const tAsyncFilePtr file =
+                tAsyncFile::fOpenAndReadHead(tFilePathPtr(at.mPath), 2, at.mHead, counted, mQueue.get());
+            ASSERT_TRUE(fSettled(file));
+            ASSERT_EQ(file->fState(), at.mState);
+            u32 capacity = 0;
+            auto* block = static_cast<u8*>(file->fTakeBuffer(&capacity));
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), block != nullptr ? capacity : 0),
+                      at.mBlock);
+            if (block != nullptr)
+            {
+                fFreeCounted(block);
+            }
+            if (at.mState == tAsyncFile::cOpenFailed)
+            {
+                continue;
+            }
+            // The handle is still open: a part and a later read of the file itself come out.
+            char partOut[6] = {};
+            const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 4);
+            read->fRead({partOut, 6, 0, 6, 4, 0}, 1);
+            ASSERT_TRUE(fSettled(read));
+            EXPECT_EQ(read->fState(), tAsyncFile::cReadDone);
+            EXPECT_EQ(std::string(partOut, 6), at.mPart);
+            char tailOut[3] = {};
+            file->fRead({tailOut, 3, 0, 3, 7, 0}, 1);
+            ASSERT_TRUE(fSettled(file));
+            EXPECT_EQ(file->fState(), tAsyncFile::cReadDone);
+            EXPECT_EQ(std::string(tailOut, 3), at.mTail);
+            // Held by the request when it goes, not given back to the block's functions.
+            EXPECT_EQ(gWholeBlocks.load(), 0);
+        }
+        EXPECT_EQ(gWholeBlocks.load(), 0) << "every block given goes back, none twice";
+    }
+    gRefusedSize = ~0ull;
+}
 } // namespace Ekr
 
 namespace Ekr
@@ -487,6 +563,8 @@ TEST_F(AsyncFileOnDisk, StreamedReadsCopyOrInflateTheSameBytes)
     fWriteRaw("packed.bin", std::string(100, 'x') + packed);
     // The same behind a prefix that ends deep inside the first block, off any sector boundary.
     fWriteRaw("deep.bin", std::string(50001, 'x') + packed);
+    const std::string large = fNoise(5 * 0x10000 + 777, 4);
+    fWriteRaw("large.bin", large);
 
     struct tCase
     {
@@ -502,6 +580,9 @@ TEST_F(AsyncFileOnDisk, StreamedReadsCopyOrInflateTheSameBytes)
         {"plain.bin", 0x10000 - 5, 10, 0, text.substr(0x10000 - 5, 10)},
         {"plain.bin", 70000, 0, 0, text.substr(70000)},
         {"plain.bin", 40007, 0x10000 + 3000, 0, text.substr(40007, 0x10000 + 3000)},
+        // Longer than a read with one call takes: streamed through the slots.
+        {"large.bin", 0, 0, 0, large},
+        {"large.bin", 9999, 0x40000 + 1, 0, large.substr(9999, 0x40000 + 1)},
         {"packed.bin", 100, static_cast<u32>(packed.size()), 1, text},
         {"deep.bin", 50001, static_cast<u32>(packed.size()), 1, text},
     };

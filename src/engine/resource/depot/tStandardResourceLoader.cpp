@@ -46,6 +46,11 @@ void fDropReadStep(void* step) noexcept
 }
 } // namespace
 
+tAsyncFile::tWholeFileBlock tStandardResourceLoader::fFileBlock() noexcept
+{
+    return {&fAllocWholeFile, &fFreeWholeFile};
+}
+
 tAsyncFile::tAfterRead tStandardResourceLoader::fReadStep() const
 {
     const tResourceTypeInfo* type = fFindResourceType(mResource->fId().mClassId);
@@ -63,8 +68,7 @@ void tStandardResourceLoader::fInitiateLoad()
     tResourceLoader::fInitiateLoad();
     // A loose file is opened and read in one trip to the reader.
     mWhole = true;
-    mFile = tAsyncFile::fOpenAndReadWhole(mResource->fGetPath(), mResource->fLoadPriority(),
-                                          {&fAllocWholeFile, &fFreeWholeFile});
+    mFile = tAsyncFile::fOpenAndReadWhole(mResource->fGetPath(), mResource->fLoadPriority(), fFileBlock());
 }
 
 void tStandardResourceLoader::fSetPriority(u32 priority)

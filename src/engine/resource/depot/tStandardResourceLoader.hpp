@@ -24,6 +24,8 @@ public:
     void fSetPriority(u32 priority) override;
 
     const tAsyncFilePtr& fFile() const noexcept { return mFile; }
+    // The resource-memory blocks a file reader fills for a loader to adopt into its buffer.
+    static tAsyncFile::tWholeFileBlock fFileBlock() noexcept;
 
 protected:
     // Sizes the buffer to the file and queues the read. A file of 4 GiB or more, or a buffer

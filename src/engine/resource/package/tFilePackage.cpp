@@ -48,8 +48,13 @@ bool tFilePackage::fOpen(tResourceDepot& depot, const tFilePathPtr& path)
         return false;
     }
     mResource->fLoad(2);
-    mFile = tAsyncFile::fOpen(mResource->fGetPath(), mResource->fLoadPriority());
-    if (!mResource->fIsLoaded() && !mResource->fIsLoading())
+    // A header still to load comes with the package's open: the file and its first bytes in
+    // one trip to the reader.
+    const bool loadHeader = !mResource->fIsLoaded() && !mResource->fIsLoading();
+    mFile = loadHeader ? tAsyncFile::fOpenAndReadHead(mResource->fGetPath(), mResource->fLoadPriority(),
+                                                      cFirstReadBytes, tStandardResourceLoader::fFileBlock())
+                       : tAsyncFile::fOpen(mResource->fGetPath(), mResource->fLoadPriority());
+    if (loadHeader)
     {
         mResource->fLoadWith(this, new tFilePackageHeaderResourceLoader(*mResource, mFile));
     }
@@ -191,7 +196,20 @@ void tFilePackageHeaderResourceLoader::fOnFileOpened()
 
 void tFilePackageHeaderResourceLoader::fOnReadComplete()
 {
-    mFile->fTakeBuffer();
+    u32 bytes = 0;
+    u8* block = static_cast<u8*>(mFile->fTakeBuffer(&bytes));
+    tLoadInPlaceResourceBuffer* buffer = fBuffer();
+    if (mTableSize == 0 && block != nullptr && (buffer == nullptr || block != buffer->fData()))
+    {
+        // The head the reader read as it opened the file, in a block of its own.
+        if (buffer == nullptr || bytes < cHeaderSize)
+        {
+            tStandardResourceLoader::fFileBlock().mFree(block);
+            fFail();
+            return;
+        }
+        buffer->fAdopt(block, bytes);
+    }
     fOnLoadSucceeded();
 }
 

@@ -58,8 +58,9 @@ private:
 
 using tFilePackagePtr = tRefCounterPtr<tFilePackage>;
 
-// Reads a package's header block: the fixed header first, then the rest of the table it
-// announces. A table smaller than the header or larger than the file fails the load.
+// Reads a package's header block: its first bytes (read with the package's open, or on the
+// opened file), then the rest of the table the fixed header announces. A file shorter than the
+// fixed header, or a table smaller than it or larger than the file, fails the load.
 class tFilePackageHeaderResourceLoader : public tStandardResourceLoader
 {
 public:
