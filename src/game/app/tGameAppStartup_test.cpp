@@ -1158,8 +1158,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // that hangs below the generator (61); the four build sites, each with its pad's box, its
     // platform point, its unit's audio source and its strategy-camera marker (81), and the hero's
     // spawn point (82); the enemy's flights: the points of the two flight paths and of their goal
-    // road, three each, and the helicopter's road's four (95). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 95u);
+    // road, three each, and the helicopter's road's four (95); the lantern the windmill's script
+    // hangs at its hub, a light entity below the windmill (96). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 96u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1278,7 +1279,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NEAR(sun->fDirection().z, 0.0f, 1e-5f);
     ASSERT_TRUE(app.fScreen());
     fFrames(1);
-    ASSERT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights().fCount(), 1u);
+    // The sun and the windmill's lantern (a point light that casts no shadow).
+    ASSERT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights().fCount(), 2u);
     EXPECT_EQ(app.fScreen()->fRenderer().fShadows().fFrameLights()[0],
               static_cast<const Ekr::Gfx::tSceneLight*>(sun));
     EXPECT_TRUE(app.fScreen()->fDeferredShadingActive());

@@ -36,7 +36,7 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/presentation/tFlyInService.hpp"
-#include "game/level/tBossHealthBars.hpp"
+#include "game/level/services/tBossHealthBars.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"

@@ -8,7 +8,7 @@
 // the HUD layer the level names, but none of its script methods is called: the bars are drawn
 // by the in-game movie. Main thread only.
 
-#include "game/level/tBossHealthBars.hpp"
+#include "game/level/services/tBossHealthBars.hpp"
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"

@@ -17,7 +17,7 @@
 #include "engine/math/tVector.hpp"
 #include "game/level/data/tGameMode.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
-#include "game/level/tBossHealthBars.hpp"
+#include "game/level/services/tBossHealthBars.hpp"
 #include "game/level/services/tLevelMatchOutlets.hpp"
 #include "game/level/services/tLevelOutlets.hpp"
 #include "game/services/tService.hpp"
