@@ -736,6 +736,12 @@ public:
     // Perspective, near 0.1, far 2000, the viewport's aspect (1 without one), the field of view
     // scaled for split-screen play.
     Ekr::Gfx::tLens fMakeLens(Ekr::f32 fieldOfView) const;
+    // The factor every field of view of this player's lens takes: the split-screen scale in
+    // local co-op or versus play, else the normal scale.
+    Ekr::f32 fLensScale() const;
+    // The strategy camera's field of view for this player's view: the RTS field of view with
+    // the lens scale.
+    Ekr::f32 fStrategyFovRadians() const { return fRTSFovRadians() * fLensScale(); }
     static Ekr::f32 fRTSFovRadians();
     static Ekr::f32 fTransitionFovRadians();
     // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
