@@ -91,7 +91,8 @@ public:
     void fSetPosition(f32 x, f32 y);
     // The screen's back buffer became W x H: the 16:9 area is fitted again, a portrait rectangle
     // (half of a split screen) at half the width, shifted by half the screen when it stood on
-    // the right.
+    // the right; a rectangle more than twice as wide as high (the upper or lower half) at half
+    // the area's height, in its lower half when it stood below the middle.
     void fOnScreenResize(u32 width, u32 height);
     // The 16:9 area inside a back buffer, centred with bars on the long sides (top, left,
     // bottom, right).
