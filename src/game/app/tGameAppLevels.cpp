@@ -714,6 +714,14 @@ void tGameApp::fEnterLevelUnderWay(tPlayer& player)
     {
         return;
     }
+    // The others' views became halves under their HUDs.
+    for (const tPlayerPtr& other : mRoster.fPlayers())
+    {
+        if (other.fGetRawPtr() != &player && other->fIsLocalUser())
+        {
+            other->fRefitHudToView();
+        }
+    }
     player.fOnLevelStart();
     Ekr::tGameEffects::fInstance().fAddListener(&player);
     Ekr::u32 localPlayers = 0;

@@ -472,6 +472,12 @@ TEST_F(GameAppPads, AGuestsPurchaseMenuOffersHisHerosTurretAndHisMoneyBuysIt)
     ASSERT_NE(guest->fUser()->fViewport(), nullptr);
     EXPECT_EQ(guest->fUser()->fViewport()->fVirtualRect().mLeft, 640.0f);
     EXPECT_EQ(first->fUser()->fViewport()->fVirtualRect().mRight, 640.0f);
+    // Each has the split-screen HUD in his half: the first player's was made again for his.
+    for (tPlayer* const player : {first, guest})
+    {
+        ASSERT_NE(player->fInGameMenu(), nullptr);
+        EXPECT_STREQ(player->fInGameMenu()->fMovie(), "gui/flash/ingamesplitscreenroot.swf");
+    }
     EXPECT_EQ(guest->fGetUserProfile()->fSelectedHeroKey(), Ekr::tStringPtr("DEV_HERO"));
 
     Ekr::tEntity* const site = session.fNamed("dev_site");

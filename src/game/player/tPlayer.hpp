@@ -1100,6 +1100,10 @@ public:
     // The player's in-game HUD, made when the level is ready and closed as gameplay ends; null
     // outside.
     tInGameMenu* fInGameMenu() const noexcept { return mInGameMenu.fGetRawPtr(); }
+    // The player's view changed under its HUD (a second player joined the level, splitting the
+    // screen): a player with a HUD gets a new in-game menu for the local players there are now,
+    // fitted to its view, and its power pool and centred elements are placed in it again.
+    void fRefitHudToView();
     // Each create replaces the element held (the old one lets go of its canvas); each remove
     // releases it. The scripts are entries of the application's HUD script table.
     void fCreateFocalPrompt();

@@ -48,6 +48,34 @@ void tPlayer::fCreatePowerPool()
     mPowerPool->fSetCanvasPosition(view.mLeft, view.mBottom > view.mTop ? view.mBottom - 720.0f : view.mTop);
 }
 
+void tPlayer::fRefitHudToView()
+{
+    if (!mInGameMenu)
+    {
+        return;
+    }
+    mInGameMenu = new tInGameMenu(*this);
+    mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    fUpdateGauges();
+    if (mPowerPool)
+    {
+        fCreatePowerPool();
+    }
+    const Ekr::Math::tRect view = fComputeViewportRect();
+    if (mControl->mFocalPrompt)
+    {
+        mControl->mFocalPrompt->fCentreCanvasInView(view);
+    }
+    if (mScreenNotification)
+    {
+        mScreenNotification->fCentreCanvasInView(view);
+    }
+    if (mOutOfBounds)
+    {
+        mOutOfBounds->fCentreCanvasInView(view);
+    }
+}
+
 void tPlayer::fCreateCaptureDisplay()
 {
     mCaptureDisplay =
