@@ -177,7 +177,7 @@ void tFuiPlayer::fOnScreenResize(u32 screenWidth, u32 screenHeight)
     const f32 h0 = mRect.mBottom - mRect.mTop;
     // A rectangle more than twice as wide as high is the upper or lower half of a split screen:
     // the 16:9 area's half, the lower one when it stood below the middle.
-    if (w0 > 2.0f * h0)
+    if (mSplitScreenHalf && w0 > 2.0f * h0)
     {
         const bool lower = mRect.mTop > h0 * 0.5f - 10.0f;
         if (width > height * cWideAspect)
