@@ -424,8 +424,8 @@ TEST(GameHud, EveryLabelFitsItsFieldAndStaysReadableInTheSmallestWindow)
     const std::map<std::string, std::string> english = fEnglishTexts();
     ASSERT_FALSE(english.empty());
     int labels = 0;
-    for (const char* movie :
-         {"frontend", "ingameroot", "ingamesplitscreenroot", "pausegameroot", "endgameroot", "systemmenu"})
+    for (const char* movie : {"frontend", "ingameroot", "ingamesplitscreenroot", "ingamesplitscreenwideroot",
+                              "pausegameroot", "endgameroot", "systemmenu"})
     {
         const std::map<std::string, tMovieObject> objects = fMovieObjects(movie);
         for (const auto& [path, field] : objects)
