@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -423,8 +424,8 @@ TEST(GameHud, EveryLabelFitsItsFieldAndStaysReadableInTheSmallestWindow)
     const std::map<std::string, std::string> english = fEnglishTexts();
     ASSERT_FALSE(english.empty());
     int labels = 0;
-    for (const char* movie :
-         {"frontend", "ingameroot", "ingamesplitscreenroot", "pausegameroot", "endgameroot", "systemmenu"})
+    for (const char* movie : {"frontend", "ingameroot", "ingamesplitscreenroot", "ingamesplitscreenwideroot",
+                              "pausegameroot", "endgameroot", "systemmenu"})
     {
         const std::map<std::string, tMovieObject> objects = fMovieObjects(movie);
         for (const auto& [path, field] : objects)
@@ -602,30 +603,29 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRunsAndThenTheMoney)
 namespace GameHudTests
 {
 // Two local players (a development guest beside the player, both joined without input) play the
-// dev level headless at 640 x 360, split side by side: each player's HUD is the split-screen
-// movie in its half, a portrait viewport of 320 x 360 whose 640 x 720 stage it fills at half
-// scale (the largest scale at which the stage fits the half), from the half's left edge (0 or
-// 320). In every saved frame that shows both halves' goal-box bars, each half shows its money,
-// the level's 200, in its money field, and (from the next saved frame on) its wave panel's count
-// of the list's 4 waves, each read against FreeType's layout of the text in the field where that half puts it
-// (a movie laid out on the full screen's stage would show them at a quarter of the size there).
-// Each half also shows its player's power pool, the sample script's dark panel (200 by 16 of the
-// HUD's 1280 x 720 units, 24 from the view's left and 620 from its top: a view's 640 x 720 units
-// in a half), darker than the ground it lies on over most of it, in its own half.
-TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
+// dev level headless at 640 x 360 with the extra options, each player's HUD the movie in its half
+// of the screen, the second half's fields `shift` (in the movie's stage units) from the first's.
+// In every saved frame that shows both halves' goal-box bars, each half shows its money, the
+// level's 200, in its money field, and (from the next saved frame on) its wave panel's count of
+// the list's 4 waves, each read against FreeType's layout of the text in the field where that
+// half puts it. Each half's power-pool panel (the sample script's, 200 by 16 of the HUD's 1280 x
+// 720 units, 24 from the view's left) is checked where it lies on the ground (the left of each
+// half is dark without it): the top of a half's power pool, in stage units from the half's top.
+void fCheckEachHalfsHud(const char* movie, const std::string& options, double shiftX, double shiftY,
+                        const std::optional<double>& powerPoolTop)
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
                            "Debug_Users_LocalGuests = 1\n"
                            "Renderer_Settings_RenderShadowmaps = 0\n" +
-                               cWithoutPostEffects);
+                               options + cWithoutPostEffects);
     const tTextLayout layout;
     if (!layout.fReady())
     {
         GTEST_SKIP() << "DejaVu Sans is not installed";
     }
-    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingamesplitscreenroot");
+    const std::map<std::string, tMovieObject> hud = fMovieObjects(movie);
     ASSERT_EQ(hud.count("hud.moneyText"), 1u);
     ASSERT_EQ(hud.count("hud.waves.waveCount"), 1u);
     ASSERT_EQ(hud.count("hud.goalBox.goalBar"), 1u);
@@ -638,18 +638,18 @@ TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
     {
         EXPECT_EQ(fLinesWith(result.mErrors, {player}), 1) << result.mErrors;
     }
+    const std::string shown = std::string("HUD gui/flash/") + movie + ".swf";
     for (const char* player : {"of player 0: tInGameRoot.fShowHUD", "of player 1: tInGameRoot.fShowHUD"})
     {
-        EXPECT_GE(fLinesWith(result.mErrors, {"HUD gui/flash/ingamesplitscreenroot.swf", player}), 1)
-            << result.mErrors;
+        EXPECT_GE(fLinesWith(result.mErrors, {shown.c_str(), player}), 1) << result.mErrors;
     }
 
-    // A field of the movie where the half shows it: at half scale, the right half 320 pixels (640
-    // stage units at that scale) to the right.
+    // A field of the movie where the half shows it.
     const auto inHalf = [&](const char* path, int half)
     {
         tMovieObject field = hud.at(path);
-        field.mX += 640.0 * half;
+        field.mX += shiftX * half;
+        field.mY += shiftY * half;
         return field;
     };
     int read = 0;
@@ -692,9 +692,13 @@ TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
                 EXPECT_GE(layout.fMatch(frame, inHalf("hud.waves.waveCount", half), "4", 40), 0.85)
                     << where << ": the wave panel's count";
             }
+            if (!powerPoolTop)
+            {
+                continue;
+            }
             // The panel's inside, a pixel in from its edges.
-            const double left = (640.0 * half + 24.0) * cStageScale + 1.0;
-            const double top = 620.0 * cStageScale + 1.0;
+            const double left = (shiftX * half + 24.0) * cStageScale + 1.0;
+            const double top = (shiftY * half + *powerPoolTop) * cStageScale + 1.0;
             const double inside = (200.0 * cStageScale - 2.0) * (16.0 * cStageScale - 2.0);
             EXPECT_GE(fCountIn(frame, left, top, left + 200.0 * cStageScale - 2.0,
                                top + 16.0 * cStageScale - 2.0,
@@ -706,6 +710,27 @@ TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
         }
     }
     EXPECT_GE(read, 3) << "the two halves' HUDs showed in too few frames\n" << result.mErrors;
+}
+
+// Split side by side: each player's HUD is the split-screen movie in its half, a portrait
+// viewport of 320 x 360 whose 640 x 720 stage it fills at half scale (the largest scale at which
+// the stage fits the half), from the half's left edge (0 or 320): the right half's fields 640
+// stage units to the right (a movie laid out on the full screen's stage would show them at a
+// quarter of the size there). The power pool lies 620 from the view's top: a view's 640 x 720
+// units in a half, on the ground there.
+TEST(GameHud, EachHalfOfASplitScreenShowsItsPlayersMoneyAndWavesReadably)
+{
+    fCheckEachHalfsHud("ingamesplitscreenroot", "", 640.0, 0.0, 620.0);
+}
+
+// Split one above the other (Game_SplitHorizontal): each player's HUD is the wide split-screen
+// movie in its half, a landscape viewport of 640 x 180 whose 1280 x 360 stage it fills at half
+// scale, from the half's top (0 or 180): the lower half's fields 360 stage units lower, their
+// texts as large as side by side. (Its power pool, at the left of a half, lies over the dark
+// beside the ground, where a dark panel cannot be told apart: not read here.)
+TEST(GameHud, EachHalfOfAHorizontalSplitShowsItsPlayersMoneyAndWavesReadably)
+{
+    fCheckEachHalfsHud("ingamesplitscreenwideroot", "Game_SplitHorizontal = 1\n", 0.0, 360.0, std::nullopt);
 }
 } // namespace GameHudTests
 

@@ -175,6 +175,29 @@ void tFuiPlayer::fOnScreenResize(u32 screenWidth, u32 screenHeight)
     const f32 height = static_cast<f32>(screenHeight);
     const f32 w0 = mRect.mRight - mRect.mLeft;
     const f32 h0 = mRect.mBottom - mRect.mTop;
+    // A rectangle more than twice as wide as high is the upper or lower half of a split screen:
+    // the 16:9 area's half, the lower one when it stood below the middle.
+    if (mSplitScreenHalf && w0 > 2.0f * h0)
+    {
+        const bool lower = mRect.mTop > h0 * 0.5f - 10.0f;
+        if (width > height * cWideAspect)
+        {
+            const s32 m = static_cast<s32>(height * cWideAspect + 0.5f);
+            mRect.mLeft = static_cast<f32>(static_cast<s32>((width - static_cast<f32>(m)) * 0.5f));
+            mRect.mTop = lower ? static_cast<f32>(static_cast<s32>(height * 0.5f)) : 0.0f;
+            fSetDisplaySize(static_cast<f32>(m), static_cast<f32>(static_cast<s32>(height * 0.5f)));
+        }
+        else
+        {
+            const s32 m = static_cast<s32>(width / cWideAspect + 0.5f);
+            const s32 half = m / 2;
+            mRect.mLeft = 0.0f;
+            mRect.mTop = static_cast<f32>(static_cast<s32>((height - static_cast<f32>(m)) * 0.5f) +
+                                          (lower ? half : 0));
+            fSetDisplaySize(width, static_cast<f32>(half));
+        }
+        return;
+    }
     // A rectangle taller than wide is half of a split screen.
     const f32 factor = w0 > h0 ? 1.0f : 0.5f;
     const f32 shift = mRect.mLeft > w0 * 0.5f - 10.0f ? width * factor : 0.0f;

@@ -91,8 +91,13 @@ public:
     void fSetPosition(f32 x, f32 y);
     // The screen's back buffer became W x H: the 16:9 area is fitted again, a portrait rectangle
     // (half of a split screen) at half the width, shifted by half the screen when it stood on
-    // the right.
+    // the right; the half of a split screen one above the other (a rectangle more than twice as
+    // wide as high, of a movie marked as a split-screen half) at half the area's height, in its
+    // lower half when it stood below the middle.
     void fOnScreenResize(u32 width, u32 height);
+    // Whether the movie is one player's half of a split screen (a full-screen movie on a very
+    // wide screen is as wide, and stays whole).
+    void fSetSplitScreenHalf(bool half) noexcept { mSplitScreenHalf = half; }
     // The 16:9 area inside a back buffer, centred with bars on the long sides (top, left,
     // bottom, right).
     static Math::tRect fFitArea(s32 width, s32 height) noexcept;
@@ -132,5 +137,6 @@ private:
     std::unique_ptr<tFuiValuePath[]> mValuePaths;
     u32 mValuePathCount = 0;
     Math::tRect mRect;
+    bool mSplitScreenHalf = false;
 };
 } // namespace Ekr

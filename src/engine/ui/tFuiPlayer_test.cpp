@@ -89,7 +89,8 @@ protected:
 };
 
 // The resized rectangle by hand: f = 1 for a landscape rectangle, else 0.5; the shift s = W x f
-// when left > w0 x 0.5 - 10.
+// when left > w0 x 0.5 - 10. The half of a split one above the other (more than twice as wide
+// as high) takes half the area's height, the lower half when top > h0 x 0.5 - 10.
 TEST_F(FuiPlayer, AScreenResizeFitsTheAreaAgainAndHalvesAPortraitOne)
 {
     struct tCase
@@ -100,6 +101,7 @@ TEST_F(FuiPlayer, AScreenResizeFitsTheAreaAgainAndHalvesAPortraitOne)
         tRect mTo;
         s32 mDisplayWidth;
         s32 mDisplayHeight;
+        bool mSplitScreenHalf = false;
     };
     const tCase cases[] = {
         // Landscape, narrower screen: m = trunc(1280 / 1.7777778 + 0.5) = 720, top (1024 - 720) / 2,
@@ -113,12 +115,27 @@ TEST_F(FuiPlayer, AScreenResizeFitsTheAreaAgainAndHalvesAPortraitOne)
         {{960, 0, 960, 1080}, 1920, 1080, {960, 0, 960, 1080}, 960, 1080},
         // Portrait on the right of a wider screen: m = 1920, left 320 + 1280.
         {{960, 0, 960, 1080}, 2560, 1080, {1600, 0, 960, 1080}, 960, 1080},
+        // The upper and lower halves of a split one above the other (wider than twice their
+        // height): half the 16:9 area's height, the lower one (top 360 > 180 - 10) below its
+        // middle. At 1280 x 720 they stay.
+        {{0, 0, 1280, 360}, 1280, 720, {0, 0, 1280, 360}, 1280, 360, true},
+        {{0, 360, 1280, 360}, 1280, 720, {0, 360, 1280, 360}, 1280, 360, true},
+        // On a narrower screen the area is 1280 x 720 from 152 down: halves from 152 and 512.
+        {{0, 0, 1920, 540}, 1280, 1024, {0, 152, 1280, 360}, 1280, 360, true},
+        {{0, 540, 1920, 540}, 1280, 1024, {0, 512, 1280, 360}, 1280, 360, true},
+        // On a wider one the area is 1920 x 1080 from 320 across: halves from 0 and 540.
+        {{0, 0, 1920, 540}, 2560, 1080, {320, 0, 1920, 540}, 1920, 540, true},
+        {{0, 540, 1920, 540}, 2560, 1080, {320, 540, 1920, 540}, 1920, 540, true},
+        // A full-screen movie as wide on a very wide screen (840 x 360) stays whole: the 16:9
+        // area, m = 640, from (840 - 640) / 2.
+        {{0, 0, 840, 360}, 840, 360, {100, 0, 640, 360}, 640, 360},
     };
     for (const tCase& c : cases)
     {
         mPlayer->fSetPosition(c.mFrom.mLeft, c.mFrom.mTop);
         mPlayer->fSetDisplaySize(c.mFrom.mWidth, c.mFrom.mHeight);
         mPlayer->fSetPosition(c.mFrom.mLeft, c.mFrom.mTop);
+        mPlayer->fSetSplitScreenHalf(c.mSplitScreenHalf);
         mPlayer->fOnScreenResize(c.mWidth, c.mHeight);
         EXPECT_EQ(fRectOf(mPlayer->fRect()), c.mTo) << c.mFrom << " on " << c.mWidth << "x" << c.mHeight;
         s32 width = 0;

@@ -891,6 +891,7 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
     // A player who joins a level under way starts playing at once.
     if (mLevelActive != 0)
     {
+        fEnterLevelUnderWay(*player);
         player->fOnEnterGameplay();
     }
 }

@@ -612,6 +612,11 @@ public:
     // A local user joins as a player (the first as the front-end player); while a level is
     // under way the player enters its gameplay at once.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
+    // A player who joins a level of play under way is taken through what the level's start gave
+    // every player (its start, spawn and ready steps: the HUD, the in-game menu, the strategy
+    // camera at the level's camera point for its place, the level's starting money), so that
+    // a second person who picks up a pad plays in his half as the first does in his.
+    void fEnterLevelUnderWay(tPlayer& player);
     // The one line that tells who joined: "Player 0 joined: local user 0 (the keyboard and
     // mouse)", with "gamepad N" (its slot) for a gamepad.
     void fLogJoin(const Ekr::tUser& user, const std::string& how) const;

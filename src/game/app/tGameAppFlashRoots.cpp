@@ -26,6 +26,7 @@ constexpr const char* cSystemMenu = "gui\\flash\\systemmenu.swf";
 constexpr const char* cFrontEnd = "gui\\flash\\frontend.swf";
 constexpr const char* cInGameRoot = "gui\\flash\\ingameroot.swf";
 constexpr const char* cInGameSplitScreenRoot = "gui\\flash\\ingamesplitscreenroot.swf";
+constexpr const char* cInGameSplitScreenWideRoot = "gui\\flash\\ingamesplitscreenwideroot.swf";
 constexpr const char* cInGameMovies[] = {"gui\\flash\\endgameroot.swf", "gui\\flash\\ingameflyinroot.swf",
                                          "gui\\flash\\pausegameroot.swf"};
 
@@ -139,7 +140,11 @@ void tGameApp::fSetUpFlashRoots()
         fAddFlashRoot(tFilePathPtr(cFrontEnd), cFlashRootFrontEnd);
         return;
     }
-    fAddFlashRoot(tFilePathPtr(mode.fIsSplitScreen() ? cInGameSplitScreenRoot : cInGameRoot),
+    // Halves one above the other are wider than twice their height: their HUD has a layout of
+    // its own.
+    fAddFlashRoot(tFilePathPtr(!mode.fIsSplitScreen() ? cInGameRoot
+                               : fSplitHorizontal()   ? cInGameSplitScreenWideRoot
+                                                      : cInGameSplitScreenRoot),
                   cFlashRootLevel);
     for (const char* movie : cInGameMovies)
     {

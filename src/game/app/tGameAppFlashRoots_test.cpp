@@ -2,6 +2,8 @@
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,8 +22,9 @@ class GameAppFlashRoots : public tGameAppOnRoot
 protected:
     GameAppFlashRoots()
     {
-        for (const char* movie : {"loadingroot", "systemmenu", "frontend", "ingameroot",
-                                  "ingamesplitscreenroot", "endgameroot", "ingameflyinroot", "pausegameroot"})
+        for (const char* movie :
+             {"loadingroot", "systemmenu", "frontend", "ingameroot", "ingamesplitscreenroot",
+              "ingamesplitscreenwideroot", "endgameroot", "ingameflyinroot", "pausegameroot"})
         {
             fWriteRaw(std::string("data/gui/flash/") + movie + ".swfb", "movie");
         }
@@ -120,6 +123,13 @@ TEST_F(GameAppFlashRoots, TheFrontEndKeepsThreeMoviesAndALevelItsOwnSet)
     EXPECT_FALSE(mApp.fIsCurrentLevelLoaded());
     ASSERT_EQ(mApp.fFlashRoots().fCount(), 6u);
     EXPECT_EQ(fKept()[2], "gui\\flash\\ingamesplitscreenroot.swfb:3");
+    {
+        // Halves one above the other show the wide split-screen root.
+        const Ekr::tScopedDevVar horizontal("Game_SplitHorizontal", "true");
+        fLoad(level);
+        ASSERT_EQ(mApp.fFlashRoots().fCount(), 6u);
+        EXPECT_EQ(fKept()[2], "gui\\flash\\ingamesplitscreenwideroot.swfb:3");
+    }
 
     // Nothing is kept for an empty path or a file no provider has.
     EXPECT_FALSE(mApp.fAddFlashRoot(tFilePathPtr(), tGameApp::cFlashRootLevel));

@@ -706,6 +706,49 @@ void tGameApp::fStartLevel()
     }
 }
 
+void tGameApp::fEnterLevelUnderWay(tPlayer& player)
+{
+    tLevelLogic* const level = mCurrentLevel.fGetRawPtr();
+    if (level == nullptr || mCurrentLevelLoadInfo.mGameMode.fIsFrontEnd() ||
+        mCurrentLevelLoadInfo.mMapType == 0)
+    {
+        return;
+    }
+    // The others' views became halves under their HUDs.
+    for (const tPlayerPtr& other : mRoster.fPlayers())
+    {
+        if (other.fGetRawPtr() != &player && other->fIsLocalUser())
+        {
+            other->fRefitHudToView();
+        }
+    }
+    player.fOnLevelStart();
+    Ekr::tGameEffects::fInstance().fAddListener(&player);
+    Ekr::u32 localPlayers = 0;
+    for (const tPlayerPtr& other : mRoster.fPlayers())
+    {
+        localPlayers += other->fIsLocalUser() ? 1u : 0u;
+    }
+    Ekr::Gfx::tGroundCoverCloud::fSetSplitScreen(localPlayers > 1);
+    // A row of post effects for the new viewport; the rows in use stay as they are unless there
+    // are too few.
+    if (mPostEffects && fScreen() && mPostEffects->fRowCount() < mRoster.fPlayers().fCount())
+    {
+        mPostEffects->fCreateViewportRows(fScreen()->fRenderer(), mRoster.fPlayers().fCount());
+    }
+    player.fOnLevelSpawned();
+    player.fSetMoney(level->fStartingMoney(false));
+    player.fOnLevelReady();
+    // The level's scripts start player i's strategy camera at camera point i, the last point
+    // for those beyond.
+    const Ekr::u32 points = level->fCameraPointCount();
+    const Ekr::s32 place = std::max(mRoster.fPlayerIndex(&player), 0);
+    const Ekr::tEntity* const point =
+        points != 0 ? level->fCameraPoint(std::min(place, static_cast<Ekr::s32>(points) - 1)) : nullptr;
+    player.fClearCameraStack();
+    player.fPushRTSCamera(point != nullptr ? &point->fGetMatrix() : nullptr);
+}
+
 void tGameApp::fBeginLevelSpawn()
 {
     mLevelPhases.fPushBack("BeginLevelSpawn");

@@ -12,12 +12,14 @@
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/app/tTestGameApp_test.hpp"
 #include "game/character/tUserControllableCharacterLogic.hpp"
+#include "game/cursor/tRtsCursorLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
+#include "game/turret/tLevelPlayerBotWorld.hpp"
 #include "game/world/tTargetedBarrage.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
@@ -444,6 +446,78 @@ std::vector<Ekr::Math::tVec3f> fProjectilesBelow(Ekr::tEntity& root)
     };
     fVisit(root);
     return found;
+}
+
+// A second person comes into the dev level with start on his own pad, as a guest of the
+// machine: his strategy camera and cursor show his half of the screen, and the cursor, at the
+// middle of his view, rests on the build site before both players' first look-at point. His A
+// opens his purchase menu there, which offers the loadout of his hero, the sample hero
+// (DEV_HERO, the heroes table's first row, which a new profile selects): its one turret,
+// DEV_SITE_TURRET, at its price of 100 (datatables/dev_hero.tab); a second A buys it, from his
+// money alone, and the turret stands on the site as his.
+TEST_F(GameAppPads, AGuestsPurchaseMenuOffersHisHerosTurretAndHisMoneyBuysIt)
+{
+    tPadsSession session(mFolder.fPathOf("guest"), "dev_level");
+    tTestGameApp& app = session.mApp;
+    ASSERT_TRUE(session.fJoinAndPlay());
+    Platform::XInput::Test::fSetGamepad(1, fPad(Ekr::GAMEPAD_BUTTON_START));
+    ASSERT_NE(session.fUntil([&] { return app.fLocalPlayerCount() == 2; }, 60), 0u);
+    Platform::XInput::Test::fSetGamepad(1, fPad(0));
+    tPlayer* const first = app.fPlayer(0);
+    tPlayer* const guest = app.fPlayer(1);
+    ASSERT_TRUE(first != nullptr && guest != nullptr);
+    ASSERT_TRUE(guest->fIsLocalUser());
+    EXPECT_TRUE(guest->fUser()->fIsGuest());
+    // His view is the right half of the 1280 x 720 layout.
+    ASSERT_NE(guest->fUser()->fViewport(), nullptr);
+    EXPECT_EQ(guest->fUser()->fViewport()->fVirtualRect().mLeft, 640.0f);
+    EXPECT_EQ(first->fUser()->fViewport()->fVirtualRect().mRight, 640.0f);
+    // Each has the split-screen HUD in his half: the first player's was made again for his.
+    for (tPlayer* const player : {first, guest})
+    {
+        ASSERT_NE(player->fInGameMenu(), nullptr);
+        EXPECT_STREQ(player->fInGameMenu()->fMovie(), "gui/flash/ingamesplitscreenroot.swf");
+    }
+    EXPECT_EQ(guest->fGetUserProfile()->fSelectedHeroKey(), Ekr::tStringPtr("DEV_HERO"));
+
+    Ekr::tEntity* const site = session.fNamed("dev_site");
+    ASSERT_NE(site, nullptr);
+    const auto fCursorOf = [](tPlayer& player) -> tRtsCursorLogic*
+    {
+        return player.fCursorLogic() != nullptr ? Ekr::fLogicCast<tRtsCursorLogic>(player.fCursorLogic())
+                                                : nullptr;
+    };
+    // The first player's cursor holds the site while it rests there (a hovered site is held for
+    // one player): he looks away, his camera moved 20 to the east.
+    ASSERT_NE(first->fTopCameraSlot(), nullptr);
+    tRTSCamera* const firstCamera = first->fTopCameraSlot()->fCast<tRTSCamera>();
+    ASSERT_NE(firstCamera, nullptr);
+    firstCamera->fTranslate(Ekr::Math::tVec3f(20.0f, 0.0f, 0.0f));
+    ASSERT_NE(session.fUntil(
+                  [&] { return fCursorOf(*guest) != nullptr && fCursorOf(*guest)->fHovered() == site; }, 300),
+              0u)
+        << "the guest's cursor rests on the site";
+    EXPECT_NE(fCursorOf(*first)->fHovered(), site);
+    const Ekr::s32 firstMoney = first->fMoney();
+    const Ekr::s32 guestMoney = guest->fMoney();
+    ASSERT_GE(guestMoney, 100);
+
+    session.fPress(1, Ekr::GAMEPAD_BUTTON_A);
+    tRtsCursorLogic* const cursor = fCursorOf(*guest);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(cursor->fPurchaseMenu(), nullptr) << "the guest's A opens his purchase menu";
+    EXPECT_EQ(cursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+    EXPECT_EQ(cursor->fOfferUnitId(0), Ekr::tStringPtr("DEV_SITE_TURRET"));
+    EXPECT_EQ(cursor->fOfferPrice(0), 100);
+    EXPECT_NE(cursor->fGhost(), nullptr) << "the offer's ghost stands on the site";
+    EXPECT_EQ(fCursorOf(*first)->fPurchaseMenu(), nullptr) << "the first player's menu stays shut";
+
+    session.fPress(1, Ekr::GAMEPAD_BUTTON_A);
+    ASSERT_NE(session.fUntil([&] { return tLevelPlayerBotWorld::fInstance().fSiteOccupied(*site); }, 30), 0u)
+        << "the guest's second A buys the turret";
+    EXPECT_EQ(guest->fMoney(), guestMoney - 100);
+    EXPECT_EQ(first->fMoney(), firstMoney);
+    app.fShutdown();
 }
 
 // A round of the jeep's gun aimed at a point of the ground 5 to the side and 1 ahead of the

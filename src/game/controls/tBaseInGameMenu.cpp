@@ -66,6 +66,7 @@ void tBaseInGameMenu::fFitToViewport(const tViewportFit& fit)
     const Ekr::f32 bottom = fRound(fit.mBottom);
     movie->fSetPosition(left, top);
     movie->fSetDisplaySize(right - left, bottom - top);
+    movie->fSetSplitScreenHalf(fit.mLocalPlayers > 1);
     // Without a screen (a headless run) there is nothing to fit to.
     if (fit.mScreenWidth != 0 && fit.mScreenHeight != 0)
     {

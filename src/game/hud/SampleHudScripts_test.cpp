@@ -8,12 +8,15 @@
 #include "game/hud/elements/tOutOfBoundsIndicator.hpp"
 #include "game/hud/elements/tPointCaptureUI.hpp"
 #include "game/hud/elements/tScreenSpaceNotification.hpp"
+#include "game/hud/world/tRtsHoverText.hpp"
 #include "game/hud/world/tUnitHealthBar.hpp"
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
 #include "game/hud/world/tWorldSpaceMeter.hpp"
 
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/script/BaseScriptExports.hpp"
 #include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tRenderableCanvas.hpp"
 #include "engine/ui/canvas/tLineList.hpp"
 #include "engine/ui/canvas/tText.hpp"
 
@@ -128,6 +131,96 @@ TEST_F(SampleHudScripts, TheCentredElementsStandInTheMiddleOfTheirPlayersView)
     alone->fCentreCanvasInView(Ekr::Math::tRect());
     EXPECT_FLOAT_EQ(alone->fCanvas().fNative()->fPosition().x, 0.0f);
     EXPECT_FLOAT_EQ(alone->fCanvas().fNative()->fPosition().y, 0.0f);
+}
+
+// A unit both players hover, 10 in front of their cameras and 5 above their axis.
+class tHoveredTank final : public tHoverUnit
+{
+public:
+    Ekr::Math::tVec3f fHoverPosition() const override { return Ekr::Math::tVec3f(0.0f, 5.0f, 10.0f); }
+    Ekr::tLocalizedString fHoverName() const override { return Ekr::tLocalizedString::fFromCString("Tank"); }
+    Ekr::f32 fHoverHealth() const override { return 1.0f; }
+};
+
+// In split screen each player's hover panel over the unit it hovers stands in that player's half,
+// as the player sees it: on the unit's point as the player's own view projects it, 15 below,
+// and clipped to the half. The fixture's cameras look from the origin down +z with a 90-degree
+// vertical field, so the unit (5 above the axis at 10 ahead) projects half-way from the view's
+// middle to its top: at (320, 180) of the left half of the 1280 x 720 units (640 x 720), at
+// (640, 90) of the top half (1280 x 360). The first player's panel is made while it has the
+// screen to itself; the second player's joining moves its view into a half under the panel.
+TEST_F(SampleHudScripts, EachPlayersHoverPanelStandsInItsOwnHalf)
+{
+    fUseSampleScript("gui/scripts/hud/rtshovertext.nut");
+    using Ekr::Math::tRect;
+    struct tLayout
+    {
+        const char* mName;
+        tRect mHalves[2]; // x, y, width, height, in fractions of the screen
+        Ekr::f32 mPoints[2][2];
+    };
+    const tLayout layouts[] = {
+        {"side by side",
+         {tRect(0.0f, 0.0f, 0.5f, 1.0f), tRect(0.5f, 0.0f, 0.5f, 1.0f)},
+         {{320.0f, 180.0f}, {960.0f, 180.0f}}},
+        {"one above the other",
+         {tRect(0.0f, 0.0f, 1.0f, 0.5f), tRect(0.0f, 0.5f, 1.0f, 0.5f)},
+         {{640.0f, 90.0f}, {640.0f, 450.0f}}},
+    };
+    const tHoveredTank tank;
+    for (const tLayout& layout : layouts)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tUser> first = fMakeUser(0);
+        const Ekr::tRefCounterPtr<tRtsHoverText> firstPanel(
+            new tRtsHoverText(first.fGetRawPtr(), nullptr, {}));
+        firstPanel->fSetUnit(&tank);
+        firstPanel->fUpdateScreenPositions();
+        ASSERT_NE(firstPanel->fCanvas(0), nullptr);
+        EXPECT_EQ(firstPanel->fCanvas(0)->fPosition().x, 640.0f) << "alone on the screen";
+
+        const Ekr::tRefCounterPtr<Ekr::tUser> second = fMakeUser(0);
+        const Ekr::tRefCounterPtr<tRtsHoverText> secondPanel(
+            new tRtsHoverText(second.fGetRawPtr(), nullptr, {}));
+        const Ekr::tRefCounterPtr<tRtsHoverText> panels[] = {firstPanel, secondPanel};
+        const Ekr::tRefCounterPtr<Ekr::tUser> users[] = {first, second};
+        for (int i = 0; i < 2; ++i)
+        {
+            Ekr::Gfx::tViewport* const view = users[i]->fViewport();
+            view->fSetRect(layout.mHalves[i]);
+            view->fFitCamerasToScreen();
+        }
+        secondPanel->fSetUnit(&tank);
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string where = std::string(layout.mName) + ", player " + std::to_string(i);
+            panels[i]->fUpdateScreenPositions();
+            const Ekr::Gui::tCanvas* const canvas = panels[i]->fCanvas(0);
+            ASSERT_NE(canvas, nullptr) << where;
+            EXPECT_FALSE(canvas->fInvisible()) << where;
+            EXPECT_EQ(canvas->fPosition().x, layout.mPoints[i][0]) << where;
+            EXPECT_EQ(canvas->fPosition().y, layout.mPoints[i][1] + 15.0f) << where;
+            // What the panel draws: its dark quad, clipped to the player's half in the back
+            // buffer's pixels (the fixture's screen is 1280 x 720).
+            const auto* const frame = dynamic_cast<const Ekr::Gui::tCanvasFrame*>(canvas);
+            ASSERT_NE(frame, nullptr) << where;
+            const auto* const body = dynamic_cast<const Ekr::Gui::tCanvasFrame*>(frame->fChild(0));
+            ASSERT_NE(body, nullptr) << where;
+            EXPECT_FALSE(body->fInvisible()) << where;
+            const auto* const quad = dynamic_cast<const Ekr::Gui::tRenderableCanvas*>(body->fChild(0));
+            ASSERT_NE(quad, nullptr) << where;
+            const tRect& half = layout.mHalves[i];
+            const tRect& clip = quad->fScissorRect();
+            EXPECT_EQ(clip.mLeft, half.mLeft * 1280.0f) << where;
+            EXPECT_EQ(clip.mRight, half.mRight * 1280.0f) << where;
+            EXPECT_EQ(clip.mTop, half.mTop * 720.0f) << where;
+            EXPECT_EQ(clip.mBottom, half.mBottom * 720.0f) << where;
+            const tRect& drawn = quad->fWorldRect();
+            EXPECT_GE(drawn.mLeft, clip.mLeft) << where;
+            EXPECT_LE(drawn.mRight, clip.mRight) << where;
+            EXPECT_GE(drawn.mTop, clip.mTop) << where;
+            EXPECT_LE(drawn.mBottom, clip.mBottom) << where;
+        }
+    }
 }
 
 TEST_F(SampleHudScripts, AHoverTimerFadesOutAndCanGo)

@@ -94,16 +94,18 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
     {
         return;
     }
-    mMovie = localPlayers <= 1 ? cMoviePath : cSplitScreenMoviePath;
+    // The owner's viewport, which the movie is fitted to (an owner without a user or a seat's
+    // viewport has an empty one).
+    const Ekr::Math::tRect rect = mOwner.fComputeScissorRect();
+    const bool wide = rect.mRight - rect.mLeft > 2.0f * (rect.mBottom - rect.mTop);
+    mMovie = localPlayers <= 1 ? cMoviePath : wide ? cSplitScreenWideMoviePath : cSplitScreenMoviePath;
     mBase = std::make_unique<tBaseInGameMenu>(3);
     // The base calls the movie's "fCreate" and hangs the canvas under the HUD root.
     mBase->fCreate(Ekr::tFilePathPtr(mMovie), tMenuServices::fGet().fHudRoot());
     mBase->fCanvas().fSetZPos(0.01f);
     fRecordCall(mCalls, tCall{"fCreate", {}});
     // The owner is not listed with the relay: the relay holds its players counted, and the
-    // owner holds this menu. The movie is fitted to the owner's viewport (an owner without a
-    // user or a seat's viewport has an empty one).
-    const Ekr::Math::tRect rect = mOwner.fComputeScissorRect();
+    // owner holds this menu.
     tBaseInGameMenu::tViewportFit fit;
     fit.mPlayerIndex = static_cast<Ekr::u32>(std::max(mOwner.fLocalUserIndex(), 0));
     fit.mLocalPlayers = localPlayers;

@@ -39,6 +39,8 @@ class tInGameMenu : public Ekr::tRefCounter
 public:
     static constexpr const char* cMoviePath = "gui/flash/ingameroot.swf";
     static constexpr const char* cSplitScreenMoviePath = "gui/flash/ingamesplitscreenroot.swf";
+    // The split-screen HUD of a half more than twice as wide as high (one above the other).
+    static constexpr const char* cSplitScreenWideMoviePath = "gui/flash/ingamesplitscreenwideroot.swf";
     // Seconds between two refreshes of the movie.
     static constexpr Ekr::f32 cRefreshPeriod = 0.75f;
 

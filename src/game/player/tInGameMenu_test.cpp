@@ -3,6 +3,9 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/render/tViewportScreen.hpp"
+#include "engine/user/tUser.hpp"
 #include "game/uidata/tScopedMessageTable_test.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,16 @@ namespace Gav
 namespace
 {
 using tCalls = std::vector<tInGameMenu::tCall>;
+
+// A 1280 x 720 back buffer.
+class tHalfScreen final : public Ekr::Gfx::tViewportScreen
+{
+public:
+    Ekr::u32 fBackBufferWidth() const override { return 1280; }
+    Ekr::u32 fBackBufferHeight() const override { return 720; }
+    Ekr::u32 fViewportCount() const override { return 0; }
+    const Ekr::Gfx::tViewport* fViewport(Ekr::u32) const override { return nullptr; }
+};
 
 // The movie follows the number of local players; setting up closes both hero panels, which
 // the menu takes as open so that the movie hears it, and leaves input capture off. A second
@@ -44,6 +57,31 @@ TEST(InGameMenu, SetUpLoadsTheMovieOnceWithBothPanelsClosed)
     EXPECT_STREQ(split.fMovie(), "gui/flash/ingamesplitscreenroot.swf");
     split.fClose();
     EXPECT_FALSE(split.fIsActive());
+
+    // A player whose view is a half more than twice as wide as high (one above the other: 1280
+    // x 360 of a 1280 x 720 screen) gets the wide split-screen HUD; a side-by-side half (640 x
+    // 720) the other.
+    struct tCase
+    {
+        Ekr::Math::tRect mHalf; // x, y, width, height, in fractions of the screen
+        const char* mMovie;
+    };
+    const tCase cases[] = {
+        {Ekr::Math::tRect(0.0f, 0.5f, 1.0f, 0.5f), "gui/flash/ingamesplitscreenwideroot.swf"},
+        {Ekr::Math::tRect(0.5f, 0.0f, 0.5f, 1.0f), "gui/flash/ingamesplitscreenroot.swf"},
+    };
+    for (const tCase& c : cases)
+    {
+        const tHalfScreen screen;
+        const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> view(new Ekr::Gfx::tViewport(1, &screen));
+        view->fSetRect(c.mHalf);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        user->fSetViewport(&screen, view.fGetRawPtr());
+        const tPlayerPtr seated(new tPlayer(user));
+        tInGameMenu menu(*seated);
+        menu.fInit(2);
+        EXPECT_STREQ(menu.fMovie(), c.mMovie);
+    }
 }
 
 // A panel opened twice reaches the movie once and the prompt twice; while it is open the

@@ -739,6 +739,12 @@ public:
     // Perspective, near 0.1, far 2000, the viewport's aspect (1 without one), the field of view
     // scaled for split-screen play.
     Ekr::Gfx::tLens fMakeLens(Ekr::f32 fieldOfView) const;
+    // The factor every field of view of this player's lens takes: the split-screen scale in
+    // local co-op or versus play, else the normal scale.
+    Ekr::f32 fLensScale() const;
+    // The strategy camera's field of view for this player's view: the RTS field of view with
+    // the lens scale.
+    Ekr::f32 fStrategyFovRadians() const { return fRTSFovRadians() * fLensScale(); }
     static Ekr::f32 fRTSFovRadians();
     static Ekr::f32 fTransitionFovRadians();
     // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
@@ -1097,6 +1103,10 @@ public:
     // The player's in-game HUD, made when the level is ready and closed as gameplay ends; null
     // outside.
     tInGameMenu* fInGameMenu() const noexcept { return mInGameMenu.fGetRawPtr(); }
+    // The player's view changed under its HUD (a second player joined the level, splitting the
+    // screen): a player with a HUD gets a new in-game menu for the local players there are now,
+    // fitted to its view, and its power pool and centred elements are placed in it again.
+    void fRefitHudToView();
     // Each create replaces the element held (the old one lets go of its canvas); each remove
     // releases it. The scripts are entries of the application's HUD script table.
     void fCreateFocalPrompt();

@@ -65,7 +65,7 @@ void tWorldSpaceControl::fMakeEntry(const Ekr::tResourcePtr& script, Ekr::tUser*
                                     Ekr::Gui::tCanvasFrame& frame)
 {
     tEntry entry{Ekr::tRefCounterPtr<Ekr::tScriptObjectPtr>(new Ekr::tScriptObjectPtr(script)),
-                 Ekr::tRefCounterPtr<Ekr::tUser>(user)};
+                 Ekr::tRefCounterPtr<Ekr::tUser>(user), Ekr::Math::tRect()};
     entry.mControl->fCreateCanvasFor(mCreateFunction,
                                      [this](HSQUIRRELVM vm) { return fMakeElementInstance(vm); });
     fSetUpCanvas(entry);
@@ -104,13 +104,13 @@ Ekr::tScriptObject tWorldSpaceControl::fControlForUser(const Ekr::tUser* user) c
 
 void tWorldSpaceControl::fRefreshViewports()
 {
-    for (const tEntry& entry : mEntries)
+    for (tEntry& entry : mEntries)
     {
         fSetUpCanvas(entry);
     }
 }
 
-void tWorldSpaceControl::fSetUpCanvas(const tEntry& entry)
+void tWorldSpaceControl::fSetUpCanvas(tEntry& entry)
 {
     Ekr::Gui::tCanvas* const canvas = entry.mControl->fCanvas().fNative();
     if (canvas == nullptr)
@@ -120,14 +120,26 @@ void tWorldSpaceControl::fSetUpCanvas(const tEntry& entry)
     canvas->fSetInvisible(true);
     if (entry.mUser)
     {
-        canvas->fSetScissorRect(entry.mUser->fComputeScissorRect());
+        entry.mScissor = entry.mUser->fComputeScissorRect();
+        canvas->fSetScissorRect(entry.mScissor);
+    }
+}
+
+void tWorldSpaceControl::fClipToViewport(tEntry& entry)
+{
+    const Ekr::Math::tRect scissor = entry.mUser->fComputeScissorRect();
+    if (scissor.mTop != entry.mScissor.mTop || scissor.mLeft != entry.mScissor.mLeft ||
+        scissor.mBottom != entry.mScissor.mBottom || scissor.mRight != entry.mScissor.mRight)
+    {
+        entry.mScissor = scissor;
+        entry.mControl->fCanvas().fNative()->fSetScissorRect(scissor);
     }
 }
 
 void tWorldSpaceControl::fUpdateScreenPositions()
 {
     const Ekr::Math::tVec3f point = fGetMatrix().fXformPoint(mWorldOffset);
-    for (const tEntry& entry : mEntries)
+    for (tEntry& entry : mEntries)
     {
         Ekr::Gui::tCanvas* const canvas = entry.mControl->fCanvas().fNative();
         if (canvas == nullptr || canvas->fDisabled() || !entry.mUser || entry.mUser->fIsViewportVirtual() ||
@@ -135,6 +147,7 @@ void tWorldSpaceControl::fUpdateScreenPositions()
         {
             continue;
         }
+        fClipToViewport(entry);
         const Ekr::Math::tVec3f screen = entry.mUser->fViewport()->fProject(point);
         if (screen.z >= 0.0f && screen.z <= 1.0f)
         {

@@ -51,7 +51,9 @@ public:
     Ekr::tScriptObject fControlForUser(const Ekr::tUser* user) const;
     // Sets every canvas up again for its user's viewport (after the viewports changed).
     void fRefreshViewports();
-    // Places each canvas on its user's projection of the control's point.
+    // Places each canvas on its user's projection of the control's point, clipped to the
+    // user's viewport as it is now (a player joining or leaving a split screen, or a new screen
+    // size, moves the viewports under the canvases).
     void fUpdateScreenPositions();
 
     // Pixels added to the projected point; the point in the control's own space projected.
@@ -112,6 +114,8 @@ protected:
     {
         Ekr::tRefCounterPtr<Ekr::tScriptObjectPtr> mControl;
         Ekr::tRefCounterPtr<Ekr::tUser> mUser;
+        // The user's viewport in pixels the canvas was last clipped to.
+        Ekr::Math::tRect mScissor;
     };
     std::vector<tEntry> mEntries;
 
@@ -128,7 +132,8 @@ private:
         return nullptr;
     }
     void fMakeEntry(const Ekr::tResourcePtr& script, Ekr::tUser* user, Ekr::Gui::tCanvasFrame& frame);
-    static void fSetUpCanvas(const tEntry& entry);
+    static void fSetUpCanvas(tEntry& entry);
+    static void fClipToViewport(tEntry& entry);
     void fDropControls();
 
     Ekr::tStringPtr mCreateFunction;

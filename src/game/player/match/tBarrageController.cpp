@@ -42,10 +42,10 @@ Gui::tBarrageUI* tBarrageController::fUiOfLocalUser()
         const tPlayerHost& host = fPlayerHost();
         mUi = new Gui::tBarrageUI(host.fHudScript(Gui::tBarrageUI::cHudScriptSlot), mPlayer.fUser());
         host.fAddToHudLayer(*mUi, mPlayer.fHudLayerName());
-        // Its script lays it out from the corner of the player's own view (in split screen, its
-        // half's), as the power pool.
+        // Its script lays it out at the bottom left of a view 720 high, as the power pool's: the
+        // canvas goes where such a view would have its top for the player's own view's bottom.
         const Ekr::Math::tRect view = mPlayer.fComputeViewportRect();
-        mUi->fSetCanvasPosition(view.mLeft, view.mTop);
+        mUi->fSetCanvasPosition(view.mLeft, view.mBottom > view.mTop ? view.mBottom - 720.0f : view.mTop);
     }
     return mUi.fGetRawPtr();
 }

@@ -139,9 +139,11 @@ void tPlayerCameraServices::fSetAudioParam(tPlayer* player, Ekr::u32 id, Ekr::f3
     }
 }
 
-Ekr::f32 tPlayerCameraServices::fRTSFieldOfView(tPlayer*)
+Ekr::f32 tPlayerCameraServices::fRTSFieldOfView(tPlayer* player)
 {
-    return tPlayer::fRTSFovRadians();
+    // The strategy camera writes this angle into the view's lens every frame, so it carries
+    // the same split-screen scale as the lens the player made for the view.
+    return player != nullptr ? player->fStrategyFovRadians() : tPlayer::fRTSFovRadians();
 }
 
 Ekr::tUser* tPlayerCameraServices::fLocalUser(tPlayer* player)

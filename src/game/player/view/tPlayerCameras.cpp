@@ -137,8 +137,7 @@ Ekr::Gfx::tLens tPlayer::fMakeLens(Ekr::f32 fieldOfView) const
     const Ekr::f32 aspect = fUserPtr() != nullptr ? fUserPtr()->fViewportAspect()
                             : seat.mBottom > seat.mTop ? (seat.mRight - seat.mLeft) / (seat.mBottom - seat.mTop)
                                                        : 1.0f;
-    const Ekr::f32 scale =
-        fPlayerHost().fIsLocalSplitScreen() ? gSplitScreenScale.fValue() : gNormalScale.fValue();
+    const Ekr::f32 scale = fLensScale();
     Ekr::Gfx::tLens lens;
     lens.mKind = Ekr::Gfx::tLens::cPerspective;
     lens.mNear = 0.1f;
@@ -150,6 +149,11 @@ Ekr::Gfx::tLens tPlayer::fMakeLens(Ekr::f32 fieldOfView) const
     lens.mRight = lens.mTop * (aspect > 0.0f ? aspect : 1.0f);
     lens.mLeft = -lens.mRight;
     return lens;
+}
+
+Ekr::f32 tPlayer::fLensScale() const
+{
+    return fPlayerHost().fIsLocalSplitScreen() ? gSplitScreenScale.fValue() : gNormalScale.fValue();
 }
 
 Ekr::f32 tPlayer::fRTSFovRadians()

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Gav
 {
@@ -281,6 +282,78 @@ TEST(PlayerCamerasWithoutUser, NothingIsPushedForAPlayerWithoutAViewport)
     player->fPushShellCamera(nullptr);
     EXPECT_TRUE(player->fCameraStack().fEmpty());
     EXPECT_EQ(player->fMakeLens(1.0f).mFieldOfView, 1.0f);
+}
+
+// A host whose level is local co-op or versus play on one screen, or is not.
+class tSplitScreenHost final : public tPlayerHost
+{
+public:
+    explicit tSplitScreenHost(bool split) noexcept : mSplit(split) {}
+    bool fIsLocalSplitScreen() const override { return mSplit; }
+
+private:
+    bool mSplit;
+    tScoped mInstalled{*this};
+};
+
+// The strategy view of each player, after its camera's blend and in its steady frames: in split
+// screen 60 degrees times the split-screen scale 0.8 (48 degrees) at its own half's aspect (640 x
+// 720 side by side, 1280 x 360 one above the other); alone on the screen 60 degrees at 16:9.
+TEST(PlayerCamerasInSplitScreen, EachViewsStrategyLensIsTheScaledFieldOfViewAtItsOwnAspect)
+{
+    using Ekr::Math::tRect;
+    constexpr Ekr::f32 cRadians = 3.14159265f / 180.0f;
+    struct tCase
+    {
+        const char* mName;
+        bool mSplit;
+        std::vector<tRect> mRects; // x, y, width, height
+        Ekr::f32 mDegrees;
+        Ekr::f32 mAspect;
+    };
+    const tCase cases[] = {
+        {"side by side",
+         true,
+         {tRect(0.0f, 0.0f, 0.5f, 1.0f), tRect(0.5f, 0.0f, 0.5f, 1.0f)},
+         48.0f,
+         640.0f / 720.0f},
+        {"one above the other",
+         true,
+         {tRect(0.0f, 0.0f, 1.0f, 0.5f), tRect(0.0f, 0.5f, 1.0f, 0.5f)},
+         48.0f,
+         1280.0f / 360.0f},
+        {"full screen", false, {tRect(0.0f, 0.0f, 1.0f, 1.0f)}, 60.0f, 1280.0f / 720.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        const tSplitScreenHost host(c.mSplit);
+        std::vector<Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>> viewports;
+        std::vector<tPlayerPtr> players;
+        for (const tRect& rect : c.mRects)
+        {
+            viewports.emplace_back(new Ekr::Gfx::tViewport(Ekr::s32(viewports.size()), nullptr));
+            viewports.back()->fSetRect(rect);
+            const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+            user->fSetViewport(nullptr, viewports.back().fGetRawPtr());
+            players.emplace_back(new tPlayer(user));
+            players.back()->fPushRTSCamera(nullptr);
+        }
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            for (size_t i = 0; i < players.size(); ++i)
+            {
+                players[i]->fTick(frame == 0 ? 0.5f : 1.0f / 30.0f);
+                const Ekr::Gfx::tLens& lens = viewports[i]->fCamera().fLens();
+                EXPECT_NEAR(lens.mFieldOfView, c.mDegrees * cRadians, 1e-5f) << c.mName << ", view " << i;
+                EXPECT_NEAR((lens.mRight - lens.mLeft) / (lens.mTop - lens.mBottom), c.mAspect, 1e-4f)
+                    << c.mName << ", view " << i;
+            }
+        }
+        for (const tPlayerPtr& player : players)
+        {
+            player->fClearCameraStack();
+        }
+    }
 }
 } // namespace
 } // namespace Gav

@@ -41,10 +41,39 @@ void tPlayer::fCreatePowerPool()
     mPowerPool = new Gui::tPowerPoolUI(host.fHudScript(Gui::tPowerPoolUI::cHudScriptSlot), fUserPtr());
     host.fAddToHudLayer(*mPowerPool, fHudLayerName());
     mPowerPool->fSetCanvasHidden(!fIsLocalUser());
-    // Its script lays it out from the corner of the player's own view (in split screen, its
-    // half's), in the HUD's 1280 x 720 units.
+    // Its script lays it out from the corner of a view 720 high, in the HUD's 1280 x 720 units,
+    // at its bottom: the canvas goes where such a view would have its top for the player's own
+    // view's bottom left (in split screen, its half's; a half 360 high has it 360 above its top).
     const Ekr::Math::tRect view = fComputeViewportRect();
-    mPowerPool->fSetCanvasPosition(view.mLeft, view.mTop);
+    mPowerPool->fSetCanvasPosition(view.mLeft, view.mBottom > view.mTop ? view.mBottom - 720.0f : view.mTop);
+}
+
+void tPlayer::fRefitHudToView()
+{
+    if (!mInGameMenu)
+    {
+        return;
+    }
+    mInGameMenu = new tInGameMenu(*this);
+    mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    fUpdateGauges();
+    if (mPowerPool)
+    {
+        fCreatePowerPool();
+    }
+    const Ekr::Math::tRect view = fComputeViewportRect();
+    if (mControl->mFocalPrompt)
+    {
+        mControl->mFocalPrompt->fCentreCanvasInView(view);
+    }
+    if (mScreenNotification)
+    {
+        mScreenNotification->fCentreCanvasInView(view);
+    }
+    if (mOutOfBounds)
+    {
+        mOutOfBounds->fCentreCanvasInView(view);
+    }
 }
 
 void tPlayer::fCreateCaptureDisplay()
