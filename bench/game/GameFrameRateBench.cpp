@@ -15,7 +15,9 @@
 // is 300 over the difference of their wall-clock times. "cpu" is the processor time the longer
 // run takes while it runs its frames (sampled from the system every 50 ms, from the time the
 // shorter run took to half a second before its end: start-up and shutdown left out) over that
-// wall-clock time (1.0: one whole core).
+// wall-clock time (1.0: one whole core); "cpuFrames" is what the 300 frames cost by the two
+// runs' whole processor times (the longer run's less the shorter's, start-up and shutdown
+// cancelling out) over the same difference of wall-clock times.
 //
 // llvmpipe rasterises on 8 threads (`LP_NUM_THREADS=8`) unless the caller's environment says
 // otherwise, so that figures from machines of other sizes compare; "load" is the machine's
@@ -334,6 +336,7 @@ void fRealTime(benchmark::State& state, const std::vector<std::string>& argument
 {
     double fps = 0.0;
     double cpu = 0.0;
+    double cpuFrames = 0.0;
     for (auto _ : state)
     {
         std::vector<std::string> shorterArguments = arguments, longerArguments = arguments;
@@ -349,6 +352,7 @@ void fRealTime(benchmark::State& state, const std::vector<std::string>& argument
         const double seconds = longer.mWall - shorter.mWall;
         state.SetIterationTime(seconds / 300.0);
         fps = 300.0 / seconds;
+        cpuFrames = (longer.mCpu - shorter.mCpu) / seconds;
         // The longer run's frames past the shorter run's length, its shutdown left out.
         const std::pair<double, double>* first = nullptr;
         const std::pair<double, double>* last = nullptr;
@@ -369,6 +373,7 @@ void fRealTime(benchmark::State& state, const std::vector<std::string>& argument
     }
     state.counters["fps"] = fps;
     state.counters["cpu"] = cpu;
+    state.counters["cpuFrames"] = cpuFrames;
     state.counters["load"] = fLoadAverage();
 }
 

@@ -1160,7 +1160,14 @@ void tGameApp::fTickApp()
     if (gContentPackagesEnable)
     {
         fSyncContentPackages();
-        fReloadChangedTables();
+        // A look at every loose table's file time is a few dozen file queries, most of an idle
+        // front end's frame on the main thread: it is taken a few times a second.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - mTablesCheckedAt >= cTableCheckInterval)
+        {
+            mTablesCheckedAt = now;
+            fReloadChangedTables();
+        }
     }
     // After any reload, so that no reader keeps a table that was replaced.
     fSharePlayerTables();

@@ -32,6 +32,7 @@
 #include "game/level/data/tLevelTables.hpp"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -863,6 +864,9 @@ private:
     tContentListPtr mPendingContentList;
     Ekr::u32 mLevelActive = 0;
     tGameAppSessionDataPtr mSessionData;
+    // When the tick last looked for changed table files, and how often it looks.
+    static constexpr std::chrono::milliseconds cTableCheckInterval{250};
+    std::chrono::steady_clock::time_point mTablesCheckedAt{};
     // Providers of the folders packages were mounted from, besides the standard ones.
     Ekr::tGrowableArray<Ekr::tResourceProviderPtr> mPackageFolders;
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace Gav
 {
 namespace
@@ -160,6 +163,19 @@ TEST_F(GameAppTables, DebrisRecordsTakeColumnEightBeforeSevenAndReloadWithTheirF
     fSetWriteTime("data/datatables/breakables.tabb", 2000000000);
     EXPECT_TRUE(mApp.fReloadChangedTables());
     EXPECT_EQ(mApp.fDebrisRecord(0)->mValues[7], 1008.0f);
+
+    // The game's frames look for changed files themselves (a few times a second, not at every
+    // frame): the next change reaches the records within a few frames' time.
+    fWriteRaw("data/datatables/breakables.tabb", fCompiledTable(fBreakables(5000)));
+    fSetWriteTime("data/datatables/breakables.tabb", 2000000100);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (mApp.fDebrisRecord(0)->mValues[7] != 5008.0f && std::chrono::steady_clock::now() < limit)
+    {
+        ASSERT_TRUE(mApp.fPreTick(1.0f / 60.0f));
+        mApp.fTickApp();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mApp.fDebrisRecord(0)->mValues[7], 5008.0f);
 }
 
 // A weekly-war file changed on disk is read again with the other tables, and the weekly war

@@ -2,6 +2,7 @@
 // fitted into the display, puts them; hidden objects draw nothing; alpha blends over the target.
 
 #include "platform/flash/FlashPlayer.hpp"
+#include "platform/flash/FontStore.hpp"
 #include "platform/flash/MovieFile.hpp"
 #include "platform/flash/RendererKit.hpp"
 #include "platform/gfx/GlTestDevice_test.hpp"
@@ -11,6 +12,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -612,6 +614,60 @@ TEST_F(FlashDrawing, TextGlyphsStandWhereFreeTypePutsThem)
             EXPECT_NE(first, pixels) << "the money written by the game changes the field's pixels";
         }
     }
+}
+
+// A text laid out again takes its glyph quads from the last layout, in the colour asked for
+// now; once the atlas has started again (a text of 30 glyphs of 256 pixels overfills its 512 x
+// 512), its glyphs are placed anew: the quads are those of a store that lays the same texts out
+// in the same order for the first time.
+TEST_F(FlashDrawing, ATextLaidOutAgainFollowsTheAtlasStartingAgain)
+{
+    const std::vector<char> font = fDejaVu();
+    if (font.empty())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed";
+    }
+    tFontStore::tLayout small;
+    small.mSize = 20.0f;
+    tFontStore::tLayout large;
+    large.mSize = 256.0f;
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const std::string many = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
+    const auto layOut = [this](tFontStore& store, const std::string& text, const tFontStore::tLayout& layout,
+                               const float(&colour)[4])
+    {
+        tFlashVector<tRendererKit::tVertex> vertices;
+        EXPECT_TRUE(store.fLayOut(*mKit, "Font", text, layout, colour, vertices));
+        std::vector<std::array<float, 8>> out;
+        for (const tRendererKit::tVertex& v : vertices)
+        {
+            out.push_back({v.mX, v.mY, v.mU, v.mV, v.mColour[0], v.mColour[1], v.mColour[2], v.mColour[3]});
+        }
+        return out;
+    };
+    tFontStore store;
+    ASSERT_TRUE(store.fInstall("Font", font.data(), font.size(), 0));
+    const auto first = layOut(store, "Hi", small, black);
+    ASSERT_EQ(first.size(), 12u) << "two glyphs, two triangles each";
+    auto again = layOut(store, "Hi", small, red);
+    ASSERT_EQ(again.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_EQ(std::vector<float>(again[i].begin(), again[i].begin() + 4),
+                  std::vector<float>(first[i].begin(), first[i].begin() + 4));
+        EXPECT_EQ(again[i][4], 1.0f) << "in the colour asked for now";
+        EXPECT_EQ(again[i][5], 0.0f);
+    }
+    layOut(store, many, large, black);
+    again = layOut(store, "Hi", small, black);
+
+    tFontStore fresh;
+    ASSERT_TRUE(fresh.fInstall("Font", font.data(), font.size(), 0));
+    layOut(fresh, many, large, black);
+    const auto reference = layOut(fresh, "Hi", small, black);
+    EXPECT_NE(reference, first) << "the atlas started again: the glyphs lie elsewhere";
+    EXPECT_EQ(again, reference);
 }
 
 // A field's number with a count of decimals is shown rounded to them (19.8667 to two: "19.87";

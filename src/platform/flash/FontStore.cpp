@@ -186,16 +186,27 @@ bool tFontStore::fRemove(std::string_view name)
     return true;
 }
 
-const tFontStore::tGlyph* tFontStore::fGlyph(tRendererKit& kit, tFont& font, std::uint32_t size,
-                                             std::uint32_t glyph)
+void tFontStore::fForgetGlyphs()
+{
+    mGlyphs.clear();
+    mShelfX = mShelfY = mShelfHeight = 0;
+    ++mPlaces;
+}
+
+void tFontStore::fFollowAtlas(tRendererKit& kit)
 {
     if (mAtlasKit != &kit || mAtlasGeneration != kit.fAtlasGeneration())
     {
-        mGlyphs.clear();
-        mShelfX = mShelfY = mShelfHeight = 0;
+        fForgetGlyphs();
         mAtlasKit = &kit;
         mAtlasGeneration = kit.fAtlasGeneration();
     }
+}
+
+const tFontStore::tGlyph* tFontStore::fGlyph(tRendererKit& kit, tFont& font, std::uint32_t size,
+                                             std::uint32_t glyph)
+{
+    fFollowAtlas(kit);
     const std::uint64_t key =
         static_cast<std::uint64_t>(font.mId) << 40 | static_cast<std::uint64_t>(size) << 24 | glyph;
     const auto found = std::lower_bound(mGlyphs.begin(), mGlyphs.end(), key,
@@ -234,8 +245,7 @@ const tFontStore::tGlyph* tFontStore::fGlyph(tRendererKit& kit, tFont& font, std
         if (mShelfY + entry.mHeight + cGlyphGap > room)
         {
             // The atlas is full: start it again. Glyphs placed before are placed anew on use.
-            mGlyphs.clear();
-            mShelfX = mShelfY = mShelfHeight = 0;
+            fForgetGlyphs();
         }
         tFlashVector<std::uint8_t> coverage(static_cast<std::size_t>(entry.mWidth) * entry.mHeight);
         for (std::uint32_t row = 0; row < entry.mHeight; ++row)
@@ -267,11 +277,44 @@ bool tFontStore::fLayOut(tRendererKit& kit, std::string_view fontName, std::stri
     tFont* const font = fFind(fontName);
     const std::uint32_t size =
         static_cast<std::uint32_t>(std::lround(std::clamp(layout.mSize, 1.0f, 256.0f)));
-    if (font == nullptr || kit.fAtlas() == nullptr || size > cMaxPixelSize ||
-        FT_Set_Pixel_Sizes(font->mFace, 0, size) != 0)
+    if (font == nullptr || kit.fAtlas() == nullptr || size > cMaxPixelSize)
     {
         return false;
     }
+    fFollowAtlas(kit);
+    const auto sameBox = [&layout](const tLayout& kept)
+    {
+        return kept.mWidth == layout.mWidth && kept.mHeight == layout.mHeight && kept.mSize == layout.mSize &&
+               kept.mAlign == layout.mAlign && kept.mWrap == layout.mWrap;
+    };
+    const auto append = [&vertices, &colour](const float* corners, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; i += 4)
+        {
+            tRendererKit::tVertex vertex;
+            vertex.mX = corners[i];
+            vertex.mY = corners[i + 1];
+            vertex.mU = corners[i + 2];
+            vertex.mV = corners[i + 3];
+            std::copy(colour, colour + 4, vertex.mColour);
+            vertices.push_back(vertex);
+        }
+    };
+    for (const tLaidOut& kept : mLaidOut)
+    {
+        if (kept.mPlaces == mPlaces && kept.mFontId == font->mId && kept.mSize == size &&
+            sameBox(kept.mLayout) && std::string_view(kept.mText) == text)
+        {
+            append(kept.mCorners.data(), kept.mCorners.size());
+            return true;
+        }
+    }
+    if (FT_Set_Pixel_Sizes(font->mFace, 0, size) != 0)
+    {
+        return false;
+    }
+    const std::uint32_t places = mPlaces;
+    tFlashVector<float> corners;
     const FT_Size_Metrics& metrics = font->mFace->size->metrics;
     const float ascender = static_cast<float>(metrics.ascender) / 64.0f;
     const float lineHeight = static_cast<float>(metrics.height) / 64.0f;
@@ -308,17 +351,11 @@ bool tFontStore::fLayOut(tRendererKit& kit, std::string_view fontName, std::stri
             const float v0 = static_cast<float>(glyph->mAtlasY) * inverse;
             const float u1 = static_cast<float>(glyph->mAtlasX + glyph->mWidth) * inverse;
             const float v1 = static_cast<float>(glyph->mAtlasY + glyph->mHeight) * inverse;
-            const float corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
-                                         {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
-            for (const auto& corner : corners)
+            const float quad[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
+                                      {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+            for (const auto& corner : quad)
             {
-                tRendererKit::tVertex vertex;
-                vertex.mX = corner[0];
-                vertex.mY = corner[1];
-                vertex.mU = corner[2];
-                vertex.mV = corner[3];
-                std::copy(colour, colour + 4, vertex.mColour);
-                vertices.push_back(vertex);
+                corners.insert(corners.end(), corner, corner + 4);
             }
         }
         line.clear();
@@ -383,6 +420,27 @@ bool tFontStore::fLayOut(tRendererKit& kit, std::string_view fontName, std::stri
         previous = glyph;
     }
     flush(pen);
+    append(corners.data(), corners.size());
+    // Kept unless the atlas started again on the way, which left some quads on given-up places.
+    if (places == mPlaces)
+    {
+        tLaidOut laidOut;
+        laidOut.mFontId = font->mId;
+        laidOut.mSize = size;
+        laidOut.mPlaces = places;
+        laidOut.mLayout = layout;
+        laidOut.mText.assign(text);
+        laidOut.mCorners = std::move(corners);
+        if (mLaidOut.size() < cLaidOutKept)
+        {
+            mLaidOut.push_back(std::move(laidOut));
+        }
+        else
+        {
+            mLaidOut[mNextLaidOut] = std::move(laidOut);
+            mNextLaidOut = (mNextLaidOut + 1) % cLaidOutKept;
+        }
+    }
     return true;
 }
 } // namespace Platform::Flash

@@ -9,8 +9,11 @@
 // the box; "\n" always breaks.
 //
 // A text field whose font is not installed uses the first font installed, so that a movie made
-// for fonts the program has not given yet still shows its text. Memory, FreeType's included,
-// comes from the player's allocator. Main thread only.
+// for fonts the program has not given yet still shows its text. The last texts laid out are
+// kept with their glyph quads (a menu draws the same texts frame after frame): one laid out
+// again in the same font, size and box takes its quads from there, until its glyphs' places in
+// the atlas are given up. Memory, FreeType's included, comes from the player's allocator. Main
+// thread only.
 
 #include "platform/flash/FlashMemory.hpp"
 #include "platform/flash/MovieFile.hpp"
@@ -65,8 +68,24 @@ private:
         float mAdvance = 0.0f;
     };
 
+    // A text laid out: its quads' corners (x, y, u, v, six corners a glyph), in its font's id,
+    // size and box, with the atlas places of its glyphs.
+    struct tLaidOut
+    {
+        std::uint32_t mFontId = 0;
+        std::uint32_t mSize = 0;
+        std::uint32_t mPlaces = 0;
+        tLayout mLayout;
+        tFlashString mText;
+        tFlashVector<float> mCorners;
+    };
+    static constexpr std::size_t cLaidOutKept = 128;
+
     bool fStart();
     tFont* fFind(std::string_view name) noexcept;
+    // Gives up every glyph's place when the kit or its atlas is another than the glyphs lie in.
+    void fFollowAtlas(tRendererKit& kit);
+    void fForgetGlyphs();
     const tGlyph* fGlyph(tRendererKit& kit, tFont& font, std::uint32_t size, std::uint32_t glyph);
 
     void* mLibrary = nullptr;
@@ -80,5 +99,9 @@ private:
     std::uint32_t mShelfX = 0;
     std::uint32_t mShelfY = 0;
     std::uint32_t mShelfHeight = 0;
+    // Counts the times every glyph's place was given up.
+    std::uint32_t mPlaces = 0;
+    tFlashVector<tLaidOut> mLaidOut;
+    std::size_t mNextLaidOut = 0;
 };
 } // namespace Platform::Flash

@@ -30,7 +30,12 @@ tRunListCosts::tChoice tRunListCosts::fChoose(u32 items, u32 threads) noexcept
     const bool here = inPlace <= onWorkers;
     const f64 chosen = here ? inPlace : onWorkers;
     const f64 other = here ? onWorkers : inPlace;
-    if ((mRuns % cRetryRuns == 0 && other <= cReachFactor * chosen) || mRuns % cAnywayRuns == 0)
+    // An in-place estimate taken on a list of half or twice the length, or further off, says
+    // little of this one (a list's fixed costs were spread over other items): it is measured
+    // again at the next retry, whatever its reach.
+    const bool inPlaceOffLength = !here && (items / 2 >= mInPlaceItems || items * 2 <= mInPlaceItems);
+    if ((mRuns % cRetryRuns == 0 && (other <= cReachFactor * chosen || inPlaceOffLength)) ||
+        mRuns % cAnywayRuns == 0)
     {
         return {!here, true};
     }
@@ -39,10 +44,16 @@ tRunListCosts::tChoice tRunListCosts::fChoose(u32 items, u32 threads) noexcept
 
 void tRunListCosts::fRecordInPlace(u32 items, f64 nanoseconds) noexcept
 {
-    if (items != 0)
+    if (items == 0)
     {
-        mInPlaceNsPerItem = fBlend(mInPlaceNsPerItem, nanoseconds / items);
+        return;
     }
+    // A disturbance only lengthens a run: a quicker one is taken at once.
+    const f64 measure = nanoseconds / items;
+    mInPlaceItems = items;
+    mInPlaceNsPerItem = mInPlaceNsPerItem >= 0.0 && measure < mInPlaceNsPerItem
+                            ? measure
+                            : fBlend(mInPlaceNsPerItem, measure);
 }
 
 void tRunListCosts::fRecordWorkers(u32 items, u32 threads, f64 nanoseconds) noexcept

@@ -12,8 +12,11 @@
 // items. A list's first run goes to the workers and its second stays in place, so that both
 // are known; after that the cheaper way is taken, and now and then the other way is tried
 // again when it comes within reach, so that both estimates follow the load of the machine and
-// the length of the list. Where the items run changes nothing they compute: a worker list's
-// items never depend on one another.
+// the length of the list. A run in place quicker than the estimate replaces it (a disturbance
+// only lengthens a run), and an in-place estimate measured on a list of quite another length is
+// measured again: otherwise a list's cold first run in place, alone, could keep it on the
+// workers for thousands of runs, each a wake of every worker. Where the items run changes
+// nothing they compute: a worker list's items never depend on one another.
 
 #include "engine/base/core/Types.hpp"
 
@@ -50,6 +53,8 @@ public:
 private:
     f64 mInPlaceNsPerItem = -1.0;
     f64 mOverheadNs = -1.0;
+    // The length of the list the in-place estimate was last measured on.
+    u32 mInPlaceItems = 0;
     u32 mRuns = 0;
 };
 } // namespace Ekr

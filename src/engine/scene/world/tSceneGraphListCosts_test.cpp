@@ -103,6 +103,45 @@ TEST(RunListCosts, AListThatGrowsMovesToTheWorkersAndOneThatShrinksComesBack)
     EXPECT_TRUE(costs.fChoose(10, 5).mInPlace);
 }
 
+// A list's first run in place is cold (one item, 400 us: its code and data not yet cached);
+// then it holds 16 items of 1.5 us, and a run on 13 workers costs the main thread 400 us (their
+// wake and the wait for the last). The cold estimate puts the list at 16 x 400 us = 6.4 ms in
+// place against about 0.4 + 6.4 / 13 = 0.89 ms on the workers, out of reach (4 x 0.89 ms), yet
+// it was measured on one item: the retry at run 64 measures it again, 16 x 1.5 = 24 us, which
+// stands at once. The cold estimate also took the workers' runs for the items' share alone
+// (400 us < 16 x 400 / 13), so their overhead fell to nothing: the next run goes to the
+// workers once more, measures about 400 us, and from then on the list stays in place (24 us
+// against 100 us and more).
+TEST(RunListCosts, AColdFirstRunInPlaceIsMeasuredAgainOnTheLongerList)
+{
+    tRunListCosts costs;
+    ASSERT_FALSE(costs.fChoose(1, 13).mInPlace);
+    costs.fRecordWorkers(1, 13, 2000.0);
+    ASSERT_TRUE(costs.fChoose(1, 13).mInPlace);
+    costs.fRecordInPlace(1, 400000.0);
+    u32 firstInPlace = 0;
+    u32 onWorkersAfter = 0;
+    for (u32 run = 3; run <= 200; ++run)
+    {
+        const tRunListCosts::tChoice choice = costs.fChoose(16, 13);
+        if (choice.mInPlace)
+        {
+            firstInPlace = firstInPlace == 0 ? run : firstInPlace;
+            if (choice.mTimed)
+            {
+                costs.fRecordInPlace(16, 16 * 1500.0);
+            }
+            continue;
+        }
+        onWorkersAfter += firstInPlace != 0 ? 1 : 0;
+        ASSERT_TRUE(choice.mTimed);
+        costs.fRecordWorkers(16, 13, 400000.0);
+    }
+    EXPECT_EQ(firstInPlace, tRunListCosts::cRetryRuns);
+    EXPECT_EQ(onWorkersAfter, 1u) << "the quicker measure stands: one run measures the overhead again";
+    EXPECT_EQ(costs.fInPlaceNsPerItem(), 1500.0);
+}
+
 TEST(RunListCosts, EmptyRunsRecordNothing)
 {
     tRunListCosts costs;
