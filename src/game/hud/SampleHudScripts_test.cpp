@@ -138,7 +138,7 @@ class tHoveredTank final : public tHoverUnit
 {
 public:
     Ekr::Math::tVec3f fHoverPosition() const override { return Ekr::Math::tVec3f(0.0f, 5.0f, 10.0f); }
-    Ekr::tLocalizedString fHoverName() const override { return Ekr::tLocalizedString::fFromCString("Tank"); }
+    Ekr::tLocalizedString fHoverText() const override { return Ekr::tLocalizedString::fFromCString("Tank"); }
     Ekr::f32 fHoverHealth() const override { return 1.0f; }
 };
 
