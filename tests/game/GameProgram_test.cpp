@@ -1128,16 +1128,12 @@ void fRunThirtySoldiers(const bool withGoalBox)
     ASSERT_NE(rows, std::string::npos);
     wavesText.replace(rows, std::string::npos, "SOLDIER | gen_north | | 30 | 0.1 | 0.1 | 0.25 | 0 |\n");
     ASSERT_TRUE(Ekr::Tools::fCompileTableSource(wavesText, waves, error)) << error;
-    std::vector<Ekr::u8> units;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
-        fTableWithCells("unitsshared.tab", "DEV_GOALBOX",
-                        {{18, "1000"}, {19, "1000"}, {20, "1000"}, {21, "1000"}, {22, "1000"}}),
-        units, error))
-        << error;
+    const std::string units = GameTests::fSturdyDevGoalBoxUnits(error);
+    ASSERT_FALSE(units.empty()) << error;
     {
         std::vector<std::pair<std::string, std::string>> files = {
             {"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
-            {"datatables/unitsshared.tabb", std::string(units.begin(), units.end())}};
+            {"datatables/unitsshared.tabb", units}};
         if (!withGoalBox)
         {
             const std::string script = fScriptWithoutGoalBox();

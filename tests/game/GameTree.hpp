@@ -10,6 +10,7 @@
 #include "scriptc/ScriptCompiler.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TempFolder.hpp"
+#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,22 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
         text += line + "\n";
     }
     return text;
+}
+
+// The sample's units table with the dev level's goal box given 1000 hit points in each of its
+// states, so that no wave makes it fall, compiled; empty, with the compiler's error, when it does
+// not compile.
+inline std::string fSturdyDevGoalBoxUnits(std::string& error)
+{
+    std::vector<Ekr::u8> units;
+    if (!Ekr::Tools::fCompileTableSource(
+            fTableWithCells("unitsshared.tab", "DEV_GOALBOX",
+                            {{18, "1000"}, {19, "1000"}, {20, "1000"}, {21, "1000"}, {22, "1000"}}),
+            units, error))
+    {
+        return std::string();
+    }
+    return std::string(units.begin(), units.end());
 }
 
 // An option line for runs with a player's view whose checks read no more of its pictures than

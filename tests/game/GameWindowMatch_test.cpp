@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -50,14 +53,19 @@ constexpr int cSiteY = 75;
 // under the pointer, not the one at the camera's look-at point) and the second buys the menu's
 // one choice, the sample hero's turret. Then the person goes on as `afterTheBuy` says, and the
 // window is closed; the run ends after `timeoutMs` at the latest (by default shortly before the
-// test's time limit).
+// test's time limit). `files` are written into the tree over the sample's.
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
                                      int timeoutMs = TestSupport::cUntilTestLimit,
-                                     const std::string& drawing = cWithoutPostEffects)
+                                     const std::string& drawing = cWithoutPostEffects,
+                                     const std::vector<std::pair<std::string, std::string>>& files = {})
 {
     const tGameTree tree;
     tree.fCopySampleTreeStayingInTheFrontEnd();
+    for (const auto& [name, bytes] : files)
+    {
+        tree.fWrite(name, bytes);
+    }
     // The level gives its players 200 each to start with: two turrets' worth.
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
                             "Debug_Effects_PrintNamesWhenPlayed = 1\n" +
@@ -220,10 +228,24 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
 // aim leaves, then raised 11.2 degrees with 14 steps up (0.8 of 60 degrees a second each): of
 // the shots, which leave from the site's point on the ground along the barrel (the rifle's row
 // does not aim at the reticle's point, which lies on the ground beyond the crate) and scatter
-// by a few degrees, those not into the ground meet the crate below its top. Nothing guards the goal box
-// meanwhile: the bursts end before its fall ends the match.
+// by a few degrees, those not into the ground meet the crate below its top. Every click fires one
+// shot. The person's input takes longer than the dev level's three waves take to end the match
+// (once the goal box falls or the last soldier is gone, the clicks reach no turret): here its
+// wave list loops and its goal box has 1000 hit points, so that the match goes on to the last
+// click.
 TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEachClick)
 {
+    std::string error;
+    std::ifstream wavesIn(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev_waves.tab", std::ios::binary);
+    std::string wavesText{std::istreambuf_iterator<char>(wavesIn), std::istreambuf_iterator<char>()};
+    const std::string once = "dev_waves | vardia | false |";
+    const std::size_t looping = wavesText.find(once);
+    ASSERT_NE(looping, std::string::npos) << "the level's wave list changed";
+    wavesText.replace(looping, once.size(), "dev_waves | vardia | true |");
+    std::vector<Ekr::u8> waves;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(wavesText, waves, error)) << error;
+    const std::string units = fSturdyDevGoalBoxUnits(error);
+    ASSERT_FALSE(units.empty()) << error;
     const int cClicks = 6;
     struct tTurn
     {
@@ -232,38 +254,38 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
     };
     // Steps right (positive) or left before each burst, and the yaw they leave.
     const std::vector<tTurn> turns = {{44, -49.4}, {-44, 0.0}};
-    const tWindowedDevLevel match = fBuyOnTheRoadsSite(
-        fXvfb(),
-        [&](const tAtTheWindow& person)
-        {
-            person.fWaitFrames(90);
-            person.fKey("e");
-            person.fWaitFrames(30);
-            for (int i = 0; i < 13; ++i)
-            {
-                person.fMoveBy(0, 6);
-            }
-            for (int i = 0; i < 14; ++i)
-            {
-                person.fMoveBy(0, -4);
-            }
-            for (const tTurn& turn : turns)
-            {
-                for (int i = 0; i < std::abs(turn.mSteps); ++i)
-                {
-                    person.fMoveBy(turn.mSteps > 0 ? 4 : -4, 0);
-                }
-                for (int k = 0; k < cClicks; ++k)
-                {
-                    person.fClick();
-                    person.fWaitFrames(32);
-                }
-            }
-        },
-        // Some 120 moves, each waited for; the view drawn whole, its HDR chain too, at the frame
-        // rate this test has always run at: with cheaper frames the turn right fell short now and
-        // then, not yet traced.
-        200000, "");
+    const tWindowedDevLevel match =
+        fBuyOnTheRoadsSite(fXvfb(),
+                           [&](const tAtTheWindow& person)
+                           {
+                               person.fWaitFrames(90);
+                               person.fKey("e");
+                               person.fWaitFrames(30);
+                               for (int i = 0; i < 13; ++i)
+                               {
+                                   person.fMoveBy(0, 6);
+                               }
+                               for (int i = 0; i < 14; ++i)
+                               {
+                                   person.fMoveBy(0, -4);
+                               }
+                               for (const tTurn& turn : turns)
+                               {
+                                   for (int i = 0; i < std::abs(turn.mSteps); ++i)
+                                   {
+                                       person.fMoveBy(turn.mSteps > 0 ? 4 : -4, 0);
+                                   }
+                                   for (int k = 0; k < cClicks; ++k)
+                                   {
+                                       person.fClick();
+                                       person.fWaitFrames(32);
+                                   }
+                               }
+                           },
+                           // Some 120 moves, each waited for.
+                           200000, cWithoutPostEffects,
+                           {{"levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end())},
+                            {"datatables/unitsshared.tabb", units}});
     const TestSupport::tChildResult& result = match.mResult;
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
     ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
@@ -286,6 +308,10 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
     {
         const std::size_t from = clicks[b * cClicks];
         const std::size_t to = clicks[(b + 1) * cClicks];
+        EXPECT_EQ(fLinesWith(log.substr(from, to - from), {"Turret DEV_SITE_TURRET fired by a player"}),
+                  cClicks)
+            << "burst " << b << "\n"
+            << log;
         // Hits on the crate's faces toward the site (x 4.5 to 5.5, z -0.5 to 0.5); every hit
         // away from the site's point lies along the aim, within the rifle's spread of a few
         // degrees and a soldier's width.

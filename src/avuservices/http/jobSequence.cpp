@@ -19,6 +19,8 @@ JobSequenceBase::JobSequenceBase(const AsyncResultBase& result)
 JobSequenceBase::~JobSequenceBase()
 {
     delete m_restErrorHandler;
+    delete m_slotWait.errorHandler;
+    delete m_slotWait.request;
 }
 
 Step JobSequenceBase::makeStep(std::function<void()> routine, const char* description)
@@ -102,6 +104,54 @@ void JobSequenceBase::waitAsyncRest(const AsyncResult<HttpResponse>& result, std
     m_waitAsyncRestResult = result;
     m_pendingStep = step;
     setStep([this]() { pollWaitAsyncRest(); }, String("JobSequence::waitAsyncRest"));
+}
+
+void JobSequenceBase::sendRestRequest(HttpClientSource client, const HttpRequest& request,
+                                      AsyncResult<HttpResponse>& into, std::function<void()> routine,
+                                      const char* description, RestErrorHandler* errorHandler)
+{
+    delete m_slotWait.errorHandler;
+    delete m_slotWait.request;
+    m_slotWait = SlotWait();
+    m_slotWait.client = std::move(client);
+    m_slotWait.request = request.clone();
+    m_slotWait.into = &into;
+    m_slotWait.routine = std::move(routine);
+    m_slotWait.description = String(description);
+    m_slotWait.errorHandler = errorHandler;
+    m_slotWait.deadlineMs = ClockSteady::getTimeMs() + kSlotWaitMs;
+    trySendRestRequest();
+}
+
+void JobSequenceBase::trySendRestRequest()
+{
+    HttpRequestSender* client = m_slotWait.client ? m_slotWait.client() : nullptr;
+    if (!client)
+    {
+        completeJob(ErrorDetails(1, String("The facade is going away."), String(__FILE__), __LINE__));
+        return;
+    }
+    // Job steps run under the scheduler's execution lock, which every admission takes: a slot
+    // seen free here is still free for the send below.
+    if (client->isFull() && ClockSteady::getTimeMs() < m_slotWait.deadlineMs)
+    {
+        if (!m_slotWait.logged)
+            AVU_LOG(Info, Job,
+                    "Every request slot of the HTTP client is taken: " << m_slotWait.description
+                                                                       << " waits for one.");
+        m_slotWait.logged = true;
+        setWaitDelay(kPollDelayMs);
+        setState(JobState::Waiting);
+        setStep([this]() { trySendRestRequest(); }, String("JobSequence::sendRestRequest"));
+        return;
+    }
+    *m_slotWait.into = client->sendRequest(*m_slotWait.request);
+    RestErrorHandler* handler = m_slotWait.errorHandler;
+    m_slotWait.errorHandler = nullptr;
+    // The step's description outlives this call: waitAsyncRest copies it into its step.
+    const String description = m_slotWait.description;
+    waitAsyncRest(*m_slotWait.into, std::move(m_slotWait.routine), description.getUtf8(), *m_slotWait.request,
+                  handler);
 }
 
 void JobSequenceBase::pollWaitAsyncRest()

@@ -12,6 +12,16 @@ namespace avuservices
 
 class HttpRequest;
 class RestErrorHandler;
+
+// What a job sends its REST calls through: a client with a bounded number of request slots.
+class HttpRequestSender
+{
+public:
+    virtual ~HttpRequestSender() = default;
+    virtual AsyncResult<HttpResponse> sendRequest(const HttpRequest& request) = 0;
+    // Every slot is taken: a request sent now is refused at once (code 7).
+    virtual bool isFull() const = 0;
+};
 struct RestServerFault;
 
 class JobSequenceBase : public StepSequenceJob
@@ -21,6 +31,11 @@ public:
     static constexpr uint64_t kPollDelayMs = 50;
     // How long a freshly built service job waits before its first step.
     static constexpr uint64_t kServiceStartDelayMs = 10;
+    // How long a request waits for one of its HTTP client's slots: the engine's own request
+    // timeout, by which every plain request that held a slot has ended.
+    static constexpr uint64_t kSlotWaitMs = 30000;
+    // The HTTP client that a job's requests go through, found anew at each try (null once gone).
+    using HttpClientSource = std::function<HttpRequestSender*()>;
 
     ~JobSequenceBase() override;
 
@@ -57,6 +72,21 @@ protected:
                        const HttpRequest& request, RestErrorHandler* errorHandler)
     {
         waitAsyncRest(result, bind(routine), description, request, errorHandler);
+    }
+
+    // Sends the request through the client, its result held in `into`, and goes on as
+    // `waitAsyncRest` does. While every slot of the client is taken by other calls, the job waits
+    // for one (looking again every 50 ms) rather than being refused at once, at most
+    // kSlotWaitMs; then the refusal (code 7) ends it. A client gone meanwhile ends it with code 1.
+    // The job keeps its own copy of the request and takes over the handler.
+    void sendRestRequest(HttpClientSource client, const HttpRequest& request, AsyncResult<HttpResponse>& into,
+                         std::function<void()> routine, const char* description,
+                         RestErrorHandler* errorHandler);
+    template <class J>
+    void sendRestRequest(HttpClientSource client, const HttpRequest& request, AsyncResult<HttpResponse>& into,
+                         void (J::*routine)(), const char* description, RestErrorHandler* errorHandler)
+    {
+        sendRestRequest(std::move(client), request, into, bind(routine), description, errorHandler);
     }
 
     // Completes the job's result and ends the job.
@@ -101,6 +131,7 @@ private:
     void failWith(const String& description, const ErrorDetails& error);
     void refuseAnswer(const String& description, const String& reason);
     void handleRestError(const HttpResponse& response, const String& description);
+    void trySendRestRequest();
 
     AsyncResultBase m_result;
     List<AsyncResultBase> m_childrenAsync;
@@ -110,6 +141,19 @@ private:
     Step m_pendingStep;
     RestErrorHandler* m_restErrorHandler = nullptr;
     bool m_wakeOnWaitedCall = false;
+    // A request waiting for a slot of its client, and what goes with it.
+    struct SlotWait
+    {
+        HttpClientSource client;
+        HttpRequest* request = nullptr;
+        AsyncResult<HttpResponse>* into = nullptr;
+        std::function<void()> routine;
+        String description;
+        RestErrorHandler* errorHandler = nullptr;
+        uint64_t deadlineMs = 0;
+        bool logged = false;
+    };
+    SlotWait m_slotWait;
 };
 
 template <class T>

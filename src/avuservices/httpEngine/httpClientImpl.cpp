@@ -31,6 +31,11 @@ HttpClientImpl::~HttpClientImpl()
     AVU_DELETE(m_jobManager);
 }
 
+bool HttpClientImpl::isFull() const
+{
+    return m_jobManager->isFull();
+}
+
 void HttpClientImpl::resetStatistics()
 {
     m_statistics.reset(AVU_NEW HttpTrafficStatistics());

@@ -3,6 +3,7 @@
 // apart from the library's service requests) and one set of traffic counters for all its jobs.
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/httpTrafficStatistics.hpp"
+#include "avuservices/http/jobSequence.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/log/logTypes.hpp"
 
@@ -14,7 +15,7 @@ namespace avuservices
 class HttpRequest;
 class JobManager;
 
-class HttpClientImpl : public RootObject
+class HttpClientImpl : public RootObject, public HttpRequestSender
 {
 public:
     static constexpr uint16_t kMaxParallelRequests = 6;
@@ -25,8 +26,10 @@ public:
     HttpClientImpl(const HttpClientImpl&) = delete;
     HttpClientImpl& operator=(const HttpClientImpl&) = delete;
 
-    virtual AsyncResult<HttpResponse> sendRequest(const HttpRequest& request);
+    AsyncResult<HttpResponse> sendRequest(const HttpRequest& request) override;
     AsyncResult<HttpResponse> sendStreamRequest(const HttpRequest& request);
+    // Every one of the client's request slots is taken: a request sent now is refused (code 7).
+    bool isFull() const override;
     void resetStatistics();
     HttpTrafficStatistics* getStatistics() const noexcept { return m_statistics.get(); }
 

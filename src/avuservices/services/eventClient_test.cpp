@@ -2,6 +2,7 @@
 
 #include "avuservices/core/avuservices.hpp"
 #include "avuservices/core/facade.hpp"
+#include "avuservices/httpEngine/httpClientImpl.hpp"
 #include "avuservices/httpEngine/httpEngine.hpp"
 #include "avuservices/httpEngine/httpInternalClient.hpp"
 #include "avuservices/json/jsonReader.hpp"
@@ -571,6 +572,97 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
+
+// Every request slot of the facade's HTTP client is taken (as by the game's own reads right after
+// a login) while the post-login set-up asks for its populations and the events configuration. The
+// set-up waits for a slot rather than being refused at once: a refused configuration left the
+// session without one, so that neither the periodic sends nor the logout sent the match's events.
+// Once a slot comes free the set-up ends and the logout sends what was pushed; while none does,
+// each of its two requests gives up after 30 s of the injected clock and the set-up fails as
+// before. The library's jobs run only when the test pumps them.
+struct BusySlots
+{
+    const char* what;
+    // The test frees the slots once the set-up waits for one.
+    bool freed;
+};
+
+void PrintTo(const BusySlots& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class EventServiceBusySlots : public EventService, public ::testing::WithParamInterface<BusySlots>
+{
+};
+
+TEST_P(EventServiceBusySlots, TheSetUpWaitsForAFreeRequestSlot)
+{
+    const BusySlots& c = GetParam();
+    const std::string populationsPath = std::string("/v1/populations?spaceIds=") + kSpaceId;
+    ServicesFake::get().setReply("GET", populationsPath, {200, R"({"populations":[]})"});
+    ServicesFake::get().setReply("GET", configsPath(), {200, eventsConfig("1", R"("custom.gameresult")")});
+    ServicesFake::get().setReply("POST", kEventsPath, {200, ""});
+    ServicesFake::get().setReply("DELETE", kSessionsPath, {200, ""});
+    ServicesFake::get().setReply("GET", "/v1/held", FakeReply(200, "{}", "stall", 0, 600));
+    HttpClientImpl& client = *m_facade->getHttpClient()->getImplementation();
+    const String heldUrl(("https://" + ServicesFake::get().host() + "/v1/held").c_str());
+    std::vector<AsyncResult<HttpResponse>> held;
+    for (uint16_t i = 0; i < HttpClientImpl::kMaxParallelRequests; ++i)
+        held.push_back(client.sendRequest(HttpGet(URLInfo(heldUrl))));
+    for (const AsyncResult<HttpResponse>& call : held)
+        ASSERT_TRUE(call.isProcessing());
+
+    JsonWriter data;
+    events().processPostLoginSetup(data);
+    EXPECT_EQ(events().pushEvent(EventInfoCustom("gameresult")), 0);
+    const AsyncResult<void> setUp = events().getPostLoginResult();
+    const uint64_t start = ClockSteady::getTimeMs();
+    ASSERT_TRUE(pumpUntil(
+        [&]
+        {
+            return setUp.isFinal() ||
+                   m_library->lines().contains("Every request slot of the HTTP client is taken");
+        }));
+    ASSERT_TRUE(setUp.isProcessing()) << text(setUp.getError().message);
+    if (c.freed)
+    {
+        held.front().cancel();
+        ASSERT_TRUE(pumped(setUp, 10).hasSucceeded()) << text(setUp.getError().message);
+        EXPECT_EQ(ServicesFake::get().records("GET", populationsPath).size(), 1u);
+        EXPECT_EQ(ServicesFake::get().records("GET", configsPath()).size(), 1u);
+        const AsyncResult<int32_t> logout = pumped(m_facade->logout(), 10);
+        ASSERT_TRUE(logout.hasSucceeded()) << text(logout.getError().message);
+        std::vector<std::string> sent;
+        for (const FakeRequest& post : posts())
+            for (const std::string& event : PostedBatch(post.body).events())
+                sent.push_back(event.substr(0, event.find(':')));
+        EXPECT_EQ(sent, (std::vector<std::string>{"custom.gameresult", "game.start", "player.start"}));
+        const std::vector<FakeRequest> all = ServicesFake::get().records();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
+    }
+    else
+    {
+        EXPECT_EQ(pumped(setUp, 100).getError().code, 2820);
+        // The populations request waited its 30 s, then the configuration's its own.
+        EXPECT_GE(ClockSteady::getTimeMs() - start, 2 * JobSequenceBase::kSlotWaitMs);
+        EXPECT_TRUE(ServicesFake::get().records("GET", populationsPath).empty());
+        EXPECT_TRUE(ServicesFake::get().records("GET", configsPath()).empty());
+    }
+    for (AsyncResult<HttpResponse>& call : held)
+        if (call.isProcessing())
+            call.cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, EventServiceBusySlots,
+                         ::testing::Values(BusySlots{"freed", true}, BusySlots{"never freed", false}),
+                         [](const ::testing::TestParamInfo<BusySlots>& info)
+                         {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 // Pushes on two threads while the queue sends every period and the test thread pops: every
 // record leaves exactly once.

@@ -50,6 +50,15 @@ void HttpClient::resetStatistics()
         m_impl->resetStatistics();
 }
 
+std::function<HttpClientImpl*()> facadeHttpClient(ServiceHub& facade)
+{
+    return [&facade]() -> HttpClientImpl*
+    {
+        HttpClient* client = facade.getHttpClient();
+        return client ? client->getImplementation() : nullptr;
+    };
+}
+
 void HttpClient::replaceImplementation(ServiceHub& facade, HttpClientImpl* impl)
 {
     HttpClient* client = facade.getHttpClient();

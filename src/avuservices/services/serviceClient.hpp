@@ -8,6 +8,8 @@
 #include "avuservices/memory/rootObject.hpp"
 #include "avuservices/log/string.hpp"
 
+#include <functional>
+
 namespace avuservices
 {
 
@@ -52,5 +54,9 @@ public:
 private:
     HttpClientImpl* m_impl;
 };
+
+// The implementation of the facade's HTTP client as it stands at each call (null once the client
+// or its implementation is gone): where the library's own requests go.
+std::function<HttpClientImpl*()> facadeHttpClient(ServiceHub& facade);
 
 } // namespace avuservices

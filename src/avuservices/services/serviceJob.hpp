@@ -11,6 +11,7 @@
 #include "avuservices/log/logMacros.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
+#include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/serviceHub.hpp"
 
 namespace avuservices
@@ -76,8 +77,8 @@ protected:
             return;
         }
         HttpClientImpl::logRequest(request, category, String(logName));
-        m_httpResult = client->getImplementation()->sendRequest(request);
-        this->waitAsyncRest(m_httpResult, next, nextDescription, request, handler);
+        this->sendRestRequest(facadeHttpClient(m_facade), request, m_httpResult, next, nextDescription,
+                              handler);
     }
 
     const HttpResponse& getResponse() const noexcept { return m_httpResult.getResult(); }

@@ -6,6 +6,7 @@
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
 #include "avuservices/services/requestHeaders.hpp"
@@ -59,9 +60,8 @@ void JobCreateSession::createSession()
     }
     const HttpPost request{URLInfo(m_sessionsUrl), headers, body.renderContent(0)};
     HttpClientImpl::logRequest(request, LogCategory::Authentication, String("JobLogin::performLogin"));
-    m_httpResult = client->getImplementation()->sendRequest(request);
-    waitAsyncRest(m_httpResult, &JobCreateSession::reportOutcome, "JobCreateSession::reportOutcome", request,
-                  AVU_NEW SessionErrorHandler());
+    sendRestRequest(facadeHttpClient(m_facade), request, m_httpResult, &JobCreateSession::reportOutcome,
+                    "JobCreateSession::reportOutcome", AVU_NEW SessionErrorHandler());
 }
 
 void JobCreateSession::reportOutcome()

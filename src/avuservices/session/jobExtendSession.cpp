@@ -6,6 +6,7 @@
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/json/jsonWriter.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
@@ -72,9 +73,8 @@ void JobExtendSession::extendSession()
     const HttpPut request{URLInfo(getSessionsUrl(m_facade)), buildRequestHeaders(m_facade),
                           JsonWriter().renderContent(0)};
     HttpClientImpl::logRequest(request, LogCategory::Authentication, String("JobLogin::performLogin"));
-    m_httpResult = client->getImplementation()->sendRequest(request);
-    waitAsyncRest(m_httpResult, &JobExtendSession::reportOutcome, "JobExtendSession::reportOutcome", request,
-                  AVU_NEW SessionErrorHandler());
+    sendRestRequest(facadeHttpClient(m_facade), request, m_httpResult, &JobExtendSession::reportOutcome,
+                    "JobExtendSession::reportOutcome", AVU_NEW SessionErrorHandler());
 }
 
 void JobExtendSession::onRestError(const String&, RestServerFault&)

@@ -6,6 +6,7 @@
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/chrono/clockSteady.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/eventClient.hpp"
 #include "avuservices/services/identityErrorHandler.hpp"
 #include "avuservices/services/requestHeaders.hpp"
@@ -90,9 +91,8 @@ void JobLogout::logout()
         return;
     }
     HttpClientImpl::logRequest(m_request, LogCategory::Authentication, String("JobLogout"));
-    m_httpResult = client->getImplementation()->sendRequest(m_request);
-    waitAsyncRest(m_httpResult, &JobLogout::reportOutcome, "JobLogout::reportOutcome", m_request,
-                  AVU_NEW SessionErrorHandler());
+    sendRestRequest(facadeHttpClient(m_facade), m_request, m_httpResult, &JobLogout::reportOutcome,
+                    "JobLogout::reportOutcome", AVU_NEW SessionErrorHandler());
 }
 
 void JobLogout::reportOutcome()

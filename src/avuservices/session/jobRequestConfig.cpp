@@ -6,6 +6,7 @@
 #include "avuservices/json/jsonReader.hpp"
 #include "avuservices/json/jsonSecrets.hpp"
 #include "avuservices/log/logMacros.hpp"
+#include "avuservices/services/serviceClient.hpp"
 #include "avuservices/services/authenticationClient.hpp"
 #include "avuservices/services/configurationClient.hpp"
 #include "avuservices/services/requestHeaders.hpp"
@@ -33,9 +34,9 @@ void JobRequestConfig::requestConfig()
     }
     const HttpGet request(URLInfo(getApplicationUrl(m_facade)), buildRequestHeaders(m_facade));
     HttpClientImpl::logRequest(request, LogCategory::Configuration, String("JobRequestConfig"));
-    m_httpResult = client->getImplementation()->sendRequest(request);
-    waitAsyncRest(m_httpResult, &JobRequestConfig::processRequest, "JobRequestConfig::processRequest",
-                  request, AVU_NEW RestErrorHandler(1024, LogLevel::Error, LogCategory::Configuration));
+    sendRestRequest(facadeHttpClient(m_facade), request, m_httpResult, &JobRequestConfig::processRequest,
+                    "JobRequestConfig::processRequest",
+                    AVU_NEW RestErrorHandler(1024, LogLevel::Error, LogCategory::Configuration));
 }
 
 void JobRequestConfig::processRequest()

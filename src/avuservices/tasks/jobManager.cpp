@@ -59,6 +59,15 @@ ErrorDetails JobManager::queueJob(const AsyncResultBase& call)
     return ErrorDetails(7, message);
 }
 
+bool JobManager::isFull() const
+{
+    ExecutionScope execution;
+    for (const AsyncResultBase& slot : m_slots)
+        if (!slot.isProcessing())
+            return false;
+    return true;
+}
+
 void JobManager::cancelAllJobs()
 {
     ExecutionScope execution;

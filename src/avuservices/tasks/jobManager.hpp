@@ -20,6 +20,9 @@ public:
 
     // Code 0 when a slot took the call, 1 during shutdown, 7 when every slot is busy.
     ErrorDetails queueJob(const AsyncResultBase& call);
+    // Every slot holds a call in progress: `queueJob` would refuse with code 7. Asked under the
+    // same lock, so that a job step that asks and then queues is not overtaken.
+    bool isFull() const;
     void cancelAllJobs();
 
 private:

@@ -4,6 +4,7 @@
 // skeleton carries a turret orient track turns to its aim through its move step.
 
 #include "game/anim/tTurretOrientTrack.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 
@@ -14,6 +15,7 @@
 #include "engine/scene/files/SceneScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +86,29 @@ protected:
         return mSkeleton->fBoneMatrices()[1].fTranslation();
     }
 
+    // An idle target off the turret's right (+x), and a turret orient track turning the turret
+    // toward it at `turnRate`.
+    void fAimAtTheRight(f32 turnRate)
+    {
+        mIdle = tRefCounterPtr<tEntity>(new tEntity());
+        mIdle->fMoveTo(tVec3f(10.0f, 0.0f, 0.0f));
+        mTurret->fSetIdleTarget(mIdle.fGetRawPtr());
+        mTurret->fSetTableTurnRate(turnRate);
+        tTurretOrientTrackDesc desc;
+        desc.mTurret = mTurret;
+        desc.mBlendIn = 0.0f;
+        ASSERT_NE(tTurretOrientTrack::fPush(desc, *mSkeleton), nullptr);
+    }
+    // A frame: the turret's skeleton steps, then the turret's move step.
+    void fStep(f32 dt)
+    {
+        mTurret->fAnimatable()->fAnimate(dt);
+        mTurret->fMoveST(dt);
+    }
+
     tResourcePtr mRig;
     tResourcePtr mMoves;
+    tRefCounterPtr<tEntity> mIdle;
     tRefCounterPtr<tEntity> mEntity;
     tTurretLogic* mTurret = nullptr;
     tRefCounterPtr<Anim::tAnimatedSkeleton> mSkeleton;
@@ -157,27 +180,14 @@ TEST_F(TurretAnimation, TheSiteTurretRestsItsBarrelAndKicksItBackAtEachShot)
 // off its right (+x) turns there, upright, and stays.
 TEST_F(TurretAnimation, ATurretWithASkeletonTurnsToItsAimByItsOrientTrack)
 {
-    const tRefCounterPtr<tEntity> idle(new tEntity());
-    idle->fMoveTo(tVec3f(10.0f, 0.0f, 0.0f));
-    mTurret->fSetIdleTarget(idle.fGetRawPtr());
-    mTurret->fSetTableTurnRate(60.0f);
-    tTurretOrientTrackDesc desc;
-    desc.mTurret = mTurret;
-    desc.mBlendIn = 0.0f;
-    ASSERT_NE(tTurretOrientTrack::fPush(desc, *mSkeleton), nullptr);
-
+    ASSERT_NO_FATAL_FAILURE(fAimAtTheRight(60.0f));
     const f32 dt = 1.0f / 60.0f;
     EXPECT_NEAR(mEntity->fGetMatrix().fZAxis().z, 1.0f, 1e-6f);
-    const auto fStep = [&]
-    {
-        mTurret->fAnimatable()->fAnimate(dt);
-        mTurret->fMoveST(dt);
-    };
-    fStep();
+    fStep(dt);
     EXPECT_GT(mEntity->fGetMatrix().fZAxis().x, 0.05f) << "it starts turning at once";
     for (int frame = 0; frame < 120; ++frame)
     {
-        fStep();
+        fStep(dt);
     }
     const tVec3f heading = mEntity->fGetMatrix().fZAxis();
     EXPECT_NEAR(heading.x, 1.0f, 1e-3f);
@@ -237,6 +247,47 @@ TEST_F(TurretAnimation, ATurretsOwnMotionStateReachesWhatItsEquipmentCarries)
     {
         item->fAcquireLogic(static_cast<tLogic*>(nullptr));
     }
+}
+
+// A local player takes the turret over while its orient track is still turning it toward its
+// idle target. The track then no longer steps and keeps its last turn, but the player alone
+// turns the turret from then on: without his input it stays where it was taken over, frame
+// after frame (the track's last turn added at every move step spun it at the track's rate). Once
+// he leaves, the track turns it on to its aim.
+TEST_F(TurretAnimation, ATurretTakenOverMidTurnStaysWhereThePlayerLeavesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(fAimAtTheRight(2.0f));
+    const f32 dt = 1.0f / 60.0f;
+    const auto fYaw = [&]
+    {
+        const tVec3f heading = mEntity->fGetMatrix().fZAxis();
+        return std::atan2(heading.x, heading.z);
+    };
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        fStep(dt);
+    }
+    const f32 taken = fYaw();
+    ASSERT_GT(taken, 0.05f) << "turning toward +x";
+    ASSERT_LT(taken, 1.0f) << "not there yet";
+
+    const tRefCounterPtr<tUser> user(new tUser(false));
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(player->fIsLocalUser());
+    mTurret->fControlState().mUsers.push_back(tTurretUser{player});
+    ASSERT_TRUE(mTurret->fLocallyControlled());
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        fStep(dt);
+    }
+    EXPECT_NEAR(fYaw(), taken, 1e-4f) << "two seconds under the player's control";
+
+    mTurret->fControlState().mUsers.clear();
+    for (int frame = 0; frame < 600; ++frame)
+    {
+        fStep(dt);
+    }
+    EXPECT_NEAR(fYaw(), 1.5707964f, 1e-2f) << "on its aim again";
 }
 } // namespace
 } // namespace Gav

@@ -392,8 +392,11 @@ void tTurretLogic::fMoveST(f32 frameTime)
         }
     }
     // A skeleton's tracks (the orient track among them) turn the turret through the frame's
-    // root motion, added to the pose it keeps relative to its rest.
-    if (const tSceneSkeleton* skeleton = mAnimatable.fSkeleton())
+    // root motion, added to the pose it keeps relative to its rest. Not while a local player
+    // steers it: his aim alone turns it then, and the orient track, which no longer steps, still
+    // offers the last turn it made for the AI at every frame (the turret would spin at its rate).
+    if (const tSceneSkeleton* skeleton = mAnimatable.fSkeleton();
+        skeleton != nullptr && !fLocallyControlled())
     {
         skeleton->fApplyRefFrameDelta(c);
     }
