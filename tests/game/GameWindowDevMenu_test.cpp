@@ -196,7 +196,7 @@ int fRowOf(const std::vector<tDumpEntry>& dump, const std::vector<std::string>& 
 
 // The statistics overlay's text (0.75, 0.75, 1 at 0.75 over the scene) right of the open panel:
 // its pixels bluer than red and green, which the level's tan ground, green, black and white
-// texts are not (143, 143, 191 over black, half that where a glyph covers half a pixel).
+// texts are not (143, 143, 191 over black; a third of that where a glyph covers a third of a pixel).
 int fOverlayPixels(const tFrame& frame)
 {
     int count = 0;
@@ -205,7 +205,7 @@ int fOverlayPixels(const tFrame& frame)
         for (auto x = static_cast<std::uint32_t>((cPanelLeft + cPanelWidth + 10) * cScale); x < cWidth; ++x)
         {
             const tRgb& pixel = frame.fAt(x, y);
-            count += pixel.mBlue >= 80 && pixel.mBlue - std::max(pixel.mRed, pixel.mGreen) >= 20 ? 1 : 0;
+            count += pixel.mBlue >= 40 && pixel.mBlue - std::max(pixel.mRed, pixel.mGreen) >= 12 ? 1 : 0;
         }
     }
     return count;
@@ -312,7 +312,7 @@ TEST_F(GameWindowDevMenu, ThePanelShowsOverTheLevelAndItsArrowsAndEditsWork)
     const std::optional<tFrame> plain = fRead(beforeEdit);
     const std::optional<tFrame> overlay = fRead(edited);
     ASSERT_TRUE(plain && overlay) << beforeEdit << " " << edited;
-    EXPECT_LT(fOverlayPixels(*plain), 50) << "no statistics before";
-    EXPECT_GE(fOverlayPixels(*overlay), 200) << "Right on Debug_Stats_Render turned the statistics on";
+    EXPECT_LT(fOverlayPixels(*plain), 200) << "no statistics before";
+    EXPECT_GE(fOverlayPixels(*overlay), 800) << "Right on Debug_Stats_Render turned the statistics on";
 }
 } // namespace DevMenuWindowTests
