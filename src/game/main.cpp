@@ -134,8 +134,9 @@ void fPrintHelp()
         "build site opens its menu, a click on its offer buys the turret; over your turret E takes it\n"
         "over (the mouse aims, a click fires, E leaves it), X sells, U upgrades and R repairs it; N\n"
         "launches the next wave; Esc pauses. Menus take clicks, and Return and the arrows (a gamepad's\n"
-        "A and d-pad). C held with Esc opens and closes the debug menu (not drawn yet); closing the\n"
-        "window or Ctrl-C ends the game.\n");
+        "A and d-pad). C held with Esc opens and closes the debug menu (the arrows pick, Return opens\n"
+        "and pauses, Esc goes back, Left and Right change a value); closing the window or Ctrl-C ends\n"
+        "the game.\n");
 }
 
 // A whole number from 1 to `maximum`, digits only.

@@ -43,6 +43,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/canvas/tAsyncTexturedQuad.hpp"
 #include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/user/tDevMenuDisplay.hpp"
 #include "engine/ui/canvas/tLineList.hpp"
 #include "engine/ui/canvas/tMutableTexturedQuad.hpp"
 #include "engine/ui/canvas/tTexturedQuad.hpp"
@@ -338,6 +339,22 @@ void tGameAppBase::fStartup()
     fAfterTestLoad();
     fStartLocalisation();
     fPreload();
+    // The users' dev menus draw over everything else, on the status layer, and flip the game's
+    // pause.
+    tDevMenuDisplay::fSetCanvasParent(mCore->mStatusCanvas.mCanvas.fGetRawPtr());
+    tDevMenuDisplay::fSetPauseHooks(
+        []
+        {
+            const tGameAppBase* const app = tGameAppBase::fInstance();
+            return app != nullptr && app->fIsPaused();
+        },
+        [](bool paused)
+        {
+            if (tGameAppBase* const app = tGameAppBase::fInstance())
+            {
+                app->fPause(paused);
+            }
+        });
     fStartLocalUsers(mCore->mScreen.fGetRawPtr(), fWindow().fWindow(), mDevFont.fGetRawPtr(), "");
     fSetupInputDevices();
     fAfterPreloads();
@@ -1073,6 +1090,8 @@ void tGameAppBase::fShutdownApp()
     core.mLoadingCanvas.fReset();
     core.mWarningCanvas.fReset();
     core.mStatusCanvas.fReset();
+    tDevMenuDisplay::fSetCanvasParent(nullptr);
+    tDevMenuDisplay::fSetPauseHooks(nullptr, nullptr);
     mHudLayers.clear();
     core.mDefaultLight.fRelease();
     if (tSceneGraph* const sceneGraph = fSceneGraph())

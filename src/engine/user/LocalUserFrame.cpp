@@ -12,7 +12,7 @@ void fSetLocalUserScriptExporters()
     tScriptVm::fSetEngineExporter(tScriptVm::cExportUser, &tUser::fExportScriptInterface);
 }
 
-void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const void* devMenuFont,
+void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, tResource* devMenuFont,
                       const std::string& devMenuStartPath)
 {
     fSetLocalUserScriptExporters();

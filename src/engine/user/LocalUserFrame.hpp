@@ -15,6 +15,7 @@
 
 namespace Ekr
 {
+class tResource;
 namespace Gfx
 {
 class tViewportScreen;
@@ -26,7 +27,7 @@ void fSetLocalUserScriptExporters();
 // Fills the script registration rows of the input devices and users, registers the users'
 // classes with the UI's data store, hands the mouse and the touch device the window and makes
 // the local users.
-void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, const void* devMenuFont,
+void fStartLocalUsers(const Gfx::tViewportScreen* screen, void* window, tResource* devMenuFont,
                       const std::string& devMenuStartPath);
 // The mouse's raw sample of the frame (after the keyboard's capture).
 void fCaptureInputFrame(void* window, f32 frameTime);

@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 #include "engine/base/workers/tWorkerJobPool.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/ui/FuiServices.hpp"
 #include "engine/user/tCloudProfileStore.hpp"
 
@@ -25,7 +26,7 @@ struct tUsersState
     // Told how the profile user's load ended; taken by the load's completion.
     std::vector<tUser::tProfileTask> mProfileReadTasks;
     const Gfx::tViewportScreen* mScreen = nullptr;
-    const void* mDevMenuFont = nullptr;
+    tResourcePtr mDevMenuFont;
     std::string mDevMenuStartPath;
     // Calls that background jobs hand to the main thread, run by the users' update.
     std::mutex mDeferredLock;
@@ -438,7 +439,7 @@ Math::tVec3f tUser::fScreenToViewport(s32 x, s32 y) const noexcept
 
 void tUser::fInitDevMenu()
 {
-    mDevMenu->fSetFont(fUsers().mDevMenuFont);
+    mDevMenu->fSetFont(fUsers().mDevMenuFont.fGetRawPtr());
     mDevMenu->fSetStartPage(fUsers().mDevMenuStartPath);
 }
 
@@ -644,12 +645,12 @@ void tUser::fSetStoredProfileData(const u8* bytes, u32 length)
 
 // Local-user list -----------------------------------------------------------------------------
 
-void tUser::fCreateLocalUsers(const Gfx::tViewportScreen* screen, const void* devMenuFont,
+void tUser::fCreateLocalUsers(const Gfx::tViewportScreen* screen, tResource* devMenuFont,
                               const std::string& devMenuStartPath)
 {
     tUsersState& users = fUsers();
     users.mScreen = screen;
-    users.mDevMenuFont = devMenuFont;
+    users.mDevMenuFont = tResourcePtr(devMenuFont);
     users.mDevMenuStartPath = devMenuStartPath;
     fSteamCreateLocalUsers();
 }
@@ -719,7 +720,7 @@ void tUser::fShutdownLocalUsers()
 {
     fSteamShutdownUsers();
     tUsersState& users = fUsers();
-    users.mDevMenuFont = nullptr;
+    users.mDevMenuFont.fRelease();
     users.mDevMenuStartPath.clear();
     fClearProfileUser();
     users.mLocalUsers.fSetCount(0);

@@ -34,6 +34,7 @@
 
 namespace Ekr
 {
+class tResource;
 class tScriptVm;
 
 enum eSignInState : s32
@@ -217,7 +218,7 @@ public:
     tRefCounterPtr<tCloudProfileStore> fCloudProfileStore() const;
 
     // The local users, exactly one on this platform at start-up.
-    static void fCreateLocalUsers(const Gfx::tViewportScreen* screen, const void* devMenuFont,
+    static void fCreateLocalUsers(const Gfx::tViewportScreen* screen, tResource* devMenuFont,
                                   const std::string& devMenuStartPath);
     // A further person on this machine (a second gamepad's start): a guest local user in the
     // next slot, on the screen's viewport of that slot (the last one the screen has); null once
