@@ -36,6 +36,7 @@ namespace
 namespace fs = std::filesystem;
 using GameTests::cWithoutPostEffects;
 using GameTests::fLinesWith;
+using GameTests::fPlayedChannel;
 using GameTests::fPlayedLeftChannel;
 using GameTests::fStoppedAfter;
 using GameTests::fTableWithCells;
@@ -1201,7 +1202,7 @@ std::vector<std::string> fGameEffectLines(const std::string& text)
 // The development level's script plays the effects table's "DevSmoke" on the windmill, which
 // stands at (0, 0, 8) in the level, once its players' cameras stand at the level's camera point
 // (5, 8, -8). The row spawns the smoke's scene (which the level loads with it, so nothing loads on
-// the spot) and gives it its "Play_UI_Click" on a source of its own. The run's one player (the
+// the spot) and gives it its "Play_Dev_Smoke" on a source of its own. The run's one player (the
 // first local user, joined without input) listens: its camera, at 18.574 from the windmill
 // (sqrt(5^2 + 8^2 + 16^2), the windmill in its view), shakes by the row's 0.5 for 0.5 s times
 // (1 - 18.574 / 60)^3 = 0.329: 0.165 for 0.165 s; the smoke's scene then shows its particles.
@@ -1229,7 +1230,7 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
         const std::string played =
             "Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml at "
-            "(0.000, 0.000, 8.000), sound Play_UI_Click";
+            "(0.000, 0.000, 8.000), sound Play_Dev_Smoke";
         const std::string shakes =
             "Game effect 'DevSmoke' shakes the camera of listener 0 by 0.165 for 0.165 s";
         const std::string particles = "Game effect 'DevSmoke' on 'dev_windmill' shows its first particles";
@@ -1245,7 +1246,7 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
 }
 
 // The development level on the build's sound banks, in real time, with SDL's disk driver writing
-// what the device plays into a file: the smoke's click (880 Hz, amplitude 8000, 0.1 s), the
+// what the device plays into a file: the smoke's puff (880 Hz, amplitude 8000, 0.1 s), the
 // turret rifle's shots (1320 Hz, amplitude 4000, 0.05 s each) and its bullets' ends (640 Hz,
 // amplitude 3000, 0.05 s each) are heard beside the music (220 Hz). The tones lie on whole
 // cycles of a 1200-sample window (22, 33 and 16 cycles); the loudest window of each holds at
@@ -1258,7 +1259,8 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
 // the strategy camera and the goal box play some of them) at most 175, 204 and 167 more. The shots and the
 // bullets' ends are of the bot's turrets, one on each of the level's four build sites at most, which fire
 // together at one target (the third wave's truck lives long enough for it): as many of one tone as there are
-// turrets can sound in one window.
+// turrets can sound in one window. The puff, the shots and the bullets' ends are placed sounds,
+// but nobody plays this run: with no listener placed they are heard unpanned at full level.
 TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
 {
     const tGameTree tree;
@@ -1291,6 +1293,66 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
     EXPECT_LE(shot, cTurrets * 4000.0 + 473.0 + 204.0);
     EXPECT_GE(end, 1500.0) << left.size() << " frames played";
     EXPECT_LE(end, cTurrets * 3000.0 + 864.0 + 167.0);
+#else
+    EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
+#endif
+}
+
+// The development smoke's puff (880 Hz, amplitude 8000, 0.1 s, falling silent 60 away) is heard
+// from the windmill it plays on, at (0, 0, 8), by the run's one player (joined without input,
+// the music off), whose camera stands at the level's camera point (5, 8, -8) as it plays (18.574
+// away: the effect's camera shake says so) and then draws back to about 47 away, facing +z
+// without a roll. The game's x runs to the screen's left (its view looks along +z with +x on the
+// left), so the windmill, 5 towards -x, is on the listener's right: with x = 5 / d the sine of
+// its angle off the listener's front, the right channel carries tan((1 + x) pi / 4) times the
+// left (the constant-power pan): 1.567 at the camera point (x 5.2 / 18.574, the shake moving the
+// camera by up to 0.2), 1.171 from 50 away (x 0.1); and at most 8000 sin(1.28 pi / 4) (1 - 18.574
+// / 60) = 4661. The old mix played the puff unpanned at 8000 on both channels. The loudest
+// window of the right channel (1200 samples, 22 whole cycles, in the puff) is read in both; a UI
+// tone sounding with it would leak at most 23 into either (the nearest, 2000 Hz, lies 28 cycles
+// away), which the bounds leave room for.
+TEST(GameProgram, TheDevLevelsSmokeIsHeardFromTheWindmillsSide)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite(cNoDrawingFile.first, cNoDrawingFile.second);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\nDebug_SoundSystem_DisableMusic = 1\n"
+                            "Debug_Effects_PrintNamesWhenPlayed = 1\n");
+    const fs::path played = tree.fRoot() / "device.raw";
+    const TestSupport::tChildResult result =
+        tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=420", "SDL_AUDIODRIVER=disk",
+                   "SDL_DISKAUDIOFILE=" + played.string()});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors,
+                         {"Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml "
+                          "at (0.000, 0.000, 8.000), sound Play_Dev_Smoke"}),
+              1)
+        << result.mErrors;
+    ASSERT_EQ(fLinesWith(result.mErrors, {"Game effect 'DevSmoke' shakes the camera of listener 0 by 0.165"}),
+              1)
+        << result.mErrors;
+#ifdef GAV_WITH_SDL2
+    const std::vector<std::int16_t> left = fPlayedChannel(played, 0);
+    const std::vector<std::int16_t> right = fPlayedChannel(played, 1);
+    constexpr std::size_t cWindow = 1200;
+    double loudestRight = 0.0;
+    double itsLeft = 0.0;
+    for (std::size_t at = 0; at + cWindow <= right.size(); at += cWindow / 4)
+    {
+        const double amplitude = fToneAmplitude(right, at, cWindow, 880.0);
+        if (amplitude > loudestRight)
+        {
+            loudestRight = amplitude;
+            itsLeft = fToneAmplitude(left, at, cWindow, 880.0);
+        }
+    }
+    ASSERT_GE(loudestRight, 1000.0) << right.size() << " frames played";
+    EXPECT_LE(loudestRight, 4661.0 + 23.0);
+    EXPECT_GE(loudestRight / itsLeft, 1.15) << loudestRight << " on the right, " << itsLeft << " on the left";
+    EXPECT_LE(loudestRight / itsLeft, 1.6) << loudestRight << " on the right, " << itsLeft << " on the left";
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif

@@ -14,17 +14,22 @@
 
 namespace GameTests
 {
-// The left channel of the device's file; empty without one.
-inline std::vector<std::int16_t> fPlayedLeftChannel(const std::filesystem::path& played)
+// One channel of the device's file (0 left, 1 right); empty without one.
+inline std::vector<std::int16_t> fPlayedChannel(const std::filesystem::path& played, std::size_t channel)
 {
     std::ifstream in(played, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> left(bytes.size() / 4);
-    for (std::size_t at = 0; at < left.size(); ++at)
+    std::vector<std::int16_t> samples(bytes.size() / 4);
+    for (std::size_t at = 0; at < samples.size(); ++at)
     {
-        std::memcpy(&left[at], bytes.data() + 4 * at, 2);
+        std::memcpy(&samples[at], bytes.data() + 4 * at + 2 * channel, 2);
     }
-    return left;
+    return samples;
+}
+
+inline std::vector<std::int16_t> fPlayedLeftChannel(const std::filesystem::path& played)
+{
+    return fPlayedChannel(played, 0);
 }
 
 // The amplitude of the frequency in the window of the samples: 2 |X(f)| / n of the window's

@@ -17,10 +17,13 @@ const char* const cBankSourceHelp = "Source form, one statement a line ('#' star
                                     "  bank ID\n"
                                     "  tone MEDIUM HZ SECONDS AMPLITUDE\n"
                                     "  wav MEDIUM FILE\n"
-                                    "  event NAME play MEDIUM BUS [loop]\n"
+                                    "  event NAME play MEDIUM BUS [loop] [radius METRES]\n"
                                     "  event NAME stop MEDIUM\n"
                                     "  parameter NAME BUS\n"
-                                    "NAME is a name (hashed as the sound engine hashes names) or a 0x id.\n";
+                                    "NAME is a name (hashed as the sound engine hashes names) or a 0x id.\n"
+                                    "A play with a radius is placed: heard from its object, panned by its\n"
+                                    "direction, silent from METRES away (above 0, at most 100000); one\n"
+                                    "without plays as it is (music, menus, HUD).\n";
 
 namespace
 {
@@ -135,13 +138,23 @@ bool fCompileBankSource(const std::string& path, const std::string& source, std:
                     {
                         return fail("play needs a bus");
                     }
-                    if (words >> flag)
+                    while (words >> flag)
                     {
-                        if (flag != "loop")
+                        if (flag == "loop" && action.mFlags == 0)
                         {
-                            return fail("unknown flag " + flag);
+                            action.mFlags = Sound::cActionLoop;
+                            continue;
                         }
-                        action.mFlags = Sound::cActionLoop;
+                        double radius = 0.0;
+                        if (flag != "radius" || action.mRadius != 0.0f)
+                        {
+                            return fail("unknown or repeated flag " + flag);
+                        }
+                        if (!(words >> radius) || !(radius > 0.0) || radius > 100000.0)
+                        {
+                            return fail("radius needs a distance above 0 and at most 100000");
+                        }
+                        action.mRadius = static_cast<float>(radius);
                     }
                 }
                 const u32 id = fNameId(name);

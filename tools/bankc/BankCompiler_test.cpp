@@ -20,17 +20,25 @@ TEST(BankCompiler, CompilesTonesEventsAndParameters)
                                    "tone 1 12000 0.001 1000\n"
                                    "event 0xAEC363DF play 1 4 loop\n"
                                    "event 0xAEC363DF stop 2\n"
+                                   "event Play_Shot play 1 2 radius 60\n"
+                                   "event Play_Hum play 1 2 radius 12.5 loop\n"
                                    "parameter UI_VOLUME_CONTROL_SFX 4\n",
                                    image, error))
         << error;
     Sound::tBankFile bank;
     ASSERT_TRUE(Sound::fReadBankFile(image.data(), image.size(), bank, error)) << error;
     EXPECT_EQ(bank.mBankId, 7u);
-    ASSERT_EQ(bank.mEvents.size(), 1u);
+    ASSERT_EQ(bank.mEvents.size(), 3u);
     EXPECT_EQ(bank.mEvents[0].mId, 0xAEC363DFu);
     ASSERT_EQ(bank.mEvents[0].mActions.size(), 2u);
     EXPECT_EQ(bank.mEvents[0].mActions[0].mFlags, Sound::cActionLoop);
+    EXPECT_EQ(bank.mEvents[0].mActions[0].mRadius, 0.0f) << "music has no place";
     EXPECT_EQ(bank.mEvents[0].mActions[1].mKind, Sound::cActionStop);
+    EXPECT_EQ(bank.mEvents[1].mId, Sound::fIdFromString("play_shot"));
+    EXPECT_EQ(bank.mEvents[1].mActions[0].mRadius, 60.0f);
+    EXPECT_EQ(bank.mEvents[1].mActions[0].mFlags, 0u);
+    EXPECT_EQ(bank.mEvents[2].mActions[0].mRadius, 12.5f);
+    EXPECT_EQ(bank.mEvents[2].mActions[0].mFlags, Sound::cActionLoop);
     EXPECT_EQ(bank.mParameters[0].mParameterId, Sound::fIdFromString("ui_volume_control_sfx"));
     // 48 frames of a 12 kHz sine: every fourth sample peaks, the ones between are 0.
     std::vector<std::int16_t> stereo;
@@ -56,6 +64,13 @@ TEST(BankCompiler, RefusesBadStatementsWithTheirLine)
         {"event X play 1 2 sometimes\n", "line 1"},
         {"wav 1 missing.wav\n", "line 1"},
         {"bank 99999999999999999999\n", "line 1"},
+        {"event X play 1 2 radius\n", "line 1"},
+        {"event X play 1 2 radius 0\n", "line 1"},
+        {"event X play 1 2 radius -3\n", "line 1"},
+        {"event X play 1 2 radius nan\n", "line 1"},
+        {"event X play 1 2 radius 1e9\n", "line 1"},
+        {"event X play 1 2 radius 5 radius 6\n", "line 1"},
+        {"event X play 1 2 loop loop\n", "line 1"},
     };
     for (const auto& entry : cases)
     {

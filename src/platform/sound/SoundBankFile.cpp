@@ -1,5 +1,7 @@
 #include "platform/sound/SoundBankFile.hpp"
 
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace Platform::Sound
@@ -9,7 +11,10 @@ namespace
 constexpr std::uint32_t cHeaderSize = 24;
 constexpr std::uint32_t cMediumEntrySize = 12;
 constexpr std::uint32_t cEventEntrySize = 8;
-constexpr std::uint32_t cActionEntrySize = 16;
+// An action's entry: 16 bytes in the first version, 20 with the attenuation radius.
+constexpr std::uint32_t cFirstVersion = 1;
+constexpr std::uint32_t cFirstActionEntrySize = 16;
+constexpr std::uint32_t cActionEntrySize = 20;
 constexpr std::uint32_t cParameterEntrySize = 8;
 
 // Reads little-endian words from a byte range, failing once past its end.
@@ -89,11 +94,12 @@ bool fReadBankFile(const std::uint8_t* data, std::size_t size, tBankFile& bank, 
     reader.fU32(mediaCount);
     reader.fU32(eventCount);
     reader.fU32(parameterCount);
-    if (version != cBankVersion)
+    if (version != cBankVersion && version != cFirstVersion)
     {
         error = "unknown bank version";
         return false;
     }
+    const std::uint32_t actionEntrySize = version == cFirstVersion ? cFirstActionEntrySize : cActionEntrySize;
     if (std::uint64_t(mediaCount) * cMediumEntrySize > reader.fLeft())
     {
         error = "media table past the end";
@@ -124,7 +130,7 @@ bool fReadBankFile(const std::uint8_t* data, std::size_t size, tBankFile& bank, 
     {
         std::uint32_t actionCount = 0;
         if (!reader.fU32(event.mId) || !reader.fU32(actionCount) ||
-            std::uint64_t(actionCount) * cActionEntrySize > reader.fLeft())
+            std::uint64_t(actionCount) * actionEntrySize > reader.fLeft())
         {
             error = "event past the end";
             return false;
@@ -140,6 +146,17 @@ bool fReadBankFile(const std::uint8_t* data, std::size_t size, tBankFile& bank, 
             {
                 error = "unknown action kind";
                 return false;
+            }
+            if (version != cFirstVersion)
+            {
+                std::uint32_t radius = 0;
+                reader.fU32(radius);
+                action.mRadius = std::bit_cast<float>(radius);
+                if (!std::isfinite(action.mRadius) || action.mRadius < 0.0f)
+                {
+                    error = "attenuation radius not a finite number of 0 or more";
+                    return false;
+                }
             }
         }
     }
@@ -189,6 +206,7 @@ std::vector<std::uint8_t> fWriteBankFile(const tBankFile& bank)
             fPut32(out, action.mMediaId);
             fPut32(out, action.mBusId);
             fPut32(out, action.mFlags);
+            fPut32(out, std::bit_cast<std::uint32_t>(action.mRadius));
         }
     }
     for (const tBankParameter& parameter : bank.mParameters)

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numbers>
 #include <thread>
 
 #include <pthread.h>
@@ -45,6 +46,22 @@ constexpr std::uint64_t cMostDeviceQueueFrames = cSampleRate / 4;
 // least the queue holds between mixes (30 ms), so that a slow game frame is never heard.
 constexpr std::chrono::milliseconds cMixerPeriod{10};
 constexpr std::uint64_t cMixerPeriodFrames = cSampleRate * 10 / 1000;
+// The listeners a game may place, and so the bits of an object's listener mask that count.
+constexpr std::uint32_t cMaxListeners = 8;
+// The fewest frames over which a placed voice's gain may go from silence to full: 5 ms, short
+// enough to follow a source that jumps, long enough not to click.
+constexpr float cShortestGainRampFrames = 240.0f;
+// Queued places past this many are thinned to the latest of each object (a game that places
+// its objects every frame but renders seldom).
+constexpr std::size_t cMostQueuedPlaces = 4096;
+
+// Where an object is, as the mixer needs it.
+struct tPlace
+{
+    bool mPlaced = false;
+    tVector mPosition;
+    std::uint32_t mListenerMask = 0;
+};
 
 struct tObject
 {
@@ -53,6 +70,8 @@ struct tObject
     bool mHasPosition = false;
     tSoundPosition mPosition;
     std::map<tUniqueId, tUniqueId> mSwitches;
+
+    tPlace fPlace() const noexcept { return {mHasPosition, mPosition.mPosition, mListenerMask}; }
 };
 
 using tSamples = std::shared_ptr<const std::vector<std::int16_t>>;
@@ -77,6 +96,13 @@ struct tVoice
     bool mLoop = false;
     tSamples mSamples;
     std::size_t mFrame = 0;
+    // Above 0 the voice is placed: heard from its object's place, silent at this distance.
+    float mRadius = 0.0f;
+    tPlace mPlace;
+    // A placed voice's gains as the last mix left them (set by its first mix).
+    bool mGainsSet = false;
+    float mGainLeft = 1.0f;
+    float mGainRight = 1.0f;
 };
 
 struct tPool
@@ -97,7 +123,7 @@ struct tMixCommand
         cStart,
         // Ends the voices of an object (not detached) on a medium.
         cStop,
-        // The object is gone: its loops end, the rest play out detached.
+        // The object is gone: its loops end, the rest play out detached where it last was.
         cEndObject,
         cDropBank,
         cDropAll,
@@ -159,6 +185,16 @@ struct tEngine
     std::mutex mCommandMutex;
     std::vector<tMixCommand> mCommands;
     std::vector<tSamples> mRetired;
+    // Objects' new places, in order, and the listeners placed since the mixer last took them.
+    std::vector<std::pair<tGameObjectId, tPlace>> mPlaces;
+    std::size_t mPlacesThinnedAt = cMostQueuedPlaces;
+    std::array<tListenerPosition, cMaxListeners> mListenerPlaces{};
+    std::uint32_t mListenersChanged = 0;
+    // The mixer's own copies (under the mix lock): places taken, and the listeners it places
+    // voices against (bit i of `mMixListenersPlaced` once listener i has a place).
+    std::vector<std::pair<tGameObjectId, tPlace>> mTakenPlaces;
+    std::array<tListenerPosition, cMaxListeners> mMixListeners{};
+    std::uint32_t mMixListenersPlaced = 0;
     // The audio device: asked for by the program, open between `fInit` and `fTerm`.
     bool mDeviceWanted = false;
     std::string mDeviceDriverWanted;
@@ -345,6 +381,38 @@ tMixCommand fMixCommand(tMixCommand::eKind kind, tGameObjectId object = 0, std::
     command.mVoice.mMediaId = mediaId;
     command.mVoice.mBankId = bankId;
     return command;
+}
+
+// Hands the mixer an object's new place. The queue keeps only the latest place of each object
+// once it grows long, so that it stays as long as the objects are many.
+void fQueuePlace(tEngine& engine, tGameObjectId object, const tPlace& place)
+{
+    std::lock_guard lock(engine.mCommandMutex);
+    std::vector<std::pair<tGameObjectId, tPlace>>& places = engine.mPlaces;
+    places.emplace_back(object, place);
+    if (places.size() < engine.mPlacesThinnedAt)
+    {
+        return;
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < places.size(); ++at)
+    {
+        if (at + 1 == places.size() || places[at + 1].first != places[at].first)
+        {
+            places[kept++] = places[at];
+        }
+    }
+    places.resize(kept);
+    engine.mPlacesThinnedAt = std::max(cMostQueuedPlaces, 2 * kept);
+}
+
+void fQueueListener(tEngine& engine, std::uint32_t listenerIndex, const tListenerPosition& position)
+{
+    std::lock_guard lock(engine.mCommandMutex);
+    engine.mListenerPlaces[listenerIndex] = position;
+    engine.mListenersChanged |= 1u << listenerIndex;
 }
 
 float fBusGainLocked(const tEngine& engine, tUniqueId busId);
@@ -544,15 +612,20 @@ tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
             if (samples && !samples->empty())
             {
                 tMixCommand command = fMixCommand(tMixCommand::eKind::cStart);
-                command.mVoice = {playingId,
-                                  object,
-                                  false,
-                                  mediaBank,
-                                  action.mMediaId,
-                                  action.mBusId,
-                                  (action.mFlags & cActionLoop) != 0,
-                                  std::move(samples),
-                                  0};
+                tVoice& voice = command.mVoice;
+                voice.mPlayingId = playingId;
+                voice.mObject = object;
+                voice.mBankId = mediaBank;
+                voice.mMediaId = action.mMediaId;
+                voice.mBusId = action.mBusId;
+                voice.mLoop = (action.mFlags & cActionLoop) != 0;
+                voice.mSamples = std::move(samples);
+                // The global scope has no place: what it plays is the menus' and the HUD's.
+                if (object != cGlobalGameObject)
+                {
+                    voice.mRadius = action.mRadius;
+                    voice.mPlace = engine.mObjects.at(object).fPlace();
+                }
                 fQueueMix(engine, std::move(command));
             }
         }
@@ -574,12 +647,17 @@ void fTermLocked(tEngine& engine)
         std::lock_guard lock(engine.mCommandMutex);
         engine.mCommands.clear();
         engine.mRetired.clear();
+        engine.mPlaces.clear();
+        engine.mPlacesThinnedAt = cMostQueuedPlaces;
+        engine.mListenersChanged = 0;
     }
     std::lock_guard mix(engine.mMixMutex);
     engine.mVoices.clear();
     engine.mMixGains.clear();
     engine.mTakenCommands.clear();
     engine.mRetiring.clear();
+    engine.mTakenPlaces.clear();
+    engine.mMixListenersPlaced = 0;
     if (Device::fIsOpen())
     {
         Device::fClose();
@@ -610,6 +688,17 @@ void fApplyMixCommands(tEngine& engine, bool wait)
             return;
         }
         engine.mTakenCommands.swap(engine.mCommands);
+        engine.mTakenPlaces.swap(engine.mPlaces);
+        engine.mPlacesThinnedAt = cMostQueuedPlaces;
+        for (std::uint32_t listener = 0; listener < cMaxListeners; ++listener)
+        {
+            if ((engine.mListenersChanged & (1u << listener)) != 0)
+            {
+                engine.mMixListeners[listener] = engine.mListenerPlaces[listener];
+            }
+        }
+        engine.mMixListenersPlaced |= engine.mListenersChanged;
+        engine.mListenersChanged = 0;
         if (engine.mRetired.empty())
         {
             engine.mRetired.swap(engine.mRetiring);
@@ -648,7 +737,11 @@ void fApplyMixCommands(tEngine& engine, bool wait)
                 fEnd([&](const tVoice& voice) { return voice.mObject == what.mObject && voice.mLoop; });
                 for (tVoice& voice : engine.mVoices)
                 {
-                    voice.mDetached = voice.mDetached || voice.mObject == what.mObject;
+                    if (!voice.mDetached && voice.mObject == what.mObject)
+                    {
+                        voice.mDetached = true;
+                        voice.mPlace = what.mPlace;
+                    }
                 }
                 break;
             case eKind::cDropBank:
@@ -663,6 +756,98 @@ void fApplyMixCommands(tEngine& engine, bool wait)
         }
     }
     engine.mTakenCommands.clear();
+    // Places after the starts and ends they came with: a voice started in this batch took its
+    // object's place as it was posted, and what came since moves it on.
+    for (const auto& [object, place] : engine.mTakenPlaces)
+    {
+        for (tVoice& voice : engine.mVoices)
+        {
+            if (voice.mObject == object && !voice.mDetached)
+            {
+                voice.mPlace = place;
+            }
+        }
+    }
+    engine.mTakenPlaces.clear();
+}
+
+struct tGains
+{
+    float mLeft = 1.0f;
+    float mRight = 1.0f;
+};
+
+tVector fMinus(const tVector& a, const tVector& b) noexcept
+{
+    return {a.mX - b.mX, a.mY - b.mY, a.mZ - b.mZ};
+}
+float fDot(const tVector& a, const tVector& b) noexcept
+{
+    return a.mX * b.mX + a.mY * b.mY + a.mZ * b.mZ;
+}
+tVector fCross(const tVector& a, const tVector& b) noexcept
+{
+    return {a.mY * b.mZ - a.mZ * b.mY, a.mZ * b.mX - a.mX * b.mZ, a.mX * b.mY - a.mY * b.mX};
+}
+
+// The gains a listener hears a placed source at (the law SoundEngine.hpp gives).
+tGains fPlacedGains(const tListenerPosition& listener, const tVector& source, float radius) noexcept
+{
+    const tVector offset = fMinus(source, listener.mPosition);
+    const float distance = std::sqrt(fDot(offset, offset));
+    if (!(distance < radius))
+    {
+        return {0.0f, 0.0f};
+    }
+    const float falloff = 1.0f - distance / radius;
+    const tVector right = fCross(listener.mTop, listener.mFront);
+    const float rightLength = std::sqrt(fDot(right, right));
+    float across = 0.0f;
+    if (rightLength > 1e-6f && distance > 1e-6f)
+    {
+        across = std::clamp(fDot(offset, right) / (rightLength * distance), -1.0f, 1.0f);
+    }
+    const float angle = (across + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    return {falloff * std::cos(angle), falloff * std::sin(angle)};
+}
+
+// Where a placed voice's gains go now: through the nearest listener of its object's mask.
+tGains fPlacedTarget(const tEngine& engine, const tVoice& voice) noexcept
+{
+    const tPlace& place = voice.mPlace;
+    if (place.mListenerMask == 0)
+    {
+        return {0.0f, 0.0f};
+    }
+    const std::uint32_t listeners = place.mListenerMask & engine.mMixListenersPlaced;
+    if (!place.mPlaced || listeners == 0)
+    {
+        return {};
+    }
+    const tListenerPosition* nearest = nullptr;
+    float nearestSquare = 0.0f;
+    for (std::uint32_t index = 0; index < cMaxListeners; ++index)
+    {
+        if ((listeners & (1u << index)) == 0)
+        {
+            continue;
+        }
+        const tVector offset = fMinus(place.mPosition, engine.mMixListeners[index].mPosition);
+        const float square = fDot(offset, offset);
+        if (nearest == nullptr || square < nearestSquare)
+        {
+            nearest = &engine.mMixListeners[index];
+            nearestSquare = square;
+        }
+    }
+    return fPlacedGains(*nearest, place.mPosition, voice.mRadius);
+}
+
+// How far a gain moves each frame of a mix of `frames` on its way to `target`.
+float fGainStep(float from, float target, std::uint32_t frames) noexcept
+{
+    return std::clamp((target - from) / float(frames), -1.0f / cShortestGainRampFrames,
+                      1.0f / cShortestGainRampFrames);
 }
 
 // Mixes `frames` frames of every voice into the output and the open device's queue. Called
@@ -680,15 +865,53 @@ void fMixLocked(tEngine& engine, std::uint32_t frames)
         }
         const std::vector<std::int16_t>& samples = *voice.mSamples;
         const std::size_t voiceFrames = samples.size() / cChannels;
+        if (voice.mRadius <= 0.0f)
+        {
+            for (std::size_t frame = 0; frame < frames && voice.mFrame < voiceFrames; ++frame)
+            {
+                mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain;
+                mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain;
+                if (++voice.mFrame == voiceFrames && voice.mLoop)
+                {
+                    voice.mFrame = 0;
+                }
+            }
+            continue;
+        }
+        // A placed voice: its medium in mono, its gains on a straight line from where the last
+        // mix left them to where the places put them now.
+        const tGains target = fPlacedTarget(engine, voice);
+        if (!voice.mGainsSet)
+        {
+            voice.mGainsSet = true;
+            voice.mGainLeft = target.mLeft;
+            voice.mGainRight = target.mRight;
+        }
+        const float fromLeft = voice.mGainLeft;
+        const float fromRight = voice.mGainRight;
+        const float stepLeft = fGainStep(fromLeft, target.mLeft, frames);
+        const float stepRight = fGainStep(fromRight, target.mRight, frames);
         for (std::size_t frame = 0; frame < frames && voice.mFrame < voiceFrames; ++frame)
         {
-            mix[frame * 2] += float(samples[voice.mFrame * 2]) * gain;
-            mix[frame * 2 + 1] += float(samples[voice.mFrame * 2 + 1]) * gain;
+            const float mono =
+                (float(samples[voice.mFrame * 2]) + float(samples[voice.mFrame * 2 + 1])) * 0.5f * gain;
+            const float along = float(frame + 1);
+            mix[frame * 2] += mono * (fromLeft + stepLeft * along);
+            mix[frame * 2 + 1] += mono * (fromRight + stepRight * along);
             if (++voice.mFrame == voiceFrames && voice.mLoop)
             {
                 voice.mFrame = 0;
             }
         }
+        // Where the line ends, whether or not the medium lasted the whole mix; exactly on the
+        // target when the line was not held back by the steepest ramp.
+        const auto fLineEnd = [frames](float from, float step, float to)
+        {
+            const float end = from + step * float(frames);
+            return std::abs(to - from) <= std::abs(step) * float(frames) ? to : end;
+        };
+        voice.mGainLeft = fLineEnd(fromLeft, stepLeft, target.mLeft);
+        voice.mGainRight = fLineEnd(fromRight, stepRight, target.mRight);
     }
     std::erase_if(engine.mVoices,
                   [&](tVoice& voice)
@@ -1256,6 +1479,7 @@ tResult fRegisterGameObj(tGameObjectId object, const char* name, std::uint32_t l
     tObject& record = engine.mObjects[object];
     record.mName = name != nullptr ? name : "";
     record.mListenerMask = listenerMask;
+    fQueuePlace(engine, object, record.fPlace());
     return cSuccess;
 }
 
@@ -1263,15 +1487,18 @@ tResult fUnregisterGameObj(tGameObjectId object) noexcept
 {
     tEngine& engine = fEngine();
     std::lock_guard lock(engine.mMutex);
-    if (fRecord(engine, eCall::cUnregisterGameObj, object) || !engine.mInit ||
-        engine.mObjects.erase(object) == 0)
+    const auto found = engine.mObjects.find(object);
+    if (fRecord(engine, eCall::cUnregisterGameObj, object) || !engine.mInit || found == engine.mObjects.end())
     {
         return cFail;
     }
-    // As on the platform's engine, what the object plays goes on without it: a sound posted on a
-    // source that is gone at once (a game effect's) is still heard. A loop would sound for ever
-    // with nobody left to stop it, so it ends here.
-    fQueueMix(engine, fMixCommand(tMixCommand::eKind::cEndObject, object));
+    // As on the platform's engine, what the object plays goes on without it, where it last was:
+    // a sound posted on a source that is gone at once (a game effect's) is still heard. A loop
+    // would sound for ever with nobody left to stop it, so it ends here.
+    tMixCommand end = fMixCommand(tMixCommand::eKind::cEndObject, object);
+    end.mVoice.mPlace = found->second.fPlace();
+    engine.mObjects.erase(found);
+    fQueueMix(engine, std::move(end));
     std::erase_if(engine.mRtpc, [object](const auto& entry) { return entry.first.second == object; });
     return cSuccess;
 }
@@ -1286,6 +1513,7 @@ tResult fSetActiveListeners(tGameObjectId object, std::uint32_t listenerMask) no
         return cFail;
     }
     found->second.mListenerMask = listenerMask;
+    fQueuePlace(engine, object, found->second.fPlace());
     return cSuccess;
 }
 
@@ -1300,6 +1528,7 @@ tResult fSetPosition(tGameObjectId object, const tSoundPosition& position) noexc
     }
     found->second.mHasPosition = true;
     found->second.mPosition = position;
+    fQueuePlace(engine, object, found->second.fPlace());
     return cSuccess;
 }
 
@@ -1307,11 +1536,13 @@ tResult fSetListenerPosition(const tListenerPosition& position, std::uint32_t li
 {
     tEngine& engine = fEngine();
     std::lock_guard lock(engine.mMutex);
-    if (fRecord(engine, eCall::cSetListenerPosition, listenerIndex) || !engine.mInit || listenerIndex >= 8)
+    if (fRecord(engine, eCall::cSetListenerPosition, listenerIndex) || !engine.mInit ||
+        listenerIndex >= cMaxListeners)
     {
         return cFail;
     }
     engine.mListeners[listenerIndex] = position;
+    fQueueListener(engine, listenerIndex, position);
     return cSuccess;
 }
 

@@ -21,9 +21,28 @@
 // the gain of a bus (value / 100, clamped to 0..1). Bank files are read only through the
 // program's low-level I/O (`tLowLevelIo`), never opened here.
 //
+// Placed sounds. A play action whose bank gives it an attenuation radius is heard from where
+// its object is (`fSetPosition`), through the nearest of the listeners its object's mask names
+// (`fSetActiveListeners`, bit i for listener i) that has a place (`fSetListenerPosition`): the
+// medium, folded to mono, goes to the left and right by the source's direction and falls off
+// with its distance. The frame is the sound engine's, left-handed: the listener's right is
+// top x front (front +z and top +y put the right at +x). With x the sine of the source's angle
+// off the listener's front-top plane (-1 on the left, +1 on the right, 0 at the listener
+// itself) and d its distance, the gains are
+//   left = f cos((x + 1) pi / 4), right = f sin((x + 1) pi / 4), f = max(0, 1 - d / radius)
+// (a constant-power pan: centred, each side at 1/sqrt 2; a linear fall-off to silence at the
+// radius). Front and back sound alike. An object whose mask is 0 is heard by no listener; one
+// without a place, or whose mask names no listener with one yet, plays its placed sounds
+// unpanned at full level. Sounds without a radius (music, the menus', the HUD's) and the
+// global scope's always play as they are. Each mix moves a placed voice's gains from where
+// they were to where its object and listener now put them, in a straight line over the mix,
+// by at most 1/240 a frame (a jump needs 5 ms at least), so that a moving source or listener
+// never clicks; a new voice starts at its gains.
+//
 // All calls may come from any thread; one lock guards the state. The mixer never takes it:
-// voice starts and stops, bank drops and bus gains reach it as queued changes it takes when it
-// next mixes, and media it lets go of are freed on the callers' threads. Banks are read and
+// voice starts and stops, bank drops, bus gains and the places of objects and listeners reach
+// it as queued changes it takes when it next mixes, and media it lets go of are freed on the
+// callers' threads. Banks are read and
 // decoded on the caller's thread or the bank thread, which the engine starts in `fInit` and
 // joins in `fTerm`; bank completions arrive there.
 

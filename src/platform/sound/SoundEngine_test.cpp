@@ -850,6 +850,262 @@ TEST_F(SoundEngine, AsyncBankCallbacksArriveOnTheBankThread)
     EXPECT_FALSE(Probe::fIsBankLoaded(123));
 }
 
+// Placed sounds. A bank of one steady medium (16000 on the left, 8000 on the right: 12000 once
+// folded to mono), looped as a placed sound of radius 20 and as one without a radius. Its
+// samples out of a mix are the gains the mix played it at, times 12000.
+constexpr float cRadius = 20.0f;
+constexpr double cMono = 12000.0;
+
+tBankFile fPlacedBank()
+{
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 4800; ++i)
+    {
+        samples.push_back(16000);
+        samples.push_back(8000);
+    }
+    tBankFile bank;
+    bank.mBankId = 321;
+    bank.mMedia.push_back({9, fEncodeWav(samples, 2)});
+    bank.mEvents.push_back({fIdFromString("Play_Placed"), {{cActionPlay, 9, cSfxBus, cActionLoop, cRadius}}});
+    bank.mEvents.push_back({fIdFromString("Play_Flat"), {{cActionPlay, 9, cSfxBus, cActionLoop, 0.0f}}});
+    bank.mEvents.push_back({fIdFromString("Stop_Placed"), {{cActionStop, 9, 0, 0, 0.0f}}});
+    return bank;
+}
+
+class SoundEnginePlaced : public SoundEngine
+{
+protected:
+    void SetUp() override
+    {
+        SoundEngine::SetUp();
+        ASSERT_TRUE(fStart());
+        const std::vector<std::uint8_t> bytes = fWriteBankFile(fPlacedBank());
+        tBankId bank = 0;
+        ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    }
+
+    // Mixes `frames` and hands back what came out, left and right channels apart.
+    static std::pair<std::vector<double>, std::vector<double>> fMix(std::uint32_t frames)
+    {
+        EXPECT_EQ(fRenderAudio(frames), cSuccess);
+        const std::vector<std::int16_t> out = fTakeOutput();
+        std::pair<std::vector<double>, std::vector<double>> channels;
+        for (std::size_t at = 0; at + 1 < out.size(); at += 2)
+        {
+            channels.first.push_back(out[at]);
+            channels.second.push_back(out[at + 1]);
+        }
+        return channels;
+    }
+};
+
+// The law: x = the cosine of the angle between the source's direction and the listener's right
+// (top x front in the sound engine's left-handed frame), d = its distance; left = f cos((x + 1)
+// pi / 4), right = f sin((x + 1) pi / 4), f = 1 - d / 20 down to 0. The gains below were worked
+// out by hand from each case's geometry.
+TEST_F(SoundEnginePlaced, APlacedSoundIsPannedByItsDirectionAndFallsOffToItsRadius)
+{
+    const tListenerPosition cAhead = {{0, 0, 1}, {0, 1, 0}, {0, 0, 0}};
+    // Facing +x from (10, 2, -3): its right is -z.
+    const tListenerPosition cTurned = {{1, 0, 0}, {0, 1, 0}, {10, 2, -3}};
+    const struct
+    {
+        const char* mWhat;
+        tListenerPosition mListener;
+        tVector mSource;
+        double mLeft;
+        double mRight;
+    } cases[] = {
+        {"right at 5", cAhead, {5, 0, 0}, 0.0, 0.75},
+        {"left at 5", cAhead, {-5, 0, 0}, 0.75, 0.0},
+        {"ahead at 10", cAhead, {0, 0, 10}, 0.353553, 0.353553},
+        {"behind at 10 (as ahead)", cAhead, {0, 0, -10}, 0.353553, 0.353553},
+        {"overhead at 10", cAhead, {0, 10, 0}, 0.353553, 0.353553},
+        {"at the listener", cAhead, {0, 0, 0}, 0.707107, 0.707107},
+        {"ahead and right, 45 degrees, at 10", cAhead, {7.0710678f, 0, 7.0710678f}, 0.114007, 0.486829},
+        {"up and right, x 0.6, at 5", cAhead, {3, 4, 0}, 0.231763, 0.713292},
+        {"at the radius", cAhead, {20, 0, 0}, 0.0, 0.0},
+        {"beyond the radius", cAhead, {0, 0, 35}, 0.0, 0.0},
+        {"turned: right at 8", cTurned, {10, 2, -11}, 0.0, 0.6},
+        {"turned: ahead at 6", cTurned, {16, 2, -3}, 0.494975, 0.494975},
+        {"turned: left and ahead, x -0.8, at 15", cTurned, {19, 2, 9}, 0.246922, 0.039109},
+        {"turned: left of the first listener's frame is behind now", cTurned, {4, 2, -3}, 0.494975, 0.494975},
+    };
+    ASSERT_EQ(fRegisterGameObj(cObject, "Turret", 1), cSuccess);
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        ASSERT_EQ(fSetListenerPosition(test.mListener, 0), cSuccess);
+        ASSERT_EQ(fSetPosition(cObject, {test.mSource, {0, 0, 1}}), cSuccess);
+        ASSERT_NE(fPostEvent("Play_Placed", cObject), cInvalidPlayingId);
+        // A new voice starts at its gains: every frame of two mixes plays at them.
+        for (int mix = 0; mix < 2; ++mix)
+        {
+            const auto [left, right] = fMix(300);
+            ASSERT_EQ(left.size(), 300u);
+            for (std::size_t frame = 0; frame < left.size(); ++frame)
+            {
+                ASSERT_NEAR(left[frame], cMono * test.mLeft, 1.5) << frame;
+                ASSERT_NEAR(right[frame], cMono * test.mRight, 1.5) << frame;
+            }
+        }
+        ASSERT_NE(fPostEvent("Stop_Placed", cObject), cInvalidPlayingId);
+        ASSERT_EQ(fActiveVoiceCount(), 0u);
+    }
+    // A sound without a radius on the same placed object plays as it is, in stereo.
+    ASSERT_NE(fPostEvent("Play_Flat", cObject), cInvalidPlayingId);
+    const auto [left, right] = fMix(300);
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](double sample) { return sample == 16000.0; }));
+    EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](double sample) { return sample == 8000.0; }));
+}
+
+// Which listener places a sound: the nearest of those its object's mask names that have a
+// place (split screen). An object no listener hears (mask 0) is silent; one with no place, or
+// whose listeners have none yet, is heard unpanned at full level; the global scope plays as
+// it is. Listener 1 stands 100 east of listener 0, both facing +z.
+TEST_F(SoundEnginePlaced, ASoundIsPlacedByTheNearestListenerItsObjectIsHeardBy)
+{
+    const struct
+    {
+        const char* mWhat;
+        std::uint32_t mMask;
+        bool mPlaced;
+        tGameObjectId mObject;
+        double mLeft;
+        double mRight;
+    } cases[] = {
+        // 3 left of listener 1 (x -1): f = 1 - 3 / 20.
+        {"both listeners: the second, nearer", 3, true, cObject, 0.85 * cMono, 0.0},
+        {"the first alone: 97 away", 1, true, cObject, 0.0, 0.0},
+        {"the second alone", 2, true, cObject, 0.85 * cMono, 0.0},
+        {"heard by none", 0, true, cObject, 0.0, 0.0},
+        {"a listener never placed", 4, true, cObject, cMono, cMono},
+        {"no place", 3, false, cObject + 1, cMono, cMono},
+        {"the global scope", 3, false, cGlobalGameObject, 16000.0, 8000.0},
+    };
+    ASSERT_EQ(fSetListenerPosition({{0, 0, 1}, {0, 1, 0}, {0, 0, 0}}, 0), cSuccess);
+    ASSERT_EQ(fSetListenerPosition({{0, 0, 1}, {0, 1, 0}, {100, 0, 0}}, 1), cSuccess);
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        if (test.mObject != cGlobalGameObject)
+        {
+            ASSERT_EQ(fRegisterGameObj(test.mObject, "Source", 1), cSuccess);
+            ASSERT_EQ(fSetActiveListeners(test.mObject, test.mMask), cSuccess);
+        }
+        if (test.mPlaced)
+        {
+            ASSERT_EQ(fSetPosition(test.mObject, {{97, 0, 0}, {0, 0, 1}}), cSuccess);
+        }
+        ASSERT_NE(fPostEvent("Play_Placed", test.mObject), cInvalidPlayingId);
+        const auto [left, right] = fMix(300);
+        ASSERT_EQ(left.size(), 300u);
+        for (std::size_t frame = 0; frame < left.size(); ++frame)
+        {
+            ASSERT_NEAR(left[frame], test.mLeft, 1.5) << frame;
+            ASSERT_NEAR(right[frame], test.mRight, 1.5) << frame;
+        }
+        ASSERT_NE(fPostEvent("Stop_Placed", test.mObject), cInvalidPlayingId);
+    }
+}
+
+// A source that moves, or jumps, is heard moving without a click: each mix takes its gains on a
+// straight line from where they were to where the new place puts them, no steeper than from
+// silence to full in 240 frames, so that two frames in a row never differ by more than 12000 /
+// 240 = 50 (and 1 of rounding). A mix long enough ends on the gains of the place.
+TEST_F(SoundEnginePlaced, AMovingSourceGlidesWithoutAClick)
+{
+    constexpr double cMostStep = cMono / 240.0 + 1.0;
+    ASSERT_EQ(fSetListenerPosition({{0, 0, 1}, {0, 1, 0}, {0, 0, 0}}, 0), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Mover", 1), cSuccess);
+    ASSERT_EQ(fSetPosition(cObject, {{0, 0, 10}, {0, 0, 1}}), cSuccess);
+    ASSERT_NE(fPostEvent("Play_Placed", cObject), cInvalidPlayingId);
+    const auto [startLeft, startRight] = fMix(480);
+    double lastLeft = startLeft.back();
+    double lastRight = startRight.back();
+    ASSERT_NEAR(lastLeft, cMono * 0.353553, 1.5);
+    const auto fCheck = [&](const std::vector<double>& left, const std::vector<double>& right)
+    {
+        for (std::size_t frame = 0; frame < left.size(); ++frame)
+        {
+            ASSERT_LE(std::abs(left[frame] - lastLeft), cMostStep) << frame;
+            ASSERT_LE(std::abs(right[frame] - lastRight), cMostStep) << frame;
+            lastLeft = left[frame];
+            lastRight = right[frame];
+        }
+    };
+    // Once round the listener at 10, in 48 steps of a mix of 480 frames (a 10 ms period): the
+    // gains end each mix on the law's gains of that step's place.
+    for (int step = 1; step <= 48; ++step)
+    {
+        SCOPED_TRACE(step);
+        const double angle = 2.0 * 3.14159265358979 * step / 48.0;
+        ASSERT_EQ(fSetPosition(cObject, {{float(10.0 * std::sin(angle)), 0.0f, float(10.0 * std::cos(angle))},
+                                         {0, 0, 1}}),
+                  cSuccess);
+        const auto [left, right] = fMix(480);
+        ASSERT_NO_FATAL_FAILURE(fCheck(left, right));
+        const double pan = (std::sin(angle) + 1.0) * 3.14159265358979 / 4.0;
+        ASSERT_NEAR(left.back(), cMono * 0.5 * std::cos(pan), 1.5);
+        ASSERT_NEAR(right.back(), cMono * 0.5 * std::sin(pan), 1.5);
+    }
+    // A jump from ahead at 10 to hard right at 1 (right 0.95), heard through short mixes: the
+    // glide spans them and ends on the new gains once 240 frames have passed at the most.
+    ASSERT_EQ(fSetPosition(cObject, {{1, 0, 0}, {0, 0, 1}}), cSuccess);
+    std::vector<double> left;
+    std::vector<double> right;
+    for (int mix = 0; mix < 4; ++mix)
+    {
+        const auto [l, r] = fMix(100);
+        left.insert(left.end(), l.begin(), l.end());
+        right.insert(right.end(), r.begin(), r.end());
+    }
+    ASSERT_NO_FATAL_FAILURE(fCheck(left, right));
+    EXPECT_GT(std::abs(left[50] - left[0]), 1000.0) << "the gains are on their way within the first mix";
+    EXPECT_NEAR(left[240], 0.0, 1.5);
+    EXPECT_NEAR(right[240], cMono * 0.95, 1.5);
+    EXPECT_NEAR(right.back(), cMono * 0.95, 1.5);
+    // The listener turning round is a move too: facing -z, the source is on its left.
+    ASSERT_EQ(fSetListenerPosition({{0, 0, -1}, {0, 1, 0}, {0, 0, 0}}, 0), cSuccess);
+    const auto [turnedLeft, turnedRight] = fMix(2400);
+    ASSERT_NO_FATAL_FAILURE(fCheck(turnedLeft, turnedRight));
+    EXPECT_NEAR(turnedLeft.back(), cMono * 0.95, 1.5);
+    EXPECT_NEAR(turnedRight.back(), 0.0, 1.5);
+}
+
+// A sound that outlives its object stays where the object last was, its last move taken with
+// it: a later object of the same id placed elsewhere moves nothing of it.
+TEST_F(SoundEnginePlaced, ASoundOutlivingItsObjectStaysWhereTheObjectLastWas)
+{
+    tBankFile file = fPlacedBank();
+    file.mBankId = 322;
+    file.mEvents = {{fIdFromString("Play_Placed_Once"), {{cActionPlay, 9, cSfxBus, 0, cRadius}}}};
+    file.mMedia[0].mId = 10;
+    file.mEvents[0].mActions[0].mMediaId = 10;
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(file);
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fSetListenerPosition({{0, 0, 1}, {0, 1, 0}, {0, 0, 0}}, 0), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Shooter", 1), cSuccess);
+    ASSERT_EQ(fSetPosition(cObject, {{0, 0, 10}, {0, 0, 1}}), cSuccess);
+    ASSERT_NE(fPostEvent("Play_Placed_Once", cObject), cInvalidPlayingId);
+    // Moved hard right at 5 and let go of before the mixer heard of the move.
+    ASSERT_EQ(fSetPosition(cObject, {{5, 0, 0}, {0, 0, 1}}), cSuccess);
+    ASSERT_EQ(fUnregisterGameObj(cObject), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Newcomer", 1), cSuccess);
+    ASSERT_EQ(fSetPosition(cObject, {{-5, 0, 0}, {0, 0, 1}}), cSuccess);
+    // 4800 frames of the medium: the first voice's glide to the right (240 frames at most), then
+    // the right alone to its end.
+    const auto [left, right] = fMix(4800);
+    for (std::size_t frame = 240; frame < left.size(); ++frame)
+    {
+        ASSERT_NEAR(left[frame], 0.0, 1.5) << frame;
+        ASSERT_NEAR(right[frame], cMono * 0.75, 1.5) << frame;
+    }
+    EXPECT_EQ(fActiveVoiceCount(), 0u);
+}
+
 TEST(SoundBankFile, RefusesLyingAndTruncatedBanks)
 {
     std::vector<std::int16_t> samples;
@@ -882,12 +1138,42 @@ TEST(SoundBankFile, RefusesLyingAndTruncatedBanks)
         {"medium size past end", patched(32, 0x7FFFFFFFu)},
         {"huge action count", patched(24 + 12 + 4, 0xFFFFFFFFu)},
         {"unknown action kind", patched(24 + 12 + 8, 9)},
+        {"radius not a number", patched(24 + 12 + 8 + 16, 0x7FC00000u)},
+        {"infinite radius", patched(24 + 12 + 8 + 16, 0x7F800000u)},
+        {"negative radius", patched(24 + 12 + 8 + 16, 0xBF800000u)},
         {"truncated tables", std::vector<std::uint8_t>(good.begin(), good.begin() + 60)},
     };
     for (const auto& entry : cases)
     {
         EXPECT_FALSE(fReadBankFile(entry.mBytes.data(), entry.mBytes.size(), bank, error)) << entry.mWhat;
     }
+}
+
+// Banks of the first version, without radii, still read: their sounds have no place.
+TEST(SoundBankFile, AFirstVersionBankReadsWithoutRadiiAndTheRadiusRoundTrips)
+{
+    const std::uint32_t words[] = {0x4B4E4253u, 1,           77, 0, 1,          0, fIdFromString("Play_Old"),
+                                   1,           cActionPlay, 3,  2, cActionLoop};
+    std::vector<std::uint8_t> bytes(sizeof(words));
+    std::memcpy(bytes.data(), words, sizeof(words));
+    tBankFile bank;
+    std::string error;
+    ASSERT_TRUE(fReadBankFile(bytes.data(), bytes.size(), bank, error)) << error;
+    EXPECT_EQ(bank.mBankId, 77u);
+    ASSERT_EQ(bank.mEvents.size(), 1u);
+    ASSERT_EQ(bank.mEvents[0].mActions.size(), 1u);
+    EXPECT_EQ(bank.mEvents[0].mActions[0].mBusId, 2u);
+    EXPECT_EQ(bank.mEvents[0].mActions[0].mFlags, cActionLoop);
+    EXPECT_EQ(bank.mEvents[0].mActions[0].mRadius, 0.0f);
+    bytes.pop_back();
+    EXPECT_FALSE(fReadBankFile(bytes.data(), bytes.size(), bank, error)) << "an action cut short";
+
+    tBankFile placed = fPlacedBank();
+    const std::vector<std::uint8_t> written = fWriteBankFile(placed);
+    ASSERT_TRUE(fReadBankFile(written.data(), written.size(), bank, error)) << error;
+    ASSERT_EQ(bank.mEvents.size(), 3u);
+    EXPECT_EQ(bank.mEvents[0].mActions[0].mRadius, cRadius);
+    EXPECT_EQ(bank.mEvents[1].mActions[0].mRadius, 0.0f);
 }
 
 TEST(SoundBankFile, WavDecoderTakesOnly16BitPcmAt48k)
