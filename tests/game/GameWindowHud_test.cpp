@@ -214,7 +214,7 @@ std::vector<double> fViewFieldsOfView(const std::string& log)
 // go from the quarter turn down towards the scope's, each 0.9 of the last one's distance to it,
 // the first at a tenth of the way, and back after the release, each 0.9 of the last one's
 // distance to the quarter turn. Held, the scope's dark edges (black at 0.85 of the blend) cover
-// the view's sides; let go, they are gone.
+// the view's sides; let go, they are gone, and the view is where it was before the hold.
 TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
 {
     const double scope = fScopeFieldOfView();
@@ -232,6 +232,7 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
     const int height = 360;
     const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
     const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    fs::path before;
     fs::path held;
     fs::path released;
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
@@ -244,6 +245,7 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
             person.fWaitFrames(90);
             person.fKey("e");
             person.fWaitFrames(60);
+            before = fNewestFrame(person.fFolder());
             person.fDo({"mousedown", "3"});
             person.fWaitFrames(90);
             held = fNewestFrame(person.fFolder());
@@ -341,6 +343,26 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
     read(released, unscoped);
     EXPECT_GE(fCountIn(unscoped, 0.0, bandTop, 470.0, bandBottom, bright), 0.3 * bandArea)
         << released << ": the ground under the bottom band's place";
+
+    // Nothing the person did between them turns the turret (the pointer stays where it is): its
+    // view before the hold and after the release is the same, above and below the horizon, in
+    // each third of the view (soldiers walking far off change a few points of it). A turret that
+    // turned on its own would show the zoomed view somewhere else than its aim.
+    tFrame unheld;
+    read(before, unheld);
+    for (int third = 0; third < 3; ++third)
+    {
+        const double left = width * third / 3.0;
+        const double right = width * (third + 1) / 3.0;
+        for (const auto& [top, bottom] :
+             {std::pair{middleY - 40.0, middleY}, std::pair{groundTop, groundBottom}})
+        {
+            const double was = light(unheld, left, top, right, bottom);
+            EXPECT_NEAR(light(unscoped, left, top, right, bottom), was, 0.1 * was + 2.0)
+                << before << " and " << released << ": the view from " << left << "," << top << " to "
+                << right << "," << bottom << " (the turret turned)";
+        }
+    }
 }
 
 // The UI's sounds of the sample banks (data/audio/mainbank.sbk): each a tenth of a second of a
