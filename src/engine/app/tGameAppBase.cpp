@@ -25,6 +25,9 @@
 #include "engine/gfx/movies/tMoviePlayer.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenCanvases.hpp"
+#include "engine/gfx/screen/tScreenShadows.hpp"
+#include "engine/gfx/screen/tScreenWorld.hpp"
 #include "engine/gfx/lights/LightParams.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
 #include "engine/gfxscene/tLightEntity.hpp"
@@ -962,10 +965,18 @@ void tGameAppBase::fUpdateDevTexts()
     }
     if (statsVisible && mStatsTexts[0] && mStatsTexts[1] && mWarningText)
     {
-        // The screen keeps no render or GPU-wait stopwatches yet.
-        mFrameTimePanel.fUpdate(0.0f, 0.0f);
+        // The screen's last frame: its render time, the time its present waited, its counts.
+        Gfx::tScreen* const renderer = screen != nullptr ? &screen->fRenderer() : nullptr;
+        mFrameTimePanel.fUpdate(renderer != nullptr ? renderer->fRenderTime() : 0.0f,
+                                renderer != nullptr ? renderer->fPresentTime() : 0.0f);
         const f32 panelHeight = mFrameTimePanel.fHeight(*mStatsTexts[0]);
         tStatsFigures figures;
+        if (renderer != nullptr)
+        {
+            tStatsOverlay::fTakeRenderCounts(figures, renderer->fWorld().fStats(),
+                                             renderer->fShadows().fStats(),
+                                             renderer->fCanvases().fScreenSpaceStats());
+        }
         figures.mLiveLogics = static_cast<u32>(tLogic::fLiveCount());
         figures.mTotalLogics = static_cast<u32>(tLogic::fMaxLiveCount());
         figures.mLiveEntities = static_cast<u32>(tEntity::fLiveCount());

@@ -6,6 +6,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
 #include "engine/ui/tFuiSystem.hpp"
 
 #include <cmath>
@@ -127,6 +128,18 @@ Math::tVec4f tStatsOverlay::fTextColour()
 bool tStatsOverlay::fVisible(bool capturing)
 {
     return gStatsRender && !capturing;
+}
+
+void tStatsOverlay::fTakeRenderCounts(tStatsFigures& figures, const Gfx::tRenderStats& world,
+                                      const Gfx::tRenderStats& shadows, const Gfx::tRenderStats& screenSpace)
+{
+    figures.mTriangles = world.fTriangles();
+    figures.mShadowTriangles = shadows.fTriangles();
+    figures.mScreenTriangles = screenSpace.fTriangles();
+    figures.mBatches = world.mRuns;
+    figures.mShadowBatches = shadows.mRuns;
+    figures.mDraws = world.mInstances;
+    figures.mShadowDraws = shadows.mInstances;
 }
 
 std::string tStatsOverlay::fStatsText(const tStatsFigures& f)

@@ -16,6 +16,10 @@ struct tWarningEntry;
 class tFuiSystem;
 class tHeap;
 class tResourceDepot;
+namespace Gfx
+{
+struct tRenderStats;
+} // namespace Gfx
 
 // What the statistics text shows of one frame.
 struct tStatsFigures
@@ -71,6 +75,11 @@ public:
     // The statistics text of the groups that "Debug_Stats_RenderEnts", "..Gfx", "..Memory" and
     // "..GameTimes" switch on; every line ends with a line feed.
     static std::string fStatsText(const tStatsFigures& figures);
+    // The screen's draw counts of its last frame into the figures: the world's (main view),
+    // the shadow maps' and the screen-space layer's triangles, and the batches (draw runs) and
+    // draws of the world and the shadow maps.
+    static void fTakeRenderCounts(tStatsFigures& figures, const Gfx::tRenderStats& world,
+                                  const Gfx::tRenderStats& shadows, const Gfx::tRenderStats& screenSpace);
     // The lines after the figures: the heap's pool lines when "Debug_Memory_DisplayMainMemPooled"
     // is set, then the build information, the depot's loading line and the Flash UI's memory
     // lines. The whole statistics text stays within cStatsTextSize bytes.

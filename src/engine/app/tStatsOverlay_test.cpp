@@ -8,6 +8,7 @@
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
 #include "engine/ui/tFuiSystem.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,37 @@ TEST(StatsOverlay, WarningLinesShowTheOldestFiveWithTheirRepeats)
     }
     EXPECT_EQ(tStatsOverlay::fWarningText(warnings), "WARNING: a(SPAM x4)\nWARNING: b\nc\nd\ne\n");
     EXPECT_EQ(tStatsOverlay::fWarningText({}), "");
+}
+
+// The screen's counts reach the graphics lines: triangles are those of triangle lists and
+// strips (lines are none), batches the draw runs and draws the draw calls, the world's as the
+// main figures, the shadow maps' after them, the screen-space layer's triangles last.
+TEST(StatsOverlay, TheScreensDrawCountsFillTheGraphicsLines)
+{
+    Gfx::tRenderStats world;
+    world.mRuns = 6;
+    world.mInstances = 8;
+    world.mPrimitives[0] = 1000000;
+    world.mPrimitives[1] = 9;
+    world.mPrimitives[2] = 14;
+    world.mPrimitives[3] = 3;
+    Gfx::tRenderStats shadows;
+    shadows.mRuns = 1234;
+    shadows.mInstances = 2345;
+    shadows.mPrimitives[0] = 6;
+    Gfx::tRenderStats screenSpace;
+    screenSpace.mRuns = 1;
+    screenSpace.mInstances = 1;
+    screenSpace.mPrimitives[1] = 2;
+    screenSpace.mPrimitives[2] = 40;
+    tStatsFigures figures;
+    tStatsOverlay::fTakeRenderCounts(figures, world, shadows, screenSpace);
+    tScopedDevVar ents("Debug_Stats_RenderEnts", "false");
+    tScopedDevVar memory("Debug_Stats_RenderMemory", "false");
+    tScopedDevVar times("Debug_Stats_RenderGameTimes", "false");
+    EXPECT_EQ(tStatsOverlay::fStatsText(figures), "tris = 1,000,009 (+ 6 shadows, 2 screen)\n"
+                                                  "batches = 6 (+ 1,234 shadows) \n"
+                                                  "draws = 8 (+ 2,345 shadows) \n");
 }
 
 TEST(StatsOverlay, TheStatisticsTextShowsTheSwitchedOnGroups)

@@ -568,6 +568,13 @@ public:
     // players keep; a networked level's teams are the lobby's, and they stay, as do the front
     // end's.
     void fSetUpLocalTeam(tPlayer& player) const;
+    // The players for the level the record loads (from "StartGame"): a local single-player or
+    // co-op level is played by the local users alone, so the seats of other machines (left from
+    // an online game) are let go and the first player takes id 0 (without a local user, in a
+    // run the bot plays, the list stays); the first player plays the front-end player's hero,
+    // every other one the secondary player's (the first player's without a second local
+    // player), and each selects its hero.
+    void fSetUpPlayersForLevel(const tLevelLoadInfo& record);
 
     // Players ----------------------------------------------------------------------------------
     // The application's players and local users (tGameAppPlayers): the look-ups are the roster's.

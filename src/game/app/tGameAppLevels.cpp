@@ -116,7 +116,8 @@ void tGameApp::fGetLevelLoadInfo(tLevelLoadInfo& record, s32 mapType, s32 row) c
             fSwapEnvironmentPath(record.mEnvironmentPath, Ekr::tRandom::fSubjectiveRand());
     }
     Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
-    record.fBuildLeaderboards(fLevelTable(cLevelResourcesTable), boards != nullptr ? &boards->fTable() : nullptr);
+    record.fBuildLeaderboards(fLevelTable(cLevelResourcesTable),
+                              boards != nullptr ? &boards->fTable() : nullptr);
 }
 
 void tGameApp::fFindLevelByPath(tLevelLoadInfo& record, const tFilePathPtr& mapPath,
@@ -345,7 +346,8 @@ void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
     }
     fResourceDepot().fClearRedirects();
     mNextLevelLoadInfo = record;
-    mNextLevelLoadInfo.fApplyDefaults([this](const tFilePathPtr& table) { return fResourceDepot().fFileExists(table); });
+    mNextLevelLoadInfo.fApplyDefaults([this](const tFilePathPtr& table)
+                                      { return fResourceDepot().fFileExists(table); });
     fSubmitRankingStats(false, record.mMapType == 0);
     fApplyLevelResourceOverrides();
 
@@ -550,6 +552,48 @@ void tGameApp::fSetUpLocalTeam(tPlayer& player) const
             before += other && other->fIsLocalUser() ? 1 : 0;
         }
         player.fSetTeam(before % 2);
+    }
+}
+
+void tGameApp::fSetUpPlayersForLevel(const tLevelLoadInfo& record)
+{
+    const tGameMode& mode = record.mGameMode;
+    if (!mode.fIsSinglePlayerOrCoop() || mode.fIsNetworked())
+    {
+        return;
+    }
+    // Without a local user (a run the bot plays) the list and its ids stay as they are: the
+    // bot's seat is the player with id 0 then.
+    const bool local = mRoster.fLocalPlayerCount() >= 1;
+    if (local)
+    {
+        mRoster.fKeepOnlyLocalPlayers();
+    }
+    const auto heroKey = [](const tPlayer* player)
+    {
+        const tUserProfile* const profile = player != nullptr ? player->fGetUserProfile() : nullptr;
+        return profile != nullptr ? profile->fSelectedHeroKey() : tStringPtr();
+    };
+    const tStringPtr first = heroKey(fFrontEndPlayer());
+    tPlayer* const secondary = mRoster.fLocalPlayerCount() >= 2 ? fSecondaryPlayer() : nullptr;
+    const tStringPtr others = secondary != nullptr ? heroKey(secondary) : first;
+    const Ekr::tGrowableArray<tPlayerPtr>& players = mRoster.fPlayers();
+    for (u32 i = 0; i < players.fCount(); ++i)
+    {
+        tPlayer* const player = players[i].fGetRawPtr();
+        if (player == nullptr)
+        {
+            continue;
+        }
+        if (i == 0 && local)
+        {
+            player->fSetPlayerId(0);
+        }
+        const tStringPtr& key = i == 0 ? first : others;
+        if (!key.fEmpty())
+        {
+            player->fSelectHero(key);
+        }
     }
 }
 
@@ -763,13 +807,15 @@ tPlayerPtr tGameApp::fNewSeatPlayer() const
     seat->fSetPlayerId(0);
     // The front-end player's hero, else the heroes table's first.
     const tPlayer* const frontEnd = fFrontEndPlayer();
-    Ekr::tStringPtr key = frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroKey() : Ekr::tStringPtr();
+    Ekr::tStringPtr key =
+        frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroKey() : Ekr::tStringPtr();
     Ekr::s32 row = 0;
     if (key.fEmpty() && tHeroTable::fInstance().fRowCount() != 0)
     {
         key = tHeroTable::fInstance().fRowName(0);
     }
-    else if (const tHeroRecord* const hero = frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroRecord() : nullptr)
+    else if (const tHeroRecord* const hero =
+                 frontEnd != nullptr ? frontEnd->fGetUserProfile()->fSelectedHeroRecord() : nullptr)
     {
         row = hero->fConfig().fRow();
     }

@@ -122,12 +122,15 @@ void tUnitLogic::fUpdateTint(f32 dt)
     }
     mTints.fTick(dt);
     const bool fading = (mFadeInLeft > 0.0f && mFadeIn > 0.0f) || (mLifetimeLeft > 0.0f && mLifetime > 0.0f);
-    if (!mTints.fTakeChanged() && gCheckTintChanged && !mSelected && !fading)
+    const f32 alpha = fTintAlpha();
+    // The step a fade ends on draws its full alpha even when nothing else changed (a fade-in
+    // whose time runs out exactly would otherwise leave the unit half drawn).
+    if (!mTints.fTakeChanged() && gCheckTintChanged && !mSelected && !fading && alpha == mDrawnTint.w)
     {
         return;
     }
     mDrawnTint = mTints.fColour();
-    mDrawnTint.w = fTintAlpha();
+    mDrawnTint.w = alpha;
     if (tEntity* owner = fOwnerEntity())
     {
         Gfx::tRenderableEntity::fSetTintRecursive(*owner, mDrawnTint);

@@ -47,7 +47,11 @@ tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath())
 void tVehicleLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(frameTime);
-    mAnimatable.fAnimate(fScaledFrameTime(frameTime));
+    const f32 dt = fScaledFrameTime(frameTime);
+    // The tint layers (damage flash, selection, the cursor's pulse, the fades) reach the
+    // vehicle's renderables every frame, as a soldier's and a turret's do.
+    fUpdateTint(dt);
+    mAnimatable.fAnimate(dt);
 }
 
 bool tVehicleLogic::fStationTargetPosition(Math::tVec3f& at) const

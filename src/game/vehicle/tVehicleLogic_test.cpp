@@ -5,8 +5,11 @@
 #include "game/unit/tFakeUnitServices_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -97,6 +100,63 @@ TEST_F(VehicleSeats, ChildrenNameTheirSeatsAndPlayersTakeTheNearestFreeOne)
 
 // A scene file names the seats: seat 63 is the last a vehicle can have, and a number past it
 // (up to the largest the file can hold) names no seat instead of growing the list to it.
+// A hit's damage flash reaches the vehicle's model in its animate step: full strength (blend 1)
+// shows the flash colour (0.87, 0, 0) at once, held for the flash's 0.25 s of the vehicle's own
+// (scaled) time, then white again; a fade-in draws the model with alpha 1 - left / fade-in,
+// counted on the unscaled frame time, and with alpha 1 from the step it ends.
+TEST_F(VehicleSeats, TheDamageFlashAndTheFadeInReachTheModelEachAnimateStep)
+{
+    struct tCase
+    {
+        Ekr::f32 mTimeScale;
+        Ekr::f32 mStep;
+        bool mFlash;
+        Ekr::f32 mFadeIn; // 0: none
+        int mRedSteps;    // steps that show the flash: 0.25 s over the step x the scale
+    };
+    const tCase cases[] = {
+        {1.0f, 0.1f, true, 0.0f, 2},   // the flash's timer at 0.15, 0.05, then below 0
+        {0.4f, 0.1f, true, 0.0f, 6},   // 0.04 a step: 0.21 ... 0.01, then below 0
+        {1.0f, 0.1f, true, 0.6f, 2},   // alpha 1/6, 2/6, 3/6 ... while the fade runs
+        {0.4f, 0.1f, true, 0.6f, 6},   // the fade runs on unscaled time: 0.5 at step 3
+        {1.0f, 0.25f, false, 0.5f, 0}, // alpha 0.5, then the fade ends exactly: alpha 1
+    };
+    const Ekr::Math::tVec4f red(0.87f, 0.0f, 0.0f, 1.0f);
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.mTimeScale << ", step " << c.mStep << ", fade " << c.mFadeIn);
+        tVehicleLogic& vehicle = fVehicle(0);
+        Ekr::Gfx::tRenderableEntity* model = new Ekr::Gfx::tRenderableEntity();
+        model->fReparent(vehicle.fOwnerEntity());
+        vehicle.fSetTimeScale(c.mTimeScale);
+        vehicle.fAnimateMT(c.mStep);
+        EXPECT_EQ(model->mTint, Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+        if (c.mFadeIn > 0.0f)
+        {
+            vehicle.fStartFadeIn(c.mFadeIn);
+        }
+        if (c.mFlash)
+        {
+            vehicle.fFlashDamageTint(1.0f);
+        }
+        // On to the step after both are over.
+        const int steps = std::max(c.mRedSteps + 1, static_cast<int>(c.mFadeIn / c.mStep + 0.5f) + 1);
+        for (int step = 1; step <= steps; ++step)
+        {
+            vehicle.fAnimateMT(c.mStep);
+            const Ekr::f32 fadeLeft = c.mFadeIn - c.mStep * static_cast<Ekr::f32>(step);
+            const Ekr::f32 alpha = c.mFadeIn > 0.0f && fadeLeft > 0.0f ? 1.0f - fadeLeft / c.mFadeIn : 1.0f;
+            const Ekr::Math::tVec4f expected =
+                step <= c.mRedSteps ? red : Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f);
+            EXPECT_NEAR(model->mTint.x, expected.x, 1e-5f) << "step " << step;
+            EXPECT_NEAR(model->mTint.y, expected.y, 1e-5f) << "step " << step;
+            EXPECT_NEAR(model->mTint.z, expected.z, 1e-5f) << "step " << step;
+            EXPECT_NEAR(model->mTint.w, alpha, 1e-4f) << "step " << step;
+        }
+    }
+}
+
 TEST_F(VehicleSeats, SeatNumbersPastTheLastSeatAreRefused)
 {
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());

@@ -206,6 +206,8 @@ TEST_F(GlBatchDrawing, LikeQuadsDrawOnceInstancedWithThePixelsOfSingleDraws)
         const tRenderStats& stats = mLists.fList(tRenderableLists::cOpaque).mStats;
         EXPECT_EQ(stats.mRuns, 1u);
         EXPECT_EQ(stats.mInstances, instancing ? 1u : 3u);
+        EXPECT_EQ(stats.mPrimitives[cPrimitiveTriangleList], 6u)
+            << "two triangles a quad, drawn together or not";
         EXPECT_EQ(mBatch->fContextState(0).mInstanced, instancing ? 1u : 0u);
         for (u32 q = 0; q < 3; ++q)
         {

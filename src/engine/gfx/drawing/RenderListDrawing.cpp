@@ -61,6 +61,8 @@ void fWalk(tRenderList& list, tDevice& device, const tPassContext& pass, bool co
             fDrawRun(device, exempt ? exemptPass : (lit ? litPass : pass), records, total, i, previous);
         if (count && !exempt && batch != nullptr)
         {
+            // One draw for an instanced run, else one per instance; either way every instance
+            // of the run draws its primitives.
             const u32 drawn = device.fInstancing() != 0 ? 1u : end - i;
             const tRenderBatchDesc& desc = batch->fDesc();
             const u32 instances =
@@ -69,7 +71,8 @@ void fWalk(tRenderList& list, tDevice& device, const tPassContext& pass, bool co
             list.mStats.mInstances += drawn;
             if (desc.fPrimitiveType() < 4)
             {
-                list.mStats.mPrimitives[desc.fPrimitiveType()] += desc.fPrimitiveCount() * instances * drawn;
+                list.mStats.mPrimitives[desc.fPrimitiveType()] +=
+                    desc.fPrimitiveCount() * instances * (end - i);
             }
         }
         previous = batch;

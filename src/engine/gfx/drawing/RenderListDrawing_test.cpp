@@ -116,7 +116,8 @@ TEST_F(RenderListDrawing, RunsOfLikeInstancesDrawOnceInstanced)
     EXPECT_EQ(mMaterial->mDraws[0].mCount, 2u);
     EXPECT_TRUE(mMaterial->mDraws[1].mInstanced);
     EXPECT_FALSE(mMaterial->mDraws[2].mInstanced);
-    EXPECT_EQ(mList.mStats, (tRenderStats{3, 3, {6, 0, 0, 0}}));
+    // Three draws; all five instances draw their two triangles.
+    EXPECT_EQ(mList.mStats, (tRenderStats{3, 3, {10, 0, 0, 0}}));
 
     // Without instancing every instance draws, and the material applies once for the run.
     mMaterial->mInstancing = false;

@@ -18,7 +18,8 @@
 
 namespace Ekr::Gfx
 {
-// A scene that hands every viewport one record and remembers what the screen asked.
+// A scene that hands every viewport one record (or the records it is given) and remembers what
+// the screen asked.
 class tScreenFrameScene final : public tRenderScene
 {
 public:
@@ -27,8 +28,16 @@ public:
     void fAddVisibleRenderables(const tViewport& viewport, tRenderableLists& lists) override
     {
         mBuilt.push_back(viewport.fIndex());
-        lists.fAddInstance(tRenderRecord());
+        if (mRecords.empty())
+        {
+            lists.fAddInstance(tRenderRecord());
+        }
+        for (const tRenderRecord& record : mRecords)
+        {
+            lists.fAddInstance(record);
+        }
     }
+    std::vector<tRenderRecord> mRecords;
     u32 fChangeCount() const override { return mChanges; }
 
     void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override

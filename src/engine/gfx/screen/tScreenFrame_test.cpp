@@ -20,6 +20,7 @@
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenShadows.hpp"
 #include "engine/gfx/screen/tScreenViewports.hpp"
+#include "engine/gfx/screen/tScreenWorld.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tRenderableLists.hpp"
@@ -676,6 +677,44 @@ TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
     fFrame();
     EXPECT_EQ(sun.mRendered, 2u) << "shadows off";
     mScene.mLights.clear();
+}
+
+// The frame counts what it drew for the statistics overlay: per viewport, two instances of a
+// five-triangle batch (one run, a draw each), a strip of four triangles and a list of seven
+// lines; on the screen-space layer a batch of two triangles. Each frame counts afresh.
+TEST_F(ScreenFrame, TheWorldAndTheScreenSpaceLayerCountTheirDrawsAndTriangles)
+{
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    // Opaque, drawn by the forward world pass.
+    material->mRenderState.mFlags = tRenderState::cColorWrites;
+    const auto record = [&](u32 primitives, u32 type)
+    {
+        tRenderBatchDesc desc;
+        desc.mState = &material->mRenderState;
+        desc.mMaterial = material.fGetRawPtr();
+        desc.fSetPrimitives(primitives, type);
+        tRenderRecord item;
+        item.mBatch = tRenderBatch::fFindOrCreate(desc);
+        return item;
+    };
+    const tRenderRecord quintet = record(5, 0);
+    mScene.mRecords = {quintet, quintet, record(4, 1), record(7, 2)};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        mScreen->fCanvases().fAddScreenSpaceItem(record(2, 0));
+        fFrame();
+        // Two viewports of 3 runs, 4 draws and 2 x 5 + 4 triangles; the lines are no triangles.
+        const tRenderStats& world = mScreen->fWorld().fStats();
+        EXPECT_EQ(world.mRuns, 6u) << frame;
+        EXPECT_EQ(world.mInstances, 8u) << frame;
+        EXPECT_EQ(world.fTriangles(), 28u) << frame;
+        EXPECT_EQ(world.mPrimitives[2], 14u) << frame;
+        const tRenderStats& screenSpace = mScreen->fCanvases().fScreenSpaceStats();
+        EXPECT_EQ(screenSpace.fTriangles(), 2u) << frame;
+        EXPECT_EQ(screenSpace.mInstances, 1u) << frame;
+        EXPECT_EQ(mScreen->fShadows().fStats(), tRenderStats()) << "nothing casts shadows";
+    }
+    mScene.mRecords.clear();
 }
 
 TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)

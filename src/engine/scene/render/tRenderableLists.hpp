@@ -25,6 +25,8 @@ struct tRenderStats
     u32 mPrimitives[4] = {};
 
     void fAdd(const tRenderStats& other) noexcept;
+    // Triangles drawn: those of triangle lists (type 0) and strips (type 1).
+    u32 fTriangles() const noexcept { return mPrimitives[0] + mPrimitives[1]; }
     bool operator==(const tRenderStats&) const noexcept = default;
 };
 

@@ -137,6 +137,7 @@ void tGameApp::fStartGame()
     fGetLevelLoadInfo(record, level->mTableIndex, level->mRow);
     record.mTableName = level->mTableKey;
     record.mRowName = level->mLevelKey;
+    fSetUpPlayersForLevel(record);
     fRequestLevelLoad(record);
 }
 

@@ -79,6 +79,35 @@ TEST_F(GameAppStartGame, TheChosenLevelLoadsUnderTheEntrysKeys)
     Testing::fRunLevelLoad(mApp);
 }
 
+// Starting a local level sets its players up: the seat another machine left in the list goes,
+// the first player takes id 0, and each local player plays the hero its profile holds (the
+// first the front-end player's, the second the secondary player's).
+TEST_F(GameAppStartGame, ALocalLevelIsPlayedByTheLocalPlayersWithTheirHeroes)
+{
+    fChooseLevel();
+    tPlayer* const first = mApp.fFrontEndPlayer();
+    mApp.fAddPlayer(
+        tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(Ekr::tUserInfo())))));
+    const Ekr::tRefCounterPtr<Ekr::tUser> secondUser(new Ekr::tUser(false));
+    mApp.fJoinLocalPlayer(secondUser);
+    ASSERT_EQ(mApp.fPlayers().fCount(), 3u);
+    tPlayer* const second = mApp.fPlayer(2);
+    ASSERT_EQ(second->fUserPtr(), secondUser.fGetRawPtr());
+    first->fSetPlayerId(5);
+    first->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("HERO_A"));
+    second->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("HERO_B"));
+
+    mApp.fStartGame();
+    ASSERT_TRUE(mApp.fLevelSwitchPending());
+    ASSERT_EQ(mApp.fPlayers().fCount(), 2u) << "the other machine's seat is let go";
+    EXPECT_EQ(mApp.fPlayer(0), first);
+    EXPECT_EQ(mApp.fPlayer(1), second);
+    EXPECT_EQ(first->fPlayerId(), 0);
+    EXPECT_EQ(first->fGetUserProfile()->fSelectedHeroKey().fView(), "HERO_A");
+    EXPECT_EQ(second->fGetUserProfile()->fSelectedHeroKey().fView(), "HERO_B");
+    Testing::fRunLevelLoad(mApp);
+}
+
 // Without a chosen level, or with one the tables lack, there is no key and nothing to start.
 TEST_F(GameAppStartGame, NothingIsChosen)
 {
