@@ -66,7 +66,8 @@ int tOnlineServices::fLogin(float playTimeSeconds)
                                                      avuservices::PlayerCredentials::OrviaPC);
     avuservices::JsonWriter extra;
     extra["TTPA"] = static_cast<int>(fRoundedPlayTime(playTimeSeconds));
-    return mLoginRequests.fAdd(mFacade.login(credentials, extra), this, &fOnLoginDone);
+    mLogin = mFacade.login(credentials, extra);
+    return mLoginRequests.fAdd(mLogin, this, &fOnLoginDone);
 }
 
 int tOnlineServices::fLogout()
@@ -76,6 +77,12 @@ int tOnlineServices::fLogout()
 
 bool tOnlineServices::fLogoutAndWait(Ekr::u32 milliseconds)
 {
+    // A match that ends soon after the login has its telemetry waiting in the events client: the
+    // login's session (and the logout that sends it) is still to come.
+    if (mLogin.isProcessing() && !mLogin.wait(milliseconds))
+    {
+        return false;
+    }
     if (!fHasValidSession())
     {
         return true;

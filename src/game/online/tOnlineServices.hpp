@@ -74,9 +74,14 @@ public:
     // 1 when a logout is pending, 0 otherwise; it does not need the platform client.
     int fLogout();
     bool fIsLoginPending() const noexcept { return !mLoginRequests.fIsEmpty(); }
-    // For the program's end, with a session: logs out and waits, at most the milliseconds given,
-    // for the logout to end (it first sends the telemetry still waiting); true when it ended.
+    // For the program's end: a login under way is waited for first (with its post-login work), at
+    // most the milliseconds given; then, with a session, logs out and waits, at most the
+    // milliseconds given again, for the logout to end (it first sends the telemetry still
+    // waiting). True when there was nothing to wait for or both ended; false when the login or
+    // the logout ran out of time (`fLoginUnderWay` tells which).
     bool fLogoutAndWait(Ekr::u32 milliseconds);
+    // Whether the last login asked for has not ended yet.
+    bool fLoginUnderWay() const noexcept { return mLogin.isProcessing(); }
     // 1 when a search of that space's entities tagged "tag1" (at most 10) is pending.
     int fSearchSpaceEntities(const char* spaceId);
     bool fHasValidSession();
@@ -102,6 +107,8 @@ private:
                               avuservices::AsyncResult<avuservices::List<avuservices::Entity>>& result);
 
     tAsyncWaitList<int32_t> mLoginRequests;
+    // The last login asked for, for the program's end to wait on.
+    avuservices::AsyncResult<int32_t> mLogin{avuservices::String("tOnlineServices::fLogin")};
     tAsyncWaitList<avuservices::List<avuservices::Entity>> mSearchRequests;
 };
 } // namespace Gav::Online

@@ -1,5 +1,7 @@
 #include "game/online/tOnlineServices.hpp"
 
+#include "avuservices/serviceData/eventInfo.hpp"
+#include "avuservices/services/eventClient.hpp"
 #include "game/online/tOnlineFixture_test.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@ namespace Gav::Online
 namespace
 {
 using avuservices::testing::FakeReply;
+using avuservices::testing::FakeRequest;
 using avuservices::testing::ServicesFake;
 
 TEST(OnlinePlayTime, RoundsHalfUpToWholeSeconds)
@@ -209,6 +212,66 @@ TEST_F(OnlineServices, ReleasingTheObjectDropsAPendingLogin)
     EXPECT_EQ(login.mCalls, 0u);
     const tOnlineServicesPtr fresh = tOnlineServices::fFindOrCreate(mUser.fGetRawPtr());
     EXPECT_FALSE(fresh->fIsLoginPending()) << "a new object";
+}
+// The program ends while the login is still under way (a match that ends soon after it): the end
+// waits for the login, within its bound, and then logs out as after any login, so that the events
+// pushed meanwhile reach the services before the one DELETE. A login refused late leaves nothing
+// to log out; one whose answer never comes within the bound gives up (false) and sends nothing,
+// where a wait without a bound would have ended only with the failed login, true.
+TEST_F(OnlineServices, TheProgramsEndWaitsForALoginUnderWayThenLogsOutWithItsEvents)
+{
+    const std::string session = sessionAnswer(secret("session-ticket"));
+    const struct
+    {
+        const char* mWhat;
+        FakeReply mSession;
+        Ekr::u32 mBoundMs;
+        bool mEnded;
+        // Whether the session came, so that the events and the logout were sent.
+        bool mLoggedIn;
+    } cases[] = {
+        {"late answer", FakeReply(200, session, "", 300), 20000, true, true},
+        {"late refusal", FakeReply(401, errorAnswer(1, 401), "", 300), 20000, true, false},
+        // The answer stalls for 3 s from its request's arrival, itself after the wait began.
+        {"no answer within the bound", FakeReply(200, session, "stall", 0, 3), 300, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        answerLogin(session, configurationAnswer(allSwitches({}, true)));
+        ServicesFake::get().setReply("POST", kSessionsPath, c.mSession);
+        ServicesFake::get().setReply("GET", std::string("/v1/populations?spaceIds=") + kSpaceId,
+                                     {200, R"({"populations":[]})"});
+        ServicesFake::get().setReply(
+            "GET", std::string("/v2/spaces/") + kSpaceId + "/configs/events",
+            {200, R"({"config":{"sendPeriodSeconds":1,"tags":["custom.gameresult"]}})"});
+        ServicesFake::get().setReply("POST", "/v2/events", {200, ""});
+
+        ASSERT_EQ(mServices->fLogin(1.0f), 1);
+        // The match's result, pushed before the session exists.
+        EXPECT_EQ(mServices->mFacade.getEventClient()->pushEvent(avuservices::EventInfoCustom("gameresult")),
+                  0);
+        EXPECT_EQ(mServices->fLogoutAndWait(c.mBoundMs), c.mEnded);
+        EXPECT_EQ(mServices->fLoginUnderWay(), !c.mEnded);
+        EXPECT_FALSE(mServices->fHasValidSession());
+
+        std::string sent;
+        for (const FakeRequest& batch : ServicesFake::get().records("POST", "/v2/events"))
+        {
+            sent += batch.body;
+        }
+        EXPECT_EQ(sent.find("custom.gameresult") != std::string::npos, c.mLoggedIn) << sent;
+        EXPECT_EQ(ServicesFake::get().records("DELETE", kSessionsPath).size(), c.mLoggedIn ? 1u : 0u);
+        if (c.mLoggedIn)
+        {
+            const std::vector<FakeRequest> all = ServicesFake::get().records();
+            EXPECT_EQ(all.empty() ? std::string() : all.back().method + " " + all.back().path,
+                      std::string("DELETE ") + kSessionsPath);
+        }
+        // The login ends (the stalled one fails once its answer is cut) before the next case.
+        ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+    }
 }
 } // namespace
 } // namespace Gav::Online

@@ -141,8 +141,9 @@ void tPlayerOnline::fUnbindAtExit(Ekr::u32 milliseconds)
         mLoggedOutAtExit = mServices->fLogoutAndWait(milliseconds);
         if (!mLoggedOutAtExit)
         {
-            Ekr::fLogPrint(cClientLogGroup, "online services: player %s's logout did not end within %u ms\n",
-                           mPlayer.fName().fCStr(), static_cast<unsigned>(milliseconds));
+            Ekr::fLogPrint(cClientLogGroup, "online services: player %s's %s did not end within %u ms\n",
+                           mPlayer.fName().fCStr(), mServices->fLoginUnderWay() ? "login" : "logout",
+                           static_cast<unsigned>(milliseconds));
         }
     }
     fUnbind();
