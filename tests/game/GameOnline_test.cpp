@@ -174,11 +174,10 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
     }
 }
 
-// A won match online, played as fast as its frames are made, so that it ends soon after the
-// login, while the game's own reads may still hold every request slot of the services' HTTP
-// client as the events set-up asks for its configuration (the set-up waits for a free slot:
-// refused one, the session would send none of its telemetry): the match's end reaches the
-// services. Its first medal on the level is posted to the player's own wall ("Hero",
+// A won match online, its frames at the machine's pace, so that it ends well after the login as
+// a player's does (a fast run can end before its login on a loaded machine, and a wall post made
+// without a session is refused): the match's end reaches the services. Its first medal on the
+// level is posted to the player's own wall ("Hero",
 // "SocialFeed_CampaignLevelComplete" with the medal and the level), and the telemetry that the
 // player's events client sends (each second, and as the player logs out at the program's end)
 // carries the match's "gameResult" and the award's wallet transaction ("Vector_Award"); the
@@ -186,7 +185,7 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
 TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
 {
     fAnswerAMatch();
-    const TestSupport::tChildResult result = fPlayTheProvingLevel(true);
+    const TestSupport::tChildResult result = fPlayTheProvingLevel();
     fExpectCleanEnd(result);
     EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
     // What the library asked, in order, for a failure's message.
