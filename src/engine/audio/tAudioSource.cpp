@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace Ekr
 {
@@ -29,6 +31,19 @@ bool fAudioOff() noexcept
 {
     return tAudioSystem::fIsDisabled();
 }
+
+// The named sources that take the default listener mask when it changes.
+struct tDefaultFollowers
+{
+    std::mutex mLock;
+    std::vector<tAudioSource*> mSources;
+};
+
+tDefaultFollowers& fDefaultFollowers()
+{
+    static tDefaultFollowers followers;
+    return followers;
+}
 } // namespace
 
 const tLogicClassToken tAudioSource::cClassToken{"tAudioSource"};
@@ -41,14 +56,19 @@ tAudioSource::tAudioSource(const char* name) : mName(name != nullptr ? name : ""
         return;
     }
     Sound::fRegisterGameObj(mGameObjectId, name, 1);
+    tDefaultFollowers& followers = fDefaultFollowers();
+    const std::lock_guard<std::mutex> lock(followers.mLock);
     const tAudioSystemPtr& system = tAudioSystem::fInstance();
     Sound::fSetActiveListeners(mGameObjectId, system ? system->fDefaultListenerMask() : 1u);
+    mDefaultSlot = static_cast<u32>(followers.mSources.size());
+    followers.mSources.push_back(this);
 }
 
 tAudioSource::tAudioSource() = default;
 
 tAudioSource::~tAudioSource()
 {
+    fStopFollowingDefault();
     if (!fAudioOff() && mGameObjectId != cNoGameObject)
     {
         Sound::fUnregisterGameObj(mGameObjectId);
@@ -275,11 +295,41 @@ s32 tAudioSource::fPostTrigger(const char* trigger)
 
 s32 tAudioSource::fSetActiveListeners(u32 mask)
 {
+    fStopFollowingDefault();
     if (fAudioOff())
     {
         return 1;
     }
     return Sound::fSetActiveListeners(fTarget(), mask);
+}
+
+void tAudioSource::fStopFollowingDefault()
+{
+    if (mDefaultSlot == ~0u)
+    {
+        return;
+    }
+    tDefaultFollowers& followers = fDefaultFollowers();
+    const std::lock_guard<std::mutex> lock(followers.mLock);
+    tAudioSource* const last = followers.mSources.back();
+    followers.mSources[mDefaultSlot] = last;
+    last->mDefaultSlot = mDefaultSlot;
+    followers.mSources.pop_back();
+    mDefaultSlot = ~0u;
+}
+
+void tAudioSource::fSetDefaultListeners(u32 mask)
+{
+    if (fAudioOff())
+    {
+        return;
+    }
+    tDefaultFollowers& followers = fDefaultFollowers();
+    const std::lock_guard<std::mutex> lock(followers.mLock);
+    for (tAudioSource* source : followers.mSources)
+    {
+        Sound::fSetActiveListeners(source->mGameObjectId, mask);
+    }
 }
 
 void tAudioSource::fSetPositionProvider(const tAudioPositionProviderPtr& provider)

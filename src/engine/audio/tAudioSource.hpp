@@ -46,7 +46,7 @@ public:
     static constexpr u64 cNoGameObject = ~u64(0);
 
     // Registered with the sound engine under the name, then given the audio system's default
-    // listener mask.
+    // listener mask, which it follows (`fSetDefaultListeners`) until given a mask of its own.
     explicit tAudioSource(const char* name);
     // No game object.
     tAudioSource();
@@ -73,7 +73,11 @@ public:
     s32 fSetAudioParamByName(const tStringPtr& name, f32 value);
     s32 fPostTrigger(u32 triggerId);
     s32 fPostTrigger(const char* trigger);
+    // A mask of the source's own: later default masks leave it alone.
     s32 fSetActiveListeners(u32 mask);
+    // Gives the mask to every live named source that still follows the default (world sounds:
+    // heard from the nearest of the viewports' listeners, so with two players from either).
+    static void fSetDefaultListeners(u32 mask);
     void fSetPositionProvider(const tAudioPositionProviderPtr& provider);
     // Sends the followed matrix's position to the sound engine now.
     s32 fUpdatePosition();
@@ -121,7 +125,11 @@ private:
     u8 mPositionSent = 0;
     u8 mPlayed = 0;
 
+    void fStopFollowingDefault();
+
     u64 mGameObjectId = cNoGameObject;
+    // Where the source stands in the list of those following the default mask; ~0u when not.
+    u32 mDefaultSlot = ~0u;
     tStringPtr mName;
     u8 mActive = 1;
     tAudioPositionProviderPtr mPositionProvider;

@@ -368,6 +368,13 @@ void tAudioSystem::fSetActiveListeners(u32 mask)
     }
 }
 
+void tAudioSystem::fSetListenerMask(u32 mask)
+{
+    fSetActiveListeners(mask);
+    fSetDefaultListenerMask(mask);
+    tAudioSource::fSetDefaultListeners(mask);
+}
+
 void tAudioListener::fEnterVolume(tEntity* entity)
 {
     if (entity != nullptr)

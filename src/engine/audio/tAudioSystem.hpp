@@ -106,8 +106,9 @@ public:
     void fSetActiveListeners(u32 mask);
     void fSetDefaultListenerMask(u32 mask) noexcept { mDefaultListenerMask = mask; }
     u32 fDefaultListenerMask() const noexcept { return mDefaultListenerMask; }
-    // The viewports' listeners: one bit each.
-    void fSetListenerMask(u32 mask) { fSetActiveListeners(mask); }
+    // The viewports' listeners, one bit each: the master and global sources take the mask, and
+    // it becomes the default mask, given at once to every source that follows the default.
+    void fSetListenerMask(u32 mask);
     void fAddListener(tAudioListener* listener);
     void fRemoveListener(tAudioListener* listener);
     u32 fListenerCount() const noexcept { return mListeners.fCount(); }

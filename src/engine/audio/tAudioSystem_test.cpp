@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -208,6 +209,61 @@ TEST_F(AudioSystem, SfxVolumeGlidesAndHalvesItsBus)
     }
 }
 
+// Two players 100 m apart, a turret 3 m from the second one and a sound heard to 10 m: from the
+// first player's ear alone it is silent; once both viewports listen it plays at the fall-off of
+// 3 m, 0.7, panned to the middle (0.7 / sqrt 2 a side).
+TEST_F(AudioSystem, ATurretBesideTheSecondPlayerIsHeardOnceBothViewportsListen)
+{
+    Sound::tBankFile placed;
+    placed.mBankId = 3;
+    placed.mMedia.push_back({1, Sound::fEncodeWav(fTone(), 1)});
+    placed.mEvents.push_back(
+        {Sound::fIdFromString("Play_Turret"), {{Sound::cActionPlay, 1, cSfxBus, 0, 10.0f}}});
+    const std::vector<u8> bytes = Sound::fWriteBankFile(placed);
+    mTemp.fWrite("audio/english(us)/turret.bnk", std::string(bytes.begin(), bytes.end()));
+    mSettings.mBanks.push_back({mTemp.fString() + "/audio/English(US)/", "Turret.bnk"});
+    tAudioSystemPtr audio(new tAudioSystem(mSettings));
+    ASSERT_TRUE(audio->fStartup(mSettings));
+
+    Sound::tListenerPosition ear;
+    ear.mFront.mZ = 1.0f;
+    ear.mTop.mY = 1.0f;
+    Sound::fSetListenerPosition(ear, 0);
+    ear.mPosition.mZ = 100.0f;
+    Sound::fSetListenerPosition(ear, 1);
+    struct tProvider : tAudioPositionProvider
+    {
+        const Math::tMat3f& fAudioWorldMatrix() const override { return mMatrix; }
+        Math::tMat3f mMatrix = Math::tMat3f::cIdentity;
+    };
+    tRefCounterPtr<tProvider> provider(new tProvider);
+    provider->mMatrix.fSetTranslation(Math::tVec3f(0.0f, 0.0f, 97.0f));
+    tAudioSourcePtr turret(new tAudioSource("Turret"));
+    turret->fSetPositionProvider(tAudioPositionProviderPtr(provider.fGetRawPtr()));
+
+    const std::vector<std::int16_t> tone = fTone();
+    for (const u32 mask : {0x1u, 0x3u})
+    {
+        audio->fSetListenerMask(mask);
+        Sound::fTakeOutput();
+        turret->fAudioEvent("Play_Turret");
+        audio->fTick(0.0f);
+        const std::vector<std::int16_t> out = Sound::fTakeOutput();
+        ASSERT_EQ(out.size(), 2u * Sound::cDefaultFramesPerRender);
+        const double gain = mask == 0x1u ? 0.0 : 0.7 / std::sqrt(2.0);
+        for (std::size_t frame = 0; frame < Sound::cDefaultFramesPerRender; frame += 50)
+        {
+            ASSERT_NEAR(out[frame * 2], tone[frame] * gain, 2.0) << "mask " << mask << ", frame " << frame;
+            ASSERT_NEAR(out[frame * 2 + 1], tone[frame] * gain, 2.0)
+                << "mask " << mask << ", frame " << frame;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            audio->fTick(0.0f); // the tone's rest
+        }
+    }
+}
+
 TEST_F(AudioSystem, AxisFlipAndOrientation)
 {
     const Math::tVec3f position(1.0f, 2.0f, 3.0f);
@@ -285,6 +341,36 @@ TEST_F(AudioSources, InactiveSourcePostsOnItsChildrenOnly)
         objects.push_back(call.mB);
     }
     EXPECT_EQ(objects, (std::vector<u64>{first->fGameObjectId(), second->fGameObjectId()}));
+}
+
+// World sounds follow the viewports' listeners: with two, a turret beside the second player is
+// placed from his listener too (the sound engine takes the nearest the mask names), with one
+// again only from the first. A source given a mask of its own (a player's) keeps it.
+TEST_F(AudioSources, WorldSourcesTakeEveryViewportsListenerAndGoBackToOne)
+{
+    tAudioSourcePtr early(new tAudioSource("Turret"));
+    tAudioSourcePtr player(new tAudioSource("Player"));
+    player->fSetActiveListeners(1u << 1);
+    tAudioSourcePtr gone(new tAudioSource("Gone"));
+    EXPECT_EQ(Probe::fActiveListeners(early->fGameObjectId()), 1u);
+
+    mAudio->fSetListenerMask(0x3u);
+    tAudioSourcePtr late(new tAudioSource("Shot"));
+    gone.fRelease();
+    tAudioSourcePtr last(new tAudioSource("Last"));
+    for (const u32 mask : {0x3u, 0x1u})
+    {
+        mAudio->fSetListenerMask(mask);
+        for (const tAudioSourcePtr& world : {early, late, last})
+        {
+            EXPECT_EQ(Probe::fActiveListeners(world->fGameObjectId()), mask)
+                << world->fSourceName() << ", viewports' mask " << mask;
+        }
+        EXPECT_EQ(Probe::fActiveListeners(mAudio->fMasterSource()->fGameObjectId()), mask);
+        EXPECT_EQ(Probe::fActiveListeners(player->fGameObjectId()), 0x2u) << "viewports' mask " << mask;
+    }
+    tAudioSourcePtr afterOne(new tAudioSource("AfterOne"));
+    EXPECT_EQ(Probe::fActiveListeners(afterOne->fGameObjectId()), 1u);
 }
 
 TEST_F(AudioSources, NullStateResetsTheGroupOnParameterChildren)
