@@ -89,26 +89,21 @@ void CoopJoinByDiscovery(benchmark::State& state)
 {
     fJoinThrough(state, {"--host", "6210"}, {"--join", "6210"});
 }
-BENCHMARK(CoopJoin)
-    ->ArgName("loss")
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(30)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(CoopJoinByDiscovery)
-    ->ArgName("loss")
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(30)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+// Both ways of joining run at 0, 10 and 30 % loss, ten sessions each, timed by the bench itself.
+void fJoinRuns(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("loss")
+        ->Arg(0)
+        ->Arg(10)
+        ->Arg(30)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(10)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(CoopJoin)->Apply(fJoinRuns);
+BENCHMARK(CoopJoinByDiscovery)->Apply(fJoinRuns);
 } // namespace
 
 BENCHMARK_MAIN();
