@@ -1307,7 +1307,12 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
 // its angle off the listener's front, the right channel carries tan((1 + x) pi / 4) times the
 // left (the constant-power pan): 1.567 at the camera point (x 5.2 / 18.574, the shake moving the
 // camera by up to 0.2), 1.171 from 50 away (x 0.1); and at most 8000 sin(1.28 pi / 4) (1 - 18.574
-// / 60) = 4661. The old mix played the puff unpanned at 8000 on both channels. The loudest
+// / 60) = 4661. How far the camera has turned and drawn back as the puff plays depends on the
+// frames' pace (a sanitizer build, loaded, hears it at 1.11-1.13 with the right near 4680), so
+// the test holds what every pace gives: louder on the right than on the left, beyond the
+// measure's noise, at most the 1.567 of the camera point, and no louder than one channel at full
+// pan from the nearest the shake brings the camera, 8000 (1 - 18.374 / 60) = 5550. The old mix
+// played the puff unpanned at 8000 on both channels. The loudest
 // window of the right channel (1200 samples, 22 whole cycles, in the puff) is read in both; a UI
 // tone sounding with it would leak at most 23 into either (the nearest, 2000 Hz, lies 28 cycles
 // away), which the bounds leave room for.
@@ -1350,8 +1355,8 @@ TEST(GameProgram, TheDevLevelsSmokeIsHeardFromTheWindmillsSide)
         }
     }
     ASSERT_GE(loudestRight, 1000.0) << right.size() << " frames played";
-    EXPECT_LE(loudestRight, 4661.0 + 23.0);
-    EXPECT_GE(loudestRight / itsLeft, 1.15) << loudestRight << " on the right, " << itsLeft << " on the left";
+    EXPECT_LE(loudestRight, 5550.0 + 23.0);
+    EXPECT_GE(loudestRight / itsLeft, 1.05) << loudestRight << " on the right, " << itsLeft << " on the left";
     EXPECT_LE(loudestRight / itsLeft, 1.6) << loudestRight << " on the right, " << itsLeft << " on the left";
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
