@@ -62,7 +62,7 @@ TEST(StoredMaterials, GroundCoverOverPhongBecomesNative)
     auto* cover = dynamic_cast<tGroundCoverMaterial*>(material.fGetRawPtr());
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->mFlags, 0x10u);
-    EXPECT_TRUE(cover->fWantsDepthVariant());
+    EXPECT_TRUE(cover->fWantsOpaqueVariant());
     EXPECT_EQ(cover->mRenderState, (tRenderState{0x874, 0x40, 0x32, -2, 3}));
     EXPECT_EQ(cover->mPassFlags, 0x874u);
     EXPECT_EQ(cover->mBlendMode, 0x32);

@@ -81,8 +81,8 @@ tRefCounterPtr<tTexturePlatformHandle> fCreateTexture2D(tDevice& device, u32 wid
     return tRefCounterPtr<tTexturePlatformHandle>(new tTexturePlatformHandle(texture, view));
 }
 
-void fBindTextureToShader(tDevice& device, const tTexturePlatformHandle* handle, u32 slot, u32 filterKind,
-                          u32 addressU, u32 addressV, u32 addressW, f32 mipLodBias)
+void fBindToShader(tDevice& device, const tTexturePlatformHandle* handle, u32 slot, u32 filterKind,
+                   u32 addressU, u32 addressV, u32 addressW, f32 mipLodBias)
 {
     if (slot >= cTextureSlotCount)
     {

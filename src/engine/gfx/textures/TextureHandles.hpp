@@ -43,6 +43,6 @@ tRefCounterPtr<tTexturePlatformHandle> fCreateTexture2D(tDevice& device, u32 wid
 // Binds a handle's view and a sampler at a slot on the calling thread's context (the compute
 // stage while a compute pass is bound, else the pixel and vertex stages). Without a handle the
 // sampler filters with points and no view is bound. Slots beyond 15 are refused.
-void fBindTextureToShader(tDevice& device, const tTexturePlatformHandle* handle, u32 slot, u32 filterKind,
-                          u32 addressU, u32 addressV, u32 addressW, f32 mipLodBias);
+void fBindToShader(tDevice& device, const tTexturePlatformHandle* handle, u32 slot, u32 filterKind,
+                   u32 addressU, u32 addressV, u32 addressW, f32 mipLodBias);
 } // namespace Ekr::Gfx

@@ -94,7 +94,7 @@ TEST_F(TextureHandles, BindingBuildsTheSamplerFromTheSettings)
 {
     const auto sampler = [&](u32 slot) { return fBound().mPixel.mSamplers[slot]->GetDesc(); };
     // Without a handle: a point sampler and no view, on both stages.
-    fBindTextureToShader(*mDevice, nullptr, 3, 0, 0, 0, 0, 2.0f);
+    fBindToShader(*mDevice, nullptr, 3, 0, 0, 0, 0, 2.0f);
     ASSERT_TRUE(fBound().mPixel.mSamplers[3]);
     EXPECT_EQ(sampler(3).mFilter, D3d::cFilterMinMagMipPoint);
     EXPECT_EQ(sampler(3).mMaxLod, 0.0f);
@@ -109,7 +109,7 @@ TEST_F(TextureHandles, BindingBuildsTheSamplerFromTheSettings)
     {
         // The bias argument replaces the dev variable's.
         tScopedDevVar bias("Renderer_Settings_MipLodBias", "2");
-        fBindTextureToShader(*mDevice, mips.fGetRawPtr(), 0, 0, 1, 2, 9, 0.5f);
+        fBindToShader(*mDevice, mips.fGetRawPtr(), 0, 0, 1, 2, 9, 0.5f);
     }
     EXPECT_EQ(sampler(0).mFilter, D3d::cFilterAnisotropic);
     EXPECT_EQ(sampler(0).mMaxAnisotropy, 4u);
@@ -149,14 +149,14 @@ TEST_F(TextureHandles, BindingBuildsTheSamplerFromTheSettings)
     for (const tCase& c : cases)
     {
         tScopedDevVar variable(c.mVariable, c.mValue);
-        fBindTextureToShader(*mDevice, c.mHandle, 1, c.mKind, 0, 0, 0, 0.0f);
+        fBindToShader(*mDevice, c.mHandle, 1, c.mKind, 0, 0, 0, 0.0f);
         EXPECT_EQ(sampler(1).mFilter, c.mFilter) << c.mName;
         EXPECT_EQ(sampler(1).mMaxLod, c.mMaxLod) << c.mName;
     }
 
     // Beyond the sixteen slots nothing is bound.
     D3d::fClearRecordedCalls();
-    fBindTextureToShader(*mDevice, mips.fGetRawPtr(), 16, 0, 0, 0, 0, 0.0f);
+    fBindToShader(*mDevice, mips.fGetRawPtr(), 16, 0, 0, 0, 0, 0.0f);
     EXPECT_TRUE(D3d::fRecordedCalls().empty());
 }
 

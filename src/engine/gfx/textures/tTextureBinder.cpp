@@ -7,6 +7,6 @@ namespace Ekr::Gfx
 void tTextureBinder::fBindTexture(u32 slot, const tTexturePlatformHandle* handle, u8 filter, u8 addressU,
                                   u8 addressV, u8 addressW, f32 samplerValue)
 {
-    fBindTextureToShader(mDevice, handle, slot, filter, addressU, addressV, addressW, samplerValue);
+    fBindToShader(mDevice, handle, slot, filter, addressU, addressV, addressW, samplerValue);
 }
 } // namespace Ekr::Gfx

@@ -42,7 +42,7 @@ public:
     static constexpr u32 cBillboardMask = 0x7;
     static constexpr u32 cDepthVariant = 0x10;
 
-    bool fWantsDepthVariant() const noexcept { return (mFlags & cDepthVariant) != 0; }
+    bool fWantsOpaqueVariant() const noexcept { return (mFlags & cDepthVariant) != 0; }
     void fSetDepthVariant(bool on) noexcept
     {
         mFlags = on ? (mFlags | cDepthVariant) : (mFlags & ~cDepthVariant);

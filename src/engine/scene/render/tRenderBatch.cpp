@@ -99,7 +99,7 @@ tRefCounterPtr<tRenderBatch> tRenderBatch::fFindOrCreate(const tRenderBatchDesc&
             ++table.mCount;
         }
     }
-    if (desc.mMaterial != nullptr && desc.mMaterial->fWantsDepthVariant())
+    if (desc.mMaterial != nullptr && desc.mMaterial->fWantsOpaqueVariant())
     {
         result->fMakeDepthVariant();
     }
@@ -109,7 +109,7 @@ tRefCounterPtr<tRenderBatch> tRenderBatch::fFindOrCreate(const tRenderBatchDesc&
 tRefCounterPtr<tRenderBatch> tRenderBatch::fCreate(const tRenderBatchDesc& desc)
 {
     tRefCounterPtr<tRenderBatch> result(new tRenderBatch(desc));
-    if (desc.mMaterial != nullptr && desc.mMaterial->fWantsDepthVariant())
+    if (desc.mMaterial != nullptr && desc.mMaterial->fWantsOpaqueVariant())
     {
         result->fMakeDepthVariant();
     }
