@@ -34,6 +34,9 @@ tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
 // Plain ranges up to this size are read with one call on the reader itself; longer ones stream
 // through the read slots, several blocks in flight.
 constexpr u64 cDirectReadBytes = tAsyncFileReaderQueue::cMergeBytes;
+// Looks at a step the reader is running before the owner yields between looks (some tens of
+// microseconds; a relocation takes a few).
+constexpr u32 cStepSpinLooks = 2000;
 // A wait looks at the stop request at least this often.
 constexpr u32 cStopCheckMs = 20;
 // A waiter first watches the count this long: the reader finishes small reads every few
@@ -144,6 +147,8 @@ tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
     // entry's parts read through the package).
     request->mParent = file.mParent ? file.mParent : tAsyncFilePtr(&file);
     request->mSize = file.mSize;
+    // The file is open: its time is the one at the open, which the reader would give the part.
+    request->mLastWriteTime = request->mParent->mLastWriteTime;
     request->mBaseOffset = offset;
     request->fSetState(cOpened);
     return request;
@@ -174,14 +179,25 @@ void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
 
 void* tAsyncFile::fTakeAfterRead(bool* ran) noexcept
 {
-    u32 claim = cStepOpen;
-    if (!mStepClaim.compare_exchange_strong(claim, cStepOwner, std::memory_order_acq_rel,
-                                            std::memory_order_acquire))
+    // A step the reader ran already is seen with a load: the claim is taken (a write into the
+    // line the reader last wrote) only while the step is still open.
+    u32 claim = mStepClaim.load(std::memory_order_acquire);
+    if (claim != cStepOpen || !mStepClaim.compare_exchange_strong(
+                                  claim, cStepOwner, std::memory_order_acq_rel, std::memory_order_acquire))
     {
-        // The reader is at this part's step: one relocation, a few microseconds at most.
-        while (claim == cStepReader)
+        // The reader is at this part's step: one relocation, a few microseconds at most, unless
+        // the reader lost its processor meanwhile; then this thread gives its own up between
+        // looks rather than spin through the reader's wait.
+        for (u32 looks = 0; claim == cStepReader; ++looks)
         {
-            fPauseProcessor();
+            if (looks < cStepSpinLooks)
+            {
+                fPauseProcessor();
+            }
+            else
+            {
+                Platform::fYield();
+            }
             claim = mStepClaim.load(std::memory_order_acquire);
         }
     }
@@ -360,7 +376,7 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
             part.fReadOnThread();
             return;
         }
-        fDeliverPart(part, parent, steps);
+        fDeliverPart(part, steps);
         return;
     }
     const u64 fileSize = parts[0]->mSize;
@@ -389,13 +405,13 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
             continue;
         }
         std::memcpy(part.mRead.mDestination, block + from, part.mRead.mBytesToRead);
-        fDeliverPart(part, parent, steps);
+        fDeliverPart(part, steps);
     }
 }
 
-void tAsyncFile::fDeliverPart(tAsyncFile& part, const tAsyncFile& parent, tDeferredStep* steps) noexcept
+void tAsyncFile::fDeliverPart(tAsyncFile& part, tDeferredStep* steps) noexcept
 {
-    part.mLastWriteTime = parent.mLastWriteTime;
+    // The part carries its file's time from when it was made (`fCreateRead`).
     if (part.mAfterRead.mRun == nullptr)
     {
         // The owner may let the part go from here on.

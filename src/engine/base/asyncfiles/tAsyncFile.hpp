@@ -186,23 +186,32 @@ protected:
     void fEndRead(bool succeeded) noexcept;
     // Tells a part whose bytes arrived in its destination: done at once, or held with its
     // step left in its slot of `steps`.
-    static void fDeliverPart(tAsyncFile& part, const tAsyncFile& parent, tDeferredStep* steps) noexcept;
+    static void fDeliverPart(tAsyncFile& part, tDeferredStep* steps) noexcept;
     // A release by the reader thread of the hold it took on a part whose step it runs.
     void fReleaseOnReader() noexcept;
 
     friend class tAsyncFileReaderQueue;
 
+    // The members fall in three groups of cache lines, so that serving a package entry moves
+    // as few lines between the owner's processor and the reader's as it can. Set as the object
+    // is made and only read afterwards (for every part it serves the reader reads the parent,
+    // the size and the block functions; the parent's handle):
     tAsyncFileReaderQueue* mQueue;
     tAsyncFilePtr mParent;
     Platform::tFile mFile;
-    u64 mLastWriteTime = 0;
     u64 mSize = 0;
-    std::atomic<u32> mState{0};
-    tReadDesc mRead;
+    u64 mBaseOffset = 0;
     tWholeFileBlock mWhole;
-    // For a file read at its head as it opens (`fOpenAndReadHead`): the most bytes read.
-    u32 mHeadBytes = 0;
+    // The request, written by the owner before it is queued and read by the reader:
+    tReadDesc mRead;
     tAfterRead mAfterRead{};
+    // What the reader writes as it serves a part, side by side in the object's last cache line
+    // (the heap's blocks of this size start on a line), so that the owner's look at the outcome
+    // and its release fetch one line from the reader; a part's time is its file's, copied as
+    // the part is made, so the reader never reads the line of its file that the owner's counts
+    // write.
+    u64 mLastWriteTime = 0;
+    std::atomic<u32> mState{0};
     // Who runs the after-read step of a part read with its neighbours: nobody yet, the reader
     // (running it), the owner (took it first), or it ran.
     static constexpr u32 cStepOpen = 0;
@@ -212,11 +221,10 @@ protected:
     std::atomic<u32> mStepClaim{cStepOpen};
     // The part's place in the reader's batch (the reader's alone).
     u32 mBatchSlot = 0;
-    tFilePathPtr mPath;
-    u64 mBaseOffset = 0;
-    // Last, away from the handle and times the reader reads for every part of a package while
-    // the owner makes and drops requests on it (each counts on the package's file).
     std::atomic<s32> mRefCount{0};
+    // For a file read at its head as it opens (`fOpenAndReadHead`): the most bytes read.
+    u32 mHeadBytes = 0;
+    tFilePathPtr mPath;
 };
 
 // The reader threads that serve new files; one in this program.
