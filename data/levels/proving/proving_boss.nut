@@ -1,0 +1,212 @@
+// The proving level's boss field: the enemy's wave list sends the warlord (PROVING_WARLORD, a
+// unit of type BOSS whose scene marks him as the level's boss) out of its generator, where he
+// stands in the players' artillery zone. As he comes, every local player's HUD shows the boss's
+// bar: his name, his stage and his health, full. A second after he is in the zone the first
+// player is given the artillery ("PROVING_BOSS_ARTILLERY"): five PROVING_SHELL rounds of 100
+// from the gun above, a second apart, on the warlord's 500 hit points. Each takes a fifth off
+// his bar; the fifth kills him, and the bar goes as he leaves the level. Two seconds later the
+// match is won. The script counts the frames from the level's creation (ticks, 1/60 s in a
+// fast run) and says, at the end of each frame's timed callbacks, "Proving boss: tick N" and
+// what it sees whenever that changes.
+//@import gameflags.nut
+//@standard 0 OnProvingBossCreate
+
+const cScriptLogGroup = 8
+const cUnitDestroyedEvent = 0
+// The frames the warlord stands in the zone, his bar full, before the artillery is given.
+const cArtilleryAfterArrival = 60
+// The frames the level plays on once the warlord is gone.
+const cPlayAfterTheBoss = 120
+const cLastTick = 1800
+
+gTick <- 0
+gLevel <- null
+gSaid <- {}
+gWarlord <- null
+gWarlordIn <- false
+gWarlordDown <- false
+gArrived <- -1
+gGiven <- false
+gGone <- -1
+
+function Say(text)
+{
+    LogOutput(cScriptLogGroup, "Proving boss: tick " + gTick + " " + text, false)
+}
+
+function Watch(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Say(text)
+    }
+}
+
+class ProvingBossLogic extends LevelLogic
+{
+    function OnSpawn()
+    {
+        local level = OwnerEntity
+        RegisterGenerator(level.FirstChildWithName("proving_boss_gen"))
+        ::LevelLogic.OnSpawn.call(this)
+        local ground = level.FirstChildWithName("proving_ground")
+        RegisterNamedObject(ground)
+        RegisterCameraBox(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
+        RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        RegisterGoalBox(level.FirstChildWithName("proving_boss_goalbox"))
+        AddArtilleryBarragePt(level.FirstChildWithName("proving_boss_zone"))
+        AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_boss_gun"))
+        AddWaveList("proving_boss_waves").Activate()
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(0))
+        }
+    }
+
+    // The level's boss registers as he spawns.
+    function OnRegisterBoss(entity)
+    {
+        Say("boss " + entity.Logic.UnitID + " registered")
+    }
+}
+
+// The enemy's generator starts generating whenever its doors are open.
+class BossGeneratorLogic extends GeneratorLogic
+{
+    function OnTick(dt)
+    {
+        if (OpenDoors)
+            StartGenerating()
+    }
+}
+
+function OnBossGeneratorCreate(entity)
+{
+    local logic = BossGeneratorLogic()
+    logic.Team = 1
+    entity.Logic = logic
+    logic.SetupByTable()
+}
+
+// The players' goal box (team 0).
+function OnBossGoalBoxCreate(entity)
+{
+    local logic = GoalBoxLogic()
+    logic.SetUnitID("DEV_GOALBOX")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    entity.Logic = logic
+}
+
+// The warlord: unit PROVING_WARLORD, standing where he is put (the dummy goal keeps his run at
+// idle).
+class WarlordLogic extends CharacterLogic
+{
+    function OnSpawn()
+    {
+        ::Logic.OnSpawn.call(this)
+        Animatable.MotionMap = WarlordMotionMap()
+        Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
+        OneShotTestProbability = 0.0
+        MasterGoal = DummyInfantryGoal()
+        RegisterForLevelEvent(cUnitDestroyedEvent, OnWarlordDestroyed)
+        ::gWarlord = this
+    }
+}
+
+class WarlordMotionMap extends Anim.MotionMap
+{
+}
+
+function OnWarlordCreate(entity)
+{
+    local logic = WarlordLogic()
+    logic.SetUnitID("PROVING_WARLORD")
+    logic.SetCountry("vardia")
+    entity.Logic = logic
+}
+
+function OnWarlordDestroyed(unit)
+{
+    ::gWarlordDown = true
+    Say("the warlord is destroyed")
+}
+
+// Game tag 3: the shapes a passing shot's proximity finds (the soldiers' hit boxes), as a mask.
+const cHitBoxTag = 8
+
+// The artillery zone: a proximity volume counting the units whose hit boxes are in it.
+function OnBossZoneCreate(entity)
+{
+    local logic = ProximityLogic()
+    logic.Proximity.AddTag(cHitBoxTag)
+    logic.Proximity.SetFilterByLogicEnts(1)
+    logic.EntityCountChangedCallback = function(zone) { ::gWarlordIn = zone.Proximity.EntityCount() > 0 }
+    entity.Logic = logic
+}
+
+// The artillery: five PROVING_SHELL rounds from the gun on the occupied zone, a second apart.
+function ListBarrages(player)
+{
+    local artillery = ::ArtilleryBarrage()
+    artillery.DevName = "PROVING_BOSS_ARTILLERY"
+    artillery.WeaponID = "PROVING_SHELL"
+    artillery.NumberOfExplosions = 5
+    artillery.DelayMin = 1.0
+    artillery.DelayMax = 1.0
+    artillery.SetSpawnPtName("proving_boss_gun")
+    player.AddBarrage(artillery)
+}
+
+function Step()
+{
+    ++gTick
+    local player = ::GameApp.GetPlayer(0)
+    if (gTick == 30)
+        ListBarrages(player)
+    Watch("zone", "zone holds the warlord " + gWarlordIn)
+    local alive = gWarlord != null && !gWarlordDown
+    Watch("warlord", alive ? "warlord hp " + gWarlord.HitPoints + " of " + gWarlord.MaxHitPoints : "no warlord")
+    if (gWarlordIn && gArrived < 0)
+        gArrived = gTick
+    if (!gGiven && gArrived >= 0 && gTick == gArrived + cArtilleryAfterArrival)
+    {
+        gGiven = true
+        Say("the player is given PROVING_BOSS_ARTILLERY")
+        player.GiveInstantBarrage("PROVING_BOSS_ARTILLERY", false)
+    }
+    if (gGiven && !alive && gGone < 0)
+        gGone = gTick
+    if (gGone >= 0 && gTick == gGone + cPlayAfterTheBoss)
+    {
+        Say("the match is won")
+        gLevel.Logic.SetMatchWon()
+        return
+    }
+    if (gTick == cLastTick)
+    {
+        Say("the match is lost")
+        gLevel.Logic.SetMatchEnded(false)
+        return
+    }
+    ::GameApp.AddTimedCallback(0.0, Step)
+}
+
+function OnProvingBossCreate(entity)
+{
+    gTick = 0
+    gSaid = {}
+    gWarlord = null
+    gWarlordIn = false
+    gWarlordDown = false
+    gArrived = -1
+    gGiven = false
+    gGone = -1
+    gLevel = entity
+    entity.Logic = ProvingBossLogic()
+    ::GameApp.AddTimedCallback(0.0, Step)
+}

@@ -1,0 +1,346 @@
+// A person meets the boss of the proving level's boss field in the game's window, on an X display
+// of its own (Xvfb; the test is skipped when it cannot start), on the sample tree as the build
+// ships it, with input only from the display's xdotool: a key brings the player in and a click on
+// "Play" starts the level the command line names. The level's wave brings the warlord, a unit of
+// type BOSS whose scene marks him as the level's boss; the artillery the level gives the player
+// hurts him a fifth at a time until he dies. His bar on the HUD (the in-game movie's "bossBar",
+// gui/flash/ingameroot.swfml) is read in the saved frames where the movie's layout puts it on the
+// 1280 x 720 stage, shown at half scale in the 640 x 360 window: its fill, scaled from its left
+// edge to the boss's health, in the fill's colour and the rest in the empty bar's.
+
+#include "GameHud.hpp"
+#include "GameWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace GameWindowBossTests
+{
+using namespace GameTests;
+
+using GameWindowBoss = tWindowTest;
+
+const std::string cTitle = "Gavrolt: Dellquist 1.0.0.104953";
+// From the boss field's files: the warlord's 500 hit points (datatables/unitsshared.tab) and the
+// artillery's five rounds of PROVING_SHELL, 100 each (levels/proving/proving_boss.nut and the
+// weapon's row): after each round he has a fifth less, his single stage's fraction.
+constexpr double cHitPoints = 500.0;
+constexpr double cRound = 100.0;
+constexpr int cRounds = 5;
+
+// The level's lines, as they came.
+class tBossLog
+{
+public:
+    void fOnLine(const std::string& line)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (line.starts_with("Proving boss: tick "))
+        {
+            mLines.push_back(line);
+        }
+        mJoined = mJoined || line.starts_with("Player 0 joined: ");
+    }
+    bool fJoined() const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mJoined;
+    }
+    bool fSaid(const std::string& ending) const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        for (const std::string& line : mLines)
+        {
+            if (line.ends_with(ending))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    mutable std::mutex mMutex;
+    std::vector<std::string> mLines;
+    bool mJoined = false;
+};
+
+// What a saved frame shows where the boss's bar goes: nothing of it (no pixel of its fill's or
+// its empty part's colour along the bar), or its fill's width in window pixels.
+struct tBarSeen
+{
+    bool mShown = false;
+    double mFill = 0.0;
+    // A pixel of the bar's line that is neither colour, or a fill pixel right of an empty one.
+    bool mTorn = false;
+};
+
+tBarSeen fReadBar(const tFrame& frame, const tMovieObject& health, const tMovieObject& empty)
+{
+    tBarSeen seen;
+    const int left = static_cast<int>(std::lround(health.mX * cStageScale));
+    const int right = static_cast<int>(std::lround((health.mX + health.mWidth) * cStageScale));
+    // Three lines across the bar: a pixel in from its top and its bottom, and its middle.
+    const double top = health.mY * cStageScale;
+    const double bottom = (health.mY + health.mHeight) * cStageScale;
+    int lines = 0;
+    double fill = 0.0;
+    for (const double y : {top + 1.0, (top + bottom) / 2.0, bottom - 1.5})
+    {
+        int filled = 0;
+        int emptied = 0;
+        bool emptyYet = false;
+        for (int x = left; x < right; ++x)
+        {
+            const tRgb& pixel = frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            const bool isFill = fNear(pixel, health.mColour, 12);
+            const bool isEmpty = fNear(pixel, empty.mColour, 12);
+            filled += isFill ? 1 : 0;
+            emptied += isEmpty ? 1 : 0;
+            // The fill's edge may blend the two colours over one pixel.
+            seen.mTorn = seen.mTorn || (isFill && emptyYet);
+            emptyYet = emptyYet || isEmpty;
+        }
+        if (filled + emptied > 0)
+        {
+            ++lines;
+            fill += filled;
+            seen.mTorn = seen.mTorn || filled + emptied < right - left - 1;
+        }
+    }
+    seen.mShown = lines > 0;
+    seen.mTorn = seen.mTorn || (lines != 0 && lines != 3);
+    seen.mFill = lines > 0 ? fill / lines : 0.0;
+    return seen;
+}
+
+// The person, in a 640 x 360 window of the shipped tree started with `--level proving_boss
+// --fast`: a key (space) brings in the first player, a click on "Play" starts the boss field; the
+// person watches until the level's script says the match is won, and closes the window. The
+// checks, in the frames saved (every second one) while the level's HUD shows:
+// - The bar shows only once the warlord has come: the first frames of the level show none.
+// - Once shown, it names him: "Warlord" (his name in the English texts, the key his unit id) in
+//   its name field, in white, and his stage, "1", in its stage field.
+// - Its fill starts at the full width of the movie's "bossHealth" (576 of the stage, 288 pixels),
+//   and after each round it is a fifth shorter: 4/5, 3/5, 2/5 and 1/5 of it, measured from its
+//   left edge (the rect scaled about its own place); the rest of the bar shows the empty part's
+//   colour. Every frame that shows the bar shows one of those widths (or none, as the last round
+//   kills him), never wider than a frame before it, and every one of them shows for a while (a
+//   second of game time between rounds).
+// - Once the warlord is dead the bar is gone, and it does not come back.
+// The level's own lines say the same: one boss registered, his hit points a round less each time,
+// then his destruction and the match's win.
+TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHeDies)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+    ASSERT_TRUE(frontEnd.count("play"));
+    for (const char* path : {"hud.bossBar", "hud.bossBar.bossHealth", "hud.bossBar.bossEmpty",
+                             "hud.bossBar.bossName", "hud.bossBar.bossStage"})
+    {
+        ASSERT_EQ(hud.count(path), 1u) << path;
+    }
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& health = hud.at("hud.bossBar.bossHealth");
+    const tMovieObject& empty = hud.at("hud.bossBar.bossEmpty");
+
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", "proving_boss", "--log",
+                          "Input", "--save-frames", folder.string(), "--save-every", "2"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    tBossLog log;
+    run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
+    std::optional<tWindowInfo> window;
+    bool joined = false;
+    bool playLit = false;
+    bool won = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
+        if (!window)
+        {
+            return;
+        }
+        fWaitForFrameAfter(folder, {});
+        window = fFindWindow(xvfb.fDisplay(), cTitle);
+        if (!window)
+        {
+            return;
+        }
+        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        if (!fWithinFrames(at, 3600,
+                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fKey("space");
+        joined = fWithinFrames(at, 600, [&] { return log.fJoined(); });
+        if (!joined)
+        {
+            return;
+        }
+        playLit = fClickOnceLit(at, fit, play);
+        if (!playLit)
+        {
+            return;
+        }
+        won = fWithinFrames(at, 3600, [&] { return log.fSaid(" the match is won"); });
+        at.fWaitFrames(4);
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& errors = result.mErrors;
+
+    ASSERT_TRUE(window) << "no window\n" << errors;
+    ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
+    ASSERT_TRUE(playLit) << "Play never lit under the pointer\n" << errors;
+    ASSERT_TRUE(won) << "the boss field's match was never won\n" << errors;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << errors;
+    EXPECT_EQ(fLinesWith(errors, {"rror"}), 0) << errors;
+
+    // The level's lines: the boss registers once, loses a round's hit points at a time, dies.
+    {
+        const std::lock_guard<std::mutex> lock(log.mMutex);
+        std::vector<double> hitPoints;
+        int registered = 0;
+        int destroyed = 0;
+        for (const std::string& line : log.mLines)
+        {
+            double now = 0.0;
+            double most = 0.0;
+            const std::size_t at = line.find(" warlord hp ");
+            if (at != std::string::npos &&
+                std::sscanf(line.c_str() + at, " warlord hp %lf of %lf", &now, &most) == 2)
+            {
+                EXPECT_EQ(most, cHitPoints) << line;
+                hitPoints.push_back(now);
+            }
+            registered += line.ends_with(" boss PROVING_WARLORD registered") ? 1 : 0;
+            destroyed += line.ends_with(" the warlord is destroyed") ? 1 : 0;
+        }
+        EXPECT_EQ(registered, 1) << errors;
+        EXPECT_EQ(destroyed, 1) << errors;
+        std::vector<double> expected;
+        for (int round = 0; round < cRounds; ++round)
+        {
+            expected.push_back(cHitPoints - round * cRound);
+        }
+        EXPECT_EQ(hitPoints, expected) << errors;
+    }
+
+    // The frames, in the order they were saved, from the first that shows the level's HUD.
+    std::vector<fs::path> frames;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        frames.push_back(entry.path());
+    }
+    std::sort(frames.begin(), frames.end());
+    const tTextLayout layout;
+    const double fullWidth = health.mWidth * cStageScale;
+    // The bar's states as the frames show them: -1 none, else the round the fill's width tells
+    // (0 full, ... 5 none left).
+    std::vector<int> states;
+    std::vector<fs::path> stateFrames;
+    bool inLevel = false;
+    bool named = false;
+    for (const fs::path& path : frames)
+    {
+        inLevel = inLevel || fShowsTheLevelsHud(path);
+        if (!inLevel)
+        {
+            continue;
+        }
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(path, frame, error)) << path << ": " << error;
+        ASSERT_EQ(frame.mWidth, 640u) << path;
+        if (!fShowsTheLevelsHud(path))
+        {
+            // The results screen, once the match is won, covers the HUD.
+            break;
+        }
+        const tBarSeen bar = fReadBar(frame, health, empty);
+        EXPECT_FALSE(bar.mTorn) << path
+                                << ": the bar's line shows other colours, or fill right of its empty part";
+        if (!bar.mShown)
+        {
+            states.push_back(-1);
+            stateFrames.push_back(path);
+            continue;
+        }
+        // The width of each round's fill, in window pixels: the stage's width scaled by the
+        // fraction left, drawn over whole pixels whose centres it covers.
+        int round = -1;
+        for (int r = 0; r <= cRounds; ++r)
+        {
+            const double width = fullWidth * (cHitPoints - r * cRound) / cHitPoints;
+            if (std::abs(bar.mFill - width) <= 2.0)
+            {
+                round = r;
+            }
+        }
+        EXPECT_GE(round, 0) << path << ": the fill is " << bar.mFill << " pixels wide, no round's width";
+        states.push_back(round < 0 ? 99 : round);
+        stateFrames.push_back(path);
+        if (!named && layout.fReady())
+        {
+            named = true;
+            EXPECT_GE(layout.fMatch(frame, hud.at("hud.bossBar.bossName"), "Warlord", 40), 0.85)
+                << path << ": the bar does not name the warlord";
+            EXPECT_GE(layout.fMatch(frame, hud.at("hud.bossBar.bossStage"), "1", 40), 0.85)
+                << path << ": the bar does not show stage 1";
+        }
+    }
+    ASSERT_GE(states.size(), 100u) << "few frames of the level\n" << errors;
+    EXPECT_EQ(states.front(), -1) << stateFrames.front() << ": the bar shows before the warlord comes";
+    std::size_t first = 0;
+    while (first < states.size() && states[first] == -1)
+    {
+        ++first;
+    }
+    ASSERT_LT(first, states.size()) << "the boss's bar never showed\n" << errors;
+    EXPECT_EQ(states[first], 0) << stateFrames[first] << ": the bar shows first with a fill that is not full";
+    std::size_t gone = first;
+    while (gone < states.size() && states[gone] != -1)
+    {
+        ++gone;
+    }
+    ASSERT_LT(gone, states.size()) << "the boss's bar never went\n" << errors;
+    std::map<int, int> framesOfRound;
+    for (std::size_t i = first; i < gone; ++i)
+    {
+        ++framesOfRound[states[i]];
+        if (i > first)
+        {
+            EXPECT_GE(states[i], states[i - 1]) << stateFrames[i] << ": the fill grew";
+        }
+    }
+    for (int round = 0; round < cRounds; ++round)
+    {
+        // A second of game time between rounds: 30 saved frames; some go by before the first.
+        EXPECT_GE(framesOfRound[round], 10)
+            << "the fill of round " << round << " showed in " << framesOfRound[round] << " frames";
+    }
+    for (std::size_t i = gone; i < states.size(); ++i)
+    {
+        EXPECT_EQ(states[i], -1) << stateFrames[i] << ": the bar came back";
+    }
+    // The level plays on two seconds after the warlord's death: the bar stays away while it does.
+    EXPECT_GE(states.size() - gone, 30u) << "few frames after the warlord's death";
+}
+} // namespace GameWindowBossTests
