@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -175,6 +177,12 @@ void SetSendToFault(SendToFault fault) noexcept
     gSendToFault.store(fault, std::memory_order_release);
 }
 
+int SendToFaultFor(const void* data, size_t size) noexcept
+{
+    const SendToFault fault = gSendToFault.load(std::memory_order_acquire);
+    return fault ? fault(data, size) : 0;
+}
+
 long SendSocketTo(int socket, const void* data, size_t size, const void* address, uint32_t length,
                   int& error) noexcept
 {
@@ -189,6 +197,30 @@ long SendSocketTo(int socket, const void* data, size_t size, const void* address
     return SystemCount(
         ::sendto(socket, data, size, MSG_NOSIGNAL, static_cast<const sockaddr*>(address), socklen_t(length)),
         error);
+}
+
+long SendSocketSegments(int socket, const void* data, size_t size, uint16_t segment, const void* address,
+                        uint32_t length, int& error) noexcept
+{
+    if (size <= segment)
+        return SystemCount(::sendto(socket, data, size, MSG_NOSIGNAL, static_cast<const sockaddr*>(address),
+                                    socklen_t(length)),
+                           error);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+    iovec bytes{const_cast<void*>(data), size};
+    msghdr message{};
+    message.msg_name = const_cast<void*>(address);
+    message.msg_namelen = socklen_t(length);
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_UDP;
+    header->cmsg_type = UDP_SEGMENT;
+    header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    std::memcpy(CMSG_DATA(header), &segment, sizeof(segment));
+    return SystemCount(::sendmsg(socket, &message, MSG_NOSIGNAL), error);
 }
 
 long ReceiveSocket(int socket, void* buffer, size_t size, int& error) noexcept
