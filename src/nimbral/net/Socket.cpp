@@ -103,6 +103,7 @@ Socket::~Socket()
 {
     Socket::Close();
     FreeBytes(mBatch.buffer);
+    FreeBytes(mRun.buffer);
 }
 
 bool Socket::Logs(S32 level) const noexcept
@@ -217,6 +218,7 @@ bool Socket::Close() noexcept
     if (mHandle < 0)
         return true;
     FlushSendBatch();
+    mRun.at = mRun.end = 0;
     mLocalAddress = IpAddress();
     if (mStats)
         mStats->Close();
@@ -266,10 +268,18 @@ bool Socket::Select(bool* readable, bool* writable, bool* exception, S32 timeout
 {
     int error = 0;
     int result = -1;
+    // Datagrams of a run read before wait in the socket itself.
+    const bool waiting = readable && mRun.at < mRun.end;
     if (!readable && !writable && !exception)
         error = EINVAL; // a wait without any set is refused, as peers' systems do
     else
-        result = platform::WaitOnSocket(mHandle, readable, writable, exception, timeoutMilliseconds, error);
+        result = platform::WaitOnSocket(mHandle, readable, writable, exception,
+                                        waiting ? 0 : timeoutMilliseconds, error);
+    if (waiting && result >= 0)
+    {
+        *readable = true;
+        return true;
+    }
     if (result == 0)
     {
         mLastError = 0;
@@ -706,7 +716,9 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size, bool* e
     alignas(8) U8 address[platform::SOCKET_ADDRESS_ROOM] = {};
     int error = 0;
     S32 result =
-        S32(platform::ReceiveSocketFrom(mHandle, buffer, size_t(size < 0 ? 0 : size), address, error));
+        mRun.buffer
+            ? ReceiveFromRun(buffer, size, address, error)
+            : S32(platform::ReceiveSocketFrom(mHandle, buffer, size_t(size < 0 ? 0 : size), address, error));
     if (result < 0)
     {
         // A refused datagram comes back as a reset on some systems and as a refusal on others.
@@ -753,6 +765,47 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size, bool* e
                  << "(DataInBytes " << result << ")";
         });
     return result;
+}
+
+bool Socket::EnableReceiveOffload() noexcept
+{
+    int error = 0;
+    if (mRun.buffer || mProtocol != UDP || mHandle < 0)
+        return mRun.buffer != nullptr;
+    mRun.buffer = static_cast<U8*>(AllocateBytes(ReceiveRun::MAX_BYTES));
+    if (mRun.buffer && platform::SetSocketReceiveOffload(mHandle, true, error))
+        return true;
+    FreeBytes(mRun.buffer);
+    mRun.buffer = nullptr;
+    return false;
+}
+
+S32 Socket::ReceiveFromRun(void* buffer, S32 size, void* source, int& error) noexcept
+{
+    static_assert(sizeof(mRun.source) == platform::SOCKET_ADDRESS_ROOM);
+    if (mRun.at >= mRun.end)
+    {
+        mRun.at = mRun.end = 0;
+        U16 segment = 0;
+        bool truncated = false;
+        const long count = platform::ReceiveSocketRun(mHandle, mRun.buffer, size_t(ReceiveRun::MAX_BYTES),
+                                                      mRun.source, segment, truncated, error);
+        if (count < 0)
+            return -1;
+        std::memcpy(source, mRun.source, sizeof(mRun.source));
+        // Nothing in a run cut short can be trusted to be whole; an empty datagram reads as 0.
+        if (truncated || count == 0)
+            return 0;
+        mRun.end = S32(count);
+        mRun.datagramSize = segment != 0 ? S32(segment) : S32(count);
+    }
+    std::memcpy(source, mRun.source, sizeof(mRun.source));
+    const S32 piece = mRun.end - mRun.at < mRun.datagramSize ? mRun.end - mRun.at : mRun.datagramSize;
+    // A buffer shorter than the datagram takes its beginning, as a plain read gives it.
+    const S32 taken = size < 0 ? 0 : piece < size ? piece : size;
+    std::memcpy(buffer, mRun.buffer + mRun.at, size_t(taken));
+    mRun.at += piece;
+    return taken;
 }
 
 S32 Socket::ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept

@@ -78,6 +78,10 @@ public:
     // own on the wire, in the order given. SendTo then answers the size it took; a datagram that
     // fails at the flush stores and logs its error as SendTo does, and a system without the
     // offload sends them one by one. Close flushes.
+    // Lets the system hand over a run of datagrams from one sender in one read (receive offload);
+    // the socket still gives them one by one, each whole, in order. False when the system does not
+    // offer it, and reading goes on as before.
+    bool EnableReceiveOffload() noexcept;
     void BeginSendBatch() noexcept;
     // False when a datagram of the run failed (its error is the last error).
     bool FlushSendBatch() noexcept;
@@ -133,6 +137,9 @@ private:
     bool SendWaitingRun() noexcept;
     // Sends the run's bytes from one offset to another, in one call when the system can.
     bool SendRunPart(S32 from, S32 to) noexcept;
+    // The next datagram of the run read last, reading a new run when it is used up (receive
+    // offload on): its size, 0 for one that cannot be used, or -1 with the error.
+    S32 ReceiveFromRun(void* buffer, S32 size, void* source, int& error) noexcept;
     // Stores and logs a send's failure.
     void SendFailed(int error, const void* destination, U32 destinationLength) noexcept;
 
@@ -163,6 +170,17 @@ private:
         U8* buffer = nullptr;
     };
     SendBatch mBatch;
+    // With the receive offload: the run read last and how far it was handed out.
+    struct ReceiveRun
+    {
+        static constexpr S32 MAX_BYTES = 65536;
+        alignas(8) U8 source[128] = {};
+        S32 at = 0;
+        S32 end = 0;
+        S32 datagramSize = 0;
+        U8* buffer = nullptr;
+    };
+    ReceiveRun mRun;
 
     friend class InterceptedSocket;
 };

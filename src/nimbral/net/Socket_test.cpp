@@ -439,6 +439,64 @@ TEST_F(SocketTest, ADatagramRefusedAtTheFlushFailsAlone)
     Socket::DestroySocket(c);
 }
 
+// With the receive offload a run that left in one call may come in one read: the socket still
+// gives each datagram alone, whole, in order and with its sender, says it is readable while some
+// wait in it, cuts one longer than the buffer as a plain read does, and reads plain datagrams too.
+TEST_F(SocketTest, AReceiveOffloadStillGivesDatagramsOneByOne)
+{
+    Socket* a = Udp("127.0.0.2");
+    Socket* c = Udp("127.0.0.4");
+    Socket* b = Udp("127.0.0.3");
+    TestClock clock;
+    TrafficStatsTable table(&clock);
+    TrafficStats* stats = table.Create(1);
+    stats->Open();
+    b->AttachTrafficStats(stats);
+    ASSERT_TRUE(b->EnableReceiveOffload());
+    std::vector<std::vector<U8>> expected;
+    a->BeginSendBatch();
+    for (U32 number = 0; number < 6; ++number)
+    {
+        expected.push_back(BatchDatagram(number, number == 5 ? 300 : 1124));
+        a->SendTo(b->GetIpAddress(), expected.back().data(), S32(expected.back().size()));
+    }
+    EXPECT_TRUE(a->FlushSendBatch());
+    expected.push_back(BatchDatagram(6, 40));
+    c->SendTo(b->GetIpAddress(), expected.back().data(), 40);
+    expected.push_back(BatchDatagram(7, 1124));
+    a->SendTo(b->GetIpAddress(), expected.back().data(), 1124);
+
+    U8 buffer[2048];
+    IpAddress from;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        bool readable = false;
+        ASSERT_TRUE(b->Select(&readable, nullptr, nullptr, 1500));
+        ASSERT_TRUE(readable);
+        const S32 length = b->ReceiveFrom(from, buffer, sizeof(buffer));
+        EXPECT_EQ(std::vector<U8>(buffer, buffer + (length > 0 ? length : 0)), expected[i]);
+        EXPECT_STREQ(from.ToString().CStr(), (i == 6 ? c : a)->GetIpAddress().ToString().CStr());
+    }
+    EXPECT_EQ(b->ReceiveFrom(from, buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(stats->ReceivedPackets().GetTotal(), S64(expected.size()));
+    // A short buffer takes the beginning of each datagram of a run.
+    a->BeginSendBatch();
+    for (U32 number = 0; number < 3; ++number)
+        a->SendTo(b->GetIpAddress(), BatchDatagram(number, 1000).data(), 1000);
+    a->FlushSendBatch();
+    for (U32 number = 0; number < 3; ++number)
+    {
+        EXPECT_EQ(Receive(*b, from, reinterpret_cast<char*>(buffer), 10), 10);
+        const std::vector<U8> whole = BatchDatagram(number, 1000);
+        EXPECT_EQ(std::vector<U8>(buffer, buffer + 10), std::vector<U8>(whole.begin(), whole.begin() + 10));
+    }
+    EXPECT_EQ(b->ReceiveFrom(from, buffer, sizeof(buffer)), 0);
+    Socket::DestroySocket(a);
+    Socket::DestroySocket(b);
+    Socket::DestroySocket(c);
+}
+
 TEST_F(SocketTest, RateCountersTimersAndTables)
 {
     RateCounter counter(1000);

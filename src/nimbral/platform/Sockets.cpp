@@ -234,6 +234,44 @@ long ReceiveSocketFrom(int socket, void* buffer, size_t size, void* source, int&
     return SystemCount(::recvfrom(socket, buffer, size, 0, static_cast<sockaddr*>(source), &length), error);
 }
 
+bool SetSocketReceiveOffload(int socket, bool on, int& error) noexcept
+{
+    const int value = on ? 1 : 0;
+    if (::setsockopt(socket, SOL_UDP, UDP_GRO, &value, sizeof(value)) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+long ReceiveSocketRun(int socket, void* buffer, size_t size, void* source, uint16_t& segment, bool& truncated,
+                      int& error) noexcept
+{
+    segment = 0;
+    truncated = false;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec bytes{buffer, size};
+    msghdr message{};
+    message.msg_name = source;
+    message.msg_namelen = SOCKET_ADDRESS_ROOM;
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    const long count = SystemCount(::recvmsg(socket, &message, 0), error);
+    if (count < 0)
+        return count;
+    truncated = (message.msg_flags & MSG_TRUNC) != 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_UDP && header->cmsg_type == UDP_GRO &&
+            header->cmsg_len >= CMSG_LEN(sizeof(int)))
+        {
+            int value = 0;
+            std::memcpy(&value, CMSG_DATA(header), sizeof(value));
+            segment = value > 0 && value < 65536 ? uint16_t(value) : 0;
+        }
+    return count;
+}
+
 bool CanBindDatagramSocket(const void* address, uint32_t length) noexcept
 {
     const int handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);

@@ -83,6 +83,15 @@ long ReceiveSocket(int socket, void* buffer, size_t size, int& error) noexcept;
 // The sender's address goes to the room (SOCKET_ADDRESS_ROOM bytes).
 long ReceiveSocketFrom(int socket, void* buffer, size_t size, void* source, int& error) noexcept;
 
+// Lets the system coalesce datagrams that arrive in a run from one sender (UDP_GRO): a read may
+// then give several, all `segment` bytes but the last.
+bool SetSocketReceiveOffload(int socket, bool on, int& error) noexcept;
+// Reads what waits: one datagram, or a run the system coalesced, whose datagrams are `segment`
+// bytes each but the last (0 when it is one datagram). The sender's address goes to the room
+// (SOCKET_ADDRESS_ROOM bytes); `truncated` when the buffer was too small for what waited.
+long ReceiveSocketRun(int socket, void* buffer, size_t size, void* source, uint16_t& segment, bool& truncated,
+                      int& error) noexcept;
+
 // Whether a datagram socket could be bound to the address now (one is opened and closed to see).
 bool CanBindDatagramSocket(const void* address, uint32_t length) noexcept;
 } // namespace nimbral::platform
