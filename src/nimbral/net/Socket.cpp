@@ -268,8 +268,7 @@ bool Socket::Select(bool* readable, bool* writable, bool* exception, S32 timeout
 {
     int error = 0;
     int result = -1;
-    // Datagrams of a run read before wait in the socket itself.
-    const bool waiting = readable && mRun.at < mRun.end;
+    const bool waiting = readable && HoldsDatagrams();
     if (!readable && !writable && !exception)
         error = EINVAL; // a wait without any set is refused, as peers' systems do
     else

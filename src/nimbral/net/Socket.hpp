@@ -82,6 +82,8 @@ public:
     // the socket still gives them one by one, each whole, in order. False when the system does not
     // offer it, and reading goes on as before.
     bool EnableReceiveOffload() noexcept;
+    // Datagrams of a run read before wait in the socket itself, where no system wait sees them.
+    bool HoldsDatagrams() const noexcept { return mRun.at < mRun.end; }
     void BeginSendBatch() noexcept;
     // False when a datagram of the run failed (its error is the last error).
     bool FlushSendBatch() noexcept;
