@@ -583,13 +583,13 @@ bool Socket::SendWaitingRun() noexcept
     S32 from = 0;
     for (S32 at = 0; at < bytes; at += size)
     {
-        const S32 piece = bytes - at < size ? bytes - at : size;
-        if (const int refused = platform::SendToFaultFor(mBatch.buffer + at, size_t(piece)); refused != 0)
+        const S32 length = bytes - at < size ? bytes - at : size;
+        if (const int refused = platform::SendToFaultFor(mBatch.buffer + at, size_t(length)); refused != 0)
         {
             delivered &= SendRunPart(from, at);
             SendFailed(refused, mBatch.destination, mBatch.destinationLength);
             delivered = false;
-            from = at + piece;
+            from = at + length;
         }
     }
     return SendRunPart(from, bytes) && delivered;
@@ -619,8 +619,8 @@ bool Socket::SendRunPart(S32 from, S32 to) noexcept
     bool delivered = true;
     for (S32 at = from; at < to; at += size)
     {
-        const S32 piece = to - at < size ? to - at : size;
-        const long sent = platform::SendSocketSegments(mHandle, mBatch.buffer + at, size_t(piece), U16(size),
+        const S32 length = to - at < size ? to - at : size;
+        const long sent = platform::SendSocketSegments(mHandle, mBatch.buffer + at, size_t(length), U16(size),
                                                        mBatch.destination, mBatch.destinationLength, error);
         if (sent < 0)
         {
@@ -799,11 +799,11 @@ S32 Socket::ReceiveFromRun(void* buffer, S32 size, void* source, int& error) noe
         mRun.datagramSize = segment != 0 ? S32(segment) : S32(count);
     }
     std::memcpy(source, mRun.source, sizeof(mRun.source));
-    const S32 piece = mRun.end - mRun.at < mRun.datagramSize ? mRun.end - mRun.at : mRun.datagramSize;
+    const S32 length = mRun.end - mRun.at < mRun.datagramSize ? mRun.end - mRun.at : mRun.datagramSize;
     // A buffer shorter than the datagram takes its beginning, as a plain read gives it.
-    const S32 taken = size < 0 ? 0 : piece < size ? piece : size;
+    const S32 taken = size < 0 ? 0 : length < size ? length : size;
     std::memcpy(buffer, mRun.buffer + mRun.at, size_t(taken));
-    mRun.at += piece;
+    mRun.at += length;
     return taken;
 }
 

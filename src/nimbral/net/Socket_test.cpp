@@ -346,25 +346,25 @@ TEST_F(SocketTest, BatchedDatagramsWaitForTheFlushAndArriveOneByOne)
     Socket* b = Udp("127.0.0.3");
     Socket* c = Udp("127.0.0.4");
     a->AttachTrafficStats(stats);
-    struct Piece
+    struct Sends
     {
         Socket* to;
         S32 size;
         S32 count;
     };
     // Full packets, a short one, full ones again, one to another address, then more than a run holds.
-    const Piece pieces[] = {{b, 1124, 5}, {b, 300, 1}, {b, 1124, 2}, {c, 1124, 1}, {b, 64, 66}, {b, 1, 1}};
+    const Sends sequence[] = {{b, 1124, 5}, {b, 300, 1}, {b, 1124, 2}, {c, 1124, 1}, {b, 64, 66}, {b, 1, 1}};
     std::vector<std::vector<U8>> toB, toC;
     U32 number = 0;
     S64 bytes = 0;
     a->BeginSendBatch();
-    for (const Piece& piece : pieces)
-        for (S32 i = 0; i < piece.count; ++i)
+    for (const Sends& sends : sequence)
+        for (S32 i = 0; i < sends.count; ++i)
         {
-            const std::vector<U8> datagram = BatchDatagram(number++, piece.size);
-            EXPECT_EQ(a->SendTo(piece.to->GetIpAddress(), datagram.data(), piece.size), piece.size);
-            (piece.to == b ? toB : toC).push_back(datagram);
-            bytes += piece.size;
+            const std::vector<U8> datagram = BatchDatagram(number++, sends.size);
+            EXPECT_EQ(a->SendTo(sends.to->GetIpAddress(), datagram.data(), sends.size), sends.size);
+            (sends.to == b ? toB : toC).push_back(datagram);
+            bytes += sends.size;
             if (number == 5)
             {
                 EXPECT_TRUE(Drain(*b).empty()) << "the first run waits for the flush";
