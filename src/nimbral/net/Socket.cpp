@@ -8,6 +8,7 @@
 #include "nimbral/platform/Sockets.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 namespace nimbral
 {
@@ -101,6 +102,8 @@ Socket::Socket(LogContext* owner, S32 protocol) noexcept : mProtocol(protocol), 
 Socket::~Socket()
 {
     Socket::Close();
+    FreeBytes(mBatch.buffer);
+    FreeBytes(mRun.buffer);
 }
 
 bool Socket::Logs(S32 level) const noexcept
@@ -214,6 +217,8 @@ bool Socket::Close() noexcept
         });
     if (mHandle < 0)
         return true;
+    FlushSendBatch();
+    mRun.at = mRun.end = 0;
     mLocalAddress = IpAddress();
     if (mStats)
         mStats->Close();
@@ -263,10 +268,17 @@ bool Socket::Select(bool* readable, bool* writable, bool* exception, S32 timeout
 {
     int error = 0;
     int result = -1;
+    const bool waiting = readable && HoldsDatagrams();
     if (!readable && !writable && !exception)
         error = EINVAL; // a wait without any set is refused, as peers' systems do
     else
-        result = platform::WaitOnSocket(mHandle, readable, writable, exception, timeoutMilliseconds, error);
+        result = platform::WaitOnSocket(mHandle, readable, writable, exception,
+                                        waiting ? 0 : timeoutMilliseconds, error);
+    if (waiting && result >= 0)
+    {
+        *readable = true;
+        return true;
+    }
     if (result == 0)
     {
         mLastError = 0;
@@ -501,21 +513,151 @@ S32 Socket::Send(const IpAddress& peer, const void* data, S32 size) noexcept
     return result < 0 ? -1 : result;
 }
 
+void Socket::SendFailed(int error, const void* destination, U32 destinationLength) noexcept
+{
+    StoreError(error);
+    Log(LOG_ERROR,
+        [&](Vorn::String& line)
+        {
+            IpAddress shown;
+            // An IPv4 socket address takes 16 bytes.
+            if (destinationLength > 16)
+                shown.SetFamily(IpAddress::IPV6);
+            shown.FromSockAddr(static_cast<const sockaddr*>(destination));
+            line << "Socket::SendTo(): sendto error " << mLastError << shown.ToString();
+        });
+}
+
+S32 Socket::SendToSystem(const void* destination, U32 destinationLength, const void* data, S32 size) noexcept
+{
+    int error = 0;
+    const S32 result = S32(platform::SendSocketTo(mHandle, data, size_t(size < 0 ? 0 : size), destination,
+                                                  destinationLength, error));
+    if (result < 0)
+        SendFailed(error, destination, destinationLength);
+    else if (result > 0 && mStats)
+        mStats->Sent(result);
+    return result;
+}
+
+bool Socket::AddToBatch(const IpAddress& destination, const void* data, S32 size) noexcept
+{
+    if (!mBatch.open)
+        return false;
+    const U32 length = destination.GetSockAddrLength();
+    if (mBatch.count > 0 &&
+        (length != mBatch.destinationLength ||
+         std::memcmp(destination.GetSockAddr(), mBatch.destination, length) != 0 ||
+         size > mBatch.datagramSize || mBatch.bytes != mBatch.count * mBatch.datagramSize ||
+         mBatch.count == SendBatch::MAX_DATAGRAMS || mBatch.bytes + size > SendBatch::MAX_BYTES))
+        mBatch.failed |= !SendWaitingRun();
+    if (!mBatch.buffer && !mBatch.offloadRefused)
+        mBatch.buffer = static_cast<U8*>(AllocateBytes(SendBatch::MAX_BYTES));
+    // What cannot wait leaves now, after what waits.
+    if (mBatch.offloadRefused || !mBatch.buffer || mProtocol != UDP || mHandle < 0 || size <= 0 ||
+        size > SendBatch::MAX_BYTES || length > sizeof(mBatch.destination))
+    {
+        mBatch.failed |= !SendWaitingRun();
+        return false;
+    }
+    if (mBatch.count == 0)
+    {
+        std::memcpy(mBatch.destination, destination.GetSockAddr(), length);
+        mBatch.destinationLength = length;
+        mBatch.datagramSize = size;
+    }
+    std::memcpy(mBatch.buffer + mBatch.bytes, data, size_t(size));
+    mBatch.bytes += size;
+    ++mBatch.count;
+    return true;
+}
+
+bool Socket::SendWaitingRun() noexcept
+{
+    const S32 bytes = mBatch.bytes;
+    const S32 size = mBatch.datagramSize;
+    mBatch.count = 0;
+    mBatch.bytes = 0;
+    // A datagram the tests' fault refuses fails alone; the parts around it leave as runs.
+    bool delivered = true;
+    S32 from = 0;
+    for (S32 at = 0; at < bytes; at += size)
+    {
+        const S32 length = bytes - at < size ? bytes - at : size;
+        if (const int refused = platform::SendToFaultFor(mBatch.buffer + at, size_t(length)); refused != 0)
+        {
+            delivered &= SendRunPart(from, at);
+            SendFailed(refused, mBatch.destination, mBatch.destinationLength);
+            delivered = false;
+            from = at + length;
+        }
+    }
+    return SendRunPart(from, bytes) && delivered;
+}
+
+bool Socket::SendRunPart(S32 from, S32 to) noexcept
+{
+    const S32 size = mBatch.datagramSize;
+    if (from >= to)
+        return true;
+    int error = 0;
+    if (to - from > size && !mBatch.offloadRefused)
+    {
+        if (platform::SendSocketSegments(mHandle, mBatch.buffer + from, size_t(to - from), U16(size),
+                                         mBatch.destination, mBatch.destinationLength, error) >= 0)
+        {
+            for (S32 at = from; mStats && at < to; at += size)
+                mStats->Sent(to - at < size ? to - at : size);
+            return true;
+        }
+        // Without the offload (an old system, a device that cannot segment) every later run goes
+        // one by one; a passing failure (a full buffer, a filter) only this one, so that each
+        // datagram meets its own fate.
+        if (error == EIO || error == EINVAL || error == ENOPROTOOPT || error == EOPNOTSUPP)
+            mBatch.offloadRefused = true;
+    }
+    bool delivered = true;
+    for (S32 at = from; at < to; at += size)
+    {
+        const S32 length = to - at < size ? to - at : size;
+        const long sent = platform::SendSocketSegments(mHandle, mBatch.buffer + at, size_t(length), U16(size),
+                                                       mBatch.destination, mBatch.destinationLength, error);
+        if (sent < 0)
+        {
+            SendFailed(error, mBatch.destination, mBatch.destinationLength);
+            delivered = false;
+        }
+        else if (sent > 0 && mStats)
+            mStats->Sent(S32(sent));
+    }
+    return delivered;
+}
+
+void Socket::BeginSendBatch() noexcept
+{
+    mBatch.open = true;
+}
+
+bool Socket::FlushSendBatch() noexcept
+{
+    mBatch.open = false;
+    bool delivered = !mBatch.failed;
+    mBatch.failed = false;
+    if (mBatch.count == 0)
+        return delivered;
+    StartTimer(true);
+    delivered &= SendWaitingRun();
+    StopTimer(true);
+    return delivered;
+}
+
 S32 Socket::SendTo(const IpAddress& destination, const void* data, S32 size) noexcept
 {
     StartTimer(true);
-    int error = 0;
     const S32 result =
-        S32(platform::SendSocketTo(mHandle, data, size_t(size < 0 ? 0 : size), destination.GetSockAddr(),
-                                   destination.GetSockAddrLength(), error));
-    if (result < 0)
-    {
-        StoreError(error);
-        Log(LOG_ERROR, [&](Vorn::String& line)
-            { line << "Socket::SendTo(): sendto error " << mLastError << destination.ToString(); });
-    }
-    else if (result > 0 && mStats)
-        mStats->Sent(result);
+        AddToBatch(destination, data, size)
+            ? size
+            : SendToSystem(destination.GetSockAddr(), destination.GetSockAddrLength(), data, size);
     StopTimer(true);
     Log(LOG_TRACE,
         [&](Vorn::String& line)
@@ -573,7 +715,9 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size, bool* e
     alignas(8) U8 address[platform::SOCKET_ADDRESS_ROOM] = {};
     int error = 0;
     S32 result =
-        S32(platform::ReceiveSocketFrom(mHandle, buffer, size_t(size < 0 ? 0 : size), address, error));
+        mRun.buffer
+            ? ReceiveFromRun(buffer, size, address, error)
+            : S32(platform::ReceiveSocketFrom(mHandle, buffer, size_t(size < 0 ? 0 : size), address, error));
     if (result < 0)
     {
         // A refused datagram comes back as a reset on some systems and as a refusal on others.
@@ -620,6 +764,47 @@ S32 Socket::ReceiveFromSystem(IpAddress& source, void* buffer, S32 size, bool* e
                  << "(DataInBytes " << result << ")";
         });
     return result;
+}
+
+bool Socket::EnableReceiveOffload() noexcept
+{
+    int error = 0;
+    if (mRun.buffer || mProtocol != UDP || mHandle < 0)
+        return mRun.buffer != nullptr;
+    mRun.buffer = static_cast<U8*>(AllocateBytes(ReceiveRun::MAX_BYTES));
+    if (mRun.buffer && platform::SetSocketReceiveOffload(mHandle, true, error))
+        return true;
+    FreeBytes(mRun.buffer);
+    mRun.buffer = nullptr;
+    return false;
+}
+
+S32 Socket::ReceiveFromRun(void* buffer, S32 size, void* source, int& error) noexcept
+{
+    static_assert(sizeof(mRun.source) == platform::SOCKET_ADDRESS_ROOM);
+    if (mRun.at >= mRun.end)
+    {
+        mRun.at = mRun.end = 0;
+        U16 segment = 0;
+        bool truncated = false;
+        const long count = platform::ReceiveSocketRun(mHandle, mRun.buffer, size_t(ReceiveRun::MAX_BYTES),
+                                                      mRun.source, segment, truncated, error);
+        if (count < 0)
+            return -1;
+        std::memcpy(source, mRun.source, sizeof(mRun.source));
+        // Nothing in a run cut short can be trusted to be whole; an empty datagram reads as 0.
+        if (truncated || count == 0)
+            return 0;
+        mRun.end = S32(count);
+        mRun.datagramSize = segment != 0 ? S32(segment) : S32(count);
+    }
+    std::memcpy(source, mRun.source, sizeof(mRun.source));
+    const S32 length = mRun.end - mRun.at < mRun.datagramSize ? mRun.end - mRun.at : mRun.datagramSize;
+    // A buffer shorter than the datagram takes its beginning, as a plain read gives it.
+    const S32 taken = size < 0 ? 0 : length < size ? length : size;
+    std::memcpy(buffer, mRun.buffer + mRun.at, size_t(taken));
+    mRun.at += length;
+    return taken;
 }
 
 S32 Socket::ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept

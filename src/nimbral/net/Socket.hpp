@@ -72,6 +72,21 @@ public:
     virtual bool Select(bool* readable, bool* writable, bool* exception, S32 timeoutMilliseconds) noexcept;
     virtual bool EnableBroadcast(bool enable) noexcept;
     virtual S32 SendTo(const IpAddress& destination, const void* data, S32 size) noexcept;
+    // Between these two, the datagrams SendTo gives a UDP socket wait in the socket and leave at the
+    // flush (or when the next one cannot join them): a run of datagrams to one address, all of one
+    // size but the last, goes in one system call by segmentation offload, each datagram still its
+    // own on the wire, in the order given. SendTo then answers the size it took; a datagram that
+    // fails at the flush stores and logs its error as SendTo does, and a system without the
+    // offload sends them one by one. Close flushes.
+    // Lets the system hand over a run of datagrams from one sender in one read (receive offload);
+    // the socket still gives them one by one, each whole, in order. False when the system does not
+    // offer it, and reading goes on as before.
+    bool EnableReceiveOffload() noexcept;
+    // Datagrams of a run read before wait in the socket itself, where no system wait sees them.
+    bool HoldsDatagrams() const noexcept { return mRun.at < mRun.end; }
+    void BeginSendBatch() noexcept;
+    // False when a datagram of the run failed (its error is the last error).
+    bool FlushSendBatch() noexcept;
     virtual S32 ReceiveFrom(IpAddress& source, void* buffer, S32 size) noexcept;
     // Whether ReceiveWaiting may read without asking Select first: a plain non-blocking socket,
     // whose empty queue answers at once. Sockets that hold datagrams of their own say no.
@@ -116,6 +131,19 @@ private:
     bool OptionFailed(int error, const char* failure, bool closeOnFailure) noexcept;
     void StartTimer(bool sending) noexcept;
     void StopTimer(bool sending) noexcept;
+    // Sends one datagram through the system now, with the error bookkeeping; the system's count.
+    S32 SendToSystem(const void* destination, U32 destinationLength, const void* data, S32 size) noexcept;
+    // Whether the datagram joined the waiting run (a run that it cannot join leaves first).
+    bool AddToBatch(const IpAddress& destination, const void* data, S32 size) noexcept;
+    // Sends the waiting run; false when a datagram of it failed.
+    bool SendWaitingRun() noexcept;
+    // Sends the run's bytes from one offset to another, in one call when the system can.
+    bool SendRunPart(S32 from, S32 to) noexcept;
+    // The next datagram of the run read last, reading a new run when it is used up (receive
+    // offload on): its size, 0 for one that cannot be used, or -1 with the error.
+    S32 ReceiveFromRun(void* buffer, S32 size, void* source, int& error) noexcept;
+    // Stores and logs a send's failure.
+    void SendFailed(int error, const void* destination, U32 destinationLength) noexcept;
 
     int mHandle = -1;
     bool mLoopbackFilter = true;
@@ -126,6 +154,35 @@ private:
     S32 mMaxDatagramSize = MAX_DATAGRAM_SIZE;
     LogContext* mOwner;
     TrafficStats* mStats = nullptr;
+    // The waiting run: its destination, its datagrams' size (all but the last) and bytes.
+    struct SendBatch
+    {
+        static constexpr S32 MAX_DATAGRAMS = 64;
+        static constexpr S32 MAX_BYTES = 65000;
+        alignas(8) U8 destination[32] = {};
+        U32 destinationLength = 0;
+        S32 datagramSize = 0;
+        S32 count = 0;
+        S32 bytes = 0;
+        bool open = false;
+        // A datagram of a run that left before the flush failed.
+        bool failed = false;
+        // The system refused the offload once: datagrams leave one by one from then on.
+        bool offloadRefused = false;
+        U8* buffer = nullptr;
+    };
+    SendBatch mBatch;
+    // With the receive offload: the run read last and how far it was handed out.
+    struct ReceiveRun
+    {
+        static constexpr S32 MAX_BYTES = 65536;
+        alignas(8) U8 source[128] = {};
+        S32 at = 0;
+        S32 end = 0;
+        S32 datagramSize = 0;
+        U8* buffer = nullptr;
+    };
+    ReceiveRun mRun;
 
     friend class InterceptedSocket;
 };

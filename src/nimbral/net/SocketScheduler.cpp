@@ -56,15 +56,20 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
     // Every registered socket is watched, however many there are and whatever their handles, and
     // the wake-up event after them.
     mWorkspace.Clear();
+    // A socket holding datagrams of its own (a run it read at once) is readable without a wait.
+    bool held = false;
     for (const auto& registration : mRegistrations)
+    {
         mWorkspace.Add(registration.first);
+        held |= registration.second.socket->HoldsDatagrams();
+    }
     const bool wakes = mWakeUp && mWakeUp->IsOpen();
     if (wakes)
         mWorkspace.Add(mWakeUp->GetHandle());
     if (mWorkspace.IsEmpty() && mWaitMilliseconds == 0)
         return EResult::Ok;
     ++mWaitCount;
-    int wait = int(mWaitMilliseconds);
+    int wait = held ? 0 : int(mWaitMilliseconds);
     if (wakes && !mWakeUp->BeginWait())
         wait = 0;
     const int count = mWorkspace.Wait(wait);
@@ -74,18 +79,20 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
         if (count > 0 && mWorkspace.IsReadable(mWorkspace.Count() - 1))
             mWakeUp->Drain();
     }
-    if (count <= 0)
+    if (count <= 0 && !held)
         return EResult::Ok; // time-out, or a failure that the next pass retries
 
     // The listeners are told from a copy: a callback may add or remove registrations.
     mReady.clear();
-    const size_t sockets = mWorkspace.Count() - (wakes ? 1 : 0);
-    for (size_t i = 0; i < sockets; ++i)
+    size_t i = 0;
+    for (const auto& registration : mRegistrations)
     {
-        const bool exception = mWorkspace.IsExceptional(i);
-        const bool read = mWorkspace.IsReadable(i);
+        const bool exception = count > 0 && mWorkspace.IsExceptional(i);
+        const bool read =
+            (count > 0 && mWorkspace.IsReadable(i)) || registration.second.socket->HoldsDatagrams();
         if (read || exception)
             mReady.push_back(Ready{mWorkspace.Descriptor(i), read, exception});
+        ++i;
     }
     for (const Ready& ready : mReady)
     {

@@ -174,5 +174,42 @@ TEST_F(SocketSchedulerTest, EverySocketIsWatchedPastSixtyFour)
     EXPECT_EQ(listener.reads, std::vector<int>{sockets.back()->GetHandle()});
     scheduler.Shutdown();
 }
+// A socket that read a run of datagrams at once holds the rest itself, where no system wait sees
+// them: the scheduler tells its listener at once instead of waiting (ten minutes, here).
+TEST_F(SocketSchedulerTest, DatagramsASocketHoldsNeedNoWait)
+{
+    Testing::CapturingLogContext context;
+    SocketScheduler scheduler(&context);
+    SchedulerTestListener listener;
+    Socket receiver(&context, Socket::UDP);
+    ASSERT_TRUE(receiver.Open());
+    ASSERT_TRUE(receiver.Bind(IpAddress("127.0.0.2", 0)));
+    ASSERT_TRUE(receiver.EnableReceiveOffload());
+    Socket sender(&context, Socket::UDP);
+    ASSERT_TRUE(sender.Open());
+    ASSERT_TRUE(sender.Bind(IpAddress("127.0.0.3", 0)));
+    const U8 bytes[3][100] = {{1}, {2}, {3}};
+    sender.BeginSendBatch();
+    for (const auto& datagram : bytes)
+        sender.SendTo(receiver.GetIpAddress(), datagram, sizeof(datagram));
+    ASSERT_TRUE(sender.FlushSendBatch());
+    scheduler.AddSocket(&receiver, &listener);
+    scheduler.SetWaitTime(600000);
+    // Each pass reads one datagram; the first finds the run in the system's queue.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        {
+            SchedulerTestPass run(scheduler, receiver);
+            EXPECT_TRUE(run.Finished(60)) << "pass " << pass;
+        }
+        if (pass == 0)
+        {
+            ASSERT_TRUE(receiver.HoldsDatagrams()) << "the system gave the run in one read";
+        }
+    }
+    EXPECT_EQ(listener.reads.size(), 3u);
+    EXPECT_FALSE(receiver.HoldsDatagrams());
+    scheduler.RemoveSocket(&receiver);
+}
 } // namespace
 } // namespace nimbral

@@ -1,11 +1,14 @@
 #include "nimbral/net/Socket.hpp"
 #include "nimbral/net/TrafficStats.hpp"
+#include "nimbral/platform/Sockets.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace nimbral
 {
@@ -308,6 +311,190 @@ TEST_F(SocketTest, AttachedStatisticsCountTraffic)
     EXPECT_EQ(stats->GetState(), TrafficStats::CLOSED);
     Socket::DestroySocket(a);
     Socket::DestroySocket(b);
+}
+
+// The bytes of datagram n of a batch test: its number, then a pattern that follows from it.
+std::vector<U8> BatchDatagram(U32 number, S32 size)
+{
+    std::vector<U8> bytes(static_cast<size_t>(size));
+    for (S32 i = 0; i < size; ++i)
+        bytes[size_t(i)] = U8(i == 0 ? number : number * 31 + U32(i) * 7);
+    return bytes;
+}
+
+// Reads what waits at the socket (without waiting: loopback delivers during the send).
+std::vector<std::vector<U8>> Drain(Socket& socket)
+{
+    std::vector<std::vector<U8>> datagrams;
+    U8 buffer[2048];
+    IpAddress from;
+    for (S32 length; (length = socket.ReceiveFrom(from, buffer, sizeof(buffer))) > 0;)
+        datagrams.emplace_back(buffer, buffer + length);
+    return datagrams;
+}
+
+// A batch waits in the socket until its flush, and whatever runs it was cut into (a shorter
+// datagram ends a run, so does another address or the 64th datagram), every datagram arrives
+// alone, whole and in order, and the statistics count each.
+TEST_F(SocketTest, BatchedDatagramsWaitForTheFlushAndArriveOneByOne)
+{
+    TestClock clock;
+    TrafficStatsTable table(&clock);
+    TrafficStats* stats = table.Create(1);
+    stats->Open();
+    Socket* a = Udp("127.0.0.2");
+    Socket* b = Udp("127.0.0.3");
+    Socket* c = Udp("127.0.0.4");
+    a->AttachTrafficStats(stats);
+    struct Sends
+    {
+        Socket* to;
+        S32 size;
+        S32 count;
+    };
+    // Full packets, a short one, full ones again, one to another address, then more than a run holds.
+    const Sends sequence[] = {{b, 1124, 5}, {b, 300, 1}, {b, 1124, 2}, {c, 1124, 1}, {b, 64, 66}, {b, 1, 1}};
+    std::vector<std::vector<U8>> toB, toC;
+    U32 number = 0;
+    S64 bytes = 0;
+    a->BeginSendBatch();
+    for (const Sends& sends : sequence)
+        for (S32 i = 0; i < sends.count; ++i)
+        {
+            const std::vector<U8> datagram = BatchDatagram(number++, sends.size);
+            EXPECT_EQ(a->SendTo(sends.to->GetIpAddress(), datagram.data(), sends.size), sends.size);
+            (sends.to == b ? toB : toC).push_back(datagram);
+            bytes += sends.size;
+            if (number == 5)
+            {
+                EXPECT_TRUE(Drain(*b).empty()) << "the first run waits for the flush";
+            }
+        }
+    std::vector<std::vector<U8>> atB = Drain(*b);
+    EXPECT_TRUE(a->FlushSendBatch());
+    for (const std::vector<U8>& datagram : Drain(*b))
+        atB.push_back(datagram);
+    EXPECT_EQ(atB, toB);
+    EXPECT_EQ(Drain(*c), toC);
+    EXPECT_EQ(stats->SentPackets().GetTotal(), S64(number));
+    EXPECT_EQ(stats->SentBytes().GetTotal(), bytes);
+    // After the flush a datagram leaves at once.
+    EXPECT_EQ(a->SendTo(b->GetIpAddress(), "now", 3), 3);
+    EXPECT_EQ(Drain(*b).size(), 1u);
+    // Closing flushes what waits.
+    a->BeginSendBatch();
+    for (U32 i = 0; i < 3; ++i)
+        a->SendTo(c->GetIpAddress(), BatchDatagram(i, 700).data(), 700);
+    a->Close();
+    EXPECT_EQ(Drain(*c).size(), 3u);
+    Socket::DestroySocket(a);
+    Socket::DestroySocket(b);
+    Socket::DestroySocket(c);
+}
+
+// A datagram the system refuses at the flush fails alone: the flush says so with its error stored
+// and logged as a send's, the datagrams around it arrive, and later batches go on.
+TEST_F(SocketTest, ADatagramRefusedAtTheFlushFailsAlone)
+{
+    Socket* a = Udp("127.0.0.2");
+    Socket* b = Udp("127.0.0.3");
+    Socket* c = Udp("127.0.0.4");
+    struct Restore
+    {
+        ~Restore() { platform::SetSendToFault(nullptr); }
+    } restore;
+    static int refusal = 0;
+    // Refuses the datagrams numbered 2 and 5.
+    platform::SetSendToFault([](const void* data, size_t) noexcept
+                             { return *static_cast<const U8*>(data) % 3 == 2 ? refusal : 0; });
+    for (const int error : {EPERM, ENOBUFS})
+    {
+        SCOPED_TRACE(error);
+        refusal = error;
+        std::vector<std::vector<U8>> expected;
+        a->BeginSendBatch();
+        for (U32 number = 0; number < 7; ++number)
+        {
+            const std::vector<U8> datagram = BatchDatagram(number, 1000);
+            EXPECT_EQ(a->SendTo(b->GetIpAddress(), datagram.data(), 1000), 1000);
+            if (number % 3 != 2)
+                expected.push_back(datagram);
+        }
+        // Another address: the run with the refusals leaves before the flush, which still tells.
+        EXPECT_EQ(a->SendTo(c->GetIpAddress(), BatchDatagram(7, 1000).data(), 1000), 1000);
+        EXPECT_FALSE(a->FlushSendBatch());
+        EXPECT_EQ(a->GetLastError(), MapSocketError(error));
+        EXPECT_EQ(Drain(*b), expected);
+        EXPECT_EQ(Drain(*c).size(), 1u);
+    }
+    EXPECT_TRUE(Logged(LOG_ERROR, "Socket::SendTo(): sendto error "));
+    platform::SetSendToFault(nullptr);
+    a->BeginSendBatch();
+    for (U32 number = 0; number < 4; ++number)
+        a->SendTo(b->GetIpAddress(), BatchDatagram(number, 1000).data(), 1000);
+    EXPECT_TRUE(a->FlushSendBatch());
+    EXPECT_EQ(Drain(*b).size(), 4u);
+    Socket::DestroySocket(a);
+    Socket::DestroySocket(b);
+    Socket::DestroySocket(c);
+}
+
+// With the receive offload a run that left in one call may come in one read: the socket still
+// gives each datagram alone, whole, in order and with its sender, says it is readable while some
+// wait in it, cuts one longer than the buffer as a plain read does, and reads plain datagrams too.
+TEST_F(SocketTest, AReceiveOffloadStillGivesDatagramsOneByOne)
+{
+    Socket* a = Udp("127.0.0.2");
+    Socket* c = Udp("127.0.0.4");
+    Socket* b = Udp("127.0.0.3");
+    TestClock clock;
+    TrafficStatsTable table(&clock);
+    TrafficStats* stats = table.Create(1);
+    stats->Open();
+    b->AttachTrafficStats(stats);
+    ASSERT_TRUE(b->EnableReceiveOffload());
+    std::vector<std::vector<U8>> expected;
+    a->BeginSendBatch();
+    for (U32 number = 0; number < 6; ++number)
+    {
+        expected.push_back(BatchDatagram(number, number == 5 ? 300 : 1124));
+        a->SendTo(b->GetIpAddress(), expected.back().data(), S32(expected.back().size()));
+    }
+    EXPECT_TRUE(a->FlushSendBatch());
+    expected.push_back(BatchDatagram(6, 40));
+    c->SendTo(b->GetIpAddress(), expected.back().data(), 40);
+    expected.push_back(BatchDatagram(7, 1124));
+    a->SendTo(b->GetIpAddress(), expected.back().data(), 1124);
+
+    U8 buffer[2048];
+    IpAddress from;
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        bool readable = false;
+        ASSERT_TRUE(b->Select(&readable, nullptr, nullptr, 1500));
+        ASSERT_TRUE(readable);
+        const S32 length = b->ReceiveFrom(from, buffer, sizeof(buffer));
+        EXPECT_EQ(std::vector<U8>(buffer, buffer + (length > 0 ? length : 0)), expected[i]);
+        EXPECT_STREQ(from.ToString().CStr(), (i == 6 ? c : a)->GetIpAddress().ToString().CStr());
+    }
+    EXPECT_EQ(b->ReceiveFrom(from, buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(stats->ReceivedPackets().GetTotal(), S64(expected.size()));
+    // A short buffer takes the beginning of each datagram of a run.
+    a->BeginSendBatch();
+    for (U32 number = 0; number < 3; ++number)
+        a->SendTo(b->GetIpAddress(), BatchDatagram(number, 1000).data(), 1000);
+    a->FlushSendBatch();
+    for (U32 number = 0; number < 3; ++number)
+    {
+        EXPECT_EQ(Receive(*b, from, reinterpret_cast<char*>(buffer), 10), 10);
+        const std::vector<U8> whole = BatchDatagram(number, 1000);
+        EXPECT_EQ(std::vector<U8>(buffer, buffer + 10), std::vector<U8>(whole.begin(), whole.begin() + 10));
+    }
+    EXPECT_EQ(b->ReceiveFrom(from, buffer, sizeof(buffer)), 0);
+    Socket::DestroySocket(a);
+    Socket::DestroySocket(b);
+    Socket::DestroySocket(c);
 }
 
 TEST_F(SocketTest, RateCountersTimersAndTables)

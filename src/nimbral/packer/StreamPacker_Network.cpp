@@ -220,6 +220,8 @@ void StreamPacker_Network::Run() noexcept
     if (!mCursor)
         mCursor = mCommon->GetHead();
     PeerStream* const first = mCursor;
+    // The pass's packets leave together at its end: a peer's run of full packets in one call.
+    mPort->BeginSendBatch();
     for (bool passing = true; passing;)
     {
         bool anyPacked = false;
@@ -281,6 +283,7 @@ void StreamPacker_Network::Run() noexcept
             }
         }
     }
+    mPort->EndSendBatch();
 
     if (exceeded)
     {

@@ -9,6 +9,16 @@ bool PeerManagerPacketPort::CheckSocket() noexcept
     return mManager.CheckSocket();
 }
 
+void PeerManagerPacketPort::BeginSendBatch() noexcept
+{
+    mManager.BeginSendBatch();
+}
+
+void PeerManagerPacketPort::EndSendBatch() noexcept
+{
+    mManager.EndSendBatch();
+}
+
 U16 PeerManagerPacketPort::GetConnectionId(const PeerDescriptor& peer, U64 secureKey) const noexcept
 {
     return mManager.GetConnectionId(peer, secureKey);

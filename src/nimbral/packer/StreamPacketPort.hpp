@@ -35,6 +35,9 @@ public:
     virtual EResult SetStreamHandler(PeerPacketHandler* handler) noexcept = 0;
     // Drops the peer of that key for sending what cannot be valid ("INVALID").
     virtual EResult DropInvalidPeer(const PeerDescriptor&, U64) noexcept { return EResult::NotImplemented; }
+    // The packets sent between these two may wait and leave together at the end, in their order.
+    virtual void BeginSendBatch() noexcept {}
+    virtual void EndSendBatch() noexcept {}
 };
 
 // The port of a peer manager's network half.
@@ -51,6 +54,8 @@ public:
     void ReleaseTransmissionSlot(TransmissionResultListener* slot) noexcept override;
     EResult SetStreamHandler(PeerPacketHandler* handler) noexcept override;
     EResult DropInvalidPeer(const PeerDescriptor& peer, U64 secureKey) noexcept override;
+    void BeginSendBatch() noexcept override;
+    void EndSendBatch() noexcept override;
     PeerManager_Network& GetManager() const noexcept { return mManager; }
 
 private:

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -175,6 +177,12 @@ void SetSendToFault(SendToFault fault) noexcept
     gSendToFault.store(fault, std::memory_order_release);
 }
 
+int SendToFaultFor(const void* data, size_t size) noexcept
+{
+    const SendToFault fault = gSendToFault.load(std::memory_order_acquire);
+    return fault ? fault(data, size) : 0;
+}
+
 long SendSocketTo(int socket, const void* data, size_t size, const void* address, uint32_t length,
                   int& error) noexcept
 {
@@ -191,6 +199,30 @@ long SendSocketTo(int socket, const void* data, size_t size, const void* address
         error);
 }
 
+long SendSocketSegments(int socket, const void* data, size_t size, uint16_t segment, const void* address,
+                        uint32_t length, int& error) noexcept
+{
+    if (size <= segment)
+        return SystemCount(::sendto(socket, data, size, MSG_NOSIGNAL, static_cast<const sockaddr*>(address),
+                                    socklen_t(length)),
+                           error);
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(uint16_t))] = {};
+    iovec bytes{const_cast<void*>(data), size};
+    msghdr message{};
+    message.msg_name = const_cast<void*>(address);
+    message.msg_namelen = socklen_t(length);
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_UDP;
+    header->cmsg_type = UDP_SEGMENT;
+    header->cmsg_len = CMSG_LEN(sizeof(uint16_t));
+    std::memcpy(CMSG_DATA(header), &segment, sizeof(segment));
+    return SystemCount(::sendmsg(socket, &message, MSG_NOSIGNAL), error);
+}
+
 long ReceiveSocket(int socket, void* buffer, size_t size, int& error) noexcept
 {
     return SystemCount(::recv(socket, buffer, size, 0), error);
@@ -200,6 +232,44 @@ long ReceiveSocketFrom(int socket, void* buffer, size_t size, void* source, int&
 {
     socklen_t length = SOCKET_ADDRESS_ROOM;
     return SystemCount(::recvfrom(socket, buffer, size, 0, static_cast<sockaddr*>(source), &length), error);
+}
+
+bool SetSocketReceiveOffload(int socket, bool on, int& error) noexcept
+{
+    const int value = on ? 1 : 0;
+    if (::setsockopt(socket, SOL_UDP, UDP_GRO, &value, sizeof(value)) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+long ReceiveSocketRun(int socket, void* buffer, size_t size, void* source, uint16_t& segment, bool& truncated,
+                      int& error) noexcept
+{
+    segment = 0;
+    truncated = false;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    iovec bytes{buffer, size};
+    msghdr message{};
+    message.msg_name = source;
+    message.msg_namelen = SOCKET_ADDRESS_ROOM;
+    message.msg_iov = &bytes;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof(control);
+    const long count = SystemCount(::recvmsg(socket, &message, 0), error);
+    if (count < 0)
+        return count;
+    truncated = (message.msg_flags & MSG_TRUNC) != 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_UDP && header->cmsg_type == UDP_GRO &&
+            header->cmsg_len >= CMSG_LEN(sizeof(int)))
+        {
+            int value = 0;
+            std::memcpy(&value, CMSG_DATA(header), sizeof(value));
+            segment = value > 0 && value < 65536 ? uint16_t(value) : 0;
+        }
+    return count;
 }
 
 bool CanBindDatagramSocket(const void* address, uint32_t length) noexcept

@@ -66,13 +66,31 @@ int AcceptSocket(int socket, void* peer, int& error) noexcept;
 long SendSocket(int socket, const void* data, size_t size, int& error) noexcept;
 long SendSocketTo(int socket, const void* data, size_t size, const void* address, uint32_t length,
                   int& error) noexcept;
+// Sends `size` bytes in one call as datagrams of `segment` bytes each (the last may be shorter)
+// through the system's UDP segmentation offload: each leaves as its own datagram, with the bytes
+// it would carry alone; bytes that fit one segment go as a plain datagram. The byte count, or -1
+// when the system refuses (it may not offer the offload) and nothing was sent. The fault below is
+// not asked: the caller asks SendToFaultFor about each datagram first.
+long SendSocketSegments(int socket, const void* data, size_t size, uint16_t segment, const void* address,
+                        uint32_t length, int& error) noexcept;
 // Tests make datagrams fail as a system can: the fault answers the error a send-to fails with,
 // 0 to send it. Null (the default) sends everything.
 using SendToFault = int (*)(const void* data, size_t size) noexcept;
 void SetSendToFault(SendToFault fault) noexcept;
+// What the fault answers for the datagram (0 without a fault: send it).
+int SendToFaultFor(const void* data, size_t size) noexcept;
 long ReceiveSocket(int socket, void* buffer, size_t size, int& error) noexcept;
 // The sender's address goes to the room (SOCKET_ADDRESS_ROOM bytes).
 long ReceiveSocketFrom(int socket, void* buffer, size_t size, void* source, int& error) noexcept;
+
+// Lets the system coalesce datagrams that arrive in a run from one sender (UDP_GRO): a read may
+// then give several, all `segment` bytes but the last.
+bool SetSocketReceiveOffload(int socket, bool on, int& error) noexcept;
+// Reads what waits: one datagram, or a run the system coalesced, whose datagrams are `segment`
+// bytes each but the last (0 when it is one datagram). The sender's address goes to the room
+// (SOCKET_ADDRESS_ROOM bytes); `truncated` when the buffer was too small for what waited.
+long ReceiveSocketRun(int socket, void* buffer, size_t size, void* source, uint16_t& segment, bool& truncated,
+                      int& error) noexcept;
 
 // Whether a datagram socket could be bound to the address now (one is opened and closed to see).
 bool CanBindDatagramSocket(const void* address, uint32_t length) noexcept;

@@ -46,6 +46,8 @@ EResult MainSocketHolder::OpenMainSocket(LogContext* log, const MillisecondClock
         CloseMainSocket();
         return result;
     }
+    // Runs of datagrams from one peer come in one read where the system can (each still read alone).
+    mRealSocket->EnableReceiveOffload();
     WriteLogLine(log, LogChannel(LOG_SOCKET), LOG_TRACE,
                  [&](Vorn::String& line)
                  { line << "Main socket bind OK (" << mCurrentSocket->GetIpAddress().ToString() << ")"; });

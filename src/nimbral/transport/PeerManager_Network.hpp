@@ -175,6 +175,11 @@ public:
     // True when the main socket can be written: false without one, or when it reports an error or
     // cannot be written (each logged).
     bool CheckSocket() noexcept;
+    // The packets sent until EndSendBatch leave the main socket together at its end, in as few
+    // system calls as it can (Socket::BeginSendBatch); a datagram that fails then counts as a send
+    // error of the main socket.
+    void BeginSendBatch() noexcept;
+    void EndSendBatch() noexcept;
 
     // Sends an acknowledgement on the connection; Failed when it cannot go out now.
     EResult SendAck(U16 connectionId) noexcept;

@@ -536,6 +536,30 @@ EResult PeerManager_Network::SendNatDatagram(const IpAddress& destination, const
                                                               : EResult(EResult::Ok);
 }
 
+void PeerManager_Network::BeginSendBatch() noexcept
+{
+    if (Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr)
+        socket->BeginSendBatch();
+}
+
+void PeerManager_Network::EndSendBatch() noexcept
+{
+    Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr;
+    if (!socket || socket->FlushSendBatch())
+        return;
+    const S32 error = socket->GetLastError();
+    if (IsTransientSendError(error))
+        return;
+    Log(LOG_PEERMANAGER, LOG_ERROR,
+        [&](Vorn::String& line)
+        {
+            AppendLocal(line);
+            line << "SendBasePacket : Socket error detected; packet will be NACK (SockerError: " << error
+                 << ")";
+        });
+    mSocketError = true;
+}
+
 S32 PeerManager_Network::SendToMainSocket(const IpAddress& address, const U8* data, U32 count,
                                           PeerProxy* destination, BasePacket* packet) noexcept
 {
