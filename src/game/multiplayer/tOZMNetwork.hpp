@@ -495,9 +495,11 @@ public:
     // The search's step (state 6): online, no result makes the party the game lobby at once; on
     // the local network the search waits `Network_LANSearchingTimeoutInSec`, then creates one,
     // and asks again every cLanSearchRepeatMs meanwhile (a datagram lost on the way loses no
-    // host).
+    // host). A tenth of a second: through a network that loses 30 % of its datagrams half the
+    // rounds miss the host, and each missed round is this long of the joiner's wait; a round is
+    // one small datagram to each address searched.
     void fSearchTick(Ekr::f32 frameTime);
-    static constexpr Ekr::u32 cLanSearchRepeatMs = 250;
+    static constexpr Ekr::u32 cLanSearchRepeatMs = 100;
     // The game lobby's step of the tick: readiness, the countdown, the host's reservations, and
     // the match start once everyone is ready and the countdown ran out or every vote agrees.
     void fGameLobbyTick(Ekr::f32 frameTime);

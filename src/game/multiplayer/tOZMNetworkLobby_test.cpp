@@ -1215,8 +1215,8 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchWaitsThenCreates)
 }
 
 // A datagram of the local network's search may be lost, its request or a host's answer: the
-// search asks again every 250 ms until its time is up; listing for a person, it goes on asking
-// after a game was found, and asks nothing once the list is complete.
+// search asks again every tenth of a second until its time is up; listing for a person, it goes
+// on asking after a game was found, and asks nothing once the list is complete.
 TEST(tOZMNetworkSessions, ALocalNetworkSearchAsksAgainUntilItsTimeIsUp)
 {
     for (const bool lists : {false, true})
@@ -1234,17 +1234,18 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchAsksAgainUntilItsTimeIsUp)
         ASSERT_TRUE(network.fScanSessions());
         network.fHandleStateEvent(4);
         EXPECT_EQ(asks(), 1) << "the search's own request";
-        // Ticks 100 ms apart: the search asks again at 300, 600, ... 3000 ms.
+        // Ticks 40 ms apart: the search asks again at the first tick 100 ms or more after its last
+        // ask, at 120, 240, ... 3000 ms.
         const auto tickUntil = [&](int from, int to)
         {
-            for (int at = from; at <= to; at += 100)
+            for (int at = from; at <= to; at += 40)
             {
-                f.clock.mNow += 100;
+                f.clock.mNow += 40;
                 network.fTick(0.016f);
-                EXPECT_EQ(asks(), 1 + at / 300) << at << " ms";
+                EXPECT_EQ(asks(), 1 + at / 120) << at << " ms";
             }
         };
-        tickUntil(100, 1200);
+        tickUntil(40, 1200);
         if (!lists)
         {
             continue;
@@ -1254,12 +1255,12 @@ TEST(tOZMNetworkSessions, ALocalNetworkSearchAsksAgainUntilItsTimeIsUp)
         discovered.sessionKey.PushBack(2);
         discovered.hostPeerDescriptor.address.Set(nimbral::IpAddress("192.168.1.7", 6210));
         network.fSessionController()->OnEvent(discovered);
-        tickUntil(1300, 3000);
+        tickUntil(1240, 3000);
         f.clock.mNow += 100;
         network.fTick(0.016f);
         EXPECT_TRUE(network.fSearchListed());
         EXPECT_EQ(network.fFoundSessionCount(), 1u);
-        EXPECT_EQ(asks(), 1 + 3000 / 300) << "nothing asked once the list is complete";
+        EXPECT_EQ(asks(), 1 + 3000 / 120) << "nothing asked once the list is complete";
     }
 }
 

@@ -179,17 +179,22 @@ EResult SessionTimeRequester::HandleTimePacket(const PeerDescriptor& sender, Bit
     // An answer to a request from the future is not ours to believe.
     if (S32(now - sendTime) < 0)
         return EResult(EResult::Failed);
-    const U32 roundTrip = mManager.Now() - sendTime;
+    const U32 arrival = mManager.Now();
+    const U32 roundTrip = arrival - sendTime;
     const U32 estimate = hostTime + roundTrip / 2;
     mLastRoundTrip = roundTrip;
+    const U32 offset = estimate - arrival;
+    if (mSamples == 0)
+        mBatchOffset = offset;
+    mEstimateSum += S32(offset - mBatchOffset);
     ++mSamples;
     ++mAnswers;
-    mEstimateSum += estimate;
     if (mAnswers == ANSWERS_TO_SYNCHRONISE)
         mSynchronised = true;
     const U32 current = mManager.GetSessionTimeInMs(mSessionRefId);
     const bool batchDone = !mEstimated || S32(now - mNextEstimate) > 0;
-    const U32 average = U32(mEstimateSum / mSamples);
+    // The host's session time now as the batch's answers tell it.
+    const U32 average = arrival + mBatchOffset + U32(S32(mEstimateSum / S64(mSamples)));
     TimerLog(log,
              [&](Vorn::String& line)
              {

@@ -13,8 +13,12 @@ class SessionTimeManager_Network;
 
 // Asks a session's host for its session time, ten times a second until ten answers have come,
 // then every two seconds, and turns the answers into the session's clock: the first at once, the
-// later ones averaged over half-second batches. On the host it only starts the clock at 0. A host
-// asked by a peer answers through the requester of its own session.
+// later ones averaged over half-second batches. Each answer is kept as the offset it gives from
+// the system time at which it came, so that a batch whose answers came at different times (a
+// tenth of a second apart, or a copy of an answer that waits two seconds for the next one)
+// averages what they say of the host's clock now, not at the moments they came. On the host it
+// only starts the clock at 0. A host asked by a peer answers through the requester of its own
+// session.
 class SessionTimeRequester
 {
 public:
@@ -51,8 +55,11 @@ private:
     U32 mAnswers = 0;
     U32 mNextEstimate = 0;
     bool mEstimated = false;
-    // 64-bit: ten session times near 2^32 overflow 32 bits.
-    U64 mEstimateSum = 0;
+    // The batch's answers as offsets (estimate minus the system time it came at): the first one's
+    // offset, and the sum of the others' distances from it (small, signed; the offsets themselves
+    // may lie anywhere in 32 bits).
+    U32 mBatchOffset = 0;
+    S64 mEstimateSum = 0;
     U32 mSamples = 0;
     U32 mLastRoundTrip = 0;
     bool mPaused = false;

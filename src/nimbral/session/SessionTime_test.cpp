@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace nimbral::sonvel::session
 {
@@ -236,94 +237,248 @@ bool Logged(const Testing::CapturingLogContext& log, const std::string& text)
     return false;
 }
 
-TEST(SessionTimeExchangeTest, PeerFollowsTheHostsClockThroughABadNetwork)
+// A network the emulator makes on both sides: a share of the datagrams dropped, copied or held
+// back apart from the others (reordered), every one held back between the two delays.
+struct Network
 {
-    Vorn::StartUp vorn;
-    Vorn::CoreSystem::GetRandom()->Seed(98);
-    ManualClock clock(0xFFFF0000u);
-    auto a = std::make_unique<Side>("127.0.0.2", 0xA1, clock);
-    auto b = std::make_unique<Side>("127.0.0.3", 0xB2, clock);
-    for (Side* side : {a.get(), b.get()})
+    const char* name;
+    F32 drop;
+    F32 reorder;
+    F32 duplicate;
+    U32 minDelay;
+    U32 maxDelay;
+};
+
+// How far the peer's clock may stand from the host's through such a network, from its first
+// answer on. Each leg of a time exchange takes minDelay to maxDelay ms: the emulator holds every
+// datagram back that long (a reordered one as well; one queued behind a datagram released later
+// goes with it, no later than that one's release, which was sent before it), and a datagram
+// released in one side's pump is read in the other side's next one, 1 ms more at most. An answer
+// puts the host's time at its arrival at S + rtt / 2 (rounded down), S being the host's time when
+// it answered, so it is off by rtt / 2 minus the way back: at most half the difference of the two
+// legs, whatever the loss. An average of answers, and the clock's one-millisecond steps from one
+// average toward the next, lie between the answers; the rounding down of rtt / 2 and of the
+// average add 1 ms each.
+U32 ClockBound(const Network& network)
+{
+    const U32 legSpread = network.maxDelay + 1 - network.minDelay;
+    return legSpread / 2 + 2;
+}
+
+// What a batch of answers makes of the peer's clock, the answers handed to B's requester one by
+// one (no datagram goes out): each came back `roundTrip` ms after its request, half of it on the
+// way back, from a host whose session time is its system time + `hostOffset`. The peer's clock is
+// to take the host's offset, however far apart in time the batch's answers came.
+TEST(SessionTimeRequesterTest, ABatchOfAnswersSaysWhereTheHostsClockStandsNow)
+{
+    struct Answer
     {
-        ASSERT_TRUE(side->host.Start());
-        emulator::inEvent::DropSendPacket drop;
-        drop.probability = 0.1f;
-        emulator::inEvent::ReorderSendPacket reorder;
-        reorder.probability = 0.1f;
-        reorder.minDelay = 20;
-        reorder.maxDelay = 80;
-        emulator::inEvent::DuplicateSendPacket duplicate;
-        duplicate.probability = 0.05f;
-        duplicate.minCount = duplicate.maxCount = 1;
-        emulator::inEvent::DelaySendPacket delay;
-        delay.probability = 1.0f;
-        delay.minDelay = 20;
-        delay.maxDelay = 80;
-        for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate, &delay})
-            ASSERT_TRUE(side->host.PostToNetwork(*event).HasSucceeded());
+        U32 arrival;
+        U32 roundTrip;
+        U32 hostOffset;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Answer> answers;
+        S32 offset;
+    };
+    const std::vector<Answer> tenthOfASecondApart = {{1000, 20, 4000}, {1100, 20, 4100}, {1200, 30, 4100},
+                                                     {1300, 40, 4100}, {1400, 20, 4100}, {1500, 20, 4100},
+                                                     {1600, 20, 4100}};
+    const Case cases[] = {
+        {"the first answer, at once", {{1000, 20, 4000}}, 4000},
+        {"a batch of answers a tenth of a second apart, closed by the one after 500 ms", tenthOfASecondApart,
+         4100},
+        {"a copy of an answer, averaged with the next answer two seconds later",
+         {{1000, 20, 4000}, {1000, 20, 4000}, {3000, 20, 4000}},
+         4000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Vorn::StartUp vorn;
+        ManualClock clock(c.answers.front().arrival);
+        Side a("127.0.0.2", 0xA1, clock);
+        Side b("127.0.0.3", 0xB2, clock);
+        ASSERT_TRUE(a.host.Start() && b.host.Start());
+        ASSERT_EQ(b.times.Startup(b.host.Network(), b.sessions).GetCode(), EResult::Ok);
+        b.MakeSession(5, 2, 1, 0, a);
+        SessionTimeRequester* requester = b.times.GetRequester(5);
+        ASSERT_NE(requester, nullptr);
+        for (const Answer& answer : c.answers)
+        {
+            clock.now = answer.arrival;
+            const U32 sent = answer.arrival - answer.roundTrip;
+            const U32 answered = sent + answer.roundTrip - answer.roundTrip / 2;
+            U8 bytes[32] = {};
+            BitStream stream(sizeof(bytes), bytes);
+            stream.WriteBit(false);
+            stream.WriteCompressedU32(answered + answer.hostOffset);
+            stream.WriteCompressedU32(sent);
+            ASSERT_EQ(requester->HandleTimePacket(a.host.Descriptor(), stream).GetCode(), EResult::Ok);
+        }
+        SessionClock* clockB = b.times.GetSessionTime(5);
+        ASSERT_TRUE(clockB && clockB->IsValid());
+        EXPECT_EQ(clockB->GetTargetOffset(), c.offset);
+        EXPECT_EQ(requester->GetAnswers(), U32(c.answers.size()));
+        b.times.Shutdown();
     }
-    const auto tick = [&]
+}
+
+// Two engines on real UDP sockets through the network, pumped one millisecond of a manual clock at
+// a time: A hosts its session 0 (peer 1), B knows the same session as 5 (peer 2).
+struct Exchange
+{
+    Exchange(const Network& network, U32 seed) : clock(0xFFFF0000u)
+    {
+        Vorn::CoreSystem::GetRandom()->Seed(seed);
+        a = std::make_unique<Side>("127.0.0.2", 0xA1, clock);
+        b = std::make_unique<Side>("127.0.0.3", 0xB2, clock);
+        for (Side* side : {a.get(), b.get()})
+        {
+            if (!side->host.Start())
+                return;
+            emulator::inEvent::DropSendPacket drop;
+            drop.probability = network.drop;
+            emulator::inEvent::ReorderSendPacket reorder;
+            reorder.probability = network.reorder;
+            reorder.minDelay = network.minDelay;
+            reorder.maxDelay = network.maxDelay;
+            emulator::inEvent::DuplicateSendPacket duplicate;
+            duplicate.probability = network.duplicate;
+            duplicate.minCount = duplicate.maxCount = 1;
+            emulator::inEvent::DelaySendPacket delay;
+            delay.probability = 1.0f;
+            delay.minDelay = network.minDelay;
+            delay.maxDelay = network.maxDelay;
+            for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate, &delay})
+                if (!side->host.PostToNetwork(*event).HasSucceeded())
+                    return;
+        }
+        if (a->host.Network().ReachPeer(b->host.Descriptor(), kKey, 1, false).GetCode() != EResult::Ok ||
+            b->host.Network().ReachPeer(a->host.Descriptor(), kKey, 2, false).GetCode() != EResult::Ok)
+            return;
+        for (U32 i = 0; i < 20000 && !(Connected(*a, *b) && Connected(*b, *a)); ++i)
+            Tick();
+        if (!(Connected(*a, *b) && Connected(*b, *a)) ||
+            a->times.Startup(a->host.Network(), a->sessions).GetCode() != EResult::Ok ||
+            b->times.Startup(b->host.Network(), b->sessions).GetCode() != EResult::Ok)
+            return;
+        a->MakeSession(0, 1, 2, 5, *b);
+        b->MakeSession(5, 2, 1, 0, *a);
+        requester = b->times.GetRequester(5);
+    }
+    ~Exchange()
+    {
+        if (a && b)
+        {
+            a->times.Shutdown();
+            b->times.Shutdown();
+        }
+        b.reset();
+        a.reset();
+    }
+    static bool Connected(Side& side, Side& other)
+    {
+        PeerProxy* proxy = side.host.Network().FindPeerProxy(other.host.Descriptor(), kKey);
+        return proxy && proxy->state == PeerProxyState_Connected;
+    }
+    void Tick()
     {
         clock.now += 1;
         a->host.Pump();
         b->host.Pump();
         a->times.Update();
         b->times.Update();
-    };
-    const auto connected = [](Side& side, Side& other)
-    {
-        PeerProxy* proxy = side.host.Network().FindPeerProxy(other.host.Descriptor(), kKey);
-        return proxy && proxy->state == PeerProxyState_Connected;
-    };
-    ASSERT_EQ(a->host.Network().ReachPeer(b->host.Descriptor(), kKey, 1, false).GetCode(), EResult::Ok);
-    ASSERT_EQ(b->host.Network().ReachPeer(a->host.Descriptor(), kKey, 2, false).GetCode(), EResult::Ok);
-    for (U32 i = 0; i < 20000 && !(connected(*a, *b) && connected(*b, *a)); ++i)
-        tick();
-    ASSERT_TRUE(connected(*a, *b) && connected(*b, *a));
+    }
 
-    // A hosts its session 0 (peer 1); B knows the same session as 5 (peer 2).
-    ASSERT_EQ(a->times.Startup(a->host.Network(), a->sessions).GetCode(), EResult::Ok);
-    ASSERT_EQ(b->times.Startup(b->host.Network(), b->sessions).GetCode(), EResult::Ok);
-    a->MakeSession(0, 1, 2, 5, *b);
-    b->MakeSession(5, 2, 1, 0, *a);
-    SessionTimeRequester* requester = b->times.GetRequester(5);
-    ASSERT_NE(requester, nullptr);
-
-    U32 lastB = 0;
-    bool started = false, decreased = false;
-    for (U32 i = 0; i < 60000 && !requester->IsSynchronised(); ++i)
+    // Runs until B's clock is synchronised and then for `after` ms more, checking at every tick
+    // from B's first answer on that B's clock never goes back and stands within `bound` of A's.
+    void Follow(U32 bound, U32 after)
     {
-        tick();
-        if (b->times.GetSessionTime(5)->IsValid())
+        SessionClock* clockA = a->times.GetSessionTime(0);
+        SessionClock* clockB = b->times.GetSessionTime(5);
+        ASSERT_TRUE(clockA && clockB);
+        U32 lastB = 0, answersBefore = 0;
+        bool started = false;
+        const auto check = [&]
         {
-            const U32 read = b->times.GetSessionTimeInMs(5);
-            decreased |= started && S32(read - lastB) < 0;
-            lastB = read;
+            if (!clockB->IsValid())
+                return;
+            const U32 readA = a->times.GetSessionTimeInMs(0);
+            const U32 readB = b->times.GetSessionTimeInMs(5);
+            EXPECT_FALSE(started && S32(readB - lastB) < 0) << "B's clock went back at " << clock.now;
+            lastB = readB;
             started = true;
+            const S32 gap = S32(readA - readB);
+            worstGap = std::max(worstGap, U32(gap < 0 ? -gap : gap));
+        };
+        for (U32 i = 0; i < 60000 && !requester->IsSynchronised(); ++i)
+        {
+            answersBefore = requester->GetAnswers();
+            Tick();
+            check();
         }
+        ASSERT_TRUE(requester->IsSynchronised());
+        // Set at the tenth answer (two may come in one millisecond: a copy of a datagram).
+        EXPECT_LT(answersBefore, SessionTimeRequester::ANSWERS_TO_SYNCHRONISE);
+        EXPECT_GE(requester->GetAnswers(), SessionTimeRequester::ANSWERS_TO_SYNCHRONISE);
+        for (U32 i = 0; i < after; ++i)
+        {
+            Tick();
+            check();
+        }
+        EXPECT_LE(worstGap, bound);
     }
-    ASSERT_TRUE(requester->IsSynchronised());
-    EXPECT_FALSE(decreased);
-    EXPECT_EQ(requester->GetAnswers(), 10u);
-    EXPECT_TRUE(Logged(b->log, "Time request respond received and new estimate"));
 
-    // Once synchronised, reads of the two clocks at one moment differ by no more than a round trip.
-    U32 worst = 0, roundTrip = 0;
-    for (U32 i = 0; i < 10000; ++i)
+    ManualClock clock;
+    std::unique_ptr<Side> a, b;
+    SessionTimeRequester* requester = nullptr;
+    U32 worstGap = 0;
+};
+
+// The emulator's bad network of these tests, and one that loses 30 % of its datagrams, as the
+// co-op join's benchmark does.
+constexpr Network kBadNetwork = {"bad", 0.1f, 0.1f, 0.05f, 20, 80};
+constexpr Network kLossyNetwork = {"lossy", 0.3f, 0.0f, 0.0f, 5, 40};
+
+// Through each network, for every seed of its random draws (losses, copies, delays), the peer's
+// clock stands within the bound the network allows from its first answer on, and still after two
+// answers of the two-second period, and never goes back.
+TEST(SessionTimeExchangeTest, PeerFollowsTheHostsClockWithinHalfTheSpreadOfTheDelays)
+{
+    struct Runs
     {
-        tick();
-        roundTrip = std::max(roundTrip, requester->GetLastRoundTrip());
-        const U32 readA = a->times.GetSessionTimeInMs(0);
-        const U32 readB = b->times.GetSessionTimeInMs(5);
-        decreased |= S32(readB - lastB) < 0;
-        lastB = readB;
-        const S32 gap = S32(readA - readB);
-        worst = std::max(worst, U32(gap < 0 ? -gap : gap));
-    }
-    EXPECT_FALSE(decreased);
+        const Network& network;
+        U32 firstSeed;
+        U32 lastSeed;
+    };
+    Vorn::StartUp vorn;
+    for (const Runs& runs : {Runs{kBadNetwork, 90, 129}, Runs{kLossyNetwork, 90, 109}})
+        for (U32 seed = runs.firstSeed; seed <= runs.lastSeed; ++seed)
+        {
+            SCOPED_TRACE(std::string(runs.network.name) + " network, seed " + std::to_string(seed));
+            Exchange exchange(runs.network, seed);
+            ASSERT_NE(exchange.requester, nullptr);
+            exchange.Follow(ClockBound(runs.network), 2 * SessionTimeRequester::SYNCHRONISED_PERIOD_MS + 500);
+            EXPECT_EQ(exchange.requester->GetPeriod(), SessionTimeRequester::SYNCHRONISED_PERIOD_MS);
+        }
+}
+
+TEST(SessionTimeExchangeTest, PeerFollowsTheHostsClockThroughABadNetwork)
+{
+    Vorn::StartUp vorn;
+    Exchange exchange(kBadNetwork, 98);
+    ASSERT_NE(exchange.requester, nullptr);
+    exchange.Follow(ClockBound(kBadNetwork), 10000);
+    std::unique_ptr<Side>& a = exchange.a;
+    std::unique_ptr<Side>& b = exchange.b;
+    ManualClock& clock = exchange.clock;
+    SessionTimeRequester* requester = exchange.requester;
+    const auto tick = [&] { exchange.Tick(); };
+    EXPECT_TRUE(Logged(b->log, "Time request respond received and new estimate"));
     EXPECT_EQ(requester->GetPeriod(), SessionTimeRequester::SYNCHRONISED_PERIOD_MS);
-    EXPECT_GT(roundTrip, 0u);
-    EXPECT_LE(worst, roundTrip);
 
     // A time packet naming a session the receiver does not have is dropped with its line (time
     // packets are unreliable: sent again while the emulator loses them).
@@ -382,11 +537,6 @@ TEST(SessionTimeExchangeTest, PeerFollowsTheHostsClockThroughABadNetwork)
     EXPECT_EQ(requester->GetAnswers(), answers + 4);
     EXPECT_EQ(answer(0x10u, 0x11u), EResult::Failed);
     EXPECT_EQ(requester->GetAnswers(), answers + 4);
-
-    a->times.Shutdown();
-    b->times.Shutdown();
-    b.reset();
-    a.reset();
 }
 } // namespace
 } // namespace nimbral::sonvel::session
