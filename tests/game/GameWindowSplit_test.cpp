@@ -242,12 +242,12 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
         },
         std::pair<int, int>{cHalf / 2, cHeight / 3}, TestSupport::cUntilTestLimit,
         {"GAVROLT_TEST_PADS=" + pads.string()});
+    fExpectACleanRun(match);
+    if (HasFatalFailure())
+    {
+        return;
+    }
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Test pads: "}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Test pad 0 plugged in"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Player 0 joined: local user 0 (the keyboard and mouse)"}), 1)
