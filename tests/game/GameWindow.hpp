@@ -360,6 +360,19 @@ struct tWindowedDevLevel
     bool mCloseSent = false;
 };
 
+// What every person's run of the dev level should have ended with: the window came, the HUD
+// showed, the run ended with status 0 once the close was asked for, and no line of the log tells
+// an error.
+inline void fExpectACleanRun(const tWindowedDevLevel& match)
+{
+    const TestSupport::tChildResult& result = match.mResult;
+    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_TRUE(match.mCloseSent);
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+}
+
 // A person plays the dev level in a window of that size on the display (frames back to back, every
 // `saveEvery`-th saved in "<tree>/frames"), on a tree whose front end stays
 // (tGameTree::fCopySampleTreeStayingInTheFrontEnd) and whose option files the caller wrote. Once

@@ -264,8 +264,11 @@ s32 tUser::fAcquireGamepad()
         {
             continue;
         }
+        // Only a free pad: one another user holds is that person's own (a guest who came in
+        // with it holds no profile, and would otherwise lose it to the profile user at his
+        // next press).
         const tRefCounterPtr<tUser> holder = fFindByGamepad(gamepad);
-        if (holder && holder->mProfileLockCount > 0)
+        if (holder && holder.fGetRawPtr() != this)
         {
             continue;
         }

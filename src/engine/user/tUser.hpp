@@ -135,7 +135,7 @@ public:
     void fBindMouse(tMouse* mouse);
     void fBindKeyboard(tKeyboard* keyboard);
     // For a user without a connected gamepad: takes the first connected one with a button
-    // going down that no profile user holds. 2 when the user then has a connected gamepad,
+    // going down that no other user holds. 2 when the user then has a connected gamepad,
     // else 0.
     s32 fAcquireGamepad();
     static tRefCounterPtr<tUser> fFindByGamepad(const tGamepad* gamepad);

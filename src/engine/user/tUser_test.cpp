@@ -186,6 +186,27 @@ TEST_F(tUserTest, AcquireTakesAPadWithAButtonGoingDown)
     EXPECT_EQ(tGamepad::fNull().fButtonHeld(0xFFFFFFFF), 0u);
     fLocal().fPushGamepadState(state);
     EXPECT_EQ(fLocal().fNewestGamepadState().mButtons, u32(GAMEPAD_BUTTON_A));
+
+    // A pad another user holds is his, also when he holds no profile (a guest who came in with
+    // it): the profile user without a pad of his own leaves it to him at every press.
+    Platform::XInput::Test::fSetConnected(2, true);
+    tGamepad::fScanDevices();
+    tGamepad& guests = *tGamepad::fSlot(2);
+    tRefCounterPtr<tUser> guest(new tUser(true));
+    tUser::fLocalUserList().fPushBack(guest);
+    ASSERT_TRUE(guest->fBindGamepad(&guests));
+    ASSERT_TRUE(fLocal().fBindGamepad(nullptr));
+    Platform::XInput::Test::fSetConnected(1, false);
+    tGamepad::fScanDevices();
+    raw.mButtons = GAMEPAD_BUTTON_START;
+    Platform::XInput::Test::fSetGamepad(2, raw);
+    guests.fUpdate(0.1f, true);
+    ASSERT_NE(guests.fButtonDown(GAMEPAD_BUTTON_START), 0u);
+    tUser::fSetProfileUser(&fLocal());
+    EXPECT_EQ(fLocal().fAcquireGamepad(), 0);
+    EXPECT_EQ(fLocal().fGamepad(), nullptr);
+    EXPECT_EQ(guest->fGamepad(), &guests);
+    tUser::fClearProfileUser();
 }
 
 TEST_F(tUserTest, Rectangles)

@@ -96,6 +96,11 @@ namespace
 Ekr::tDevVarFloat gMaxFps("Game_TimeStep_MaxFPS", 60.0f);
 Ekr::tDevVarFloat gMinFps("Game_TimeStep_MinFPS", 15.0f);
 Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
+// How many people may play on this machine (a number below 0 counts as 0: room for one).
+Ekr::u32 fMaxLocalUsersSetting() noexcept
+{
+    return static_cast<Ekr::u32>(std::max(gMaxLocalUsers.mValue, 0));
+}
 // The local users join at once, without pressing anything and whether or not the game looks
 // for joins (runs with no one at the keyboard): the first, and the development guests
 // (Debug_Users_LocalGuests) for split-screen runs.
@@ -257,7 +262,7 @@ const Ekr::tFilePathPtr& tGameApp::fUserFolder() noexcept
 
 tGameApp::tGameApp()
 {
-    mRoster.fSetMaxLocalUsers(static_cast<Ekr::u32>(gMaxLocalUsers.mValue));
+    mRoster.fSetMaxLocalUsers(fMaxLocalUsersSetting());
     mSessionData = new tGameAppSessionData;
     mSessionData->mSessionHost = fMakeGameSessionHost(*this);
     mSessionData->mSession.fSetHost(mSessionData->mSessionHost.get());
@@ -418,6 +423,8 @@ void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 
 void tGameApp::fStartup()
 {
+    // The option files are read by now; the construction took the variable before them.
+    mRoster.fSetMaxLocalUsers(fMaxLocalUsersSetting());
     fLogStep("Start-up", 1, "content query");
     mSessionData->mPlatformLaunch.fStartContentQuery();
 
@@ -823,7 +830,7 @@ void tGameApp::fCheckForPlayerJoin()
     if (gJoinWithoutInput)
     {
         // Every local user joins at once, in order: the one a player has, and the development
-        // guests, which need no room of Gameplay_MaxLocalUsers (copied before any option file).
+        // guests, whatever room Gameplay_MaxLocalUsers gives.
         bool joined = false;
         for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
         {

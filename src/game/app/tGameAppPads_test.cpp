@@ -479,6 +479,17 @@ TEST_F(GameAppPads, AGuestsPurchaseMenuOffersHisHerosTurretAndHisMoneyBuysIt)
         EXPECT_STREQ(player->fInGameMenu()->fMovie(), "gui/flash/ingamesplitscreenroot.swf");
     }
     EXPECT_EQ(guest->fGetUserProfile()->fSelectedHeroKey(), Ekr::tStringPtr("DEV_HERO"));
+    // Each view's strategy lens is the split screen's: 60 degrees (Cameras_Defaults_RTSFOV) times
+    // 0.8 (Cameras_Defaults_SplitScreenScale) at the half's 640 x 720 aspect, the first
+    // player's camera too, made while he had the screen alone in a level of one player.
+    session.fSteps(2);
+    for (tPlayer* const player : {first, guest})
+    {
+        const Ekr::Gfx::tLens& lens = player->fUser()->fViewport()->fCamera().fLens();
+        EXPECT_NEAR(lens.mFieldOfView, 48.0f * 3.14159265f / 180.0f, 1e-5f) << player->fPlayerId();
+        EXPECT_NEAR((lens.mRight - lens.mLeft) / (lens.mTop - lens.mBottom), 640.0f / 720.0f, 1e-4f)
+            << player->fPlayerId();
+    }
 
     Ekr::tEntity* const site = session.fNamed("dev_site");
     ASSERT_NE(site, nullptr);

@@ -289,6 +289,9 @@ void tRTSCamera::fOnTick(f32 dt)
 void tRTSCamera::fTickRTS(f32 dt)
 {
     tCameraServices& services = tCameraServices::fGet();
+    // The lens follows the screen: a player joining a level under way splits it, one leaving
+    // makes it whole again.
+    mFov = services.fRTSFieldOfView(fPlayer());
     tRTSCameraInput input;
     const bool user = fReadInput(input) && mInputFrozen == 0;
     f32 pan = 0.0f;

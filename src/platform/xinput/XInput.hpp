@@ -7,6 +7,11 @@
 // read back what the motors were last sent. A program built with SDL2 may take its pads from
 // SDL's game controllers instead (`fUseSdlControllers`): a slot takes the first controller no
 // other slot holds, and loses it when it is unplugged (hot-plug). Main thread only.
+//
+// A window test drives pads of its own through SDL's virtual game controllers: with the
+// variable cTestPadsVariable naming a file, the program built with SDL2 reads commands from it
+// as the test appends them (Test::fDriveVirtualPads). Only tests set it; without it nothing
+// here reads the file or makes a pad, and real pads are read the same either way.
 
 #include <cstdint>
 
@@ -48,9 +53,20 @@ std::uint32_t fSetState(std::uint32_t userIndex, const tVibration& vibration) no
 // open its controller layer; false (staying scripted) otherwise.
 bool fUseSdlControllers() noexcept;
 
+// The environment variable that names a window test's pad commands.
+constexpr char cTestPadsVariable[] = "GAVROLT_TEST_PADS";
+
 // For tests: scripted pads.
 namespace Test
 {
+// Reads pad commands from the file from now on, a line each, as they are appended: "plug" (a
+// new virtual game controller, numbered from 0 in the order plugged), "unplug N", "button N
+// NAME 0|1" and "axis N NAME VALUE" (SDL's names: "a", "start", "dpleft", ...; "leftx",
+// "righty", "lefttrigger", ...; a value from -32768 to 32767). Each command is read with the
+// next slot's reading and told on standard error ("Test pad 1: button start 1"), a line it
+// cannot use too. False (nothing read) without SDL's controllers or when the file cannot be
+// opened.
+bool fDriveVirtualPads(const char* path) noexcept;
 // Plugs a pad into the slot (or unplugs it); an unplugged slot keeps nothing.
 void fSetConnected(std::uint32_t userIndex, bool connected) noexcept;
 // The pad's next readings.

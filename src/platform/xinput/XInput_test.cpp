@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #ifdef GAV_WITH_SDL2
+#include "support/TempFolder.hpp"
+
 #include <SDL.h>
+
+#include <fstream>
+#include <string>
 #endif
 
 namespace Platform::XInput
@@ -80,6 +85,102 @@ TEST(XInput, SdlControllersComeAndGoSlotBySlot)
         SDL_JoystickDetachVirtual(0);
         SDL_JoystickUpdate();
     }
+}
+
+// A window test's pad commands, appended to their file while the slots are read: each pad
+// plugged in fills the next slot, its buttons and sticks read as XInput has them (y up,
+// triggers 0 to 255), a line is applied only once it is whole, lines that are no command are
+// told and skipped without losing the ones after them, and an unplugged pad leaves its slot.
+TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
+{
+    ASSERT_TRUE(fUseSdlControllers());
+    XInput::Test::fReset();
+    const TestSupport::tTempFolder folder("gavrolt-pads");
+    const std::string path = folder.fWrite("pads", "");
+    EXPECT_FALSE(XInput::Test::fDriveVirtualPads(folder.fPathOf("none").c_str()));
+    ASSERT_TRUE(XInput::Test::fDriveVirtualPads(path.c_str()));
+    const auto append = [&](const std::string& text)
+    {
+        std::ofstream file(path, std::ios::app | std::ios::binary);
+        file << text;
+    };
+    const auto read = [](std::uint32_t slot, tGamepad& pad)
+    {
+        tState state;
+        const bool connected = fGetState(slot, state) == 0;
+        pad = state.mGamepad;
+        return connected;
+    };
+    tGamepad pad;
+    EXPECT_FALSE(read(0, pad));
+
+    testing::internal::CaptureStderr();
+    append("plug\nplug\nbutton 1 start 1\naxis 1 leftx 20000\naxis 1 lefty 20000\n"
+           "axis 1 righttrigger 32767\nbutton 0 a");
+    ASSERT_TRUE(read(0, pad));
+    ASSERT_TRUE(read(1, pad));
+    // A trigger reads right from the controller's second reading on (SDL's, as with any pad).
+    ASSERT_TRUE(read(1, pad));
+    EXPECT_EQ(pad.mButtons, 0x10);
+    EXPECT_EQ(pad.mThumbLX, 20000);
+    EXPECT_EQ(pad.mThumbLY, -20000);
+    EXPECT_EQ(pad.mRightTrigger, 255);
+    ASSERT_TRUE(read(0, pad));
+    EXPECT_EQ(pad.mButtons, 0) << "half a line is not yet a command";
+    append(" 1\n");
+    ASSERT_TRUE(read(0, pad));
+    EXPECT_EQ(pad.mButtons, 0x1000);
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Test pad 0 plugged in\nTest pad 1 plugged in\nTest pad 1: button start 1\n"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("Test pad 0: button a 1\n"), std::string::npos) << told;
+
+    // Lines that are no command, each followed by one that is.
+    const char* const wrong[] = {
+        "button 2 a 1",       // no such pad
+        "button 0 trigger 1", // no such button
+        "button 0 a 2",       // a button is 0 or 1
+        "axis 0 leftx 32768", // beyond the axis
+        "axis 0 leftx 5x",    // no number
+        "axis 0 leftx",       // no value
+        "button 0 a 1 more",  // words left over
+        "plug 3",             // plug takes nothing
+        "unplug x",           // no pad number
+        "press 0 a 1",        // no such command
+    };
+    std::int16_t expected = 0;
+    for (const char* line : wrong)
+    {
+        ++expected;
+        testing::internal::CaptureStderr();
+        append(std::string(line) + "\naxis 0 rightx " + std::to_string(expected) + "\n");
+        ASSERT_TRUE(read(0, pad));
+        told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(pad.mThumbRX, expected) << line;
+        EXPECT_NE(told.find(std::string("Test pads: ignored the line \"") + line + "\""), std::string::npos)
+            << line << ": " << told;
+    }
+    // A line far longer than a command is dropped whole, up to its end.
+    testing::internal::CaptureStderr();
+    append("button 0 b 1" + std::string(100000, ' ') + "x\nbutton 0 x 1\n");
+    ASSERT_TRUE(read(0, pad));
+    told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pad.mButtons, 0x1000 | 0x4000) << told;
+    EXPECT_NE(told.find("Test pads: ignored the line \"button 0 b 1"), std::string::npos) << told;
+    EXPECT_LT(told.size(), 1000u);
+
+    // The first pad leaves its slot; the second keeps his.
+    testing::internal::CaptureStderr();
+    append("unplug 0\nbutton 0 a 0\n");
+    EXPECT_FALSE(read(0, pad));
+    ASSERT_TRUE(read(1, pad));
+    EXPECT_EQ(pad.mButtons, 0x10);
+    told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Test pad 0 unplugged\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("ignored the line \"button 0 a 0\""), std::string::npos) << told;
+    XInput::Test::fReset();
+    EXPECT_EQ(SDL_NumJoysticks(), 0);
 }
 #endif
 } // namespace

@@ -168,7 +168,14 @@ public:
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     // A level of play (not the front end) is loaded while the application holds its logic.
     bool fLevelLoaded() const override { return mApp.fIsLevelRunning(); }
-    bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
+    // Local co-op or versus, and also a level of one player that a further local player joined
+    // under way: the screen shows two local players' views.
+    bool fIsLocalSplitScreen() const override
+    {
+        const tGameMode mode = fMode();
+        return mode.fIsSplitScreen() || (!mode.fIsNetworked() && !mode.fIsFrontEnd() &&
+                                         mApp.fLocalPlayerCount() >= 2 && !mApp.fSingleScreenCoop());
+    }
     tGameMode fGameMode() const override { return fMode(); }
     const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }
     // The file the UI data store lists for the player's current hero row.
