@@ -220,6 +220,9 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
         mAddress = both || searched == "Network" ? cEveryMachine : "";
         mThisMachineToo = both;
     }
+    // (A search after a hosting that failed searches again.)
+    mHost = false;
+    mHostedAt.clear();
     // The match is the one the host starts: "Play" no longer starts a level here.
     app.fSetScriptLevelLoadsHeld(true);
     std::fprintf(stderr, "The front end searches %s for a co-op game on port %u\n",
@@ -237,6 +240,34 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
     network->fLeaveSessions();
     mSearchStart = std::chrono::steady_clock::now();
     mJoinFailures = network->fNotices().mJoinFailed;
+    fCreateParty(app, *network);
+    return mStep != tStep::cFailed;
+}
+
+bool tLoopbackSession::fStartFrontEndHost(tGameApp& app)
+{
+    tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    const bool ready =
+        mFromFrontEnd && !mHost && network != nullptr && network->fIsStarted() &&
+        (mStep == tStep::cListing ||
+         (mStep == tStep::cFailed && network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle)));
+    const std::string here = ready ? network->fLocalAddressText() : std::string();
+    if (here.empty())
+    {
+        return false;
+    }
+    // The search's sessions are left; the game is hosted from a party of its own.
+    network->fLeaveSessions();
+    if (tSteamLobbyController* const lobbies = network->fSessionController())
+    {
+        lobbies->fForgetFoundSessions();
+    }
+    mHost = true;
+    mHostedAt = here;
+    mPicked = false;
+    // The match is the one this game starts once a player has joined: "Play" starts none.
+    app.fSetScriptLevelLoadsHeld(true);
+    std::fprintf(stderr, "The front end hosts a co-op game at %s\n", here.c_str());
     fCreateParty(app, *network);
     return mStep != tStep::cFailed;
 }
@@ -484,11 +515,22 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 break;
             }
             {
-                // This process's player in the lobby: a user of the session's own, a platform id
-                // no other process of the machine has.
-                mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
-                mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) |
-                              static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                // This process's player in the lobby: in the window the person of the front end,
+                // whose player then plays this machine's seat; headless a user of the session's
+                // own, a platform id no other process of the machine has.
+                const tPlayer* const person = mFromFrontEnd ? app.fFrontEndPlayer() : nullptr;
+                Ekr::tUser* const user = person != nullptr ? person->fUserPtr() : nullptr;
+                if (user != nullptr && user->fSteamId() != 0)
+                {
+                    mUser = Ekr::tRefCounterPtr<Ekr::tUser>(user);
+                    mPlatformId = user->fSteamId();
+                }
+                else
+                {
+                    mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
+                    mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) |
+                                  static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                }
                 tOZMNetwork::tLocalPlayer player;
                 player.mUser = mUser.fGetRawPtr();
                 player.mPlatformId = mPlatformId;
@@ -522,8 +564,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                     fFail(app, "the game lobby could not be made");
                     break;
                 }
-                std::fprintf(stderr, "Hosting a co-op game on %s:%u; waiting for a player to join\n",
-                             mAddress.c_str(), static_cast<unsigned>(mPort));
+                const std::string at =
+                    !mHostedAt.empty() ? mHostedAt : mAddress + ":" + std::to_string(mPort);
+                std::fprintf(stderr, "Hosting a co-op game on %s; waiting for a player to join\n",
+                             at.c_str());
                 fNextStep(tStep::cHosting);
             }
             else

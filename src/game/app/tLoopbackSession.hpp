@@ -121,6 +121,11 @@ public:
     // match as a joiner that searches, or searches again while the front end lists what the
     // last search found (or after a search or join that failed); false otherwise.
     bool fStartFrontEndSearch(tGameApp& app);
+    // The front end's hosting ("HostPartyLobby"), from the list of a search or after a search or
+    // join that failed: the window game hosts a co-op game on the dev level where its network
+    // runs (its address, the port its socket took), which the local network's searches find
+    // (its LAN module answers them), and from there the session is a host's; false otherwise.
+    bool fStartFrontEndHost(tGameApp& app);
     // Once a frame: the next step of the way to the match; in the match, once the level's
     // match has ended, the co-op line (before the headless match's result line).
     void fOnFrame(tGameApp& app);
@@ -191,6 +196,8 @@ private:
     Ekr::u32 mFoundSessions = 0;
     // The person picked a session of the front end's list: the search is a join now.
     bool mPicked = false;
+    // Where the front end's game is hosted ("ADDRESS:PORT"); empty for a search.
+    std::string mHostedAt;
     // The front end's search of the local network searches this machine's loopback too.
     bool mThisMachineToo = false;
     std::chrono::steady_clock::time_point mStepStart;
