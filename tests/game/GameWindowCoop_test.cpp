@@ -109,6 +109,40 @@ std::pair<int, int> fOnStage(const GameTests::tWindowInfo& window, int x, int y)
     return {window.mWidth * x / 1280, window.mHeight * y / 720};
 }
 
+// The window game's front end once its window has drawn: the person clicks beside the buttons
+// (the window takes the focus: there is no window manager) and, 30 frames on, "Co-op" (the stage's
+// 640, 595), then waits until `searchEnded` holds or the test's deadline. The window, or nothing
+// when it never came.
+std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, const std::string& title,
+                                                 const fs::path& folder,
+                                                 const std::function<bool()>& searchEnded)
+{
+    std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
+    window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+    at.fFocus();
+    at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
+    at.fClick();
+    at.fWaitFrames(30);
+    at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
+    at.fClick();
+    const auto deadline = TestSupport::fTestDeadline();
+    while (!searchEnded() && GameTests::tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return window;
+}
+
 // Where the host and the window game run: side by side on this machine, or each on a machine of
 // its own (network namespaces).
 using tPlace = std::function<TestSupport::tChildRun(int machine, TestSupport::tChildRun run)>;
@@ -430,29 +464,14 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     };
     run.mWhileRunning = [&](pid_t pid)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(fXvfb().fDisplay(), title);
-        if (!window)
-        {
-            return;
-        }
-        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(fXvfb().fDisplay(), title);
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return gaveUp != 0; });
         if (!window)
         {
             return;
         }
         const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        at.fFocus();
-        at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-        at.fClick();
-        at.fWaitFrames(30);
-        at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-        at.fClick();
         const auto deadline = TestSupport::fTestDeadline();
-        while (gaveUp == 0 && GameTests::tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
         // The panel says so, and its "Search again" (the stage's 947, 640) searches again.
         const GameTests::tTextLayout layout;
         const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
@@ -508,7 +527,7 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
 // the window game's network runs (the machine's address, the port its socket took) and the panel
 // says "Hosting a co-op game". A player of another machine (`gavrolt --join 255.255.255.255:6210`,
 // headless) finds it by broadcast, joins it at that address and port, and both play the match
-// to the same outcome, the window game as its host.
+// to the same outcome, the window game as its host, each seat's player with its hero.
 TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoins)
 {
     GameTests::tTwoMachines machines;
@@ -544,29 +563,14 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoin
     };
     run.mWhileRunning = [&](pid_t)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(fXvfb().fDisplay(), title);
-        if (!window)
-        {
-            return;
-        }
-        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(fXvfb().fDisplay(), title);
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
         if (!window)
         {
             return;
         }
         const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        at.fFocus();
-        at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-        at.fClick();
-        at.fWaitFrames(30);
-        at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-        at.fClick();
         const auto deadline = TestSupport::fTestDeadline();
-        while (nothingFound == 0 && GameTests::tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
         const GameTests::tTextLayout layout;
         const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
         fs::path last = GameTests::fNewestFrame(folder);
@@ -635,6 +639,17 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoin
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors, {"Co-op client: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The front end joins"}), 0);
+    // A hero for each seat on both machines, at its seat's spawn point of the level file: the
+    // person's (the host's seat, 0) at 5, -8, the joiner's (seat 1) at 7, -8.
+    const std::pair<const std::string*, const char*> heroes[] = {
+        {&host.mErrors, "Co-op host: the hero of seat 0 comes in at 5.0 -8.0 (this machine's)"},
+        {&host.mErrors, "Co-op host: the hero of seat 1 comes in at 7.0 -8.0 (the other machine's)"},
+        {&joiner.mErrors, "Co-op client: the hero of seat 1 comes in at 7.0 -8.0 (this machine's)"},
+        {&joiner.mErrors, "Co-op client: the hero of seat 0 comes in at 5.0 -8.0 (the other machine's)"}};
+    for (const auto& [log, line] : heroes)
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {line}), 1) << line;
+    }
     const std::string outcome = fOutcome(host.mOutput);
     ASSERT_FALSE(outcome.empty());
     EXPECT_EQ(fOutcome(joiner.mOutput), outcome);

@@ -5,6 +5,7 @@
 #include "game/level/data/tLevelTables.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/units/tLevelUnit.hpp"
@@ -746,6 +747,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 mPlaying = true;
                 std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
             }
+            fSayNewHeroes(*network);
             if (mHost && level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
                 fKeepStepWithTheClient(*network, *level);
@@ -815,6 +817,26 @@ void tLoopbackSession::fListForThePerson(tGameApp& app, tOZMNetwork& network)
     std::fflush(stderr);
     app.fSetScriptLevelLoadsHeld(false);
     fNextStep(tStep::cListing);
+}
+
+void tLoopbackSession::fSayNewHeroes(tOZMNetwork& network)
+{
+    for (const tSessionPlayerPtr& record : network.fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        const Ekr::tEntity* const hero = player != nullptr ? player->fHeroUnit() : nullptr;
+        const Ekr::s32 seat = player != nullptr ? player->fNetSlotIndex() : -1;
+        if (hero == nullptr || seat < 0 || seat >= 32 || (mHeroesSeen & (1u << seat)) != 0)
+        {
+            continue;
+        }
+        mHeroesSeen |= 1u << seat;
+        const Ekr::Math::tVec3f at = hero->fGetPosition();
+        const bool own = player->fActionNode() != nullptr && player->fActionNode()->fIsLocal();
+        std::fprintf(stderr, "Co-op %s: the hero of seat %d comes in at %.1f %.1f (%s)\n", fSide(mHost),
+                     static_cast<int>(seat), static_cast<double>(at.x), static_cast<double>(at.z),
+                     own ? "this machine's" : "the other machine's");
+    }
 }
 
 void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level)

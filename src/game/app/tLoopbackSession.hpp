@@ -182,6 +182,10 @@ private:
     bool fHostLeftTheLobby(tOZMNetwork& network);
     // The front end's search has ended: the person picks from its list.
     void fListForThePerson(tGameApp& app, tOZMNetwork& network);
+    // Says once a match for each seat when its player's hero has come in on this machine: where,
+    // and whether this machine's player or the other's ("Co-op host: the hero of seat 1 comes in
+    // at 7.0 -8.0 (the other machine's)").
+    void fSayNewHeroes(tOZMNetwork& network);
     // The host of a match of fast frames waits, the network still running, while its level's
     // clock is more than the lead ahead of what the client reported.
     void fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level);
@@ -209,6 +213,8 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    // The seats whose heroes have been said, one bit a seat.
+    Ekr::u32 mHeroesSeen = 0;
     // The host stopped waiting for a client that did not keep up.
     bool mKeepStepGaveUp = false;
     // The joiner has seen its host's machine in the game lobby: once the lobby no longer holds
