@@ -249,7 +249,7 @@ bool tLoopbackSession::fStartFrontEndHost(tGameApp& app)
 {
     tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
     const bool ready =
-        mFromFrontEnd && !mHost && network != nullptr && network->fIsStarted() &&
+        mFromFrontEnd && network != nullptr && network->fIsStarted() &&
         (mStep == tStep::cListing ||
          (mStep == tStep::cFailed && network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle)));
     const std::string here = ready ? network->fLocalAddressText() : std::string();

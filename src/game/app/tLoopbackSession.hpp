@@ -121,8 +121,8 @@ public:
     // match as a joiner that searches, or searches again while the front end lists what the
     // last search found (or after a search or join that failed); false otherwise.
     bool fStartFrontEndSearch(tGameApp& app);
-    // The front end's hosting ("HostPartyLobby"), from the list of a search or after a search or
-    // join that failed: the window game hosts a co-op game on the dev level where its network
+    // The front end's hosting ("HostPartyLobby"), from the list of a search or after a search,
+    // join or hosting that failed: the window game hosts a co-op game on the dev level where its network
     // runs (its address, the port its socket took), which the local network's searches find
     // (its LAN module answers them), and from there the session is a host's; false otherwise.
     bool fStartFrontEndHost(tGameApp& app);
