@@ -591,9 +591,11 @@ int main(int argc, char** argv)
     }
     else if (!headless && line.mReplay.empty())
     {
-        // A person in the window's front end may search this machine for a co-op game and join it.
+        // A person in the window's front end may search for a co-op game and join it ...
         session.emplace(Gav::tLoopbackSession::tFrontEnd{}, Gav::tLoopbackSession::cDefaultPort);
         app->fSetLocalNetworkSearch([app, &session] { return session->fStartFrontEndSearch(*app); });
+        // ... or host one there that others find and join.
+        app->fSetLocalNetworkHost([app, &session] { return session->fStartFrontEndHost(*app); });
     }
     const std::uint32_t every = line.mSaveEvery != 0 ? line.mSaveEvery : 1;
     // The folder as the user named it, before the game root became the working folder.

@@ -150,6 +150,30 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     // Its wave list launches as the host's launches arrive, each finding the list.
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"a wave-list action", "names no list of its node"}), 0)
         << client.mErrors;
+    // Each seat's player has its hero, at its seat's spawn point of the level file (seat 0 at
+    // 5, -8 and seat 1 at 7, -8): each machine spawns the hero of its own seat and puts up the
+    // other machine's copy, the host's seat being the first.
+    struct tSeats
+    {
+        const std::string* mLog;
+        std::string mSide;
+        int mOwn;
+        int mOther;
+    };
+    for (const tSeats& seats : {tSeats{&host.mErrors, "host", 0, 1}, tSeats{&client.mErrors, "client", 1, 0}})
+    {
+        const auto line = [&seats](int seat, const char* whose)
+        {
+            static const char* const cAt[] = {"5.0 -8.0", "7.0 -8.0"};
+            return "Co-op " + seats.mSide + ": the hero of seat " + std::to_string(seat) + " comes in at " +
+                   cAt[seat] + " (" + whose + ")";
+        };
+        EXPECT_EQ(GameTests::fLinesWith(*seats.mLog, {line(seats.mOwn, "this machine's").c_str()}), 1)
+            << seats.mSide;
+        EXPECT_EQ(GameTests::fLinesWith(*seats.mLog, {line(seats.mOther, "the other machine's").c_str()}), 1)
+            << seats.mSide;
+        EXPECT_EQ(GameTests::fLinesWith(*seats.mLog, {"comes in at"}), 2) << seats.mSide;
+    }
     // Each of the level's build sites keeps its replicated state (its logic stands on the site
     // above the platform the level lists).
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"has no build site logic"}), 0)

@@ -109,6 +109,40 @@ std::pair<int, int> fOnStage(const GameTests::tWindowInfo& window, int x, int y)
     return {window.mWidth * x / 1280, window.mHeight * y / 720};
 }
 
+// The window game's front end once its window has drawn: the person clicks beside the buttons
+// (the window takes the focus: there is no window manager) and, 30 frames on, "Co-op" (the stage's
+// 640, 595), then waits until `searchEnded` holds or the test's deadline. The window, or nothing
+// when it never came.
+std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, const std::string& title,
+                                                 const fs::path& folder,
+                                                 const std::function<bool()>& searchEnded)
+{
+    std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
+    window = GameTests::fFindWindow(xvfb.fDisplay(), title);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+    at.fFocus();
+    at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
+    at.fClick();
+    at.fWaitFrames(30);
+    at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
+    at.fClick();
+    const auto deadline = TestSupport::fTestDeadline();
+    while (!searchEnded() && GameTests::tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return window;
+}
+
 // Where the host and the window game run: side by side on this machine, or each on a machine of
 // its own (network namespaces).
 using tPlace = std::function<TestSupport::tChildRun(int machine, TestSupport::tChildRun run)>;
@@ -430,30 +464,15 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     };
     run.mWhileRunning = [&](pid_t pid)
     {
-        std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(fXvfb().fDisplay(), title);
-        if (!window)
-        {
-            return;
-        }
-        GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
-        window = GameTests::fFindWindow(fXvfb().fDisplay(), title);
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return gaveUp != 0; });
         if (!window)
         {
             return;
         }
         const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        at.fFocus();
-        at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-        at.fClick();
-        at.fWaitFrames(30);
-        at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-        at.fClick();
         const auto deadline = TestSupport::fTestDeadline();
-        while (gaveUp == 0 && GameTests::tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        // The panel says so, and its "Search again" (the stage's 1040, 640) searches again.
+        // The panel says so, and its "Search again" (the stage's 947, 640) searches again.
         const GameTests::tTextLayout layout;
         const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
         fs::path last = GameTests::fNewestFrame(folder);
@@ -469,7 +488,7 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
         }
         noneShown = true;
         countShown = fCountShown(layout, *none, movie.at("coopPanel.foundCount"));
-        const auto [x, y] = fOnStage(*window, 1040, 640);
+        const auto [x, y] = fOnStage(*window, 947, 640);
         at.fMoveTo(x, y);
         at.fClick();
         while (gaveUp < 2 && GameTests::tClock::now() < deadline)
@@ -501,5 +520,140 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     ASSERT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Joined the co-op game"}), 0);
+}
+// A person hosts from the co-op menu: on a machine of its own (a network namespace; root only)
+// the window game's search finds nothing, its panel says so and offers "Host a game" (the
+// stage's 1132, 640) beside "Search again"; the click hosts a co-op game of the dev level where
+// the window game's network runs (the machine's address, the port its socket took) and the panel
+// says "Hosting a co-op game". A player of another machine (`gavrolt --join 255.255.255.255:6210`,
+// headless) finds it by broadcast, joins it at that address and port, and both play the match
+// to the same outcome, the window game as its host, each seat's player with its hero.
+TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoins)
+{
+    GameTests::tTwoMachines machines;
+    if (std::string why; !machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const tGameTree hostTree;
+    GameTests::fPrepareTree(hostTree);
+    hostTree.fWrite("nodraw.ini", "");
+    const tGameTree joinTree;
+    GameTests::fPrepareTree(joinTree);
+    const fs::path folder = hostTree.fTree() / "frames";
+    const fs::path lobbies = hostTree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run =
+        machines.fOn(1, hostTree.fProgramRun({"--window", "--fast", "--size", "640x360", "--state-hash",
+                                              "--save-frames", folder.string(), "--save-every", "5"},
+                                             {"DISPLAY=" + fXvfb().fDisplay(),
+                                              "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()}));
+    const std::string machine = GameTests::tTwoMachines::cClientAddress;
+    std::atomic<int> nothingFound = 0;
+    std::atomic<int> hostingLines = 0;
+    bool hostOffered = false;
+    bool hostingShown = false;
+    std::future<TestSupport::tChildResult> joining;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        nothingFound +=
+            line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on " + machine + ":") != std::string::npos;
+    };
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        const auto deadline = TestSupport::fTestDeadline();
+        const GameTests::tTextLayout layout;
+        const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+        fs::path last = GameTests::fNewestFrame(folder);
+        hostOffered = fAwaitFrameThat(folder, last,
+                                      [&](const GameTests::tFrame& frame)
+                                      {
+                                          return layout.fMatch(frame, movie.at("coopPanel.rooms.none"),
+                                                               "No co-op game found", 70) >= 0.85 &&
+                                                 layout.fMatch(frame, movie.at("coopPanel.host.label"),
+                                                               "Host a game", 70) >= 0.85;
+                                      })
+                          .has_value();
+        if (!hostOffered)
+        {
+            return;
+        }
+        const auto [x, y] = fOnStage(*window, 1132, 640);
+        at.fMoveTo(x, y);
+        at.fClick();
+        while (hostingLines == 0 && GameTests::tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        hostingShown = fAwaitFrameThat(folder, last,
+                                       [&](const GameTests::tFrame& frame) {
+                                           return layout.fMatch(frame, movie.at("coopPanel.hosting"),
+                                                                "Hosting a co-op game", 70) >= 0.85;
+                                       })
+                           .has_value();
+        if (hostingLines == 0)
+        {
+            return;
+        }
+        // The other machine's player finds the game by broadcast and joins it.
+        joining = std::async(std::launch::async,
+                             [&]
+                             {
+                                 return TestSupport::fRunChild(machines.fOn(
+                                     0, GameTests::fCoopRun(joinTree, {"--join", "255.255.255.255:6210"})));
+                             });
+    };
+    const TestSupport::tChildResult host = TestSupport::fRunChild(run);
+    const bool joinerRan = joining.valid();
+    const TestSupport::tChildResult joiner = joinerRan ? joining.get() : TestSupport::tChildResult{};
+    SCOPED_TRACE("window:\n" + host.mOutput + host.mErrors + "joiner:\n" + joiner.mOutput + joiner.mErrors);
+    ASSERT_TRUE(hostOffered) << "the co-op panel never offered to host";
+    EXPECT_TRUE(hostingShown) << "the co-op panel never said that it hosts";
+    ASSERT_EQ(hostingLines.load(), 1);
+    ASSERT_TRUE(joinerRan);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(joiner.fExitCode(), 0);
+    // Where the window game hosts: the machine's address and the port its socket took, where the
+    // joiner found and joined it.
+    const std::regex hosting("The front end hosts a co-op game at (10\\.77\\.0\\.2:[0-9]+)\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(host.mErrors, parts, hosting));
+    const std::string where = parts[1].str();
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            host.mErrors, {("Hosting a co-op game on " + where + "; waiting for a player to join").c_str()}),
+        1);
+    EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors,
+                                    {("Joined the co-op game LAN discovery found at " + where).c_str()}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"A player joined; the match starts"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the match runs"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors, {"Co-op client: the match runs"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The front end joins"}), 0);
+    // A hero for each seat on both machines, at its seat's spawn point of the level file: the
+    // person's (the host's seat, 0) at 5, -8, the joiner's (seat 1) at 7, -8.
+    const std::pair<const std::string*, const char*> heroes[] = {
+        {&host.mErrors, "Co-op host: the hero of seat 0 comes in at 5.0 -8.0 (this machine's)"},
+        {&host.mErrors, "Co-op host: the hero of seat 1 comes in at 7.0 -8.0 (the other machine's)"},
+        {&joiner.mErrors, "Co-op client: the hero of seat 1 comes in at 7.0 -8.0 (this machine's)"},
+        {&joiner.mErrors, "Co-op client: the hero of seat 0 comes in at 5.0 -8.0 (the other machine's)"}};
+    for (const auto& [log, line] : heroes)
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {line}), 1) << line;
+    }
+    const std::string outcome = fOutcome(host.mOutput);
+    ASSERT_FALSE(outcome.empty());
+    EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
+    EXPECT_NE(host.mOutput.find("Co-op host: units spawned"), std::string::npos);
+    EXPECT_NE(joiner.mOutput.find("Co-op client: units spawned"), std::string::npos);
 }
 } // namespace

@@ -42,10 +42,11 @@ class DevLevelLogic extends LevelLogic
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
         RegisterTriggerVolume(level.FirstChildWithName("dev_gen_watch"))
         // The road's build sites, then the one before the crate, where the players buy turrets,
-        // and the first player's hero's spawn point.
+        // and the spawn points of the first and the second player's heroes.
         foreach (name in ["dev_site_south", "dev_site_bend", "dev_site_west", "dev_site"])
             RegisterBuildSiteSmall(level.FirstChildWithName(name))
         RegisterHeroSpawner(level.FirstChildWithName("dev_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("dev_hero_spawn_1"))
         // The enemy's flights: the two flight paths of the name "dev_air" and its goal road,
         // and the helicopter's road.
         RegisterFlightPathStart(MakeFlightPath(level, "dev_air"))
@@ -178,7 +179,22 @@ function OnDevBridgeCreate(entity)
 function OnDevLevelCreate(entity)
 {
     entity.Logic = DevLevelLogic()
-    GameApp.AddTimedCallback(1.0, function() { ShowTheHuds() })
+    GameApp.AddTimedCallback(1.0, function() { ShowTheHuds(); SpawnTheSeatHeroes() })
+}
+
+// In a co-op game over the network each seat's player has its hero: from a second into the level
+// this machine spawns the heroes of the seats it plays, each at its seat's spawn point, and the
+// other machine puts up its copies at its own. It looks again every second while the game lasts:
+// a seat's player takes its seat only once both machines' levels are ready, which a slow machine
+// may make later than the first look.
+function SpawnTheSeatHeroes()
+{
+    local mode = ::GameApp.GameMode()
+    if (!mode.IsNet() || !mode.IsCoOp())
+        return
+    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        ::GameApp.GetPlayer(i).SpawnSeatHero()
+    ::GameApp.AddTimedCallback(1.0, SpawnTheSeatHeroes)
 }
 
 // A second into the level the HUD of each local user's player shows. When no local user

@@ -1394,6 +1394,27 @@ bool tGameApp::fStartSessionSearch()
     return network->fScanSessions();
 }
 
+bool tGameApp::fStartSessionHost()
+{
+    tOZMNetwork* const network = mNetwork.fGetRawPtr();
+    if (network == nullptr)
+    {
+        return false;
+    }
+    // A party asked for ends a quick match.
+    if (mLocalNetworkHost)
+    {
+        mSessionData->mSession.mIsQuickMatch = 0;
+        return mLocalNetworkHost();
+    }
+    if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateIdle))
+    {
+        return false;
+    }
+    mSessionData->mSession.mIsQuickMatch = 0;
+    return network->fCreateSession();
+}
+
 void tGameApp::fSetGameValue(Ekr::s32 value)
 {
     tGameAppBase::fSetGameValue(value);

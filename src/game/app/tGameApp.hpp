@@ -597,6 +597,13 @@ public:
     // The front end's multiplayer search: the window game's search of the local network where
     // the program set one, else the network manager's scan; false when it cannot start.
     bool fStartSessionSearch();
+    // The window game's hosting of a co-op game on the local network, which the front end's
+    // "HostPartyLobby" asks for in place of the network's party (the program sets it; false when
+    // the game cannot be hosted now).
+    void fSetLocalNetworkHost(std::function<bool()> host) { mLocalNetworkHost = std::move(host); }
+    // The front end's "HostPartyLobby": the window game's hosting where the program set one,
+    // else, with the network idle, the network's party session; false otherwise.
+    bool fStartSessionHost();
     // The level the front end's script starts (script "StartLevelRow"): the row of the level
     // table Dev of the name the command line gave (`gavrolt --level NAME`). Without a name the
     // first row; for a name the table lacks -1, after a line naming it, and the game ends with
@@ -860,6 +867,7 @@ private:
     Ekr::u32 mBotTakesEmptySeat = 0;
     Ekr::u32 mScriptLevelLoadsHeld = 0;
     std::function<bool()> mLocalNetworkSearch;
+    std::function<bool()> mLocalNetworkHost;
     std::string mStartLevel;
     tPlayerPtr mBotSeat;
     tTimedCallbacks mTimedCallbacks;

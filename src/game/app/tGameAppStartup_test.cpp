@@ -1121,6 +1121,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_heli_2", ""},
                                                   {"dev_heli_3", ""},
                                                   {"dev_hero_spawn", ""},
+                                                  {"dev_hero_spawn_1", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
@@ -1156,11 +1157,12 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // over the generator's exit (57); the effects table's smoke that the script plays at the
     // windmill's foot, its scene with its effect system and particle system (60); the health bar
     // that hangs below the generator (61); the four build sites, each with its pad's box, its
-    // platform point, its unit's audio source and its strategy-camera marker (81), and the hero's
-    // spawn point (82); the enemy's flights: the points of the two flight paths and of their goal
-    // road, three each, and the helicopter's road's four (95); the lantern the windmill's script
-    // hangs at its hub, a light entity below the windmill (96). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 96u);
+    // platform point, its unit's audio source and its strategy-camera marker (81), and the two
+    // heroes' spawn points, the first and the second player's (83); the enemy's flights: the
+    // points of the two flight paths and of their goal road, three each, and the helicopter's
+    // road's four (96); the lantern the windmill's script hangs at its hub, a light entity below
+    // the windmill (97). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 97u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).

@@ -5,6 +5,7 @@
 #include "game/level/data/tLevelTables.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/units/tLevelUnit.hpp"
@@ -220,6 +221,9 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
         mAddress = both || searched == "Network" ? cEveryMachine : "";
         mThisMachineToo = both;
     }
+    // (A search after a hosting that failed searches again.)
+    mHost = false;
+    mHostedAt.clear();
     // The match is the one the host starts: "Play" no longer starts a level here.
     app.fSetScriptLevelLoadsHeld(true);
     std::fprintf(stderr, "The front end searches %s for a co-op game on port %u\n",
@@ -237,6 +241,34 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
     network->fLeaveSessions();
     mSearchStart = std::chrono::steady_clock::now();
     mJoinFailures = network->fNotices().mJoinFailed;
+    fCreateParty(app, *network);
+    return mStep != tStep::cFailed;
+}
+
+bool tLoopbackSession::fStartFrontEndHost(tGameApp& app)
+{
+    tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    const bool ready =
+        mFromFrontEnd && network != nullptr && network->fIsStarted() &&
+        (mStep == tStep::cListing ||
+         (mStep == tStep::cFailed && network->fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateIdle)));
+    const std::string here = ready ? network->fLocalAddressText() : std::string();
+    if (here.empty())
+    {
+        return false;
+    }
+    // The search's sessions are left; the game is hosted from a party of its own.
+    network->fLeaveSessions();
+    if (tSteamLobbyController* const lobbies = network->fSessionController())
+    {
+        lobbies->fForgetFoundSessions();
+    }
+    mHost = true;
+    mHostedAt = here;
+    mPicked = false;
+    // The match is the one this game starts once a player has joined: "Play" starts none.
+    app.fSetScriptLevelLoadsHeld(true);
+    std::fprintf(stderr, "The front end hosts a co-op game at %s\n", here.c_str());
     fCreateParty(app, *network);
     return mStep != tStep::cFailed;
 }
@@ -484,11 +516,22 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 break;
             }
             {
-                // This process's player in the lobby: a user of the session's own, a platform id
-                // no other process of the machine has.
-                mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
-                mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) |
-                              static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                // This process's player in the lobby: in the window the person of the front end,
+                // whose player then plays this machine's seat; headless a user of the session's
+                // own, a platform id no other process of the machine has.
+                const tPlayer* const person = mFromFrontEnd ? app.fFrontEndPlayer() : nullptr;
+                Ekr::tUser* const user = person != nullptr ? person->fUserPtr() : nullptr;
+                if (user != nullptr && user->fSteamId() != 0)
+                {
+                    mUser = Ekr::tRefCounterPtr<Ekr::tUser>(user);
+                    mPlatformId = user->fSteamId();
+                }
+                else
+                {
+                    mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
+                    mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) |
+                                  static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+                }
                 tOZMNetwork::tLocalPlayer player;
                 player.mUser = mUser.fGetRawPtr();
                 player.mPlatformId = mPlatformId;
@@ -522,8 +565,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                     fFail(app, "the game lobby could not be made");
                     break;
                 }
-                std::fprintf(stderr, "Hosting a co-op game on %s:%u; waiting for a player to join\n",
-                             mAddress.c_str(), static_cast<unsigned>(mPort));
+                const std::string at =
+                    !mHostedAt.empty() ? mHostedAt : mAddress + ":" + std::to_string(mPort);
+                std::fprintf(stderr, "Hosting a co-op game on %s; waiting for a player to join\n",
+                             at.c_str());
                 fNextStep(tStep::cHosting);
             }
             else
@@ -702,6 +747,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 mPlaying = true;
                 std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
             }
+            fSayNewHeroes(*network);
             if (mHost && level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
                 fKeepStepWithTheClient(*network, *level);
@@ -771,6 +817,26 @@ void tLoopbackSession::fListForThePerson(tGameApp& app, tOZMNetwork& network)
     std::fflush(stderr);
     app.fSetScriptLevelLoadsHeld(false);
     fNextStep(tStep::cListing);
+}
+
+void tLoopbackSession::fSayNewHeroes(tOZMNetwork& network)
+{
+    for (const tSessionPlayerPtr& record : network.fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        const Ekr::tEntity* const hero = player != nullptr ? player->fHeroUnit() : nullptr;
+        const Ekr::s32 seat = player != nullptr ? player->fNetSlotIndex() : -1;
+        if (hero == nullptr || seat < 0 || seat >= 32 || (mHeroesSeen & (1u << seat)) != 0)
+        {
+            continue;
+        }
+        mHeroesSeen |= 1u << seat;
+        const Ekr::Math::tVec3f at = hero->fGetPosition();
+        const bool own = player->fActionNode() != nullptr && player->fActionNode()->fIsLocal();
+        std::fprintf(stderr, "Co-op %s: the hero of seat %d comes in at %.1f %.1f (%s)\n", fSide(mHost),
+                     static_cast<int>(seat), static_cast<double>(at.x), static_cast<double>(at.z),
+                     own ? "this machine's" : "the other machine's");
+    }
 }
 
 void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level)

@@ -121,6 +121,11 @@ public:
     // match as a joiner that searches, or searches again while the front end lists what the
     // last search found (or after a search or join that failed); false otherwise.
     bool fStartFrontEndSearch(tGameApp& app);
+    // The front end's hosting ("HostPartyLobby"), from the list of a search or after a search,
+    // join or hosting that failed: the window game hosts a co-op game on the dev level where its network
+    // runs (its address, the port its socket took), which the local network's searches find
+    // (its LAN module answers them), and from there the session is a host's; false otherwise.
+    bool fStartFrontEndHost(tGameApp& app);
     // Once a frame: the next step of the way to the match; in the match, once the level's
     // match has ended, the co-op line (before the headless match's result line).
     void fOnFrame(tGameApp& app);
@@ -177,6 +182,10 @@ private:
     bool fHostLeftTheLobby(tOZMNetwork& network);
     // The front end's search has ended: the person picks from its list.
     void fListForThePerson(tGameApp& app, tOZMNetwork& network);
+    // Says once a match for each seat when its player's hero has come in on this machine: where,
+    // and whether this machine's player or the other's ("Co-op host: the hero of seat 1 comes in
+    // at 7.0 -8.0 (the other machine's)").
+    void fSayNewHeroes(tOZMNetwork& network);
     // The host of a match of fast frames waits, the network still running, while its level's
     // clock is more than the lead ahead of what the client reported.
     void fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level);
@@ -191,6 +200,8 @@ private:
     Ekr::u32 mFoundSessions = 0;
     // The person picked a session of the front end's list: the search is a join now.
     bool mPicked = false;
+    // Where the front end's game is hosted ("ADDRESS:PORT"); empty for a search.
+    std::string mHostedAt;
     // The front end's search of the local network searches this machine's loopback too.
     bool mThisMachineToo = false;
     std::chrono::steady_clock::time_point mStepStart;
@@ -202,6 +213,8 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    // The seats whose heroes have been said, one bit a seat.
+    Ekr::u32 mHeroesSeen = 0;
     // The host stopped waiting for a client that did not keep up.
     bool mKeepStepGaveUp = false;
     // The joiner has seen its host's machine in the game lobby: once the lobby no longer holds

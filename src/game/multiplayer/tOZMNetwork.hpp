@@ -311,6 +311,9 @@ public:
     // The address of the last host of the local network this machine asked to join, as text
     // ("ADDRESS:PORT"); empty before any.
     std::string fJoinedHostText() const;
+    // Where the library's socket is reached, as text ("ADDRESS:PORT", the port the socket
+    // took); empty before the library has started.
+    std::string fLocalAddressText() const;
     tLobbyInfo& fPartyLobby() noexcept { return mPartyLobby; }
     tLobbyInfo& fGameLobby() noexcept { return mGameLobby; }
     // This machine's id in the party and in the game session (-1 outside them); the sessions

@@ -8,7 +8,9 @@
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/DefaultPlayer.hpp"
+#include "nimbral/sonvel/EntryFunctions.hpp"
 
 #include <algorithm>
 #include <array>
@@ -396,6 +398,18 @@ std::string tOZMNetwork::fJoinedHostText() const
         return std::string();
     }
     return mSessionController->fLastJoinedHost().ToString().CStr();
+}
+
+std::string tOZMNetwork::fLocalAddressText() const
+{
+    nimbral::sonvel::PeerDescriptor local;
+    if (!mLibraryStarted || nimbral::sonvel::GetLocalPeerDescriptor(local).GetCode() < nimbral::EResult::Ok)
+    {
+        return std::string();
+    }
+    const nimbral::IpAddress& address =
+        local.localAddress.Get().GetIPv4() != 0 ? local.localAddress.Get() : local.address.Get();
+    return address.GetPort() != 0 ? std::string(address.ToString().CStr()) : std::string();
 }
 
 bool tOZMNetwork::fJoinSession(Ekr::u32 index)

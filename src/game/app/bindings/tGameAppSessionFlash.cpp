@@ -32,7 +32,6 @@ using tTextFunction = tDataStoreFunction::tTextFunction;
 using tStringFunction = tDataStoreFunction::tStringFunction;
 
 // The network manager's states the members tell apart.
-constexpr u32 cNetIdle = 1;
 constexpr u32 cNetOfflinePlay = 4;
 constexpr u32 cNetGameLobby = 9;
 constexpr u32 cNoSession = 0xFFFFFFFFu;
@@ -296,16 +295,8 @@ void tGameAppSession::fAddFuiMembers(tDataStoreClass& store)
                                           const s32 vote = args.fNextInt();
                                           network.fVoteForMap(index, vote);
                                       }))
-        .fAddFunction(fNetworkInt("HostPartyLobby",
-                                  [](tGameApp& app, tOZMNetwork& network, tFuiFunctionArgs&)
-                                  {
-                                      if (network.fState() != cNetIdle)
-                                      {
-                                          return 0;
-                                      }
-                                      app.fSessionData().mSession.mIsQuickMatch = 0;
-                                      return network.fCreateSession() ? 1 : 0;
-                                  }))
+        .fAddFunction(fNetworkInt("HostPartyLobby", [](tGameApp& app, tOZMNetwork&, tFuiFunctionArgs&)
+                                  { return app.fStartSessionHost() ? 1 : 0; }))
         .fAddFunction(fNetworkInt("SetGameMode", &fSetGameMode))
         .fAddFunction(
             {"GetGameMode", tStringFunction(

@@ -1,5 +1,6 @@
 #include "game/player/script/PlayerScript.hpp"
 
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
@@ -125,6 +126,18 @@ void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
 Ekr::tScriptObject fHero(tPlayer& player)
 {
     return Ekr::fEntityScriptObject(player.fHeroUnit());
+}
+// The hero of a networked player whose seat this machine plays, at the level's spawn point of the
+// seat (the other machines spawn their copies at theirs once it tells them); null for a player
+// without a seat here or one whose hero stands.
+Ekr::tScriptObject fSpawnSeatHero(tPlayer& player)
+{
+    const tPlayerActionNode* const node = player.fActionNode();
+    if (node == nullptr || !node->fIsLocal() || player.fHeroUnit() != nullptr)
+    {
+        return Ekr::fEntityScriptObject(nullptr);
+    }
+    return Ekr::fEntityScriptObject(player.fSpawnHeroUnit());
 }
 Ekr::tScriptObject fSpawnSelectableUnit(tPlayer& player, const Ekr::tFilePathPtr& path)
 {
@@ -491,6 +504,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("IsValid", &fIsValid)
         .fFunc("Hero", &fHero)
         .fFunc("SpawnSelectableUnit", &fSpawnSelectableUnit)
+        .fFunc("SpawnSeatHero", &fSpawnSeatHero)
         .fFunc("AddEarnedItem", &fAddEarnedItem)
         .fFunc("EarnedItems", &fEarnedItems)
         .fFunc("BuildTurret", &fBuildTurret)
