@@ -650,8 +650,10 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
 // first player is in (a key), the pointer on "Levels" lights it and a click shows a button for
 // each level of the table the sample hero's campaign names (heros.tab's "CampaignKey", the
 // development table: its rows read from the tree's table sources), in row order, and none past
-// them. The pointer on the button of "range_level" lights it and a click loads that level, not
-// the dev level "Play" would have started: the log names the map and row the table source gives.
+// them, each button under the level's English name (the tree's text source, read against
+// FreeType's layout of it). The pointer on the button of "range_level" lights it and a click
+// loads that level, not the dev level "Play" would have started: the log names the map and row
+// the table source gives.
 TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads)
 {
     const tXvfb& xvfb = fXvfb();
@@ -682,6 +684,12 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
     for (std::size_t k = 0; frontEnd.count("levelPanel.level" + std::to_string(k)) != 0; ++k)
     {
         buttons.push_back(frontEnd.at("levelPanel.level" + std::to_string(k)));
+    }
+    const std::map<std::string, std::string> english = fEnglishTexts();
+    std::vector<std::string> names;
+    for (const TestSupport::tTableSourceRow& level : levels)
+    {
+        names.push_back(english.at(level.at("Name")));
     }
     ASSERT_GT(buttons.size(), levels.size()) << "a button for each level and one past them";
     const fs::path folder = tree.fTree() / "frames";
@@ -742,9 +750,16 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
     ASSERT_TRUE(joined) << "the key brought nobody in\n" << log;
     ASSERT_TRUE(listLit) << "\"Levels\" never lit under the pointer\n" << log;
     ASSERT_TRUE(listed) << "no button of the level list showed\n" << log;
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(*listed, frame, error)) << error;
+    const tTextLayout layout;
+    ASSERT_TRUE(layout.fReady()) << "no DejaVu Sans to read the names with";
     for (std::size_t k = 0; k < levels.size(); ++k)
     {
         EXPECT_TRUE(fShowsButtonIn(*listed, fit, buttons[k], buttons[k].mUp)) << *listed << " level " << k;
+        const std::string label = "levelPanel.level" + std::to_string(k) + ".label";
+        EXPECT_EQ(layout.fBest(frame, frontEnd.at(label), names, 70), names[k]) << *listed << " level " << k;
     }
     EXPECT_EQ(fPixelsNearIn(*listed, fit, buttons[levels.size()], buttons[levels.size()].mUp), 0)
         << *listed << ": a button past the levels";

@@ -72,7 +72,7 @@ inline std::map<std::string, std::string> fTextSourceLines(const std::string& pa
         std::string kind;
         std::string id;
         words >> kind >> id;
-        if (kind == "string")
+        if (kind == "string" && !id.empty())
         {
             std::getline(words >> std::ws, texts[id]);
         }

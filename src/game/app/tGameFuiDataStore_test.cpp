@@ -231,6 +231,24 @@ void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
     }
 }
 
+// The texts the localisation manager answers (English only), unloaded however the test ends.
+struct tScopedTexts
+{
+    Ekr::Testing::tEnglishSources mSources;
+    explicit tScopedTexts(Ekr::Testing::tTexts texts)
+    {
+        mSources.mTexts = std::move(texts);
+        Ekr::tLocMgr::fInstance().fUnload();
+        Ekr::tLocMgr::fInstance().fSetSources(&mSources);
+        Ekr::tLocMgr::fInstance().fLoadStringTables();
+    }
+    ~tScopedTexts()
+    {
+        Ekr::tLocMgr::fInstance().fUnload();
+        Ekr::tLocMgr::fInstance().fSetSources(nullptr);
+    }
+};
+
 // The sample tree's front-end movie, played on the Flash player stand-in.
 class GameFrontEndTest : public Ekr::tFuiTest
 {
@@ -420,26 +438,14 @@ TEST_F(GameFrontEndTest, TheLevelListShowsTheHerosLevelsAndAClickStartsOne)
         std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/levelresources.tab", "Dev");
     ASSERT_GE(levels.size(), 2u);
     ASSERT_LT(levels.size(), 12u) << "the list shows twelve: one past the last stays hidden";
-    struct tTexts
+    // The sample's English texts (its level names are plain ASCII).
+    Ekr::Testing::tTexts english;
+    for (const auto& [id, text] :
+         TestSupport::fTextSourceLines(std::string(GAV_SAMPLE_DATA_SOURCE) + "/loc/en/text.locml"))
     {
-        Ekr::Testing::tEnglishSources mSources;
-        tTexts()
-        {
-            for (const auto& [id, text] :
-                 TestSupport::fTextSourceLines(std::string(GAV_SAMPLE_DATA_SOURCE) + "/loc/en/text.locml"))
-            {
-                mSources.mTexts[id] = std::u16string(text.begin(), text.end());
-            }
-            Ekr::tLocMgr::fInstance().fUnload();
-            Ekr::tLocMgr::fInstance().fSetSources(&mSources);
-            Ekr::tLocMgr::fInstance().fLoadStringTables();
-        }
-        ~tTexts()
-        {
-            Ekr::tLocMgr::fInstance().fUnload();
-            Ekr::tLocMgr::fInstance().fSetSources(nullptr);
-        }
-    } const texts;
+        english[id] = std::u16string(text.begin(), text.end());
+    }
+    const tScopedTexts texts(english);
 
     tGameApp app;
     const Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> provider(
@@ -521,7 +527,7 @@ TEST_F(GameFrontEndTest, TheLevelListShowsTheHerosLevelsAndAClickStartsOne)
     std::size_t range = levels.size();
     for (std::size_t k = 0; k < levels.size(); ++k)
     {
-        const std::u16string& name = texts.mSources.mTexts.at(levels[k].at("Name"));
+        const std::u16string& name = english.at(levels[k].at("Name"));
         EXPECT_EQ(fRow(k, shown), std::string(name.begin(), name.end())) << k;
         EXPECT_TRUE(shown) << k;
         range = levels[k].at("row") == "range_level" ? k : range;
@@ -556,23 +562,8 @@ class GameHudMovieTest : public Ekr::tFuiTest
 
 TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
 {
-    // The texts the messages are localised from, unloaded however the test ends.
-    struct tTexts
-    {
-        Ekr::Testing::tEnglishSources mSources;
-        tTexts()
-        {
-            mSources.mTexts = {{"Message_WaveIncoming", u"A wave comes"}};
-            Ekr::tLocMgr::fInstance().fUnload();
-            Ekr::tLocMgr::fInstance().fSetSources(&mSources);
-            Ekr::tLocMgr::fInstance().fLoadStringTables();
-        }
-        ~tTexts()
-        {
-            Ekr::tLocMgr::fInstance().fUnload();
-            Ekr::tLocMgr::fInstance().fSetSources(nullptr);
-        }
-    } const texts;
+    // The texts the messages are localised from.
+    const tScopedTexts texts({{"Message_WaveIncoming", u"A wave comes"}});
     tMessage::fExportFuiInterface();
     tMessageContext::fExportFuiInterface();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();
