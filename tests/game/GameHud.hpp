@@ -7,6 +7,7 @@
 // tree ships it.
 
 #include "GameTree.hpp"
+#include "support/TableSource.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -351,22 +352,8 @@ private:
 // The English texts of the sample tree by id ("string ID TEXT" lines of data/loc/en/text.locml).
 inline std::map<std::string, std::string> fEnglishTexts()
 {
-    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "loc" / "en" / "text.locml");
-    std::map<std::string, std::string> texts;
-    for (std::string line; std::getline(in, line);)
-    {
-        std::istringstream words(line);
-        std::string kind;
-        std::string id;
-        words >> kind >> id;
-        if (kind == "string" && !id.empty())
-        {
-            std::string text;
-            std::getline(words >> std::ws, text);
-            texts[id] = text;
-        }
-    }
-    return texts;
+    return TestSupport::fTextSourceLines(
+        (fs::path(GAV_SAMPLE_DATA_SOURCE) / "loc" / "en" / "text.locml").string());
 }
 
 // The players' strategy camera as the sample tree ships it, at rest on the dev level: from the

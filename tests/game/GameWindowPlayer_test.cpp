@@ -7,10 +7,12 @@
 // out from the movies' own layouts (their sources in the data tree) and the fit of their 1280 x
 // 720 stage to the window, and from the level's camera. The same at full screen on a display
 // without a window manager: the window covers the display and a button lights under the pointer.
+// A person picks a level of the front end's level list, and that level loads.
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
 #include "StageFit.hpp"
+#include "support/TableSource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -641,6 +643,130 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
     const std::string quitAt =
         std::to_string(fMiddleX(fit, quit)) + "," + std::to_string(fMiddleY(fit, quit));
     EXPECT_EQ(fLinesWith(log, {("Input: mouse L down at " + quitAt).c_str()}), 1) << log;
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+
+// The front end's level list, in a 640 x 360 window of the shipped tree, in real time: once the
+// first player is in (a key), the pointer on "Levels" lights it and a click shows a button for
+// each level of the table the sample hero's campaign names (heros.tab's "CampaignKey", the
+// development table: its rows read from the tree's table sources), in row order, and none past
+// them, each button under the level's English name (the tree's text source, read against
+// FreeType's layout of it). The pointer on the button of "range_level" lights it and a click
+// loads that level, not the dev level "Play" would have started: the log names the map and row
+// the table source gives.
+TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const std::string tables = std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/";
+    const std::vector<TestSupport::tTableSourceRow> heroes =
+        TestSupport::fTableSourceRows(tables + "heros.tab", "Heros");
+    ASSERT_FALSE(heroes.empty());
+    const std::vector<TestSupport::tTableSourceRow> levels =
+        TestSupport::fTableSourceRows(tables + "levelresources.tab", heroes[0].at("CampaignKey"));
+    std::size_t range = levels.size();
+    for (std::size_t k = 0; k < levels.size(); ++k)
+    {
+        range = levels[k].at("row") == "range_level" ? k : range;
+    }
+    ASSERT_LT(range, levels.size());
+    ASSERT_NE(range, 0u) << "another level than the one Play starts";
+    std::string map = levels[range].at("Map");
+    std::replace(map.begin(), map.end(), '/', '\\');
+    const std::string loaded = "Level " + map + " (map type 5, row " + std::to_string(range) + ") running";
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    ASSERT_TRUE(frontEnd.count("play") && frontEnd.count("levels"));
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& list = frontEnd.at("levels");
+    std::vector<tMovieObject> buttons;
+    for (std::size_t k = 0; frontEnd.count("levelPanel.level" + std::to_string(k)) != 0; ++k)
+    {
+        buttons.push_back(frontEnd.at("levelPanel.level" + std::to_string(k)));
+    }
+    const std::map<std::string, std::string> english = fEnglishTexts();
+    std::vector<std::string> names;
+    for (const TestSupport::tTableSourceRow& level : levels)
+    {
+        names.push_back(english.at(level.at("Name")));
+    }
+    ASSERT_GT(buttons.size(), levels.size()) << "a button for each level and one past them";
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "640x360", "--log", "Input",
+                                                   "--save-frames", folder.string(), "--save-every", "2"},
+                                                  {"DISPLAY=" + xvfb.fDisplay()});
+    std::atomic<bool> frontEndRunning{false};
+    std::atomic<bool> joined{false};
+    std::atomic<bool> running{false};
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        frontEndRunning =
+            frontEndRunning || line.starts_with("Level levels\\frontend\\frontend.ekrml (map type 0");
+        joined = joined || line.starts_with("Player 0 joined: ");
+        running = running || line.starts_with(loaded);
+    };
+    std::optional<tWindowInfo> window;
+    bool listLit = false;
+    std::optional<fs::path> listed;
+    bool picked = false;
+    bool started = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        // The front end's level runs (its movie takes the pointer from then on) and shows.
+        if (!fWithinFrames(at, 3600, [&] { return frontEndRunning.load(); }) ||
+            !fFrameWhere(at, 3600,
+                         [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fKey("space");
+        if (!fWithinFrames(at, 600, [&] { return joined.load(); }) ||
+            !(listLit = fClickOnceLit(at, fit, list)))
+        {
+            return;
+        }
+        listed = fFrameWhere(at, 600,
+                             [&](const fs::path& frame)
+                             { return fShowsButtonIn(frame, fit, buttons[range], buttons[range].mUp); });
+        if (!listed || !(picked = fClickOnceLit(at, fit, buttons[range])))
+        {
+            return;
+        }
+        started = fWithinFrames(at, 3600, [&] { return running.load(); });
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(joined) << "the key brought nobody in\n" << log;
+    ASSERT_TRUE(listLit) << "\"Levels\" never lit under the pointer\n" << log;
+    ASSERT_TRUE(listed) << "no button of the level list showed\n" << log;
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(*listed, frame, error)) << error;
+    const tTextLayout layout;
+    ASSERT_TRUE(layout.fReady()) << "no DejaVu Sans to read the names with";
+    for (std::size_t k = 0; k < levels.size(); ++k)
+    {
+        EXPECT_TRUE(fShowsButtonIn(*listed, fit, buttons[k], buttons[k].mUp)) << *listed << " level " << k;
+        const std::string label = "levelPanel.level" + std::to_string(k) + ".label";
+        EXPECT_EQ(layout.fBest(frame, frontEnd.at(label), names, 70), names[k]) << *listed << " level " << k;
+    }
+    EXPECT_EQ(fPixelsNearIn(*listed, fit, buttons[levels.size()], buttons[levels.size()].mUp), 0)
+        << *listed << ": a button past the levels";
+    EXPECT_TRUE(picked) << "the level's button never lit under the pointer\n" << log;
+    EXPECT_TRUE(started) << "the click on the level's button started no " << loaded << "\n" << log;
+    EXPECT_EQ(fLinesWith(log, {"Level levels\\dev\\dev.ekrml"}), 0) << log;
+    EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;
 }
 } // namespace

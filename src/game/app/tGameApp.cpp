@@ -892,7 +892,8 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
         Online::fBindProfileOrviaAccount();
     }
     fLayOutViewports();
-    fChooseFirstDevelopmentLevel();
+    // A player who has become the front-end player starts on the command line's level.
+    fChooseFirstDevelopmentLevel(fFrontEndPlayer() != player.fGetRawPtr());
     // The menus' relays take the new player's input.
     tGameFuiDataStore::fInstance().fOnPlayersChanged();
     // A player who joins a level under way starts playing at once.

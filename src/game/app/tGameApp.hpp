@@ -674,10 +674,12 @@ public:
     // otherwise the level the front-end player chose loads, keyed by the chosen entry's list and
     // name. Without a chosen level nothing happens.
     void fStartGame();
-    // In the front end, a front-end player without a chosen level gets the level of the
-    // development table the command line names (the first without a name) as its chosen level
-    // (no screen lists levels yet); called when the front end is ready and when a player joins.
-    void fChooseFirstDevelopmentLevel();
+    // In the front end, the level of the development table the command line names (the first
+    // without a name) becomes the front-end player's chosen level: for a player who has just
+    // become the front-end player (`keepChoice` false), else only when the player has chosen
+    // none (the front end's level list keeps what the player picked). Called when the front end
+    // is ready and when a player joins.
+    void fChooseFirstDevelopmentLevel(bool keepChoice = true);
     // "CurrentLevelKey": the row name of the level the front-end player chose; the empty text
     // without one or when the tables lack its row.
     Ekr::tStringPtr fCurrentLevelKey() const;

@@ -16,9 +16,13 @@
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tMessageContext.hpp"
 #include "game/uidata/tMessageTable.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tLevelProgress.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tScopedMessageTable_test.hpp"
 #include "engine/base/localisation/tFakeStringTable_test.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
+#include "support/TableSource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +231,24 @@ void fClick(Ekr::tFuiPlayer& movie, float stageX, float stageY)
     }
 }
 
+// The texts the localisation manager answers (English only), unloaded however the test ends.
+struct tScopedTexts
+{
+    Ekr::Testing::tEnglishSources mSources;
+    explicit tScopedTexts(Ekr::Testing::tTexts texts)
+    {
+        mSources.mTexts = std::move(texts);
+        Ekr::tLocMgr::fInstance().fUnload();
+        Ekr::tLocMgr::fInstance().fSetSources(&mSources);
+        Ekr::tLocMgr::fInstance().fLoadStringTables();
+    }
+    ~tScopedTexts()
+    {
+        Ekr::tLocMgr::fInstance().fUnload();
+        Ekr::tLocMgr::fInstance().fSetSources(nullptr);
+    }
+};
+
 // The sample tree's front-end movie, played on the Flash player stand-in.
 class GameFrontEndTest : public Ekr::tFuiTest
 {
@@ -405,6 +427,129 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
     EXPECT_FALSE(app.fKeepRunning());
     store.fSetFrontEndActive(false);
 }
+// The sample hero's campaign is the development table: in the front end, "Levels" (90..390 by
+// 290..346) lists that table's levels in row order under their names, a button each (the
+// panel's twelve from 356, 28 apart, 26 high), and hides the buttons past them; a click on a
+// level's button requests that level (the row of "range_level", its map as the table gives it)
+// in place of the one chosen before (the command line's).
+TEST_F(GameFrontEndTest, TheLevelListShowsTheHerosLevelsAndAClickStartsOne)
+{
+    const std::vector<TestSupport::tTableSourceRow> levels = TestSupport::fTableSourceRows(
+        std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/levelresources.tab", "Dev");
+    ASSERT_GE(levels.size(), 2u);
+    ASSERT_LT(levels.size(), 12u) << "the list shows twelve: one past the last stays hidden";
+    // The sample's English texts (its level names are plain ASCII).
+    Ekr::Testing::tTexts english;
+    for (const auto& [id, text] :
+         TestSupport::fTextSourceLines(std::string(GAV_SAMPLE_DATA_SOURCE) + "/loc/en/text.locml"))
+    {
+        english[id] = std::u16string(text.begin(), text.end());
+    }
+    const tScopedTexts texts(english);
+
+    tGameApp app;
+    const Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> provider(
+        new Ekr::tFolderResourceProvider([](std::function<void()>) {}));
+    provider->fSetRoot(Ekr::tFilePathPtr("data"));
+    app.fResourceDepot().fAddProvider(Ekr::tResourceProviderPtr(provider.fGetRawPtr()));
+    const auto fTable = [&](const char* path)
+    {
+        std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/" + path);
+        std::stringstream source;
+        source << file.rdbuf();
+        std::vector<Ekr::u8> image;
+        std::string error;
+        EXPECT_TRUE(Ekr::Tools::fCompileTableSource(source.str(), image, error)) << path << ": " << error;
+        fWriteRaw(std::string("data/") + path + "b", std::string(image.begin(), image.end()));
+        return app.fResourceDepot().fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path)), &app);
+    };
+    const Ekr::tResourcePtr levelTables = fTable("datatables/levelresources.tab");
+    app.fSetDataTable(tGameApp::cLevelResourcesTable, levelTables);
+    ASSERT_NE(app.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
+    // The heroes' records track the level tables; the hero table names the campaigns.
+    struct tHeroTables
+    {
+        tHeroTables(const Ekr::tResourcePtr& heroes, const Ekr::tResourcePtr& levels,
+                    const Ekr::lip::tDataTableFile* file)
+        {
+            loaded = tHeroTable::fLoadGlobal(heroes, 0) != nullptr;
+            tHeroTable::fSetCampaignFile(file);
+            tCampaignProgress::fSetLevelTablesFile(levels);
+        }
+        ~tHeroTables()
+        {
+            tCampaignProgress::fSetLevelTablesFile(Ekr::tResourcePtr());
+            tHeroTable::fSetCampaignFile(nullptr);
+            tHeroTable::fReleaseGlobal();
+        }
+        bool loaded = false;
+    } const heroes(fTable("datatables/heros.tab"), levelTables,
+                   app.fLevelTable(tGameApp::cLevelResourcesTable));
+    ASSERT_TRUE(heroes.loaded);
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    app.fRegisterDataStore();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+    store.fRegisterUIClasses();
+    tLevelLoadInfo frontEnd;
+    app.fGetLevelLoadInfo(frontEnd, 0, 0);
+    app.fSetCurrentLevelLoadInfo(frontEnd);
+    // The command line's level is chosen as the player joins, before his profile lists the
+    // hero's campaign; it stays the choice in the campaign listed.
+    app.fSetStartLevel("skirmish_level");
+    app.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    tPlayer* const player = app.fFrontEndPlayer();
+    ASSERT_NE(player, nullptr);
+    player->fGetUserProfile()->fRefreshHeroRecords();
+    player->fRebuildData();
+    ASSERT_NE(player->fData().fSelectedLevel(), nullptr);
+    EXPECT_EQ(player->fData().fSelectedLevel()->mLevelKey.fView(), "skirmish_level");
+    EXPECT_EQ(player->fData().mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][0].mLevels.fCount(),
+              levels.size());
+
+    store.fSetFrontEndActive(true);
+    Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
+    ASSERT_NE(movie, nullptr);
+    const auto fRow = [&](std::size_t k, bool& shown)
+    {
+        Platform::Flash::Test::tObjectState button;
+        Platform::Flash::Test::tObjectState label;
+        const std::string path = "levelPanel.level" + std::to_string(k);
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie->fHandle(), path, button)) << path;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie->fHandle(), path + ".label", label)) << path;
+        shown = button.mShown;
+        return label.mText;
+    };
+    bool shown = true;
+    fRow(0, shown);
+    EXPECT_FALSE(shown) << "the list waits for \"Levels\"";
+    fClick(*movie, 240.0f, 318.0f);
+    std::size_t range = levels.size();
+    for (std::size_t k = 0; k < levels.size(); ++k)
+    {
+        const std::u16string& name = english.at(levels[k].at("Name"));
+        EXPECT_EQ(fRow(k, shown), std::string(name.begin(), name.end())) << k;
+        EXPECT_TRUE(shown) << k;
+        range = levels[k].at("row") == "range_level" ? k : range;
+    }
+    fRow(levels.size(), shown);
+    EXPECT_FALSE(shown) << "no level past the table's";
+    ASSERT_LT(range, levels.size());
+
+    EXPECT_FALSE(app.fLevelSwitchPending());
+    fClick(*movie, 240.0f, 356.0f + 7.0f + 28.0f * static_cast<float>(range) + 13.0f);
+    ASSERT_TRUE(app.fLevelSwitchPending());
+    const tLevelLoadInfo& next = app.fNextLevelLoadInfo();
+    EXPECT_EQ(next.mMapType, 5);
+    EXPECT_EQ(next.mLevelIndex, static_cast<Ekr::s32>(range));
+    EXPECT_EQ(next.mRowName.fView(), "range_level");
+    EXPECT_EQ(next.mMapPath, Ekr::tFilePathPtr(levels[range].at("Map").c_str()));
+    const tLevelUIData* const chosen = player->fData().fSelectedLevel();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->mLevelKey.fView(), "range_level") << "Play starts it again";
+    store.fSetFrontEndActive(false);
+}
+
 // The sample tree's HUD movie, played on the Flash player stand-in: the money, the timer and
 // the first line of the newest message the HUD root sends (read back through the message it
 // was handed) land in the variables its text fields show; a message the table lacks leaves the
@@ -417,23 +562,8 @@ class GameHudMovieTest : public Ekr::tFuiTest
 
 TEST_F(GameHudMovieTest, TheHudRootsCallsFillTheFieldsVariables)
 {
-    // The texts the messages are localised from, unloaded however the test ends.
-    struct tTexts
-    {
-        Ekr::Testing::tEnglishSources mSources;
-        tTexts()
-        {
-            mSources.mTexts = {{"Message_WaveIncoming", u"A wave comes"}};
-            Ekr::tLocMgr::fInstance().fUnload();
-            Ekr::tLocMgr::fInstance().fSetSources(&mSources);
-            Ekr::tLocMgr::fInstance().fLoadStringTables();
-        }
-        ~tTexts()
-        {
-            Ekr::tLocMgr::fInstance().fUnload();
-            Ekr::tLocMgr::fInstance().fSetSources(nullptr);
-        }
-    } const texts;
+    // The texts the messages are localised from.
+    const tScopedTexts texts({{"Message_WaveIncoming", u"A wave comes"}});
     tMessage::fExportFuiInterface();
     tMessageContext::fExportFuiInterface();
     Ekr::tFuiDataStore::fRegisterNativeFunctions();

@@ -79,6 +79,11 @@ void tPlayerUIData::fRebuild(const std::function<void(const std::function<bool(t
                                                         table.fCampaignKey(table.fRowIndex(mHeroKeys[i])));
     }
     mCurrentHero = fCurrentHeroIndex();
+    if (mUnlistedChoice.fHasRow())
+    {
+        const tLevelUIData choice = mUnlistedChoice;
+        fChooseLevel(choice);
+    }
 }
 
 const tHeroUIItem* tPlayerUIData::fFindHero(const tStringPtr& key) const
@@ -241,11 +246,17 @@ void tPlayerUIData::fChooseLevel(const tLevelUIData& level)
         if (listed.mTableIndex == level.mTableIndex && listed.mRow == level.mRow)
         {
             campaign.mCurrentLevelIndex = static_cast<s32>(i);
+            // Listed by the campaign's build (its entries ask a tracker), not by an earlier choice.
+            if (listed.mTracker)
+            {
+                mUnlistedChoice = tLevelUIData();
+            }
             return;
         }
     }
     campaign.mLevels.fPushBack(level);
     campaign.mCurrentLevelIndex = static_cast<s32>(campaign.mLevels.fCount() - 1);
+    mUnlistedChoice = level;
 }
 
 namespace

@@ -96,7 +96,9 @@ public:
     const tLevelUIData* fSelectedLevel() const noexcept;
     // Makes the level the chosen level of the selected hero's own campaign, listing it there
     // when the campaign does not; without a selected hero, hero 0 is selected (and its campaign
-    // made when there is none).
+    // made when there is none). A level the campaign did not list stays the choice through the
+    // rebuilds that follow (a profile that loads later lists the campaign anew) until one lists
+    // it: the campaign's chosen index then names it there.
     void fChooseLevel(const tLevelUIData& level);
 
     // The UI class "tPlayerUIData".
@@ -112,6 +114,8 @@ private:
     std::vector<Ekr::tStringPtr> mHeroKeys;
     std::vector<tUnlockedItemUI> mUnlockedItems;
     Ekr::tStringPtr mRewardHero;
+    // The level `fChooseLevel` listed itself; no row while there is none.
+    tLevelUIData mUnlistedChoice;
     std::unique_ptr<tBlindBoxUIItem> mCachedBoxOffer;
     std::unique_ptr<tHeroStoreUIItem> mCachedHeroOffer;
     tPlayerUIDataOwner* mOwner = nullptr;

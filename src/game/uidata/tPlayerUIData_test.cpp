@@ -147,6 +147,42 @@ TEST_F(PlayerUIData, TheHeroesListedAreThoseAvailableNow)
         << "a rebuild keeps the level chosen";
 }
 
+// A level chosen before the selected hero's campaign lists it (the profile loads later) is
+// listed alone meanwhile, also when chosen twice, and the rebuild that lists the campaign makes
+// it the campaign's chosen index there; the player's next pick is then what rebuilds keep.
+TEST_F(PlayerUIData, AChoiceMadeBeforeTheCampaignIsListedHoldsInIt)
+{
+    tFakeUIDataOwner owner;
+    owner.mSelected = tStringPtr("Charlie");
+    tPlayerUIData data(&owner);
+    tLevelUIData level;
+    level.mTableIndex = 7;
+    level.mRow = 2;
+    level.mTableKey = fLevelKey("UsaCampaign");
+    level.mLevelKey = fLevelKey("Campaign03");
+    data.fChooseLevel(level);
+    data.fChooseLevel(level);
+    const auto fChosen = [&data]
+    {
+        const tLevelUIData* const chosen = data.fSelectedLevel();
+        return chosen != nullptr ? std::string(chosen->mLevelKey.fView()) : std::string("none");
+    };
+    EXPECT_EQ(fChosen(), "Campaign03");
+    EXPECT_EQ(data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][0].mLevels.fCount(), 1u);
+
+    fRebuild(data, mRecords);
+    ASSERT_EQ(data.mCurrentHero, 1) << "Charlie, the second hero listed";
+    const tCampaignUIData& own = data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][1];
+    ASSERT_EQ(own.mLevels.fCount(), 4u) << "the campaign as its table lists it";
+    EXPECT_EQ(own.mCurrentLevelIndex, 2);
+    EXPECT_EQ(fChosen(), "Campaign03");
+    EXPECT_NE(data.fSelectedLevel()->mTracker, nullptr) << "the campaign's own entry";
+
+    data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][1].fSetCurrentLevelIndex(0);
+    fRebuild(data, mRecords);
+    EXPECT_EQ(fChosen(), "Campaign01") << "the player's pick";
+}
+
 // A level is locked unless some listed hero has it unlocked; with no heroes every level is.
 TEST_F(PlayerUIData, ACampaignLevelIsLockedUnlessAHeroHasItOpen)
 {

@@ -141,12 +141,12 @@ void tGameApp::fStartGame()
     fRequestLevelLoad(record);
 }
 
-void tGameApp::fChooseFirstDevelopmentLevel()
+void tGameApp::fChooseFirstDevelopmentLevel(bool keepChoice)
 {
     tPlayer* const frontEnd = fFrontEndPlayer();
     const Ekr::s32 row = fFindStartLevelRow();
-    if (mCurrentLevelLoadInfo.mMapType != 0 || frontEnd == nullptr || fChosenLevel(frontEnd) != nullptr ||
-        row < 0)
+    if (mCurrentLevelLoadInfo.mMapType != 0 || frontEnd == nullptr ||
+        (keepChoice && fChosenLevel(frontEnd) != nullptr) || row < 0)
     {
         return;
     }
@@ -161,6 +161,9 @@ void tGameApp::fChooseFirstDevelopmentLevel()
     level.mRow = row;
     level.mTableKey = first.mTableName;
     level.mLevelKey = first.mRowName;
+    // Its row answers the level list as the campaign's entries do (its name, its pictures).
+    level.mLevelTable =
+        tLevelTable::fFindOrCreateByIndex(mDataTables[cLevelResourcesTable], level.mTableIndex);
     frontEnd->fData().fChooseLevel(level);
 }
 

@@ -132,6 +132,59 @@ TEST_F(GameAppStartGame, NothingIsChosen)
     EXPECT_TRUE(mApp.fCurrentLevelKey().fEmpty()) << "a row the table lacks";
 }
 
+// In the front end the development table's level the command line names is the choice of each
+// player who becomes the front-end player, with its row's view (the level list shows its name);
+// once the player picks another, neither the front end's return nor a second local player's join
+// takes the pick back.
+TEST_F(GameAppStartGame, TheCommandLinesLevelIsEachNewFrontEndPlayersChoice)
+{
+    std::string source;
+    for (const char* name : {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame"})
+    {
+        source += std::string("[table ") + name + "]\nrow | Tags:s[]\nonly |\n";
+    }
+    source += "[table Dev]\nrow | Map:f\nfirst | levels/first.ekrml\nsecond | levels/second.ekrml\n";
+    // A file of its own: the fixture's is loaded already.
+    mApp.fSetDataTable(tGameApp::cLevelResourcesTable, fTable("datatables/twolevels.tab", source));
+    tLevelLoadInfo frontEnd;
+    mApp.fGetLevelLoadInfo(frontEnd, 0, 0);
+    ASSERT_EQ(frontEnd.mMapType, 0);
+    mApp.fSetCurrentLevelLoadInfo(frontEnd);
+    mApp.fSetStartLevel("second");
+    const auto fChosenKey = [&]
+    {
+        const tLevelUIData* const chosen = mApp.fFrontEndPlayer()->fData().fSelectedLevel();
+        return chosen != nullptr ? std::string(chosen->mLevelKey.fView()) : std::string("none");
+    };
+    mApp.fResetPlayers();
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    ASSERT_EQ(fChosenKey(), "second");
+    const tLevelUIData& chosen = *mApp.fFrontEndPlayer()->fData().fSelectedLevel();
+    EXPECT_EQ(chosen.mTableIndex, 5);
+    EXPECT_EQ(chosen.mRow, 1);
+    ASSERT_TRUE(chosen.mLevelTable);
+    EXPECT_EQ(chosen.mLevelTable->fRowName(chosen.mRow).fView(), "second");
+
+    // The player picks the first level of his list.
+    tPlayerUIData& data = mApp.fFrontEndPlayer()->fData();
+    tCampaignUIData& own = data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList][0];
+    tLevelUIData first = chosen;
+    first.mRow = 0;
+    first.mLevelKey = Ekr::tStringPtr("first");
+    own.mLevels.fPushBack(first);
+    own.fSetCurrentLevelIndex(1);
+    ASSERT_EQ(fChosenKey(), "first");
+    mApp.fChooseFirstDevelopmentLevel();
+    EXPECT_EQ(fChosenKey(), "first") << "the front end ready again";
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    EXPECT_EQ(mApp.fLocalPlayerCount(), 2u);
+    EXPECT_EQ(fChosenKey(), "first") << "a second local player";
+
+    mApp.fResetPlayers();
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    EXPECT_EQ(fChosenKey(), "second") << "a new front-end player";
+}
+
 // A game lobby holding a level (a chosen one or maps up for the vote) leaves the start to the
 // network manager, which refuses while the lobby is not ready; the front end's choice is not
 // loaded.
