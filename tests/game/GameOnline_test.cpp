@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,9 +175,8 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
     }
 }
 
-// A won match online, its frames at the machine's pace, so that it ends well after the login as
-// a player's does (a fast run can end before its login on a loaded machine, and a wall post made
-// without a session is refused): the match's end reaches the services. Its first medal on the
+// A won match online, its frames as fast as they are made (it may end before the login, its wall
+// post then waiting for the session): the match's end reaches the services. Its first medal on the
 // level is posted to the player's own wall ("Hero",
 // "SocialFeed_CampaignLevelComplete" with the medal and the level), and the telemetry that the
 // player's events client sends (each second, and as the player logs out at the program's end)
@@ -185,7 +185,7 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
 TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
 {
     fAnswerAMatch();
-    const TestSupport::tChildResult result = fPlayTheProvingLevel();
+    const TestSupport::tChildResult result = fPlayTheProvingLevel(true);
     fExpectCleanEnd(result);
     EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
     // What the library asked, in order, for a failure's message.
@@ -206,6 +206,56 @@ TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
     EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
     EXPECT_EQ(ServicesFake::get().records("DELETE", kSessionsPath).size(), 1u);
     EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), 0) << result.mErrors;
+}
+
+// A fast match whose login is answered 3 s late: its medal, posted as the match ends, most often
+// before the session exists, waits for the login's end. With the session it is sent once, as it
+// was made; when the login is refused the player's log says it was not sent. A post made after
+// the login's answer (on a machine slow enough to play the match for 3 s) goes as any other: sent
+// with the session, refused silently by the library without one. The log tells which: the match's
+// end line comes before the player's "online"/"offline" line when the post was made first.
+TEST_F(GameOnline, AWallPostMadeBeforeTheSessionWaitsForTheLogin)
+{
+    const std::string session = sessionAnswer(secret("session-ticket"));
+    const struct
+    {
+        const char* mWhat;
+        FakeReply mSession;
+        bool mLoggedIn;
+    } cases[] = {
+        {"late session", FakeReply(200, session, "", 3000), true},
+        {"late refusal", FakeReply(401, errorAnswer(1, 401), "", 3000), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        fAnswerAMatch();
+        ServicesFake::get().setReply("POST", kSessionsPath, c.mSession);
+        const TestSupport::tChildResult result = fPlayTheProvingLevel(true);
+        fExpectCleanEnd(result);
+        EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
+        const std::size_t matchEnd = result.mErrors.find("Match end: ");
+        ASSERT_NE(matchEnd, std::string::npos) << result.mErrors;
+        const bool postedFirst =
+            matchEnd < std::min(result.mErrors.find(" is online"), result.mErrors.find(" is offline"));
+        SCOPED_TRACE(postedFirst ? "posted before the login's end" : "posted after the login's end");
+
+        const std::vector<FakeRequest> posts = ServicesFake::get().records("POST", fWallPath());
+        ASSERT_EQ(posts.size(), c.mLoggedIn ? 1u : 0u) << result.mErrors;
+        if (c.mLoggedIn)
+        {
+            EXPECT_EQ(posts[0].body, R"({"message":"SocialFeed_CampaignLevelComplete","subtype":"Hero",)"
+                                     R"("obj":{"MedalName":"Silver","LevelName":"proving_level"}})");
+            EXPECT_GT(posts[0].arrived, ServicesFake::get().records("POST", kSessionsPath).at(0).answered);
+            const std::vector<FakeRequest> all = ServicesFake::get().records();
+            EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
+        }
+        EXPECT_EQ(fLinesWith(result.mErrors, {"wall post SocialFeed_CampaignLevelComplete was not sent"}),
+                  !c.mLoggedIn && postedFirst ? 1 : 0)
+            << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), 0) << result.mErrors;
+    }
 }
 
 // The program's end waits for the wall post and then for the logout, at most 5 s each: an answer

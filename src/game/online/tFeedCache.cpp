@@ -2,6 +2,8 @@
 
 #include "game/online/tOnlineRegistry.hpp"
 
+#include "avuservices/tasks/jobManager.hpp"
+
 #include <chrono>
 
 namespace Gav::Online
@@ -11,10 +13,15 @@ tFeedCachePtr tFeedCache::fFindOrCreate(tOnlineServices* services)
     return fFindOrCreateOnline<tFeedCache>(services, [services] { return new tFeedCache(services); });
 }
 
-tFeedCache::tFeedCache(tOnlineServices* services) : mServices(services) {}
+tFeedCache::tFeedCache(tOnlineServices* services) : mServices(services)
+{
+    mLoginSlot.fBind<&tFeedCache::fOnLoginEnded>(this);
+    mServices->mOnLogin->fConnect(&mLoginSlot);
+}
 
 tFeedCache::~tFeedCache()
 {
+    mLoginSlot.fDisconnectAll();
     fForgetOnline<tFeedCache>(mServices.fGetRawPtr(), this);
 }
 
@@ -27,35 +34,129 @@ int tFeedCache::fRequestFeed()
 
 int tFeedCache::fSendPost(const avuservices::WallPost& post)
 {
+    // The posts held before this one go first, should their login have ended already.
+    fSendHeldPosts();
+    if (!mHeldPosts.empty() || fMustHold())
+    {
+        if (mHeldPosts.size() >= cMaxHeldPosts)
+        {
+            return 0;
+        }
+        mHeldPosts.push_back(post);
+        return 1;
+    }
+    return fStartPost(post);
+}
+
+void tFeedCache::fSendHeldPosts()
+{
+    if (mHeldPosts.empty() || fMustHold())
+    {
+        return;
+    }
+    if (!mServices->fHasValidSession())
+    {
+        // Taken out first: a listener of the failures may post again.
+        avuservices::List<avuservices::WallPost> held;
+        held.swap(mHeldPosts);
+        for (const avuservices::WallPost& post : held)
+        {
+            mPostFailedSignal.fFire(&post);
+        }
+        return;
+    }
+    // The feed client runs a few requests at a time and refuses one more at once: the rest stay
+    // held until an answer frees a place.
+    const avuservices::JobManager* const jobs = mServices->mFacade.getSocialFeedClient()->getJobManager();
+    while (!mHeldPosts.empty() && (jobs == nullptr || !jobs->isFull()))
+    {
+        const avuservices::WallPost post = mHeldPosts.front();
+        mHeldPosts.pop_front();
+        if (fStartPost(post) == 0)
+        {
+            mPostFailedSignal.fFire(&post);
+        }
+    }
+}
+
+bool tFeedCache::fMustHold()
+{
+    return mServices->fLoginUnderWay() && !mServices->fHasValidSession();
+}
+
+int tFeedCache::fStartPost(const avuservices::WallPost& post)
+{
     return mPostRequests.fAdd(mServices->mFacade.getSocialFeedClient()->sendPost(post), this, &fOnPostSent);
 }
 
-bool tFeedCache::fWaitForPosts(Ekr::u32 milliseconds) const
+void tFeedCache::fOnLoginEnded(tOnlineServices*)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (Ekr::u32 i = 0; i < mPostRequests.fCount(); ++i)
+    fSendHeldPosts();
+}
+
+namespace
+{
+// The first result of the list still under way, or null.
+template <class tResult>
+const avuservices::AsyncResultBase* fFirstUnderWay(const tAsyncWaitList<tResult>& list)
+{
+    for (Ekr::u32 i = 0; i < list.fCount(); ++i)
     {
+        if (list.fResultAt(i).isProcessing())
+        {
+            return &list.fResultAt(i);
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+bool tFeedCache::fWaitForPosts(Ekr::u32 milliseconds)
+{
+    // No frame polls the lists any more: each answer is waited for here, and the held posts are
+    // sent as the login ends and as answers free the feed client's places.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    if (!mHeldPosts.empty() && !mServices->fWaitForLogin(milliseconds))
+    {
+        return false;
+    }
+    for (;;)
+    {
+        fSendHeldPosts();
+        const avuservices::AsyncResultBase* found = fFirstUnderWay(mPostRequests);
+        if (found == nullptr && !mHeldPosts.empty())
+        {
+            // The places are taken by feed requests.
+            found = fFirstUnderWay(mRequests);
+        }
+        if (found == nullptr)
+        {
+            return mHeldPosts.empty();
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
                 .count();
-        avuservices::AsyncResult<avuservices::WallPost> post = mPostRequests.fResultAt(i);
-        if (left <= 0 || !post.wait(static_cast<uint64_t>(left)))
+        avuservices::AsyncResultBase waited = *found;
+        if (left <= 0 || !waited.wait(static_cast<uint64_t>(left)))
         {
             return false;
         }
     }
-    return true;
 }
 
 void tFeedCache::fOnFeedReceived(void* self,
                                  avuservices::AsyncResult<avuservices::List<avuservices::WallPost>>& result)
 {
     auto* cache = static_cast<tFeedCache*>(self);
+    // Before the listeners run: its place goes to a held post.
+    cache->fSendHeldPosts();
     fStoreResult(result, cache->mPosts, cache->mChangedSignal, cache);
 }
 
-void tFeedCache::fOnPostSent(void*, avuservices::AsyncResult<avuservices::WallPost>&)
+void tFeedCache::fOnPostSent(void* self, avuservices::AsyncResult<avuservices::WallPost>&)
 {
-    // The stored post (or the error) is not kept: the next feed brings it.
+    // The stored post (or the error) is not kept: the next feed brings it. Its place goes to the
+    // next held post.
+    static_cast<tFeedCache*>(self)->fSendHeldPosts();
 }
 } // namespace Gav::Online

@@ -79,7 +79,7 @@ bool tOnlineServices::fLogoutAndWait(Ekr::u32 milliseconds)
 {
     // A match that ends soon after the login has its telemetry waiting in the events client: the
     // login's session (and the logout that sends it) is still to come.
-    if (mLogin.isProcessing() && !mLogin.wait(milliseconds))
+    if (!fWaitForLogin(milliseconds))
     {
         return false;
     }
@@ -89,6 +89,11 @@ bool tOnlineServices::fLogoutAndWait(Ekr::u32 milliseconds)
     }
     avuservices::AsyncResult<int32_t> logout = mFacade.logout();
     return logout.wait(milliseconds);
+}
+
+bool tOnlineServices::fWaitForLogin(Ekr::u32 milliseconds)
+{
+    return !mLogin.isProcessing() || mLogin.wait(milliseconds);
 }
 
 int tOnlineServices::fSearchSpaceEntities(const char* spaceId)

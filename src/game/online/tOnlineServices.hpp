@@ -82,6 +82,9 @@ public:
     bool fLogoutAndWait(Ekr::u32 milliseconds);
     // Whether the last login asked for has not ended yet.
     bool fLoginUnderWay() const noexcept { return mLogin.isProcessing(); }
+    // Waits, at most the milliseconds given, for the login under way to end with its post-login
+    // work; true when none is under way any more.
+    bool fWaitForLogin(Ekr::u32 milliseconds);
     // 1 when a search of that space's entities tagged "tag1" (at most 10) is pending.
     int fSearchSpaceEntities(const char* spaceId);
     bool fHasValidSession();

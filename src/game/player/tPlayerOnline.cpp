@@ -91,6 +91,7 @@ tPlayerOnline::tPlayerOnline(tPlayer& player) : mPlayer(player)
     mLoginSlot.fBind<&tPlayerOnline::fOnOnlineSessionChanged>(this);
     mSearchSlot.fBind<&tPlayerOnline::fOnSearch>(this);
     mProfilesSlot.fBind<&tPlayerOnline::fOnProfilesChanged>(this);
+    mPostFailedSlot.fBind<&tPlayerOnline::fOnPostFailed>(this);
     mActionsSlot.fBind<&tPlayerOnline::fOnOrviaActionsReceived>(this);
     mRewardsSlot.fBind<&tPlayerOnline::fOnOrviaRewardsReceived>(this);
     mPlayer.fHeroHost().fEvents().fSetWalletSink(this);
@@ -121,6 +122,7 @@ void tPlayerOnline::fBind(Ekr::tUser* user)
     mTelemetry = Online::tTelemetry::fFindOrCreate(mServices.fGetRawPtr());
     mNews = Online::tNewsCache::fFindOrCreate(mServices.fGetRawPtr());
     mFeed = Online::tFeedCache::fFindOrCreate(mServices.fGetRawPtr());
+    mFeed->mOnPostFailed->fConnect(&mPostFailedSlot);
     mProfiles = Online::tProfileCache::fFindOrCreate(mServices.fGetRawPtr());
     mProfiles->mOnChanged->fConnect(&mProfilesSlot);
     mSocialFeed = tSocialFeed::fCreate(*user);
@@ -155,6 +157,7 @@ void tPlayerOnline::fUnbind()
     mLoginSlot.fDisconnectAll();
     mSearchSlot.fDisconnectAll();
     mProfilesSlot.fDisconnectAll();
+    mPostFailedSlot.fDisconnectAll();
     mActionsSlot.fDisconnectAll();
     mRewardsSlot.fDisconnectAll();
     if (mServices && !mLoggedOutAtExit)
@@ -436,6 +439,12 @@ void tPlayerOnline::fOnOnlineSessionChanged(Online::tOnlineServices* services)
     }
 }
 
+void tPlayerOnline::fOnPostFailed(const avuservices::WallPost* post)
+{
+    Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s was not sent: no session\n",
+                   mPlayer.fName().fCStr(), post != nullptr ? post->message.getUtf8() : "");
+}
+
 void tPlayerOnline::fOnSearch(const Online::tSearchResult* result)
 {
     // A failed search, or one without the address, falls back to the profile's stored host.
@@ -707,9 +716,11 @@ void tPlayerOnline::fAddSoftCurrency(Ekr::s32 amount)
 void tPlayerOnline::fPostToWall(const std::string& messageKey, const std::string& subtype,
                                 const std::vector<tProfileEventLog::tFeedValue>& values)
 {
-    if (mSocialFeed)
+    if (mSocialFeed &&
+        mSocialFeed->fPostToWall(Ekr::tStringPtr(messageKey), Ekr::tStringPtr(subtype), values) == 0)
     {
-        mSocialFeed->fPostToWall(Ekr::tStringPtr(messageKey), Ekr::tStringPtr(subtype), values);
+        Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s was refused\n",
+                       mPlayer.fName().fCStr(), messageKey.c_str());
     }
 }
 } // namespace Gav

@@ -163,6 +163,8 @@ private:
     void fOnOnlineSessionChanged(Online::tOnlineServices* services);
     void fOnSearch(const Online::tSearchResult* result);
     void fOnProfilesChanged(Online::tProfileCache* cache);
+    // A post held for the login could not be sent: said in the log, as nothing else shows it.
+    void fOnPostFailed(const avuservices::WallPost* post);
 
     tPlayer& mPlayer;
     Online::tOnlineServicesPtr mServices;
@@ -178,6 +180,7 @@ private:
     Ekr::tCallbackListener<Online::tOnlineServices*> mLoginSlot;
     Ekr::tCallbackListener<const Online::tSearchResult*> mSearchSlot;
     Ekr::tCallbackListener<Online::tProfileCache*> mProfilesSlot;
+    Ekr::tCallbackListener<const avuservices::WallPost*> mPostFailedSlot;
     Ekr::tCallbackListener<Online::tOrviaRewards*> mActionsSlot;
     Ekr::tCallbackListener<Online::tOrviaRewards*> mRewardsSlot;
     // Seconds since the player was made, and the times of the last refreshes and login.

@@ -1,0 +1,244 @@
+#include "game/online/tFeedCache.hpp"
+
+#include "game/online/tOnlineFixture_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Gav::Online
+{
+namespace
+{
+using avuservices::testing::FakeReply;
+using avuservices::testing::FakeRequest;
+using avuservices::testing::ServicesFake;
+
+// The posts a player makes while the login is still on its way to the services: the sessions
+// answer is held back by the fake, and each post is made at once after the login was asked for.
+class FeedDuringLogin : public tOnlineFixture
+{
+protected:
+    void SetUp() override
+    {
+        tOnlineFixture::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        mFeed = tFeedCache::fFindOrCreate(mServices.fGetRawPtr());
+        mFailed.mAction = [this](const avuservices::WallPost* post)
+        { mFailedMessages.push_back(post->message.getUtf8()); };
+        mFeed->mOnPostFailed->fConnect(&mFailed.mListener);
+        mServices->mOnLogin->fConnect(&mLoginEnded.mListener);
+    }
+    void fReleaseOnline() override { mFeed.fRelease(); }
+
+    static std::string fOwnWall() { return std::string("/v1/profiles/") + kProfileId + "/wall"; }
+    static std::string fSession() { return sessionAnswer(secret("session-ticket")); }
+
+    // The login answered by the sessions reply, its posts answered as stored.
+    static void fAnswer(const FakeReply& session)
+    {
+        answerLogin(fSession(), fConfiguration());
+        ServicesFake::get().setReply("POST", kSessionsPath, session);
+        const std::string stored = std::string(R"({"id":"p1","from":{"id":")") + kProfileId +
+                                   R"("},"type":"status","subtype":"Hero","message":"SocialFeed_LevelUp"})";
+        ServicesFake::get().setReply("POST", fOwnWall(), {200, R"({"post":)" + stored + "}"});
+    }
+
+    // The level-up post of the level given, and the body the services must receive for it.
+    static avuservices::WallPost fLevelUp(int level)
+    {
+        return avuservices::WallPost(
+            avuservices::String("SocialFeed_LevelUp"), avuservices::String(),
+            avuservices::JsonReader(avuservices::String(
+                (R"({"HeroName":"H","LevelNumber":)" + std::to_string(level) + "}").c_str())),
+            avuservices::String("status"), avuservices::String("Hero"));
+    }
+    static std::string fLevelUpBody(int level)
+    {
+        return R"({"message":"SocialFeed_LevelUp","subtype":"Hero","obj":{"HeroName":"H","LevelNumber":)" +
+               std::to_string(level) + "}}";
+    }
+
+    static std::vector<std::string> fBodiesSent()
+    {
+        std::vector<std::string> bodies;
+        for (const FakeRequest& post : ServicesFake::get().records("POST", fOwnWall()))
+        {
+            bodies.push_back(post.body);
+        }
+        std::sort(bodies.begin(), bodies.end());
+        return bodies;
+    }
+
+    tFeedCachePtr mFeed;
+    tCounted<const avuservices::WallPost*> mFailed;
+    std::vector<std::string> mFailedMessages;
+    tCounted<tOnlineServices*> mLoginEnded;
+};
+
+// 1.5 s for the sessions answer: the posts are made long before it can come.
+constexpr int cLoginMs = 1500;
+
+// Posts made before the session are sent once it exists, each exactly once with its content, after
+// the session's answer; a login that ends without a session fails each (reported, not sent). At
+// most `cMaxHeldPosts` wait: one more is refused at once. The old code sent nothing in every case
+// (the library refused each post for want of a session) and reported nothing.
+TEST_F(FeedDuringLogin, PostsMadeBeforeTheSessionAreSentOnceItComesOrFailAsTheLoginDoes)
+{
+    const Ekr::u32 bound = tFeedCache::cMaxHeldPosts;
+    const struct
+    {
+        const char* mWhat;
+        FakeReply mSession;
+        Ekr::u32 mPosts;
+        bool mLoggedIn;
+    } cases[] = {
+        {"one post, the session comes", FakeReply(200, fSession(), "", cLoginMs), 1, true},
+        {"one more than the hold, the session comes", FakeReply(200, fSession(), "", cLoginMs), bound + 1,
+         true},
+        {"two posts, the login is refused", FakeReply(401, errorAnswer(1, 401), "", cLoginMs), 2, false},
+        {"one post, the login's answer is cut", FakeReply(200, fSession(), "cut", cLoginMs), 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        fAnswer(c.mSession);
+        mFailed.mCalls = 0;
+        mFailedMessages.clear();
+        mLoginEnded.mCalls = 0;
+
+        ASSERT_EQ(mServices->fLogin(1.0f), 1);
+        std::vector<int> answers;
+        for (Ekr::u32 i = 0; i < c.mPosts; ++i)
+        {
+            answers.push_back(mFeed->fSendPost(fLevelUp(static_cast<int>(i) + 1)));
+        }
+        ASSERT_TRUE(mServices->fLoginUnderWay()) << "the posts were made before the session";
+        const Ekr::u32 held = std::min(c.mPosts, bound);
+        EXPECT_EQ(mFeed->fHeldPostCount(), held);
+        std::vector<int> expectedAnswers(held, 1);
+        expectedAnswers.resize(c.mPosts, 0);
+        EXPECT_EQ(answers, expectedAnswers);
+
+        ASSERT_TRUE(mFrames.fUntil([&] { return mLoginEnded.mCalls != 0; }));
+        EXPECT_EQ(mServices->fHasValidSession(), c.mLoggedIn);
+        // The feed client takes a few at a time: the frames send the rest as answers come.
+        ASSERT_TRUE(mFrames.fUntil([&] { return mFeed->fHeldPostCount() == 0; }));
+        // Every post started has its answer: none is sent twice, none later.
+        ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            mFrames.fFrame();
+        }
+
+        std::vector<std::string> expectedBodies;
+        if (c.mLoggedIn)
+        {
+            for (Ekr::u32 i = 0; i < held; ++i)
+            {
+                expectedBodies.push_back(fLevelUpBody(static_cast<int>(i) + 1));
+            }
+            std::sort(expectedBodies.begin(), expectedBodies.end());
+        }
+        EXPECT_EQ(fBodiesSent(), expectedBodies);
+        EXPECT_EQ(mFailedMessages, std::vector<std::string>(c.mLoggedIn ? 0 : held, "SocialFeed_LevelUp"));
+        const std::vector<FakeRequest> sessions = ServicesFake::get().records("POST", kSessionsPath);
+        ASSERT_EQ(sessions.size(), 1u);
+        for (const FakeRequest& post : ServicesFake::get().records("POST", fOwnWall()))
+        {
+            EXPECT_GT(post.arrived, sessions[0].answered) << "a post sent before the session's answer";
+        }
+        if (mServices->fHasValidSession())
+        {
+            ASSERT_EQ(mServices->fLogout(), 1);
+            ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+        }
+    }
+}
+
+// A post made with no login asked for is sent as it is: nothing waits, nothing is reported, and
+// the library, without a session, sends nothing.
+TEST_F(FeedDuringLogin, WithNoLoginUnderWayAPostIsNotHeld)
+{
+    fAnswer(FakeReply(200, fSession()));
+    mFeed->fSendPost(fLevelUp(1));
+    EXPECT_EQ(mFeed->fHeldPostCount(), 0u);
+    ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        mFrames.fFrame();
+    }
+    EXPECT_TRUE(fBodiesSent().empty());
+    EXPECT_EQ(mFailed.mCalls, 0u);
+    EXPECT_TRUE(ServicesFake::get().records("POST", kSessionsPath).empty());
+}
+
+// The program ends while held posts wait for the login (no frame runs any more): the end waits
+// for the login within its bound, sends the posts with the session, more than the feed client
+// takes at once, and waits for their answers. A login refused late fails the posts; one that
+// does not end within the bound gives up (false) and the posts still wait, failing once that
+// login does. The old wait found no post under way and returned at once with nothing sent.
+TEST_F(FeedDuringLogin, TheProgramsEndWaitsForTheLoginThenSendsTheHeldPosts)
+{
+    constexpr Ekr::u32 cPosts = 5;
+    const struct
+    {
+        const char* mWhat;
+        FakeReply mSession;
+        Ekr::u32 mBoundMs;
+        bool mEnded;
+        bool mSent;
+    } cases[] = {
+        {"late session", FakeReply(200, fSession(), "", cLoginMs), 20000, true, true},
+        {"late refusal", FakeReply(401, errorAnswer(1, 401), "", cLoginMs), 20000, true, false},
+        // The answer stalls for 3 s from its request's arrival, itself after the wait began.
+        {"no answer within the bound", FakeReply(200, fSession(), "stall", 0, 3), 300, false, false},
+    };
+    std::vector<std::string> bodies;
+    for (Ekr::u32 i = 0; i < cPosts; ++i)
+    {
+        bodies.push_back(fLevelUpBody(static_cast<int>(i) + 1));
+    }
+    std::sort(bodies.begin(), bodies.end());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        fAnswer(c.mSession);
+        mFailedMessages.clear();
+        ASSERT_EQ(mServices->fLogin(1.0f), 1);
+        for (Ekr::u32 i = 0; i < cPosts; ++i)
+        {
+            ASSERT_EQ(mFeed->fSendPost(fLevelUp(static_cast<int>(i) + 1)), 1);
+        }
+        ASSERT_TRUE(mServices->fLoginUnderWay()) << "the posts were made before the session";
+        ASSERT_EQ(mFeed->fHeldPostCount(), cPosts);
+
+        EXPECT_EQ(mFeed->fWaitForPosts(c.mBoundMs), c.mEnded);
+        EXPECT_EQ(fBodiesSent(), c.mSent ? bodies : std::vector<std::string>());
+        for (const FakeRequest& post : ServicesFake::get().records("POST", fOwnWall()))
+        {
+            EXPECT_NE(post.answered, 0) << "the wait ends with the posts' answers";
+        }
+        EXPECT_EQ(mFeed->fHeldPostCount(), c.mEnded ? 0u : cPosts);
+        EXPECT_EQ(mFailedMessages.size(), c.mEnded && !c.mSent ? cPosts : 0u);
+
+        // The login ends (the stalled one fails once its answer is cut) before the next case.
+        ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+        EXPECT_EQ(mFeed->fHeldPostCount(), 0u);
+        EXPECT_EQ(mFailedMessages.size(), c.mSent ? 0u : cPosts);
+        if (mServices->fHasValidSession())
+        {
+            ASSERT_EQ(mServices->fLogout(), 1);
+            ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+        }
+    }
+}
+} // namespace
+} // namespace Gav::Online
