@@ -148,13 +148,20 @@ void tInGameMenu::fRefit(Ekr::u32 localPlayers)
     mMovie = nullptr;
     mBase.reset();
     fInit(localPlayers);
-    mActive = active;
     fShowHeroPurchaseOptions(purchaseOptions);
     fShowHeroSummary(heroSummary);
     mBuildSitePrompt = buildSite;
     fShowHeroOptionsPrompt();
-    // The new movie has heard no prompt context: the next tick tells it the current one.
+    mActive = active;
+    if (active == 0)
+    {
+        // A closed menu stays closed: no input goes to its movie.
+        mInputCaptured = 0;
+    }
+    // The new movie has heard no prompt context nor controller kind: the next tick tells it the
+    // current ones, as it would a menu made new.
     mHeroPromptContext = -1;
+    mControllerKind = 0;
     if (vehicle)
     {
         fSetVehicleDisplay(true, battery);
