@@ -16,6 +16,8 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/camera/tRTSCamera.hpp"
 #include "game/player/tBarrageController.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/controls/tBaseInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
@@ -31,7 +33,9 @@
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
+#include "engine/ui/tFuiPlayer.hpp"
 #include "platform/file/FileSystem.hpp"
+#include "platform/flash/FlashPlayer.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/steam/SteamApps.hpp"
 #include "platform/steam/SteamClient.hpp"
@@ -528,6 +532,71 @@ TEST_F(GameAppPads, AGuestsPurchaseMenuOffersHisHerosTurretAndHisMoneyBuysIt)
         << "the guest's second A buys the turret";
     EXPECT_EQ(guest->fMoney(), guestMoney - 100);
     EXPECT_EQ(first->fMoney(), firstMoney);
+    app.fShutdown();
+}
+
+// The first player opens his hero-purchase panel and is shown a message ("MATCH_BEGINS", whose
+// line is "The match begins"); a second person then joins the level under way. The first
+// player's HUD goes to the split-screen movie of his half and keeps what it showed: the panel
+// still open (his input still goes to it), the message still on his half, told once more, and
+// his money and the level's wave count.
+TEST_F(GameAppPads, TheFirstPlayersOpenPanelAndMessageOutlastASecondPersonsJoin)
+{
+    tPadsSession session(mFolder.fPathOf("keep"), "dev_level");
+    tTestGameApp& app = session.mApp;
+    ASSERT_TRUE(session.fJoinAndPlay());
+    tPlayer* const first = app.fPlayer(0);
+    ASSERT_TRUE(first != nullptr && first->fInGameMenu() != nullptr);
+    // His HUD's menu, whichever it is at the time.
+    const auto fMenu = [&]() -> tInGameMenu& { return *first->fInGameMenu(); };
+    const auto fMovieOf = [&]() { return fMenu().fBase()->fMovie()->fHandle(); };
+    const auto fShown = [&](std::string_view path)
+    {
+        Platform::Flash::Test::tObjectState state;
+        return Platform::Flash::Test::fObjectState(fMovieOf(), path, state) && state.mShown;
+    };
+    // The message line while the message clip plays its frames 1..89 (frame 90 shows nothing).
+    const auto fMessage = [&]()
+    {
+        const Ekr::u32 frame = Platform::Flash::Test::fClipFrame(fMovieOf(), "hud.message");
+        std::u16string line;
+        if (frame < 1 || frame > 89 || !Platform::Flash::Test::fReadWide(fMovieOf(), "hud.message", line))
+        {
+            return std::string();
+        }
+        return std::string(line.begin(), line.end());
+    };
+    EXPECT_STREQ(fMenu().fMovie(), "gui/flash/ingameroot.swf");
+    fMenu().fShowHeroPurchaseOptions(1);
+    fMenu().fShowMessage(Ekr::tStringPtr("MATCH_BEGINS"));
+    session.fSteps(2);
+    ASSERT_TRUE(fShown("hud.heroPurchase"));
+    ASSERT_EQ(fMessage(), "The match begins");
+    // His money and the level's wave count as his HUD shows them.
+    const auto fNumber = [&](std::string_view path)
+    {
+        double value = -1.0;
+        Platform::Flash::Test::fReadNumber(fMovieOf(), path, value);
+        return value;
+    };
+    const double money = fNumber("hud.money");
+    const double waves = fNumber("hud.waveCount");
+    EXPECT_EQ(money, static_cast<double>(first->fMoney()));
+    EXPECT_GT(waves, 0.0);
+
+    // The join comes well inside the message's three seconds (180 frames of 1/60 s).
+    Platform::XInput::Test::fSetGamepad(1, fPad(Ekr::GAMEPAD_BUTTON_START));
+    ASSERT_NE(session.fUntil([&] { return app.fLocalPlayerCount() == 2; }, 60), 0u);
+    Platform::XInput::Test::fSetGamepad(1, fPad(0));
+    session.fSteps(2);
+    ASSERT_NE(first->fInGameMenu(), nullptr);
+    EXPECT_STREQ(fMenu().fMovie(), "gui/flash/ingamesplitscreenroot.swf");
+    EXPECT_TRUE(fShown("hud"));
+    EXPECT_TRUE(fShown("hud.heroPurchase")) << "the open panel stays open";
+    EXPECT_TRUE(fMenu().fInputCaptured());
+    EXPECT_EQ(fMessage(), "The match begins") << "the message stays";
+    EXPECT_EQ(fNumber("hud.money"), money);
+    EXPECT_EQ(fNumber("hud.waveCount"), waves);
     app.fShutdown();
 }
 

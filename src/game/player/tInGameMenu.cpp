@@ -53,6 +53,7 @@ tInGameMenu::~tInGameMenu() = default;
 
 void tInGameMenu::fShowHUD()
 {
+    mHudHidden = false;
     fSend("tInGameRoot.fShowHUD");
     if (!mLogged)
     {
@@ -128,6 +129,54 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
     fShowHeroSummary(0);
     mNamePlates.fSetup(mBase->fMovie(), "tInGameRoot.fNamePlateAdd", "tInGameRoot.fNamePlateRemove",
                        "tInGameRoot.fNamePlateUpdate");
+}
+
+void tInGameMenu::fRefit(Ekr::u32 localPlayers)
+{
+    if (mMovie == nullptr)
+    {
+        return;
+    }
+    const Ekr::u32 purchaseOptions = mPurchaseOptionsShown;
+    const Ekr::u32 heroSummary = mHeroSummaryShown;
+    const Ekr::u32 buildSite = mBuildSitePrompt;
+    const bool vehicle = mVehicleShown;
+    const bool battery = mBatteryDisplay != 0;
+    const bool hidden = mHudHidden;
+    const Ekr::u32 active = mActive;
+    const Ekr::tStringPtr message = mNewestMessageAge < cMessageSeconds ? mNewestMessage : Ekr::tStringPtr();
+    mMovie = nullptr;
+    mBase.reset();
+    fInit(localPlayers);
+    fShowHeroPurchaseOptions(purchaseOptions);
+    fShowHeroSummary(heroSummary);
+    mBuildSitePrompt = buildSite;
+    fShowHeroOptionsPrompt();
+    mActive = active;
+    if (active == 0)
+    {
+        // A closed menu stays closed: no input goes to its movie.
+        mInputCaptured = 0;
+    }
+    // The new movie has heard no prompt context nor controller kind: the next tick tells it the
+    // current ones, as it would a menu made new.
+    mHeroPromptContext = -1;
+    mControllerKind = 0;
+    if (vehicle)
+    {
+        fSetVehicleDisplay(true, battery);
+    }
+    if (hidden)
+    {
+        fHideHUD();
+    }
+    mRefreshCountdown = 0.0f;
+    fRefreshDisplayedWaveList();
+    if (!message.fEmpty())
+    {
+        // Shown again from its start: the new movie cannot take it up part of the way through.
+        fShowMessage(message);
+    }
 }
 
 void tInGameMenu::fClose()
@@ -232,6 +281,7 @@ void tInGameMenu::fTick(Ekr::f32 dt)
                   {tFuiFunction::fNumber(static_cast<Ekr::u32>(context))});
         }
     }
+    mNewestMessageAge += dt;
     if (gMenuRefresh)
     {
         mRefreshCountdown -= dt;
@@ -304,6 +354,9 @@ void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name, const tMessageContex
         }
     }
     fSendList(cPath, std::string(name.fView()), values);
+    // A message told with a context is not kept: the context is the caller's.
+    mNewestMessage = context == nullptr ? name : Ekr::tStringPtr();
+    mNewestMessageAge = 0.0f;
     if (movie != nullptr)
     {
         // What the movie is handed to show: the message's two lines in the current language.
@@ -434,11 +487,13 @@ void tInGameMenu::fSetVehicleDisplay(bool show, bool battery)
         fSend("tInGameRoot.fVehicleShow");
         fSend(battery ? "tInGameRoot.fVehicleBatteryHide" : "tInGameRoot.fVehicleBatteryShow");
         mBatteryDisplay = battery ? 1 : 0;
+        mVehicleShown = true;
     }
     else
     {
         fSend("tInGameRoot.fVehicleHide");
         mBatteryDisplay = 0;
+        mVehicleShown = false;
     }
 }
 

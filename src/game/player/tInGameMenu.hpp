@@ -43,6 +43,8 @@ public:
     static constexpr const char* cSplitScreenWideMoviePath = "gui/flash/ingamesplitscreenwideroot.swf";
     // Seconds between two refreshes of the movie.
     static constexpr Ekr::f32 cRefreshPeriod = 0.75f;
+    // How long the HUD shows its newest message (the message clip's three seconds).
+    static constexpr Ekr::f32 cMessageSeconds = 3.0f;
 
     struct tCall
     {
@@ -63,6 +65,11 @@ public:
     // Loads the movie (the split-screen one for two or more local players) and sets it up for
     // the owner: both hero panels closed, no build-site prompt. Nothing when already loaded.
     void fInit(Ekr::u32 localPlayers);
+    // Loads the movie again for a view that changed (a player joining makes the screen split)
+    // and hands the new movie what this menu holds: the open panels, the prompts, the vehicle
+    // display, whether the HUD is hidden and the newest message while it still shows (a message
+    // without a context); the next tick refreshes it at once.
+    void fRefit(Ekr::u32 localPlayers);
     bool fIsLoaded() const noexcept { return mMovie != nullptr; }
     const char* fMovie() const noexcept { return mMovie; }
     // The canvas and relay of the HUD movie; null before `fInit`.
@@ -79,7 +86,11 @@ public:
 
     // HUD visibility.
     void fShowHUD();
-    void fHideHUD() { fSend("tInGameRoot.fHideHUD"); }
+    void fHideHUD()
+    {
+        mHudHidden = true;
+        fSend("tInGameRoot.fHideHUD");
+    }
     void fSetIsVisibleToyBoxHealth(bool visible)
     {
         fSendFlag("tInGameRoot.fSetIsVisibleToyBoxHealth", visible);
@@ -315,6 +326,10 @@ private:
     Ekr::s32 mHeroPromptContext = 7;
     Ekr::s32 mControllerKind = 0;
     Ekr::u32 mBatteryDisplay = 0;
+    bool mVehicleShown = false;
+    bool mHudHidden = false;
+    Ekr::tStringPtr mNewestMessage;
+    Ekr::f32 mNewestMessageAge = 0.0f;
     tNamePlateList mNamePlates;
     std::vector<tCall> mCalls;
     bool mLogged = false;

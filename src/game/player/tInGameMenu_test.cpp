@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,66 @@ TEST(InGameMenu, VehicleDisplayAndMessages)
     menu.fShowMessage(Ekr::tStringPtr());
     EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}));
 }
+// Loaded again for a split, the menu tells the new movie what it showed: the open panel, the
+// prompt (a build site to build on: context 2, at the next tick), the vehicle with its battery,
+// the hidden HUD and a message shown under three seconds before; a message older than that is
+// over and stays so. A menu never loaded loads nothing.
+TEST(InGameMenu, RefitTellsTheNewMovieWhatTheMenuShowed)
+{
+    const Testing::tScopedMessageTable messages;
+    ASSERT_TRUE(messages.fOk()) << messages.fError();
+    const Ekr::tScopedDevVar noRefresh("Gameplay_Menu_Refresh", "false");
+    const tPlayerPtr player(new tPlayer());
+    {
+        tInGameMenu unloaded(*player);
+        unloaded.fRefit(2);
+        EXPECT_FALSE(unloaded.fIsLoaded());
+        EXPECT_TRUE(unloaded.fCalls().empty());
+    }
+    struct tCase
+    {
+        Ekr::f32 mMessageAge;
+        bool mShownAgain;
+    };
+    for (const tCase& c : {tCase{2.9f, true}, tCase{3.1f, false}})
+    {
+        tInGameMenu menu(*player);
+        menu.fInit(1);
+        menu.fShowHeroSummary(1);
+        menu.fSetBuildSitePrompt(1, true, false);
+        menu.fSetVehicleDisplay(true, false);
+        menu.fHideHUD();
+        menu.fShowOnScreenMessage(1);
+        menu.fTick(c.mMessageAge);
+        menu.fClearCalls();
+        menu.fRefit(2);
+        EXPECT_STREQ(menu.fMovie(), "gui/flash/ingamesplitscreenroot.swf");
+        EXPECT_TRUE(menu.fInputCaptured());
+        menu.fTick(0.1f);
+        const tCalls& calls = menu.fCalls();
+        const auto fAfterCreate = [&](const tInGameMenu::tCall& call)
+        { return std::find(calls.begin(), calls.end(), call) != calls.end(); };
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), (tInGameMenu::tCall{"fCreate", ""}));
+        for (const tInGameMenu::tCall& call : {tInGameMenu::tCall{"tInGameRoot.fShowHeroSummary", "1"},
+                                               tInGameMenu::tCall{"tInGameRoot.fVehicleShow", ""},
+                                               tInGameMenu::tCall{"tInGameRoot.fVehicleBatteryShow", ""},
+                                               tInGameMenu::tCall{"tInGameRoot.fHideHUD", ""},
+                                               tInGameMenu::tCall{"tInGameRoot.fSetHeroPromptContext", "2"}})
+        {
+            EXPECT_TRUE(fAfterCreate(call)) << call.mPath << " " << c.mMessageAge;
+        }
+        EXPECT_EQ(fAfterCreate(tInGameMenu::tCall{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}), c.mShownAgain)
+            << c.mMessageAge;
+        // The prompt does not show over the open panel: the last word the movie has of it.
+        const auto prompt = std::find_if(calls.rbegin(), calls.rend(),
+                                         [](const tInGameMenu::tCall& call)
+                                         { return call.mPath == "tInGameRoot.fShowHeroOptionsPrompt"; });
+        ASSERT_NE(prompt, calls.rend());
+        EXPECT_EQ(prompt->mArguments, "0");
+    }
+}
+
 // Without the movie no name plate is made and nothing is called; removing none does nothing.
 // A timer shows, then takes its seconds.
 TEST(InGameMenu, NamePlatesWaitForTheMovieAndTheTimer)

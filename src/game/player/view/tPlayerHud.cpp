@@ -54,8 +54,8 @@ void tPlayer::fRefitHudToView()
     {
         return;
     }
-    mInGameMenu = new tInGameMenu(*this);
-    mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    // The same menu in the movie of the new layout: what it shows goes on.
+    mInGameMenu->fRefit(fPlayerHost().fLocalPlayerCount());
     fUpdateGauges();
     if (mPowerPool)
     {
