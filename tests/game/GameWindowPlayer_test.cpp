@@ -7,7 +7,8 @@
 // out from the movies' own layouts (their sources in the data tree) and the fit of their 1280 x
 // 720 stage to the window, and from the level's camera. The same at full screen on a display
 // without a window manager: the window covers the display and a button lights under the pointer.
-// A person picks a level of the front end's level list, and that level loads.
+// A person picks a level of the front end's level list, and that level loads; one who closes the
+// list finds the menu as before, and "Play" starts what it did.
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
@@ -326,14 +327,15 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         at.fWaitFrames(40);
         at.fKey("e");
         // The match lasts some twenty seconds of game time; a frame is at least 1/60 s of it.
-        ended = fFrameWhere(
-            at, 6000,
-            [&](const fs::path& frame)
-            {
-                return fPixelsNearIn(frame, fit, results.at("outcome"), results.at("outcome.defeat").mColour) +
-                           fPixelsNearIn(frame, fit, results.at("outcome"), results.at("outcome.victory").mColour) >=
-                       100;
-            });
+        ended = fFrameWhere(at, 6000,
+                            [&](const fs::path& frame)
+                            {
+                                return fPixelsNearIn(frame, fit, results.at("outcome"),
+                                                     results.at("outcome.defeat").mColour) +
+                                           fPixelsNearIn(frame, fit, results.at("outcome"),
+                                                         results.at("outcome.victory").mColour) >=
+                                       100;
+                            });
         if (!ended)
         {
             return;
@@ -646,6 +648,70 @@ TEST_F(GameWindowPlayer, AtFullScreenTheButtonUnderThePointerLights)
     EXPECT_EQ(result.fExitCode(), 0) << log;
 }
 
+// The front end's buttons the level-list tests use, from the movie's source: "Play", "Levels",
+// the list's "Back" and its row buttons in order.
+struct tLevelListButtons
+{
+    tLevelListButtons() : mObjects(fMovieObjects("frontend"))
+    {
+        for (std::size_t k = 0; mObjects.count("levelPanel.level" + std::to_string(k)) != 0; ++k)
+        {
+            mRows.push_back(mObjects.at("levelPanel.level" + std::to_string(k)));
+        }
+    }
+    bool fComplete() const
+    {
+        return mObjects.count("play") != 0 && mObjects.count("levels") != 0 &&
+               mObjects.count("levelPanel.back") != 0 && !mRows.empty();
+    }
+    std::map<std::string, tMovieObject> mObjects;
+    std::vector<tMovieObject> mRows;
+};
+
+// The log lines the level-list tests wait for: the front end's level running, the first player
+// in, and the level a test expects to load.
+struct tFrontEndLines
+{
+    explicit tFrontEndLines(std::string loaded) : mLoaded(std::move(loaded)) {}
+    void fHear(const std::string& line)
+    {
+        mFrontEnd = mFrontEnd || line.starts_with("Level levels\\frontend\\frontend.ekrml (map type 0");
+        mJoined = mJoined || line.starts_with("Player 0 joined: ");
+        mRunning = mRunning || line.starts_with(mLoaded);
+    }
+    const std::string mLoaded;
+    std::atomic<bool> mFrontEnd{false};
+    std::atomic<bool> mJoined{false};
+    std::atomic<bool> mRunning{false};
+};
+
+// The level-list tests' run: the shipped tree in a 640 x 360 window, frames saved every second
+// one, its log lines heard.
+TestSupport::tChildRun fLevelListRun(const tGameTree& tree, const tXvfb& xvfb, const fs::path& folder,
+                                     tFrontEndLines& lines)
+{
+    TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "640x360", "--log", "Input",
+                                                   "--save-frames", folder.string(), "--save-every", "2"},
+                                                  {"DISPLAY=" + xvfb.fDisplay()});
+    run.mOnErrorLine = [&lines](const std::string& line) { lines.fHear(line); };
+    return run;
+}
+
+// A person at the front end: its level runs (its movie takes the pointer from then on) and shows
+// "Play", and a key brings the first player in. Whether he is in.
+bool fInTheFrontEnd(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
+                    const tFrontEndLines& lines)
+{
+    if (!fWithinFrames(at, 3600, [&] { return lines.mFrontEnd.load(); }) ||
+        !fFrameWhere(at, 3600, [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
+    {
+        return false;
+    }
+    at.fFocus();
+    at.fKey("space");
+    return fWithinFrames(at, 600, [&] { return lines.mJoined.load(); });
+}
+
 // The front end's level list, in a 640 x 360 window of the shipped tree, in real time: once the
 // first player is in (a key), the pointer on "Levels" lights it and a click shows a button for
 // each level of the table the sample hero's campaign names (heros.tab's "CampaignKey", the
@@ -676,15 +742,12 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
     std::replace(map.begin(), map.end(), '/', '\\');
     const std::string loaded = "Level " + map + " (map type 5, row " + std::to_string(range) + ") running";
     const tStageFit fit(640, 360);
-    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
-    ASSERT_TRUE(frontEnd.count("play") && frontEnd.count("levels"));
+    const tLevelListButtons movie;
+    ASSERT_TRUE(movie.fComplete());
+    const std::map<std::string, tMovieObject>& frontEnd = movie.mObjects;
     const tMovieObject& play = frontEnd.at("play");
     const tMovieObject& list = frontEnd.at("levels");
-    std::vector<tMovieObject> buttons;
-    for (std::size_t k = 0; frontEnd.count("levelPanel.level" + std::to_string(k)) != 0; ++k)
-    {
-        buttons.push_back(frontEnd.at("levelPanel.level" + std::to_string(k)));
-    }
+    const std::vector<tMovieObject>& buttons = movie.mRows;
     const std::map<std::string, std::string> english = fEnglishTexts();
     std::vector<std::string> names;
     for (const TestSupport::tTableSourceRow& level : levels)
@@ -693,19 +756,8 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
     }
     ASSERT_GT(buttons.size(), levels.size()) << "a button for each level and one past them";
     const fs::path folder = tree.fTree() / "frames";
-    TestSupport::tChildRun run = tree.fProgramRun({"--window", "--size", "640x360", "--log", "Input",
-                                                   "--save-frames", folder.string(), "--save-every", "2"},
-                                                  {"DISPLAY=" + xvfb.fDisplay()});
-    std::atomic<bool> frontEndRunning{false};
-    std::atomic<bool> joined{false};
-    std::atomic<bool> running{false};
-    run.mOnErrorLine = [&](const std::string& line)
-    {
-        frontEndRunning =
-            frontEndRunning || line.starts_with("Level levels\\frontend\\frontend.ekrml (map type 0");
-        joined = joined || line.starts_with("Player 0 joined: ");
-        running = running || line.starts_with(loaded);
-    };
+    tFrontEndLines lines(loaded);
+    TestSupport::tChildRun run = fLevelListRun(tree, xvfb, folder, lines);
     std::optional<tWindowInfo> window;
     bool listLit = false;
     std::optional<fs::path> listed;
@@ -720,17 +772,7 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
             return;
         }
         const tAtTheWindow& at = *person;
-        // The front end's level runs (its movie takes the pointer from then on) and shows.
-        if (!fWithinFrames(at, 3600, [&] { return frontEndRunning.load(); }) ||
-            !fFrameWhere(at, 3600,
-                         [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
-        {
-            return;
-        }
-        at.fFocus();
-        at.fKey("space");
-        if (!fWithinFrames(at, 600, [&] { return joined.load(); }) ||
-            !(listLit = fClickOnceLit(at, fit, list)))
+        if (!fInTheFrontEnd(at, fit, play, lines) || !(listLit = fClickOnceLit(at, fit, list)))
         {
             return;
         }
@@ -741,13 +783,13 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
         {
             return;
         }
-        started = fWithinFrames(at, 3600, [&] { return running.load(); });
+        started = fWithinFrames(at, 3600, [&] { return lines.mRunning.load(); });
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
     const std::string& log = result.mErrors;
     ASSERT_TRUE(window) << "no window\n" << log;
-    ASSERT_TRUE(joined) << "the key brought nobody in\n" << log;
+    ASSERT_TRUE(lines.mJoined) << "the key brought nobody in\n" << log;
     ASSERT_TRUE(listLit) << "\"Levels\" never lit under the pointer\n" << log;
     ASSERT_TRUE(listed) << "no button of the level list showed\n" << log;
     tFrame frame;
@@ -766,6 +808,97 @@ TEST_F(GameWindowPlayer, APersonPicksALevelFromTheFrontEndsListAndThatLevelLoads
     EXPECT_TRUE(picked) << "the level's button never lit under the pointer\n" << log;
     EXPECT_TRUE(started) << "the click on the level's button started no " << loaded << "\n" << log;
     EXPECT_EQ(fLinesWith(log, {"Level levels\\dev\\dev.ekrml"}), 0) << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+
+// A person who opens the level list and changes his mind: with the list open, "Back" stands
+// where "Levels" was and lights under the pointer, which stays there; a click on it closes the
+// list, and a saved frame shows "Play" in its up look and "Levels" lit at their places again and
+// no button of the list. "Play" then starts the level it starts when no list was ever opened (the
+// command line's default, dev_level: its map and row from the hero's table source), and only it.
+TEST_F(GameWindowPlayer, APersonClosesTheLevelListAndPlayStartsTheLevelItDidBefore)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const std::string tables = std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/";
+    const std::vector<TestSupport::tTableSourceRow> heroes =
+        TestSupport::fTableSourceRows(tables + "heros.tab", "Heros");
+    ASSERT_FALSE(heroes.empty());
+    const std::vector<TestSupport::tTableSourceRow> levels =
+        TestSupport::fTableSourceRows(tables + "levelresources.tab", heroes[0].at("CampaignKey"));
+    std::size_t dev = levels.size();
+    for (std::size_t k = 0; k < levels.size(); ++k)
+    {
+        dev = levels[k].at("row") == "dev_level" ? k : dev;
+    }
+    ASSERT_LT(dev, levels.size());
+    std::string map = levels[dev].at("Map");
+    std::replace(map.begin(), map.end(), '/', '\\');
+    const std::string loaded = "Level " + map + " (map type 5, row " + std::to_string(dev) + ") running";
+    const tStageFit fit(640, 360);
+    const tLevelListButtons movie;
+    ASSERT_TRUE(movie.fComplete());
+    const tMovieObject& play = movie.mObjects.at("play");
+    const tMovieObject& list = movie.mObjects.at("levels");
+    const tMovieObject& back = movie.mObjects.at("levelPanel.back");
+    const fs::path folder = tree.fTree() / "frames";
+    tFrontEndLines lines(loaded);
+    TestSupport::tChildRun run = fLevelListRun(tree, xvfb, folder, lines);
+    std::optional<tWindowInfo> window;
+    bool listLit = false;
+    std::optional<fs::path> listed;
+    bool backLit = false;
+    std::optional<fs::path> closed;
+    bool playLit = false;
+    bool started = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fInTheFrontEnd(at, fit, play, lines) || !(listLit = fClickOnceLit(at, fit, list)))
+        {
+            return;
+        }
+        listed = fFrameWhere(at, 600,
+                             [&](const fs::path& frame)
+                             { return fShowsButtonIn(frame, fit, movie.mRows[0], movie.mRows[0].mUp); });
+        if (!listed || !(backLit = fClickOnceLit(at, fit, back)))
+        {
+            return;
+        }
+        closed = fFrameWhere(
+            at, 600, [&](const fs::path& frame) { return fShowsButtonIn(frame, fit, list, list.mOver); });
+        if (!closed || !(playLit = fClickOnceLit(at, fit, play)))
+        {
+            return;
+        }
+        started = fWithinFrames(at, 3600, [&] { return lines.mRunning.load(); });
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(lines.mJoined) << "the key brought nobody in\n" << log;
+    ASSERT_TRUE(listLit) << "\"Levels\" never lit under the pointer\n" << log;
+    ASSERT_TRUE(listed) << "no button of the level list showed\n" << log;
+    ASSERT_TRUE(backLit) << *listed << ": \"Back\" never lit where \"Levels\" was\n" << log;
+    ASSERT_TRUE(closed) << "\"Levels\" never came back after \"Back\"\n" << log;
+    EXPECT_TRUE(fShowsButtonIn(*closed, fit, play, play.mUp)) << *closed;
+    for (std::size_t k = 0; k < movie.mRows.size(); ++k)
+    {
+        EXPECT_FALSE(fShowsButtonIn(*closed, fit, movie.mRows[k], movie.mRows[k].mUp))
+            << *closed << " level " << k;
+    }
+    EXPECT_TRUE(playLit) << "\"Play\" never lit under the pointer after the list closed\n" << log;
+    EXPECT_TRUE(started) << "\"Play\" started no " << loaded << "\n" << log;
+    EXPECT_EQ(fLinesWith(log, {" (map type 5, row "}), 1) << "one level, the one Play started\n" << log;
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;
 }

@@ -431,7 +431,8 @@ TEST_F(GameFrontEndTest, PlayRequestsTheDevelopmentLevelAndQuitEndsTheProgram)
 // 290..346) lists that table's levels in row order under their names, a button each (the
 // panel's twelve from 356, 28 apart, 26 high), and hides the buttons past them; a click on a
 // level's button requests that level (the row of "range_level", its map as the table gives it)
-// in place of the one chosen before (the command line's).
+// in place of the one chosen before (the command line's). While the list shows, "Back" stands
+// where "Levels" was and closes it.
 TEST_F(GameFrontEndTest, TheLevelListShowsTheHerosLevelsAndAClickStartsOne)
 {
     const std::vector<TestSupport::tTableSourceRow> levels = TestSupport::fTableSourceRows(
@@ -535,6 +536,26 @@ TEST_F(GameFrontEndTest, TheLevelListShowsTheHerosLevelsAndAClickStartsOne)
     fRow(levels.size(), shown);
     EXPECT_FALSE(shown) << "no level past the table's";
     ASSERT_LT(range, levels.size());
+    // "Back", in the place of "Levels" while the list shows, closes the list and brings
+    // "Levels" back, which opens it again; nothing is requested meanwhile.
+    const auto fShown = [&](const char* path)
+    {
+        Platform::Flash::Test::tObjectState object;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(movie->fHandle(), path, object)) << path;
+        return object.mShown;
+    };
+    EXPECT_FALSE(fShown("levels"));
+    EXPECT_TRUE(fShown("levelPanel.back"));
+    fClick(*movie, 240.0f, 318.0f);
+    EXPECT_FALSE(fShown("levelPanel.back"));
+    EXPECT_TRUE(fShown("levels"));
+    fRow(range, shown);
+    EXPECT_FALSE(shown) << "the list closed";
+    fClick(*movie, 240.0f, 356.0f + 7.0f + 28.0f * static_cast<float>(range) + 13.0f);
+    EXPECT_FALSE(app.fLevelSwitchPending()) << "a closed list's button took a click";
+    fClick(*movie, 240.0f, 318.0f);
+    fRow(range, shown);
+    EXPECT_TRUE(shown) << "\"Levels\" opens the list again";
 
     EXPECT_FALSE(app.fLevelSwitchPending());
     fClick(*movie, 240.0f, 356.0f + 7.0f + 28.0f * static_cast<float>(range) + 13.0f);

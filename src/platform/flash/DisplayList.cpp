@@ -782,6 +782,10 @@ std::uint32_t tDisplayList::fHit(float x, float y, std::int32_t width, std::int3
 
 void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32_t height) noexcept
 {
+    mPointerX = x;
+    mPointerY = y;
+    mPointerWidth = width;
+    mPointerHeight = height;
     mHot = width > 0 && height > 0 ? fHit(x, y, width, height) : cNone;
     if (mHot != cNone)
     {
@@ -790,6 +794,14 @@ void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32
     for (std::uint32_t i = 0; i < mObjects.size(); ++i)
     {
         mObjects[i].mLook = i != mHot ? 0 : (mPressed == mHot ? 2 : 1);
+    }
+}
+
+void tDisplayList::fPointerRehit() noexcept
+{
+    if (mPointerWidth > 0 && mPointerHeight > 0 && mPressed == cNone)
+    {
+        fPointerMove(mPointerX, mPointerY, mPointerWidth, mPointerHeight);
     }
 }
 

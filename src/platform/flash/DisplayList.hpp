@@ -85,6 +85,9 @@ public:
     // answers the offset of that button's actions in the movie (0: no click).
     void fPointerMove(float x, float y, std::int32_t width, std::int32_t height) noexcept;
     std::size_t fPointerButton(bool down) noexcept;
+    // The display changed under a resting pointer (a click's actions hid the button or showed
+    // another there): the button now under its last point is the hot one, as after a move.
+    void fPointerRehit() noexcept;
     // A key press of the focused button (the one last under the pointer, else the first
     // shown one in the list's order): the offset of its actions on the release, as a click.
     std::size_t fPressFocused(bool down) noexcept;
@@ -183,5 +186,10 @@ private:
     std::uint32_t mHot = cNone;
     std::uint32_t mPressed = cNone;
     std::uint32_t mFocused = cNone;
+    // The pointer's last point and the display size it was given at; none before a move.
+    float mPointerX = 0.0f;
+    float mPointerY = 0.0f;
+    std::int32_t mPointerWidth = 0;
+    std::int32_t mPointerHeight = 0;
 };
 } // namespace Platform::Flash

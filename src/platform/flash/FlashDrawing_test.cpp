@@ -416,6 +416,71 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
     EXPECT_EQ(calls.size(), 3u) << "Enter and A press the focused button; Space does not";
 }
 
+// A click whose actions hide its button and show another in its place, the pointer resting: the
+// other one lights at once, and the next click there presses it, not the hidden one; its
+// actions bring the first back, lit in turn.
+TEST_F(FlashDrawing, AButtonShownUnderTheRestingPointerTakesTheNextClick)
+{
+    const std::vector<std::string>& calls = fRecordNativeCalls();
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    const auto fButton = [](const char* name, const char* call, const char* other, bool visible)
+    {
+        tDisplayObject button;
+        button.mName = name;
+        button.mKind = eDisplayKind::cButton;
+        button.mX = 8.0f;
+        button.mY = 8.0f;
+        button.mWidth = 16.0f;
+        button.mHeight = 8.0f;
+        button.mFill = cRed;
+        button.mOver = visible ? cBlue : 0xFF00FF00u;
+        button.mVisible = visible;
+        tMovieAction record;
+        record.mOp = eActionOp::cCallNative;
+        record.mTarget = call;
+        tMovieAction hide;
+        hide.mOp = eActionOp::cHide;
+        hide.mTarget = name;
+        tMovieAction show;
+        show.mOp = eActionOp::cShow;
+        show.mTarget = other;
+        button.mActions = {record, hide, show};
+        return button;
+    };
+    movie.mObjects = {fButton("levels", "tFrontEnd.fLevels", "back", true),
+                      fButton("back", "tFrontEnd.fBack", "levels", false)};
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    const tArea area = fSixteenByNine(64, 64);
+    fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+    const auto fClickHere = [player]
+    {
+        tEvent event;
+        fMakeEventMouseButton(event, cEventLeftDown);
+        fPlayerDispatchEvent(player, event, nullptr);
+        fMakeEventMouseButton(event, cEventLeftUp);
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    tEvent move;
+    fMakeEventMouseMove(move, 16, 12);
+    fPlayerDispatchEvent(player, move, nullptr);
+    const std::uint32_t x = 16;
+    const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
+
+    fClickHere();
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), 0xFF00FF00u) << "the button shown under the pointer lights";
+    fClickHere();
+    EXPECT_EQ(calls, (std::vector<std::string>{"tFrontEnd.fLevels", "tFrontEnd.fBack"}));
+    fDrawInto(player, area);
+    EXPECT_EQ(fPixel(x, y), cBlue) << "the first is back, lit";
+    fClickHere();
+    EXPECT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls.back(), "tFrontEnd.fLevels");
+}
+
 // A drawing's digest says whether it would repeat the last one, drawing nothing: the same
 // state gives the same digest; a button's look, the display's size and the tile origin each
 // give another, and going back gives the first again. No player, or one not yet playing,

@@ -1706,6 +1706,12 @@ void fPlayerDispatchEvent(tPlayer player, const tEvent& event, tEventResult* res
     {
         const tRunScope running(*state);
         fGuarded([&] { fRunActions(*state, actions, nullptr, 0); });
+        // A click's actions may have hidden the button under the pointer or shown another
+        // there: the next click must not press a button nobody sees.
+        if (event.mType == cEventLeftUp)
+        {
+            display.fPointerRehit();
+        }
     }
 }
 
