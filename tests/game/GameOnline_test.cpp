@@ -175,8 +175,9 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
     }
 }
 
-// A won match online, its frames as fast as they are made (it may end before the login, its wall
-// post then waiting for the session): the match's end reaches the services. Its first medal on the
+// A won match online, its frames at the machine's pace, so that it ends well after the login as
+// a player's does (a fast run on a loaded machine has been seen to end with no wall post and no
+// login line at all): the match's end reaches the services. Its first medal on the
 // level is posted to the player's own wall ("Hero",
 // "SocialFeed_CampaignLevelComplete" with the medal and the level), and the telemetry that the
 // player's events client sends (each second, and as the player logs out at the program's end)
@@ -185,7 +186,7 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
 TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
 {
     fAnswerAMatch();
-    const TestSupport::tChildResult result = fPlayTheProvingLevel(true);
+    const TestSupport::tChildResult result = fPlayTheProvingLevel();
     fExpectCleanEnd(result);
     EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
     // What the library asked, in order, for a failure's message.

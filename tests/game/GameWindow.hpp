@@ -268,6 +268,26 @@ private:
     fs::path mFolder;
 };
 
+// The person at the program's window once it is there and has saved a frame; nothing when no
+// window came. `window` is the window as xwininfo tells it then.
+inline std::optional<tAtTheWindow> fAtTheWindowOnceShown(const tXvfb& xvfb, const fs::path& folder,
+                                                         std::optional<tWindowInfo>& window,
+                                                         const std::string& title)
+{
+    window = fAwaitWindow(xvfb.fDisplay(), title);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    fWaitForFrameAfter(folder, {});
+    window = fFindWindow(xvfb.fDisplay(), title);
+    if (!window)
+    {
+        return std::nullopt;
+    }
+    return tAtTheWindow(xvfb.fDisplay(), *window, folder);
+}
+
 // Waits, looking at the program's saved frames, until the test holds or `frames` more frames
 // have been saved (counted in the program's frames, not in wall time); whether it held.
 template <typename tTest>

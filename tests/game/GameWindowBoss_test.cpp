@@ -169,18 +169,12 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+        if (!person)
         {
             return;
         }
-        fWaitForFrameAfter(folder, {});
-        window = fFindWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
-        {
-            return;
-        }
-        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        const tAtTheWindow& at = *person;
         if (!fWithinFrames(at, 3600,
                            [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
         {

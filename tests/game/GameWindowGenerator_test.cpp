@@ -96,18 +96,12 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
     int hoverY = 0;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+        if (!person)
         {
             return;
         }
-        fWaitForFrameAfter(folder, {});
-        window = fFindWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
-        {
-            return;
-        }
-        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        const tAtTheWindow& at = *person;
         const auto playShows = [&]
         {
             tFrame frame;

@@ -179,23 +179,11 @@ tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, i
             static_cast<int>(std::lround(height / 2.0 * (1.0 - rise / (depth * tangent))))};
 }
 
-// The person at the program's window once it is there and has saved a frame; nothing when no
-// window came. `window` is the window as xwininfo tells it then.
+// The person at this program's window once it is there and has saved a frame.
 std::optional<tAtTheWindow> fAtTheWindowOnceShown(const tXvfb& xvfb, const fs::path& folder,
                                                   std::optional<tWindowInfo>& window)
 {
-    window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-    if (!window)
-    {
-        return std::nullopt;
-    }
-    fWaitForFrameAfter(folder, {});
-    window = fFindWindow(xvfb.fDisplay(), cTitle);
-    if (!window)
-    {
-        return std::nullopt;
-    }
-    return tAtTheWindow(xvfb.fDisplay(), *window, folder);
+    return GameTests::fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
 }
 
 // Waits until the flag is set (by the run's notice of a log line), until shortly before the

@@ -158,18 +158,12 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
-        window = fAwaitWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+        if (!person)
         {
             return;
         }
-        fWaitForFrameAfter(folder, {});
-        window = fFindWindow(xvfb.fDisplay(), cTitle);
-        if (!window)
-        {
-            return;
-        }
-        const tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        const tAtTheWindow& at = *person;
         const auto frameShows = [&](const tMovieObject& object, const tRgb& colour, int least)
         {
             tFrame frame;
