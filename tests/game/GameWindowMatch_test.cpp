@@ -155,11 +155,7 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
                                                            person.fWaitFrames(30);
                                                        });
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret sold by a player; the player's money: 150"}), 1)
         << result.mErrors;
     EXPECT_EQ(
@@ -196,11 +192,7 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
                                                            person.fWaitFrames(30);
                                                        });
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 85 (U) down"}), 2) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,
                          {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
@@ -359,11 +351,7 @@ TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontE
                                                            person.fWaitFrames(60);
                                                        });
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action GAME_CONTROLS_MENU_PAUSE down"}), 2)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,90"}), 1) << result.mErrors;

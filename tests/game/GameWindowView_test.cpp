@@ -245,11 +245,7 @@ TEST_F(GameWindowView, TheStrategyCameraPansWithTheMovementKeysAndZoomsWithTheWh
                                       }
                                   });
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 68 (D) down"}), cTaps) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 87 (W) down"}), cTaps) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse wheel -120 at 250,100"}), 1) << result.mErrors;
@@ -395,11 +391,7 @@ TEST_F(GameWindowView, TheHudShowsTheMoneyLessTheTurretsPriceOnceItIsBought)
                                                                   later = fNewestFrame(person.fFolder());
                                                               });
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fLinesWith(result.mErrors,
                          {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
               1)
@@ -496,11 +488,7 @@ TEST_F(GameWindowView, TheResultsScreenShowsTheDefeatAndItsButtonLeavesForTheFro
             left = fNewestFrame(person.fFolder());
         });
     const TestSupport::tChildResult& result = match.mResult;
-    ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
-    ASSERT_TRUE(match.mHud) << "the level's HUD never showed\n" << result.mErrors;
-    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
-    EXPECT_TRUE(match.mCloseSent);
-    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    ASSERT_NO_FATAL_FAILURE(fExpectACleanRun(match));
     EXPECT_EQ(fDefeatTitlePixels(playing), 0) << playing;
     EXPECT_GE(fDefeatTitlePixels(results), 100) << "no results screen " << results << "\n" << result.mErrors;
     EXPECT_EQ(fDefeatTitlePixels(left), 0) << left;
