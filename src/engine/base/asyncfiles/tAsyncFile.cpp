@@ -427,9 +427,9 @@ void tAsyncFile::fDeliverPart(tAsyncFile& part, tDeferredStep* steps) noexcept
 
 void tAsyncFile::fRunDeferredSteps(tDeferredStep* steps, u32 count) noexcept
 {
-    while (count != 0)
+    for (u32 slot = 0; slot < count; ++slot)
     {
-        tDeferredStep& step = steps[--count];
+        tDeferredStep& step = steps[slot];
         if (step.mPart == nullptr)
         {
             continue;

@@ -60,9 +60,11 @@ public:
     // A step the owner's data needs right after its bytes arrive, run on the reader thread
     // when a read succeeds: `mRun` gets the destination and the bytes read. A read served on
     // its own runs it before its state says so. Parts read with their neighbours in one call
-    // are all told first and their steps run afterwards, last part first, while the owner
-    // works through the parts from the front: a step the owner takes before the reader reached
-    // it is handed over not run, and the owner does that work itself (`fTakeAfterRead`). The
+    // are all told first and their steps run afterwards, in the order the parts were asked
+    // for, which is the order the owner takes them in: the owner, whose own work on each part
+    // is longer than a step, finds its steps run already, and one it takes before the reader
+    // reached it is handed over not run and the owner does that work itself (`fTakeAfterRead`);
+    // one the reader is running is waited for. The
     // request owns `mContext` until the owner takes it and gives it to `mDrop` when it goes
     // with it still held. `{}` is no step.
     struct tAfterRead
@@ -144,8 +146,8 @@ public:
     };
     static void fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes,
                                    tDeferredStep* steps);
-    // Runs the steps the owners have not taken, from the last slot back (owners work through
-    // their parts in the order they asked for them, which is the batch's), and lets the parts
+    // Runs the steps the owners have not taken, from the first slot on (owners work through
+    // their parts in the order they asked for them, which is the slots'), and lets the parts
     // go; the slots end empty.
     static void fRunDeferredSteps(tDeferredStep* steps, u32 count) noexcept;
     // Block the calling thread until the open or the read is no longer pending, or until the

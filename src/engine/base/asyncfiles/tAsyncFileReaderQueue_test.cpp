@@ -727,10 +727,10 @@ TEST_F(AsyncFileOnDisk, PartsAMergedReadCannotDeliverFailAlone)
     EXPECT_EQ(reads[1]->fState(), tAsyncFile::cReadFailed);
     EXPECT_EQ(reads[2]->fState(), tAsyncFile::cReadFailed);
 }
-// The after-read steps of parts read together run on the reader once every part is told, from
-// the last part back, while the owner takes parts from the front: a step the owner takes first
-// is handed over not run and never runs later, one the reader is running is waited for, and
-// the bytes are the part's own either way.
+// The after-read steps of parts read together run on the reader once every part is told, in
+// the order the parts were asked for, while the owner takes parts in that order too: a step the
+// owner takes first is handed over not run and never runs later, one the reader is running is
+// waited for, and the bytes are the part's own either way.
 TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
 {
     const std::string text = fNoise(3000, 13);
@@ -761,8 +761,8 @@ TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
     tStep steps[3];
     std::promise<void> entered;
     std::promise<void> go;
-    steps[2].mEntered = &entered;
-    steps[2].mGo = go.get_future().share();
+    steps[0].mEntered = &entered;
+    steps[0].mGo = go.get_future().share();
 
     tHeldReader held(*mQueue);
     const tPart parts[] = {{100, 200}, {400, 300}, {900, 50}};
@@ -776,33 +776,34 @@ TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
         reads.back()->fRead({out.back().data(), parts[i].mBytes, 0, parts[i].mBytes, parts[i].mOffset, 0}, 2);
     }
     held.fRelease();
-    // The reader is in the last part's step: the others are told already.
+    // The reader is in the first part's step: every part is told already.
     entered.get_future().wait();
     for (u32 i = 0; i < 3; ++i)
     {
         EXPECT_EQ(reads[i]->fState(), tAsyncFile::cReadDone) << i;
         EXPECT_TRUE(out[i] == text.substr(parts[i].mOffset, parts[i].mBytes)) << i;
     }
+    // The owner takes the later parts' steps before the reader reaches them.
     bool ran = true;
-    EXPECT_EQ(reads[0]->fTakeAfterRead(&ran), &steps[0]);
+    EXPECT_EQ(reads[1]->fTakeAfterRead(&ran), &steps[1]);
     EXPECT_FALSE(ran);
     ran = true;
-    EXPECT_EQ(reads[1]->fTakeAfterRead(&ran), &steps[1]);
+    EXPECT_EQ(reads[2]->fTakeAfterRead(&ran), &steps[2]);
     EXPECT_FALSE(ran);
     go.set_value();
     ran = false;
-    EXPECT_EQ(reads[2]->fTakeAfterRead(&ran), &steps[2]);
+    EXPECT_EQ(reads[0]->fTakeAfterRead(&ran), &steps[0]);
     EXPECT_TRUE(ran);
-    EXPECT_EQ(steps[2].mRuns.load(), 1u);
-    EXPECT_TRUE(steps[2].mSeen == text.substr(900, 50));
+    EXPECT_EQ(steps[0].mRuns.load(), 1u);
+    EXPECT_TRUE(steps[0].mSeen == text.substr(100, 200));
     reads.clear();
     // A later read is served only after the reader has gone through every step of the batch.
     std::string after(10, '\0');
     const tAsyncFilePtr next = tAsyncFile::fCreateRead(*file, 0);
     next->fRead({after.data(), 10, 0, 10, 0, 0}, 2);
     next->fBlockUntilReadDone();
-    EXPECT_EQ(steps[0].mRuns.load(), 0u);
     EXPECT_EQ(steps[1].mRuns.load(), 0u);
+    EXPECT_EQ(steps[2].mRuns.load(), 0u);
 }
 
 TEST_F(AsyncFileOnDisk, TheReaderStreamsManyBlocksAndFailsOnAShortOne)

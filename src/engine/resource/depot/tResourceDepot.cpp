@@ -131,7 +131,13 @@ tResourcePtr tResourceDepot::fQuery(const tResourceId& query)
     {
         return {};
     }
-    const tResourceId id = fApplyRedirects(query);
+    // Without redirects the id is the query's: no copy of its path to take and let go.
+    tResourceId redirected;
+    if (!mRedirects.empty())
+    {
+        redirected = fApplyRedirects(query);
+    }
+    const tResourceId& id = mRedirects.empty() ? query : redirected;
     if (tResource* const* found = mResources.fFind(id))
     {
         return *found;
@@ -201,6 +207,10 @@ void tResourceDepot::fRemoveProvider(tResourceProvider& provider)
     {
         if (mProviders[i].fGetRawPtr() == &provider)
         {
+            if (mUpdatingProviders != 0)
+            {
+                mRemovedInUpdate.fPushBack(mProviders[i]);
+            }
             mProviders.fEraseOrdered(i);
             return;
         }
@@ -281,13 +291,22 @@ void tResourceDepot::fRemove(tResource& resource)
 
 void tResourceDepot::fUpdateLoads()
 {
-    const f64 start = fNowMs();
     const f64 budget = gTimingOverride ? gTimingMilliseconds.mValue : mBudgetMs + mCarryMs;
     const u32 step = gMaxResourcePerPriority.mValue;
     bool timeUp = false;
     u32 finished = 0;
     u32 sinceClockRead = 0;
     const u32 queueCount = mQueues[0].mResources.fCount() != 0 ? 1 : cQueueCount;
+    // The steady clock is first read only when the update may visit enough resources to look at
+    // it again: a caller waiting for one load (fBlockUntilLoaded) updates the one resource of
+    // the urgent queue many times over, and would pay a clock read for each.
+    u32 queued = 0;
+    for (u32 priority = 0; priority < queueCount; ++priority)
+    {
+        queued += mQueues[priority].mResources.fCount();
+    }
+    bool clockStarted = mClock || queued >= cClockStride;
+    f64 start = clockStarted ? fNowMs() : 0.0;
     for (u32 priority = 0; priority < queueCount && !timeUp; ++priority)
     {
         tQueue& queue = mQueues[priority];
@@ -325,7 +344,17 @@ void tResourceDepot::fUpdateLoads()
             if (mClock || ++sinceClockRead == cClockStride)
             {
                 sinceClockRead = 0;
-                timeUp = fNowMs() - start >= budget;
+                if (clockStarted)
+                {
+                    timeUp = fNowMs() - start >= budget;
+                }
+                else
+                {
+                    // Resources queued during the update (sub-resources): the budget counts
+                    // from here.
+                    start = fNowMs();
+                    clockStarted = true;
+                }
             }
         }
         if (!changed && entries.fCount() == countBefore)
@@ -349,10 +378,26 @@ void tResourceDepot::fUpdateLoads()
 
 void tResourceDepot::fUpdateProviders()
 {
+    // A provider removed during an update is kept (mRemovedInUpdate) until the update ends,
+    // rather than each provider held by a counted reference of its own for its call: a caller
+    // waiting for a load updates the providers between every look at it.
+    struct tUpdating
+    {
+        explicit tUpdating(tResourceDepot& depot) noexcept : mDepot(depot) { ++mDepot.mUpdatingProviders; }
+        ~tUpdating()
+        {
+            if (--mDepot.mUpdatingProviders == 0 && mDepot.mRemovedInUpdate.fCount() != 0)
+            {
+                // Let go outside the list: a provider's destructor may come back to the depot.
+                tGrowableArray<tResourceProviderPtr> removed;
+                removed.fSwap(mDepot.mRemovedInUpdate);
+            }
+        }
+        tResourceDepot& mDepot;
+    } const updating(*this);
     for (u32 i = 0; i < mProviders.fCount(); ++i)
     {
-        const tResourceProviderPtr provider = mProviders[i];
-        provider->fUpdate();
+        mProviders[i]->fUpdate();
     }
 }
 

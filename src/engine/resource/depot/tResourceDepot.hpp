@@ -113,6 +113,10 @@ private:
     f64 fNowMs() const;
 
     tGrowableArray<tResourceProviderPtr> mProviders;
+    // Providers removed while fUpdateProviders runs (it may run inside itself), let go when it
+    // ends.
+    tGrowableArray<tResourceProviderPtr> mRemovedInUpdate;
+    u32 mUpdatingProviders = 0;
     // From-path id to {from, to}: both sides in compiled form.
     std::unordered_map<u32, std::pair<tFilePathPtr, tFilePathPtr>> mRedirects;
     // Its nodes come from the global heap: the game makes and drops thousands of resources.

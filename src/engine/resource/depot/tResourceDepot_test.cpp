@@ -496,6 +496,75 @@ TEST_F(ResourceDepot, BlockingQueriesWithdrawalsAndLoadLists)
     EXPECT_TRUE(list.fIsDone()) << (three->fIsLoaded() ? "" : "three.dat did not load");
 }
 
+namespace
+{
+// What a provider below saw, kept outside it.
+struct tProviderProbe
+{
+    bool mDestroyed = false;
+    bool mAliveAfterRemoval = false;
+    u32 mUpdates = 0;
+};
+
+// A provider of nothing that counts its updates and, when asked, takes itself out of its depot
+// during one, runs a nested update, then still reaches its own members.
+class tSelfRemovingProvider : public tResourceProvider
+{
+public:
+    tSelfRemovingProvider(tResourceDepot& depot, tProviderProbe& probe) : mDepot(depot), mProbe(probe) {}
+    ~tSelfRemovingProvider() override { mProbe.mDestroyed = true; }
+
+    tResourceLoader* fCreateLoader(tResource&) override { return nullptr; }
+    bool fFileExists(const tFilePathPtr&) override { return false; }
+    void fGatherResources(bool, const tGatherCallback&, const tPathArray&) override {}
+    void fListFiles(tPathArray&, const char*, bool, const tPathArray&) override {}
+    void fUpdate() override
+    {
+        ++mProbe.mUpdates;
+        if (mRemoveSelf)
+        {
+            mRemoveSelf = false;
+            mDepot.fRemoveProvider(*this);
+            mDepot.fUpdateProviders();
+            mProbe.mAliveAfterRemoval = !mProbe.mDestroyed;
+        }
+    }
+
+    tResourceDepot& mDepot;
+    tProviderProbe& mProbe;
+    bool mRemoveSelf = false;
+};
+} // namespace
+
+TEST_F(ResourceDepot, AProviderRemovedInItsUpdateLivesUntilTheUpdateEnds)
+{
+    tProviderProbe probe;
+    auto* provider = new tSelfRemovingProvider(mDepot, probe);
+    mDepot.fAddProvider(tResourceProviderPtr(provider));
+    mDepot.fUpdateProviders();
+    EXPECT_EQ(probe.mUpdates, 1u);
+    ASSERT_EQ(mDepot.fProviderCount(), 2u);
+
+    // The depot holds the only reference: the provider goes once the outer update is over, not
+    // while its own update or the nested one runs.
+    provider->mRemoveSelf = true;
+    mDepot.fUpdateProviders();
+    EXPECT_TRUE(probe.mAliveAfterRemoval);
+    EXPECT_TRUE(probe.mDestroyed);
+    EXPECT_EQ(probe.mUpdates, 2u) << "the nested update no longer reaches it";
+    EXPECT_EQ(mDepot.fProviderCount(), 1u);
+
+    // One held elsewhere as well stays.
+    tProviderProbe heldProbe;
+    const tResourceProviderPtr held(new tSelfRemovingProvider(mDepot, heldProbe));
+    mDepot.fAddProvider(held);
+    static_cast<tSelfRemovingProvider*>(held.fGetRawPtr())->mRemoveSelf = true;
+    mDepot.fUpdateProviders();
+    EXPECT_TRUE(heldProbe.mAliveAfterRemoval);
+    EXPECT_FALSE(heldProbe.mDestroyed);
+    EXPECT_EQ(mDepot.fProviderCount(), 1u);
+}
+
 TEST_F(ResourceDepot, GatheringReportsTexturesThenScenesThenScripts)
 {
     for (const char* name : {"f1/s.nutb", "f1/t.pngb", "f1/m.mshb", "f2/u.tgab", "f2/e.ekrb", "f2/x.ini"})

@@ -1,11 +1,10 @@
 #include "engine/resource/lip/tHandleTable.hpp"
 
-#include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
-#include "engine/base/threads/tScopedLock.hpp"
 
 #include <atomic>
+#include <mutex>
 
 namespace Ekr
 {
@@ -25,7 +24,8 @@ struct tEntry
 
 struct tHandleTableState
 {
-    tCriticalSection mLock;
+    // Nothing under it comes back to the table (a destructor runs outside it).
+    std::mutex mLock;
     std::atomic<tEntry*> mSegments[tHandleTable::cSegmentCount] = {};
     // Index 0 is never used, so that no handle is 0.
     u32 mNextIndex = 1;
@@ -55,7 +55,7 @@ tHandleTable& tHandleTable::fInstance() noexcept
 u32 tHandleTable::fAdd(void* object, const void* type, tDestroy destroy) noexcept
 {
     tHandleTableState& state = fHandleTableState();
-    tScopedLock lock(state.mLock);
+    std::lock_guard lock(state.mLock);
     u32 index = state.mFreeList;
     tEntry* entry = nullptr;
     if (index != 0)
@@ -95,7 +95,8 @@ u32 tHandleTable::fAdd(void* object, const void* type, tDestroy destroy) noexcep
     entry->mType.store(type, std::memory_order_relaxed);
     entry->mDestroy = destroy;
     entry->mHandle.store(handle, std::memory_order_release);
-    state.mLive.fetch_add(1, std::memory_order_relaxed);
+    // Written under the lock only: no locked increment.
+    state.mLive.store(state.mLive.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return handle;
 }
 
@@ -117,7 +118,7 @@ bool tHandleTable::fDestroy(u32 handle) noexcept
     void* object = nullptr;
     tDestroy destroy = nullptr;
     {
-        tScopedLock lock(state.mLock);
+        std::lock_guard lock(state.mLock);
         tEntry* entry = handle != 0 ? fEntry(state, handle & cIndexMask) : nullptr;
         if (entry == nullptr || entry->mHandle.load(std::memory_order_relaxed) != handle)
         {
@@ -130,7 +131,7 @@ bool tHandleTable::fDestroy(u32 handle) noexcept
         entry->mGeneration = entry->mGeneration == cGenerationMask ? 1 : entry->mGeneration + 1;
         entry->mNextFree = state.mFreeList;
         state.mFreeList = handle & cIndexMask;
-        state.mLive.fetch_sub(1, std::memory_order_relaxed);
+        state.mLive.store(state.mLive.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
     // Outside the lock: a destructor may release handles of its own.
     if (destroy != nullptr)

@@ -17,8 +17,9 @@ namespace Ekr
 namespace
 {
 // The run-time state of one loaded file. Made and dropped once per file: from a pool rather
-// than the heap.
-struct tLoadedFileState : tPooledObject<tLoadedFileState, 256, 1, true>
+// than the heap, and one without a lock, as the resources' own pool is: a file's state is made
+// and dropped by its resource's loads and unloads, on the thread its depot serves.
+struct tLoadedFileState : tPooledObject<tLoadedFileState, 256, 1>
 {
     static constexpr const char* cPoolName = "tLoadedFileState";
 
