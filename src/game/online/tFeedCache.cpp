@@ -40,12 +40,41 @@ int tFeedCache::fSendPost(const avuservices::WallPost& post)
     {
         if (mHeldPosts.size() >= cMaxHeldPosts)
         {
+            fFail(post, cHoldFull);
             return 0;
         }
         mHeldPosts.push_back(post);
         return 1;
     }
-    return fStartPost(post);
+    if (!mServices->fHasValidSession())
+    {
+        // The library would refuse it for want of a session, and nothing would hear of it.
+        fFail(post, cNotLoggedIn);
+        return 0;
+    }
+    if (fStartPost(post) == 0)
+    {
+        fFail(post, cRefused);
+        return 0;
+    }
+    return 1;
+}
+
+void tFeedCache::fFail(const avuservices::WallPost& post, const char* reason)
+{
+    const tPostFailure failure{&post, reason};
+    mPostFailedSignal.fFire(&failure);
+}
+
+void tFeedCache::fDropHeldPosts(const char* reason)
+{
+    // Taken out first: a listener of the failures may post again.
+    avuservices::List<avuservices::WallPost> held;
+    held.swap(mHeldPosts);
+    for (const avuservices::WallPost& post : held)
+    {
+        fFail(post, reason);
+    }
 }
 
 void tFeedCache::fSendHeldPosts()
@@ -56,13 +85,7 @@ void tFeedCache::fSendHeldPosts()
     }
     if (!mServices->fHasValidSession())
     {
-        // Taken out first: a listener of the failures may post again.
-        avuservices::List<avuservices::WallPost> held;
-        held.swap(mHeldPosts);
-        for (const avuservices::WallPost& post : held)
-        {
-            mPostFailedSignal.fFire(&post);
-        }
+        fDropHeldPosts(cNoSession);
         return;
     }
     // The feed client runs a few requests at a time and refuses one more at once: the rest stay
@@ -74,14 +97,14 @@ void tFeedCache::fSendHeldPosts()
         mHeldPosts.pop_front();
         if (fStartPost(post) == 0)
         {
-            mPostFailedSignal.fFire(&post);
+            fFail(post, cRefused);
         }
     }
 }
 
-bool tFeedCache::fMustHold()
+bool tFeedCache::fMustHold() const
 {
-    return mServices->fLoginUnderWay() && !mServices->fHasValidSession();
+    return mServices->fLoginComing();
 }
 
 int tFeedCache::fStartPost(const avuservices::WallPost& post)
@@ -116,6 +139,10 @@ bool tFeedCache::fWaitForPosts(Ekr::u32 milliseconds)
     // No frame polls the lists any more: each answer is waited for here, and the held posts are
     // sent as the login ends and as answers free the feed client's places.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    if (!mHeldPosts.empty() && !mServices->fLoginUnderWay() && mServices->fLoginExpected())
+    {
+        fDropHeldPosts(cLoginNotStarted);
+    }
     if (!mHeldPosts.empty() && !mServices->fWaitForLogin(milliseconds))
     {
         return false;
