@@ -112,7 +112,15 @@ protected:
                                      {200, R"({"config":{"sendPeriodSeconds":1,"tags":["custom.gameResult",)"
                                            R"("custom.walletTransaction"]}})"});
         ServicesFake::get().setReply("POST", "/v2/events", {200, ""});
-        ServicesFake::get().setReply("POST", fWallPath(), {200, "{}"});
+        ServicesFake::get().setReply("POST", fWallPath(), {200, fStoredPost()});
+    }
+
+    // The services' answer to a post they stored (the library reads the post back from it).
+    static std::string fStoredPost()
+    {
+        return std::string(R"({"post":{"id":"p1","from":{"id":")") + kProfileId + R"("},"to":{"id":")" +
+               kProfileId +
+               R"("},"type":"status","subtype":"Hero","message":"SocialFeed_CampaignLevelComplete"}})";
     }
 
     // The bodies of every batch of events the fake received, one after the other.
@@ -212,6 +220,8 @@ TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
     EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
     EXPECT_EQ(ServicesFake::get().records("DELETE", kSessionsPath).size(), 1u);
     EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"'s wall post "}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"'s telemetry ("}), 0) << result.mErrors;
 }
 
 // A fast match whose login is answered 3 s late: its medal, posted as the match ends, most often
@@ -263,6 +273,7 @@ TEST_F(GameOnline, AWallPostMadeBeforeTheSessionWaitsForTheLogin)
         EXPECT_EQ(fLinesWith(result.mErrors, {"wall post SocialFeed_CampaignLevelComplete was not sent: "}),
                   c.mLoggedIn ? 0 : 1)
             << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"'s wall post "}), c.mLoggedIn ? 0 : 1) << result.mErrors;
         EXPECT_EQ(fEventsSent().find("gameResult") != std::string::npos, c.mLoggedIn) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"'s telemetry (", "events) was not sent: no session"}),
                   c.mLoggedIn ? 0 : 1)

@@ -5,6 +5,8 @@
 #include "avuservices/tasks/jobManager.hpp"
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 
 namespace Gav::Online
 {
@@ -60,9 +62,9 @@ int tFeedCache::fSendPost(const avuservices::WallPost& post)
     return 1;
 }
 
-void tFeedCache::fFail(const avuservices::WallPost& post, const char* reason)
+void tFeedCache::fFail(const avuservices::WallPost& post, const char* reason, bool requested)
 {
-    const tPostFailure failure{&post, reason};
+    const tPostFailure failure{&post, reason, requested};
     mPostFailedSignal.fFire(&failure);
 }
 
@@ -109,7 +111,14 @@ bool tFeedCache::fMustHold() const
 
 int tFeedCache::fStartPost(const avuservices::WallPost& post)
 {
-    return mPostRequests.fAdd(mServices->mFacade.getSocialFeedClient()->sendPost(post), this, &fOnPostSent);
+    const avuservices::AsyncResult<avuservices::WallPost> result =
+        mServices->mFacade.getSocialFeedClient()->sendPost(post);
+    if (mPostRequests.fAdd(result, this, &fOnPostSent) == 0)
+    {
+        return 0;
+    }
+    mPostsUnderWay.push_back({result, post});
+    return 1;
 }
 
 void tFeedCache::fOnLoginEnded(tOnlineServices*)
@@ -149,6 +158,8 @@ bool tFeedCache::fWaitForPosts(Ekr::u32 milliseconds)
     }
     for (;;)
     {
+        // The answers come as no frame would take them: their completions run here.
+        mPostRequests.fPoll(0.0f);
         fSendHeldPosts();
         const avuservices::AsyncResultBase* found = fFirstUnderWay(mPostRequests);
         if (found == nullptr && !mHeldPosts.empty())
@@ -180,10 +191,32 @@ void tFeedCache::fOnFeedReceived(void* self,
     fStoreResult(result, cache->mPosts, cache->mChangedSignal, cache);
 }
 
-void tFeedCache::fOnPostSent(void* self, avuservices::AsyncResult<avuservices::WallPost>&)
+void tFeedCache::fOnPostSent(void* self, avuservices::AsyncResult<avuservices::WallPost>& result)
 {
-    // The stored post (or the error) is not kept: the next feed brings it. Its place goes to the
-    // next held post.
-    static_cast<tFeedCache*>(self)->fSendHeldPosts();
+    // A listener of the failure may let the cache go.
+    const tFeedCachePtr cache(static_cast<tFeedCache*>(self));
+    // The stored post is not kept: the next feed brings it. A failure is said. Its place goes to
+    // the next held post.
+    std::optional<avuservices::WallPost> failed;
+    for (auto sent = cache->mPostsUnderWay.begin(); sent != cache->mPostsUnderWay.end(); ++sent)
+    {
+        if (sent->mResult.sharesStateWith(result))
+        {
+            if (!result.hasSucceeded())
+            {
+                failed = sent->mPost;
+            }
+            cache->mPostsUnderWay.erase(sent);
+            break;
+        }
+    }
+    if (failed)
+    {
+        char reason[96];
+        std::snprintf(reason, sizeof(reason), "%s %d", cAnswerFailed,
+                      static_cast<int>(result.getError().code));
+        cache->fFail(*failed, reason, true);
+    }
+    cache->fSendHeldPosts();
 }
 } // namespace Gav::Online

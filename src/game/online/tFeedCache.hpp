@@ -10,12 +10,15 @@
 // many at a time as the feed client takes (the rest as answers free its places), or, when the
 // login gave no session, each fails. A post made with no session and no login coming fails at
 // once. Every post that is not sent fires `mOnPostFailed` with its reason, so that the player
-// can say so. One per services object. Main thread only.
+// can say so, also one whose request failed (as its answer is polled, or waited for at the
+// program's end). One per services object. Main thread only.
 
 #include "avuservices/services/socialFeedClient.hpp"
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/online/tOnlineServices.hpp"
+
+#include <vector>
 
 namespace Gav::Online
 {
@@ -31,6 +34,8 @@ public:
     {
         const avuservices::WallPost* mPost = nullptr;
         const char* mReason = "";
+        // Its request was sent (the services may have it all the same).
+        bool mRequested = false;
     };
     using tPostFailedSignal = Ekr::tCallbackEvent<const tPostFailure*>;
     // The reasons given.
@@ -39,6 +44,8 @@ public:
     static constexpr const char* cHoldFull = "too many posts wait for the login";
     static constexpr const char* cRefused = "the feed client refused it";
     static constexpr const char* cLoginNotStarted = "the login had not started";
+    // Followed by the library's error code: the post's request ended in a failure.
+    static constexpr const char* cAnswerFailed = "its request ended with error";
     // The posts of the one page asked for.
     static constexpr Ekr::s32 cPageSize = 100;
     // The most posts held for a login under way; a further one is refused.
@@ -71,7 +78,8 @@ public:
 
     tChangedSignal* const mOnChanged = &mChangedSignal;
     // Fired with each post that was not sent: held for a login that gave no session, made with
-    // no session and no login coming, refused at once by the hold or the library.
+    // no session and no login coming, refused at once by the hold or the library, or failed on
+    // its way.
     tPostFailedSignal* const mOnPostFailed = &mPostFailedSignal;
     tOnlineServicesPtr mServices;
     avuservices::List<avuservices::WallPost> mPosts;
@@ -87,11 +95,19 @@ private:
     // Whether a post made now waits for the login: one is coming.
     bool fMustHold() const;
     int fStartPost(const avuservices::WallPost& post);
-    void fFail(const avuservices::WallPost& post, const char* reason);
+    void fFail(const avuservices::WallPost& post, const char* reason, bool requested = false);
 
     tAsyncWaitList<avuservices::List<avuservices::WallPost>> mRequests;
     tAsyncWaitList<avuservices::WallPost> mPostRequests;
     avuservices::List<avuservices::WallPost> mHeldPosts;
+    // The posts sent and not answered yet, with their results (a few: the feed client takes
+    // three requests at a time).
+    struct tPostUnderWay
+    {
+        avuservices::AsyncResult<avuservices::WallPost> mResult;
+        avuservices::WallPost mPost;
+    };
+    std::vector<tPostUnderWay> mPostsUnderWay;
     Ekr::tCallbackListener<tOnlineServices*> mLoginSlot;
 };
 } // namespace Gav::Online

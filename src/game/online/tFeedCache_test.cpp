@@ -50,6 +50,7 @@ protected:
         answerLogin(fSession(), fConfiguration());
         ServicesFake::get().setReply("POST", kSessionsPath, session);
         const std::string stored = std::string(R"({"id":"p1","from":{"id":")") + kProfileId +
+                                   R"("},"to":{"id":")" + kProfileId +
                                    R"("},"type":"status","subtype":"Hero","message":"SocialFeed_LevelUp"})";
         ServicesFake::get().setReply("POST", fOwnWall(), {200, R"({"post":)" + stored + "}"});
     }
@@ -262,6 +263,65 @@ TEST_F(FeedDuringLogin, APostWithNoLoginComingFailsAtOnceAndOneExpectedIsHeldFor
             ASSERT_EQ(mServices->fLogout(), 1);
             ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
         }
+    }
+}
+
+// A post sent with the session whose request fails (an error status, an answer cut short) says
+// so with the library's error, once, as its answer is polled or waited for at the program's end;
+// one the services store says nothing. Before, a failed post passed without a word.
+TEST_F(FeedDuringLogin, APostWhoseRequestFailsSaysSo)
+{
+    const std::string stored = std::string(R"({"post":{"id":"p1","from":{"id":")") + kProfileId +
+                               R"("},"to":{"id":")" + kProfileId +
+                               R"("},"type":"status","subtype":"Hero","message":"SocialFeed_LevelUp"}})";
+    const struct
+    {
+        const char* mWhat;
+        FakeReply mAnswer;
+        bool mFails;
+        bool mAtTheEnd;
+    } cases[] = {
+        {"stored", FakeReply(200, stored), false, false},
+        {"refused by the services", FakeReply(500, errorAnswer(3, 500)), true, false},
+        {"answer cut short", FakeReply(200, stored, "cut"), true, false},
+        {"answer that is no post", FakeReply(200, "{}"), true, false},
+        {"refused, waited for at the end", FakeReply(500, errorAnswer(3, 500)), true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        ASSERT_TRUE(fLogIn());
+        ServicesFake::get().setReply("POST", fOwnWall(), c.mAnswer);
+        mFailedReasons.clear();
+        ASSERT_EQ(mFeed->fSendPost(fLevelUp(1)), 1);
+        if (c.mAtTheEnd)
+        {
+            ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+        }
+        else
+        {
+            ASSERT_TRUE(mFrames.fUntil(
+                [&]
+                {
+                    return !ServicesFake::get().records("POST", fOwnWall()).empty() &&
+                           ServicesFake::get().records("POST", fOwnWall()).back().answered != 0;
+                }));
+            ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+            for (int frame = 0; frame < 10; ++frame)
+            {
+                mFrames.fFrame();
+            }
+        }
+        ASSERT_EQ(mFailedReasons.size(), c.mFails ? 1u : 0u);
+        if (c.mFails)
+        {
+            EXPECT_TRUE(mFailedReasons[0].starts_with(std::string(tFeedCache::cAnswerFailed) + " "))
+                << mFailedReasons[0];
+            EXPECT_EQ(mFailedMessages.back(), "SocialFeed_LevelUp");
+        }
+        ASSERT_EQ(mServices->fLogout(), 1);
+        ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
     }
 }
 

@@ -477,8 +477,9 @@ void tPlayerOnline::fOnOnlineSessionChanged(Online::tOnlineServices* services)
 void tPlayerOnline::fOnPostFailed(const Online::tFeedCache::tPostFailure* failure)
 {
     ++mPostFailures;
-    Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s was not sent: %s\n",
-                   mPlayer.fName().fCStr(), failure->mPost->message.getUtf8(), failure->mReason);
+    Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s %s: %s\n",
+                   mPlayer.fName().fCStr(), failure->mPost->message.getUtf8(),
+                   failure->mRequested ? "failed" : "was not sent", failure->mReason);
 }
 
 void tPlayerOnline::fOnSearch(const Online::tSearchResult* result)
