@@ -150,7 +150,7 @@ void tPlayerOnline::fUnbindAtExit(Ekr::u32 milliseconds)
         Ekr::fLogPrint(cClientLogGroup,
                        "online services: player %s's wall posts got no answer within %u ms\n",
                        mPlayer.fName().fCStr(), static_cast<unsigned>(milliseconds));
-        mFeed->fDropHeldPosts("the program ended before the login did");
+        mFeed->fDropHeldPosts("the program ended first");
     }
     if (mServices)
     {
