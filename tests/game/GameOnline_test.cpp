@@ -78,7 +78,8 @@ protected:
     // plays (1/60 s each at most), or as fast as they are made. A fast match can end before the
     // events client's set-up after the login has fetched its configuration (the tags it may send):
     // the logout then waits for that set-up, at most 5 s, before it sends the match's events.
-    TestSupport::tChildResult fPlayTheProvingLevel(bool fast = false) const
+    // Without the platform client the player never logs in.
+    TestSupport::tChildResult fPlayTheProvingLevel(bool fast = false, bool platformClient = true) const
     {
         const tGameTree tree;
         std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), std::filesystem::copy_options::recursive);
@@ -89,9 +90,13 @@ protected:
         {
             arguments.push_back("--fast");
         }
-        return tree.fRunWith(arguments,
-                             {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000", "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
-                              "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
+        std::vector<std::string> environment = {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"};
+        if (platformClient)
+        {
+            environment.push_back("GAVROLT_ORVIA_ACCOUNT_ID=account-1");
+            environment.push_back("GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket"));
+        }
+        return tree.fRunWith(arguments, environment);
     }
 
     static std::string fWallPath() { return std::string("/v1/profiles/") + kProfileId + "/wall"; }
@@ -107,7 +112,15 @@ protected:
                                      {200, R"({"config":{"sendPeriodSeconds":1,"tags":["custom.gameResult",)"
                                            R"("custom.walletTransaction"]}})"});
         ServicesFake::get().setReply("POST", "/v2/events", {200, ""});
-        ServicesFake::get().setReply("POST", fWallPath(), {200, "{}"});
+        ServicesFake::get().setReply("POST", fWallPath(), {200, fStoredPost()});
+    }
+
+    // The services' answer to a post they stored (the library reads the post back from it).
+    static std::string fStoredPost()
+    {
+        return std::string(R"({"post":{"id":"p1","from":{"id":")") + kProfileId + R"("},"to":{"id":")" +
+               kProfileId +
+               R"("},"type":"status","subtype":"Hero","message":"SocialFeed_CampaignLevelComplete"}})";
     }
 
     // The bodies of every batch of events the fake received, one after the other.
@@ -175,9 +188,9 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
     }
 }
 
-// A won match online, its frames at the machine's pace, so that it ends well after the login as
-// a player's does (a fast run on a loaded machine has been seen to end with no wall post and no
-// login line at all): the match's end reaches the services. Its first medal on the
+// A won match online, its frames as fast as they are made, so that it ends while the login is
+// still under way (its session valid or not yet, its configuration still to come) and the wall
+// post waits for it: the match's end reaches the services. Its first medal on the
 // level is posted to the player's own wall ("Hero",
 // "SocialFeed_CampaignLevelComplete" with the medal and the level), and the telemetry that the
 // player's events client sends (each second, and as the player logs out at the program's end)
@@ -186,7 +199,7 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
 TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
 {
     fAnswerAMatch();
-    const TestSupport::tChildResult result = fPlayTheProvingLevel();
+    const TestSupport::tChildResult result = fPlayTheProvingLevel(true);
     fExpectCleanEnd(result);
     EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
     // What the library asked, in order, for a failure's message.
@@ -207,14 +220,18 @@ TEST_F(GameOnline, AWonMatchReachesTheServicesAsAWallPostAndItsTelemetry)
     EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
     EXPECT_EQ(ServicesFake::get().records("DELETE", kSessionsPath).size(), 1u);
     EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"'s wall post "}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"'s telemetry ("}), 0) << result.mErrors;
 }
 
 // A fast match whose login is answered 3 s late: its medal, posted as the match ends, most often
 // before the session exists, waits for the login's end. With the session it is sent once, as it
 // was made; when the login is refused the player's log says it was not sent. A post made after
 // the login's answer (on a machine slow enough to play the match for 3 s) goes as any other: sent
-// with the session, refused silently by the library without one. The log tells which: the match's
-// end line comes before the player's "online"/"offline" line when the post was made first.
+// with the session, failed at once without one ("not logged in"); the log says it was not sent
+// either way. The log tells which: the match's end line comes before the player's
+// "online"/"offline" line when the post was made first. The match's telemetry, made before the session too,
+// waits for it in the event client: sent with the session, and said lost (once) when the login is refused.
 TEST_F(GameOnline, AWallPostMadeBeforeTheSessionWaitsForTheLogin)
 {
     const std::string session = sessionAnswer(secret("session-ticket"));
@@ -252,11 +269,39 @@ TEST_F(GameOnline, AWallPostMadeBeforeTheSessionWaitsForTheLogin)
             const std::vector<FakeRequest> all = ServicesFake::get().records();
             EXPECT_EQ(all.back().method + " " + all.back().path, std::string("DELETE ") + kSessionsPath);
         }
-        EXPECT_EQ(fLinesWith(result.mErrors, {"wall post SocialFeed_CampaignLevelComplete was not sent"}),
-                  !c.mLoggedIn && postedFirst ? 1 : 0)
+        // Held and failed with the login ("no session"), or failed at once after it.
+        EXPECT_EQ(fLinesWith(result.mErrors, {"wall post SocialFeed_CampaignLevelComplete was not sent: "}),
+                  c.mLoggedIn ? 0 : 1)
+            << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"'s wall post "}), c.mLoggedIn ? 0 : 1) << result.mErrors;
+        EXPECT_EQ(fEventsSent().find("gameResult") != std::string::npos, c.mLoggedIn) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"'s telemetry (", "events) was not sent: no session"}),
+                  c.mLoggedIn ? 0 : 1)
             << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"within 5000 ms"}), 0) << result.mErrors;
     }
+}
+
+// A match played without the platform client: no login is asked for, so the medal's post and
+// the match's telemetry cannot reach the services. The player's log says so, once each, as the
+// post is made and as the program ends; nothing reaches the services. Before, both were lost
+// without a word.
+TEST_F(GameOnline, AMatchWithNoLoginSaysItsPostAndTelemetryWereNotSent)
+{
+    fAnswerAMatch();
+    const TestSupport::tChildResult result = fPlayTheProvingLevel(true, false);
+    fExpectCleanEnd(result);
+    EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"online services: player", "'s wall post SocialFeed_CampaignLevelComplete "
+                                                     "was not sent: not logged in to the services"}),
+              1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors,
+                         {"online services: player", "'s telemetry (", "events) was not sent: no session"}),
+              1)
+        << result.mErrors;
+    EXPECT_TRUE(ServicesFake::get().records().empty());
 }
 
 // The program's end waits for the wall post and then for the logout, at most 5 s each: an answer

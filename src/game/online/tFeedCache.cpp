@@ -5,6 +5,8 @@
 #include "avuservices/tasks/jobManager.hpp"
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 
 namespace Gav::Online
 {
@@ -40,12 +42,41 @@ int tFeedCache::fSendPost(const avuservices::WallPost& post)
     {
         if (mHeldPosts.size() >= cMaxHeldPosts)
         {
+            fFail(post, cHoldFull);
             return 0;
         }
         mHeldPosts.push_back(post);
         return 1;
     }
-    return fStartPost(post);
+    if (!mServices->fHasValidSession())
+    {
+        // The library would refuse it for want of a session, and nothing would hear of it.
+        fFail(post, cNotLoggedIn);
+        return 0;
+    }
+    if (fStartPost(post) == 0)
+    {
+        fFail(post, cRefused);
+        return 0;
+    }
+    return 1;
+}
+
+void tFeedCache::fFail(const avuservices::WallPost& post, const char* reason, bool requested)
+{
+    const tPostFailure failure{&post, reason, requested};
+    mPostFailedSignal.fFire(&failure);
+}
+
+void tFeedCache::fDropHeldPosts(const char* reason)
+{
+    // Taken out first: a listener of the failures may post again.
+    avuservices::List<avuservices::WallPost> held;
+    held.swap(mHeldPosts);
+    for (const avuservices::WallPost& post : held)
+    {
+        fFail(post, reason);
+    }
 }
 
 void tFeedCache::fSendHeldPosts()
@@ -56,13 +87,7 @@ void tFeedCache::fSendHeldPosts()
     }
     if (!mServices->fHasValidSession())
     {
-        // Taken out first: a listener of the failures may post again.
-        avuservices::List<avuservices::WallPost> held;
-        held.swap(mHeldPosts);
-        for (const avuservices::WallPost& post : held)
-        {
-            mPostFailedSignal.fFire(&post);
-        }
+        fDropHeldPosts(cNoSession);
         return;
     }
     // The feed client runs a few requests at a time and refuses one more at once: the rest stay
@@ -74,19 +99,26 @@ void tFeedCache::fSendHeldPosts()
         mHeldPosts.pop_front();
         if (fStartPost(post) == 0)
         {
-            mPostFailedSignal.fFire(&post);
+            fFail(post, cRefused);
         }
     }
 }
 
-bool tFeedCache::fMustHold()
+bool tFeedCache::fMustHold() const
 {
-    return mServices->fLoginUnderWay() && !mServices->fHasValidSession();
+    return mServices->fLoginComing();
 }
 
 int tFeedCache::fStartPost(const avuservices::WallPost& post)
 {
-    return mPostRequests.fAdd(mServices->mFacade.getSocialFeedClient()->sendPost(post), this, &fOnPostSent);
+    const avuservices::AsyncResult<avuservices::WallPost> result =
+        mServices->mFacade.getSocialFeedClient()->sendPost(post);
+    if (mPostRequests.fAdd(result, this, &fOnPostSent) == 0)
+    {
+        return 0;
+    }
+    mPostsUnderWay.push_back({result, post});
+    return 1;
 }
 
 void tFeedCache::fOnLoginEnded(tOnlineServices*)
@@ -116,12 +148,18 @@ bool tFeedCache::fWaitForPosts(Ekr::u32 milliseconds)
     // No frame polls the lists any more: each answer is waited for here, and the held posts are
     // sent as the login ends and as answers free the feed client's places.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    if (!mHeldPosts.empty() && !mServices->fLoginUnderWay() && mServices->fLoginExpected())
+    {
+        fDropHeldPosts(cLoginNotStarted);
+    }
     if (!mHeldPosts.empty() && !mServices->fWaitForLogin(milliseconds))
     {
         return false;
     }
     for (;;)
     {
+        // The answers come as no frame would take them: their completions run here.
+        mPostRequests.fPoll(0.0f);
         fSendHeldPosts();
         const avuservices::AsyncResultBase* found = fFirstUnderWay(mPostRequests);
         if (found == nullptr && !mHeldPosts.empty())
@@ -153,10 +191,32 @@ void tFeedCache::fOnFeedReceived(void* self,
     fStoreResult(result, cache->mPosts, cache->mChangedSignal, cache);
 }
 
-void tFeedCache::fOnPostSent(void* self, avuservices::AsyncResult<avuservices::WallPost>&)
+void tFeedCache::fOnPostSent(void* self, avuservices::AsyncResult<avuservices::WallPost>& result)
 {
-    // The stored post (or the error) is not kept: the next feed brings it. Its place goes to the
-    // next held post.
-    static_cast<tFeedCache*>(self)->fSendHeldPosts();
+    // A listener of the failure may let the cache go.
+    const tFeedCachePtr cache(static_cast<tFeedCache*>(self));
+    // The stored post is not kept: the next feed brings it. A failure is said. Its place goes to
+    // the next held post.
+    std::optional<avuservices::WallPost> failed;
+    for (auto sent = cache->mPostsUnderWay.begin(); sent != cache->mPostsUnderWay.end(); ++sent)
+    {
+        if (sent->mResult.sharesStateWith(result))
+        {
+            if (!result.hasSucceeded())
+            {
+                failed = sent->mPost;
+            }
+            cache->mPostsUnderWay.erase(sent);
+            break;
+        }
+    }
+    if (failed)
+    {
+        char reason[96];
+        std::snprintf(reason, sizeof(reason), "%s %d", cAnswerFailed,
+                      static_cast<int>(result.getError().code));
+        cache->fFail(*failed, reason, true);
+    }
+    cache->fSendHeldPosts();
 }
 } // namespace Gav::Online

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Gav::Online
@@ -29,8 +31,11 @@ protected:
             return;
         }
         mFeed = tFeedCache::fFindOrCreate(mServices.fGetRawPtr());
-        mFailed.mAction = [this](const avuservices::WallPost* post)
-        { mFailedMessages.push_back(post->message.getUtf8()); };
+        mFailed.mAction = [this](const tFeedCache::tPostFailure* failure)
+        {
+            mFailedMessages.push_back(failure->mPost->message.getUtf8());
+            mFailedReasons.push_back(failure->mReason);
+        };
         mFeed->mOnPostFailed->fConnect(&mFailed.mListener);
         mServices->mOnLogin->fConnect(&mLoginEnded.mListener);
     }
@@ -45,6 +50,7 @@ protected:
         answerLogin(fSession(), fConfiguration());
         ServicesFake::get().setReply("POST", kSessionsPath, session);
         const std::string stored = std::string(R"({"id":"p1","from":{"id":")") + kProfileId +
+                                   R"("},"to":{"id":")" + kProfileId +
                                    R"("},"type":"status","subtype":"Hero","message":"SocialFeed_LevelUp"})";
         ServicesFake::get().setReply("POST", fOwnWall(), {200, R"({"post":)" + stored + "}"});
     }
@@ -76,8 +82,9 @@ protected:
     }
 
     tFeedCachePtr mFeed;
-    tCounted<const avuservices::WallPost*> mFailed;
+    tCounted<const tFeedCache::tPostFailure*> mFailed;
     std::vector<std::string> mFailedMessages;
+    std::vector<std::string> mFailedReasons;
     tCounted<tOnlineServices*> mLoginEnded;
 };
 
@@ -111,6 +118,7 @@ TEST_F(FeedDuringLogin, PostsMadeBeforeTheSessionAreSentOnceItComesOrFailAsTheLo
         fAnswer(c.mSession);
         mFailed.mCalls = 0;
         mFailedMessages.clear();
+        mFailedReasons.clear();
         mLoginEnded.mCalls = 0;
 
         ASSERT_EQ(mServices->fLogin(1.0f), 1);
@@ -125,6 +133,10 @@ TEST_F(FeedDuringLogin, PostsMadeBeforeTheSessionAreSentOnceItComesOrFailAsTheLo
         std::vector<int> expectedAnswers(held, 1);
         expectedAnswers.resize(c.mPosts, 0);
         EXPECT_EQ(answers, expectedAnswers);
+        // The one refused says so at once.
+        EXPECT_EQ(mFailedReasons, std::vector<std::string>(c.mPosts - held, tFeedCache::cHoldFull));
+        mFailedMessages.clear();
+        mFailedReasons.clear();
 
         ASSERT_TRUE(mFrames.fUntil([&] { return mLoginEnded.mCalls != 0; }));
         EXPECT_EQ(mServices->fHasValidSession(), c.mLoggedIn);
@@ -148,6 +160,7 @@ TEST_F(FeedDuringLogin, PostsMadeBeforeTheSessionAreSentOnceItComesOrFailAsTheLo
         }
         EXPECT_EQ(fBodiesSent(), expectedBodies);
         EXPECT_EQ(mFailedMessages, std::vector<std::string>(c.mLoggedIn ? 0 : held, "SocialFeed_LevelUp"));
+        EXPECT_EQ(mFailedReasons, std::vector<std::string>(c.mLoggedIn ? 0 : held, tFeedCache::cNoSession));
         const std::vector<FakeRequest> sessions = ServicesFake::get().records("POST", kSessionsPath);
         ASSERT_EQ(sessions.size(), 1u);
         for (const FakeRequest& post : ServicesFake::get().records("POST", fOwnWall()))
@@ -162,21 +175,154 @@ TEST_F(FeedDuringLogin, PostsMadeBeforeTheSessionAreSentOnceItComesOrFailAsTheLo
     }
 }
 
-// A post made with no login asked for is sent as it is: nothing waits, nothing is reported, and
-// the library, without a session, sends nothing.
-TEST_F(FeedDuringLogin, WithNoLoginUnderWayAPostIsNotHeld)
+// The login's session is valid before the login ends: the configuration, which names the wall's
+// address, comes after it (here 1.5 s after). A post made in between waits for the login's end
+// and is sent once, as made, after the configuration's answer. The old code held nothing once the
+// session was valid: the library sent the post to no address and it was lost without a word (a
+// fast match's medal post, made as the login fetched its configuration).
+TEST_F(FeedDuringLogin, APostMadeWhileTheSessionWaitsForItsConfigurationIsSentAfterIt)
 {
     fAnswer(FakeReply(200, fSession()));
-    mFeed->fSendPost(fLevelUp(1));
-    EXPECT_EQ(mFeed->fHeldPostCount(), 0u);
-    ASSERT_TRUE(mFeed->fWaitForPosts(20000));
-    for (int frame = 0; frame < 10; ++frame)
+    ServicesFake::get().setReply("GET", configurationPath(), FakeReply(200, fConfiguration(), "", cLoginMs));
+    ASSERT_EQ(mServices->fLogin(1.0f), 1);
+    // No frame runs: nothing but the library's own threads moves the login on.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!mServices->fHasValidSession() && std::chrono::steady_clock::now() < limit)
     {
-        mFrames.fFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(fBodiesSent().empty());
+    ASSERT_TRUE(mServices->fHasValidSession());
+    ASSERT_TRUE(mServices->fLoginUnderWay()) << "the configuration came before the post";
+    EXPECT_EQ(mFeed->fSendPost(fLevelUp(1)), 1);
+    EXPECT_EQ(mFeed->fHeldPostCount(), 1u);
+
+    ASSERT_TRUE(mFrames.fUntil([&] { return mLoginEnded.mCalls != 0; }));
+    ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+    EXPECT_EQ(fBodiesSent(), std::vector<std::string>{fLevelUpBody(1)});
+    const std::vector<FakeRequest> configurations = ServicesFake::get().records("GET", configurationPath());
+    ASSERT_EQ(configurations.size(), 1u);
+    for (const FakeRequest& post : ServicesFake::get().records("POST", fOwnWall()))
+    {
+        EXPECT_GT(post.arrived, configurations[0].answered);
+    }
     EXPECT_EQ(mFailed.mCalls, 0u);
-    EXPECT_TRUE(ServicesFake::get().records("POST", kSessionsPath).empty());
+    ASSERT_EQ(mServices->fLogout(), 1);
+    ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+}
+
+// A post made with no session and no login under way or expected fails at once and says so
+// (before, it went to the library, which refused it for want of a session, and nothing was said);
+// nothing reaches the services. With a login expected (the platform client runs and the login
+// waits for the player's profile) it is held: sent with the login's session, failed when the
+// login gives none or never starts before the program's end.
+TEST_F(FeedDuringLogin, APostWithNoLoginComingFailsAtOnceAndOneExpectedIsHeldForIt)
+{
+    const struct
+    {
+        const char* mWhat;
+        bool mExpected;
+        // 1: the login is asked for and answers with a session; 0: refused; -1: never asked
+        // for before the program's end.
+        int mLogin;
+        std::vector<std::string> mReasons;
+    } cases[] = {
+        {"no login coming", false, -1, {tFeedCache::cNotLoggedIn}},
+        {"expected, the session comes", true, 1, {}},
+        {"expected, the login is refused", true, 0, {tFeedCache::cNoSession}},
+        {"expected, never asked for", true, -1, {tFeedCache::cLoginNotStarted}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        fAnswer(c.mLogin == 0 ? FakeReply(401, errorAnswer(1, 401)) : FakeReply(200, fSession()));
+        mFailedReasons.clear();
+        mLoginEnded.mCalls = 0;
+        if (c.mExpected)
+        {
+            mServices->fExpectLogin();
+        }
+        EXPECT_EQ(mFeed->fSendPost(fLevelUp(1)), c.mExpected ? 1 : 0);
+        EXPECT_EQ(mFeed->fHeldPostCount(), c.mExpected ? 1u : 0u);
+        EXPECT_EQ(mFailedReasons.size(), c.mExpected ? 0u : 1u);
+        if (c.mLogin >= 0)
+        {
+            ASSERT_EQ(mServices->fLogin(1.0f), 1);
+            EXPECT_FALSE(mServices->fLoginExpected());
+            ASSERT_TRUE(mFrames.fUntil([&] { return mLoginEnded.mCalls != 0; }));
+        }
+        // The program's end.
+        ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+        EXPECT_EQ(mFeed->fHeldPostCount(), 0u);
+        EXPECT_EQ(mFailedReasons, c.mReasons);
+        EXPECT_EQ(fBodiesSent(),
+                  c.mLogin == 1 ? std::vector<std::string>{fLevelUpBody(1)} : std::vector<std::string>());
+        mServices->fCancelExpectedLogin();
+        if (mServices->fHasValidSession())
+        {
+            ASSERT_EQ(mServices->fLogout(), 1);
+            ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+        }
+    }
+}
+
+// A post sent with the session whose request fails (an error status, an answer cut short) says
+// so with the library's error, once, as its answer is polled or waited for at the program's end;
+// one the services store says nothing. Before, a failed post passed without a word.
+TEST_F(FeedDuringLogin, APostWhoseRequestFailsSaysSo)
+{
+    const std::string stored = std::string(R"({"post":{"id":"p1","from":{"id":")") + kProfileId +
+                               R"("},"to":{"id":")" + kProfileId +
+                               R"("},"type":"status","subtype":"Hero","message":"SocialFeed_LevelUp"}})";
+    const struct
+    {
+        const char* mWhat;
+        FakeReply mAnswer;
+        bool mFails;
+        bool mAtTheEnd;
+    } cases[] = {
+        {"stored", FakeReply(200, stored), false, false},
+        {"refused by the services", FakeReply(500, errorAnswer(3, 500)), true, false},
+        {"answer cut short", FakeReply(200, stored, "cut"), true, false},
+        {"answer that is no post", FakeReply(200, "{}"), true, false},
+        {"refused, waited for at the end", FakeReply(500, errorAnswer(3, 500)), true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ServicesFake::get().reset();
+        ASSERT_TRUE(fLogIn());
+        ServicesFake::get().setReply("POST", fOwnWall(), c.mAnswer);
+        mFailedReasons.clear();
+        ASSERT_EQ(mFeed->fSendPost(fLevelUp(1)), 1);
+        if (c.mAtTheEnd)
+        {
+            ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+        }
+        else
+        {
+            ASSERT_TRUE(mFrames.fUntil(
+                [&]
+                {
+                    return !ServicesFake::get().records("POST", fOwnWall()).empty() &&
+                           ServicesFake::get().records("POST", fOwnWall()).back().answered != 0;
+                }));
+            ASSERT_TRUE(mFeed->fWaitForPosts(20000));
+            for (int frame = 0; frame < 10; ++frame)
+            {
+                mFrames.fFrame();
+            }
+        }
+        ASSERT_EQ(mFailedReasons.size(), c.mFails ? 1u : 0u);
+        if (c.mFails)
+        {
+            EXPECT_TRUE(mFailedReasons[0].starts_with(std::string(tFeedCache::cAnswerFailed) + " "))
+                << mFailedReasons[0];
+            EXPECT_EQ(mFailedMessages.back(), "SocialFeed_LevelUp");
+        }
+        ASSERT_EQ(mServices->fLogout(), 1);
+        ASSERT_TRUE(mFrames.fUntil([&] { return !mServices->fIsLoginPending(); }));
+    }
 }
 
 // The program ends while held posts wait for the login (no frame runs any more): the end waits

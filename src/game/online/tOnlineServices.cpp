@@ -57,6 +57,7 @@ tOnlineServices::~tOnlineServices()
 
 int tOnlineServices::fLogin(float playTimeSeconds)
 {
+    mLoginExpected = false;
     if (!fOrviaIsRunning())
     {
         return 0;

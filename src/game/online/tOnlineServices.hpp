@@ -80,8 +80,17 @@ public:
     // waiting). True when there was nothing to wait for or both ended; false when the login or
     // the logout ran out of time (`fLoginUnderWay` tells which).
     bool fLogoutAndWait(Ekr::u32 milliseconds);
-    // Whether the last login asked for has not ended yet.
+    // Whether the last login asked for has not ended yet. Its session may already be valid while
+    // the login still fetches the configuration the services' other requests need.
     bool fLoginUnderWay() const noexcept { return mLogin.isProcessing(); }
+    // The owner tells that a login will be asked for soon (the platform client runs and what the
+    // login needs is on its way): work that needs the session waits for it as for a login under
+    // way. The next `fLogin` ends the expectation, whatever its answer; so does the cancel.
+    void fExpectLogin() noexcept { mLoginExpected = true; }
+    void fCancelExpectedLogin() noexcept { mLoginExpected = false; }
+    bool fLoginExpected() const noexcept { return mLoginExpected; }
+    // A login under way or expected.
+    bool fLoginComing() const noexcept { return mLoginExpected || fLoginUnderWay(); }
     // Waits, at most the milliseconds given, for the login under way to end with its post-login
     // work; true when none is under way any more.
     bool fWaitForLogin(Ekr::u32 milliseconds);
@@ -110,6 +119,7 @@ private:
                               avuservices::AsyncResult<avuservices::List<avuservices::Entity>>& result);
 
     tAsyncWaitList<int32_t> mLoginRequests;
+    bool mLoginExpected = false;
     // The last login asked for, for the program's end to wait on.
     avuservices::AsyncResult<int32_t> mLogin{avuservices::String("tOnlineServices::fLogin")};
     tAsyncWaitList<avuservices::List<avuservices::Entity>> mSearchRequests;

@@ -187,6 +187,11 @@ void tTelemetry::fReportGameResult(const tGameResultRecord& record)
 
 void tTelemetry::fUpdate(Ekr::f32)
 {
+    if (mServices->fHasValidSession())
+    {
+        // The login's set-up sends what waited for it.
+        mEventsAwaitingSession.store(0);
+    }
     fSendDlcEvent();
     fSendWalletTransaction();
     fSendMessageEvents();
@@ -218,9 +223,15 @@ void tTelemetry::fPushEvent(avuservices::EventInfoBase& event, const avuservices
     {
         return;
     }
-    for (int attempt = 1; events->pushEvent(event) == cQueueFull && attempt < cPushAttempts; ++attempt)
+    int32_t answer = events->pushEvent(event);
+    for (int attempt = 1; answer == cQueueFull && attempt < cPushAttempts; ++attempt)
     {
         events->popEvents();
+        answer = events->pushEvent(event);
+    }
+    if (answer == 0 && !mServices->fHasValidSession())
+    {
+        mEventsAwaitingSession.fetch_add(1);
     }
 }
 

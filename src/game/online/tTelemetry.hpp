@@ -18,6 +18,7 @@
 #include "game/online/tOnlineServices.hpp"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -151,8 +152,13 @@ public:
     void fReportGameResult(const tGameResultRecord& record);
 
     // The co-render run list's call: every queued record becomes an event; the event client's
-    // notifications are read and dropped.
+    // notifications are read and dropped. Also called once as the program ends, after the last
+    // frame, so that the last frame's records go out with the logout.
     void fUpdate(Ekr::f32 step);
+    // The events pushed while the user had no session and not known to be sent since: the event
+    // client keeps them until a login's set-up starts its sending (a session seen by a later
+    // update counts them as going out). Lost when the program ends without a session.
+    Ekr::u32 fEventsAwaitingSession() const noexcept { return mEventsAwaitingSession.load(); }
 
     tOnlineServicesPtr mServices;
 
@@ -199,6 +205,8 @@ private:
     std::vector<tOpenTransaction> mOpenTransactions;
     tLockedQueue<tQueuedWallet> mWalletQueue;
     tLockedQueue<tGameResultRecord> mGameResultQueue;
+    // Written by the update, read by the main thread once no update runs.
+    std::atomic<Ekr::u32> mEventsAwaitingSession{0};
     Ekr::tRunListDelegate mTickSlot;
 };
 } // namespace Gav::Online

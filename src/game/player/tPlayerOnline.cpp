@@ -64,6 +64,8 @@ const avuservices::OrviaAction* fFindAction(const Online::tOrviaRewards& rewards
 
 // The "Client" log group of the application.
 constexpr Ekr::s32 cClientLogGroup = 30;
+// Why posts held for a login were not sent when the player let its user go.
+constexpr const char* cUserLetGo = "the player let its user go";
 } // namespace
 
 bool tPlayerOnline::fFakeActions() noexcept
@@ -127,19 +129,41 @@ void tPlayerOnline::fBind(Ekr::tUser* user)
     mProfiles->mOnChanged->fConnect(&mProfilesSlot);
     mSocialFeed = tSocialFeed::fCreate(*user);
     mNewsFeed = tNewsFeed::fCreate(mServices.fGetRawPtr());
+    // The login follows once the profile is read (it gives the play time): what the player does
+    // meanwhile (a wall post) waits for it.
+    if (Online::fOrviaIsRunning())
+    {
+        mServices->fExpectLogin();
+    }
 }
 
 void tPlayerOnline::fUnbindAtExit(Ekr::u32 milliseconds)
 {
+    // No frame runs any more: the records of the last one become events here, for the logout.
+    if (mTelemetry)
+    {
+        mTelemetry->fUpdate(0.0f);
+    }
     // The posts under way first: the logout would end the session they are sent in.
     if (mFeed && !mFeed->fWaitForPosts(milliseconds))
     {
         Ekr::fLogPrint(cClientLogGroup,
                        "online services: player %s's wall posts got no answer within %u ms\n",
                        mPlayer.fName().fCStr(), static_cast<unsigned>(milliseconds));
+        mFeed->fDropHeldPosts("the program ended first");
     }
     if (mServices)
     {
+        // The telemetry that waited for a session goes with the logout; without one it is lost.
+        const bool loginEnded = mServices->fWaitForLogin(milliseconds);
+        const Ekr::u32 unsent = mTelemetry ? mTelemetry->fEventsAwaitingSession() : 0;
+        if (unsent != 0 && (!loginEnded || !mServices->fHasValidSession()))
+        {
+            Ekr::fLogPrint(cClientLogGroup,
+                           "online services: player %s's telemetry (%u events) was not sent: %s\n",
+                           mPlayer.fName().fCStr(), static_cast<unsigned>(unsent),
+                           loginEnded ? "no session" : "the program ended before the login did");
+        }
         mLoggedOutAtExit = mServices->fLogoutAndWait(milliseconds);
         if (!mLoggedOutAtExit)
         {
@@ -154,6 +178,15 @@ void tPlayerOnline::fUnbindAtExit(Ekr::u32 milliseconds)
 
 void tPlayerOnline::fUnbind()
 {
+    // Posts held for a login go with the feed cache: said in the log before its listener goes.
+    if (mFeed)
+    {
+        mFeed->fDropHeldPosts(cUserLetGo);
+    }
+    if (mServices)
+    {
+        mServices->fCancelExpectedLogin();
+    }
     mLoginSlot.fDisconnectAll();
     mSearchSlot.fDisconnectAll();
     mProfilesSlot.fDisconnectAll();
@@ -183,6 +216,8 @@ void tPlayerOnline::fLogin()
     mLastLogin = mClock;
     if (mServices->fLogin(mPlayer.fSessionTotalTime()) == 0)
     {
+        // The posts held for this login will not be sent.
+        mFeed->fSendHeldPosts();
         fSetWebServer(Ekr::tStringPtr());
     }
 }
@@ -439,10 +474,12 @@ void tPlayerOnline::fOnOnlineSessionChanged(Online::tOnlineServices* services)
     }
 }
 
-void tPlayerOnline::fOnPostFailed(const avuservices::WallPost* post)
+void tPlayerOnline::fOnPostFailed(const Online::tFeedCache::tPostFailure* failure)
 {
-    Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s was not sent: no session\n",
-                   mPlayer.fName().fCStr(), post != nullptr ? post->message.getUtf8() : "");
+    ++mPostFailures;
+    Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s %s: %s\n",
+                   mPlayer.fName().fCStr(), failure->mPost->message.getUtf8(),
+                   failure->mRequested ? "failed" : "was not sent", failure->mReason);
 }
 
 void tPlayerOnline::fOnSearch(const Online::tSearchResult* result)
@@ -716,8 +753,12 @@ void tPlayerOnline::fAddSoftCurrency(Ekr::s32 amount)
 void tPlayerOnline::fPostToWall(const std::string& messageKey, const std::string& subtype,
                                 const std::vector<tProfileEventLog::tFeedValue>& values)
 {
+    // The feed cache says why it did not send a post; a post refused before it (no key or
+    // subtype) is said here.
+    const Ekr::u32 failuresBefore = mPostFailures;
     if (mSocialFeed &&
-        mSocialFeed->fPostToWall(Ekr::tStringPtr(messageKey), Ekr::tStringPtr(subtype), values) == 0)
+        mSocialFeed->fPostToWall(Ekr::tStringPtr(messageKey), Ekr::tStringPtr(subtype), values) == 0 &&
+        mPostFailures == failuresBefore)
     {
         Ekr::fLogPrint(cClientLogGroup, "online services: player %s's wall post %s was refused\n",
                        mPlayer.fName().fCStr(), messageKey.c_str());

@@ -163,8 +163,8 @@ private:
     void fOnOnlineSessionChanged(Online::tOnlineServices* services);
     void fOnSearch(const Online::tSearchResult* result);
     void fOnProfilesChanged(Online::tProfileCache* cache);
-    // A post held for the login could not be sent: said in the log, as nothing else shows it.
-    void fOnPostFailed(const avuservices::WallPost* post);
+    // A post was not sent: said in the log with its reason, as nothing else shows it.
+    void fOnPostFailed(const Online::tFeedCache::tPostFailure* failure);
 
     tPlayer& mPlayer;
     Online::tOnlineServicesPtr mServices;
@@ -180,7 +180,9 @@ private:
     Ekr::tCallbackListener<Online::tOnlineServices*> mLoginSlot;
     Ekr::tCallbackListener<const Online::tSearchResult*> mSearchSlot;
     Ekr::tCallbackListener<Online::tProfileCache*> mProfilesSlot;
-    Ekr::tCallbackListener<const avuservices::WallPost*> mPostFailedSlot;
+    Ekr::tCallbackListener<const Online::tFeedCache::tPostFailure*> mPostFailedSlot;
+    // The posts the feed cache failed so far.
+    Ekr::u32 mPostFailures = 0;
     Ekr::tCallbackListener<Online::tOrviaRewards*> mActionsSlot;
     Ekr::tCallbackListener<Online::tOrviaRewards*> mRewardsSlot;
     // Seconds since the player was made, and the times of the last refreshes and login.
