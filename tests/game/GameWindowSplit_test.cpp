@@ -3,9 +3,9 @@
 // and during the level a second plugs in a gamepad of his own and presses its start button. The
 // pad is one of SDL's virtual game controllers, which the program plugs in and drives as the test
 // appends commands to the file GAVROLT_TEST_PADS names (XInput.hpp): the program reads it through
-// SDL's game-controller layer as it reads a real pad. The shipped sample tree, with room for two
-// people on the machine (Gameplay_MaxLocalUsers = 2 in an option file: the engine's default
-// is 1).
+// SDL's game-controller layer as it reads a real pad. The sample tree as shipped: its game
+// root's own option file, localplayers.ini, gives room for two people on the machine
+// (Gameplay_MaxLocalUsers = 2; the engine's default is 1).
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
@@ -178,7 +178,6 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("two.ini", "Gameplay_MaxLocalUsers = 2\n");
     const fs::path pads = tree.fTree() / "pads";
     std::ofstream(pads).flush();
     const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
