@@ -252,6 +252,7 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
     EXPECT_EQ(fLinesWith(result.mErrors, {"Player 0 joined: local user 0 (the keyboard and mouse)"}), 1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Player 1 joined: local user 1 (gamepad 0)"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Profile_Guest_Name"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 68 (D) down"}), cTaps) << result.mErrors;
     ASSERT_TRUE(splitFrame) << "the window never split\n" << result.mErrors;
 
@@ -294,5 +295,56 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
     EXPECT_LE(-firstShift, most * 1.05 + 3.0) << afterPad << " " << afterKeys;
     EXPECT_EQ(fSidewaysShift(*panned, *keyed, 1, cFarTop, cFarBottom, 120), 0)
         << afterPad << " " << afterKeys;
+}
+
+// Two people at the window's front end, as the sample tree ships: the first joins with a click,
+// the second plugs in a pad and presses its start button there (the join button of a further
+// person's pad), then the first clicks Play. Both are in the level from its start: the second
+// joined before the level was asked for, and its first frame with the HUD shows both halves,
+// each with its own goal-box bar where the split movie puts it.
+TEST_F(GameWindowSplit, TwoPeopleJoinInTheFrontEndAndTheLevelOpensSplit)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const fs::path pads = tree.fTree() / "pads";
+    std::ofstream(pads).flush();
+    const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
+    ASSERT_TRUE(split.count("hud.goalBox.goalBar") && split.count("hud.goalBox.goalEmpty"));
+    const tMovieObject& bar = split.at("hud.goalBox.goalBar");
+    const tMovieObject& empty = split.at("hud.goalBox.goalEmpty");
+
+    fs::path first;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, cWidth, cHeight, 5,
+        [&](const tAtTheWindow& person) { first = fNewestFrame(person.fFolder()); }, std::nullopt,
+        TestSupport::cUntilTestLimit, {"GAVROLT_TEST_PADS=" + pads.string()},
+        [&](const tAtTheWindow& person)
+        {
+            fPadCommand(pads, "plug");
+            person.fWaitFrames(10);
+            fPadCommand(pads, "button 0 start 1");
+            person.fWaitFrames(10);
+            fPadCommand(pads, "button 0 start 0");
+            person.fWaitFrames(10);
+        });
+    fExpectACleanRun(match);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    const std::string& log = match.mResult.mErrors;
+    EXPECT_EQ(fLinesWith(log, {"Player 0 joined: local user 0 (the keyboard and mouse)"}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Player 1 joined: local user 1 (gamepad 0)"}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Profile_Guest_Name"}), 0) << "the guest's name is in the texts\n" << log;
+    const std::size_t joinedAt = log.find("Player 1 joined: ");
+    const std::size_t levelAt = log.find("Level levels\\dev\\dev.ekrml");
+    ASSERT_NE(levelAt, std::string::npos) << log;
+    EXPECT_LT(joinedAt, levelAt) << "he joined in the front end";
+    // A frame of the level once its HUD showed, 45 frames on.
+    const std::optional<tFrame> frame = fRead(first);
+    ASSERT_TRUE(frame) << first;
+    EXPECT_GT(fGoalBarShare(*frame, 0, bar, empty), 0.9) << first;
+    EXPECT_GT(fGoalBarShare(*frame, 1, bar, empty), 0.9) << first;
 }
 } // namespace GameWindowSplitTests
