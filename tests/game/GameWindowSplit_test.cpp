@@ -73,6 +73,27 @@ double fGoalBarShare(const tFrame& frame, int half, const tMovieObject& bar, con
     return count / ((right - left - 2) * (bottom - top - 2));
 }
 
+// The sample tree as shipped, in a tree of its own, with the file the test pads' commands go to,
+// and the split movie's goal-box bar (its green and the red of its empty part).
+struct tSplitRun
+{
+    tSplitRun()
+    {
+        fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), mTree.fRoot(), fs::copy_options::recursive);
+        std::ofstream(mPads).flush();
+        const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
+        if (split.count("hud.goalBox.goalBar") != 0 && split.count("hud.goalBox.goalEmpty") != 0)
+        {
+            mBar = split.at("hud.goalBox.goalBar");
+            mEmpty = split.at("hud.goalBox.goalEmpty");
+        }
+    }
+    const tGameTree mTree;
+    const fs::path mPads = mTree.fTree() / "pads";
+    std::optional<tMovieObject> mBar;
+    std::optional<tMovieObject> mEmpty;
+};
+
 // Rows of the world in a half clear of the HUD's panels above and its bottom bar below.
 constexpr int cWorldTop = 150;
 constexpr int cWorldBottom = 300;
@@ -176,14 +197,12 @@ constexpr int cTaps = 6;
 TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachViewFollowsItsPlayer)
 {
     const tXvfb& xvfb = fXvfb();
-    const tGameTree tree;
-    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
-    const fs::path pads = tree.fTree() / "pads";
-    std::ofstream(pads).flush();
-    const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
-    ASSERT_TRUE(split.count("hud.goalBox.goalBar") && split.count("hud.goalBox.goalEmpty"));
-    const tMovieObject& bar = split.at("hud.goalBox.goalBar");
-    const tMovieObject& empty = split.at("hud.goalBox.goalEmpty");
+    const tSplitRun run;
+    ASSERT_TRUE(run.mBar && run.mEmpty);
+    const tGameTree& tree = run.mTree;
+    const fs::path& pads = run.mPads;
+    const tMovieObject& bar = *run.mBar;
+    const tMovieObject& empty = *run.mEmpty;
     const tNearView foot = fCrateFootInAHalf();
 
     fs::path alone;
@@ -304,28 +323,21 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
 // each with its own goal-box bar where the split movie puts it.
 TEST_F(GameWindowSplit, TwoPeopleJoinInTheFrontEndAndTheLevelOpensSplit)
 {
-    const tXvfb& xvfb = fXvfb();
-    const tGameTree tree;
-    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
-    const fs::path pads = tree.fTree() / "pads";
-    std::ofstream(pads).flush();
-    const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
-    ASSERT_TRUE(split.count("hud.goalBox.goalBar") && split.count("hud.goalBox.goalEmpty"));
-    const tMovieObject& bar = split.at("hud.goalBox.goalBar");
-    const tMovieObject& empty = split.at("hud.goalBox.goalEmpty");
+    const tSplitRun run;
+    ASSERT_TRUE(run.mBar && run.mEmpty);
 
     fs::path first;
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
-        xvfb, tree, cWidth, cHeight, 5,
+        fXvfb(), run.mTree, cWidth, cHeight, 5,
         [&](const tAtTheWindow& person) { first = fNewestFrame(person.fFolder()); }, std::nullopt,
-        TestSupport::cUntilTestLimit, {"GAVROLT_TEST_PADS=" + pads.string()},
+        TestSupport::cUntilTestLimit, {"GAVROLT_TEST_PADS=" + run.mPads.string()},
         [&](const tAtTheWindow& person)
         {
-            fPadCommand(pads, "plug");
+            fPadCommand(run.mPads, "plug");
             person.fWaitFrames(10);
-            fPadCommand(pads, "button 0 start 1");
+            fPadCommand(run.mPads, "button 0 start 1");
             person.fWaitFrames(10);
-            fPadCommand(pads, "button 0 start 0");
+            fPadCommand(run.mPads, "button 0 start 0");
             person.fWaitFrames(10);
         });
     fExpectACleanRun(match);
@@ -344,7 +356,7 @@ TEST_F(GameWindowSplit, TwoPeopleJoinInTheFrontEndAndTheLevelOpensSplit)
     // A frame of the level once its HUD showed, 45 frames on.
     const std::optional<tFrame> frame = fRead(first);
     ASSERT_TRUE(frame) << first;
-    EXPECT_GT(fGoalBarShare(*frame, 0, bar, empty), 0.9) << first;
-    EXPECT_GT(fGoalBarShare(*frame, 1, bar, empty), 0.9) << first;
+    EXPECT_GT(fGoalBarShare(*frame, 0, *run.mBar, *run.mEmpty), 0.9) << first;
+    EXPECT_GT(fGoalBarShare(*frame, 1, *run.mBar, *run.mEmpty), 0.9) << first;
 }
 } // namespace GameWindowSplitTests
