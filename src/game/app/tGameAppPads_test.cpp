@@ -638,7 +638,8 @@ struct tHudOf
 // multiplier, item, achievement and the action made available, and a name plate ("Ada" of his
 // own team, at 100, 200). A second person then joins the level under way: the first player's
 // split-screen movie shows all of it as the full-screen one did (a movie loaded anew shows
-// none), and the plate's next move reaches the new movie.
+// none), and the plate's next move reaches the new movie. The guest's own HUD shows the boss's
+// bar too, as every local HUD shows the level's bosses.
 TEST_F(GameAppPads, TheFirstPlayersSwitchesTimerBossBarMeterAndPlatesOutlastASecondPersonsJoin)
 {
     tPadsSession session(mFolder.fPathOf("displays"), "dev_level");
@@ -743,6 +744,17 @@ TEST_F(GameAppPads, TheFirstPlayersSwitchesTimerBossBarMeterAndPlatesOutlastASec
     const Platform::Flash::Test::tObjectState moved = hud.fState(platePath);
     EXPECT_FLOAT_EQ(moved.mX, 150.0f);
     EXPECT_FLOAT_EQ(moved.mY, 250.0f);
+
+    // The guest's HUD, made as he came, shows the boss's bar as the first player's does.
+    const tPlayer* const guest = app.fPlayer(1);
+    ASSERT_TRUE(guest != nullptr && guest->fInGameMenu() != nullptr &&
+                guest->fInGameMenu()->fBase() != nullptr);
+    const tHudOf guestHud{*guest};
+    EXPECT_TRUE(guestHud.fState("hud.bossBar").mShown) << "the guest sees the boss's bar";
+    EXPECT_EQ(guestHud.fText("hud.bossName"), "Warlord");
+    EXPECT_EQ(guestHud.fNumber("hud.bossStage"), 2.0);
+    EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mAlpha, 0.5f);
     app.fShutdown();
 }
 

@@ -206,20 +206,7 @@ void tInGameMenu::fRetellKeptDisplays()
     }
     if (const std::optional<tBossBar> boss = mBossBar)
     {
-        fShowBossHealthBar(boss->mIcon, boss->mTitle, boss->mStages);
-        if (boss->mHealth)
-        {
-            fUpdateBossHealth(*boss->mHealth);
-        }
-        if (boss->mStage)
-        {
-            fUpdateBossStage(boss->mStage->first, boss->mStage->second);
-        }
-        if (boss->mColour)
-        {
-            const std::array<Ekr::f32, 4>& c = *boss->mColour;
-            fUpdateBossHealthColor(c[0], c[1], c[2], c[3]);
-        }
+        fShowBossBar(*boss);
     }
     const tActionMeterShown meter = mActionMeter;
     // The new movie has none yet: those told again are kept again.
@@ -258,6 +245,34 @@ void tInGameMenu::fRetellKeptDisplays()
     for (const auto& [id, setup] : mPlateSetups)
     {
         fSendNamePlateSetup(id, setup);
+    }
+}
+
+void tInGameMenu::fShowBossBar(const tBossBar& boss)
+{
+    fShowBossHealthBar(boss.mIcon, boss.mTitle, boss.mStages);
+    if (boss.mHealth)
+    {
+        fUpdateBossHealth(*boss.mHealth);
+    }
+    if (boss.mStage)
+    {
+        fUpdateBossStage(boss.mStage->first, boss.mStage->second);
+    }
+    if (boss.mColour)
+    {
+        const std::array<Ekr::f32, 4>& c = *boss.mColour;
+        fUpdateBossHealthColor(c[0], c[1], c[2], c[3]);
+    }
+}
+
+void tInGameMenu::fShowBossBarOf(const tInGameMenu& other)
+{
+    if (&other != this && other.mBossBar)
+    {
+        // A copy: showing it replaces this menu's own.
+        const tBossBar boss = *other.mBossBar;
+        fShowBossBar(boss);
     }
 }
 

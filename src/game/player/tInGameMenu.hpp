@@ -289,6 +289,9 @@ public:
     void fUpdateBossHealth(Ekr::f32 health);
     void fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value);
     void fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a);
+    // Shows the boss bar the other HUD was last told (every local player's HUD shows the level's
+    // bosses alike), for a HUD made while a boss is shown; nothing while the other shows none.
+    void fShowBossBarOf(const tInGameMenu& other);
     // The score screen.
     void fSetScore(Ekr::u32 score);
     void fSetMoney(Ekr::u32 money);
@@ -315,6 +318,8 @@ private:
     // Tells a movie loaded again what the old one was last told of the switches, the timer, the
     // boss bar, the action meter and the name plates.
     void fRetellKeptDisplays();
+    struct tBossBar;
+    void fShowBossBar(const tBossBar& boss);
     void fSendNamePlateSetup(Ekr::s32 id, const tNamePlateInfo& plate);
     // Unsigned 32-bit numbers.
     void fSendNumbers(const char* path, std::initializer_list<Ekr::u32> values);
