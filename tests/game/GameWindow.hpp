@@ -404,12 +404,14 @@ inline void fExpectACleanRun(const tWindowedDevLevel& match)
 // the pointer there as soon as "Play" is clicked (a pointer away from the window's edges leaves the
 // camera where it rests). The run ends after `timeoutMs` at the latest (by default shortly before
 // the test's time limit). `environment` adds variables to the program's (the display's is given).
-inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width,
-                                                   int height, unsigned saveEvery,
-                                                   const std::function<void(const tAtTheWindow&)>& person,
-                                                   std::optional<std::pair<int, int>> pointWhileLoading = {},
-                                                   int timeoutMs = TestSupport::cUntilTestLimit,
-                                                   const std::vector<std::string>& environment = {})
+// `inTheFrontEnd`, when given, is what the person does in the front end once in, before "Play".
+inline tWindowedDevLevel
+fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width, int height, unsigned saveEvery,
+                          const std::function<void(const tAtTheWindow&)>& person,
+                          std::optional<std::pair<int, int>> pointWhileLoading = {},
+                          int timeoutMs = TestSupport::cUntilTestLimit,
+                          const std::vector<std::string>& environment = {},
+                          const std::function<void(const tAtTheWindow&)>& inTheFrontEnd = {})
 {
     tWindowedDevLevel match;
     const fs::path folder = tree.fTree() / "frames";
@@ -459,7 +461,15 @@ inline tWindowedDevLevel fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGam
         at.fFocus();
         at.fMoveTo(width / 8, height / 9);
         at.fClick();
-        if (!fWithinFrames(at, 600, [&] { return joined.load(); }) || !fClickOnceLit(at, fit, play))
+        if (!fWithinFrames(at, 600, [&] { return joined.load(); }))
+        {
+            return;
+        }
+        if (inTheFrontEnd)
+        {
+            inTheFrontEnd(at);
+        }
+        if (!fClickOnceLit(at, fit, play))
         {
             return;
         }

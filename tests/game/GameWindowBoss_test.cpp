@@ -6,7 +6,9 @@
 // hurts him a fifth at a time until he dies. His bar on the HUD (the in-game movie's "bossBar",
 // gui/flash/ingameroot.swfml) is read in the saved frames where the movie's layout puts it on the
 // 1280 x 720 stage, shown at half scale in the 640 x 360 window: its fill, scaled from its left
-// edge to the boss's health, in the fill's colour and the rest in the empty bar's.
+// edge to the boss's health, in the fill's colour and the rest in the empty bar's. Then the same
+// field with a second person joining on a pad of his own while the bar shows: both halves of
+// the split window show it.
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
@@ -48,11 +50,17 @@ public:
             mLines.push_back(line);
         }
         mJoined = mJoined || line.starts_with("Player 0 joined: ");
+        mGuestJoined = mGuestJoined || line.starts_with("Player 1 joined: ");
     }
     bool fJoined() const
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         return mJoined;
+    }
+    bool fGuestJoined() const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mGuestJoined;
     }
     bool fSaid(const std::string& ending) const
     {
@@ -70,6 +78,7 @@ public:
     mutable std::mutex mMutex;
     std::vector<std::string> mLines;
     bool mJoined = false;
+    bool mGuestJoined = false;
 };
 
 // What a saved frame shows where the boss's bar goes: nothing of it (no pixel of its fill's or
@@ -336,5 +345,160 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
     }
     // The level plays on two seconds after the warlord's death: the bar stays away while it does.
     EXPECT_GE(states.size() - gone, 30u) << "few frames after the warlord's death";
+}
+
+// The boss field as two people at one window meet it, on the shipped tree (whose game root gives
+// room for two): the first plays it as above; while the warlord's bar shows, a second person
+// plugs in a gamepad (one of SDL's virtual game controllers, driven through the file
+// GAVROLT_TEST_PADS names) and presses its start button, and the window splits side by side.
+// In the first frame saved once both HUDs are up, each half shows the bar where the split movie
+// (gui/flash/ingamesplitscreenroot.swfml, a 640 x 720 stage at half scale in each 320 x 360
+// half) puts it: the first player's HUD, loaded again for his half, keeps it, and the guest's,
+// made as he came, shows it too; both fills are the width of one round's health, the same in
+// both. The warlord then dies as before and the match is won.
+TEST_F(GameWindowBoss, ASecondPersonJoiningWhileTheBarShowsSeesItAndTheFirstKeepsIt)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const fs::path pads = tree.fTree() / "pads";
+    std::ofstream(pads).flush();
+    const auto fPadCommand = [&pads](const char* line)
+    { std::ofstream(pads, std::ios::app) << line << "\n"; };
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+    const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
+    ASSERT_TRUE(frontEnd.count("play") && hud.count("hud.bossBar.bossHealth") &&
+                hud.count("hud.bossBar.bossEmpty") && split.count("hud.bossBar.bossHealth") &&
+                split.count("hud.bossBar.bossEmpty") && split.count("hud.goalBox.goalBar") &&
+                split.count("hud.goalBox.goalEmpty"));
+    const tMovieObject& play = frontEnd.at("play");
+    // The second half's objects: 320 pixels, 640 of its stage, to the right.
+    const auto fInSecondHalf = [](tMovieObject object)
+    {
+        object.mX += 640.0;
+        return object;
+    };
+    const tMovieObject halves[2][2] = {
+        {split.at("hud.bossBar.bossHealth"), split.at("hud.bossBar.bossEmpty")},
+        {fInSecondHalf(split.at("hud.bossBar.bossHealth")),
+         fInSecondHalf(split.at("hud.bossBar.bossEmpty"))}};
+    const tMovieObject secondGoalBar = fInSecondHalf(split.at("hud.goalBox.goalBar"));
+    const tRgb goalEmpty = split.at("hud.goalBox.goalEmpty").mColour;
+
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", "proving_boss", "--log",
+                          "Input", "--save-frames", folder.string(), "--save-every", "2"},
+                         {"DISPLAY=" + xvfb.fDisplay(), "GAVROLT_TEST_PADS=" + pads.string()});
+    tBossLog log;
+    run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
+    std::optional<tWindowInfo> window;
+    std::optional<fs::path> alone;
+    std::optional<fs::path> both;
+    bool won = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fWithinFrames(at, 3600,
+                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fKey("space");
+        if (!fWithinFrames(at, 600, [&] { return log.fJoined(); }) || !fClickOnceLit(at, fit, play))
+        {
+            return;
+        }
+        // The warlord's bar on the full-screen HUD.
+        const auto fShowsBar = [&](const fs::path& path)
+        {
+            tFrame frame;
+            std::string error;
+            return fShowsTheLevelsHud(path) && fReadPngFrame(path, frame, error) &&
+                   fReadBar(frame, hud.at("hud.bossBar.bossHealth"), hud.at("hud.bossBar.bossEmpty")).mShown;
+        };
+        if (!fWithinFrames(at, 3600, [&] { return fShowsBar(*(alone = fNewestFrame(folder))); }))
+        {
+            alone.reset();
+            return;
+        }
+        fPadCommand("plug");
+        at.fWaitFrames(10);
+        fPadCommand("button 0 start 1");
+        const bool guest = fWithinFrames(at, 600, [&] { return log.fGuestJoined(); });
+        fPadCommand("button 0 start 0");
+        if (!guest)
+        {
+            return;
+        }
+        // A frame with the guest's HUD up: his goal box's bar in his half (its green and the red
+        // of its empty part, however much the box has taken).
+        const auto fGuestsHudUp = [&](const fs::path& path)
+        {
+            tFrame frame;
+            std::string error;
+            if (!fReadPngFrame(path, frame, error) || frame.mWidth != 640u)
+            {
+                return false;
+            }
+            const double left = secondGoalBar.mX * cStageScale;
+            const double top = secondGoalBar.mY * cStageScale;
+            const double right = left + secondGoalBar.mWidth * cStageScale;
+            const double bottom = top + secondGoalBar.mHeight * cStageScale;
+            const int green =
+                fCountIn(frame, left + 1, top + 1, right - 1, bottom - 1,
+                         [&](const tRgb& p)
+                         { return fNear(p, secondGoalBar.mColour, 30) || fNear(p, goalEmpty, 30); });
+            return green > 0.9 * (right - left - 2) * (bottom - top - 2);
+        };
+        if (!fWithinFrames(at, 600, [&] { return fGuestsHudUp(*(both = fNewestFrame(folder))); }))
+        {
+            both.reset();
+        }
+        won = fWithinFrames(at, 3600, [&] { return log.fSaid(" the match is won"); });
+        at.fWaitFrames(4);
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& errors = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << errors;
+    ASSERT_TRUE(alone) << "the boss's bar never showed\n" << errors;
+    ASSERT_EQ(fLinesWith(errors, {"Player 1 joined: local user 1 (gamepad 0)"}), 1) << errors;
+    ASSERT_TRUE(both) << "the window never split\n" << errors;
+    EXPECT_TRUE(won) << "the boss field's match was never won\n" << errors;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << errors;
+    EXPECT_EQ(fLinesWith(errors, {"rror"}), 0) << errors;
+
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(*both, frame, error)) << *both << ": " << error;
+    const double fullWidth = split.at("hud.bossBar.bossHealth").mWidth * cStageScale;
+    double fills[2] = {0.0, 0.0};
+    for (int half = 0; half < 2; ++half)
+    {
+        const tBarSeen bar = fReadBar(frame, halves[half][0], halves[half][1]);
+        EXPECT_TRUE(bar.mShown) << *both << ": no boss bar in half " << half;
+        EXPECT_FALSE(bar.mTorn) << *both << ": half " << half;
+        int round = -1;
+        for (int r = 0; r < cRounds; ++r)
+        {
+            round =
+                std::abs(bar.mFill - fullWidth * (cHitPoints - r * cRound) / cHitPoints) <= 2.0 ? r : round;
+        }
+        EXPECT_GE(round, 0) << *both << ": half " << half << "'s fill is " << bar.mFill
+                            << " pixels, no round's";
+        fills[half] = bar.mFill;
+    }
+    EXPECT_NEAR(fills[0], fills[1], 2.0) << *both;
 }
 } // namespace GameWindowBossTests

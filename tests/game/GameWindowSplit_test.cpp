@@ -3,9 +3,9 @@
 // and during the level a second plugs in a gamepad of his own and presses its start button. The
 // pad is one of SDL's virtual game controllers, which the program plugs in and drives as the test
 // appends commands to the file GAVROLT_TEST_PADS names (XInput.hpp): the program reads it through
-// SDL's game-controller layer as it reads a real pad. The shipped sample tree, with room for two
-// people on the machine (Gameplay_MaxLocalUsers = 2 in an option file: the engine's default
-// is 1).
+// SDL's game-controller layer as it reads a real pad. The sample tree as shipped: its game
+// root's own option file, localplayers.ini, gives room for two people on the machine
+// (Gameplay_MaxLocalUsers = 2; the engine's default is 1).
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
@@ -72,6 +72,27 @@ double fGoalBarShare(const tFrame& frame, int half, const tMovieObject& bar, con
                  [&](const tRgb& p) { return fNear(p, bar.mColour, 30) || fNear(p, empty.mColour, 30); });
     return count / ((right - left - 2) * (bottom - top - 2));
 }
+
+// The sample tree as shipped, in a tree of its own, with the file the test pads' commands go to,
+// and the split movie's goal-box bar (its green and the red of its empty part).
+struct tSplitRun
+{
+    tSplitRun()
+    {
+        fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), mTree.fRoot(), fs::copy_options::recursive);
+        std::ofstream(mPads).flush();
+        const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
+        if (split.count("hud.goalBox.goalBar") != 0 && split.count("hud.goalBox.goalEmpty") != 0)
+        {
+            mBar = split.at("hud.goalBox.goalBar");
+            mEmpty = split.at("hud.goalBox.goalEmpty");
+        }
+    }
+    const tGameTree mTree;
+    const fs::path mPads = mTree.fTree() / "pads";
+    std::optional<tMovieObject> mBar;
+    std::optional<tMovieObject> mEmpty;
+};
 
 // Rows of the world in a half clear of the HUD's panels above and its bottom bar below.
 constexpr int cWorldTop = 150;
@@ -176,15 +197,12 @@ constexpr int cTaps = 6;
 TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachViewFollowsItsPlayer)
 {
     const tXvfb& xvfb = fXvfb();
-    const tGameTree tree;
-    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("two.ini", "Gameplay_MaxLocalUsers = 2\n");
-    const fs::path pads = tree.fTree() / "pads";
-    std::ofstream(pads).flush();
-    const std::map<std::string, tMovieObject> split = fMovieObjects("ingamesplitscreenroot");
-    ASSERT_TRUE(split.count("hud.goalBox.goalBar") && split.count("hud.goalBox.goalEmpty"));
-    const tMovieObject& bar = split.at("hud.goalBox.goalBar");
-    const tMovieObject& empty = split.at("hud.goalBox.goalEmpty");
+    const tSplitRun run;
+    ASSERT_TRUE(run.mBar && run.mEmpty);
+    const tGameTree& tree = run.mTree;
+    const fs::path& pads = run.mPads;
+    const tMovieObject& bar = *run.mBar;
+    const tMovieObject& empty = *run.mEmpty;
     const tNearView foot = fCrateFootInAHalf();
 
     fs::path alone;
@@ -253,6 +271,7 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
     EXPECT_EQ(fLinesWith(result.mErrors, {"Player 0 joined: local user 0 (the keyboard and mouse)"}), 1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Player 1 joined: local user 1 (gamepad 0)"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Profile_Guest_Name"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key 68 (D) down"}), cTaps) << result.mErrors;
     ASSERT_TRUE(splitFrame) << "the window never split\n" << result.mErrors;
 
@@ -295,5 +314,49 @@ TEST_F(GameWindowSplit, ASecondPersonJoinsDuringTheLevelWithHisOwnPadAndEachView
     EXPECT_LE(-firstShift, most * 1.05 + 3.0) << afterPad << " " << afterKeys;
     EXPECT_EQ(fSidewaysShift(*panned, *keyed, 1, cFarTop, cFarBottom, 120), 0)
         << afterPad << " " << afterKeys;
+}
+
+// Two people at the window's front end, as the sample tree ships: the first joins with a click,
+// the second plugs in a pad and presses its start button there (the join button of a further
+// person's pad), then the first clicks Play. Both are in the level from its start: the second
+// joined before the level was asked for, and its first frame with the HUD shows both halves,
+// each with its own goal-box bar where the split movie puts it.
+TEST_F(GameWindowSplit, TwoPeopleJoinInTheFrontEndAndTheLevelOpensSplit)
+{
+    const tSplitRun run;
+    ASSERT_TRUE(run.mBar && run.mEmpty);
+
+    fs::path first;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        fXvfb(), run.mTree, cWidth, cHeight, 5,
+        [&](const tAtTheWindow& person) { first = fNewestFrame(person.fFolder()); }, std::nullopt,
+        TestSupport::cUntilTestLimit, {"GAVROLT_TEST_PADS=" + run.mPads.string()},
+        [&](const tAtTheWindow& person)
+        {
+            fPadCommand(run.mPads, "plug");
+            person.fWaitFrames(10);
+            fPadCommand(run.mPads, "button 0 start 1");
+            person.fWaitFrames(10);
+            fPadCommand(run.mPads, "button 0 start 0");
+            person.fWaitFrames(10);
+        });
+    fExpectACleanRun(match);
+    if (HasFatalFailure())
+    {
+        return;
+    }
+    const std::string& log = match.mResult.mErrors;
+    EXPECT_EQ(fLinesWith(log, {"Player 0 joined: local user 0 (the keyboard and mouse)"}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Player 1 joined: local user 1 (gamepad 0)"}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Profile_Guest_Name"}), 0) << "the guest's name is in the texts\n" << log;
+    const std::size_t joinedAt = log.find("Player 1 joined: ");
+    const std::size_t levelAt = log.find("Level levels\\dev\\dev.ekrml");
+    ASSERT_NE(levelAt, std::string::npos) << log;
+    EXPECT_LT(joinedAt, levelAt) << "he joined in the front end";
+    // A frame of the level once its HUD showed, 45 frames on.
+    const std::optional<tFrame> frame = fRead(first);
+    ASSERT_TRUE(frame) << first;
+    EXPECT_GT(fGoalBarShare(*frame, 0, *run.mBar, *run.mEmpty), 0.9) << first;
+    EXPECT_GT(fGoalBarShare(*frame, 1, *run.mBar, *run.mEmpty), 0.9) << first;
 }
 } // namespace GameWindowSplitTests

@@ -5,6 +5,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/session/tRewindSave.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -783,6 +784,17 @@ void tGameApp::fEnterLevelUnderWay(tPlayer& player)
     player.fOnLevelSpawned();
     player.fSetMoney(level->fStartingMoney(false));
     player.fOnLevelReady();
+    // The boss bar every other local HUD shows comes on the newcomer's too: the level told the
+    // bars to the HUDs there were.
+    for (const tPlayerPtr& other : mRoster.fPlayers())
+    {
+        if (other.fGetRawPtr() != &player && other->fIsLocalUser() && other->fInGameMenu() != nullptr &&
+            player.fInGameMenu() != nullptr)
+        {
+            player.fInGameMenu()->fShowBossBarOf(*other->fInGameMenu());
+            break;
+        }
+    }
     // The level's scripts start player i's strategy camera at camera point i, the last point
     // for those beyond.
     const Ekr::u32 points = level->fCameraPointCount();

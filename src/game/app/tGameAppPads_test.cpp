@@ -54,6 +54,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Named apart from the other tests of the area, which the build compiles together.
@@ -597,6 +598,163 @@ TEST_F(GameAppPads, TheFirstPlayersOpenPanelAndMessageOutlastASecondPersonsJoin)
     EXPECT_EQ(fMessage(), "The match begins") << "the message stays";
     EXPECT_EQ(fNumber("hud.money"), money);
     EXPECT_EQ(fNumber("hud.waveCount"), waves);
+    app.fShutdown();
+}
+
+// What the first player's HUD movie shows, whichever movie his menu plays at the time.
+struct tHudOf
+{
+    const tPlayer& mPlayer;
+    Platform::Flash::tPlayer fMovie() const { return mPlayer.fInGameMenu()->fBase()->fMovie()->fHandle(); }
+    Platform::Flash::Test::tObjectState fState(std::string_view path) const
+    {
+        Platform::Flash::Test::tObjectState state;
+        state.mShown = false;
+        Platform::Flash::Test::fObjectState(fMovie(), path, state);
+        return state;
+    }
+    double fNumber(std::string_view path) const
+    {
+        double value = -1.0;
+        Platform::Flash::Test::fReadNumber(fMovie(), path, value);
+        return value;
+    }
+    std::string fText(std::string_view path) const
+    {
+        std::string text;
+        std::u16string wide;
+        if (Platform::Flash::Test::fReadString(fMovie(), path, text))
+        {
+            return text;
+        }
+        Platform::Flash::Test::fReadWide(fMovie(), path, wide);
+        return std::string(wide.begin(), wide.end());
+    }
+};
+
+// The first player's HUD is told of the displays the game and the level's scripts switch and
+// fill: the action meter and its hint switched on, the goal box's panel off, a timer of 42 s, a
+// boss bar (the warlord, stage 2, two fifths of his health, at half opacity), the meter's fill,
+// multiplier, item, achievement and the action made available, and a name plate ("Ada" of his
+// own team, at 100, 200). A second person then joins the level under way: the first player's
+// split-screen movie shows all of it as the full-screen one did (a movie loaded anew shows
+// none), and the plate's next move reaches the new movie. The guest's own HUD shows the boss's
+// bar too, as every local HUD shows the level's bosses.
+TEST_F(GameAppPads, TheFirstPlayersSwitchesTimerBossBarMeterAndPlatesOutlastASecondPersonsJoin)
+{
+    tPadsSession session(mFolder.fPathOf("displays"), "dev_level");
+    tTestGameApp& app = session.mApp;
+    ASSERT_TRUE(session.fJoinAndPlay());
+    tPlayer* const first = app.fPlayer(0);
+    ASSERT_TRUE(first != nullptr && first->fInGameMenu() != nullptr);
+    const tHudOf hud{*first};
+    const auto fMenu = [&]() -> tInGameMenu& { return *first->fInGameMenu(); };
+    EXPECT_STREQ(fMenu().fMovie(), "gui/flash/ingameroot.swf");
+    fMenu().fSetIsVisibleActionMeter(true);
+    fMenu().fSetIsVisibleActionMeterHint(true);
+    fMenu().fSetIsVisibleToyBoxHealth(false);
+    fMenu().fTimer_Show(42);
+    fMenu().fShowBossHealthBar(Ekr::tStringPtr("gui/icons/warlord.png"), u"Warlord", 3);
+    fMenu().fUpdateBossHealth(0.4f);
+    fMenu().fUpdateBossStage(1, 0.5f);
+    fMenu().fUpdateBossHealthColor(1.0f, 0.0f, 0.0f, 0.5f);
+    fMenu().fActionMeterUpdateMultiplier(3);
+    fMenu().fActionMeterAddItem(Ekr::tStringPtr("jeep.png"), 0.5f);
+    fMenu().fActionMeterAddAchievement(Ekr::tStringPtr("tank.png"));
+    fMenu().fNotifyActionAvailable(Ekr::tStringPtr("Barrage"), Ekr::tStringPtr("barrage.png"));
+    const tNamePlatePtr plate =
+        fMenu().fAddNamePlate({u"Ada", Ekr::tStringPtr("gui/icons/hero.png"), first->fTeam()});
+    ASSERT_NE(plate, nullptr);
+    const std::string platePath = "hud.namePlates.plate" + std::to_string(plate->fId());
+    ASSERT_LT(plate->fId(), 8) << "the movie has eight plates";
+    plate->fUpdate(100.0f, 200.0f, 1.0f);
+    session.fSteps(2);
+
+    // What the full-screen movie shows, read as the split one is.
+    struct tShown
+    {
+        bool mMeter, mHint, mGoalBox, mTimer, mBoss, mPlate;
+        double mSeconds, mStage, mMultiplier;
+        float mBossHealth, mBossAlpha, mFill;
+        std::string mBossName, mItem, mAchievement, mAvailable, mPlateName;
+        Ekr::u32 mPlateFrame;
+    };
+    const auto fRead = [&]
+    {
+        return tShown{hud.fState("hud.actionMeter").mShown,
+                      hud.fState("hud.actionMeterHint").mShown,
+                      hud.fState("hud.goalBox").mShown,
+                      hud.fState("hud.timerText").mShown,
+                      hud.fState("hud.bossBar").mShown,
+                      hud.fState(platePath).mShown,
+                      hud.fNumber("hud.timer"),
+                      hud.fNumber("hud.bossStage"),
+                      hud.fNumber("hud.multiplier"),
+                      hud.fState("hud.bossBar.bossHealth").mScaleX,
+                      hud.fState("hud.bossBar.bossHealth").mAlpha,
+                      hud.fState("hud.actionMeter.actionMeterBar").mScaleX,
+                      hud.fText("hud.bossName"),
+                      hud.fText("hud.actionItem"),
+                      hud.fText("hud.achievement"),
+                      hud.fText("hud.actionAvailable"),
+                      hud.fState(platePath + ".label").mText,
+                      Platform::Flash::Test::fClipFrame(hud.fMovie(), platePath)};
+    };
+    const tShown before = fRead();
+    EXPECT_TRUE(before.mMeter && before.mHint && before.mTimer && before.mBoss && before.mPlate);
+    EXPECT_FALSE(before.mGoalBox);
+    EXPECT_EQ(before.mSeconds, 42.0);
+    EXPECT_EQ(before.mStage, 2.0);
+    EXPECT_FLOAT_EQ(before.mBossHealth, 0.4f);
+    EXPECT_FLOAT_EQ(before.mBossAlpha, 0.5f);
+    EXPECT_EQ(before.mBossName, "Warlord");
+    EXPECT_EQ(before.mItem, "jeep.png");
+    EXPECT_EQ(before.mAchievement, "tank.png");
+    EXPECT_EQ(before.mAvailable, "Barrage");
+    EXPECT_EQ(before.mPlateName, "Ada");
+    EXPECT_EQ(before.mPlateFrame, 2u) << "of his own team";
+
+    Platform::XInput::Test::fSetGamepad(1, fPad(Ekr::GAMEPAD_BUTTON_START));
+    ASSERT_NE(session.fUntil([&] { return app.fLocalPlayerCount() == 2; }, 60), 0u);
+    Platform::XInput::Test::fSetGamepad(1, fPad(0));
+    EXPECT_STREQ(fMenu().fMovie(), "gui/flash/ingamesplitscreenroot.swf");
+    // The unit that holds the plate moves it on its next frame.
+    plate->fUpdate(150.0f, 250.0f, 1.0f);
+    session.fSteps(2);
+    const tShown after = fRead();
+    EXPECT_TRUE(after.mMeter) << "the action meter stays switched on";
+    EXPECT_TRUE(after.mHint);
+    EXPECT_FALSE(after.mGoalBox) << "the goal box's panel stays switched off";
+    EXPECT_TRUE(after.mTimer);
+    EXPECT_EQ(after.mSeconds, before.mSeconds);
+    EXPECT_TRUE(after.mBoss) << "the boss bar stays";
+    EXPECT_EQ(after.mBossName, before.mBossName);
+    EXPECT_EQ(after.mStage, before.mStage);
+    EXPECT_FLOAT_EQ(after.mBossHealth, before.mBossHealth);
+    EXPECT_FLOAT_EQ(after.mBossAlpha, before.mBossAlpha);
+    // The meter's fill and multiplier as the game last told them, before and after.
+    EXPECT_FLOAT_EQ(after.mFill, before.mFill);
+    EXPECT_EQ(after.mMultiplier, before.mMultiplier);
+    EXPECT_EQ(after.mItem, before.mItem);
+    EXPECT_EQ(after.mAchievement, before.mAchievement);
+    EXPECT_EQ(after.mAvailable, before.mAvailable);
+    EXPECT_TRUE(after.mPlate) << "the plate shows on the new movie";
+    EXPECT_EQ(after.mPlateName, "Ada");
+    EXPECT_EQ(after.mPlateFrame, 2u);
+    const Platform::Flash::Test::tObjectState moved = hud.fState(platePath);
+    EXPECT_FLOAT_EQ(moved.mX, 150.0f);
+    EXPECT_FLOAT_EQ(moved.mY, 250.0f);
+
+    // The guest's HUD, made as he came, shows the boss's bar as the first player's does.
+    const tPlayer* const guest = app.fPlayer(1);
+    ASSERT_TRUE(guest != nullptr && guest->fInGameMenu() != nullptr &&
+                guest->fInGameMenu()->fBase() != nullptr);
+    const tHudOf guestHud{*guest};
+    EXPECT_TRUE(guestHud.fState("hud.bossBar").mShown) << "the guest sees the boss's bar";
+    EXPECT_EQ(guestHud.fText("hud.bossName"), "Warlord");
+    EXPECT_EQ(guestHud.fNumber("hud.bossStage"), 2.0);
+    EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mAlpha, 0.5f);
     app.fShutdown();
 }
 

@@ -22,6 +22,9 @@
 #include "game/controls/tBaseInGameMenu.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <cstdio>
@@ -127,8 +130,13 @@ void tInGameMenu::fInit(Ekr::u32 localPlayers)
     mBuildSitePrompt = 0;
     fShowHeroOptionsPrompt();
     fShowHeroSummary(0);
-    mNamePlates.fSetup(mBase->fMovie(), "tInGameRoot.fNamePlateAdd", "tInGameRoot.fNamePlateRemove",
-                       "tInGameRoot.fNamePlateUpdate");
+    if (!mNamePlates.fMovie())
+    {
+        // Set up once: a movie loaded again takes the plates over (`fRefit`).
+        mNamePlates.fSetup(mBase->fMovie(), "tInGameRoot.fNamePlateAdd", "tInGameRoot.fNamePlateRemove",
+                           "tInGameRoot.fNamePlateUpdate");
+        mPlateSetups.clear();
+    }
 }
 
 void tInGameMenu::fRefit(Ekr::u32 localPlayers)
@@ -172,11 +180,116 @@ void tInGameMenu::fRefit(Ekr::u32 localPlayers)
     }
     mRefreshCountdown = 0.0f;
     fRefreshDisplayedWaveList();
+    fRetellKeptDisplays();
     if (!message.fEmpty())
     {
         // Shown again from its start: the new movie cannot take it up part of the way through.
         fShowMessage(message);
     }
+}
+
+void tInGameMenu::fRetellKeptDisplays()
+{
+    // Copies: telling them again keeps them again.
+    const std::vector<std::pair<const char*, bool>> switches = mSwitches;
+    for (const auto& [path, visible] : switches)
+    {
+        fSendFlag(path, visible);
+    }
+    if (mTimerShown)
+    {
+        fTimer_Show(mTimerSeconds.value_or(0));
+    }
+    else if (mTimerSeconds)
+    {
+        fTimer_Set(*mTimerSeconds);
+    }
+    if (const std::optional<tBossBar> boss = mBossBar)
+    {
+        fShowBossBar(*boss);
+    }
+    const tActionMeterShown meter = mActionMeter;
+    // The new movie has none yet: those told again are kept again.
+    mActionMeter.mAchievements.clear();
+    for (const auto& [item, value] : meter.mItems)
+    {
+        fActionMeterAddItem(item, value);
+    }
+    if (meter.mMultiplier)
+    {
+        fActionMeterUpdateMultiplier(*meter.mMultiplier);
+    }
+    if (meter.mPercent)
+    {
+        fActionMeterUpdatePercent(*meter.mPercent);
+    }
+    for (const Ekr::tStringPtr& achievement : meter.mAchievements)
+    {
+        fActionMeterAddAchievement(achievement);
+    }
+    if (meter.mAvailable)
+    {
+        fNotifyActionAvailable(meter.mAvailable->first, meter.mAvailable->second);
+    }
+    // The plates, with their ids, then their set-ups; each unit's next move places its own.
+    mNamePlates.fMoveTo(mBase ? mBase->fMovie() : nullptr);
+    if (mNamePlates.fMovie() == nullptr)
+    {
+        mPlateSetups.clear();
+        return;
+    }
+    for (const tNamePlatePtr& plate : mNamePlates.fPlates())
+    {
+        fRecordCall(mCalls, tCall{"tInGameRoot.fNamePlateAdd", std::to_string(plate->fId())});
+    }
+    for (const auto& [id, setup] : mPlateSetups)
+    {
+        fSendNamePlateSetup(id, setup);
+    }
+}
+
+void tInGameMenu::fShowBossBar(const tBossBar& boss)
+{
+    fShowBossHealthBar(boss.mIcon, boss.mTitle, boss.mStages);
+    if (boss.mHealth)
+    {
+        fUpdateBossHealth(*boss.mHealth);
+    }
+    if (boss.mStage)
+    {
+        fUpdateBossStage(boss.mStage->first, boss.mStage->second);
+    }
+    if (boss.mColour)
+    {
+        const std::array<Ekr::f32, 4>& c = *boss.mColour;
+        fUpdateBossHealthColor(c[0], c[1], c[2], c[3]);
+    }
+}
+
+void tInGameMenu::fShowBossBarOf(const tInGameMenu& other)
+{
+    if (&other != this && other.mBossBar)
+    {
+        // A copy: showing it replaces this menu's own.
+        const tBossBar boss = *other.mBossBar;
+        fShowBossBar(boss);
+    }
+}
+
+void tInGameMenu::fSendFlag(const char* path, bool value)
+{
+    const auto kept = std::find_if(mSwitches.begin(), mSwitches.end(),
+                                   [path](const std::pair<const char*, bool>& entry)
+                                   { return std::string_view(entry.first) == path; });
+    if (kept != mSwitches.end())
+    {
+        kept->second = value;
+    }
+    else
+    {
+        mSwitches.emplace_back(path, value);
+    }
+    fSend(path, value ? "true" : "false", {fFlag(value)});
 }
 
 void tInGameMenu::fClose()
@@ -406,6 +519,17 @@ void tInGameMenu::fSendText(const char* path, const Ekr::tStringPtr& text)
 
 void tInGameMenu::fActionMeterAddItem(const Ekr::tStringPtr& item, Ekr::f32 value)
 {
+    const auto kept = std::find_if(mActionMeter.mItems.begin(), mActionMeter.mItems.end(),
+                                   [&item](const std::pair<Ekr::tStringPtr, Ekr::f32>& entry)
+                                   { return entry.first == item; });
+    if (kept != mActionMeter.mItems.end())
+    {
+        kept->second = value;
+    }
+    else
+    {
+        mActionMeter.mItems.emplace_back(item, value);
+    }
     const char* const chars = item.fCStr() != nullptr ? item.fCStr() : "";
     fSend("tInGameRoot.fActionMeterAddItem", std::string(chars) + "," + fNumber(value),
           {tFuiFunction::fString(chars), tFuiFunction::fNumber(value)});
@@ -413,12 +537,37 @@ void tInGameMenu::fActionMeterAddItem(const Ekr::tStringPtr& item, Ekr::f32 valu
 
 void tInGameMenu::fActionMeterUpdateMultiplier(Ekr::s32 multiplier)
 {
+    mActionMeter.mMultiplier = multiplier;
     fSend("tInGameRoot.fActionMeterUpdateMultiplier", std::to_string(multiplier),
           {tFuiFunction::fNumber(static_cast<Ekr::f64>(multiplier))});
 }
 
+void tInGameMenu::fActionMeterUpdatePercent(Ekr::f32 percent)
+{
+    mActionMeter.mPercent = percent;
+    fSendFloat("tInGameRoot.fActionMeterUpdatePercent", percent);
+}
+
+void tInGameMenu::fActionMeterAddAchievement(const Ekr::tStringPtr& achievement)
+{
+    std::vector<Ekr::tStringPtr>& kept = mActionMeter.mAchievements;
+    kept.push_back(achievement);
+    if (kept.size() > cKeptAchievements)
+    {
+        kept.erase(kept.begin());
+    }
+    fSendText("tInGameRoot.fActionMeterAddAchievement", achievement);
+}
+
+void tInGameMenu::fActionMeterClearAchievements()
+{
+    mActionMeter.mAchievements.clear();
+    fSend("tInGameRoot.fActionMeterClearAchievements");
+}
+
 void tInGameMenu::fNotifyActionAvailable(const Ekr::tStringPtr& name, const Ekr::tStringPtr& second)
 {
+    mActionMeter.mAvailable = std::make_pair(name, second);
     const char* const first = name.fCStr() != nullptr ? name.fCStr() : "";
     const char* const other = second.fCStr() != nullptr ? second.fCStr() : "";
     fSend("tInGameRoot.fNotifyActionAvailable", std::string(first) + "," + other,
@@ -434,13 +583,19 @@ tNamePlatePtr tInGameMenu::fAddNamePlate(const tNamePlateInfo& plate)
     }
     const Ekr::s32 id = added->fId();
     fRecordCall(mCalls, tCall{"tInGameRoot.fNamePlateAdd", std::to_string(id)});
+    mPlateSetups.emplace_back(id, plate);
+    fSendNamePlateSetup(id, plate);
+    return added;
+}
+
+void tInGameMenu::fSendNamePlateSetup(Ekr::s32 id, const tNamePlateInfo& plate)
+{
     const char* const icon = plate.mIcon.fCStr() != nullptr ? plate.mIcon.fCStr() : "";
     const bool sameTeam = plate.mTeam == mOwner.fTeam();
     fSend("tInGameRoot.fNamePlateSetup",
           std::to_string(id) + "," + fNarrow(plate.mName) + "," + icon + "," + (sameTeam ? "1" : "0"),
           {tFuiFunction::fNumber(static_cast<Ekr::f64>(id)), tFuiFunction::fWide(plate.mName),
            tFuiFunction::fString(icon), tFuiFunction::fNumber(sameTeam ? 1.0 : 0.0)});
-    return added;
 }
 
 void tInGameMenu::fRemoveNamePlate(const tNamePlatePtr& plate)
@@ -451,6 +606,8 @@ void tInGameMenu::fRemoveNamePlate(const tNamePlatePtr& plate)
     }
     mNamePlates.fRemove(plate);
     fRecordCall(mCalls, tCall{"tInGameRoot.fNamePlateRemove", std::to_string(plate->fId())});
+    std::erase_if(mPlateSetups, [id = plate->fId()](const std::pair<Ekr::s32, tNamePlateInfo>& setup)
+                  { return setup.first == id; });
 }
 
 void tInGameMenu::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -529,6 +686,8 @@ void tInGameMenu::fSetXP(Ekr::u32 experience)
 }
 void tInGameMenu::fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages)
 {
+    // A bar shown anew starts full: what was told of the last one is over.
+    mBossBar = tBossBar{icon, std::u16string(title), stages, {}, {}, {}};
     // A null icon goes as the empty text.
     const char* text = icon.fCStr() != nullptr ? icon.fCStr() : "";
     fSend("tInGameRoot.fShowBossHealthBar",
@@ -536,13 +695,27 @@ void tInGameMenu::fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string
           {tFuiFunction::fString(text), tFuiFunction::fWide(title), tFuiFunction::fNumber(stages)});
 }
 
+void tInGameMenu::fHideBossHealthBar()
+{
+    mBossBar.reset();
+    fSend("tInGameRoot.fHideBossHealthBar");
+}
+
 void tInGameMenu::fUpdateBossHealth(Ekr::f32 health)
 {
+    if (mBossBar)
+    {
+        mBossBar->mHealth = health;
+    }
     fSend("tInGameRoot.fUpdateBossHealth", fNumber(health), {tFuiFunction::fNumber(health)});
 }
 
 void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
 {
+    if (mBossBar)
+    {
+        mBossBar->mStage = std::make_pair(stage, value);
+    }
     // The movie counts stages from 1.
     const Ekr::u32 number = stage + 1;
     fSend("tInGameRoot.fUpdateBossStage", std::to_string(number) + "," + fNumber(value),
@@ -551,6 +724,10 @@ void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
 
 void tInGameMenu::fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a)
 {
+    if (mBossBar)
+    {
+        mBossBar->mColour = std::array<Ekr::f32, 4>{r, g, b, a};
+    }
     fSend("tInGameRoot.fUpdateBossHealthColor",
           fNumber(r) + "," + fNumber(g) + "," + fNumber(b) + "," + fNumber(a),
           {tFuiFunction::fNumber(r), tFuiFunction::fNumber(g), tFuiFunction::fNumber(b),

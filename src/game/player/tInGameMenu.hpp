@@ -16,11 +16,14 @@
 #include "game/hud/elements/tNamePlateList.hpp"
 #include "platform/flash/FlashPlayer.hpp"
 
+#include <array>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -68,7 +71,10 @@ public:
     // Loads the movie again for a view that changed (a player joining makes the screen split)
     // and hands the new movie what this menu holds: the open panels, the prompts, the vehicle
     // display, whether the HUD is hidden and the newest message while it still shows (a message
-    // without a context); the next tick refreshes it at once.
+    // without a context); then what the old movie was last told of the displays that keep their
+    // state until told otherwise: the visibility switches, the timer, the boss bar, the action
+    // meter and the name plates (each plate keeps its id and its handle, whose updates now go to
+    // the new movie). The next tick refreshes it at once.
     void fRefit(Ekr::u32 localPlayers);
     bool fIsLoaded() const noexcept { return mMovie != nullptr; }
     const char* fMovie() const noexcept { return mMovie; }
@@ -196,26 +202,29 @@ public:
     // The action meter.
     void fActionMeterAddItem(const Ekr::tStringPtr& item, Ekr::f32 value);
     void fActionMeterUpdateMultiplier(Ekr::s32 multiplier);
-    void fActionMeterUpdatePercent(Ekr::f32 percent)
-    {
-        fSendFloat("tInGameRoot.fActionMeterUpdatePercent", percent);
-    }
+    void fActionMeterUpdatePercent(Ekr::f32 percent);
     // A player action that became available: its name, then the second text it keeps.
     void fNotifyActionAvailable(const Ekr::tStringPtr& name, const Ekr::tStringPtr& second);
-    void fActionMeterAddAchievement(const Ekr::tStringPtr& achievement)
-    {
-        fSendText("tInGameRoot.fActionMeterAddAchievement", achievement);
-    }
-    void fActionMeterClearAchievements() { fSend("tInGameRoot.fActionMeterClearAchievements"); }
+    void fActionMeterAddAchievement(const Ekr::tStringPtr& achievement);
+    void fActionMeterClearAchievements();
 
     // The timer: shown, then set to the seconds.
     void fTimer_Show(Ekr::u32 seconds)
     {
+        mTimerShown = true;
         fSend("tInGameRoot.fTimer_Show");
         fTimer_Set(seconds);
     }
-    void fTimer_Set(Ekr::u32 seconds) { fSendNumbers("tInGameRoot.fTimer_Set", {seconds}); }
-    void fTimer_Hide() { fSend("tInGameRoot.fTimer_Hide"); }
+    void fTimer_Set(Ekr::u32 seconds)
+    {
+        mTimerSeconds = seconds;
+        fSendNumbers("tInGameRoot.fTimer_Set", {seconds});
+    }
+    void fTimer_Hide()
+    {
+        mTimerShown = false;
+        fSend("tInGameRoot.fTimer_Hide");
+    }
 
     // Name plates over units, held by the name-plate list the set-up binds to the movie with
     // "tInGameRoot.fNamePlateAdd", "tInGameRoot.fNamePlateRemove" and
@@ -276,10 +285,13 @@ public:
     // The boss bar: shown with the boss's icon path (UTF-8), its title (UTF-16) and its stage
     // count; then its health, stage (index + 1 and value) and colour.
     void fShowBossHealthBar(const Ekr::tStringPtr& icon, std::u16string_view title, Ekr::u32 stages);
-    void fHideBossHealthBar() { fSend("tInGameRoot.fHideBossHealthBar"); }
+    void fHideBossHealthBar();
     void fUpdateBossHealth(Ekr::f32 health);
     void fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value);
     void fUpdateBossHealthColor(Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a);
+    // Shows the boss bar the other HUD was last told (every local player's HUD shows the level's
+    // bosses alike), for a HUD made while a boss is shown; nothing while the other shows none.
+    void fShowBossBarOf(const tInGameMenu& other);
     // The score screen.
     void fSetScore(Ekr::u32 score);
     void fSetMoney(Ekr::u32 money);
@@ -301,7 +313,14 @@ private:
     void fLogMovieState();
     // A hero panel's flag: the movie hears a change, the prompt follows every time.
     void fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown);
-    void fSendFlag(const char* path, bool value) { fSend(path, value ? "true" : "false", {fFlag(value)}); }
+    // A visibility switch, kept for a movie loaded again.
+    void fSendFlag(const char* path, bool value);
+    // Tells a movie loaded again what the old one was last told of the switches, the timer, the
+    // boss bar, the action meter and the name plates.
+    void fRetellKeptDisplays();
+    struct tBossBar;
+    void fShowBossBar(const tBossBar& boss);
+    void fSendNamePlateSetup(Ekr::s32 id, const tNamePlateInfo& plate);
     // Unsigned 32-bit numbers.
     void fSendNumbers(const char* path, std::initializer_list<Ekr::u32> values);
     void fSendFloat(const char* path, Ekr::f32 value);
@@ -330,6 +349,36 @@ private:
     bool mHudHidden = false;
     Ekr::tStringPtr mNewestMessage;
     Ekr::f32 mNewestMessageAge = 0.0f;
+
+    // What the movie was last told of the displays that keep their state until told otherwise,
+    // for a movie loaded again. The switches by path (string literals), in the order first told.
+    std::vector<std::pair<const char*, bool>> mSwitches;
+    bool mTimerShown = false;
+    std::optional<Ekr::u32> mTimerSeconds;
+    struct tBossBar
+    {
+        Ekr::tStringPtr mIcon;
+        std::u16string mTitle;
+        Ekr::u32 mStages = 0;
+        std::optional<Ekr::f32> mHealth;
+        std::optional<std::pair<Ekr::u32, Ekr::f32>> mStage;
+        std::optional<std::array<Ekr::f32, 4>> mColour;
+    };
+    std::optional<tBossBar> mBossBar;
+    struct tActionMeterShown
+    {
+        // The meter's items by name (one told again replaces its value), in the order first told.
+        std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mItems;
+        std::optional<Ekr::s32> mMultiplier;
+        std::optional<Ekr::f32> mPercent;
+        std::optional<std::pair<Ekr::tStringPtr, Ekr::tStringPtr>> mAvailable;
+        // Those added since the last clear, the newest cKeptAchievements.
+        std::vector<Ekr::tStringPtr> mAchievements;
+    };
+    static constexpr std::size_t cKeptAchievements = 32;
+    tActionMeterShown mActionMeter;
+    // Each plate's set-up by id, while the plate lives.
+    std::vector<std::pair<Ekr::s32, tNamePlateInfo>> mPlateSetups;
     tNamePlateList mNamePlates;
     std::vector<tCall> mCalls;
     bool mLogged = false;

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Gav
@@ -266,6 +269,124 @@ TEST(InGameMenu, RefitTellsTheNewMovieWhatTheMenuShowed)
                                          { return call.mPath == "tInGameRoot.fShowHeroOptionsPrompt"; });
         ASSERT_NE(prompt, calls.rend());
         EXPECT_EQ(prompt->mArguments, "0");
+    }
+}
+
+// Loaded again for a split, the menu tells the new movie what the old one was last told of the
+// displays that hold a state until told otherwise, each group in its own order: each visibility
+// switch once, with its last value; the timer shown with its seconds; the boss bar shown last,
+// with its newest health, stage and colour (not the bar hidden before it); the action meter's
+// items (one told twice with its second value), multiplier, fill, the achievements since its
+// last clear and the action last made available. What was hidden or cleared is not told: a
+// hidden timer only keeps its seconds, a hidden boss bar nothing. Of 40 achievements the newest
+// 32 are told.
+TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
+{
+    const Ekr::tScopedDevVar noRefresh("Gameplay_Menu_Refresh", "false");
+    const tPlayerPtr player(new tPlayer());
+    const auto fGroup = [](const tCalls& calls, std::initializer_list<std::string_view> paths)
+    {
+        tCalls group;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(group),
+                     [&](const tInGameMenu::tCall& call)
+                     { return std::find(paths.begin(), paths.end(), call.mPath) != paths.end(); });
+        return group;
+    };
+    const std::initializer_list<std::string_view> switches = {"tInGameRoot.fSetIsVisibleCompassBar",
+                                                              "tInGameRoot.fSetIsVisibleActionMeterHint",
+                                                              "tInGameRoot.fSetIsVisibleLeaderboard"};
+    const std::initializer_list<std::string_view> timer = {
+        "tInGameRoot.fTimer_Show", "tInGameRoot.fTimer_Set", "tInGameRoot.fTimer_Hide"};
+    const std::initializer_list<std::string_view> boss = {
+        "tInGameRoot.fShowBossHealthBar", "tInGameRoot.fHideBossHealthBar", "tInGameRoot.fUpdateBossHealth",
+        "tInGameRoot.fUpdateBossStage", "tInGameRoot.fUpdateBossHealthColor"};
+    const std::initializer_list<std::string_view> meter = {
+        "tInGameRoot.fActionMeterAddItem",           "tInGameRoot.fActionMeterUpdateMultiplier",
+        "tInGameRoot.fActionMeterUpdatePercent",     "tInGameRoot.fActionMeterAddAchievement",
+        "tInGameRoot.fActionMeterClearAchievements", "tInGameRoot.fNotifyActionAvailable"};
+
+    {
+        tInGameMenu menu(*player);
+        menu.fInit(1);
+        menu.fSetIsVisibleCompassBar(false);
+        menu.fSetIsVisibleActionMeterHint(true);
+        menu.fSetIsVisibleCompassBar(true);
+        menu.fSetIsVisibleLeaderboard(false);
+        menu.fTimer_Show(90);
+        menu.fTimer_Set(42);
+        menu.fShowBossHealthBar(Ekr::tStringPtr("gui/icons/old.png"), u"Old", 2);
+        menu.fUpdateBossHealth(0.3f);
+        menu.fHideBossHealthBar();
+        menu.fShowBossHealthBar(Ekr::tStringPtr("gui/icons/warlord.png"), u"Warlord", 3);
+        menu.fUpdateBossHealth(0.6f);
+        menu.fUpdateBossHealth(0.4f);
+        menu.fUpdateBossStage(1, 0.5f);
+        menu.fUpdateBossHealthColor(1.0f, 0.0f, 0.0f, 0.5f);
+        menu.fActionMeterAddItem(Ekr::tStringPtr("hero.png"), 0.25f);
+        menu.fActionMeterAddItem(Ekr::tStringPtr("jeep.png"), 0.5f);
+        menu.fActionMeterAddItem(Ekr::tStringPtr("hero.png"), 0.3f);
+        menu.fActionMeterUpdateMultiplier(3);
+        menu.fActionMeterUpdatePercent(0.75f);
+        menu.fActionMeterAddAchievement(Ekr::tStringPtr("tank.png"));
+        menu.fActionMeterClearAchievements();
+        menu.fActionMeterAddAchievement(Ekr::tStringPtr("air.png"));
+        menu.fActionMeterAddAchievement(Ekr::tStringPtr("special.png"));
+        menu.fNotifyActionAvailable(Ekr::tStringPtr("Barrage"), Ekr::tStringPtr("barrage.png"));
+        menu.fClearCalls();
+        menu.fRefit(2);
+        const tCalls& calls = menu.fCalls();
+        EXPECT_EQ(fGroup(calls, switches), (tCalls{{"tInGameRoot.fSetIsVisibleCompassBar", "true"},
+                                                   {"tInGameRoot.fSetIsVisibleActionMeterHint", "true"},
+                                                   {"tInGameRoot.fSetIsVisibleLeaderboard", "false"}}));
+        EXPECT_EQ(fGroup(calls, timer),
+                  (tCalls{{"tInGameRoot.fTimer_Show", ""}, {"tInGameRoot.fTimer_Set", "42"}}));
+        EXPECT_EQ(fGroup(calls, boss),
+                  (tCalls{{"tInGameRoot.fShowBossHealthBar", "gui/icons/warlord.png,Warlord,3"},
+                          {"tInGameRoot.fUpdateBossHealth", "0.4"},
+                          {"tInGameRoot.fUpdateBossStage", "2,0.5"},
+                          {"tInGameRoot.fUpdateBossHealthColor", "1,0,0,0.5"}}));
+        EXPECT_EQ(fGroup(calls, meter),
+                  (tCalls{{"tInGameRoot.fActionMeterAddItem", "hero.png,0.3"},
+                          {"tInGameRoot.fActionMeterAddItem", "jeep.png,0.5"},
+                          {"tInGameRoot.fActionMeterUpdateMultiplier", "3"},
+                          {"tInGameRoot.fActionMeterUpdatePercent", "0.75"},
+                          {"tInGameRoot.fActionMeterAddAchievement", "air.png"},
+                          {"tInGameRoot.fActionMeterAddAchievement", "special.png"},
+                          {"tInGameRoot.fNotifyActionAvailable", "Barrage,barrage.png"}}));
+        // Told again, all of it is kept again: a second refit tells the same.
+        const tCalls first = calls;
+        menu.fClearCalls();
+        menu.fRefit(2);
+        for (const auto& group : {switches, timer, boss, meter})
+        {
+            EXPECT_EQ(fGroup(menu.fCalls(), group), fGroup(first, group));
+        }
+    }
+    {
+        tInGameMenu menu(*player);
+        menu.fInit(1);
+        menu.fTimer_Show(5);
+        menu.fTimer_Hide();
+        menu.fShowBossHealthBar(Ekr::tStringPtr("gui/icons/warlord.png"), u"Warlord", 3);
+        menu.fUpdateBossHealth(0.4f);
+        menu.fHideBossHealthBar();
+        std::vector<std::string> names;
+        for (int i = 0; i < 40; ++i)
+        {
+            names.push_back("kill" + std::to_string(i) + ".png");
+            menu.fActionMeterAddAchievement(Ekr::tStringPtr(names.back().c_str()));
+        }
+        menu.fClearCalls();
+        menu.fRefit(2);
+        const tCalls& calls = menu.fCalls();
+        EXPECT_EQ(fGroup(calls, timer), (tCalls{{"tInGameRoot.fTimer_Set", "5"}}));
+        EXPECT_TRUE(fGroup(calls, boss).empty());
+        tCalls newest;
+        for (int i = 8; i < 40; ++i)
+        {
+            newest.push_back({"tInGameRoot.fActionMeterAddAchievement", names[static_cast<std::size_t>(i)]});
+        }
+        EXPECT_EQ(fGroup(calls, meter), newest);
     }
 }
 

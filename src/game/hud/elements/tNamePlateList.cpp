@@ -18,6 +18,11 @@ void tNamePlate::fUpdate(Ekr::f32 x, Ekr::f32 y, Ekr::f32 opacity) const
     mUpdate.fExecute(arguments, 4);
 }
 
+void tNamePlate::fRebind(Ekr::tFuiPlayer* movie, const std::string& updateName)
+{
+    mUpdate.fCreate(updateName, movie);
+}
+
 void tNamePlateList::fSetup(Ekr::tFuiPlayer* movie, const char* addName, const char* removeName,
                             const char* updateName)
 {
@@ -26,9 +31,32 @@ void tNamePlateList::fSetup(Ekr::tFuiPlayer* movie, const char* addName, const c
         mMovie = Ekr::tFuiPlayerPtr(movie);
     }
     mPlates.fSetCount(0);
-    mAdd.fCreate(addName != nullptr ? addName : "", movie);
-    mRemove.fCreate(removeName != nullptr ? removeName : "", movie);
+    mAddName = addName != nullptr ? addName : "";
+    mRemoveName = removeName != nullptr ? removeName : "";
     mUpdateName = updateName != nullptr ? updateName : "";
+    mAdd.fCreate(mAddName, movie);
+    mRemove.fCreate(mRemoveName, movie);
+}
+
+void tNamePlateList::fMoveTo(Ekr::tFuiPlayer* movie)
+{
+    if (mMovie.fGetRawPtr() != movie)
+    {
+        mMovie = Ekr::tFuiPlayerPtr(movie);
+    }
+    mAdd.fCreate(mAddName, movie);
+    mRemove.fCreate(mRemoveName, movie);
+    if (movie == nullptr)
+    {
+        mPlates.fSetCount(0);
+        return;
+    }
+    for (const tNamePlatePtr& plate : mPlates)
+    {
+        plate->fRebind(movie, mUpdateName);
+        const Platform::Flash::tArgument id = Ekr::tFuiFunction::fNumber(static_cast<Ekr::f64>(plate->fId()));
+        mAdd.fExecute(&id, 1);
+    }
 }
 
 tNamePlatePtr tNamePlateList::fAdd()

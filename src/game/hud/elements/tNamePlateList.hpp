@@ -22,6 +22,8 @@ public:
     Ekr::s32 fId() const noexcept { return mId; }
     // Calls the update function with the id, the screen position and the opacity.
     void fUpdate(Ekr::f32 x, Ekr::f32 y, Ekr::f32 opacity) const;
+    // The updates go to another movie's function of that name from now on.
+    void fRebind(Ekr::tFuiPlayer* movie, const std::string& updateName);
 
 private:
     Ekr::s32 mId;
@@ -35,6 +37,10 @@ public:
     // Keeps the movie and the three function names; every plate handle is dropped without the
     // movie hearing of it. The id counter goes on.
     void fSetup(Ekr::tFuiPlayer* movie, const char* addName, const char* removeName, const char* updateName);
+    // Keeps every plate for another movie that has the same three functions (the HUD loaded
+    // again for a view that changed): each plate is told to it as added, with its id, and its
+    // updates go to it. Without a movie the plates are dropped, as by `fSetup`.
+    void fMoveTo(Ekr::tFuiPlayer* movie);
     // A new plate, told to the movie; null while no movie is set.
     tNamePlatePtr fAdd();
     // The movie hears of the plate's removal and the handle goes (the last handle takes its
@@ -46,6 +52,8 @@ public:
 
 private:
     Ekr::tFuiPlayerPtr mMovie;
+    std::string mAddName;
+    std::string mRemoveName;
     std::string mUpdateName;
     Ekr::tFuiFunction mAdd;
     Ekr::tFuiFunction mRemove;

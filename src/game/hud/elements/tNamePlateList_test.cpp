@@ -125,5 +125,46 @@ TEST_F(NamePlateList, PlatesComeAndGoWithTheirMovie)
     EXPECT_EQ(next->fId(), 3);
     EXPECT_EQ(mList.fMovie(), mCanvases[1]->fMovie());
 }
+
+// Moved to another movie (the HUD loaded again), the plates keep their ids: the new movie is told
+// of each as added, in the list's order, their updates and removals go to it and the ids go on;
+// the first movie hears nothing more. Moved to no movie, they are dropped.
+TEST_F(NamePlateList, PlatesMovedToAnotherMovieKeepTheirIdsThere)
+{
+    std::string other = cHudMovie;
+    for (const char* word : {"add", "remove", "update"})
+    {
+        const std::string quoted = std::string("\"") + word + "\"";
+        other.replace(other.find(quoted), quoted.size(), std::string("\"new ") + word + "\"");
+    }
+    fWriteMovie("gui/flash/nameplates_new.swf", other.c_str());
+    const Ekr::tRefCounterPtr<Ekr::Gui::tFuiCanvas> canvas(new Ekr::Gui::tFuiCanvas);
+    canvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/nameplates_new.swf"), 1);
+    ASSERT_NE(canvas->fMovie(), nullptr);
+
+    fSetup(0);
+    const tNamePlatePtr first = mList.fAdd();
+    const tNamePlatePtr second = mList.fAdd();
+    const tNamePlatePtr third = mList.fAdd();
+    ASSERT_NE(first, nullptr);
+    mList.fRemove(first);
+    fSeen().clear();
+    mList.fMoveTo(canvas->fMovie());
+    EXPECT_EQ(mList.fMovie(), canvas->fMovie());
+    EXPECT_EQ(fIds(), (std::vector<Ekr::s32>{2, 1}));
+    second->fUpdate(12.0f, 34.5f, 0.5f);
+    mList.fRemove(third);
+    const tNamePlatePtr next = mList.fAdd();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->fId(), 3);
+    EXPECT_EQ(fSeen(), (std::vector<std::string>{"new add 2.0", "new add 1.0", "new update 1.0 12.0 34.5 0.5",
+                                                 "new remove 2.0", "new add 3.0"}));
+
+    fSeen().clear();
+    mList.fMoveTo(nullptr);
+    EXPECT_EQ(mList.fPlates().fCount(), 0u);
+    EXPECT_EQ(mList.fAdd(), nullptr);
+    EXPECT_TRUE(fSeen().empty()) << "no removal is told";
+}
 } // namespace NamePlateListTest
 } // namespace Gav
