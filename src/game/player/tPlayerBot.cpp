@@ -4,6 +4,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/camera/tRTSCamera.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -15,6 +16,8 @@
 namespace Gav
 {
 Ekr::tDevVarBool gPlayerBotDontBuildTurrets("Gameplay_PlayerBot_DontBuildTurrets", false);
+Ekr::tDevVarBool gPlayerBotUpgradeTurrets("Debug_PlayerBot_UpgradeTurrets", false);
+Ekr::tDevVarBool gPlayerBotUpgradeUnpaid("Debug_PlayerBot_UpgradeUnpaid", false);
 
 namespace
 {
@@ -332,6 +335,12 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
         // Sold, destroyed or deleted: the site may buy again.
         mCurrent = tScoredOption();
         mTurret.fRelease();
+    }
+    const bool unpaid = gPlayerBotUpgradeUnpaid;
+    if (cDevelopmentBuild && (gPlayerBotUpgradeTurrets || unpaid) && mTurret && mUpgraded != mTurret &&
+        !bot.fPlaysRecording() && bot.fWorld().fUpgradeTurret(bot.fPlayer(), *mSite, *mTurret, unpaid))
+    {
+        mUpgraded = mTurret;
     }
     if (mOptions.empty())
     {

@@ -18,6 +18,7 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/turret/tTurretServices.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -401,6 +402,38 @@ bool tLevelPlayerBotWorld::fTryToSell(tPlayer& player, Ekr::tEntity& turret) con
     tTurretLogic* logic = tTurretLogic::fFromEntity(&turret);
     return logic != nullptr && logic->fTryToSell(&player);
 }
+bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, Ekr::tEntity& turret,
+                                          bool unpaid) const
+{
+    tTurretLogic* const logic = tTurretLogic::fFromEntity(&turret);
+    // A turret placed this frame joins the scene (and reads its tracks) at the scene's next tick.
+    if (logic == nullptr || !fIsPlaced(turret) || turret.fIsAddPending())
+    {
+        return false;
+    }
+    if (!unpaid)
+    {
+        if (!logic->fTryToUpgrade(&player, 0, player.fUserPtr() == nullptr))
+        {
+            return false;
+        }
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                       "Player %d's bot upgrades turret %d: track 0 at step %d; his money %d.\n",
+                       static_cast<int>(player.fNetSlotIndex()), static_cast<int>(logic->fNetId()),
+                       static_cast<int>(logic->fUpgradeAppliedCount(0)), static_cast<int>(player.fMoney()));
+        return true;
+    }
+    tPlayerActionNode* const node = player.fActionNode();
+    if (node == nullptr)
+    {
+        return false;
+    }
+    const tPositionKey key = tPositionKey::fOf(&site);
+    node->fBuildActions().fUpgradeTurret(key, 0);
+    node->fBuildActions().fUpgradeTurret(key, 0);
+    return true;
+}
+
 Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& player,
                                                                       Ekr::tEntity& hero) const
 {
