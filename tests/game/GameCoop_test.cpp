@@ -385,6 +385,77 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
     }
 }
 
+// The client's player takes over the first turret his bot bought and fires it (the bot's
+// development switch makes it take the turret as a person's use does and hold its trigger while
+// the turret can shoot): the use reaches the host with his build actions, where the turret
+// then has him as its user, and the shots, which the turret's script tells while a player
+// holds it, follow in its weapon bank's records and are fired there too (the host's own
+// turrets stay with their bots, so every such shot on the host is his). A client that says
+// its player takes over the turret the host's player holds (a lie the second switch tells,
+// using nothing) is refused there: the host's player keeps the turret on both machines.
+TEST(GameCoop, AClientsTakeOverAndShotsReachTheHostAndATakeOverOfAHeldTurretIsRefused)
+{
+    for (const bool lying : {false, true})
+    {
+        SCOPED_TRACE(lying ? "a lying client" : "an honest client");
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        if (lying)
+        {
+            hostTree.fWrite("takeover.ini", "Debug_PlayerBot_TakeOverTurrets = 1\n");
+        }
+        clientTree.fWrite("takeover.ini", lying ? "Debug_PlayerBot_TakeOverHeld = 1\n"
+                                                : "Debug_PlayerBot_TakeOverTurrets = 1\n");
+        const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+        SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+        ASSERT_EQ(host.fExitCode(), 0);
+        ASSERT_EQ(client.fExitCode(), 0);
+        const tView hostView = fView(host.mOutput);
+        ASSERT_FALSE(hostView.mOutcome.empty());
+        EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+        const std::string& user = lying ? host.mErrors : client.mErrors;
+        const std::string& other = lying ? client.mErrors : host.mErrors;
+        std::smatch took;
+        ASSERT_TRUE(std::regex_search(user, took,
+                                      std::regex(std::string("Player ") + (lying ? "0" : "1") +
+                                                 "'s bot takes over turret (-?[0-9]+)\\.")));
+        const std::string turret = took[1];
+        // The user's take-over stands on the other machine, at the turret's site.
+        std::smatch seen;
+        ASSERT_TRUE(std::regex_search(other, seen,
+                                      std::regex(std::string("The other machine's player ") +
+                                                 (lying ? "0" : "1") + " takes over turret " + turret +
+                                                 " at \\((-?[0-9]+), (-?[0-9]+)\\)\\.")));
+        const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
+        if (!lying)
+        {
+            const int shots = GameTests::fLinesWith(client.mErrors, {fired.c_str()});
+            const int replayed = GameTests::fLinesWith(host.mErrors, {fired.c_str()});
+            EXPECT_GT(replayed, 0);
+            // The last shots before the host's end may not reach it.
+            EXPECT_LE(replayed, shots);
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
+            continue;
+        }
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                        {("Player 1's bot tells the other machines it takes over turret " +
+                                          turret + ", which player 0 uses.")
+                                             .c_str()}),
+                  1);
+        EXPECT_EQ(
+            GameTests::fLinesWith(host.mErrors, {("Warning: the other machine's player 1 takes over turret " +
+                                                  turret + " at (" + seen[1].str() + ", " + seen[2].str() +
+                                                  "); refused: it takes no further user; his use ends there.")
+                                                     .c_str()}),
+            1);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 takes over"}), 0);
+    }
+}
+
 // "State hash at N s: H" lines, in order.
 std::vector<std::string> fHashLines(const std::string& log)
 {

@@ -18,6 +18,8 @@ namespace Gav
 Ekr::tDevVarBool gPlayerBotDontBuildTurrets("Gameplay_PlayerBot_DontBuildTurrets", false);
 Ekr::tDevVarBool gPlayerBotUpgradeTurrets("Debug_PlayerBot_UpgradeTurrets", false);
 Ekr::tDevVarBool gPlayerBotUpgradeUnpaid("Debug_PlayerBot_UpgradeUnpaid", false);
+Ekr::tDevVarBool gPlayerBotTakeOverTurrets("Debug_PlayerBot_TakeOverTurrets", false);
+Ekr::tDevVarBool gPlayerBotTakeOverHeld("Debug_PlayerBot_TakeOverHeld", false);
 
 namespace
 {
@@ -271,6 +273,11 @@ void tPlayerBot::fTick(f32 dt)
         }
     }
     fTickCommands(dt);
+    for (u32 i = 0; cDevelopmentBuild && gPlayerBotTakeOverHeld && !mToldTakeOverOfHeld && i < mSites.size();
+         ++i)
+    {
+        mToldTakeOverOfHeld = fWorld().fTellTakeOverOfHeld(mPlayer, *mSites[i].mSite);
+    }
 }
 
 void tPlayerBot::fOnHeroSpawned(Ekr::tEntity& hero)
@@ -341,6 +348,11 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
         !bot.fPlaysRecording() && bot.fWorld().fUpgradeTurret(bot.fPlayer(), *mSite, *mTurret, unpaid))
     {
         mUpgraded = mTurret;
+    }
+    if (cDevelopmentBuild && gPlayerBotTakeOverTurrets && mTurret && !bot.fTookOver() &&
+        !bot.fPlaysRecording() && bot.fWorld().fTakeOver(bot.fPlayer(), *mTurret))
+    {
+        bot.fNoteTakeOver();
     }
     if (mOptions.empty())
     {

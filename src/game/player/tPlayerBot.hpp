@@ -43,6 +43,12 @@ extern Ekr::tDevVarBool gPlayerBotDontBuildTurrets;
 // upgrades of each turret without making or paying them.
 extern Ekr::tDevVarBool gPlayerBotUpgradeTurrets;
 extern Ekr::tDevVarBool gPlayerBotUpgradeUnpaid;
+// And: the bots take over the first turret they placed once it stands and hold its trigger
+// while it can shoot.
+extern Ekr::tDevVarBool gPlayerBotTakeOverTurrets;
+// And: the bots tell the other machines, once, that they take over a turret another player
+// uses, without taking it.
+extern Ekr::tDevVarBool gPlayerBotTakeOverHeld;
 
 // What the bot knows of one weapon: up to four target unit types, its damage against each and
 // its outer range.
@@ -137,6 +143,12 @@ public:
     {
         return false;
     }
+    // The player takes the turret over as his own use of it does; true when he uses it now.
+    virtual bool fTakeOver(tPlayer&, Ekr::tEntity& /*turret*/) const { return false; }
+    // When another player uses the turret standing on the site, the other machines are told
+    // that this player takes it over, which he does nowhere (as a machine that lies would);
+    // true when told.
+    virtual bool fTellTakeOverOfHeld(tPlayer&, Ekr::tEntity& /*site*/) const { return false; }
     // Spawns the hero-bot scene below the level and hands it the player and the hero; null when
     // the scene or its hero bot is missing.
     virtual Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer&, Ekr::tEntity& /*hero*/) const
@@ -249,6 +261,9 @@ public:
     // The sticks the hero bot gives the hero this frame pass through here: noted for the record,
     // or replaced by the recorded ones.
     void fPassHeroSticks(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look);
+    // Whether the bot took a turret over (it takes one at most).
+    bool fTookOver() const noexcept { return mTookOver; }
+    void fNoteTakeOver() noexcept { mTookOver = true; }
 
     // The queue: a command is begun when it becomes the head; the head is ticked once a frame
     // and dropped when finished (the next one begun, first ticked in the next frame).
@@ -282,6 +297,8 @@ private:
     tFrame mFrame;
     tFrame mPlayed;
     bool mPlaysRecording = false;
+    bool mTookOver = false;
+    bool mToldTakeOverOfHeld = false;
     Ekr::u32 mPurchasesThisTick = 0;
 };
 using tPlayerBotPtr = Ekr::tRefCounterPtr<tPlayerBot>;

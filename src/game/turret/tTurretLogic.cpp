@@ -529,8 +529,10 @@ tPlayer* tTurretLogic::fFirstUserPlayer() const noexcept
 
 bool tTurretLogic::fFirstUserIsLocal() const noexcept
 {
+    // A person of this machine, or the bot this machine runs for a seat nobody signed in to.
     const tPlayer* player = fFirstUserPlayer();
-    return player != nullptr && player->fIsLocalUser();
+    return player != nullptr &&
+           (player->fIsLocalUser() || (player->fUserPtr() == nullptr && player->fPlayerBot() != nullptr));
 }
 
 tPlayer* tTurretLogic::fSteeringController() const noexcept
@@ -882,7 +884,11 @@ void tTurretLogic::fUserFire(f32 dt)
     {
         return;
     }
-    if (station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
+    // A bot has no controller: it holds the trigger while the bank can shoot.
+    const tPlayer* const user = station->fPlayer();
+    const bool botFires = user->fUserPtr() == nullptr && user->fPlayerBot() != nullptr &&
+                          fBank0() != nullptr && fBank0()->fAnyReadyToShoot();
+    if (botFires || station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
     {
         fSendEvent(GAME_EVENT_USER_FIRE_BEGIN);
     }
