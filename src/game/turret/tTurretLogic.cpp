@@ -531,8 +531,13 @@ bool tTurretLogic::fFirstUserIsLocal() const noexcept
 {
     // A person of this machine, or the bot this machine runs for a seat nobody signed in to.
     const tPlayer* player = fFirstUserPlayer();
-    return player != nullptr &&
-           (player->fIsLocalUser() || (player->fUserPtr() == nullptr && player->fPlayerBot() != nullptr));
+    return player != nullptr && (player->fIsLocalUser() || fBotDrives());
+}
+
+bool tTurretLogic::fBotDrives() const noexcept
+{
+    const tPlayer* player = fFirstUserPlayer();
+    return player != nullptr && player->fUserPtr() == nullptr && player->fPlayerBot() != nullptr;
 }
 
 tPlayer* tTurretLogic::fSteeringController() const noexcept
@@ -885,9 +890,7 @@ void tTurretLogic::fUserFire(f32 dt)
         return;
     }
     // A bot has no controller: it holds the trigger while the bank can shoot.
-    const tPlayer* const user = station->fPlayer();
-    const bool botFires = user->fUserPtr() == nullptr && user->fPlayerBot() != nullptr &&
-                          fBank0() != nullptr && fBank0()->fAnyReadyToShoot();
+    const bool botFires = fBotDrives() && fBank0() != nullptr && fBank0()->fAnyReadyToShoot();
     if (botFires || station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
     {
         fSendEvent(GAME_EVENT_USER_FIRE_BEGIN);

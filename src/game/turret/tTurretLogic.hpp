@@ -366,6 +366,9 @@ public:
     const tTurretUser* fAnyUser() const noexcept;
     tPlayer* fFirstUserPlayer() const noexcept;
     bool fFirstUserIsLocal() const noexcept;
+    // The first user is the bot this machine runs for a seat nobody signed in to: it aims and
+    // fires as the turret's own targeting would.
+    bool fBotDrives() const noexcept;
     // The player steering the turret from this machine: its first user when that is a local
     // one, else null.
     tPlayer* fSteeringController() const noexcept;
