@@ -176,11 +176,28 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
         }
     }
     u32 replayed = 0;
+    // The player's own machine holds his tree: what another machine sends it may only end a
+    // use there (its turret refused him); a placement, sale, upgrade or use from elsewhere is
+    // no action of his. One line a list.
+    u32 refused = 0;
+    u32 firstRefused = 0;
     for (tRecord& record : scratch)
     {
+        if (fIsAuthority() && record.mType != tNetEndUsePayload::cActionKind)
+        {
+            firstRefused = refused++ == 0 ? record.mType : firstRefused;
+            continue;
+        }
         mWaiting.push_back(std::move(record));
     }
     scratch.clear();
+    if (refused > 0)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: another machine sends this machine's player %u build actions other than ends of "
+                  "use (the first of type %u); refused.\n",
+                  static_cast<unsigned>(refused), static_cast<unsigned>(firstRefused));
+    }
     if (mWaiting.size() > cMaxRecordsPerSend)
     {
         fLogPrint(LOG_GROUP_NONE,
@@ -260,17 +277,6 @@ void tNetBuildActionSync::fPassOverPlacement(const tPositionKey& site, s32 owner
 bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler)
 {
     const tNetActionRecord& payload = *record.mPayload;
-    // The player's own machine holds his tree: what another machine sends it may only end a
-    // use there (its turret refused him); a placement, sale, upgrade or use from elsewhere is
-    // no action of his.
-    if (fIsAuthority() && record.mType != tNetEndUsePayload::cActionKind)
-    {
-        fLogPrint(LOG_GROUP_NONE,
-                  "Warning: another machine sends this machine's player a build action of type %u; "
-                  "refused (only an end of use comes from there).\n",
-                  static_cast<unsigned>(record.mType));
-        return false;
-    }
     switch (record.mType)
     {
         case 0:
