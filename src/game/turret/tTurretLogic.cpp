@@ -889,8 +889,18 @@ void tTurretLogic::fUserFire(f32 dt)
     {
         return;
     }
-    // A bot has no controller: it holds the trigger while the bank can shoot.
-    const bool botFires = fBotDrives() && fBank0() != nullptr && fBank0()->fAnyReadyToShoot();
+    // A bot has no controller (nor a camera to aim with): it aims weapon 0 at its target and
+    // holds the trigger while the bank can shoot.
+    tWeapon* const weapon = fWeapon0();
+    const tLogic* const target =
+        weapon != nullptr && weapon->fHasTarget() ? weapon->fCurrentTarget() : nullptr;
+    const tEntity* const aimed = target != nullptr ? target->fOwnerEntity() : nullptr;
+    const bool botFires =
+        fBotDrives() && aimed != nullptr && fBank0() != nullptr && fBank0()->fAnyReadyToShoot();
+    if (botFires)
+    {
+        fSetAimPoint(aimed->fGetPosition());
+    }
     if (botFires || station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
     {
         fSendEvent(GAME_EVENT_USER_FIRE_BEGIN);
