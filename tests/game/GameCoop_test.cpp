@@ -315,6 +315,147 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_GT(std::stol(packets[1]), 0);
 }
 
+// The client's player upgrades the first turret his bot bought (the bot's development switch
+// makes it upgrade as a person does from the turret's menu, once the turret stands and he has
+// the price): the upgrade reaches the host with his build actions and is made there on the
+// same turret. The sample hero's first upgrade track has one step (its armour), priced 60, and
+// each seat starts the dev level with 200 and pays 100 for a site's turret, so the upgrade
+// leaves him 40 on both machines. A client that lies (the second switch tells the host of two
+// upgrades of each turret its bot bought, made and paid for nowhere) has the first made on the
+// host, which is his to make and pay there, and the second refused, its track having no step
+// left; an upgrade of a turret bought when his money here was spent is refused for the money.
+// Both matches end alike.
+TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
+{
+    for (const bool lying : {false, true})
+    {
+        SCOPED_TRACE(lying ? "a lying client" : "an honest client");
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        clientTree.fWrite("upgrade.ini", lying ? "Debug_PlayerBot_UpgradeUnpaid = 1\n"
+                                               : "Debug_PlayerBot_UpgradeTurrets = 1\n");
+        const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+        SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+        ASSERT_EQ(host.fExitCode(), 0);
+        ASSERT_EQ(client.fExitCode(), 0);
+        const tView hostView = fView(host.mOutput);
+        ASSERT_FALSE(hostView.mOutcome.empty());
+        EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+
+        // The client's first turret, as its own machine numbered it.
+        std::smatch own;
+        ASSERT_TRUE(std::regex_search(client.mErrors, own,
+                                      std::regex("Turret DEV_SITE_TURRET joins the replicated state: net id "
+                                                 "(-?[0-9]+), tree 0 below 1 \\(authority\\)")));
+        const std::string turret = own[1];
+        std::smatch made;
+        ASSERT_TRUE(std::regex_search(
+            host.mErrors, made,
+            std::regex("The other machine's player 1 upgrades turret " + turret +
+                       " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
+        const std::string at = "(" + made[1].str() + ", " + made[2].str() + ")";
+        if (!lying)
+        {
+            EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Player 1's bot upgrades turret " + turret +
+                                                              ": track 0 at step 1; his money 40.")
+                                                                 .c_str()}),
+                      1);
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
+            continue;
+        }
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"bot upgrades turret"}), 0) << "made nowhere there";
+        EXPECT_EQ(GameTests::fLinesWith(
+                      host.mErrors, {("Warning: the other machine's player 1 upgrades the turret at " + at +
+                                      " on track 0; refused: its track has no step left (money 40, "
+                                      "price 0).")
+                                         .c_str()}),
+                  1);
+        // A second turret bought by the client's bot (even short: its money there is spent)
+        // costs his 40 here, which stops at 0: both its upgrades are refused for the money.
+        const int moneyRefusals = GameTests::fLinesWith(
+            host.mErrors, {"refused: the player has not the money (money 0, price 60)."});
+        const bool second = host.mErrors.find("tree 1 below 1 (replica)") != std::string::npos;
+        EXPECT_EQ(moneyRefusals, second ? 2 : 0);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 1 + moneyRefusals);
+    }
+}
+
+// The client's player takes over the first turret his bot bought and fires it (the bot's
+// development switch makes it take the turret as a person's use does and hold its trigger while
+// the turret can shoot): the use reaches the host with his build actions, where the turret
+// then has him as its user, and the shots, which the turret's script tells while a player
+// holds it, follow in its weapon bank's records and are fired there too (the host's own
+// turrets stay with their bots, so every such shot on the host is his). A client that says
+// its player takes over the turret the host's player holds (a lie the second switch tells,
+// using nothing) is refused there: the host's player keeps the turret on both machines.
+TEST(GameCoop, AClientsTakeOverAndShotsReachTheHostAndATakeOverOfAHeldTurretIsRefused)
+{
+    for (const bool lying : {false, true})
+    {
+        SCOPED_TRACE(lying ? "a lying client" : "an honest client");
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        if (lying)
+        {
+            hostTree.fWrite("takeover.ini", "Debug_PlayerBot_TakeOverTurrets = 1\n");
+        }
+        clientTree.fWrite("takeover.ini", lying ? "Debug_PlayerBot_TakeOverHeld = 1\n"
+                                                : "Debug_PlayerBot_TakeOverTurrets = 1\n");
+        const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+        SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+        ASSERT_EQ(host.fExitCode(), 0);
+        ASSERT_EQ(client.fExitCode(), 0);
+        const tView hostView = fView(host.mOutput);
+        ASSERT_FALSE(hostView.mOutcome.empty());
+        EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+        const std::string& user = lying ? host.mErrors : client.mErrors;
+        const std::string& other = lying ? client.mErrors : host.mErrors;
+        std::smatch took;
+        ASSERT_TRUE(std::regex_search(user, took,
+                                      std::regex(std::string("Player ") + (lying ? "0" : "1") +
+                                                 "'s bot takes over turret (-?[0-9]+)\\.")));
+        const std::string turret = took[1];
+        // The user's take-over stands on the other machine, at the turret's site.
+        std::smatch seen;
+        ASSERT_TRUE(std::regex_search(other, seen,
+                                      std::regex(std::string("The other machine's player ") +
+                                                 (lying ? "0" : "1") + " takes over turret " + turret +
+                                                 " at \\((-?[0-9]+), (-?[0-9]+)\\)\\.")));
+        const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
+        if (!lying)
+        {
+            const int shots = GameTests::fLinesWith(client.mErrors, {fired.c_str()});
+            const int replayed = GameTests::fLinesWith(host.mErrors, {fired.c_str()});
+            EXPECT_GT(replayed, 0);
+            // The last shots before the host's end may not reach it.
+            EXPECT_LE(replayed, shots);
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
+            continue;
+        }
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                        {("Player 1's bot tells the other machines it takes over turret " +
+                                          turret + ", which player 0 uses.")
+                                             .c_str()}),
+                  1);
+        EXPECT_EQ(
+            GameTests::fLinesWith(host.mErrors, {("Warning: the other machine's player 1 takes over turret " +
+                                                  turret + " at (" + seen[1].str() + ", " + seen[2].str() +
+                                                  "); refused: it takes no further user; his use ends there.")
+                                                     .c_str()}),
+            1);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 takes over"}), 0);
+    }
+}
+
 // "State hash at N s: H" lines, in order.
 std::vector<std::string> fHashLines(const std::string& log)
 {

@@ -4,6 +4,7 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/camera/tRTSCamera.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 
@@ -15,6 +16,10 @@
 namespace Gav
 {
 Ekr::tDevVarBool gPlayerBotDontBuildTurrets("Gameplay_PlayerBot_DontBuildTurrets", false);
+Ekr::tDevVarBool gPlayerBotUpgradeTurrets("Debug_PlayerBot_UpgradeTurrets", false);
+Ekr::tDevVarBool gPlayerBotUpgradeUnpaid("Debug_PlayerBot_UpgradeUnpaid", false);
+Ekr::tDevVarBool gPlayerBotTakeOverTurrets("Debug_PlayerBot_TakeOverTurrets", false);
+Ekr::tDevVarBool gPlayerBotTakeOverHeld("Debug_PlayerBot_TakeOverHeld", false);
 
 namespace
 {
@@ -268,6 +273,11 @@ void tPlayerBot::fTick(f32 dt)
         }
     }
     fTickCommands(dt);
+    for (u32 i = 0; cDevelopmentBuild && gPlayerBotTakeOverHeld && !mToldTakeOverOfHeld && i < mSites.size();
+         ++i)
+    {
+        mToldTakeOverOfHeld = fWorld().fTellTakeOverOfHeld(mPlayer, *mSites[i].mSite);
+    }
 }
 
 void tPlayerBot::fOnHeroSpawned(Ekr::tEntity& hero)
@@ -332,6 +342,17 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
         // Sold, destroyed or deleted: the site may buy again.
         mCurrent = tScoredOption();
         mTurret.fRelease();
+    }
+    const bool unpaid = gPlayerBotUpgradeUnpaid;
+    if (cDevelopmentBuild && (gPlayerBotUpgradeTurrets || unpaid) && mTurret && mUpgraded != mTurret &&
+        !bot.fPlaysRecording() && bot.fWorld().fUpgradeTurret(bot.fPlayer(), *mSite, *mTurret, unpaid))
+    {
+        mUpgraded = mTurret;
+    }
+    if (cDevelopmentBuild && gPlayerBotTakeOverTurrets && mTurret && !bot.fTookOver() &&
+        !bot.fPlaysRecording() && bot.fWorld().fTakeOver(bot.fPlayer(), *mTurret))
+    {
+        bot.fNoteTakeOver();
     }
     if (mOptions.empty())
     {

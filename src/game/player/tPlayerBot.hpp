@@ -37,6 +37,18 @@ class tRTSCameraCursor;
 
 // While set, the bots buy nothing new (queued steps still run).
 extern Ekr::tDevVarBool gPlayerBotDontBuildTurrets;
+// Development aids for the tests of networked play (they act only in development builds and
+// are not part of a replay's record): the bots upgrade each turret they placed as soon as its
+// first track is open and paid for, and, with the second, tell the other machines of two
+// upgrades of each turret without making or paying them.
+extern Ekr::tDevVarBool gPlayerBotUpgradeTurrets;
+extern Ekr::tDevVarBool gPlayerBotUpgradeUnpaid;
+// And: the bots take over the first turret they placed once it stands and hold its trigger
+// while it can shoot.
+extern Ekr::tDevVarBool gPlayerBotTakeOverTurrets;
+// And: the bots tell the other machines, once, that they take over a turret another player
+// uses, without taking it.
+extern Ekr::tDevVarBool gPlayerBotTakeOverHeld;
 
 // What the bot knows of one weapon: up to four target unit types, its damage against each and
 // its outer range.
@@ -122,6 +134,21 @@ public:
     // Whether the unit is a turret, and whether it agreed to be sold (refunding the player).
     virtual bool fIsTurret(Ekr::tEntity& /*unit*/) const { return false; }
     virtual bool fTryToSell(tPlayer&, Ekr::tEntity& /*turret*/) const { return false; }
+    // The turret's first upgrade track takes its next step for the player as his own upgrade
+    // does (open, paid for from his money); with `unpaid` the upgrade is only told to the other
+    // machines, twice, without a check or a payment, as a machine that lies would. True when
+    // it was made or told.
+    virtual bool fUpgradeTurret(tPlayer&, Ekr::tEntity& /*site*/, Ekr::tEntity& /*turret*/,
+                                bool /*unpaid*/) const
+    {
+        return false;
+    }
+    // The player takes the turret over as his own use of it does; true when he uses it now.
+    virtual bool fTakeOver(tPlayer&, Ekr::tEntity& /*turret*/) const { return false; }
+    // When another player uses the turret standing on the site, the other machines are told
+    // that this player takes it over, which he does nowhere (as a machine that lies would);
+    // true when told.
+    virtual bool fTellTakeOverOfHeld(tPlayer&, Ekr::tEntity& /*site*/) const { return false; }
     // Spawns the hero-bot scene below the level and hands it the player and the hero; null when
     // the scene or its hero bot is missing.
     virtual Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer&, Ekr::tEntity& /*hero*/) const
@@ -164,6 +191,8 @@ struct tPlayerBotSite
     Ekr::tRefCounterPtr<Ekr::tEntity> mTurret;
     // The turret a sale removed, until it has left the mount.
     Ekr::tRefCounterPtr<Ekr::tEntity> mLeaving;
+    // The turret an upgrade was last made or told for.
+    Ekr::tRefCounterPtr<Ekr::tEntity> mUpgraded;
 };
 
 // Places the site's current option; sells the turret the bot placed on the site.
@@ -232,6 +261,9 @@ public:
     // The sticks the hero bot gives the hero this frame pass through here: noted for the record,
     // or replaced by the recorded ones.
     void fPassHeroSticks(Ekr::Math::tVec2f& move, Ekr::Math::tVec2f& look);
+    // Whether the bot took a turret over (it takes one at most).
+    bool fTookOver() const noexcept { return mTookOver; }
+    void fNoteTakeOver() noexcept { mTookOver = true; }
 
     // The queue: a command is begun when it becomes the head; the head is ticked once a frame
     // and dropped when finished (the next one begun, first ticked in the next frame).
@@ -265,6 +297,8 @@ private:
     tFrame mFrame;
     tFrame mPlayed;
     bool mPlaysRecording = false;
+    bool mTookOver = false;
+    bool mToldTakeOverOfHeld = false;
     Ekr::u32 mPurchasesThisTick = 0;
 };
 using tPlayerBotPtr = Ekr::tRefCounterPtr<tPlayerBot>;

@@ -161,12 +161,44 @@ bool tReplayHandler::fSellTurret(const tPositionKey& key) const
     return true;
 }
 
+// The upgrade was paid on the player's machine, which knows his hero's unlocks; here it must
+// still find a step left on the track and the price in his money (unless the level's upgrades
+// cost nothing), or it is no upgrade he could have made.
 bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
 {
-    if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && track >= 0 && track < 3)
+    tTurretLogic* const turret = fTurretAt(key);
+    const char* refusal = nullptr;
+    s32 cost = 0;
+    if (turret == nullptr)
     {
-        turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);
+        refusal = "no turret stands there";
     }
+    else if (track < 0 || track >= tTurretLogic::cTrackCount || turret->fUpgradeMaxed(track))
+    {
+        refusal = "its track has no step left";
+    }
+    else if (cost = turret->fUpgradeCost(track);
+             !tTurretServices::fGet().fPurchasesIgnoreMoney() && mPlayer->fMoney() < cost)
+    {
+        refusal = "the player has not the money";
+    }
+    if (refusal != nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: the other machine's player %d upgrades the turret at (%d, %d) on track %d; "
+                  "refused: %s (money %d, price %d).\n",
+                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),
+                  static_cast<int>(key.mZ), static_cast<int>(track), refusal,
+                  static_cast<int>(mPlayer->fMoney()), static_cast<int>(cost));
+        return false;
+    }
+    turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);
+    fLogPrint(LOG_GROUP_NONE,
+              "The other machine's player %d upgrades turret %d at (%d, %d): track %d at step %d; "
+              "his money %d.\n",
+              static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(turret->fNetId()),
+              static_cast<int>(key.mX), static_cast<int>(key.mZ), static_cast<int>(track),
+              static_cast<int>(turret->fUpgradeAppliedCount(track)), static_cast<int>(mPlayer->fMoney()));
     return true;
 }
 
@@ -174,14 +206,27 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
 tNetBuildActionSync::tHandler::tUse tReplayHandler::fUseUnit(const tPositionKey& key) const
 {
     tTurretLogic* turret = fTurretAt(key);
-    return turret == nullptr || turret->fTryToUse(mPlayer.fGetRawPtr()) ? tUse::cUsed : tUse::cRefused;
+    if (turret == nullptr)
+    {
+        return tUse::cUsed;
+    }
+    const bool used = turret->fTryToUse(mPlayer.fGetRawPtr());
+    fLogPrint(LOG_GROUP_NONE,
+              used ? "The other machine's player %d takes over turret %d at (%d, %d).\n"
+                   : "Warning: the other machine's player %d takes over turret %d at (%d, %d); refused: "
+                     "it takes no further user; his use ends there.\n",
+              static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(turret->fNetId()),
+              static_cast<int>(key.mX), static_cast<int>(key.mZ));
+    return used ? tUse::cUsed : tUse::cRefused;
 }
 
 bool tReplayHandler::fEndUse(const tPositionKey& key) const
 {
-    if (tTurretLogic* turret = fTurretAt(key))
+    if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fEndUse(mPlayer.fGetRawPtr()))
     {
-        turret->fEndUse(mPlayer.fGetRawPtr());
+        fLogPrint(LOG_GROUP_NONE, "Player %d's use of turret %d at (%d, %d) ends as on the other machine.\n",
+                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(turret->fNetId()),
+                  static_cast<int>(key.mX), static_cast<int>(key.mZ));
     }
     return true;
 }
@@ -196,6 +241,13 @@ bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
         tTurretServices::fGet().fTutorialEvent(tTurretLogic::cTutorialTurretRepair, false, turret->fUnitId());
     }
     return true;
+}
+
+bool tReplayHandler::fTurretJoining(const tPositionKey& key) const
+{
+    const tTurretLogic* const turret = fTurretAt(key);
+    const tEntity* const entity = turret != nullptr ? turret->fOwnerEntity() : nullptr;
+    return entity != nullptr && entity->fIsAddPending();
 }
 
 tReplayHandler fReplayHandler(tPlayer& player)

@@ -43,6 +43,7 @@ public:
     tUse fUseUnit(const tPositionKey& site) const override;
     bool fEndUse(const tPositionKey& site) const override;
     bool fRepairTurret(const tPositionKey& site) const override;
+    bool fTurretJoining(const tPositionKey& site) const override;
     Ekr::s32 fOwnerNetId() const override;
     tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
 

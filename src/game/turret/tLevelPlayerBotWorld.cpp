@@ -8,6 +8,7 @@
 #include "game/world/tBuildSiteLogic.hpp"
 #include "game/character/tHeroBot.hpp"
 #include "game/turret/tTurretLogic.hpp"
+#include "game/turret/TurretBuildActions.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -18,6 +19,7 @@
 #include "game/weapon/desc/tWeaponDesc.hpp"
 #include "game/turret/tTurretServices.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -401,6 +403,70 @@ bool tLevelPlayerBotWorld::fTryToSell(tPlayer& player, Ekr::tEntity& turret) con
     tTurretLogic* logic = tTurretLogic::fFromEntity(&turret);
     return logic != nullptr && logic->fTryToSell(&player);
 }
+bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, Ekr::tEntity& turret,
+                                          bool unpaid) const
+{
+    tTurretLogic* const logic = tTurretLogic::fFromEntity(&turret);
+    // A turret placed this frame joins the scene (and reads its tracks) at the scene's next tick.
+    if (logic == nullptr || !fIsPlaced(turret) || turret.fIsAddPending())
+    {
+        return false;
+    }
+    if (!unpaid)
+    {
+        if (!logic->fTryToUpgrade(&player, 0, player.fUserPtr() == nullptr))
+        {
+            return false;
+        }
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                       "Player %d's bot upgrades turret %d: track 0 at step %d; his money %d.\n",
+                       static_cast<int>(player.fNetSlotIndex()), static_cast<int>(logic->fNetId()),
+                       static_cast<int>(logic->fUpgradeAppliedCount(0)), static_cast<int>(player.fMoney()));
+        return true;
+    }
+    tPlayerActionNode* const node = player.fActionNode();
+    if (node == nullptr)
+    {
+        return false;
+    }
+    const tPositionKey key = tPositionKey::fOf(&site);
+    node->fBuildActions().fUpgradeTurret(key, 0);
+    node->fBuildActions().fUpgradeTurret(key, 0);
+    return true;
+}
+
+bool tLevelPlayerBotWorld::fTakeOver(tPlayer& player, Ekr::tEntity& turret) const
+{
+    tTurretLogic* const logic = tTurretLogic::fFromEntity(&turret);
+    if (logic == nullptr || !fIsPlaced(turret) || turret.fIsAddPending() || logic->fUpgrading() ||
+        !logic->fTryToUse(&player))
+    {
+        return false;
+    }
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE, "Player %d's bot takes over turret %d.\n",
+                   static_cast<int>(player.fNetSlotIndex()), static_cast<int>(logic->fNetId()));
+    return true;
+}
+
+bool tLevelPlayerBotWorld::fTellTakeOverOfHeld(tPlayer& player, Ekr::tEntity& site) const
+{
+    tPlayerActionNode* const node = player.fActionNode();
+    const tPositionKey key = tPositionKey::fOf(&site);
+    const tTurretLogic* const turret = TurretBuildActions::fTurretAt(key);
+    const tPlayer* const holder = turret != nullptr ? turret->fFirstUserPlayer() : nullptr;
+    if (node == nullptr || holder == nullptr || holder == &player)
+    {
+        return false;
+    }
+    node->fBuildActions().fUseUnit(key);
+    Ekr::fLogPrint(
+        Ekr::LOG_GROUP_NONE,
+        "Player %d's bot tells the other machines it takes over turret %d, which player %d uses.\n",
+        static_cast<int>(player.fNetSlotIndex()), static_cast<int>(turret->fNetId()),
+        static_cast<int>(holder->fNetSlotIndex()));
+    return true;
+}
+
 Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& player,
                                                                       Ekr::tEntity& hero) const
 {

@@ -62,6 +62,10 @@ public:
                                                    Ekr::s32 slot) const override;
     bool fIsTurret(Ekr::tEntity& unit) const override;
     bool fTryToSell(tPlayer& player, Ekr::tEntity& turret) const override;
+    bool fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, Ekr::tEntity& turret,
+                        bool unpaid) const override;
+    bool fTakeOver(tPlayer& player, Ekr::tEntity& turret) const override;
+    bool fTellTakeOverOfHeld(tPlayer& player, Ekr::tEntity& site) const override;
     // An entity below the level's root carrying a hero bot for the player and the hero; null
     // outside a level.
     Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer& player, Ekr::tEntity& hero) const override;

@@ -529,8 +529,15 @@ tPlayer* tTurretLogic::fFirstUserPlayer() const noexcept
 
 bool tTurretLogic::fFirstUserIsLocal() const noexcept
 {
+    // A person of this machine, or the bot this machine runs for a seat nobody signed in to.
     const tPlayer* player = fFirstUserPlayer();
-    return player != nullptr && player->fIsLocalUser();
+    return player != nullptr && (player->fIsLocalUser() || fBotDrives());
+}
+
+bool tTurretLogic::fBotDrives() const noexcept
+{
+    const tPlayer* player = fFirstUserPlayer();
+    return player != nullptr && player->fUserPtr() == nullptr && player->fPlayerBot() != nullptr;
 }
 
 tPlayer* tTurretLogic::fSteeringController() const noexcept
@@ -882,7 +889,19 @@ void tTurretLogic::fUserFire(f32 dt)
     {
         return;
     }
-    if (station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
+    // A bot has no controller (nor a camera to aim with): it aims weapon 0 at its target and
+    // holds the trigger while the bank can shoot.
+    tWeapon* const weapon = fWeapon0();
+    const tLogic* const target =
+        weapon != nullptr && weapon->fHasTarget() ? weapon->fCurrentTarget() : nullptr;
+    const tEntity* const aimed = target != nullptr ? target->fOwnerEntity() : nullptr;
+    const bool botFires =
+        fBotDrives() && aimed != nullptr && fBank0() != nullptr && fBank0()->fAnyReadyToShoot();
+    if (botFires)
+    {
+        fSetAimPoint(aimed->fGetPosition());
+    }
+    if (botFires || station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
     {
         fSendEvent(GAME_EVENT_USER_FIRE_BEGIN);
     }

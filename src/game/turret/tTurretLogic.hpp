@@ -366,6 +366,9 @@ public:
     const tTurretUser* fAnyUser() const noexcept;
     tPlayer* fFirstUserPlayer() const noexcept;
     bool fFirstUserIsLocal() const noexcept;
+    // The first user is the bot this machine runs for a seat nobody signed in to: it aims and
+    // fires as the turret's own targeting would.
+    bool fBotDrives() const noexcept;
     // The player steering the turret from this machine: its first user when that is a local
     // one, else null.
     tPlayer* fSteeringController() const noexcept;
@@ -506,7 +509,9 @@ public:
     Ekr::f32 fUpgradeDuration() const;
     bool fShouldRepair() const;
     bool fCanRepair() const;
-    bool fTryToUpgrade(tPlayer* player, Ekr::s32 track);
+    // A seat nobody signed in to has no record of his hero's unlocks: his upgrades may pass
+    // over the unlock check (`unlocksAside`); everything else is checked as for anybody.
+    bool fTryToUpgrade(tPlayer* player, Ekr::s32 track, bool unlocksAside = false);
     // Another machine's upgrade replayed: the player pays its cost here too (even when short,
     // as he paid it there), owns the turret, and the upgrade begins as his own would.
     void fApplyUpgrade(tPlayer* player, Ekr::s32 track);

@@ -195,7 +195,7 @@ tVec3f tTurretLogic::fComputeFacing()
     tVec3f result;
     tWeapon* weapon = fWeapon0();
     const tEntity* owner = fOwnerEntity();
-    if (fUnderUserControl() || mFlipReversed || !fOwned())
+    if ((fUnderUserControl() && !fBotDrives()) || mFlipReversed || !fOwned())
     {
         result = mFacing;
     }

@@ -309,9 +309,10 @@ void tTurretLogic::fSpawnClock(tPlayer* player)
     }
 }
 
-bool tTurretLogic::fTryToUpgrade(tPlayer* player, s32 track)
+bool tTurretLogic::fTryToUpgrade(tPlayer* player, s32 track, bool unlocksAside)
 {
-    if (player == nullptr || !fCanUpgrade(player, track))
+    if (player == nullptr ||
+        !(unlocksAside ? !fUpgradeMaxed(track) && !mUpgrading && !mRepairing : fCanUpgrade(player, track)))
     {
         return false;
     }

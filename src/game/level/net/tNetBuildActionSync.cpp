@@ -16,7 +16,6 @@ namespace Gav
 {
 using namespace Ekr;
 
-
 tPositionKey tPositionKey::fOf(const tEntity* entity) noexcept
 {
     if (entity == nullptr)
@@ -177,12 +176,90 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
         }
     }
     u32 replayed = 0;
-    for (const tRecord& record : scratch)
+    // The player's own machine holds his tree: what another machine sends it may only end a
+    // use there (its turret refused him); a placement, sale, upgrade or use from elsewhere is
+    // no action of his. One line a list.
+    u32 refused = 0;
+    u32 firstRefused = 0;
+    for (tRecord& record : scratch)
     {
-        replayed += fReplay(record, handler) ? 1u : 0u;
+        if (fIsAuthority() && record.mType != tNetEndUsePayload::cActionKind)
+        {
+            firstRefused = refused++ == 0 ? record.mType : firstRefused;
+            continue;
+        }
+        mWaiting.push_back(std::move(record));
     }
     scratch.clear();
+    if (refused > 0)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: another machine sends this machine's player %u build actions other than ends of "
+                  "use (the first of type %u); refused.\n",
+                  static_cast<unsigned>(refused), static_cast<unsigned>(firstRefused));
+    }
+    if (mWaiting.size() > cMaxRecordsPerSend)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: %u build actions wait for their turrets to spawn; the %u newest are dropped.\n",
+                  static_cast<unsigned>(mWaiting.size()),
+                  static_cast<unsigned>(mWaiting.size() - cMaxRecordsPerSend));
+        mWaiting.resize(cMaxRecordsPerSend);
+    }
+    replayed += fReplayWaiting(handler, false);
     return replayed;
+}
+
+const tPositionKey* tNetBuildActionSync::fTurretKeyOf(const tRecord& record) noexcept
+{
+    switch (record.mType)
+    {
+        case 2:
+            return &static_cast<const tNetSellTurretPayload&>(*record.mPayload).mKey;
+        case 3:
+            return &static_cast<const tNetUpgradeTurretPayload&>(*record.mPayload).mKey;
+        case 4:
+            return &static_cast<const tNetUseUnitPayload&>(*record.mPayload).mKey;
+        case 5:
+            return &static_cast<const tNetEndUsePayload&>(*record.mPayload).mKey;
+        case 6:
+            return &static_cast<const tNetRepairTurretPayload&>(*record.mPayload).mKey;
+        default:
+            return nullptr;
+    }
+}
+
+u32 tNetBuildActionSync::fReplayWaiting(const tHandler& handler, bool waitedLongEnough)
+{
+    u32 replayed = 0;
+    std::size_t next = 0;
+    for (; next < mWaiting.size(); ++next)
+    {
+        const tPositionKey* const key = fTurretKeyOf(mWaiting[next]);
+        if (!waitedLongEnough && key != nullptr && handler.fTurretJoining(*key))
+        {
+            break;
+        }
+        // A replay may queue records (an end of use), never touch the waiting ones.
+        const tRecord record = mWaiting[next];
+        replayed += fReplay(record, handler) ? 1u : 0u;
+    }
+    mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(next));
+    mWaitedTicks = 0;
+    return replayed;
+}
+
+void tNetBuildActionSync::fTick()
+{
+    if (!mWaiting.empty())
+    {
+        static const tHandler cSkipAll;
+        constexpr u32 cMaxWaitTicks = 50;
+        const u32 waited = mWaitedTicks + 1;
+        fReplayWaiting(mReplayHandler != nullptr ? *mReplayHandler : cSkipAll, waited >= cMaxWaitTicks);
+        mWaitedTicks = mWaiting.empty() ? 0 : waited;
+    }
+    tNetSyncComponent::fTick();
 }
 
 void tNetBuildActionSync::fPassOverPlacement(const tPositionKey& site, s32 owner)

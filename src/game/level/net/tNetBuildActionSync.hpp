@@ -141,6 +141,9 @@ public:
         virtual tUse fUseUnit(const tPositionKey& /*site*/) const { return tUse::cSkipped; }
         virtual bool fEndUse(const tPositionKey& /*site*/) const { return false; }
         virtual bool fRepairTurret(const tPositionKey& /*site*/) const { return false; }
+        // The turret on the site was placed but has not spawned yet (it reads its upgrade
+        // tracks and weapons as it spawns): what acts on it waits.
+        virtual bool fTurretJoining(const tPositionKey& /*site*/) const { return false; }
     };
 
     static constexpr Ekr::u16 cSyncId = 1;
@@ -166,9 +169,17 @@ public:
     // the next send); false, writing nothing, when it is empty.
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     // Reads a record list the other side wrote and replays its records in order through the
-    // handler; a placement whose transform holds a NaN or an infinity is skipped. The records
+    // handler; a placement whose transform holds a NaN or an infinity is skipped. A sale,
+    // upgrade, use, end of use or repair of a turret still joining its site waits, with every
+    // record after it, until the turret has spawned (at most 50 ticks, then it is replayed as
+    // it stands; at most 255 records wait, a later one is dropped and logged). The records
     // replayed.
     Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
+    // The records waiting for their turret to spawn.
+    Ekr::u32 fWaitingCount() const noexcept { return static_cast<Ekr::u32>(mWaiting.size()); }
+    // After each send: the waiting records whose turret has spawned are replayed through the
+    // replay handler (skipped without one), then the children are ticked.
+    void fTick() override;
     // What the player's tree replays its received records through; it outlives its use here.
     // Without one every record is skipped.
     void fSetReplayHandler(const tHandler* handler) noexcept { mReplayHandler = handler; }
@@ -190,10 +201,15 @@ private:
     template <typename tPayload>
     tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
     bool fReplay(const tRecord& record, const tHandler& handler);
+    // Replays the waiting records in order until one still waits; the records replayed.
+    Ekr::u32 fReplayWaiting(const tHandler& handler, bool waitedLongEnough);
+    static const tPositionKey* fTurretKeyOf(const tRecord& record) noexcept;
     void fPassOverPlacement(const tPositionKey& site, Ekr::s32 owner);
 
     std::vector<tRecord> mAuthorityQueue;
     std::vector<tRecord> mReplicaQueue;
     const tHandler* mReplayHandler = nullptr;
+    std::vector<tRecord> mWaiting;
+    Ekr::u32 mWaitedTicks = 0;
 };
 } // namespace Gav

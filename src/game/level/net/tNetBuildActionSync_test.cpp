@@ -59,6 +59,7 @@ struct tBuildReplayLog
         }
         bool fEndUse(const tPositionKey& key) const override { return fKeyed("end", key); }
         bool fRepairTurret(const tPositionKey& key) const override { return fKeyed("repair", key); }
+        bool fTurretJoining(const tPositionKey& key) const override { return key == mLog.mJoining; }
 
     private:
         bool fKeyed(const char* name, const tPositionKey& key) const
@@ -78,6 +79,8 @@ struct tBuildReplayLog
     }
     std::vector<std::string> mCalls;
     bool mUseSucceeds = true;
+    // The site whose turret has not spawned yet.
+    tPositionKey mJoining;
 };
 } // namespace
 
@@ -138,6 +141,74 @@ TEST(NetBuildActionSync, AReplicasEndOfUseReachesTheAuthority)
     atReplica.fApply(replica, fSendBuildActions(authority));
     ASSERT_EQ(replica.fQueue().size(), 1u);
     EXPECT_EQ(replica.fQueue()[0].mType, 5u);
+}
+
+// The player's own machine holds his queue: a list another machine sends it carries out only
+// the ends of use in it (a turret there refused him), never a placement, sale, upgrade, use or
+// repair made elsewhere in his name, and the records after a refused one still apply.
+TEST(NetBuildActionSync, TheAuthorityTakesOnlyEndsOfUseFromAnotherMachine)
+{
+    tNetBuildActionSync elsewhere(true);
+    elsewhere.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
+    elsewhere.fSellTurret({4, 9});
+    elsewhere.fEndUse({7, -2});
+    elsewhere.fUpgradeTurret({4, 9}, 0);
+    elsewhere.fUseUnit({4, 9});
+    elsewhere.fRepairTurret({4, 9});
+    elsewhere.fUseBuildSite({4, 9});
+    elsewhere.fEndUse({3, 3});
+    tNetBuildActionSync own(true);
+    tBuildReplayLog log;
+    EXPECT_EQ(log.fApply(own, fSendBuildActions(elsewhere)), 2u);
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"end 7,-2", "end 3,3"}));
+    EXPECT_EQ(own.fNextChildId(), 0u) << "a refused placement takes no tree id";
+    EXPECT_TRUE(own.fQueue().empty()) << "nothing is sent back for it";
+}
+
+// A turret placed on the replica spawns in a later frame: what acts on it waits, with every
+// record after it (their order kept; a placement goes at once), until it has spawned, and is
+// then replayed at the next tick through the replay handler; one that never spawns is replayed
+// as it stands after 50 ticks.
+TEST(NetBuildActionSync, RecordsForATurretNotSpawnedYetWaitForItInOrder)
+{
+    tNetBuildActionSync authority(true);
+    authority.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
+    authority.fUpgradeTurret({4, 9}, 0);
+    authority.fSellTurret({1, 1});
+    authority.fPlaceTurret({2, 2}, Ekr::Math::tMat3f::cIdentity, 1);
+    const std::vector<u8> bytes = fSendBuildActions(authority);
+
+    tNetBuildActionSync replica(false);
+    tBuildReplayLog log;
+    log.mJoining = {4, 9};
+    const tBuildReplayLog::tHandler handler = log.fHandler();
+    replica.fSetReplayHandler(&handler);
+    Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+    EXPECT_EQ(replica.fDeserialize(reader, handler), 1u);
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 0 0.000000"}));
+    EXPECT_EQ(replica.fWaitingCount(), 3u);
+    replica.fTick();
+    EXPECT_EQ(log.mCalls.size(), 1u) << "still joining";
+    log.mJoining = {};
+    replica.fTick();
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 0 0.000000", "upgrade 4,9 0", "sell 1,1",
+                                                    "place 2,2 1 0.000000"}));
+    EXPECT_EQ(replica.fWaitingCount(), 0u);
+
+    // A turret that never spawns.
+    authority.fRepairTurret({4, 9});
+    const std::vector<u8> repair = fSendBuildActions(authority);
+    log.mCalls.clear();
+    log.mJoining = {4, 9};
+    Ekr::tBinaryStream again(repair.data(), static_cast<u32>(repair.size()));
+    replica.fDeserialize(again, handler);
+    for (int tick = 1; tick < 50; ++tick)
+    {
+        replica.fTick();
+    }
+    EXPECT_TRUE(log.mCalls.empty());
+    replica.fTick();
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"repair 4,9"}));
 }
 
 // A placement whose transform holds a NaN or an infinity anywhere is not replayed; the records
