@@ -538,8 +538,11 @@ INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 3
 // player's voice state as the voice chat reports it. The joiner marks its seat ready only once
 // it hears its host talking (state 2), and the host starts the match only once it hears the
 // joiner, so each line is there before the match starts. Loading the match's level mutes every
-// relation between the machines (each shows the other's microphone as muted, state 3).
-TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatch)
+// relation between the machines (each shows the other's microphone as muted, state 3). Only the
+// end of the level's first camera flight opens them again, and a camera flight is flown only by
+// a player of a person here (a local user): the players of these runs are their bots, so each
+// shows the other muted to the match's end.
+TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
@@ -568,9 +571,26 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatch)
     ASSERT_NE(runs, std::string::npos);
     EXPECT_LT(clientHeard, runs);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"is heard"}), 2);
-    EXPECT_NE(host.mErrors.find("Co-op host: the client's voice state 3\n", start), std::string::npos);
-    EXPECT_NE(client.mErrors.find("Co-op client: the host's voice state 3\n", clientHeard),
-              std::string::npos);
+    // Muted by the level's load, and neither silent nor talking again before the match's end.
+    const std::size_t hostMuted = host.mErrors.find("Co-op host: the client's voice state 3\n", start);
+    const std::size_t clientMuted =
+        client.mErrors.find("Co-op client: the host's voice state 3\n", clientHeard);
+    ASSERT_NE(hostMuted, std::string::npos);
+    ASSERT_NE(clientMuted, std::string::npos);
+    const std::size_t hostEnd = host.mErrors.find(" replicated-state packets received\n", hostMuted);
+    const std::size_t clientEnd = client.mErrors.find(" replicated-state packets received\n", clientMuted);
+    ASSERT_NE(hostEnd, std::string::npos);
+    ASSERT_NE(clientEnd, std::string::npos);
+    for (const char* state : {"1\n", "2\n"})
+    {
+        EXPECT_GT(host.mErrors.find(std::string("Co-op host: the client's voice state ") + state, hostMuted),
+                  hostEnd)
+            << state;
+        EXPECT_GT(
+            client.mErrors.find(std::string("Co-op client: the host's voice state ") + state, clientMuted),
+            clientEnd)
+            << state;
+    }
     // And they play the host's match.
     EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);

@@ -821,13 +821,12 @@ public:
         fLeaveOnlineGame();
         return true;
     }
-    // Who hears whom in the session's voice chat (no session: the last request is kept).
-    void fSetupVoiceRelations(Ekr::s32 a, Ekr::s32 b) noexcept
-    {
-        mVoiceRelations[0] = a;
-        mVoiceRelations[1] = b;
-        ++mVoiceRelationRequests;
-    }
+    // The level's word on who hears whom in the match's voice chat: the relations from this
+    // machine's players to the other machines' in the current lobby muted (mute 1) or heard
+    // (0), with `enemiesOnly` set only those between teams. The level's first camera flight
+    // opens them (0, 0) and mutes the other team (1, 1); its end-game transition mutes all
+    // (1, 0). Without a session there is no relation to set.
+    void fSetupVoiceRelations(Ekr::s32 mute, Ekr::s32 enemiesOnly);
     // Starts the game the lobby chose; false while the lobby is not ready, which outside a
     // session it never is. The requests are counted.
     bool fStartGame() noexcept
@@ -837,8 +836,6 @@ public:
     }
     Ekr::u32 fGameStartRequests() const noexcept { return mGameStartRequests; }
     Ekr::u32 fMatchEndNotices() const noexcept { return mMatchEndNotices; }
-    const Ekr::s32* fVoiceRelations() const noexcept { return mVoiceRelations; }
-    Ekr::u32 fVoiceRelationRequests() const noexcept { return mVoiceRelationRequests; }
     Ekr::u32 fOnlineGamesLeft() const noexcept { return mOnlineGamesLeft; }
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
@@ -1061,8 +1058,6 @@ private:
     Ekr::u32 mTicks = 0;
     Ekr::u32 mNetworkingEnabled = 0;
     Ekr::u32 mOnlineGamesLeft = 0;
-    Ekr::s32 mVoiceRelations[2] = {0, 0};
-    Ekr::u32 mVoiceRelationRequests = 0;
     // fHoldSeatsReady.
     bool mSeatsReadyHeld = false;
     // fListSearchResults.

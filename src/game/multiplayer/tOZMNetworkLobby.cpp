@@ -1836,6 +1836,11 @@ bool tOZMNetwork::fSetTeamRelations(Ekr::u32 flag, bool enemiesOnly)
     return true;
 }
 
+void tOZMNetwork::fSetupVoiceRelations(Ekr::s32 mute, Ekr::s32 enemiesOnly)
+{
+    fSetTeamRelations(static_cast<Ekr::u32>(mute), enemiesOnly != 0);
+}
+
 Ekr::u32 tOZMNetwork::fLocalChatterCount() const noexcept
 {
     Ekr::u32 count = 0;

@@ -1179,6 +1179,37 @@ TEST(tOZMNetworkVoice, ARemoteChatterBecomesReadyAndIsHeard)
     EXPECT_TRUE(engine.fTake(f[0]).empty());
 }
 
+// What the level asks of the match's voice chat, as the voice engine gets it (this machine's
+// chatter 7 in team 0; 9 of team 0 and 11 of team 1 on other machines; 13 unknown to the voice
+// chat): its first camera flight opens every relation from 7 (0, 0), then mutes the other
+// team's (1, 1); the end-game transition mutes them all (1, 0).
+TEST(tOZMNetworkVoice, TheLevelsRequestsOpenAndMuteTheRelationsOfTheLobby)
+{
+    tVoiceScope v;
+    tVoiceEngineDouble engine(*v.managers.scope.core);
+    ASSERT_NE(nimbral::sonvel::GetEngineInstance(), nullptr);
+    using tRequests = std::vector<std::string>;
+    const struct
+    {
+        Ekr::s32 mMute, mEnemiesOnly;
+        tRequests mAsked;
+    } steps[] = {
+        {0, 0, {"relation 32775 265 0", "relation 32775 267 0"}},
+        {1, 1, {"relation 32775 267 1"}},
+        {1, 0, {"relation 32775 265 1", "relation 32775 267 1"}},
+    };
+    engine.fTake(v.network);
+    for (const auto& step : steps)
+    {
+        v.network.fSetupVoiceRelations(step.mMute, step.mEnemiesOnly);
+        EXPECT_EQ(engine.fTake(v.network), step.mAsked) << step.mMute << ", " << step.mEnemiesOnly;
+    }
+    // Out of the lobby's machines (no machine id of its own) this machine has no one to hear.
+    v.network.fSetLocalMachineIds(-1, -1);
+    v.network.fSetupVoiceRelations(0, 0);
+    EXPECT_TRUE(engine.fTake(v.network).empty());
+}
+
 // What the platform says of a local player's voice.
 bool sVoiceBlocked = false;
 bool fVoiceBlocked(Ekr::u32)
