@@ -1183,5 +1183,88 @@ end
                                                "Call tInGameRoot.fSetIsVisibleSkipButton 1"}));
     root->fReleaseMovie();
 }
+
+// The sample tree's fly-in screen: hidden until its caption is asked for; "fShowFlyInText" fills
+// the caption from the level's fly-in data (gameApp's "currentLevel", its "FlyInService", that
+// one's "fFlyInData") and shows it, without the skip hint; "fSetIsVisibleSkipButton" shows the
+// hint with true and hides it with false; "fHideFlyInText" hides both. A level with one decoration
+// shows its name and leaves the second empty.
+TEST_F(FlyInRootTest, TheSampleMovieShowsTheLevelsCaptionAndTheSkipHintAsItIsAsked)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameflyinroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie(tInGameFlyInRoot::cMoviePath, source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    using tFunction = Ekr::tDataStoreFunction;
+    const auto text = [](const char* value)
+    {
+        return tFunction::tTextFunction([value](void*, Ekr::tFuiFunctionArgs&)
+                                        { return Ekr::tLocalizedString::fFromCString(value); });
+    };
+    const auto object = [](const char* className)
+    {
+        return tFunction::tObjectFunction(
+            [className](void* instance, Ekr::tFuiFunctionArgs&)
+            { return Ekr::tFuiDataStore::fInstance().fObject(instance, className); });
+    };
+    int probe = 0;
+    data.fRegisterClass("tFlyInDataProbe")
+        .fAddFunction({"Title", text("Dev level")})
+        .fAddFunction({"Description", text("Hold the bridge")})
+        .fAddFunction(
+            {"DecorationCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
+        .fAddFunction({"DecorationName", tFunction::tTextFunction(
+                                             [](void*, Ekr::tFuiFunctionArgs& args) {
+                                                 return Ekr::tLocalizedString::fFromCString(
+                                                     args.fNextInt() == 0 ? "No tower lost" : "");
+                                             })});
+    data.fRegisterClass("tFlyInServiceProbe").fAddFunction({"fFlyInData", object("tFlyInDataProbe")});
+    data.fRegisterClass("tFlyInLevelProbe").fAddFunction({"FlyInService", object("tFlyInServiceProbe")});
+    data.fRegisterClass("tFlyInAppProbe").fAddFunction({"currentLevel", object("tFlyInLevelProbe")});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFlyInAppProbe", &probe));
+    const tInGameFlyInRootPtr root(new tInGameFlyInRoot());
+    root->fLoad();
+    ASSERT_NE(root->fMovie(), nullptr);
+    const Platform::Flash::tPlayer handle = root->fMovie()->fHandle();
+    const auto shown = [handle](const char* path)
+    {
+        Platform::Flash::Test::tObjectState state;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(handle, path, state)) << path;
+        return state.mShown;
+    };
+    const auto shownText = [handle](const char* path)
+    {
+        Platform::Flash::Test::tObjectState state;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(handle, path, state)) << path;
+        return state.mText;
+    };
+    EXPECT_FALSE(shown("caption.title")) << "nothing shows before the caption is asked for";
+    EXPECT_FALSE(shown("skip"));
+
+    root->fShowFlyInText();
+    EXPECT_TRUE(shown("caption.title"));
+    EXPECT_EQ(shownText("caption.title"), "Dev level");
+    EXPECT_EQ(shownText("caption.description"), "Hold the bridge");
+    EXPECT_EQ(shownText("caption.decoration0"), "No tower lost");
+    EXPECT_EQ(shownText("caption.decoration1"), "");
+    EXPECT_FALSE(shown("skip")) << "the path is not known to be skippable yet";
+    root->fSetIsVisibleSkipButton(true);
+    EXPECT_TRUE(shown("skip"));
+    root->fSetIsVisibleSkipButton(false);
+    EXPECT_FALSE(shown("skip"));
+    root->fSetIsVisibleSkipButton(true);
+    root->fHideFlyInText();
+    EXPECT_FALSE(shown("caption.title"));
+    EXPECT_FALSE(shown("skip"));
+    // The next caption comes without the last one's hint.
+    root->fShowFlyInText();
+    EXPECT_TRUE(shown("caption.title"));
+    EXPECT_FALSE(shown("skip"));
+    root->fReleaseMovie();
+    data.fRemoveInstance("gameApp");
+}
 } // namespace GameFuiDataStoreTest
 } // namespace Gav
