@@ -2,6 +2,7 @@
 
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include "engine/ui/tFuiCanvas.hpp"
@@ -363,6 +364,80 @@ TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
     EXPECT_EQ(pressed, 1.0);
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.quitPressed", pressed));
     EXPECT_EQ(pressed, 0.0);
+    data.fRemoveInstance("gameApp");
+    store.fSetFrontEndActive(false);
+}
+
+// The front end's options screen on a settings object of its own: "Options" (490..790 by
+// 646..702) opens it over "Play"; the brightness row's ">" (806..834 by 396..424 of the stage)
+// moves the brightness by 0.1 up to 1 and no further, its "<" (646..674) back by 0.1, and the
+// movie's field shows what the settings hold; "Revert" (708..828 by 646..698) returns to the
+// settings captured as the screen opened and closes it ("Play" back). Opened again, the shadow
+// quality's ">" (row 5, 456..484) makes low medium and "Keep" (580..700) commits it.
+TEST_F(GameFrontEndTest, TheOptionsScreenStepsTheSettingsAndRevertsOrKeepsThem)
+{
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+    tAppGraphicsSettings::fExportDataStore();
+    tAppGraphicsSettings::fClearDisplayModes();
+    struct tProbe : tButtonAppProbe
+    {
+        tAppGraphicsSettings mSettings;
+    } probe;
+    data.fRegisterClass("tFrontEndOptionsProbe")
+        .fAddFunction(
+            {"ProfileGraphicsSettingsForScript", Ekr::tDataStoreFunction::tObjectFunction(
+                                                     [](void* app, Ekr::tFuiFunctionArgs&)
+                                                     {
+                                                         return Ekr::tFuiDataStore::fInstance().fObject(
+                                                             &static_cast<tProbe*>(app)->mSettings,
+                                                             tAppGraphicsSettings::cDataStoreName);
+                                                     })})
+        .fAddFunction(tButtonAppProbe::fAudioEvent());
+    ASSERT_TRUE(
+        data.fRegisterInstance("gameApp", "tFrontEndOptionsProbe", static_cast<tButtonAppProbe*>(&probe)));
+    store.fSetFrontEndActive(true);
+    Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
+    ASSERT_NE(movie, nullptr);
+    const Platform::Flash::tPlayer handle = movie->fHandle();
+    const auto shownBrightness = [handle]
+    {
+        double value = -1.0;
+        EXPECT_TRUE(Platform::Flash::Test::fReadNumber(handle, "optionsScreen.brightness", value));
+        return value;
+    };
+    tAppGraphicsSettings& settings = probe.mSettings;
+    ASSERT_FLOAT_EQ(settings.mBrightness, 0.4f);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "play"));
+    fClick(*movie, 640.0f, 674.0f);
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "optionsPanel"), 2u);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "play")) << "the screen stands over Play";
+    EXPECT_NEAR(shownBrightness(), 0.4, 1e-6);
+    for (const float expected : {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.0f})
+    {
+        fClick(*movie, 820.0f, 410.0f);
+        EXPECT_NEAR(settings.mBrightness, expected, 1e-5f);
+        EXPECT_NEAR(shownBrightness(), expected, 1e-5);
+    }
+    fClick(*movie, 660.0f, 410.0f);
+    EXPECT_NEAR(settings.mBrightness, 0.9f, 1e-5f);
+    fClick(*movie, 768.0f, 672.0f);
+    EXPECT_FLOAT_EQ(settings.mBrightness, 0.4f) << "Revert returns to what the screen opened with";
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "optionsPanel"), 1u);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "play"));
+
+    ASSERT_EQ(settings.mShadowQuality, 1);
+    fClick(*movie, 640.0f, 674.0f);
+    fClick(*movie, 820.0f, 470.0f);
+    EXPECT_EQ(settings.mShadowQuality, 2);
+    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mShadowQuality, 1) << "not kept yet";
+    fClick(*movie, 640.0f, 672.0f);
+    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mShadowQuality, 2);
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "optionsPanel"), 1u);
+    EXPECT_EQ(probe.mSounds.size(), 13u);
+    EXPECT_EQ(probe.mSounds.at(9), "Play_UI_Back") << "Revert sounds as a menu is left";
     data.fRemoveInstance("gameApp");
     store.fSetFrontEndActive(false);
 }
