@@ -425,7 +425,7 @@ TEST(GameHud, EveryLabelFitsItsFieldAndStaysReadableInTheSmallestWindow)
     ASSERT_FALSE(english.empty());
     int labels = 0;
     for (const char* movie : {"frontend", "ingameroot", "ingamesplitscreenroot", "ingamesplitscreenwideroot",
-                              "pausegameroot", "endgameroot", "systemmenu"})
+                              "pausegameroot", "endgameroot", "systemmenu", "ingameflyinroot"})
     {
         const std::map<std::string, tMovieObject> objects = fMovieObjects(movie);
         for (const auto& [path, field] : objects)

@@ -655,6 +655,8 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
         EXPECT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput;
         EXPECT_EQ(std::count(result.mOutput.begin(), result.mOutput.end(), '\n'), 1) << result.mOutput;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        // The tree holds every movie its levels play, the fly-in screen's included.
+        EXPECT_EQ(fLinesWith(result.mErrors, {"WARNING: cannot load gui\\flash\\"}), 0) << result.mErrors;
         // The front-end movie's "fCreate" found the game's data store by its global name and
         // read "IsFrontEnd" 1 from the current game mode.
         EXPECT_EQ(fLinesWith(result.mErrors,

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -887,6 +888,229 @@ TEST_F(GameWindowPlayer, APersonClosesTheLevelListAndPlayStartsTheLevelItDidBefo
     EXPECT_TRUE(playLit) << "\"Play\" never lit under the pointer after the list closed\n" << log;
     EXPECT_TRUE(started) << "\"Play\" started no " << loaded << "\n" << log;
     EXPECT_EQ(fLinesWith(log, {" (map type 5, row "}), 1) << "one level, the one Play started\n" << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+
+// The options screen's rows: the key of each graphics setting's name and of its options, in the
+// order of the settings' indexes (the brightness, 3, is a number and has none).
+const std::vector<std::pair<std::string, std::vector<std::string>>> cGraphicsSettings = {
+    {"Graphics_Resolution", {}},
+    {"Graphics_Fullscreen", {"Graphics_Off", "Graphics_On"}},
+    {"Graphics_Vsync", {"Graphics_Vsync_Off", "Graphics_Vsync_60", "Graphics_Vsync_30"}},
+    {"Graphics_Brightness", {}},
+    {"Graphics_TextureDetail", {"Graphics_Low", "Graphics_Medium", "Graphics_High"}},
+    {"Graphics_ShadowQuality",
+     {"Graphics_ShadowQuality_Off", "Graphics_ShadowQuality_Low", "Graphics_ShadowQuality_Medium",
+      "Graphics_ShadowQuality_High"}},
+    {"Graphics_AntiAliasing", {"Graphics_AntiAliasing_Off", "Graphics_AntiAliasing_On"}},
+    {"Graphics_Grass", {"Graphics_Grass_Off", "Graphics_Grass_On"}},
+    {"Graphics_GrassDistance",
+     {"Graphics_GrassDistance_Disabled", "Graphics_GrassDistance_Short", "Graphics_GrassDistance_Medium",
+      "Graphics_GrassDistance_Far"}},
+    {"Graphics_Ssao", {"Graphics_Ssao_Disabled", "Graphics_Ssao_Enabled"}},
+    {"Graphics_PostEffects",
+     {"Graphics_PostEffects_Low", "Graphics_PostEffects_Medium", "Graphics_PostEffects_High"}},
+};
+
+// Every setting's English name and option names fit the options screen's fields at the stage's
+// size and in the smallest window (the texts are filled in as the screen opens, so the labels'
+// own check does not see them).
+TEST(GameOptionsScreen, EverySettingsNameAndOptionFitsItsField)
+{
+    const tTextLayout layout;
+    if (!layout.fReady())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed: the texts cannot be laid out";
+    }
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    const std::map<std::string, std::string> english = fEnglishTexts();
+    for (std::size_t k = 0; k < cGraphicsSettings.size(); ++k)
+    {
+        const std::string row = std::to_string(k);
+        ASSERT_TRUE(frontEnd.count("optionsPanel.name" + row) && frontEnd.count("optionsPanel.value" + row))
+            << k;
+        std::vector<std::pair<std::string, const tMovieObject*>> texts = {
+            {cGraphicsSettings[k].first, &frontEnd.at("optionsPanel.name" + row)}};
+        for (const std::string& option : cGraphicsSettings[k].second)
+        {
+            texts.push_back({option, &frontEnd.at("optionsPanel.value" + row)});
+        }
+        for (const auto& [key, field] : texts)
+        {
+            ASSERT_EQ(english.count(key), 1u) << "no English text for " << key;
+            for (const double scale : {1.0, cStageScale})
+            {
+                const auto [width, height] =
+                    layout.fExtent(english.at(key), static_cast<unsigned>(std::lround(field->mSize * scale)));
+                EXPECT_LE(width, field->mWidth * scale)
+                    << key << " \"" << english.at(key) << "\" at " << scale;
+                EXPECT_LE(height, field->mHeight * scale + 1.0) << key << " at " << scale;
+            }
+        }
+    }
+}
+
+// The attribute's value in the XML text ("" when it has none).
+std::string fAttribute(const std::string& xml, const std::string& name)
+{
+    const std::size_t at = xml.find(" " + name + "=\"");
+    if (at == std::string::npos)
+    {
+        return "";
+    }
+    const std::size_t from = at + name.size() + 3;
+    return xml.substr(from, xml.find('"', from) - from);
+}
+
+std::string fFileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A person changes the graphics settings from the front end, in a 640 x 360 window of the shipped
+// tree, whose user folder's gfxSettings.xml has the shadows off and says nothing of the texture
+// detail (low by default). Once he is in, "Options" lights under the pointer and a click opens
+// the options screen: a saved frame shows its eleven rows, each setting's English name (the
+// tree's text source read against FreeType's layout), the texture detail at "Low" and the
+// shadow quality at "Off", and "Play" gone from under it. The texture detail's ">" shows
+// "Medium"; "Try", then "Keep" close the screen ("Play" back in its place) and the user folder's
+// gfxSettings.xml says textureDetail="1". Opened again, the screen shows "Medium"; the shadow
+// quality's ">" shows "Low", and "Revert" leaves the file's shadowQuality="0": opened a third
+// time, the shadows show "Off" and the texture detail still "Medium". No level loads.
+TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeepsIt)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const fs::path settingsFile =
+        tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml";
+    ASSERT_EQ(fAttribute(fFileText(settingsFile), "textureDetail"), "") << "the tree's file names no detail";
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    for (const char* name :
+         {"play", "options", "optionsPanel.try", "optionsPanel.keep", "optionsPanel.revert",
+          "optionsPanel.more4", "optionsPanel.more5", "optionsPanel.optionsBack"})
+    {
+        ASSERT_EQ(frontEnd.count(name), 1u) << name;
+    }
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& options = frontEnd.at("options");
+    const tMovieObject& tryButton = frontEnd.at("optionsPanel.try");
+    const tMovieObject& keep = frontEnd.at("optionsPanel.keep");
+    const tMovieObject& revert = frontEnd.at("optionsPanel.revert");
+    const std::map<std::string, std::string> english = fEnglishTexts();
+    const auto optionTexts = [&](std::size_t setting)
+    {
+        std::vector<std::string> texts;
+        for (const std::string& key : cGraphicsSettings[setting].second)
+        {
+            texts.push_back(english.at(key));
+        }
+        return texts;
+    };
+    const tTextLayout layout;
+    ASSERT_TRUE(layout.fReady()) << "no DejaVu Sans to read the texts with";
+    // The option the saved frame shows in a row, read against that setting's option names.
+    const auto shownOption = [&](const fs::path& path, std::size_t setting) -> std::optional<std::string>
+    {
+        tFrame frame;
+        std::string error;
+        if (path.empty() || !fReadPngFrame(path, frame, error))
+        {
+            return std::nullopt;
+        }
+        return layout.fBest(frame, frontEnd.at("optionsPanel.value" + std::to_string(setting)),
+                            optionTexts(setting), 70);
+    };
+    const fs::path folder = tree.fTree() / "frames";
+    tFrontEndLines lines("Level levels\\dev\\");
+    TestSupport::tChildRun run = fLevelListRun(tree, xvfb, folder, lines);
+    std::optional<tWindowInfo> window;
+    std::optional<fs::path> opened;
+    std::optional<fs::path> stepped;
+    std::optional<fs::path> closed;
+    std::string kept;
+    std::optional<fs::path> reopened;
+    std::optional<fs::path> shadowStepped;
+    std::optional<fs::path> reverted;
+    std::string afterRevert;
+    std::optional<fs::path> third;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        const auto panelShows = [&](const fs::path& frame)
+        { return fShowsButtonIn(frame, fit, tryButton, tryButton.mUp); };
+        const auto playShows = [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); };
+        const auto open = [&]
+        { return fClickOnceLit(at, fit, options) ? fFrameWhere(at, 600, panelShows) : std::nullopt; };
+        const auto step = [&](std::size_t setting, const std::string& expected)
+        {
+            return fClickOnceLit(at, fit, frontEnd.at("optionsPanel.more" + std::to_string(setting)))
+                       ? fFrameWhere(at, 600,
+                                     [&](const fs::path& frame)
+                                     { return shownOption(frame, setting) == expected; })
+                       : std::nullopt;
+        };
+        if (!fInTheFrontEnd(at, fit, play, lines) || !(opened = open()) || !(stepped = step(4, "Medium")) ||
+            !fClickOnceLit(at, fit, tryButton) || !fClickOnceLit(at, fit, keep) ||
+            !(closed = fFrameWhere(at, 600, playShows)))
+        {
+            return;
+        }
+        kept = fFileText(settingsFile);
+        if (!(reopened = open()) || !(shadowStepped = step(5, "Low")) || !fClickOnceLit(at, fit, revert) ||
+            !(reverted = fFrameWhere(at, 600, playShows)))
+        {
+            return;
+        }
+        afterRevert = fFileText(settingsFile);
+        third = open();
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(lines.mJoined) << "the key brought nobody in\n" << log;
+    ASSERT_TRUE(opened) << "no saved frame showed the options screen\n" << log;
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(*opened, frame, error)) << error;
+    std::vector<std::string> names;
+    for (const auto& setting : cGraphicsSettings)
+    {
+        names.push_back(english.at(setting.first));
+    }
+    for (std::size_t k = 0; k < cGraphicsSettings.size(); ++k)
+    {
+        EXPECT_EQ(layout.fBest(frame, frontEnd.at("optionsPanel.name" + std::to_string(k)), names, 70),
+                  names[k])
+            << *opened << " row " << k;
+    }
+    EXPECT_EQ(shownOption(*opened, 4), "Low") << *opened;
+    EXPECT_EQ(shownOption(*opened, 5), "Off") << *opened;
+    EXPECT_EQ(fPixelsNearIn(*opened, fit, play, play.mUp), 0) << *opened << ": Play stays under the screen";
+    ASSERT_TRUE(stepped) << "the texture detail's > never showed Medium\n" << log;
+    ASSERT_TRUE(closed) << "Keep never closed the screen\n" << log;
+    EXPECT_EQ(fAttribute(kept, "textureDetail"), "1") << kept;
+    EXPECT_EQ(fAttribute(kept, "shadowQuality"), "0") << kept;
+    ASSERT_TRUE(reopened) << log;
+    EXPECT_EQ(shownOption(*reopened, 4), "Medium") << *reopened;
+    ASSERT_TRUE(shadowStepped) << "the shadows' > never showed Low\n" << log;
+    ASSERT_TRUE(reverted) << "Revert never closed the screen\n" << log;
+    EXPECT_EQ(fAttribute(afterRevert, "shadowQuality"), "0") << afterRevert;
+    EXPECT_EQ(fAttribute(afterRevert, "textureDetail"), "1") << afterRevert;
+    ASSERT_TRUE(third) << log;
+    EXPECT_EQ(shownOption(*third, 5), "Off") << *third;
+    EXPECT_EQ(shownOption(*third, 4), "Medium") << *third;
+    EXPECT_FALSE(lines.mRunning) << "no level loads\n" << log;
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;
 }

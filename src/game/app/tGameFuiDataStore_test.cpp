@@ -2,6 +2,7 @@
 
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/settings/tAppGraphicsSettings.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include "engine/ui/tFuiCanvas.hpp"
@@ -363,6 +364,80 @@ TEST_F(GameFrontEndTest, ClickingPlayAsksTheGameToStart)
     EXPECT_EQ(pressed, 1.0);
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie->fHandle(), "frontEnd.quitPressed", pressed));
     EXPECT_EQ(pressed, 0.0);
+    data.fRemoveInstance("gameApp");
+    store.fSetFrontEndActive(false);
+}
+
+// The front end's options screen on a settings object of its own: "Options" (490..790 by
+// 646..702) opens it over "Play"; the brightness row's ">" (806..834 by 396..424 of the stage)
+// moves the brightness by 0.1 up to 1 and no further, its "<" (646..674) back by 0.1, and the
+// movie's field shows what the settings hold; "Revert" (708..828 by 646..698) returns to the
+// settings captured as the screen opened and closes it ("Play" back). Opened again, the shadow
+// quality's ">" (row 5, 456..484) makes low medium and "Keep" (580..700) commits it.
+TEST_F(GameFrontEndTest, TheOptionsScreenStepsTheSettingsAndRevertsOrKeepsThem)
+{
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fExportFuiInterface();
+    tAppGraphicsSettings::fExportDataStore();
+    tAppGraphicsSettings::fClearDisplayModes();
+    struct tProbe : tButtonAppProbe
+    {
+        tAppGraphicsSettings mSettings;
+    } probe;
+    data.fRegisterClass("tFrontEndOptionsProbe")
+        .fAddFunction(
+            {"ProfileGraphicsSettingsForScript", Ekr::tDataStoreFunction::tObjectFunction(
+                                                     [](void* app, Ekr::tFuiFunctionArgs&)
+                                                     {
+                                                         return Ekr::tFuiDataStore::fInstance().fObject(
+                                                             &static_cast<tProbe*>(app)->mSettings,
+                                                             tAppGraphicsSettings::cDataStoreName);
+                                                     })})
+        .fAddFunction(tButtonAppProbe::fAudioEvent());
+    ASSERT_TRUE(
+        data.fRegisterInstance("gameApp", "tFrontEndOptionsProbe", static_cast<tButtonAppProbe*>(&probe)));
+    store.fSetFrontEndActive(true);
+    Ekr::tFuiPlayer* const movie = store.fFrontEndMovie();
+    ASSERT_NE(movie, nullptr);
+    const Platform::Flash::tPlayer handle = movie->fHandle();
+    const auto shownBrightness = [handle]
+    {
+        double value = -1.0;
+        EXPECT_TRUE(Platform::Flash::Test::fReadNumber(handle, "optionsScreen.brightness", value));
+        return value;
+    };
+    tAppGraphicsSettings& settings = probe.mSettings;
+    ASSERT_FLOAT_EQ(settings.mBrightness, 0.4f);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "play"));
+    fClick(*movie, 640.0f, 674.0f);
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "optionsPanel"), 2u);
+    EXPECT_FALSE(Platform::Flash::Test::fObjectVisible(handle, "play")) << "the screen stands over Play";
+    EXPECT_NEAR(shownBrightness(), 0.4, 1e-6);
+    for (const float expected : {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.0f})
+    {
+        fClick(*movie, 820.0f, 410.0f);
+        EXPECT_NEAR(settings.mBrightness, expected, 1e-5f);
+        EXPECT_NEAR(shownBrightness(), expected, 1e-5);
+    }
+    fClick(*movie, 660.0f, 410.0f);
+    EXPECT_NEAR(settings.mBrightness, 0.9f, 1e-5f);
+    fClick(*movie, 768.0f, 672.0f);
+    EXPECT_FLOAT_EQ(settings.mBrightness, 0.4f) << "Revert returns to what the screen opened with";
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "optionsPanel"), 1u);
+    EXPECT_TRUE(Platform::Flash::Test::fObjectVisible(handle, "play"));
+
+    ASSERT_EQ(settings.mShadowQuality, 1);
+    fClick(*movie, 640.0f, 674.0f);
+    fClick(*movie, 820.0f, 470.0f);
+    EXPECT_EQ(settings.mShadowQuality, 2);
+    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mShadowQuality, 1) << "not kept yet";
+    fClick(*movie, 640.0f, 672.0f);
+    EXPECT_EQ(tAppGraphicsSettings::fCommitted().mShadowQuality, 2);
+    EXPECT_EQ(Platform::Flash::Test::fClipFrame(handle, "optionsPanel"), 1u);
+    EXPECT_EQ(probe.mSounds.size(), 13u);
+    EXPECT_EQ(probe.mSounds.at(9), "Play_UI_Back") << "Revert sounds as a menu is left";
     data.fRemoveInstance("gameApp");
     store.fSetFrontEndActive(false);
 }
@@ -1182,6 +1257,89 @@ end
     EXPECT_EQ(calls, (std::vector<std::string>{"Call fCreate 0", "Call tInGameRoot.fShowFlyInText 0",
                                                "Call tInGameRoot.fSetIsVisibleSkipButton 1"}));
     root->fReleaseMovie();
+}
+
+// The sample tree's fly-in screen: hidden until its caption is asked for; "fShowFlyInText" fills
+// the caption from the level's fly-in data (gameApp's "currentLevel", its "FlyInService", that
+// one's "fFlyInData") and shows it, without the skip hint; "fSetIsVisibleSkipButton" shows the
+// hint with true and hides it with false; "fHideFlyInText" hides both. A level with one decoration
+// shows its name and leaves the second empty.
+TEST_F(FlyInRootTest, TheSampleMovieShowsTheLevelsCaptionAndTheSkipHintAsItIsAsked)
+{
+    std::ifstream file(std::string(GAV_SAMPLE_DATA_SOURCE) + "/gui/flash/ingameflyinroot.swfml");
+    ASSERT_TRUE(file.good());
+    std::stringstream source;
+    source << file.rdbuf();
+    fWriteMovie(tInGameFlyInRoot::cMoviePath, source.str());
+    Ekr::tFuiDataStore& data = Ekr::tFuiDataStore::fInstance();
+    Ekr::tFuiDataStore::fRegisterNativeFunctions();
+    using tFunction = Ekr::tDataStoreFunction;
+    const auto text = [](const char* value)
+    {
+        return tFunction::tTextFunction([value](void*, Ekr::tFuiFunctionArgs&)
+                                        { return Ekr::tLocalizedString::fFromCString(value); });
+    };
+    const auto object = [](const char* className)
+    {
+        return tFunction::tObjectFunction(
+            [className](void* instance, Ekr::tFuiFunctionArgs&)
+            { return Ekr::tFuiDataStore::fInstance().fObject(instance, className); });
+    };
+    int probe = 0;
+    data.fRegisterClass("tFlyInDataProbe")
+        .fAddFunction({"Title", text("Dev level")})
+        .fAddFunction({"Description", text("Hold the bridge")})
+        .fAddFunction(
+            {"DecorationCount", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&) { return 1; })})
+        .fAddFunction({"DecorationName", tFunction::tTextFunction(
+                                             [](void*, Ekr::tFuiFunctionArgs& args) {
+                                                 return Ekr::tLocalizedString::fFromCString(
+                                                     args.fNextInt() == 0 ? "No tower lost" : "");
+                                             })});
+    data.fRegisterClass("tFlyInServiceProbe").fAddFunction({"fFlyInData", object("tFlyInDataProbe")});
+    data.fRegisterClass("tFlyInLevelProbe").fAddFunction({"FlyInService", object("tFlyInServiceProbe")});
+    data.fRegisterClass("tFlyInAppProbe").fAddFunction({"currentLevel", object("tFlyInLevelProbe")});
+    ASSERT_TRUE(data.fRegisterInstance("gameApp", "tFlyInAppProbe", &probe));
+    const tInGameFlyInRootPtr root(new tInGameFlyInRoot());
+    root->fLoad();
+    ASSERT_NE(root->fMovie(), nullptr);
+    const Platform::Flash::tPlayer handle = root->fMovie()->fHandle();
+    const auto shown = [handle](const char* path)
+    {
+        Platform::Flash::Test::tObjectState state;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(handle, path, state)) << path;
+        return state.mShown;
+    };
+    const auto shownText = [handle](const char* path)
+    {
+        Platform::Flash::Test::tObjectState state;
+        EXPECT_TRUE(Platform::Flash::Test::fObjectState(handle, path, state)) << path;
+        return state.mText;
+    };
+    EXPECT_FALSE(shown("caption.title")) << "nothing shows before the caption is asked for";
+    EXPECT_FALSE(shown("skip"));
+
+    root->fShowFlyInText();
+    EXPECT_TRUE(shown("caption.title"));
+    EXPECT_EQ(shownText("caption.title"), "Dev level");
+    EXPECT_EQ(shownText("caption.description"), "Hold the bridge");
+    EXPECT_EQ(shownText("caption.decoration0"), "No tower lost");
+    EXPECT_EQ(shownText("caption.decoration1"), "");
+    EXPECT_FALSE(shown("skip")) << "the path is not known to be skippable yet";
+    root->fSetIsVisibleSkipButton(true);
+    EXPECT_TRUE(shown("skip"));
+    root->fSetIsVisibleSkipButton(false);
+    EXPECT_FALSE(shown("skip"));
+    root->fSetIsVisibleSkipButton(true);
+    root->fHideFlyInText();
+    EXPECT_FALSE(shown("caption.title"));
+    EXPECT_FALSE(shown("skip"));
+    // The next caption comes without the last one's hint.
+    root->fShowFlyInText();
+    EXPECT_TRUE(shown("caption.title"));
+    EXPECT_FALSE(shown("skip"));
+    root->fReleaseMovie();
+    data.fRemoveInstance("gameApp");
 }
 } // namespace GameFuiDataStoreTest
 } // namespace Gav

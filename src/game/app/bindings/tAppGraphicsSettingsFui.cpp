@@ -12,6 +12,7 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "platform/steam/SteamClient.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -47,18 +48,24 @@ Ekr::tLocalizedString fLocalised(const char* key)
                                           : Ekr::tLocalizedString();
 }
 
-// The slider's value: a number, or a text holding one (the UI's arguments are whole numbers or
-// texts). NaN when neither.
+// The slider's value: a number (its fraction kept), or a text holding one. NaN when neither.
 Ekr::f32 fNextValue(tFuiFunctionArgs& args)
 {
+    Ekr::f32 number = 0.0f;
     if (args.fHasNextInt())
     {
-        return static_cast<Ekr::f32>(args.fNextInt());
+        return args.fNextFloat(number) ? number : std::nanf("");
     }
     const std::string text = args.fNextString();
     char* end = nullptr;
     const Ekr::f32 value = std::strtof(text.c_str(), &end);
     return end != text.c_str() && *end == '\0' ? value : std::nanf("");
+}
+
+// The brightness the options screen offers: 0 (the darkest gamma ramp) to 1 (the brightest).
+Ekr::f32 fOfferedBrightness(Ekr::f32 value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : value;
 }
 
 tDataStoreFunction fInt(const char* name, Ekr::s32 (*function)(tAppGraphicsSettings&, tFuiFunctionArgs&))
@@ -141,7 +148,7 @@ void tAppGraphicsSettings::fExportDataStore()
                            [](tSettings& settings, tFuiFunctionArgs& args)
                            {
                                args.fNextInt();
-                               settings.fSetBrightness(fNextValue(args), fScreen());
+                               settings.fSetBrightness(fOfferedBrightness(fNextValue(args)), fScreen());
                                return 0;
                            }))
         .fAddFunction(fInt("GetSettingOption", [](tSettings& settings, tFuiFunctionArgs& args)

@@ -304,6 +304,19 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsElevenSettings)
     EXPECT_EQ(settings.mBrightness, 0.75f);
     fInt("SetSettingSlider", {3, "bright"});
     EXPECT_EQ(settings.mBrightness, 0.75f) << "not a number";
+    // A movie passes its number as a number: the fraction counts (0.3 was once read as 0), and
+    // the screen offers 0 to 1, the darkest and the brightest gamma ramps.
+    const struct
+    {
+        double mGiven;
+        Ekr::f32 mBrightness;
+    } steps[] = {{0.3, 0.3f}, {1.2, 1.0f}, {0.9, 0.9f}, {-0.1, 0.0f}, {0.0, 0.0f}};
+    for (const auto& step : steps)
+    {
+        fInt("SetSettingSlider", {3, Ekr::tFuiArgument::fNumber(step.mGiven)});
+        EXPECT_FLOAT_EQ(settings.mBrightness, step.mBrightness) << step.mGiven;
+    }
+    fInt("SetSettingSlider", {3, "0.75"});
 
     // In big-picture mode the game shows full screen whatever the setting, and a revert keeps it
     // there.
