@@ -503,6 +503,12 @@ public:
     // one small datagram to each address searched.
     void fSearchTick(Ekr::f32 frameTime);
     static constexpr Ekr::u32 cLanSearchRepeatMs = 100;
+    // The shortest time between two runs of the library's network update (its default is 30 ms).
+    // Each run reads what arrived since the last one and runs the library's timed tasks that are
+    // due, so a datagram waits up to this long before it is read, and a task due every 100 ms (the
+    // session clock's question while a joiner converges) runs on the first update after it is due:
+    // every 120 ms at 30 ms, every 100-110 ms at 10 ms.
+    static constexpr Ekr::u32 cNetworkUpdateIntervalMs = 10;
     // The game lobby's step of the tick: readiness, the countdown, the host's reservations, and
     // the match start once everyone is ready and the countdown ran out or every vote agrees.
     void fGameLobbyTick(Ekr::f32 frameTime);

@@ -227,6 +227,7 @@ void tOZMNetwork::fPrepareSessionParameters()
 {
     nimbral::sonvel::engine::SEngineParamStartUp& parameters = *mSessionParams;
     parameters.peerConnectedTimeoutMs = static_cast<nimbral::U32>(gNetworkKeepAliveTimeoutInMs.mValue);
+    parameters.minimumSynchronizeIntervalMs = cNetworkUpdateIntervalMs;
     if (mOnlineMode == 1)
     {
         parameters.internetMode = 1;

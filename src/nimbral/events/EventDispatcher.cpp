@@ -312,8 +312,12 @@ EResult DispatcherByThread::Invoke(LogContext* sender, Event* event, S32 target,
     record->event = queued;
     record->target = target;
     Push(record);
-    // Only an event that finds the queue empty wakes the thread: a burst costs one wake-up.
-    if (mQueued.fetch_add(1, std::memory_order_acq_rel) == 0)
+    // Only an event that finds the queue empty wakes the thread: a burst costs one wake-up. An
+    // event the thread queues for itself waits for its next round without one: the thread is
+    // awake, and a handler that queues its own next step each round (a poll) would otherwise cut
+    // every wait of the thread short and keep it spinning.
+    const bool ownThread = sender && sender->GetThreadIndex() == mThreadIndex;
+    if (mQueued.fetch_add(1, std::memory_order_acq_rel) == 0 && !ownThread)
     {
         if (WakeUpTarget* wake = mWakeUp.load(std::memory_order_acquire))
             wake->Wake();

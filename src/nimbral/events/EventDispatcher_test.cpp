@@ -218,6 +218,43 @@ TEST_F(EventDispatcherTest, PostingQueuesAcrossThreadsAndAnswersThroughResultEve
     core.actor.RemoveHandler(resultsId, nullptr);
 }
 
+// A handler of the network thread that queues its own next step at each delivery (a poll, as the
+// joining session's wait for its clock) must not wake its thread: the wake-up would cut every
+// wait of the thread short and keep it spinning at full speed until the poll ends.
+TEST_F(EventDispatcherTest, AnEventTheThreadQueuesForItselfDoesNotWakeIt)
+{
+    DispatchTestCore core;
+    DispatchTestWake wake;
+    core.actor.SetWakeUp(1, &wake);
+    DispatchTestHandler handler;
+    handler.repostTo = &core.Net();
+    handler.context = &core.network;
+    S32 id = -1;
+    ASSERT_EQ(core.actor.AddHandler(&id, &handler, 1, 0, nullptr).GetCode(), EResult::Ok);
+    handler.SetRefId(id);
+    DispatchTestEvent first(0, 7);
+    core.actor.Invoke(&core.main, &first, id, 0);
+    EXPECT_EQ(wake.count, 1); // from the main thread into an empty queue
+    for (U32 round = 1; round <= 3; ++round)
+    {
+        core.Net().Dispatch(&core.network);
+        EXPECT_EQ(handler.seen.size(), round);
+        EXPECT_EQ(core.Net().GetQueuedCount(), 1); // the next step waits for the next round
+        EXPECT_EQ(wake.count, 1) << "round " << round;
+    }
+    handler.repostTo = nullptr;
+    core.Net().Dispatch(&core.network);
+    EXPECT_EQ(handler.seen, (std::vector<U32>{7, 101, 102, 103}));
+    EXPECT_EQ(core.Net().GetQueuedCount(), 0);
+    // Another thread's event into the empty queue wakes the thread again.
+    DispatchTestEvent later(0, 8);
+    core.actor.Invoke(&core.main, &later, id, 0);
+    EXPECT_EQ(wake.count, 2);
+    core.Net().Dispatch(&core.network);
+    core.actor.SetWakeUp(1, nullptr);
+    core.actor.RemoveHandler(id, nullptr);
+}
+
 TEST_F(EventDispatcherTest, DispatchDeliversOnlyWhatWasQueuedAndWakesOnlyAnEmptyQueue)
 {
     DispatchTestCore core;
