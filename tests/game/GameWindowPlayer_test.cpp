@@ -526,13 +526,19 @@ TEST_F(GameWindowPlayer, TheResultsScreenOfAWindowNobodyJoinedTakesTheKeys)
         {
             return;
         }
+        // A key reaches the movie a frame or more after it is sent, and the frames are saved
+        // every fifth: each look is waited for, then the frame it shows in is checked whole.
+        const auto lit = [&](const tMovieObject& button)
+        {
+            const std::optional<fs::path> frame = fFrameWhere(
+                at, 600, [&](const fs::path& saved) { return fShowsLook(saved, fit, button, button.mOver); });
+            return frame ? *frame : fNewestFrame(folder);
+        };
         at.fKey("Right");
-        at.fWaitFrames(5);
-        retryLit = fNewestFrame(folder);
+        retryLit = lit(retry);
         at.fKey("Right");
         at.fKey("Right");
-        at.fWaitFrames(5);
-        leaveLit = fNewestFrame(folder);
+        leaveLit = lit(leave);
         at.fKey("Return");
         back = fFrameWhere(at, 3600,
                            [&](const fs::path& frame)
