@@ -204,7 +204,10 @@ protected:
     u64 mSize = 0;
     u64 mBaseOffset = 0;
     tWholeFileBlock mWhole;
-    // The request, written by the owner before it is queued and read by the reader:
+    // The request, written by the owner before it is queued and read by the reader, with the
+    // level it was last queued or raised to (the owner's alone, off the line the reader
+    // writes): a raise that would not move it to a more urgent level asks the reader nothing.
+    u32 mQueuedLevel = 0;
     tReadDesc mRead;
     tAfterRead mAfterRead{};
     // What the reader writes as it serves a part, side by side in the object's last cache line
