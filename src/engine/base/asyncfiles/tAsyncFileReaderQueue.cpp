@@ -23,12 +23,6 @@ u32 fQueueSize(const tDevVarU32& size) noexcept
 }
 
 std::atomic<u32> gLevelCount{1};
-
-// Between passes the reader looks at its wake word this long before it sleeps: a loader
-// queues its requests a few microseconds apart, and a reader that did not sleep costs the
-// loader no call into the system to wake it (and itself none to sleep). The look stops after
-// two that no request ended (see tEventThread), so an idle reader sleeps at once.
-constexpr u32 cWakeSpinMicroseconds = 20;
 } // namespace
 
 void tFileRequestInbox::fPush(tAsyncFile* request) noexcept
@@ -91,7 +85,6 @@ tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
         mLevels[level] = std::make_unique<tFileReaderLevel>(fQueueSize(gMaxWorkQueueSize),
                                                             fQueueSize(gMaxReprioritizeQueue));
     }
-    fSetWakeSpin(cWakeSpinMicroseconds);
     fStartThread();
 }
 
