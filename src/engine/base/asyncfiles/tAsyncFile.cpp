@@ -108,6 +108,8 @@ tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, tAsyncFi
     tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
     tAsyncFilePtr file(new tAsyncFile(reader, path));
     file->fSetState(cOpenPending);
+    file->mLevelCount = reader.fLevelCount();
+    file->mQueuedLevel = reader.fLevelIndex(priority);
     reader.fQueueOpen(file.fGetRawPtr(), priority);
     return file;
 }
@@ -119,6 +121,8 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadWhole(const tFilePathPtr& path, u32 priori
     tAsyncFilePtr file(new tAsyncFile(reader, path));
     file->mWhole = block;
     file->fSetState(cOpenPending);
+    file->mLevelCount = reader.fLevelCount();
+    file->mQueuedLevel = reader.fLevelIndex(priority);
     reader.fQueueOpen(file.fGetRawPtr(), priority);
     return file;
 }
@@ -135,6 +139,8 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priorit
     file->mWhole = block;
     file->mHeadBytes = bytes;
     file->fSetState(cOpenPending);
+    file->mLevelCount = reader.fLevelCount();
+    file->mQueuedLevel = reader.fLevelIndex(priority);
     reader.fQueueOpen(file.fGetRawPtr(), priority);
     return file;
 }
@@ -150,6 +156,7 @@ tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
     // The file is open: its time is the one at the open, which the reader would give the part.
     request->mLastWriteTime = request->mParent->mLastWriteTime;
     request->mBaseOffset = offset;
+    request->mLevelCount = file.mLevelCount;
     request->fSetState(cOpened);
     return request;
 }
@@ -163,6 +170,7 @@ void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
         mWhole = {};
     }
     mRead = read;
+    mQueuedLevel = fLevelOf(priority);
     fSetState(cReadPending);
     mQueue->fQueueRead(this, priority);
 }
@@ -222,8 +230,12 @@ void tAsyncFile::fEndRead(bool succeeded) noexcept
 
 void tAsyncFile::fSetPriority(u32 priority)
 {
-    if (fIsPending())
+    // A raise within the level the request waits at changes nothing: the request's state (a
+    // line the reader writes) is not looked at and the reader is not woken for it.
+    const u32 level = fLevelOf(priority);
+    if (level < mQueuedLevel && fIsPending())
     {
+        mQueuedLevel = level;
         mQueue->fQueueReprioritize(this, priority);
     }
 }

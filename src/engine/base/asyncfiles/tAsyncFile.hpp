@@ -191,6 +191,8 @@ protected:
     static void fDeliverPart(tAsyncFile& part, tDeferredStep* steps) noexcept;
     // A release by the reader thread of the hold it took on a part whose step it runs.
     void fReleaseOnReader() noexcept;
+    // The reader's level a request queued at `priority` lands in.
+    u32 fLevelOf(u32 priority) const noexcept { return priority < mLevelCount ? priority : mLevelCount - 1; }
 
     friend class tAsyncFileReaderQueue;
 
@@ -204,7 +206,12 @@ protected:
     u64 mSize = 0;
     u64 mBaseOffset = 0;
     tWholeFileBlock mWhole;
-    // The request, written by the owner before it is queued and read by the reader:
+    // The request, written by the owner before it is queued and read by the reader, with the
+    // level it was last queued or raised to and the reader's count of levels (the owner's
+    // alone, copied from the file so that a raise reads no line of the reader's): a raise that
+    // would not move it to a more urgent level asks the reader nothing.
+    u32 mQueuedLevel = 0;
+    u32 mLevelCount = 1;
     tReadDesc mRead;
     tAfterRead mAfterRead{};
     // What the reader writes as it serves a part, side by side in the object's last cache line

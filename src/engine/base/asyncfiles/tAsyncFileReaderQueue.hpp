@@ -72,6 +72,8 @@ public:
     void fQueueDelete(tAsyncFile* file) noexcept;
 
     u32 fLevelCount() const noexcept { return mLevelCount; }
+    // The level a request queued at `level` lands in.
+    u32 fLevelIndex(u32 level) const noexcept { return level < mLevelCount ? level : mLevelCount - 1; }
     // The capacity of each open and read ring (from "Resources_MaxWorkQueueSize").
     u32 fWorkRingCapacity() const noexcept { return mLevels[0]->mOpens.mInbox.fRingCapacity(); }
 
@@ -130,10 +132,7 @@ private:
         tFileRequestInbox mReprioritizeInbox;
     };
 
-    tFileReaderLevel& fLevel(u32 level) noexcept
-    {
-        return *mLevels[level < mLevelCount ? level : mLevelCount - 1];
-    }
+    tFileReaderLevel& fLevel(u32 level) noexcept { return *mLevels[fLevelIndex(level)]; }
     void fPush(tFileRequestInbox& inbox, tAsyncFile* request) noexcept;
     bool fHasWork() const noexcept;
     bool fProcessOne();

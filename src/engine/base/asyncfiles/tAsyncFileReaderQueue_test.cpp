@@ -806,6 +806,40 @@ TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
     EXPECT_EQ(steps[2].mRuns.load(), 0u);
 }
 
+// A part raised to a more urgent level than the one it was queued at is served ahead of what
+// waits between the two; a raise to a less urgent level moves nothing. The part learns the
+// reader's levels from its file.
+TEST_F(AsyncFileOnDisk, ARaisedPartIsServedAheadOfLessUrgentRequests)
+{
+    fWriteRaw("raised.bin", "0123456789");
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("raised.bin"), 1, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+
+    tJournal journal;
+    journal.mReaderThread = mQueue->fThread().fId();
+    const auto record = [](void* context, void*, u32) noexcept
+    { static_cast<tJournal*>(context)->fAdd("read part"); };
+    const auto keep = [](void*) noexcept {};
+    auto* other = new tRecordingFile(*mQueue, journal, "other");
+    std::string bytes(4, '\0');
+    const tAsyncFilePtr part = tAsyncFile::fCreateRead(*file, 2);
+    {
+        tHeldReader held(*mQueue);
+        part->fSetAfterRead({record, keep, &journal});
+        part->fRead({bytes.data(), 4, 0, 4, 2, 0}, 3);
+        mQueue->fQueueOpen(other, 2);
+        part->fSetPriority(4);
+        part->fSetPriority(1);
+    }
+    EXPECT_TRUE(fEventually([&] { return journal.fCount() == 2; }));
+    EXPECT_EQ(journal.fEntries(), (std::vector<std::string>{"read part", "open other"}));
+    EXPECT_FALSE(journal.mWrongThread);
+    EXPECT_EQ(bytes, "2345");
+    EXPECT_EQ(part->fTakeAfterRead(), &journal);
+    delete other;
+}
+
 TEST_F(AsyncFileOnDisk, TheReaderStreamsManyBlocksAndFailsOnAShortOne)
 {
     // Twelve blocks and a bit: more than the eight slots hold at once.
