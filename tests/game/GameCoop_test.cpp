@@ -435,6 +435,21 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatch)
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
 }
 
+// A host of `--host PORT` beside the test, and a client of `--join PORT`, which finds it by LAN
+// discovery: the host's run and the client's.
+std::pair<TestSupport::tChildResult, TestSupport::tChildResult> fHostAndJoinByDiscovery(int port)
+{
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
+    return {hosting.get(), std::move(client)};
+}
+
 // A client told only the port (`--join PORT`) finds the game hosted on this machine by LAN
 // discovery (the host's LAN module answers the search the client's sends to 127.0.0.1 on the
 // port after the game's) and joins it there; they play the host's match to its end.
@@ -442,15 +457,7 @@ TEST(GameCoop, AClientFindsTheHostsGameByLanDiscoveryAndJoinsIt)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    const tGameTree hostTree;
-    const tGameTree clientTree;
-    fPrepareTree(hostTree);
-    fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
-    const TestSupport::tChildResult host = hosting.get();
+    const auto [host, client] = fHostAndJoinByDiscovery(port);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
     ASSERT_EQ(client.fExitCode(), 0);
@@ -480,15 +487,7 @@ TEST(GameCoop, AJoinerWhosePortIsTakenTakesAnotherAndJoins)
     at.sin_port = htons(static_cast<std::uint16_t>(port));
     ::inet_pton(AF_INET, "127.0.0.2", &at.sin_addr);
     ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&at), sizeof(at)), 0);
-    const tGameTree hostTree;
-    const tGameTree clientTree;
-    fPrepareTree(hostTree);
-    fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
-    const TestSupport::tChildResult host = hosting.get();
+    const auto [host, client] = fHostAndJoinByDiscovery(port);
     ::close(holder);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
