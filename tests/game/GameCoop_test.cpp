@@ -596,6 +596,21 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
 }
 
+// A host of `--host PORT` beside the test, and a client of `--join PORT`, which finds it by LAN
+// discovery: the host's run and the client's.
+std::pair<TestSupport::tChildResult, TestSupport::tChildResult> fHostAndJoinByDiscovery(int port)
+{
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
+    return {hosting.get(), std::move(client)};
+}
+
 // A client told only the port (`--join PORT`) finds the game hosted on this machine by LAN
 // discovery (the host's LAN module answers the search the client's sends to 127.0.0.1 on the
 // port after the game's) and joins it there; they play the host's match to its end.
@@ -603,15 +618,7 @@ TEST(GameCoop, AClientFindsTheHostsGameByLanDiscoveryAndJoinsIt)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    const tGameTree hostTree;
-    const tGameTree clientTree;
-    fPrepareTree(hostTree);
-    fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", std::to_string(port)}));
-    const TestSupport::tChildResult host = hosting.get();
+    const auto [host, client] = fHostAndJoinByDiscovery(port);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
     ASSERT_EQ(client.fExitCode(), 0);
@@ -625,6 +632,41 @@ TEST(GameCoop, AClientFindsTheHostsGameByLanDiscoveryAndJoinsIt)
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+}
+
+// A joiner whose port another program of this machine has where it binds (here the test's own
+// socket on 127.0.0.2, as a window game's search holds its co-op port) says so, takes another
+// port and still finds and joins the game: before, its network did not start.
+TEST(GameCoop, AJoinerWhosePortIsTakenTakesAnotherAndJoins)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.2", &at.sin_addr);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<const sockaddr*>(&at), sizeof(at)), 0);
+    const auto [host, client] = fHostAndJoinByDiscovery(port);
+    ::close(holder);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Port " + std::to_string(port) +
+                                                      " of 127.0.0.2 is taken (another game of this machine "
+                                                      "has it): this joiner takes another port")
+                                                         .c_str()}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"is taken"}), 0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors,
+            {("Joined the co-op game LAN discovery found at 127.0.0.1:" + std::to_string(port)).c_str()}),
+        1);
+    const tView hostView = fView(host.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
 }
 
 // Two machines of one local network (namespaces of the test's own): the host binds its network

@@ -23,6 +23,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -45,6 +46,19 @@ bool fEnded(pid_t pid)
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
            info.si_pid != 0;
+}
+
+// How many lines of the text are that line, whole.
+int fWholeLines(const std::string& text, const std::string& line)
+{
+    int count = 0;
+    for (std::size_t start = 0; start < text.size();)
+    {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        count += text.compare(start, end - start, line) == 0 ? 1 : 0;
+        start = end + 1;
+    }
+    return count;
 }
 
 // The first word of the result line ("won" or "lost"), empty without one.
@@ -521,14 +535,92 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     EXPECT_EQ(result.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Joined the co-op game"}), 0);
 }
+// What a person's hosting from the co-op menu came to: the panel offered it, and said it hosts.
+struct tHostedFromTheMenu
+{
+    bool mOffered = false;
+    bool mShown = false;
+};
+
+// Whether a frame of the front end shows the co-op panel's list without a game: "No co-op game
+// found", and "Host a game" beside "Search again".
+bool fShowsNoGameAndHost(const GameTests::tFrame& frame)
+{
+    thread_local const GameTests::tTextLayout layout;
+    thread_local const std::map<std::string, GameTests::tMovieObject> movie =
+        GameTests::fMovieObjects("frontend");
+    return layout.fMatch(frame, movie.at("coopPanel.rooms.none"), "No co-op game found", 70) >= 0.85 &&
+           layout.fMatch(frame, movie.at("coopPanel.host.label"), "Host a game", 70) >= 0.85;
+}
+
+// The window game's co-op search has found nothing: its panel says so and offers "Host a game"
+// (the stage's 1132, 640); the person clicks it, and once `hosting` holds (the log says so), with
+// `awaitShown`, a frame shows "Hosting a co-op game". `last` is the last frame looked at.
+tHostedFromTheMenu fHostFromTheMenu(const GameTests::tAtTheWindow& at, fs::path& last,
+                                    const std::function<bool()>& hosting, bool awaitShown = true)
+{
+    tHostedFromTheMenu hosted;
+    const fs::path& folder = at.fFolder();
+    const GameTests::tTextLayout layout;
+    const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+    hosted.mOffered = fAwaitFrameThat(folder, last, fShowsNoGameAndHost).has_value();
+    if (!hosted.mOffered)
+    {
+        return hosted;
+    }
+    // The pointer comes to the button from aside (it may rest where the button was before), and
+    // the click comes once the button shows lit under it.
+    at.fMoveTo(at.fWindow().mWidth / 8, at.fWindow().mHeight / 9);
+    const GameTests::tStageFit fit(at.fWindow().mWidth, at.fWindow().mHeight);
+    if (!GameTests::fClickOnceLit(at, fit, movie.at("coopPanel.host")))
+    {
+        return hosted;
+    }
+    const auto deadline = TestSupport::fTestDeadline();
+    while (!hosting() && GameTests::tClock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!awaitShown)
+    {
+        hosted.mShown = hosting();
+        return hosted;
+    }
+    hosted.mShown =
+        hosting() && fAwaitFrameThat(folder, last,
+                                     [&](const GameTests::tFrame& frame) {
+                                         return layout.fMatch(frame, movie.at("coopPanel.hosting"),
+                                                              "Hosting a co-op game", 70) >= 0.85;
+                                     })
+                         .has_value();
+    return hosted;
+}
+
+// The heroes' lines of a co-op match played by a host and a client: a hero for each seat on both
+// machines, at its seat's spawn point of the level file: the host's seat (0) at 5, -8, the
+// joiner's (seat 1) at 7, -8.
+void fExpectEachSeatsHero(const std::string& hostLog, const std::string& clientLog)
+{
+    const std::pair<const std::string*, const char*> heroes[] = {
+        {&hostLog, "Co-op host: the hero of seat 0 comes in at 5.0 -8.0 (this machine's)"},
+        {&hostLog, "Co-op host: the hero of seat 1 comes in at 7.0 -8.0 (the other machine's)"},
+        {&clientLog, "Co-op client: the hero of seat 1 comes in at 7.0 -8.0 (this machine's)"},
+        {&clientLog, "Co-op client: the hero of seat 0 comes in at 5.0 -8.0 (the other machine's)"}};
+    for (const auto& [log, line] : heroes)
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {line}), 1) << line;
+    }
+}
+
 // A person hosts from the co-op menu: on a machine of its own (a network namespace; root only)
-// the window game's search finds nothing, its panel says so and offers "Host a game" (the
-// stage's 1132, 640) beside "Search again"; the click hosts a co-op game of the dev level where
-// the window game's network runs (the machine's address, the port its socket took) and the panel
-// says "Hosting a co-op game". A player of another machine (`gavrolt --join 255.255.255.255:6210`,
-// headless) finds it by broadcast, joins it at that address and port, and both play the match
-// to the same outcome, the window game as its host, each seat's player with its hero.
-TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoins)
+// the window game's search finds nothing, its panel says so and offers "Host a game"; the click
+// hosts a co-op game of the dev level where the window game's network runs, at the machine's
+// address and the co-op port (6210, which nothing else of that machine has), and the panel says
+// "Hosting a co-op game". A player of another machine joins it there as a player would, told the
+// address and the co-op port (`gavrolt --join 10.77.0.2:6210`, headless, no search), and both
+// play the match to the same outcome, the window game as its host, each seat's player with its
+// hero.
+TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnotherMachineJoins)
 {
     GameTests::tTwoMachines machines;
     if (std::string why; !machines.fMake(why))
@@ -549,17 +641,16 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoin
                                               "--save-frames", folder.string(), "--save-every", "5"},
                                              {"DISPLAY=" + fXvfb().fDisplay(),
                                               "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()}));
-    const std::string machine = GameTests::tTwoMachines::cClientAddress;
+    const std::string where = std::string(GameTests::tTwoMachines::cClientAddress) + ":6210";
     std::atomic<int> nothingFound = 0;
     std::atomic<int> hostingLines = 0;
-    bool hostOffered = false;
-    bool hostingShown = false;
+    tHostedFromTheMenu hosted;
     std::future<TestSupport::tChildResult> joining;
     run.mOnErrorLine = [&](const std::string& line)
     {
         nothingFound +=
             line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
-        hostingLines += line.find("Hosting a co-op game on " + machine + ":") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on ") != std::string::npos;
     };
     run.mWhileRunning = [&](pid_t)
     {
@@ -570,90 +661,334 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAndAPlayerOfAnotherMachineJoin
             return;
         }
         const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        const auto deadline = TestSupport::fTestDeadline();
-        const GameTests::tTextLayout layout;
-        const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
         fs::path last = GameTests::fNewestFrame(folder);
-        hostOffered = fAwaitFrameThat(folder, last,
-                                      [&](const GameTests::tFrame& frame)
-                                      {
-                                          return layout.fMatch(frame, movie.at("coopPanel.rooms.none"),
-                                                               "No co-op game found", 70) >= 0.85 &&
-                                                 layout.fMatch(frame, movie.at("coopPanel.host.label"),
-                                                               "Host a game", 70) >= 0.85;
-                                      })
-                          .has_value();
-        if (!hostOffered)
-        {
-            return;
-        }
-        const auto [x, y] = fOnStage(*window, 1132, 640);
-        at.fMoveTo(x, y);
-        at.fClick();
-        while (hostingLines == 0 && GameTests::tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        hostingShown = fAwaitFrameThat(folder, last,
-                                       [&](const GameTests::tFrame& frame) {
-                                           return layout.fMatch(frame, movie.at("coopPanel.hosting"),
-                                                                "Hosting a co-op game", 70) >= 0.85;
-                                       })
-                           .has_value();
+        hosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
         if (hostingLines == 0)
         {
             return;
         }
-        // The other machine's player finds the game by broadcast and joins it.
+        // The other machine's player joins the game at the address and port a player expects.
         joining = std::async(std::launch::async,
-                             [&]
-                             {
-                                 return TestSupport::fRunChild(machines.fOn(
-                                     0, GameTests::fCoopRun(joinTree, {"--join", "255.255.255.255:6210"})));
+                             [&] {
+                                 return TestSupport::fRunChild(
+                                     machines.fOn(0, GameTests::fCoopRun(joinTree, {"--join", where})));
                              });
     };
     const TestSupport::tChildResult host = TestSupport::fRunChild(run);
     const bool joinerRan = joining.valid();
     const TestSupport::tChildResult joiner = joinerRan ? joining.get() : TestSupport::tChildResult{};
     SCOPED_TRACE("window:\n" + host.mOutput + host.mErrors + "joiner:\n" + joiner.mOutput + joiner.mErrors);
-    ASSERT_TRUE(hostOffered) << "the co-op panel never offered to host";
-    EXPECT_TRUE(hostingShown) << "the co-op panel never said that it hosts";
+    ASSERT_TRUE(hosted.mOffered) << "the co-op panel never offered to host";
+    EXPECT_TRUE(hosted.mShown) << "the co-op panel never said that it hosts";
     ASSERT_EQ(hostingLines.load(), 1);
     ASSERT_TRUE(joinerRan);
     ASSERT_EQ(host.fExitCode(), 0);
     ASSERT_EQ(joiner.fExitCode(), 0);
-    // Where the window game hosts: the machine's address and the port its socket took, where the
-    // joiner found and joined it.
-    const std::regex hosting("The front end hosts a co-op game at (10\\.77\\.0\\.2:[0-9]+)\n");
-    std::smatch parts;
-    ASSERT_TRUE(std::regex_search(host.mErrors, parts, hosting));
-    const std::string where = parts[1].str();
+    // Where the window game hosts: the machine's address and the co-op port, where the joiner
+    // joined it without a search.
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"is taken"}), 0);
+    EXPECT_EQ(fWholeLines(host.mErrors, "The front end hosts a co-op game at " + where), 1);
     EXPECT_EQ(
-        GameTests::fLinesWith(
-            host.mErrors, {("Hosting a co-op game on " + where + "; waiting for a player to join").c_str()}),
-        1);
-    EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors,
-                                    {("Joined the co-op game LAN discovery found at " + where).c_str()}),
-              1);
+        fWholeLines(host.mErrors, "Hosting a co-op game on " + where + "; waiting for a player to join"), 1);
+    EXPECT_EQ(fWholeLines(joiner.mErrors, "Joined the co-op game at " + where), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"A player joined; the match starts"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors, {"Co-op client: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The front end joins"}), 0);
-    // A hero for each seat on both machines, at its seat's spawn point of the level file: the
-    // person's (the host's seat, 0) at 5, -8, the joiner's (seat 1) at 7, -8.
-    const std::pair<const std::string*, const char*> heroes[] = {
-        {&host.mErrors, "Co-op host: the hero of seat 0 comes in at 5.0 -8.0 (this machine's)"},
-        {&host.mErrors, "Co-op host: the hero of seat 1 comes in at 7.0 -8.0 (the other machine's)"},
-        {&joiner.mErrors, "Co-op client: the hero of seat 1 comes in at 7.0 -8.0 (this machine's)"},
-        {&joiner.mErrors, "Co-op client: the hero of seat 0 comes in at 5.0 -8.0 (the other machine's)"}};
-    for (const auto& [log, line] : heroes)
-    {
-        EXPECT_EQ(GameTests::fLinesWith(*log, {line}), 1) << line;
-    }
+    fExpectEachSeatsHero(host.mErrors, joiner.mErrors);
     const std::string outcome = fOutcome(host.mOutput);
     ASSERT_FALSE(outcome.empty());
     EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
     EXPECT_NE(host.mOutput.find("Co-op host: units spawned"), std::string::npos);
     EXPECT_NE(joiner.mOutput.find("Co-op client: units spawned"), std::string::npos);
+}
+
+// Two people's window games on one machine (a network namespace of its own, root only; each
+// window on an X display of its own), with no platform account set up (the stand-in's user):
+// they play each other as two users would. The first one's co-op search takes the co-op port
+// (6210) of the machine's address; the second's finds it taken, says so and takes another, and
+// its search still works: it finds nothing (nobody hosts yet), and its person hosts, at that other
+// port. The first person's "Search again" (the stage's 947, 640) lists that game, the click on it
+// joins it, and both play the match, each seat's player with its hero on both; then the people
+// close their windows (the joiner's first), and each program ends as a closed window does.
+TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
+{
+    GameTests::tTwoMachines machines;
+    if (std::string why; !machines.fMake(why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const GameTests::tXvfb secondDisplay;
+    ASSERT_FALSE(secondDisplay.fDisplay().empty()) << "a second Xvfb did not start";
+    ASSERT_TRUE(secondDisplay.fAnswers());
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    // A window game of the machine on a display, its log followed line by line.
+    struct tWindowGame
+    {
+        tGameTree mTree;
+        fs::path mFrames;
+        TestSupport::tChildRun mRun;
+        std::atomic<int> mNothingFound = 0;
+        std::atomic<int> mListed = 0;
+        std::atomic<int> mHeroes = 0;
+        std::atomic<pid_t> mPid = 0;
+        bool mCloseSent = false;
+        std::mutex mLock;
+        // Where it hosts, as its log says.
+        std::string mHostedAt;
+    };
+    const auto prepare = [&](tWindowGame& game, const GameTests::tXvfb& display)
+    {
+        GameTests::fPrepareTree(game.mTree);
+        game.mTree.fWrite("nodraw.ini", "");
+        game.mFrames = game.mTree.fTree() / "frames";
+        const fs::path lobbies = game.mTree.fTree() / "lobbies";
+        fs::create_directories(lobbies);
+        game.mRun = machines.fOn(
+            1, game.mTree.fProgramRun(
+                   {"--window", "--fast", "--size", "640x360", "--save-frames", game.mFrames.string(),
+                    "--save-every", "5"},
+                   {"DISPLAY=" + display.fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()}));
+        game.mRun.mOnErrorLine = [&game](const std::string& line)
+        {
+            game.mNothingFound +=
+                line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
+            game.mListed += line.find("The front end lists 1 co-op game: ") != std::string::npos;
+            game.mHeroes += line.find(": the hero of seat ") != std::string::npos;
+            static const std::regex cHosting("Hosting a co-op game on ([0-9.]+:[0-9]+); waiting");
+            if (std::smatch parts; std::regex_search(line, parts, cHosting))
+            {
+                const std::lock_guard lock(game.mLock);
+                game.mHostedAt = parts[1].str();
+            }
+        };
+    };
+    const auto hostedAt = [](tWindowGame& game)
+    {
+        const std::lock_guard lock(game.mLock);
+        return game.mHostedAt;
+    };
+    tWindowGame first;
+    tWindowGame second;
+    prepare(first, fXvfb());
+    prepare(second, secondDisplay);
+
+    // The second game starts once the first has searched; its person hosts, and says where (empty:
+    // it did not); the first person searches again and joins that game from the list.
+    std::promise<void> firstSearched;
+    std::promise<std::string> secondHosts;
+    std::shared_future<std::string> secondHostsAt = secondHosts.get_future().share();
+    bool firstListed = false;
+    tHostedFromTheMenu hosted;
+    // Once both machines have both heroes, a person closes the window (the host's once the
+    // joiner's program has ended).
+    const auto closeOnceBothPlay = [&](tWindowGame& game, const GameTests::tXvfb& display,
+                                       const GameTests::tWindowInfo& window, bool afterTheOther)
+    {
+        const auto deadline = TestSupport::fTestDeadline();
+        while ((first.mHeroes < 2 || second.mHeroes < 2) && GameTests::tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        while (afterTheOther && (first.mPid == 0 || !fEnded(first.mPid)) &&
+               GameTests::tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        game.mCloseSent = first.mHeroes >= 2 && second.mHeroes >= 2 && !fEnded(game.mPid) &&
+                          GameTests::fAskToClose(display.fDisplay(), window.mId);
+    };
+    first.mRun.mWhileRunning = [&](pid_t pid)
+    {
+        first.mPid = pid;
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, first.mFrames, [&] { return first.mNothingFound != 0; });
+        firstSearched.set_value();
+        const auto deadline = TestSupport::fTestDeadline();
+        if (!window || first.mNothingFound == 0 ||
+            secondHostsAt.wait_until(deadline) != std::future_status::ready || secondHostsAt.get().empty())
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, first.mFrames);
+        const auto [againX, againY] = fOnStage(*window, 947, 640);
+        at.fMoveTo(againX, againY);
+        at.fClick();
+        while (first.mListed == 0 && GameTests::tClock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // The list shows the second game's host on its first button, which the person clicks.
+        const GameTests::tTextLayout layout;
+        const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+        fs::path last = GameTests::fNewestFrame(first.mFrames);
+        firstListed = first.mListed != 0 &&
+                      fAwaitFrameThat(first.mFrames, last,
+                                      [&](const GameTests::tFrame& frame) {
+                                          return layout.fMatch(frame, movie.at("coopPanel.rooms.room0.label"),
+                                                               secondHostsAt.get(), 70) >= 0.85;
+                                      })
+                          .has_value();
+        if (firstListed)
+        {
+            const auto [x, y] = fOnStage(*window, 1040, 386);
+            at.fMoveTo(x, y);
+            at.fClick();
+            closeOnceBothPlay(first, fXvfb(), *window, false);
+        }
+    };
+    second.mRun.mWhileRunning = [&](pid_t pid)
+    {
+        second.mPid = pid;
+        std::string where;
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(secondDisplay, title, second.mFrames, [&] { return second.mNothingFound != 0; });
+        if (window)
+        {
+            const GameTests::tAtTheWindow person(secondDisplay.fDisplay(), *window, second.mFrames);
+            fs::path last = GameTests::fNewestFrame(second.mFrames);
+            hosted = fHostFromTheMenu(person, last, [&] { return !hostedAt(second).empty(); });
+            where = hostedAt(second);
+        }
+        secondHosts.set_value(where);
+        if (window && !where.empty())
+        {
+            closeOnceBothPlay(second, secondDisplay, *window, true);
+        }
+    };
+    std::future<TestSupport::tChildResult> firstRun =
+        std::async(std::launch::async, [&] { return TestSupport::fRunChild(first.mRun); });
+    const bool firstDidSearch =
+        firstSearched.get_future().wait_until(TestSupport::fTestDeadline()) == std::future_status::ready;
+    TestSupport::tChildResult secondResult;
+    if (firstDidSearch)
+    {
+        secondResult = TestSupport::fRunChild(second.mRun);
+    }
+    else
+    {
+        secondHosts.set_value("");
+    }
+    const TestSupport::tChildResult firstResult = firstRun.get();
+    SCOPED_TRACE("first window:\n" + firstResult.mOutput + firstResult.mErrors + "second window:\n" +
+                 secondResult.mOutput + secondResult.mErrors);
+    ASSERT_TRUE(firstDidSearch) << "the first window's search never ended";
+    ASSERT_TRUE(hosted.mOffered) << "the second window's co-op panel never offered to host";
+    EXPECT_TRUE(hosted.mShown) << "the second window's co-op panel never said that it hosts";
+    ASSERT_TRUE(firstListed) << "the first window's list never showed the second's game";
+    EXPECT_TRUE(first.mCloseSent && second.mCloseSent) << "the match did not run on both with both heroes";
+    EXPECT_EQ(firstResult.fExitCode(), 0);
+    EXPECT_EQ(secondResult.fExitCode(), 0);
+    // The second game's port: the co-op port was the first's, so another one, logged.
+    const std::string machine = GameTests::tTwoMachines::cClientAddress;
+    EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"is taken"}), 0);
+    EXPECT_EQ(
+        fWholeLines(secondResult.mErrors, "Port 6210 of " + machine +
+                                              " is taken (another game of this machine has it): the front "
+                                              "end's game (LAN discovery finds a game it hosts) takes "
+                                              "another port"),
+        1);
+    const std::string where = hostedAt(second);
+    ASSERT_EQ(where.rfind(machine + ":", 0), 0u) << where;
+    EXPECT_NE(where, machine + ":6210");
+    EXPECT_EQ(fWholeLines(secondResult.mErrors, "The front end hosts a co-op game at " + where), 1);
+    EXPECT_EQ(fWholeLines(firstResult.mErrors, "The front end lists 1 co-op game: " + where), 1);
+    EXPECT_EQ(fWholeLines(firstResult.mErrors, "Joined the co-op game LAN discovery found at " + where), 1);
+    EXPECT_EQ(GameTests::fLinesWith(secondResult.mErrors, {"A player joined; the match starts"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(secondResult.mErrors, {"Co-op host: the match runs"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"Co-op client: the match runs"}), 1);
+    fExpectEachSeatsHero(secondResult.mErrors, firstResult.mErrors);
+}
+
+// A game hosted from the co-op menu that nobody joins within the host's wait (2 s here, by the
+// development option `Network_CoopJoinerWaitInSec`; 120 s as shipped) says so and leaves the person
+// in the front end: the panel is back at its list ("No co-op game found", "Host a game"), and the
+// person hosts again, which ends alike; the window stays open until it is closed, and the program
+// ends as a closed window does (status 0), not with a failed session's status 3. This machine alone
+// (`Network_FrontEndCoopSearch = "Machine"`): the window game hosts at 127.0.0.2 on the co-op port.
+TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInTheFrontEnd)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    GameTests::fPrepareTree(tree);
+    tree.fWrite("nodraw.ini", "");
+    tree.fWrite("coopport.ini",
+                "Network_FrontEndCoopPort = " + std::to_string(port) +
+                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\nNetwork_CoopJoinerWaitInSec = 2\n");
+    const fs::path folder = tree.fTree() / "frames";
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<int> nothingFound = 0;
+    std::atomic<int> hostingLines = 0;
+    std::atomic<int> nobodyJoined = 0;
+    tHostedFromTheMenu hosted[2];
+    bool backAtTheList = false;
+    bool stillThere = false;
+    bool closeSent = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on ") != std::string::npos;
+        nobodyJoined += line == "gavrolt: nobody joined within 2 s";
+    };
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        const auto deadline = TestSupport::fTestDeadline();
+        fs::path last = GameTests::fNewestFrame(folder);
+        for (int time = 0; time < 2; ++time)
+        {
+            // (The panel says it hosts only until the wait ends: a frame of it is not waited for.)
+            hosted[time] = fHostFromTheMenu(
+                at, last, [&] { return hostingLines > time; }, false);
+            if (!hosted[time].mShown)
+            {
+                return;
+            }
+            while (nobodyJoined <= time && !fEnded(pid) && GameTests::tClock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        backAtTheList = fAwaitFrameThat(folder, last, fShowsNoGameAndHost).has_value();
+        // The program goes on drawing its front end after the second wait ended (a program that
+        // ended saves no more frames: the wait ends with it).
+        const unsigned long until = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder)) + 30;
+        while (!stillThere && !fEnded(pid) && GameTests::tClock::now() < deadline)
+        {
+            stillThere = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder)) >= until;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    SCOPED_TRACE(result.mOutput + result.mErrors);
+    for (const tHostedFromTheMenu& time : hosted)
+    {
+        EXPECT_TRUE(time.mOffered) << "the co-op panel did not offer to host";
+        EXPECT_TRUE(time.mShown) << "the click on \"Host a game\" did not host";
+    }
+    EXPECT_EQ(nobodyJoined.load(), 2);
+    EXPECT_TRUE(backAtTheList) << "the co-op panel did not come back to its list";
+    const std::string where = "127.0.0.2:" + std::to_string(port);
+    EXPECT_EQ(fWholeLines(result.mErrors, "The front end hosts a co-op game at " + where), 2);
+    EXPECT_EQ(
+        fWholeLines(result.mErrors, "Hosting a co-op game on " + where + "; waiting for a player to join"),
+        2);
+    EXPECT_TRUE(stillThere);
+    ASSERT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Joined the co-op game"}), 0);
 }
 } // namespace

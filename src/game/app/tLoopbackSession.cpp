@@ -60,6 +60,11 @@ Ekr::tDevVarS32 gFrontEndCoopPort("Network_FrontEndCoopPort", tLoopbackSession::
 // `--join 255.255.255.255:PORT`).
 Ekr::tDevVarStringPtr gFrontEndCoopSearch("Network_FrontEndCoopSearch", Ekr::tStringPtr(""));
 
+// How long a host waits for a player to join (and with the voice chat's test devices to be heard),
+// in seconds; a development aid, for a test of the wait's end that waits less.
+Ekr::tDevVarS32 gCoopJoinerWait("Network_CoopJoinerWaitInSec",
+                                static_cast<Ekr::s32>(tLoopbackSession::cJoinerLimit.count()), 1);
+
 const char* fSide(bool host) noexcept
 {
     return host ? "host" : "client";
@@ -224,6 +229,11 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
     // (A search after a hosting that failed searches again.)
     mHost = false;
     mHostedAt.clear();
+    if (network != nullptr)
+    {
+        network->fKnowSessionByAddress(false);
+        network->fAnswerLanSearches(false);
+    }
     // The match is the one the host starts: "Play" no longer starts a level here.
     app.fSetScriptLevelLoadsHeld(true);
     std::fprintf(stderr, "The front end searches %s for a co-op game on port %u\n",
@@ -266,11 +276,20 @@ bool tLoopbackSession::fStartFrontEndHost(tGameApp& app)
     mHost = true;
     mHostedAt = here;
     mPicked = false;
+    // On the game's port the game is known by its address, as `--host`'s is: a machine told the
+    // address joins it without a search. Its session answers the searches.
+    network->fKnowSessionByAddress(mOnGamePort);
+    network->fAnswerLanSearches(true);
     // The match is the one this game starts once a player has joined: "Play" starts none.
     app.fSetScriptLevelLoadsHeld(true);
     std::fprintf(stderr, "The front end hosts a co-op game at %s\n", here.c_str());
     fCreateParty(app, *network);
     return mStep != tStep::cFailed;
+}
+
+std::chrono::seconds tLoopbackSession::fJoinerLimit() noexcept
+{
+    return std::chrono::seconds(std::max<Ekr::s32>(gCoopJoinerWait.mValue, 1));
 }
 
 void tLoopbackSession::fNextStep(tStep step)
@@ -467,11 +486,30 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             network->fUseLocalNetwork(bind, mPort, static_cast<Ekr::u16>(mPort + 1),
                                       mAddress == cHostAddress || mAddress.empty());
             // The front end lists what the search finds (on this machine's loopback too where it
-            // searches the local network); the person picks. Its own socket takes any free port,
-            // so that it may join a game hosted on this machine's network address and port.
+            // searches the local network); the person picks.
             network->fListSearchResults(mFromFrontEnd);
             network->fSearchThisMachineToo(mThisMachineToo);
-            network->fUseAnyLocalPort(mFromFrontEnd);
+            // A joiner's socket, and the front end's, takes the game's port where it is free: a game
+            // the front end hosts is then found where a player expects it, at the co-op port of its
+            // address, also by `--join ADDRESS:PORT` (the library's peer key is the address's).
+            // Where another game of this machine has that port (hosts there, or joins from there),
+            // the socket takes any free port, so that it may still join a game hosted on this
+            // machine's network address and port; a game hosted from there is found by LAN
+            // discovery only.
+            mOnGamePort = mHost || tOZMNetwork::fPortIsFree(bind, mPort);
+            if (!mOnGamePort)
+            {
+                std::fprintf(stderr,
+                             "Port %u of %s is taken (another game of this machine has it): %s takes "
+                             "another port\n",
+                             static_cast<unsigned>(mPort), bind.empty() ? "this machine" : bind.c_str(),
+                             mFromFrontEnd ? "the front end's game (LAN discovery finds a game it hosts)"
+                                           : "this joiner");
+            }
+            network->fUseAnyLocalPort(!mOnGamePort);
+            network->fKnowPeerByAddress(mFromFrontEnd && mOnGamePort);
+            // A joiner's party, made only to search from, is no game another search should list.
+            network->fAnswerLanSearches(mHost);
             if (mHost)
             {
                 network->fKnowSessionByAddress(true);
@@ -594,12 +632,11 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) || !joined ||
                 !allReady || (fWaitsForVoice() && !mOtherVoiceHeard))
             {
-                if (fOverdue(cJoinerLimit))
+                if (const std::chrono::seconds limit = fJoinerLimit(); fOverdue(limit))
                 {
                     fFail(app, joined && allReady
-                                   ? "the client was not heard within " +
-                                         std::to_string(cJoinerLimit.count()) + " s"
-                                   : "nobody joined within " + std::to_string(cJoinerLimit.count()) + " s");
+                                   ? "the client was not heard within " + std::to_string(limit.count()) + " s"
+                                   : "nobody joined within " + std::to_string(limit.count()) + " s");
                 }
                 break;
             }

@@ -14,7 +14,8 @@
 // module listening for searches on the port after it; the game is known by that address, so a
 // joiner told the address joins it without a search. A joiner of a loopback address binds
 // another loopback address (127.0.0.2, or 127.0.0.3 to join 127.0.0.2) on the same ports, a
-// joiner of any other address the machine's own.
+// joiner of any other address the machine's own (any free port where another game of this
+// machine has the game's port there).
 //
 // Both players speak in the session's voice chat: each process says when the voice state the
 // lobby shows for the other player changes ("Co-op host: the client's voice state 2": 0 no
@@ -123,8 +124,9 @@ public:
     bool fStartFrontEndSearch(tGameApp& app);
     // The front end's hosting ("HostPartyLobby"), from the list of a search or after a search,
     // join or hosting that failed: the window game hosts a co-op game on the dev level where its network
-    // runs (its address, the port its socket took), which the local network's searches find
-    // (its LAN module answers them), and from there the session is a host's; false otherwise.
+    // runs (its address and the game's port, or the port its socket took where another game of
+    // this machine had that one), which the local network's searches find (its LAN module
+    // answers them), and from there the session is a host's; false otherwise.
     bool fStartFrontEndHost(tGameApp& app);
     // Once a frame: the next step of the way to the match; in the match, once the level's
     // match has ended, the co-op line (before the headless match's result line).
@@ -162,6 +164,9 @@ private:
         cFailed,
     };
     void fFail(tGameApp& app, const std::string& why);
+    // The host's wait for a joiner: cJoinerLimit, or what `Network_CoopJoinerWaitInSec` says
+    // (at least a second).
+    static std::chrono::seconds fJoinerLimit() noexcept;
     bool fOverdue(std::chrono::seconds limit) const;
     // In fast frames, a frame of a wait ends with a pause.
     void fPauseWhileWaiting(tGameApp& app) const;
@@ -204,6 +209,9 @@ private:
     std::string mHostedAt;
     // The front end's search of the local network searches this machine's loopback too.
     bool mThisMachineToo = false;
+    // The library's socket has the game's port (a joiner's, or the front end's, takes any other
+    // where another game of this machine has it).
+    bool mOnGamePort = true;
     std::chrono::steady_clock::time_point mStepStart;
     // The joiner's first search: searches are made again until the host is found or the
     // limit is reached.

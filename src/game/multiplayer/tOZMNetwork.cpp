@@ -15,6 +15,7 @@
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/EntryFunctions.hpp"
 #include "nimbral/sonvel/SEngineParamInit.hpp"
 #include "nimbral/sonvel/SEngineParamStartUp.hpp"
 
@@ -140,6 +141,19 @@ std::vector<Ekr::u8> tOZMNetwork::fAddressSessionKey(const std::string& address,
 std::vector<Ekr::u8> tOZMNetwork::fAddressPeerKey(const std::string& address, Ekr::u16 port)
 {
     return fAddressBytes({'A', 'P'}, address, port);
+}
+
+bool tOZMNetwork::fPortIsFree(const std::string& address, Ekr::u16 port)
+{
+    Ekr::u32 ip = 0;
+    if (!address.empty() && !fReadIPv4(address, ip))
+    {
+        return false;
+    }
+    // The library's own question: a socket of its kind bound there and closed again.
+    bool free = false;
+    const nimbral::IpAddress probe(address.empty() ? "0.0.0.0" : address.c_str(), port);
+    return nimbral::sonvel::IsPortAvailable(free, probe, 0).HasSucceeded() && free;
 }
 
 bool tOZMNetwork::fHasSession() const noexcept

@@ -152,6 +152,14 @@ public:
         // session is known by that address (`fAddressSessionKey`), so that a machine told the
         // address joins it without a search.
         bool mSessionKeyOfAddress = false;
+        // The library's peer key is the one of its bind address and port (`fAddressPeerKey`),
+        // as a host's known by its address is, so that a game it hosts later on may be known by
+        // that address too; also without a session known by it yet.
+        bool mPeerKeyOfAddress = false;
+        // The sessions this machine makes answer LAN discovery. Off for a machine that makes its
+        // session only to search from (a joiner's party): another machine's search would take it
+        // for a game to join.
+        bool mAnswersLanSearches = true;
         // The game a search looks for, by its host's IPv4 address text and port: the search
         // finds it there at once and looks for nothing else. Empty: the usual search.
         std::string mJoinAddress;
@@ -185,6 +193,14 @@ public:
     // A game hosted here is known by the bind address and port (see tSettings).
     void fKnowSessionByAddress(bool known) noexcept { mSettings.mSessionKeyOfAddress = known; }
     bool fSessionKnownByAddress() const noexcept { return mSettings.mSessionKeyOfAddress; }
+    // The library's peer key is its address's (see tSettings).
+    void fKnowPeerByAddress(bool known) noexcept { mSettings.mPeerKeyOfAddress = known; }
+    // The sessions made from now on answer LAN discovery, or not (see tSettings).
+    void fAnswerLanSearches(bool answer) noexcept { mSettings.mAnswersLanSearches = answer; }
+    bool fAnswersLanSearches() const noexcept { return mSettings.mAnswersLanSearches; }
+    // Whether nothing of this machine has the UDP port of the address (empty: of any address),
+    // so that the library's socket may take it.
+    static bool fPortIsFree(const std::string& address, Ekr::u16 port);
     // The search finds the game hosted at the address and port, and only it.
     void fSetJoinAddress(const std::string& address, Ekr::u16 port)
     {

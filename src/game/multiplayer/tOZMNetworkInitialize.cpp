@@ -252,9 +252,10 @@ void tOZMNetwork::fPrepareSessionParameters()
         // Peers tell each other apart by their keys: on the local network, without a Steam user to
         // name this one, a random key (an earlier start-up's is kept); a host known by its address
         // is known by it here too, so that a machine told the address knows the host's key.
-        const std::vector<Ekr::u8> known = mSettings.mSessionKeyOfAddress
-                                               ? fAddressPeerKey(mSettings.mBindAddress, mSettings.mLocalPort)
-                                               : std::vector<Ekr::u8>();
+        const std::vector<Ekr::u8> known =
+            (mSettings.mSessionKeyOfAddress || mSettings.mPeerKeyOfAddress) && !mSettings.mAnyLocalPort
+                ? fAddressPeerKey(mSettings.mBindAddress, mSettings.mLocalPort)
+                : std::vector<Ekr::u8>();
         if (known.size() == 8)
         {
             std::copy(known.begin(), known.end(), parameters.key);

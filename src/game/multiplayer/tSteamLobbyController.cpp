@@ -680,11 +680,11 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
     mOwnEntry.fSetLobbyId(lobby);
     nimbral::sonvel::SessionDescriptor& descriptor = mOwnEntry.descriptor;
     descriptor.name.Set(mRequest.mCreateDescriptor.name.Get().CStr());
-    // Every peer learns every peer, and the session always answers LAN discovery; then the call's
-    // two flags and its last number in the descriptor's order (the manager's: no host-candidate
-    // limit).
+    // Every peer learns every peer, and the session answers LAN discovery (unless the manager
+    // makes it only to search from, see tOZMNetwork::fAnswerLanSearches); then the call's two
+    // flags and its last number in the descriptor's order (the manager's: no host-candidate limit).
     descriptor.meshFlag.Set(1);
-    descriptor.lanDiscoverable.Set(true);
+    descriptor.lanDiscoverable.Set(mManager.fAnswersLanSearches());
     descriptor.joinable.Set(mRequest.mOpen);
     descriptor.migrateOnKick.Set(mRequest.mJoinable);
     descriptor.maxHostCandidates.Set(mRequest.mExtra);

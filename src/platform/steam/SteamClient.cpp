@@ -4,10 +4,16 @@
 #include "platform/kernel/Environment.hpp"
 #include "platform/steam/SteamCallbacks.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -275,13 +281,14 @@ tApiCall fUploadLeaderboardScore(tLeaderboardHandle handle, std::int32_t uploadM
     if (board != nullptr && detailCount >= 0 && detailCount <= cMaxScoreDetails &&
         (details != nullptr || detailCount == 0))
     {
-        result.mGlobalRankPrevious = board->fRankOf(cLocalUser);
+        const tSteamId user = fCurrentUser();
+        result.mGlobalRankPrevious = board->fRankOf(user);
         result.mScoreChanged =
-            board->fKeepBest(cLocalUser, score, std::vector<std::int32_t>(details, details + detailCount),
+            board->fKeepBest(user, score, std::vector<std::int32_t>(details, details + detailCount),
                              uploadMethod == cUploadForceUpdate)
                 ? 1
                 : 0;
-        result.mGlobalRankNew = board->fRankOf(cLocalUser);
+        result.mGlobalRankNew = board->fRankOf(user);
         result.mSuccess = 1;
     }
     return fAnswer(client, result);
@@ -308,13 +315,14 @@ tApiCall fDownloadLeaderboardEntries(tLeaderboardHandle handle, std::int32_t req
     {
         return fAnswer(client, result);
     }
+    const tSteamId self = fCurrentUser();
     std::vector<std::size_t> indices;
     const auto count = static_cast<std::int64_t>(board->mScores.size());
     std::int64_t first = rangeStart;
     std::int64_t last = rangeEnd;
     if (request == cRequestAroundUser)
     {
-        const std::int32_t own = board->fRankOf(cLocalUser);
+        const std::int32_t own = board->fRankOf(self);
         first = own == 0 ? 1 : own + static_cast<std::int64_t>(rangeStart);
         last = own == 0 ? 0 : own + static_cast<std::int64_t>(rangeEnd);
     }
@@ -323,7 +331,7 @@ tApiCall fDownloadLeaderboardEntries(tLeaderboardHandle handle, std::int32_t req
         for (std::int64_t i = 0; i < count; ++i)
         {
             const tSteamId user = board->mScores[static_cast<std::size_t>(i)].mUser;
-            if (user == cLocalUser ||
+            if (user == self ||
                 std::find(client.mFriends.begin(), client.mFriends.end(), user) != client.mFriends.end())
             {
                 indices.push_back(static_cast<std::size_t>(i));
@@ -395,6 +403,47 @@ const char* fGetFriendPersonaName(tSteamId user)
     return found != client.mNames.end() ? found->second->c_str() : "";
 }
 
+tUserNumberHold::tUserNumberHold(const std::string& folder) noexcept
+{
+    for (std::uint32_t number = 1; number <= cUserNumbers && !folder.empty(); ++number)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "/gavrolt-steam-user-%u.lock", static_cast<unsigned>(number));
+        const std::string path = folder + name;
+        // Only locked, never written: read access is enough. A file another user of the machine
+        // made in a shared folder is opened as it is (a creating open of it may be refused there).
+        int lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (lock < 0 && errno == ENOENT)
+        {
+            lock = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        }
+        if (lock < 0)
+        {
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+        {
+            mNumber = number;
+            mLock = lock;
+            return;
+        }
+        ::close(lock);
+    }
+}
+
+tUserNumberHold::~tUserNumberHold()
+{
+    if (mLock >= 0)
+    {
+        ::close(mLock);
+    }
+}
+
+tSteamId tUserNumberHold::fUserOfNumber(std::uint32_t number) noexcept
+{
+    return number == 0 ? cLocalUser : cLocalUser + (number - 1);
+}
+
 tSteamId fCurrentUser() noexcept
 {
     // Two processes sharing a lobby folder play two users.
@@ -409,7 +458,14 @@ tSteamId fCurrentUser() noexcept
             return user;
         }
     }
-    return cLocalUser;
+    // Held for the process's life (never destroyed: the lock goes with the process).
+    static const tUserNumberHold* const hold = []
+    {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        return new tUserNumberHold(error ? std::string() : folder.string());
+    }();
+    return tUserNumberHold::fUserOfNumber(hold->fNumber());
 }
 
 bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept

@@ -172,10 +172,38 @@ const char* fGetFriendPersonaName(tSteamId user);
 // The user: the logged-on user and the per-user data folder, an operating-system path (empty
 // unless one was set: this machine has no Steam folder). False, with an empty text, when the
 // buffer cannot hold the folder.
+//
+// The logged-on user is the one GAVROLT_STEAM_USER names; without one each running game of the
+// machine is a user of its own, as two accounts signed in on one machine would be, so that two
+// games of one machine can play each other: the first game running is the stand-in's first user
+// (76561197960265729, the same from run to run), a game started while it runs the second
+// (76561197960265730), and so on. A game holds its user's number for its life (tUserNumberHold,
+// in the machine's temporary folder); where no number can be held it is the first user.
 tSteamId fCurrentUser() noexcept;
 bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept;
 // Whether the client shows its big-picture (television) mode.
 bool fInBigPictureMode() noexcept;
+
+// A running game's hold on a user number of the machine: the lowest number from 1 to
+// cUserNumbers that no other hold of any process has, by a lock on the file
+// "gavrolt-steam-user-N.lock" of the folder; 0 when none could be held (the folder cannot be
+// read, or every number is held). The number is released with the hold or the process's end.
+class tUserNumberHold
+{
+public:
+    static constexpr std::uint32_t cUserNumbers = 64;
+    explicit tUserNumberHold(const std::string& folder) noexcept;
+    ~tUserNumberHold();
+    tUserNumberHold(const tUserNumberHold&) = delete;
+    tUserNumberHold& operator=(const tUserNumberHold&) = delete;
+    std::uint32_t fNumber() const noexcept { return mNumber; }
+    // The user of a number (1 the stand-in's first user); the first user for 0.
+    static tSteamId fUserOfNumber(std::uint32_t number) noexcept;
+
+private:
+    std::uint32_t mNumber = 0;
+    int mLock = -1;
+};
 
 // For tests and tools that stand in for the service's side.
 namespace Test
