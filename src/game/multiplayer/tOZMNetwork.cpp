@@ -57,6 +57,7 @@ tOZMNetwork::~tOZMNetwork()
     mEngineParams.reset();
     mSessionParams.reset();
     mDispatcherParams.reset();
+    mLogger.reset();
     mLogFile.reset();
     if (mCore != nullptr && mOwnsCore)
     {
@@ -67,6 +68,11 @@ tOZMNetwork::~tOZMNetwork()
     {
         gInstance = nullptr;
     }
+}
+
+void tOZMNetwork::tReleaseLogOutput::operator()(nimbral::LogOutput* output) const noexcept
+{
+    output->Release();
 }
 
 tOZMNetwork* tOZMNetwork::fInstance() noexcept
