@@ -724,6 +724,76 @@ TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
         EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"did not start"}), 0) << client.mErrors;
         EXPECT_EQ(client.mOutput, "");
     }
+    // Without `Debug_Network_EnableLogging` the networking library writes no log file.
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
+    {
+        EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
+    }
+}
+
+// With `Debug_Network_EnableLogging = 1` in an option file the networking library writes its
+// lines to a daily file "OZM_NetWork_YYYY-MM-DD.log" in the game root (the program's working
+// folder): among them the network thread's sends to the address joined, in the library's line
+// format. The run ends with status 3 without the program's shutdown: every line is in the file,
+// the last one whole. Without the option (the runs above) no such file is made.
+TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    fPrepareTree(tree);
+    tree.fWrite("netlog.ini", "Debug_Network_EnableLogging = 1\n");
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const TestSupport::tChildResult client = TestSupport::fRunChild(fCoopRun(tree, {"--join", address}));
+    EXPECT_EQ(client.fExitCode(), 3) << client.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("gavrolt: nobody hosts a game at " + address).c_str()}),
+              1)
+        << client.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {"The networking library logs to ./OZM_NetWork_YYYY-MM-DD.log"}),
+              1)
+        << client.mErrors;
+
+    const std::regex name("OZM_NetWork_([0-9]{4}-[0-9]{2}-[0-9]{2})\\.log");
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
+    {
+        if (std::regex_match(entry.path().filename().string(), name))
+        {
+            files.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    // A run over midnight goes on in the next day's file.
+    ASSERT_GE(files.size(), 1u);
+    ASSERT_LE(files.size(), 2u);
+    std::ifstream in(tree.fRoot() / files.front(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string date = files.front().substr(12, 10);
+    EXPECT_EQ(text.rfind("[*****] Log file opened at " + date + " ", 0), 0u) << text.substr(0, 200);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "the last line is cut: "
+                                 << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+    // Ten digits of time, a blank level tag, the channel, the network thread (1), the update count.
+    const std::regex networkLine(
+        "[0-9]{10}   (socket|packet|peermanager|session|voice|peerchannel)<01><U[0-9]{8}> .*");
+    int networkLines = 0;
+    int toTheAddress = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        if (std::regex_match(line, networkLine))
+        {
+            ++networkLines;
+            toTheAddress += line.find(address) != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_GT(networkLines, 0) << text.substr(0, 2000);
+    EXPECT_GT(toTheAddress, 0) << text.substr(0, 2000);
 }
 
 // The client is killed once its match runs: the host's match goes on to its end and its

@@ -58,6 +58,7 @@ tOZMNetwork::~tOZMNetwork()
     mEngineParams.reset();
     mSessionParams.reset();
     mDispatcherParams.reset();
+    mLogger.reset();
     mLogFile.reset();
     if (mCore != nullptr && mOwnsCore)
     {
@@ -68,6 +69,11 @@ tOZMNetwork::~tOZMNetwork()
     {
         gInstance = nullptr;
     }
+}
+
+void tOZMNetwork::tReleaseLogOutput::operator()(nimbral::LogOutput* output) const noexcept
+{
+    output->Release();
 }
 
 tOZMNetwork* tOZMNetwork::fInstance() noexcept

@@ -43,6 +43,8 @@ class OperationTracker;
 class ResultRelayer;
 class DefaultVoiceChatController;
 class FileOutput;
+class LogOutput;
+class MultiOutput;
 namespace punch
 {
 class ClientParams;
@@ -92,6 +94,8 @@ public:
     static constexpr Ekr::u32 cEventNetworkLost = 26;
     // The waits of start-up and shutdown.
     static constexpr Ekr::u32 cLibraryStartLimitMs = 500000;
+    // The base name of the library's log files, in the log folder (see tSettings).
+    static constexpr const char* cLibraryLogBaseName = "OZM_NetWork";
     static constexpr Ekr::u32 cNatStartLimitMs = 5000;
     static constexpr Ekr::u32 cStopLimitMs = 5000;
     static constexpr Ekr::u32 cStartSonvelLimitMs = 10000;
@@ -809,6 +813,8 @@ public:
     nimbral::punch::ClientParams* fNatParameters() const noexcept { return mNatParams.get(); }
     nimbral::sonvel::engine::SEngineParamInit* fEngineParameters() const noexcept { return mEngineParams.get(); }
     nimbral::FileOutput* fLogFile() const noexcept { return mLogFile.get(); }
+    // The output the library's core and controllers write to: the log file within it.
+    nimbral::MultiOutput* fLogger() const noexcept { return mLogger.get(); }
     const nimbral::CoreSettings* fDispatcherParameters() const noexcept { return mDispatcherParams.get(); }
     const std::vector<Ekr::u32>& fStateEvents() const noexcept { return mStateEvents; }
 
@@ -979,6 +985,9 @@ private:
     void fFailStartUp(const char* why);
     void fPrepareSessionParameters();
     bool fValidateSessionParameters() const noexcept;
+    // The library's log file and the multi output over it (`Debug_Network_EnableLogging`).
+    void fCreateLibraryLog();
+    std::string fLibraryLogName() const;
     void fStopLibrary();
 
     tSettings mSettings;
@@ -1065,7 +1074,13 @@ private:
     std::unique_ptr<nimbral::punch::ClientParams> mNatParams;
     std::unique_ptr<tLobbyUserSource> mUserSource;
     std::unique_ptr<nimbral::ResultRelayer> mNatResultRelayer;
-    std::unique_ptr<nimbral::FileOutput> mLogFile;
+    // The library's outputs are counted: this manager's reference is released, the core's its own.
+    struct tReleaseLogOutput
+    {
+        void operator()(nimbral::LogOutput* output) const noexcept;
+    };
+    std::unique_ptr<nimbral::FileOutput, tReleaseLogOutput> mLogFile;
+    std::unique_ptr<nimbral::MultiOutput, tReleaseLogOutput> mLogger;
 
     std::vector<Ekr::u32> mStateEvents;
     std::vector<tAppNotification> mNotifications;

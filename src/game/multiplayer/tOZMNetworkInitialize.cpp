@@ -24,9 +24,12 @@
 #include "platform/steam/SteamClient.hpp"
 #include "vorn/memory/Allocator.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -154,25 +157,47 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     fPrepareSessionParameters();
     mApplicationDescriptor->applicationId.Set(gNetworkNimbralAppId.mValue);
 
-    if (gDebugNetworkEnableLogging && !mLogFile)
+    if (gDebugNetworkEnableLogging)
     {
-        mLogFile = std::make_unique<nimbral::FileOutput>(mSettings.mLogFolder.c_str(), "OZM_NetWork", false,
-                                                         1, nimbral::FileOutput::NO_SIZE_LIMIT);
+        fCreateLibraryLog();
     }
-    mDispatcherParams->logOutput = mLogFile.get();
-
-    if (!mCore->IsStarted() && mCore->Startup(*mDispatcherParams).GetCode() < nimbral::EResult::Ok)
-    {
-        return fFailStartUp("the library's event dispatcher did not start");
-    }
-
+    mDispatcherParams->logOutput = mLogger.get();
     mDispatcherParams->channelLevels.Clear();
     for (const tChannelLevel& level : cChannelLevels)
     {
         mDispatcherParams->channelLevels.PushBack(
             nimbral::ChannelLevelEntry(nimbral::LogChannel(level.mChannel), level.mLevel));
     }
-    if (mGlobal->Initialize(mCore, mLogFile.get(), cDefaultLogLevel, mDispatcherParams->channelLevels)
+
+    // A core handed in already running keeps the output it was started with.
+    const bool startedHere = !mCore->IsStarted();
+    if (startedHere && mCore->Startup(*mDispatcherParams).GetCode() < nimbral::EResult::Ok)
+    {
+        return fFailStartUp("the library's event dispatcher did not start");
+    }
+    if (mLogger && !startedHere)
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
+                     "WARNING: the networking library was started before its log file was made: "
+                     "only its controllers' lines reach %s\n",
+                     fLibraryLogName().c_str());
+    }
+    // The channels' levels reach the core's loggers on both of its threads, which write the
+    // library's own lines; the controllers get them through the global controller below.
+    if (mLogger)
+    {
+        for (const tChannelLevel& level : cChannelLevels)
+        {
+            if (mCore->SetModuleLogLevel(nimbral::LogChannel(level.mChannel), level.mLevel).GetCode() <
+                nimbral::EResult::Ok)
+            {
+                Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
+                             "WARNING: the networking library refused the log level of its channel %s\n",
+                             nimbral::LogChannel(level.mChannel).GetText());
+            }
+        }
+    }
+    if (mGlobal->Initialize(mCore, mLogger.get(), cDefaultLogLevel, mDispatcherParams->channelLevels)
             .GetCode() < nimbral::EResult::Ok)
     {
         return fFailStartUp("the library refused its start-up");
@@ -185,7 +210,7 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     // Phase A: the library itself. A start that fails or does not answer ends start-up.
     nimbral::ResultRelayer relayer(*mCore, __FILE__, __LINE__);
     const nimbral::EResult created = mGlobal->CreateEngine(
-        relayer, mCore, *mEngineParams, mLogFile.get(), cDefaultLogLevel, mDispatcherParams->channelLevels);
+        relayer, mCore, *mEngineParams, mLogger.get(), cDefaultLogLevel, mDispatcherParams->channelLevels);
     if (created.GetCode() < nimbral::EResult::Ok)
     {
         return fFailStartUp("the library did not start");
@@ -216,6 +241,41 @@ void tOZMNetwork::fInitialize(Ekr::s32 onlineMode)
     {
         mGlobal->StartEngine(*started, *mApplicationDescriptor, *mSessionParams);
     }
+}
+
+void tOZMNetwork::fCreateLibraryLog()
+{
+    if (mLogger)
+    {
+        return;
+    }
+    // Daily files ("OZM_NetWork_YYYY-MM-DD.log"), the newest two kept, none limited in size.
+    mLogFile.reset(nimbral::CreateFileOutput(mSettings.mLogFolder.c_str(), cLibraryLogBaseName, false, 2,
+                                             nimbral::FileOutput::NO_SIZE_LIMIT));
+    mLogger.reset(nimbral::CreateMultiOutput());
+    if (!mLogFile || !mLogger)
+    {
+        mLogger.reset();
+        mLogFile.reset();
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: no memory for the networking library's log file\n");
+        return;
+    }
+    mLogger->Add(mLogFile.get());
+    // The file opens at its first line: a folder it cannot be made in is told now.
+    std::error_code error;
+    const std::filesystem::path folder(mSettings.mLogFolder);
+    if (!std::filesystem::is_directory(folder, error) || ::access(mSettings.mLogFolder.c_str(), W_OK) != 0)
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the networking library's log %s cannot be written\n",
+                     fLibraryLogName().c_str());
+        return;
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "The networking library logs to %s\n", fLibraryLogName().c_str());
+}
+
+std::string tOZMNetwork::fLibraryLogName() const
+{
+    return (std::filesystem::path(mSettings.mLogFolder) / cLibraryLogBaseName).string() + "_YYYY-MM-DD.log";
 }
 
 bool tOZMNetwork::fValidateSessionParameters() const noexcept

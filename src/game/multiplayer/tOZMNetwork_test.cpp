@@ -21,9 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -366,18 +371,47 @@ TEST(tOZMNetwork, TheSessionModulesStartSignsTheMachineIn)
     }
 }
 
-TEST(tOZMNetwork, LoggingMakesTheLibrarysLogFile)
+void fLogTime(Vorn::LocalDateTime& out)
+{
+    out = Vorn::LocalDateTime{};
+    out.year = 2026;
+    out.month = 12;
+    out.day = 5;
+    out.hour = 1;
+    out.minute = 2;
+    out.second = 3;
+    out.millisecond = 4;
+}
+
+// The library's log: a daily file "OZM_NetWork" in the log folder under a multi output, which
+// the core's settings and the controllers' filter both name; a line written to it is in the file.
+TEST(tOZMNetwork, LoggingMakesTheLibrarysDailyLogFile)
 {
     tNetworkScope t;
-    t.settings.mLogFolder = ::testing::TempDir();
+    const std::string folder = ::testing::TempDir() + "/ozm-log-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    t.settings.mLogFolder = folder;
+    nimbral::SetLocalTimeSource(&fLogTime);
     gDebugNetworkEnableLogging.mValue = 1;
     {
         tOZMNetwork network(t.settings);
         network.fInitialize(1);
-        EXPECT_NE(network.fLogFile(), nullptr);
-        EXPECT_EQ(network.fDispatcherParameters()->logOutput, network.fLogFile());
+        ASSERT_NE(network.fLogger(), nullptr);
+        ASSERT_NE(network.fLogFile(), nullptr);
+        EXPECT_EQ(network.fDispatcherParameters()->logOutput, network.fLogger());
+        nimbral::LogRecord record{
+            &nimbral::LogChannel(nimbral::LOG_SESSION), 4, 1, 0, 7, Vorn::String("a library line")};
+        network.fLogger()->Write(record);
+        std::ifstream in(folder + "/OZM_NetWork_2026-12-05.log", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "[*****] Log file opened at 2026-12-05 01:02:03\r\n"
+                              "0349323004   session<01><U00000007> a library line\r\n");
     }
     gDebugNetworkEnableLogging.mValue = 0;
+    nimbral::SetLocalTimeSource(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(tOZMNetwork, ANeverStartedManagerIsDestroyedCleanly)

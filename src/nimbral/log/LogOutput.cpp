@@ -189,6 +189,9 @@ void FileOutput::WriteText(const Vorn::String& text) noexcept
     mFile->Write(text.CStr(), text.Length(), &written);
     if (!EndsWithLineFeed(text))
         mFile->Write("\r\n", 2, &written);
+    // Each line reaches the disk at once: a process that ends without closing the file (a crash,
+    // or an exit that skips the shutdown) keeps every line it wrote.
+    mFile->Flush();
 }
 
 void FileOutput::WriteBanner(const char* what) noexcept

@@ -293,6 +293,19 @@ TEST_F(FileOutputTest, NumberedFilesContinueAfterTheHighestAndDropTheOldest)
     EXPECT_EQ(first.find(" first\n\r\n"), std::string::npos);
 }
 
+// A process may end without releasing the output: what it wrote is on the disk at each line's end.
+TEST_F(FileOutputTest, EachLineIsOnTheDiskBeforeTheFileCloses)
+{
+    FileOutput* output =
+        CreateFileOutput(mFolder.fString().c_str(), "net", false, 2, FileOutput::NO_SIZE_LIMIT, &mFiles);
+    WriteLine(*output, "first");
+    EXPECT_EQ(Read("net_2026-12-05.log"), "[*****] Log file opened at 2026-12-05 01:02:03\r\n"
+                                          "0349323004   engine<00><U00000000> first\r\n");
+    WriteLine(*output, "second\n");
+    EXPECT_NE(Read("net_2026-12-05.log").find("<U00000000> second\n"), std::string::npos);
+    output->Release();
+}
+
 TEST_F(FileOutputTest, DailyFilesTurnOverAtMidnight)
 {
     SetNow(2026, 12, 5, 23, 59, 59, 900);
