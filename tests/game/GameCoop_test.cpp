@@ -23,7 +23,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -454,6 +456,94 @@ TEST(GameCoop, AClientsTakeOverAndShotsReachTheHostAndATakeOverOfAHeldTurretIsRe
             1);
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 takes over"}), 0);
     }
+}
+
+// The host's copy of the turret the client's bot holds turns where the client aims it: each
+// shot of it the host replays leaves toward the aim point the client sent (the target's place
+// there) and strikes near it, not at the turret's own foot, while the damage stays the client's:
+// both machines end with the host's match, every wave out.
+TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    clientTree.fWrite("takeover.ini", "Debug_PlayerBot_TakeOverTurrets = 1\n");
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port), "--log", "Network"}));
+    const TestSupport::tChildResult client = TestSupport::fRunChild(
+        fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port), "--log", "Network"}));
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    EXPECT_EQ(hostView.mOutcome, "won");
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    // Every wave came out (3, 5 and 8 soldiers and the truck): the copy's shots did not bring
+    // the generator down on the host, which the client's own did not.
+    EXPECT_EQ(hostView.mSpawned, 17);
+    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
+
+    std::smatch took;
+    ASSERT_TRUE(std::regex_search(host.mErrors, took,
+                                  std::regex("The other machine's player 1 takes over turret (-?[0-9]+) at "
+                                             "\\((-?[0-9]+), (-?[0-9]+)\\)\\.")));
+    const std::string turret = took[1];
+    const double siteX = std::stod(took[2]);
+    const double siteZ = std::stod(took[3]);
+    // From the take-over on, in the host's log: the points the copy's shots are sent toward and
+    // where each strikes.
+    const std::string after = host.mErrors.substr(static_cast<std::size_t>(took.position(0)));
+    const std::string number = "(-?[0-9]+\\.[0-9]+)";
+    const std::regex line("Unit " + turret + " replays a shot of bank 0 weapon 0 at [^(]*\\(" + number +
+                          ", " + number + ", " + number + "\\)\\.|A shot of unit " + turret +
+                          " replayed from another machine strikes at \\(" + number + ", " + number + ", " +
+                          number + "\\)\\.");
+    // A shot the copy hears of before any aim reached it (its aim point still the origin) has
+    // nowhere to go but its heading: those alone may strike at the turret's foot.
+    std::vector<std::array<double, 3>> aims;
+    int unaimed = 0;
+    int strikes = 0;
+    int atFoot = 0;
+    for (std::sregex_iterator it(after.begin(), after.end(), line), end; it != end; ++it)
+    {
+        const std::smatch& m = *it;
+        if (m[1].matched)
+        {
+            const std::array<double, 3> aim{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+            if (aim == std::array<double, 3>{0.0, 0.0, 0.0})
+            {
+                ++unaimed;
+                continue;
+            }
+            aims.push_back(aim);
+            continue;
+        }
+        const std::array<double, 3> at{std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
+        ++strikes;
+        if (std::hypot(at[0] - siteX, at[2] - siteZ) < 1.0)
+        {
+            ++atFoot;
+            continue;
+        }
+        ASSERT_FALSE(aims.empty()) << "a shot strikes before any was sent toward a point";
+        double nearest = 1e9;
+        for (const std::array<double, 3>& aim : aims)
+        {
+            nearest = std::min(nearest, std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
+        }
+        // Within 3 m of a point it was sent toward (the target walks on while the shot flies; a
+        // unit's body is about a metre across).
+        EXPECT_LT(nearest, 3.0) << m.str();
+    }
+    EXPECT_GT(strikes - atFoot, 0);
+    EXPECT_LE(atFoot, unaimed);
 }
 
 // "State hash at N s: H" lines, in order.

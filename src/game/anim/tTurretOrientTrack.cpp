@@ -61,7 +61,7 @@ tTurretOrientTrack* tTurretOrientTrack::fPush(const tTurretOrientTrackDesc& desc
 void tTurretOrientTrack::fStep(Ekr::Anim::tAnimatedSkeleton& skeleton, Ekr::f32 dt, Ekr::s32 wrap,
                                Ekr::f32 parentWeight)
 {
-    if (mTurret->fLocallyControlled())
+    if (!mTurret->fTurnedByItsTracks())
     {
         return;
     }

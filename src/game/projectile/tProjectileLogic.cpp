@@ -1,6 +1,7 @@
 #include "game/projectile/tProjectileLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/breakables/tUberBreakableLogic.hpp"
@@ -321,6 +322,14 @@ void tProjectileLogic::fOnHit(tEntity* entity)
     }
     Math::tMat3f transform = Math::tMat3f::cIdentity;
     transform.fSetTranslation(fPosition());
+    if (mShotData.mSource.mRemote != 0)
+    {
+        const Math::tVec3f at = fPosition();
+        const tUnitLogic* shooter = tUnitLogic::fFromEntity(mShotData.fOwnerEntity());
+        fLogPrint(LOG_GROUP_NETWORK,
+                  "A shot of unit %d replayed from another machine strikes at (%.3f, %.3f, %.3f).\n",
+                  shooter != nullptr ? shooter->fNetId() : -1, at.x, at.y, at.z);
+    }
     if (entity != nullptr)
     {
         fDealDamage(entity);

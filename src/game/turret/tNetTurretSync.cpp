@@ -17,6 +17,8 @@
 #include "engine/math/Math.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <cmath>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -223,7 +225,23 @@ void tNetTurretSync::fDeserialize(tBinaryStream& stream)
             turret->fSetAimPoint(record.mPoint);
             if (turret->fWeaponBankIsValid(0, 0, 0))
             {
-                turret->fWeapon0()->fSetYawClamped(record.mYaw);
+                tWeapon* weapon = turret->fWeapon0();
+                weapon->fSetYawClamped(record.mYaw);
+                // A copy neither targets nor is steered here: it faces where its owner's weapon
+                // turned (its heading is what the shots it replays leave along).
+                if (std::isfinite(record.mYaw))
+                {
+                    const f32 yaw = weapon->fYaw();
+                    turret->fSetFacing(
+                        turret->fWorldToLocalDir(Math::tVec3f(std::sin(yaw), 0.0f, std::cos(yaw))));
+                }
+                // The record has no pitch for a turret of a site: its barrel is raised as the
+                // owner's is for the point (a copy's barrel stays where it is put).
+                f32 pitch = weapon->fPitch();
+                if (weapon->fComputePitchTo(record.mPoint, pitch))
+                {
+                    weapon->fSetPitchClamped(pitch);
+                }
             }
         }
         return;

@@ -489,6 +489,9 @@ public:
     Ekr::f32 fTableTurnRate() const noexcept { return mTableTurnRate; }
     void fSetTableTurnRate(Ekr::f32 rate) noexcept { mTableTurnRate = rate; }
     bool fLocallyControlled() const noexcept { return fFirstUserIsLocal(); }
+    // Its orient track turns it: always, but while a person of this machine steers it (a bot
+    // holding it has no aim of its own to turn it with).
+    bool fTurnedByItsTracks() const noexcept { return !fLocallyControlled() || fBotDrives(); }
     Ekr::Math::tVec3f fToAimFrame(const Ekr::Math::tVec3f& direction) const
     {
         return fWorldToLocalDir(direction);

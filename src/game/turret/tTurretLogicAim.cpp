@@ -395,8 +395,7 @@ void tTurretLogic::fMoveST(f32 frameTime)
     // root motion, added to the pose it keeps relative to its rest. Not while a local player
     // steers it: his aim alone turns it then, and the orient track, which no longer steps, still
     // offers the last turn it made for the AI at every frame (the turret would spin at its rate).
-    if (const tSceneSkeleton* skeleton = mAnimatable.fSkeleton();
-        skeleton != nullptr && !fLocallyControlled())
+    if (const tSceneSkeleton* skeleton = mAnimatable.fSkeleton(); skeleton != nullptr && fTurnedByItsTracks())
     {
         skeleton->fApplyRefFrameDelta(c);
     }

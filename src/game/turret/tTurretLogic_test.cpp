@@ -2409,9 +2409,16 @@ TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
     };
     source->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
     source->fWeapon0()->fUpdateAim();
+    // Its weapon turned toward the point, seen from the turret at the origin: (1, 3) on the ground.
+    source->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
     ASSERT_TRUE(fCarry(*owner, *copy));
     target->fWeapon0()->fUpdateAim();
     EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    // The copy neither targets nor is steered: it faces the way its owner's weapon turned.
+    const tVec3f facing = target->fComputeFacing();
+    EXPECT_NEAR(facing.x, 1.0f / std::sqrt(10.0f), 1e-4f);
+    EXPECT_NEAR(facing.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(facing.z, 3.0f / std::sqrt(10.0f), 1e-4f);
     EXPECT_FALSE(fCarry(*owner, *copy)) << "nothing moved";
 
     // The owner's replacement turret (tree 0 of its build actions) sends before the copy made

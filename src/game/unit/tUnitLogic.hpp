@@ -488,10 +488,12 @@ public:
     // A player's shot is refused by a unit that a player controls, or that rides below one.
     bool fAcceptsShot(const tDamageSource& source) const noexcept;
     // A hit made on a peer that does not own its attacker is refused by a unit whose hit points
-    // are replicated: the owner's hit reaches it through the replication.
+    // are replicated (the owner's hit reaches it through the replication) and by one whose use
+    // the network shares, a generator say: its hit points are not replicated, so the copy of a
+    // shot would deal it damage the owner's own shot did not.
     bool fAcceptsRemoteHit(const tDamageSource& source) const noexcept
     {
-        return source.mRemote == 0 || fLinkedHitPointComponent() == nullptr;
+        return source.mRemote == 0 || (fLinkedHitPointComponent() == nullptr && mUseLock == nullptr);
     }
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }

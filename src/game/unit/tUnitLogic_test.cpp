@@ -1913,6 +1913,25 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
     EXPECT_FALSE(child.mLogic->fAcceptsRemoteHit(fromCopy));
     fromCopy.mRemote = 0;
     EXPECT_TRUE(copy.mLogic->fAcceptsRemoteHit(fromCopy));
+
+    // The hit itself: a shot replayed from the machine of its attacker takes nothing from the
+    // owned unit (the owner's records carry its damage), nor from a unit whose use the network
+    // shares though its hit points are not replicated (a generator); the loner takes it.
+    tHitRecord replayed = fHit(10.0f, TEAM_1);
+    replayed.mSource.mRemote = 1;
+    const tUnit kept = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    kept.mLogic->fSetHitPointComponent(
+        Ekr::tRefCounterPtr<tHitPointSyncComponent>(new tHitPointSyncComponent(true)));
+    const tUnit gate = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tNetUseLockSync> lock(new tNetUseLockSync(true, 0));
+    lock->fAttach(*gate.mLogic);
+    for (const tUnit* unit : {&kept, &gate, &loner})
+    {
+        const bool takes = unit == &loner;
+        EXPECT_FLOAT_EQ(unit->mLogic->fReceiveHit(replayed), takes ? 10.0f : 0.0f);
+        EXPECT_FLOAT_EQ(unit->mLogic->fHitPoints(), takes ? 90.0f : 100.0f);
+    }
+    EXPECT_FLOAT_EQ(kept.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f) << "its own machine's hit counts";
 }
 
 TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
@@ -3434,20 +3453,27 @@ TEST_F(UnitLogic, BankRecordsReplayClipsShotsTargetsChargingAndFireStarts)
     const u32 clip = gun.fAmmoCount();
     ASSERT_GT(clip, 2u);
     // The clip left alone, a shot at a known target; then the clip set to 12 and a shot at a
-    // target this machine never had.
+    // target this machine never had. Each is begun as another machine's shot (its hits are
+    // flagged so) and taken at the weapon's next update.
     sync->fApply(
         {fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagFire, static_cast<u32>(aimedId))});
+    EXPECT_TRUE(gun.fRemoteFire());
+    EXPECT_TRUE(gun.fShotPending());
+    gun.fUpdate(0.0f);
     EXPECT_EQ(gun.fAmmoCount(), clip - 1);
     sync->fApply({fShot(12, tNetWeaponBankRecord::cFlagFire, 4242u)});
+    gun.fUpdate(0.0f);
     EXPECT_EQ(gun.fAmmoCount(), 11u);
     EXPECT_EQ(shotAt, (std::vector<Ekr::tEntity*>{aimed.mEntity.fGetRawPtr(), nullptr}));
-    // Fire, then stop, in one send: the last round goes and the empty weapon reloads.
+    // Fire, then stop, in one send: the last round goes and the empty weapon reloads; its fire
+    // is no longer another machine's.
     sync->fApply({fShot(1, tNetWeaponBankRecord::cFlagFire, tNetWeaponBankRecord::cNoTarget),
                   fShot(tNetWeaponBankRecord::cKeepClip, tNetWeaponBankRecord::cFlagStop,
                         tNetWeaponBankRecord::cNoTarget)});
     EXPECT_EQ(gun.fAmmoCount(), 0u);
     EXPECT_EQ(shotAt.size(), 3u);
     EXPECT_TRUE(gun.fIsReloading());
+    EXPECT_FALSE(gun.fRemoteFire());
 
     // Charging: once per weapon that charges, nothing for a bank without one.
     const auto fEventCount = [&](u32 id)

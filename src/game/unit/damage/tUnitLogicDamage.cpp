@@ -97,6 +97,12 @@ bool tUnitLogic::fHitPointsAuthoritative() const noexcept
 
 f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
 {
+    // A shot or blast replayed from another machine is seen here, but its damage is the owner's:
+    // it reaches a unit whose hit points are replicated through their records, never twice.
+    if (!fAcceptsRemoteHit(hit.mSource))
+    {
+        return 0.0f;
+    }
     tHitRecordPtr copy(new tHitRecord(hit));
     copy->mAmount = fResolveAmount(hit);
     if (tHitPointSyncComponent* component = fLinkedHitPointComponent())

@@ -5,6 +5,7 @@
 #include "game/weapon/bank/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -130,6 +131,20 @@ tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
 
 } // namespace
 
+// One line (network log) for each shot of another machine that this copy replays: the unit,
+// and the target and where it stands here, or the point the copy's weapon aims at.
+void fLogReplayedShot(const tUnitLogic& unit, const tNetWeaponBankRecord& record, const tScreenTarget* target,
+                      const tWeapon& weapon)
+{
+    const tEntity* aimed = target != nullptr ? target->mEntity.fGetEntity() : nullptr;
+    const Math::tVec3f at = aimed != nullptr ? aimed->fGetPosition() : weapon.fAimPoint();
+    fLogPrint(LOG_GROUP_NETWORK,
+              "Unit %d replays a shot of bank %u weapon %u at %s %d at (%.3f, %.3f, %.3f).\n", unit.fNetId(),
+              static_cast<unsigned>(record.mBankIndex), static_cast<unsigned>(record.mWeaponIndex),
+              aimed != nullptr ? "target" : "its aim point, target", static_cast<s32>(record.mTargetNetId),
+              at.x, at.y, at.z);
+}
+
 tEventContext* tNetWeaponBankSync::fBankContext(tWeaponBank& bank)
 {
     HSQUIRRELVM vm = tScriptVm::fInstance().fVm();
@@ -170,10 +185,13 @@ void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records
             }
             if ((record.mFlags & tNetWeaponBankRecord::cFlagFire) != 0)
             {
-                // A target this machine does not know (gone, or never replicated) still lets
-                // the weapon fire, at nothing.
+                // The shot is begun as another machine's: it flies at its target (or where the
+                // copy's weapon aims), spends no ammunition of its own and deals no damage here
+                // to a unit the network keeps. A target this machine does not know (gone, or
+                // never replicated) still lets the weapon fire, at nothing.
                 const tScreenTargetPtr target = fTargetOf(record);
-                weapon.fFire(target.fGetRawPtr());
+                fLogReplayedShot(*unit, record, target.fGetRawPtr(), weapon);
+                weapon.fBeginFire(target.fGetRawPtr(), true);
             }
             if ((record.mFlags & tNetWeaponBankRecord::cFlagStop) != 0)
             {
