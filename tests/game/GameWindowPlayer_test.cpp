@@ -1120,4 +1120,240 @@ TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeep
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;
 }
+// The air field's fly-in as the sample tree ships it: its map and row in the development table
+// (its source), its English name (the caption's title), the fly-in screen's caption title and
+// skip label (their places from the movie's source) and the log line its script says at the
+// flight's end.
+struct tAirFieldFlyIn
+{
+    tAirFieldFlyIn() : mScreen(fMovieObjects("ingameflyinroot")), mEnglish(fEnglishTexts())
+    {
+        const std::string tables = std::string(GAV_SAMPLE_DATA_SOURCE) + "/datatables/";
+        const std::vector<TestSupport::tTableSourceRow> heroes =
+            TestSupport::fTableSourceRows(tables + "heros.tab", "Heros");
+        if (heroes.empty())
+        {
+            return;
+        }
+        const std::vector<TestSupport::tTableSourceRow> levels =
+            TestSupport::fTableSourceRows(tables + "levelresources.tab", heroes[0].at("CampaignKey"));
+        for (std::size_t k = 0; k < levels.size(); ++k)
+        {
+            mNames.push_back(mEnglish.at(levels[k].at("Name")));
+            if (levels[k].at("row") == "proving_flight")
+            {
+                mRow = k;
+                std::string map = levels[k].at("Map");
+                std::replace(map.begin(), map.end(), '/', '\\');
+                mLoaded = "Level " + map + " (map type 5, row " + std::to_string(k) + ") running";
+            }
+        }
+    }
+    bool fComplete() const
+    {
+        return mRow < mNames.size() && mScreen.count("caption.title") != 0 &&
+               mScreen.count("skip.label") != 0 && mEnglish.count("FlyIn_Skip") != 0 && mLayout.fReady();
+    }
+    // Whether the frame shows the caption with the air field's name, and the skip hint.
+    bool fTitleShown(const fs::path& frame) const
+    {
+        tFrame pixels;
+        std::string error;
+        return fReadPngFrame(frame, pixels, error) &&
+               mLayout.fBest(pixels, mScreen.at("caption.title"), mNames, 70) == mNames[mRow];
+    }
+    bool fSkipShown(const fs::path& frame) const
+    {
+        tFrame pixels;
+        std::string error;
+        return fReadPngFrame(frame, pixels, error) &&
+               mLayout.fBest(pixels, mScreen.at("skip.label"), {mEnglish.at("FlyIn_Skip")}, 70).has_value();
+    }
+    // The flight is over: the level's HUD shows, the caption and the skip hint are gone.
+    bool fOver(const fs::path& frame) const
+    {
+        return fShowsTheLevelsHud(frame) && !fTitleShown(frame) && !fSkipShown(frame);
+    }
+    std::map<std::string, tMovieObject> mScreen;
+    std::map<std::string, std::string> mEnglish;
+    std::vector<std::string> mNames;
+    std::size_t mRow = static_cast<std::size_t>(-1);
+    std::string mLoaded;
+    tTextLayout mLayout;
+    const std::string mOverLine = "Proving flight: tick 0 the fly-in proving_flight_intro_0 is over";
+};
+
+// The fly-in's shortest length in frames of a run with `--fast` (1/60 s each): its three points
+// (the level file) are two straight legs of sqrt(30^2 + 4^2 + 6^2) = 30.85 each, a curve through
+// them is no shorter, and the way-point camera flies no faster than the points' speed of 10.
+constexpr double cFlyInLeastFrames = 2.0 * 30.854497 / 10.0 * 60.0;
+
+// The saved frame of that number in the folder.
+fs::path fFrameNumbered(const fs::path& folder, unsigned long number)
+{
+    std::string digits = std::to_string(number);
+    digits.insert(0, 6 - std::min<std::size_t>(6, digits.size()), '0');
+    return folder / ("frame-" + digits + ".png");
+}
+
+// A person picks the air field from the front end's level list (its English name's button, in
+// a 640 x 360 window of the shipped tree with `--fast`, every frame saved). The level flies its
+// fly-in first: a saved frame shows the fly-in screen's caption with the level's name and the
+// skip hint ("Skip") at their places in the movie's source. The skip input (space) ends the
+// flight long before it could end by itself: the level's script hears its end within 60 frames
+// of the key, and a saved frame shows the level's HUD with the caption and the hint gone.
+TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const tAirFieldFlyIn flyIn;
+    ASSERT_TRUE(flyIn.fComplete()) << "the level's row, the fly-in screen's fields, its texts or DejaVu Sans";
+    const tStageFit fit(640, 360);
+    const tLevelListButtons movie;
+    ASSERT_TRUE(movie.fComplete());
+    const tMovieObject& play = movie.mObjects.at("play");
+    const tMovieObject& list = movie.mObjects.at("levels");
+    const tMovieObject& button = movie.mRows.at(flyIn.mRow);
+    const fs::path folder = tree.fTree() / "frames";
+    tFrontEndLines lines(flyIn.mLoaded);
+    std::atomic<bool> over{false};
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--log", "Input", "--save-frames",
+                          folder.string(), "--save-every", "1"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        lines.fHear(line);
+        over = over || line.find(flyIn.mOverLine) != std::string::npos;
+    };
+    std::optional<tWindowInfo> window;
+    bool picked = false;
+    std::optional<fs::path> captioned;
+    unsigned long keyAt = 0;
+    bool heard = false;
+    std::optional<fs::path> ended;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fInTheFrontEnd(at, fit, play, lines) || !fClickOnceLit(at, fit, list) ||
+            !fFrameWhere(at, 600,
+                         [&](const fs::path& frame)
+                         { return fShowsButtonIn(frame, fit, button, button.mUp); }) ||
+            !(picked = fClickOnceLit(at, fit, button)) ||
+            !fWithinFrames(at, 3600, [&] { return lines.mRunning.load(); }))
+        {
+            return;
+        }
+        captioned = fFrameWhere(at, 600,
+                                [&](const fs::path& frame)
+                                { return flyIn.fTitleShown(frame) && flyIn.fSkipShown(frame); });
+        if (!captioned)
+        {
+            return;
+        }
+        keyAt = fSavedFrameNumber(fNewestFrame(folder));
+        at.fKey("space");
+        heard = fWithinFrames(at, 60, [&] { return over.load(); });
+        ended = fFrameWhere(at, 120, [&](const fs::path& frame) { return flyIn.fOver(frame); });
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(picked) << "the air field's button never lit under the pointer\n" << log;
+    ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
+    ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
+    EXPECT_LT(keyAt - fSavedFrameNumber(*captioned), cFlyInLeastFrames / 2) << "the key came late";
+    EXPECT_TRUE(heard) << "the skip input did not end the flight\n" << log;
+    ASSERT_TRUE(ended) << "no frame showed the HUD without the caption after the skip\n" << log;
+    EXPECT_LT(fSavedFrameNumber(*ended) - fSavedFrameNumber(*captioned), cFlyInLeastFrames)
+        << "the flight ended no sooner than by itself";
+    EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Squirrel Error"}), 0) << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+
+// A person who lets the air field's fly-in fly (the level started with `--level proving_flight
+// --fast` and "Play", every frame saved, no key in the level): the caption shows with the
+// level's name and the skip hint, still shows the flight's shortest length on (in frames, from
+// the points' legs and speed), and the flight ends by itself within half as long again: a frame
+// shows the HUD with the caption gone, and the level's script says the fly-in is over once.
+TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const tAirFieldFlyIn flyIn;
+    ASSERT_TRUE(flyIn.fComplete()) << "the level's row, the fly-in screen's fields, its texts or DejaVu Sans";
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    ASSERT_TRUE(frontEnd.count("play"));
+    const tMovieObject& play = frontEnd.at("play");
+    const fs::path folder = tree.fTree() / "frames";
+    tFrontEndLines lines(flyIn.mLoaded);
+    std::atomic<bool> over{false};
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", "proving_flight", "--log",
+                          "Input", "--save-frames", folder.string(), "--save-every", "1"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        lines.fHear(line);
+        over = over || line.find(flyIn.mOverLine) != std::string::npos;
+    };
+    std::optional<tWindowInfo> window;
+    bool played = false;
+    std::optional<fs::path> captioned;
+    std::optional<fs::path> ended;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fInTheFrontEnd(at, fit, play, lines) || !(played = fClickOnceLit(at, fit, play)) ||
+            !fWithinFrames(at, 3600, [&] { return lines.mRunning.load(); }))
+        {
+            return;
+        }
+        captioned = fFrameWhere(at, 600,
+                                [&](const fs::path& frame)
+                                { return flyIn.fTitleShown(frame) && flyIn.fSkipShown(frame); });
+        if (!captioned)
+        {
+            return;
+        }
+        ended = fFrameWhere(at, static_cast<unsigned long>(cFlyInLeastFrames * 1.5),
+                            [&](const fs::path& frame) { return flyIn.fOver(frame); });
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(played) << "Play never lit under the pointer\n" << log;
+    ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
+    ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
+    ASSERT_TRUE(ended) << "the flight did not end by itself within its length\n" << log;
+    const unsigned long first = fSavedFrameNumber(*captioned);
+    // A few frames' slack for the caption's first frame coming after the flight's.
+    const fs::path later = fFrameNumbered(folder, first + static_cast<unsigned long>(cFlyInLeastFrames) - 10);
+    EXPECT_TRUE(flyIn.fTitleShown(later) && flyIn.fSkipShown(later)) << later << ": the flight ended early";
+    EXPECT_TRUE(over) << log;
+    EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
+    EXPECT_EQ(fLinesWith(log, {"Squirrel Error"}), 0) << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
+}
+
 } // namespace

@@ -6,7 +6,10 @@
 // the frames from the level's creation (ticks, 1/60 s in a fast run) and says where the jet is
 // and how it is turned at the end of each frame's timed callbacks, "Proving flight: tick N ...":
 // its position, then where the marks a unit ahead of its nose, to its right and above it stand
-// from its centre.
+// from its centre. A person who plays the field first sees it from its fly-in, the camera's
+// flight over the field's south end that the player may skip (the skip input); the field's frames
+// are counted from the flight's end. Where nobody plays (a headless run), nothing flies and they
+// are counted from the level's creation.
 //@import gameflags.nut
 //@standard 0 OnProvingFlightCreate
 
@@ -26,6 +29,8 @@ const cLastTick = 900
 
 gTick <- 0
 gLevel <- null
+// Whether the fly-in is flying: the field's frames wait for its end.
+gFlying <- false
 gTurnBegan <- -1
 gRollBegan <- -1
 
@@ -75,6 +80,12 @@ class ProvingFlightLogic extends LevelLogic
             player.ClearCameraStack()
             player.PushRTSCamera(GetCameraPoint(0))
         }
+        RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("proving_flight_intro_0")))
+    }
+    function OnPathCameraFinished(name)
+    {
+        Say("the fly-in " + name + " is over")
+        ::gFlying = false
     }
     function HandleLogicEventScript(id, context)
     {
@@ -90,6 +101,11 @@ class ProvingFlightLogic extends LevelLogic
 
 function Step()
 {
+    if (gFlying)
+    {
+        ::GameApp.AddTimedCallback(0.0, Step)
+        return
+    }
     ++gTick
     local player = ::GameApp.GetPlayer(0)
     local jet = Named("proving_jet")
@@ -122,9 +138,40 @@ function Step()
     ::GameApp.AddTimedCallback(0.0, Step)
 }
 
+// The fly-in's first point: the way-point camera's control records, one per point, the camera
+// looking at the jet.
+function OnProvingFlightIntroCreate(entity)
+{
+    local logic = FollowPathCameraPointLogic()
+    foreach (name in ["proving_flight_intro_0", "proving_flight_intro_1", "proving_flight_intro_2"])
+    {
+        local params = FollowPathCameraControlParams()
+        params.WayPointName = name
+        params.Speed = 10.0
+        params.LookAtTarget = "proving_jet"
+        logic.AddControlParams(params)
+    }
+    entity.Logic = logic
+}
+
+// The fly-in, for the player of each person who plays here, once the level is there.
+function FlyIn()
+{
+    for (local i = 0; i < ::GameApp.LocalUserCount(); ++i)
+    {
+        local player = ::GameApp.GetPlayerByUser(::GameApp.GetLocalUser(i))
+        if (player != null)
+        {
+            ::gFlying = true
+            player.BeginCameraPath("proving_flight_intro_0", true)
+        }
+    }
+}
+
 function OnProvingFlightCreate(entity)
 {
     gLevel = entity
     entity.Logic = ProvingFlightLogic()
+    ::GameApp.AddTimedCallback(0.0, FlyIn)
     ::GameApp.AddTimedCallback(0.0, Step)
 }

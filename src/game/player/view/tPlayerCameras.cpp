@@ -3,6 +3,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/view/tPlayerCameraServices.hpp"
 
 #include "game/camera/tCameraPathController.hpp"
@@ -135,8 +136,9 @@ Ekr::Gfx::tLens tPlayer::fMakeLens(Ekr::f32 fieldOfView) const
 {
     const Ekr::Math::tRect seat = fComputeViewportRect();
     const Ekr::f32 aspect = fUserPtr() != nullptr ? fUserPtr()->fViewportAspect()
-                            : seat.mBottom > seat.mTop ? (seat.mRight - seat.mLeft) / (seat.mBottom - seat.mTop)
-                                                       : 1.0f;
+                            : seat.mBottom > seat.mTop
+                                ? (seat.mRight - seat.mLeft) / (seat.mBottom - seat.mTop)
+                                : 1.0f;
     const Ekr::f32 scale = fLensScale();
     Ekr::Gfx::tLens lens;
     lens.mKind = Ekr::Gfx::tLens::cPerspective;
@@ -304,6 +306,11 @@ void tPlayer::fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable)
     mPathController = path;
     mPathRunning = 1;
     fPushCamera(path.fGetRawPtr());
+    // The flight hides the HUD until it ends.
+    if (mInGameMenu)
+    {
+        mInGameMenu->fHideHUD();
+    }
     fSetDisableTiltShift(true);
     // Only the primary player's path shows the caption.
     if (host.fPrimaryPlayer() == this)
@@ -372,6 +379,10 @@ void tPlayer::fOnCameraPathEnded(const Ekr::tStringPtr& name)
     if (!host.fIsRoundBased())
     {
         mPathFinished = 1;
+    }
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowHUD();
     }
 }
 
