@@ -196,7 +196,7 @@ inline fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         newest = fNewestFrame(folder);
     }
-    // A frame is written whole before the next exists; the newest may still be being written.
+    // The program renames each frame into place once it is written whole.
     return newest.filename() > after.filename() ? newest : fs::path();
 }
 

@@ -24,8 +24,6 @@
 #include "platform/steam/SteamClient.hpp"
 #include "vorn/memory/Allocator.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -264,7 +262,11 @@ void tOZMNetwork::fCreateLibraryLog()
     // The file opens at its first line: a folder it cannot be made in is told now.
     std::error_code error;
     const std::filesystem::path folder(mSettings.mLogFolder);
-    if (!std::filesystem::is_directory(folder, error) || ::access(mSettings.mLogFolder.c_str(), W_OK) != 0)
+    const std::filesystem::perms writable = std::filesystem::perms::owner_write |
+                                            std::filesystem::perms::group_write |
+                                            std::filesystem::perms::others_write;
+    if (!std::filesystem::is_directory(folder, error) ||
+        (std::filesystem::status(folder, error).permissions() & writable) == std::filesystem::perms::none)
     {
         Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the networking library's log %s cannot be written\n",
                      fLibraryLogName().c_str());

@@ -145,14 +145,22 @@ bool tScreenCaptures::fSaveBackBuffer(const std::string& path, u32 fileKind)
     buffer->Release();
     if (saved)
     {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        // Written beside its name and renamed once whole: whoever watches the folder (a capture
+        // tool, a test) never reads a frame half written.
+        const std::string part = path + ".part";
+        std::ofstream file(part, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();
+        std::error_code error;
         saved = !file.fail();
+        if (saved)
+        {
+            std::filesystem::rename(part, path, error);
+            saved = !error;
+        }
         if (!saved)
         {
-            std::error_code error;
-            std::filesystem::remove(path, error);
+            std::filesystem::remove(part, error);
         }
     }
     if (!saved)
