@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -368,6 +369,54 @@ inline bool fShowsTheLevelsHud(const fs::path& frame)
         }
     }
     return green >= static_cast<int>(600 * scale * scale);
+}
+
+// Saved frames from the newest on until one passes the test, at most `frames` frames on (counted
+// in the program's frames, not in wall time); that frame, or nothing.
+template <typename tTest>
+std::optional<fs::path> fFrameWhere(const tAtTheWindow& at, unsigned long frames, const tTest& test)
+{
+    fs::path frame = fNewestFrame(at.fFolder());
+    const unsigned long last = fSavedFrameNumber(frame) + frames;
+    while (!frame.empty() && fSavedFrameNumber(frame) <= last)
+    {
+        if (test(frame))
+        {
+            return frame;
+        }
+        frame = fWaitForFrameAfter(at.fFolder(), frame);
+    }
+    return std::nullopt;
+}
+
+// The players' strategy camera as the sample tree ships it, at rest on the dev level: it starts at
+// the level's camera point (5, 8, -8), which looks 45 degrees down along +z, and takes the near
+// placement of its defaults (the distance 32 behind the point it looks at, that point 10 above
+// the ground and its eye 18 up: Cameras_RTSCam_DistanceMin, _LookAtHeightMin and _EyeHeightMin),
+// keeping the flat direction of the view and the point one metre along it, (5, -7.29). So it
+// looks from (5, 18, -39.29) at (5, 10, -7.29), with a field of view of 60 degrees over the
+// window's height (Cameras_Defaults_RTSFOV), its right world -x. The window point of a world
+// point seen so.
+struct tWindowPoint
+{
+    int mX = 0;
+    int mY = 0;
+};
+inline tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, int height)
+{
+    const double lookZ = -8.0 + std::sqrt(0.5);
+    const double eye[3] = {5.0, 18.0, lookZ - 32.0};
+    const double along = std::hypot(32.0, 8.0);
+    const double forward[3] = {0.0, -8.0 / along, 32.0 / along};
+    const double up[3] = {0.0, 32.0 / along, 8.0 / along};
+    const double to[3] = {x - eye[0], y - eye[1], z - eye[2]};
+    const double depth = to[1] * forward[1] + to[2] * forward[2];
+    const double right = -to[0];
+    const double rise = to[1] * up[1] + to[2] * up[2];
+    const double tangent = std::tan(30.0 * 3.14159265358979 / 180.0);
+    const double aspect = static_cast<double>(width) / height;
+    return {static_cast<int>(std::lround(width / 2.0 * (1.0 + right / (depth * tangent * aspect)))),
+            static_cast<int>(std::lround(height / 2.0 * (1.0 - rise / (depth * tangent))))};
 }
 
 // What a person's run of the dev level in the game's window gave.

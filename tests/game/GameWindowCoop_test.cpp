@@ -991,4 +991,167 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInThe
     EXPECT_EQ(result.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Joined the co-op game"}), 0);
 }
+
+// A person who joined a co-op game from the front end's list plays his seat with the keys and
+// the mouse, and what he does is made on the host (`gavrolt --headless --host PORT` beside the
+// test, whose bot plays its seat; both in real time): on the window game's strategy camera, which
+// starts where the single player's does (the level's camera point; the window point worked out
+// from it), two clicks on the road's first build site, dev_site_south (its pad's top at 12, 0.2,
+// -6; the host's bot keeps to the other sites), buy its turret for 100 of the seat's 200. Once it
+// has risen, in one match E takes it over, a click fires it and E leaves it; in another U
+// upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
+// the turret built on that site, the other machine's player 1 taking that turret over at
+// (12, -6) and the shots he fired through it, or upgrading it there to step 1 with 40 left;
+// nothing is refused. Both end alike.
+TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnTheHost)
+{
+    for (const bool upgrading : {false, true})
+    {
+        SCOPED_TRACE(upgrading ? "U upgrades the turret" : "E takes the turret over, a click fires it");
+        const int port = GameTests::fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        GameTests::fPrepareTree(hostTree);
+        // The host plays in real time, as the person does.
+        const fs::path hostLobbies = hostTree.fTree() / "lobbies";
+        fs::create_directories(hostLobbies);
+        std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(
+            hostTree.fProgramRun({"--headless", "--host", std::to_string(port)},
+                                 {"GAVROLT_STEAM_LOBBY_FOLDER=" + hostLobbies.string()}));
+        // The window game: the sample tree as the build ships it; it searches this machine, on
+        // the host's port.
+        const tGameTree clientTree;
+        fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
+        clientTree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
+                                              "\nNetwork_FrontEndCoopSearch = \"Machine\"\n");
+        const fs::path folder = clientTree.fTree() / "frames";
+        const fs::path lobbies = clientTree.fTree() / "lobbies";
+        fs::create_directories(lobbies);
+        const int width = 640;
+        const int height = 360;
+        const GameTests::tWindowPoint site =
+            GameTests::fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+        const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+        const std::string shown = "127.0.0.1:" + std::to_string(port);
+        TestSupport::tChildRun run = clientTree.fProgramRun(
+            {"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--state-hash",
+             "--log", "Input", "--save-frames", folder.string(), "--save-every", "5"},
+            {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+        std::atomic<bool> listed = false;
+        run.mOnErrorLine = [&](const std::string& line)
+        { listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos; };
+        bool picked = false;
+        std::optional<fs::path> level;
+        run.mWhileRunning = [&](pid_t)
+        {
+            const std::optional<GameTests::tWindowInfo> window =
+                fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+            if (!window || !listed)
+            {
+                return;
+            }
+            const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+            const GameTests::tTextLayout layout;
+            const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+            fs::path last = GameTests::fNewestFrame(folder);
+            if (!fAwaitFrameThat(folder, last,
+                                 [&](const GameTests::tFrame& frame) {
+                                     return layout.fMatch(frame, movie.at("coopPanel.rooms.room0.label"),
+                                                          shown, 70) >= 0.85;
+                                 }))
+            {
+                return;
+            }
+            // The first game's button (the stage's 1040, 386).
+            const auto [x, y] = fOnStage(*window, 1040, 386);
+            at.fMoveTo(x, y);
+            at.fClick();
+            picked = true;
+            level = GameTests::fFrameWhere(
+                at, 3600, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
+            if (!level)
+            {
+                return;
+            }
+            // The camera comes to rest; the pointer goes about the level, away from the edges.
+            at.fWaitFrames(120);
+            at.fMoveTo(width / 4, height / 3);
+            at.fMoveTo(width * 3 / 4, height * 2 / 3);
+            at.fMoveTo(site.mX, site.mY);
+            at.fWaitFrames(10);
+            at.fClick();
+            at.fWaitFrames(10);
+            at.fClick();
+            // The turret rises for a second.
+            at.fWaitFrames(90);
+            if (upgrading)
+            {
+                at.fKey("u");
+                at.fWaitFrames(60);
+                return;
+            }
+            at.fKey("e");
+            at.fWaitFrames(40);
+            at.fClick();
+            at.fWaitFrames(40);
+            at.fKey("e");
+        };
+        const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+        const TestSupport::tChildResult host = hosting.get();
+        SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "window:\n" + client.mOutput + client.mErrors);
+        ASSERT_TRUE(listed) << "the front end never listed the host's game";
+        ASSERT_TRUE(picked) << "the co-op panel never showed the host's game";
+        ASSERT_TRUE(level) << "the level's HUD never showed";
+        ASSERT_EQ(client.fExitCode(), 0);
+        ASSERT_EQ(host.fExitCode(), 0);
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                        {("Joined the co-op game LAN discovery found at " + shown).c_str()}),
+                  1);
+        // The person's own machine: each step, with his money after it.
+        const std::string step = upgrading ? "Turret upgraded by a player; the player's money: 40"
+                                           : "Turret taken over by a player; the player's money: 100";
+        for (const std::string& line :
+             {std::string("Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"), step})
+        {
+            EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {line.c_str()}), 1) << line;
+        }
+        // The host: his turret on that site (the turret his machine numbered), and his take-over
+        // of it there and his shots (the host's own turrets stay with its bot: every shot a player
+        // fired there is his; the last may not reach it before its end), or his upgrade of it.
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south"}), 1);
+        std::smatch own;
+        ASSERT_TRUE(std::regex_search(
+            client.mErrors, own,
+            std::regex(
+                "Turret DEV_SITE_TURRET joins the replicated state: net id (-?[0-9]+), tree [0-9]+ below "
+                "[0-9]+ \\(authority\\)")));
+        const std::string turret = own[1];
+        const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
+        if (upgrading)
+        {
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors,
+                                            {("The other machine's player 1 upgrades turret " + turret +
+                                              " at (12, -6): track 0 at step 1; his money 40.")
+                                                 .c_str()}),
+                      1);
+        }
+        else
+        {
+            EXPECT_EQ(
+                GameTests::fLinesWith(
+                    host.mErrors,
+                    {("The other machine's player 1 takes over turret " + turret + " at (12, -6).").c_str()}),
+                1);
+            const int shots = GameTests::fLinesWith(client.mErrors, {fired.c_str()});
+            EXPECT_GE(shots, 1);
+            const int replayed = GameTests::fLinesWith(host.mErrors, {fired.c_str()});
+            EXPECT_GE(replayed, 1);
+            EXPECT_LE(replayed, shots);
+        }
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
+        const std::string outcome = fOutcome(host.mOutput);
+        ASSERT_FALSE(outcome.empty());
+        EXPECT_EQ(fOutcome(client.mOutput), outcome);
+    }
+}
 } // namespace

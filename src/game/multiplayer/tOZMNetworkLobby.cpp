@@ -812,6 +812,9 @@ void tOZMNetwork::fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId)
         {
             record->mPlayer = player;
             record->mUser = player->fUserPtr();
+            // This machine's person plays for the slot's team, as a remote seat's copy does (a
+            // networked level gives its local players no team of its own).
+            player->fSetTeam(team);
         }
     }
     else
