@@ -24,7 +24,11 @@ namespace Platform::Steam
 {
 namespace
 {
-constexpr tSteamId cLocalUser = 76561197960265729ull;
+// An individual account of the public universe (instance 1) with account number 0; an account
+// number is added to it.
+constexpr tSteamId cIndividualAccountBase = 76561197960265728ull;
+// A machine-identity file's first line is at most this long (the usual one is 32 hex digits).
+constexpr std::size_t cMaxMachineIdentityBytes = 255;
 // An answer that came with an I/O failure carries no real structure: its bytes are this.
 constexpr unsigned char cUnfilledByte = 0xA5;
 
@@ -439,9 +443,50 @@ tUserNumberHold::~tUserNumberHold()
     }
 }
 
-tSteamId tUserNumberHold::fUserOfNumber(std::uint32_t number) noexcept
+tSteamId tUserNumberHold::fUserOfNumber(std::uint32_t number, const std::string& machine) noexcept
 {
-    return number == 0 ? cLocalUser : cLocalUser + (number - 1);
+    // 64-bit FNV-1a of the machine's identity, its halves folded into a 32-bit account base.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : machine)
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    const std::uint64_t base = machine.empty() ? 0 : ((hash >> 32) ^ (hash & 0xffffffffull));
+    // Account numbers run from 1 to 2^32 - 1; the numbers of one machine follow each other.
+    const std::uint64_t slot = number == 0 ? 0 : number - 1;
+    const std::uint64_t account = 1 + (base + slot) % 0xffffffffull;
+    return cIndividualAccountBase + account;
+}
+
+std::string fMachineIdentity(const std::string& machineIdFile) noexcept
+{
+    std::string identity;
+    if (FILE* file = machineIdFile.empty() ? nullptr : std::fopen(machineIdFile.c_str(), "rb"))
+    {
+        char bytes[cMaxMachineIdentityBytes + 1];
+        const std::size_t read = std::fread(bytes, 1, cMaxMachineIdentityBytes, file);
+        std::fclose(file);
+        identity.assign(bytes, read);
+        identity.resize(std::min(identity.find_first_of("\r\n"), identity.size()));
+        while (!identity.empty() && (identity.back() == ' ' || identity.back() == '\t'))
+        {
+            identity.pop_back();
+        }
+        if (identity.find('\0') != std::string::npos)
+        {
+            identity.clear();
+        }
+    }
+    if (identity.empty())
+    {
+        char host[256] = {};
+        if (::gethostname(host, sizeof(host) - 1) == 0)
+        {
+            identity = host;
+        }
+    }
+    return identity;
 }
 
 tSteamId fCurrentUser() noexcept
@@ -465,7 +510,8 @@ tSteamId fCurrentUser() noexcept
         const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
         return new tUserNumberHold(error ? std::string() : folder.string());
     }();
-    return tUserNumberHold::fUserOfNumber(hold->fNumber());
+    static const std::string machine = fMachineIdentity(cMachineIdentityFile);
+    return tUserNumberHold::fUserOfNumber(hold->fNumber(), machine);
 }
 
 bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept

@@ -173,16 +173,23 @@ const char* fGetFriendPersonaName(tSteamId user);
 // unless one was set: this machine has no Steam folder). False, with an empty text, when the
 // buffer cannot hold the folder.
 //
-// The logged-on user is the one GAVROLT_STEAM_USER names; without one each running game of the
-// machine is a user of its own, as two accounts signed in on one machine would be, so that two
-// games of one machine can play each other: the first game running is the stand-in's first user
-// (76561197960265729, the same from run to run), a game started while it runs the second
-// (76561197960265730), and so on. A game holds its user's number for its life (tUserNumberHold,
-// in the machine's temporary folder); where no number can be held it is the first user.
+// The logged-on user is the one GAVROLT_STEAM_USER names; without one each running game is a
+// user of its own, as accounts signed in on different machines, or two on one machine, would
+// be, so that games of two machines and two games of one machine can play each other. The user
+// is that of the machine (fMachineIdentity) and of the number the game holds among the games
+// running on it (tUserNumberHold, in the machine's temporary folder; the first number where none
+// can be held): the same machine's first game is the same user from run to run.
 tSteamId fCurrentUser() noexcept;
 bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept;
 // Whether the client shows its big-picture (television) mode.
 bool fInBigPictureMode() noexcept;
+
+// The file that names the machine (its first line).
+inline constexpr const char* cMachineIdentityFile = "/etc/machine-id";
+// The identity of the machine: the first line of `machineIdFile` (at most 255 bytes, trailing
+// blanks dropped), or the host name where the file is missing, unreadable or empty; "" where
+// neither is known.
+std::string fMachineIdentity(const std::string& machineIdFile) noexcept;
 
 // A running game's hold on a user number of the machine: the lowest number from 1 to
 // cUserNumbers that no other hold of any process has, by a lock on the file
@@ -197,8 +204,11 @@ public:
     tUserNumberHold(const tUserNumberHold&) = delete;
     tUserNumberHold& operator=(const tUserNumberHold&) = delete;
     std::uint32_t fNumber() const noexcept { return mNumber; }
-    // The user of a number (1 the stand-in's first user); the first user for 0.
-    static tSteamId fUserOfNumber(std::uint32_t number) noexcept;
+    // The user of a number of a machine: an individual account whose number comes from the
+    // machine's identity (a 64-bit FNV-1a hash, its two halves xored) plus the number less one,
+    // kept within 1 to 2^32 - 1; the users of one machine's numbers are thus all different. 0 is
+    // taken as 1. Without an identity the first number is account 1 (76561197960265729).
+    static tSteamId fUserOfNumber(std::uint32_t number, const std::string& machine) noexcept;
 
 private:
     std::uint32_t mNumber = 0;
