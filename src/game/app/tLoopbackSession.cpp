@@ -771,6 +771,11 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             else if (!mHost && open && now - mHeardAt > cHostSilenceLimit)
             {
+                std::fprintf(stderr,
+                             "Co-op client: network state %u, %u replicated-state packets came outside "
+                             "the game\n",
+                             static_cast<unsigned>(network->fState()),
+                             static_cast<unsigned>(network->fDroppedOutsideGame()));
                 fFail(app, "the host left the match before its end (nothing heard from it for " +
                                std::to_string(cHostSilenceLimit.count()) + " s)");
                 break;
@@ -785,6 +790,13 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
             }
             fSayNewHeroes(*network);
+            if (tNetLevelRoot* const root = level->fNetLevelRoot();
+                mHost && level->mMatchEnded == 0 && root != nullptr && now - mClockSentAt > cClockAgainPause)
+            {
+                // The client hears the host while the host lives, however slowly its level runs.
+                mClockSentAt = now;
+                root->fSendClockAgain();
+            }
             if (mHost && level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
                 fKeepStepWithTheClient(*network, *level);
@@ -878,12 +890,13 @@ void tLoopbackSession::fSayNewHeroes(tOZMNetwork& network)
 
 void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level)
 {
-    const tNetLevelRoot* const root = level.fNetLevelRoot();
+    tNetLevelRoot* const root = level.fNetLevelRoot();
     if (root == nullptr || !root->fOwnsLevel() || mKeepStepGaveUp)
     {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
+    auto clockSent = start;
     while (network.fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame) &&
            fOtherMachine(network) != -1 &&
            level.fLevelTime() - root->fReachedBy(fOtherMachine(network)) > cFastLeadSeconds)
@@ -896,6 +909,14 @@ void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevel
                 "Co-op host: the client has not kept up for %d s; the match goes on without waiting\n",
                 static_cast<int>(cKeepStepLimit.count()));
             return;
+        }
+        // The client reports the host's clock as it takes it: one that came before its level was
+        // there is not reported, and a host that waits sends no newer one by itself. So the clock
+        // goes again now and then (which also tells the client that the host is still there).
+        if (std::chrono::steady_clock::now() - clockSent > cClockAgainPause)
+        {
+            clockSent = std::chrono::steady_clock::now();
+            root->fSendClockAgain();
         }
         // The network's own frames go on in the clock's time: what the host sends goes out.
         constexpr std::chrono::milliseconds cPause{1};

@@ -75,6 +75,10 @@ public:
     // its frames for the client at most this long at a time (then it goes on, and says so once).
     static constexpr Ekr::f32 cFastLeadSeconds = 2.0f;
     static constexpr std::chrono::seconds cKeepStepLimit{15};
+    // How often the host's clock goes to the client again, though it has not moved: while the
+    // host waits for the client, and while its match runs (its idle sends come at a pace of its
+    // level's clock, which a slow machine's frames may make slower than the client's silence limit).
+    static constexpr std::chrono::milliseconds cClockAgainPause{500};
     // The host's address when none is given.
     static constexpr const char* cHostAddress = "127.0.0.1";
     // A joiner of this address searches the local network by broadcast.
@@ -234,6 +238,8 @@ private:
     // The replicated-state packets counted so far, and when the count last grew.
     Ekr::u32 mHeardPackets = 0;
     std::chrono::steady_clock::time_point mHeardAt;
+    // When the host's clock last went again to the client.
+    std::chrono::steady_clock::time_point mClockSentAt;
     // The voice state the lobby last showed for the other player, and whether it was heard
     // talking.
     Ekr::s32 mOtherVoiceState = 0;

@@ -486,13 +486,18 @@ void tOZMNetwork::fOnNetObjectMessage(const nimbral::DataContainer* container, E
                                       Ekr::s32 sender)
 {
     const bool inGame = mSettings.mAppInGame ? mSettings.mAppInGame() : mState == cStateInGame;
-    if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container) || !inGame)
+    if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container))
     {
         return;
     }
     const auto& message = static_cast<const tNimbralMessage&>(*container);
     if (fReadMessageType(message.fData(), message.fSize()) != cMsgCommandStream)
     {
+        return;
+    }
+    if (!inGame)
+    {
+        ++mDroppedOutsideGame;
         return;
     }
     mReceivedBytes += message.fSize();

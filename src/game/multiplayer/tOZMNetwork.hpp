@@ -324,6 +324,9 @@ public:
     Ekr::u32 fRefusedCount() const noexcept { return mRefused; }
     bool fLastReadWhole() const noexcept { return mLastReadWhole; }
     Ekr::u32 fReceivedBytes() const noexcept { return mReceivedBytes; }
+    // Replicated-state packets that came outside the game (not in the match's state), and so
+    // were not handled.
+    Ekr::u32 fDroppedOutsideGame() const noexcept { return mDroppedOutsideGame; }
 
     // Sessions -----------------------------------------------------------------------------
     nimbral::sonvel::session::SessionInfo& fPartySession() noexcept { return mPartySession; }
@@ -1090,6 +1093,7 @@ private:
     Ekr::s32 mLastSender = -1;
     bool mLastReadWhole = false;
     Ekr::u32 mReceivedBytes = 0;
+    Ekr::u32 mDroppedOutsideGame = 0;
     tNotices mNotices;
 
     Ekr::u32 mTicks = 0;

@@ -61,5 +61,9 @@ public:
     // On the owner: the newest of its clocks the machine's copy reported reaching, -1 before
     // its first report.
     virtual Ekr::f32 fReachedBy(Ekr::s32 machine) const = 0;
+    // On the owner: its clock goes out again with the next send, though it has not moved (a
+    // copy that did not take the last one, its level not yet there, reports it then); a copy,
+    // nothing.
+    virtual void fSendClockAgain() noexcept = 0;
 };
 } // namespace Gav

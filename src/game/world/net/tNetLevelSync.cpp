@@ -500,10 +500,11 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
         return true;
     }
     const f32 clock = mLink->fLevelTime();
-    if (mQueue.empty() && clock - mLastSentTime < fOverTimeInterval())
+    if (mQueue.empty() && !mClockAgain && clock - mLastSentTime < fOverTimeInterval())
     {
         return false;
     }
+    mClockAgain = false;
     mLastSentTime = clock;
     mLevelTime = clock;
     tNetBuildActionSync::fWriteRecordList(stream, mQueue);

@@ -254,6 +254,7 @@ public:
     std::vector<tNetSecondState> fTakeSecondStates() override;
     void fSetMachine(Ekr::s32 machine) noexcept override { mMachine = machine; }
     Ekr::f32 fReachedBy(Ekr::s32 machine) const override;
+    void fSendClockAgain() noexcept override { mClockAgain = fIsAuthority(); }
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
@@ -273,6 +274,7 @@ private:
     std::vector<tRecord> mQueue;
     Ekr::f32 mLevelTime = 0.0f;
     Ekr::f32 mLastSentTime = 0.0f;
+    bool mClockAgain = false;
     // The owner's seconds that arrived here and were not taken yet.
     std::vector<tNetSecondState> mArrivedSeconds;
     // A copy: its machine and the clock it reported last. The owner: the newest clock reported

@@ -194,6 +194,39 @@ TEST(NetLevelSync, ACopyReportsTheClockItReachedToTheOwner)
     EXPECT_EQ(copy.mRoot->fReachedBy(1), -1.0f);
 }
 
+// An owner whose clock has not moved sends nothing until it is asked to send its clock again;
+// then it goes once. A copy whose level was not there when the clock came did not take it, and
+// reports it once it comes again (so an owner that waits for that report gets it); a copy asked
+// sends nothing for it.
+TEST(NetLevelSync, AnOwnerAskedSendsItsClockAgainAndACopyThatMissedItReportsIt)
+{
+    tNetLevelSync::fSetOverTimeInterval(5.0f);
+    tSide owner(true);
+    tSide copy(false);
+    copy.mRoot->fSetMachine(1);
+    owner.mLevel.mClock = 5.0f;
+    // No record and the clock, 5.0 (0x40a00000).
+    const tBytes first = NetSyncBytes::fSent(*owner.mRoot);
+    ASSERT_EQ(first, tBytes({0, 0, 0, 0xa0, 0x40}));
+    copy.mRoot->fSetLink(nullptr);
+    NetSyncBytes::fGive(*copy.mRoot, first);
+    copy.mRoot->fSetLink(&copy.mLevel);
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "nothing taken, nothing reported";
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mRoot).empty()) << "the clock has not moved";
+    owner.mRoot->fSendClockAgain();
+    const tBytes again = NetSyncBytes::fSent(*owner.mRoot);
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(NetSyncBytes::fSent(*owner.mRoot).empty()) << "once";
+    NetSyncBytes::fGive(*copy.mRoot, again);
+    // Machine 1, then 5.0.
+    const tBytes report = NetSyncBytes::fSent(*copy.mRoot);
+    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0xa0, 0x40}));
+    NetSyncBytes::fGive(*owner.mRoot, report);
+    EXPECT_EQ(owner.mRoot->fReachedBy(1), 5.0f);
+    copy.mRoot->fSendClockAgain();
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty());
+}
+
 TEST(NetLevelSync, ATicketAwardReachesTheCopyOnceAndIsNotEchoed)
 {
     tSide owner(true);
