@@ -7,7 +7,8 @@
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
 // inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier, and the
 // door of a jeep on a slope swings under gravity; a bullet holds its tracer paused until fired.
-// A third gunner's beam breaks a breakable crate, which plays its piece and grid effects.
+// A third gunner's beam breaks a breakable crate, which plays its piece and grid effects; the
+// sample squad stands where its placement puts it, with the team and props it gives.
 
 #include "GameTree.hpp"
 
@@ -447,11 +448,7 @@ TEST(GameRange, TheBeamBreaksTheCratesPieceWhichPlaysItsEffectsWhereTheCrateSays
         }
     }
     ASSERT_FALSE(pieces.empty()) << run.mErrors;
-    EXPECT_EQ(pieces[0], std::make_pair(1, std::make_pair(2, 2))) << "two pieces, each with the piece tags";
-    for (const auto& [tick, counts] : pieces)
-    {
-        EXPECT_EQ(counts.first, counts.second) << "an untagged piece at tick " << tick;
-    }
+    EXPECT_EQ(pieces[0].first, 1) << run.mErrors;
     ASSERT_GT(firstBeam, 0) << run.mErrors;
 
     ASSERT_EQ(gridEffects.size(), 1u) << "the grid plays once\n" << run.mErrors;
@@ -472,14 +469,53 @@ TEST(GameRange, TheBeamBreaksTheCratesPieceWhichPlaysItsEffectsWhereTheCrateSays
         EXPECT_NEAR(pieceEffects[i].mAt[2], cNorthZ, 1e-3) << "a second effect is the north piece's";
     }
     ASSERT_LE(pieceEffects.size(), 2u);
-    // A broken piece leaves in the frame its effect plays, the last count says what is left.
-    bool leftOnTheBreak = false;
+    // Each line's count: the two pieces less those whose effect has played (a broken piece leaves
+    // in the frame its effect plays), every one of them with the piece tags.
     for (const auto& [tick, counts] : pieces)
     {
-        leftOnTheBreak = leftOnTheBreak || (tick == pieceEffects[0].mTick && counts.first == 1);
+        int broken = 0;
+        for (const tEffect& effect : pieceEffects)
+        {
+            broken += effect.mTick <= tick ? 1 : 0;
+        }
+        EXPECT_EQ(counts.first, 2 - broken) << "pieces at tick " << tick;
+        EXPECT_EQ(counts.second, counts.first) << "tagged pieces at tick " << tick;
     }
-    EXPECT_TRUE(leftOnTheBreak) << run.mErrors;
-    EXPECT_EQ(pieces.back().second.first, 2 - static_cast<int>(pieceEffects.size()));
+}
+
+// The sample squad (levels/dev/dev_squad.ekrml) placed in the range at (-8, 0, 32): its rifleman
+// (-12, 0, -12 in the squad) and its private (-10, 0, -12) stand at (-20, 20) and (-18, 20)
+// from the first tick to the last, soldiers of the enemy's team (their placement's TEAM value 1)
+// with the SOLDIER row's 50 hit points; the rifleman's CHARACTER_PROPS value RIFLE puts the
+// rifle's scene in his right hand and, as the country's row (datatables/characterprops.tab)
+// leaves the left hand and the helmet empty, takes those anchors away; the private, with no
+// value, keeps his three anchors.
+TEST(GameRange, TheSquadPlacedByHandStandsWithTheTeamAndPropsItsPlacementGives)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    ASSERT_TRUE(run.mWon) << run.mErrors;
+    const std::map<std::string, std::string> expected = {
+        {"squad_rifleman", "team 1 hp 50 at -20 20 l_prop - r_prop rifle attach_helm0 -"},
+        {"squad_private", "team 1 hp 50 at -18 20 l_prop anchor r_prop anchor attach_helm0 anchor"}};
+    std::map<std::string, std::vector<std::pair<int, std::string>>> said;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int tick = 0;
+        int used = 0;
+        char name[32] = {};
+        if (std::sscanf(line.c_str(), "Range: tick %d %31s %n", &tick, name, &used) == 2 && used > 0 &&
+            expected.count(name) != 0)
+        {
+            said[name].emplace_back(tick, line.substr(static_cast<std::size_t>(used)));
+        }
+    }
+    for (const auto& [name, text] : expected)
+    {
+        ASSERT_EQ(said[name].size(), 1u) << name << " changed, or was never there\n" << run.mErrors;
+        EXPECT_EQ(said[name][0], std::make_pair(1, text)) << name;
+    }
 }
 } // namespace
 } // namespace GameRange

@@ -157,6 +157,33 @@ function SayCrateEffect(mark)
     Say("crate " + kind + " effect " + ::gCrateEffects[kind]++ + " at " + at.x + " " + at.y + " " + at.z)
 }
 
+// The squad's soldiers: team, hit points, where each stands, and which props its hands and
+// helmet hold ("rifle" once the rifle's scene is there, "-" for an anchor left empty).
+function SayProp(soldier, anchor)
+{
+    local prop = soldier.FirstChildWithName(anchor)
+    if (prop == null)
+        return "-"
+    return prop.FirstChildWithName("soldier_rifle_mesh") != null ? "rifle" : "anchor"
+}
+function WatchTheSquad()
+{
+    local squad = Named("range_squad")
+    foreach (name in ["squad_rifleman", "squad_private"])
+    {
+        local soldier = squad != null ? squad.FirstChildWithName(name) : null
+        if (soldier == null || soldier.Logic == null)
+        {
+            Watch(name, name + " none")
+            continue
+        }
+        local at = soldier.GetPosition()
+        Watch(name, name + " team " + soldier.Logic.Team + " hp " + soldier.Logic.HitPoints + " at " + at.x + " " +
+              at.z + " l_prop " + SayProp(soldier, "l_prop") + " r_prop " + SayProp(soldier, "r_prop") +
+              " attach_helm0 " + SayProp(soldier, "attach_helm0"))
+    }
+}
+
 function WatchTheCrate()
 {
     local crate = Named("range_crate")
@@ -336,6 +363,7 @@ function Step()
     WatchTheLevel()
     WatchTheShells()
     WatchTheCrate()
+    WatchTheSquad()
     if (gTick == cLastTick)
     {
         Say("the match is won")
