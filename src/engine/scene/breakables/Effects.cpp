@@ -58,8 +58,12 @@ bool fPlayEffect(tEntity& entity, const tStringPtr& name, const tEffectParams& p
     {
         return false;
     }
-    const tPlayer player = fRecorder().mPlayer;
-    if (player != nullptr ? !player(entity, name, params) : !fIsEffect(name))
+    // A player plays it at once: nothing is kept for anyone to pick up.
+    if (const tPlayer player = fRecorder().mPlayer)
+    {
+        return player(entity, name, params);
+    }
+    if (!fIsEffect(name))
     {
         return false;
     }

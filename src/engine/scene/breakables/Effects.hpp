@@ -1,9 +1,9 @@
 #pragma once
 
 // Playing named effects on entities. The application installs the player that spawns them (the
-// game's named effects); without one, the names registered here are the effects there are. Each
-// effect started is recorded (entity, name, placement). A name that names no effect plays
-// nothing. Main thread.
+// game's named effects); without one, the names registered here are the effects there are, and
+// each effect started is recorded (entity, name, placement) for whoever drives the effects to
+// pick up. A name that names no effect plays nothing. Main thread.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -41,7 +41,7 @@ bool fIsEffect(const tStringPtr& name);
 // no effect.
 bool fPlayEffect(tEntity& entity, const tStringPtr& name, const tEffectParams& params = tEffectParams());
 
-// The effects started since the list was last cleared, in order.
+// The effects started without a player since the list was last cleared, in order.
 const tGrowableArray<tEffectPlay>& fPlays();
 void fClearPlays();
 } // namespace Ekr::Effects

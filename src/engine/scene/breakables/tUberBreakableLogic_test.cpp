@@ -7,6 +7,9 @@
 #include "engine/scene/breakables/tDebrisPieceLogic.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
+#include <string>
+#include <vector>
+
 namespace Ekr
 {
 namespace
@@ -191,6 +194,57 @@ TEST_F(BreakableLogic, EffectsPlayPerPieceAndOncePerGrid)
     ASSERT_EQ(plays.fCount(), 7u);
     EXPECT_EQ(plays[6].mEntity.fGet(), spot);
     EXPECT_FALSE(plays[6].mParams.mHasTransform);
+}
+
+// With a player installed (the application's: the game's named effects) the effects go to it,
+// known names or not as it says, and none is kept in the list.
+struct tPlayed
+{
+    tEntity* mEntity;
+    std::string mName;
+    tVec3f mAt;
+};
+std::vector<tPlayed> gPlayed;
+bool fTestPlayer(tEntity& entity, const tStringPtr& name, const Effects::tEffectParams& params)
+{
+    if (name != tStringPtr("fx_piece"))
+    {
+        return false;
+    }
+    gPlayed.push_back({&entity, name.fCStr(), params.mTransform.fTranslation()});
+    return true;
+}
+
+TEST_F(BreakableLogic, AnInstalledPlayerPlaysTheEffectsAndNoneIsKept)
+{
+    struct tReset
+    {
+        ~tReset()
+        {
+            Effects::fSetPlayer(nullptr);
+            gPlayed.clear();
+        }
+    } reset;
+    Effects::fSetPlayer(&fTestPlayer);
+    mOwner->fMoveTo(tVec3f(0.f, 0.f, 3.f));
+    fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x1);
+    tUberBreakableLogic* logic = fBreakable(*mOwner);
+    logic->fSetPieceDestroyEffect(tStringPtr("fx_piece"));
+    logic->fSetClumpDestroyEffect(tStringPtr("fx_grid"));
+    logic->fGrid(0)->fPiece(0)->fBreak(tVec3f(0.f));
+    mSceneGraph->fTick(cDt);
+    ASSERT_EQ(gPlayed.size(), 1u) << "the player knows no fx_grid";
+    EXPECT_EQ(gPlayed[0].mEntity, mOwner);
+    EXPECT_NEAR((gPlayed[0].mAt - tVec3f(0.5f, 0.5f, 3.5f)).fLength(), 0.f, 1e-5f);
+    EXPECT_EQ(Effects::fPlays().fCount(), 0u);
+
+    // Without it, the registered names are the effects again.
+    Effects::fSetPlayer(nullptr);
+    Effects::fRegisterEffect(tStringPtr("fx_grid"));
+    EXPECT_TRUE(Effects::fPlayEffect(*mOwner, tStringPtr("fx_grid")));
+    EXPECT_FALSE(Effects::fPlayEffect(*mOwner, tStringPtr("fx_piece")));
+    EXPECT_EQ(Effects::fPlays().fCount(), 1u);
+    EXPECT_EQ(gPlayed.size(), 1u);
 }
 
 // A drawn mesh as a scene file makes one: a renderable of a class of its own.
