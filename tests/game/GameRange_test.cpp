@@ -7,6 +7,8 @@
 // its way ends it, and every frame its box is placed and searched it deals one hit to each unit
 // inside it. In the far west a jeep under AI control shoots the dev rifle at a soldier, and the
 // door of a jeep on a slope swings under gravity; a bullet holds its tracer paused until fired.
+// A third gunner's beam breaks a breakable crate, which plays its piece and grid effects; the
+// sample squad stands where its placement puts it, with the team and props it gives.
 
 #include "GameTree.hpp"
 
@@ -387,6 +389,132 @@ TEST(GameRange, ABulletHoldsItsTracerPausedUntilAWeaponFiresIt)
     for (const auto& [tick, count] : fired)
     {
         EXPECT_TRUE(count == 0 || tick > 120) << "no bullet before the jeep's goal, tick " << tick;
+    }
+}
+
+// The third lane: a gunner at x -7 whose muzzle (0.3 east, 0.6 north of him) aims at the enemy's
+// soldier at (-6.7, 0, -7), and between them the range's breakable crate placed at (-6.7, 0,
+// -8.5): its grid volume, the cube from -1 to 1 scaled 0.5 and raised 0.5, cut into a south and a
+// north cell, each a piece holding the crate's half that lies in it. Every piece carries the
+// game's piece tags (0x408 and 0x100000). The beam meets the south half first and breaks its
+// piece: that piece plays RangeCratePiece at its box's centre (-6.7, 0.5, -8.75), and the grid,
+// on that first break only, RangeCrateGrid at its centre (-6.7, 0.5, -8.5); the piece whose
+// fragment flew off leaves the crate. A piece that breaks later plays its effect at its own
+// centre, the north one's (-6.7, 0.5, -8.25).
+TEST(GameRange, TheBeamBreaksTheCratesPieceWhichPlaysItsEffectsWhereTheCrateSays)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    ASSERT_TRUE(run.mWon) << run.mErrors;
+    const double cCrateX = -6.7;
+    const double cCentreY = 0.5;
+    const double cSouthZ = -8.75;
+    const double cGridZ = -8.5;
+    const double cNorthZ = -8.25;
+
+    struct tEffect
+    {
+        int mTick = 0;
+        double mAt[3] = {};
+    };
+    std::vector<tEffect> pieceEffects;
+    std::vector<tEffect> gridEffects;
+    std::vector<std::pair<int, std::pair<int, int>>> pieces;
+    int firstBeam = 0;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int tick = 0;
+        int index = 0;
+        int count = 0;
+        int tagged = 0;
+        char kind[16] = {};
+        double from = 0.0;
+        tEffect effect;
+        if (std::sscanf(line.c_str(), "Range: tick %d crate %15s effect %d at %lf %lf %lf", &effect.mTick,
+                        kind, &index, &effect.mAt[0], &effect.mAt[1], &effect.mAt[2]) == 6)
+        {
+            (std::string(kind) == "piece" ? pieceEffects : gridEffects).push_back(effect);
+        }
+        else if (std::sscanf(line.c_str(), "Range: tick %d range_crate pieces %d tagged %d", &tick, &count,
+                             &tagged) == 3)
+        {
+            pieces.push_back({tick, {count, tagged}});
+        }
+        else if (firstBeam == 0 &&
+                 std::sscanf(line.c_str(), "Range: tick %d range_crate_gunner beam z %lf", &tick, &from) == 2)
+        {
+            firstBeam = tick;
+        }
+    }
+    ASSERT_FALSE(pieces.empty()) << run.mErrors;
+    EXPECT_EQ(pieces[0].first, 1) << run.mErrors;
+    ASSERT_GT(firstBeam, 0) << run.mErrors;
+
+    ASSERT_EQ(gridEffects.size(), 1u) << "the grid plays once\n" << run.mErrors;
+    ASSERT_FALSE(pieceEffects.empty()) << run.mErrors;
+    EXPECT_GE(pieceEffects[0].mTick, firstBeam) << "nothing breaks before the beam";
+    EXPECT_EQ(gridEffects[0].mTick, pieceEffects[0].mTick) << "the grid plays on its first break";
+    const double first[3] = {cCrateX, cCentreY, cSouthZ};
+    const double grid[3] = {cCrateX, cCentreY, cGridZ};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(pieceEffects[0].mAt[axis], first[axis], 1e-3) << "the south piece, axis " << axis;
+        EXPECT_NEAR(gridEffects[0].mAt[axis], grid[axis], 1e-3) << "the grid's centre, axis " << axis;
+    }
+    for (std::size_t i = 1; i < pieceEffects.size(); ++i)
+    {
+        EXPECT_NEAR(pieceEffects[i].mAt[0], cCrateX, 1e-3);
+        EXPECT_NEAR(pieceEffects[i].mAt[1], cCentreY, 1e-3);
+        EXPECT_NEAR(pieceEffects[i].mAt[2], cNorthZ, 1e-3) << "a second effect is the north piece's";
+    }
+    ASSERT_LE(pieceEffects.size(), 2u);
+    // Each line's count: the two pieces less those whose effect has played (a broken piece leaves
+    // in the frame its effect plays), every one of them with the piece tags.
+    for (const auto& [tick, counts] : pieces)
+    {
+        int broken = 0;
+        for (const tEffect& effect : pieceEffects)
+        {
+            broken += effect.mTick <= tick ? 1 : 0;
+        }
+        EXPECT_EQ(counts.first, 2 - broken) << "pieces at tick " << tick;
+        EXPECT_EQ(counts.second, counts.first) << "tagged pieces at tick " << tick;
+    }
+}
+
+// The sample squad (levels/dev/dev_squad.ekrml) placed in the range at (-8, 0, 32): its rifleman
+// (-12, 0, -12 in the squad) and its private (-10, 0, -12) stand at (-20, 20) and (-18, 20)
+// from the first tick to the last, soldiers of the enemy's team (their placement's TEAM value 1)
+// with the SOLDIER row's 50 hit points; the rifleman's CHARACTER_PROPS value RIFLE puts the
+// rifle's scene in his right hand and, as the country's row (datatables/characterprops.tab)
+// leaves the left hand and the helmet empty, takes those anchors away; the private, with no
+// value, keeps his three anchors.
+TEST(GameRange, TheSquadPlacedByHandStandsWithTheTeamAndPropsItsPlacementGives)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    ASSERT_TRUE(run.mWon) << run.mErrors;
+    const std::map<std::string, std::string> expected = {
+        {"squad_rifleman", "team 1 hp 50 at -20 20 l_prop - r_prop rifle attach_helm0 -"},
+        {"squad_private", "team 1 hp 50 at -18 20 l_prop anchor r_prop anchor attach_helm0 anchor"}};
+    std::map<std::string, std::vector<std::pair<int, std::string>>> said;
+    std::istringstream lines(run.mErrors);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int tick = 0;
+        int used = 0;
+        char name[32] = {};
+        if (std::sscanf(line.c_str(), "Range: tick %d %31s %n", &tick, name, &used) == 2 && used > 0 &&
+            expected.count(name) != 0)
+        {
+            said[name].emplace_back(tick, line.substr(static_cast<std::size_t>(used)));
+        }
+    }
+    for (const auto& [name, text] : expected)
+    {
+        ASSERT_EQ(said[name].size(), 1u) << name << " changed, or was never there\n" << run.mErrors;
+        EXPECT_EQ(said[name][0], std::make_pair(1, text)) << name;
     }
 }
 } // namespace

@@ -52,6 +52,7 @@ class RangeLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("range_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("range_start_camera"))
+        ::MakeCrate(level.FirstChildWithName("range_crate"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
             local player = ::GameApp.GetPlayer(i)
@@ -116,6 +117,86 @@ function OnRangeTargetCreate(entity)
     MakeSoldier(entity, "RANGE_TARGET", 1)
 }
 
+// The crate before the third gunner breaks: each piece plays RangeCratePiece where it breaks,
+// and its grid RangeCrateGrid at its centre once its first piece breaks. Given by the level once
+// the crate's halves and grid volume are there.
+function MakeCrate(entity)
+{
+    local logic = UberBreakableLogic()
+    logic.OnPieceDestroyEffect = "RangeCratePiece"
+    logic.OnClumpDestroyEffect = "RangeCrateGrid"
+    entity.Logic = logic
+}
+
+// The crate's pieces (its children without a name) and how many of them carry the tags every
+// piece gets (0x408 and 0x100000).
+gPieces <- 0
+gTaggedPieces <- 0
+function CountPiece(child)
+{
+    if (child.GetName() != "")
+        return
+    ++::gPieces
+    if (child.HasAllGameTags(0x100408))
+        ++::gTaggedPieces
+}
+
+// Where each of the crate's effects came, once, as it comes: "crate piece effect K at X Y Z" or
+// "crate grid effect K at X Y Z".
+gCrateEffects <- {}
+function SayCrateEffect(mark)
+{
+    local effect = mark.Parent
+    if (effect.GetName().find("range_crate_effect_") == 0)
+        return
+    local kind = mark.GetName() == "range_crate_chip_mark" ? "piece" : "grid"
+    if (!(kind in ::gCrateEffects))
+        ::gCrateEffects[kind] <- 0
+    effect.SetName("range_crate_effect_" + kind + ::gCrateEffects[kind])
+    local at = mark.GetPosition()
+    Say("crate " + kind + " effect " + ::gCrateEffects[kind]++ + " at " + at.x + " " + at.y + " " + at.z)
+}
+
+// The squad's soldiers: team, hit points, where each stands, and which props its hands and
+// helmet hold ("rifle" once the rifle's scene is there, "-" for an anchor left empty).
+function SayProp(soldier, anchor)
+{
+    local prop = soldier.FirstChildWithName(anchor)
+    if (prop == null)
+        return "-"
+    return prop.FirstChildWithName("soldier_rifle_mesh") != null ? "rifle" : "anchor"
+}
+function WatchTheSquad()
+{
+    local squad = Named("range_squad")
+    foreach (name in ["squad_rifleman", "squad_private"])
+    {
+        local soldier = squad != null ? squad.FirstChildWithName(name) : null
+        if (soldier == null || soldier.Logic == null)
+        {
+            Watch(name, name + " none")
+            continue
+        }
+        local at = soldier.GetPosition()
+        Watch(name, name + " team " + soldier.Logic.Team + " hp " + soldier.Logic.HitPoints + " at " + at.x + " " +
+              at.z + " l_prop " + SayProp(soldier, "l_prop") + " r_prop " + SayProp(soldier, "r_prop") +
+              " attach_helm0 " + SayProp(soldier, "attach_helm0"))
+    }
+}
+
+function WatchTheCrate()
+{
+    local crate = Named("range_crate")
+    ::gPieces = 0
+    ::gTaggedPieces = 0
+    if (crate != null)
+        crate.ForEachChild(CountPiece)
+    Watch("crate", "range_crate pieces " + ::gPieces + " tagged " + ::gTaggedPieces)
+    local root = gLevel.Logic.RootEntity
+    root.ForEachChildWithNameRecursive(SayCrateEffect, "range_crate_chip_mark")
+    root.ForEachChildWithNameRecursive(SayCrateEffect, "range_crate_crumble_mark")
+}
+
 // The jeep in the far west: of the players' team, counted as a generated unit (so its AI-control
 // goal holds its guns' triggers), with the range rifle (the dev rifle firing the range bullet). Its script gives it no goal: the level's
 // gives it the AI-control goal at tick cAiControlTick.
@@ -161,14 +242,21 @@ function BeamExtent(gunner)
            ::gMeshes
 }
 
-// Where the beam's impact mark stands (game effects play below the scene's root): "none" while
-// there is none.
+// Where the beam's impact mark stands in the first two lanes (game effects play below the
+// scene's root; the crate's lane, west of x -3, has marks of its own): "none" while there is none.
+gImpactMark <- null
+function FindImpactMark(mark)
+{
+    if (::gImpactMark == null && mark.GetPosition().x > -3.0)
+        ::gImpactMark = mark
+}
 function ImpactAt()
 {
-    local mark = gLevel.Logic.RootEntity.FirstChildWithName("range_impact_mark")
-    if (mark == null)
+    ::gImpactMark = null
+    gLevel.Logic.RootEntity.ForEachChildWithNameRecursive(FindImpactMark, "range_impact_mark")
+    if (::gImpactMark == null)
         return "none"
-    local at = mark.GetPosition()
+    local at = ::gImpactMark.GetPosition()
     return "x " + at.x + " z " + at.z
 }
 
@@ -239,9 +327,10 @@ function WatchTheLevel()
     gLevel.Logic.RootEntity.ForEachChildWithNameRecursive(CountPuffing, "range_tracer")
     Watch("fired", "fired tracers puffing " + ::gPuffing)
     Watch("impact", "impact " + ImpactAt())
-    foreach (name in ["range_gunner", "range_wall_gunner"])
+    foreach (name in ["range_gunner", "range_wall_gunner", "range_crate_gunner"])
         Watch(name, name + " beam " + BeamExtent(Named(name)))
-    foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far", "range_ai_target"])
+    foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far", "range_ai_target",
+                      "range_crate_near"])
     {
         local unit = Named(name)
         Watch(name, name + " hp " + (unit != null ? unit.Logic.HitPoints : 0))
@@ -273,6 +362,8 @@ function Step()
     }
     WatchTheLevel()
     WatchTheShells()
+    WatchTheCrate()
+    WatchTheSquad()
     if (gTick == cLastTick)
     {
         Say("the match is won")

@@ -31,6 +31,7 @@
 #include "engine/gfx/lights/LightParams.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
 #include "engine/gfxscene/tLightEntity.hpp"
+#include "engine/gfxscene/tMeshEntity.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
@@ -39,6 +40,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/breakables/Effects.hpp"
 #include "engine/scene/breakables/tUberBreakableLogic.hpp"
 #include "engine/scene/shapes/ShapeScriptExports.hpp"
 #include "engine/scene/vehicles/VehicleScriptExports.hpp"
@@ -246,6 +248,19 @@ void fExportCanvasScriptInterfaces(tScriptVm& vm)
     Gui::tGamerPictureQuad::fExportScriptInterface(vm);
     Gui::tLenseFlareCanvas::fExportScriptInterface(vm);
 }
+
+bool fPlaySceneEffect(tEntity& entity, const tStringPtr& name, const Effects::tEffectParams& params)
+{
+    tGameEffects& effects = tGameEffects::fInstance();
+    if (!effects.fIsEffect(name))
+    {
+        return false;
+    }
+    tGameEffectParams played;
+    played.mTransform = params.mHasTransform ? &params.mTransform : nullptr;
+    effects.fPlayEffect(&entity, name, played);
+    return true;
+}
 } // namespace
 
 tGameAppBase* tGameAppBase::gInstance = nullptr;
@@ -259,12 +274,18 @@ tGameAppBase::tGameAppBase() : mCore(new tAppCore)
 {
     gInstance = this;
     fAddLogOutput(&fOnLogLine);
+    // Breakables play their effects as the game's named effects.
+    Effects::fSetPlayer(&fPlaySceneEffect);
+    // The meshes a breakable's scene file draws are its fragments and looks.
+    tUberBreakableLogic::fSetDrawnMeshClass(&Gfx::tMeshEntity::cClassToken);
 }
 
 tGameAppBase::~tGameAppBase()
 {
     // No line may reach the warnings once they are gone, nor a size message the screen.
     fRemoveLogOutput(&fOnLogLine);
+    Effects::fSetPlayer(nullptr);
+    tUberBreakableLogic::fSetDrawnMeshClass(nullptr);
     tAppWindow::fClearResizeHook(this);
     // Destroyed without its shutdown, the application still takes the UI off its screen and
     // depot: the UI outlives it, and its next movie would reach for the gone screen.

@@ -284,6 +284,12 @@ tFilePathPtr tGameEffects::fEffectFilePath(const tStringPtr& value, const tGameE
     return tFilePathPtr();
 }
 
+bool tGameEffects::fIsEffect(const tStringPtr& name)
+{
+    const lip::tDataTable* table = fEffectsTable();
+    return table != nullptr && !name.fEmpty() && table->fRowIndex(name) >= 0;
+}
+
 tEntity* tGameEffects::fPlayEffect(tEntity* target, const tStringPtr& effectName, const tGameEffectParams& params)
 {
     if (target == nullptr || (params.mForward == nullptr) != (params.mUp == nullptr))

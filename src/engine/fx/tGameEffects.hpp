@@ -121,6 +121,8 @@ public:
     // below the row's.
     tEntity* fPlayEffect(tEntity* target, const tStringPtr& name, const tGameEffectParams& params);
     tEntity* fPlayEffect(tEntity* target, const tStringPtr& name) { return fPlayEffect(target, name, {}); }
+    // The name is a row of the effects table.
+    bool fIsEffect(const tStringPtr& name);
 
     // Every scene file the effect may spawn (a variation table's rows up to their first empty
     // cell); an unknown name is logged (at `Gameplay_GameEffects_ErrorMissingPreloadEffect`)

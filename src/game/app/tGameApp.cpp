@@ -46,6 +46,7 @@
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
+#include "engine/scene/breakables/tUberBreakableGrid.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -291,6 +292,15 @@ tGameApp::tGameApp()
     debris.mSeenStateMasks[0] = 1;
     debris.mSeenStateMasks[1] = 0x408;
     debris.mSeenStateMasks[2] = 0x100000;
+    // A breakable's pieces keep the owner's tag 0x1 and get 0x408 (0x400: the ray casts test
+    // them as children of a group) and 0x100000 (admitted in the special ray set); each carries a
+    // piece logic and inherits its ancestors' tags and enumerated values.
+    Ekr::tUberBreakableSettings& breakables = Ekr::tUberBreakableSettings::fInstance();
+    breakables.mOwnerTagMask = 0x1;
+    breakables.mPieceTags = 0x408 | 0x100000;
+    breakables.mAttachPieceLogic = true;
+    breakables.mInheritTags = true;
+    breakables.mOwnerSpawnTags = 0;
     // Shape entities whose navigation-modifier value (enumeration kind 78) is 1 block the
     // navigation meshes, 2 mark them.
     Ekr::tShapeEntity::fSetObstacleEnum(78, 1, 2);

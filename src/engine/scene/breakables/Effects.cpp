@@ -11,6 +11,7 @@ struct tRecorder
 {
     tGrowableArray<tStringPtr> mNames;
     tGrowableArray<tEffectPlay> mPlays;
+    tPlayer mPlayer = nullptr;
 };
 
 tRecorder& fRecorder()
@@ -19,6 +20,11 @@ tRecorder& fRecorder()
     return recorder.fGet();
 }
 } // namespace
+
+void fSetPlayer(tPlayer player) noexcept
+{
+    fRecorder().mPlayer = player;
+}
 
 void fRegisterEffect(const tStringPtr& name)
 {
@@ -48,7 +54,16 @@ bool fIsEffect(const tStringPtr& name)
 
 bool fPlayEffect(tEntity& entity, const tStringPtr& name, const tEffectParams& params)
 {
-    if (name.fEmpty() || !fIsEffect(name))
+    if (name.fEmpty())
+    {
+        return false;
+    }
+    // A player plays it at once: nothing is kept for anyone to pick up.
+    if (const tPlayer player = fRecorder().mPlayer)
+    {
+        return player(entity, name, params);
+    }
+    if (!fIsEffect(name))
     {
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Playing named effects on entities, in its least form: the names the effects system knows are
-// registered, and each effect started is recorded (entity, name, placement) for whoever drives
-// the effects to pick up. A name that names no effect plays nothing. Main thread.
+// Playing named effects on entities. The application installs the player that spawns them (the
+// game's named effects); without one, the names registered here are the effects there are, and
+// each effect started is recorded (entity, name, placement) for whoever drives the effects to
+// pick up. A name that names no effect plays nothing. Main thread.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -25,7 +26,13 @@ struct tEffectPlay
     tEffectParams mParams;
 };
 
-// Makes the name one the effects system plays; the empty name never is.
+// Starts the named effect on the entity; false when the name names no effect it knows.
+using tPlayer = bool (*)(tEntity& entity, const tStringPtr& name, const tEffectParams& params);
+// Null goes back to the registered names.
+void fSetPlayer(tPlayer player) noexcept;
+
+// Makes the name one the effects system plays while no player is installed; the empty name
+// never is.
 void fRegisterEffect(const tStringPtr& name);
 void fClearRegisteredEffects();
 bool fIsEffect(const tStringPtr& name);
@@ -34,7 +41,7 @@ bool fIsEffect(const tStringPtr& name);
 // no effect.
 bool fPlayEffect(tEntity& entity, const tStringPtr& name, const tEffectParams& params = tEffectParams());
 
-// The effects started since the list was last cleared, in order.
+// The effects started without a player since the list was last cleared, in order.
 const tGrowableArray<tEffectPlay>& fPlays();
 void fClearPlays();
 } // namespace Ekr::Effects

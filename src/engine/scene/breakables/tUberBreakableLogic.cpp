@@ -3,6 +3,7 @@
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/breakables/t3dGridEntity.hpp"
 #include "engine/scene/shapes/tMeshEntity.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -27,11 +28,37 @@ s32 fHighestBit(u16 mask)
     return bit;
 }
 
+const tLogicClassToken* gDrawnMeshClass = nullptr;
+
+// A drawn mesh of a scene file (the class the graphics set up), or null.
+Gfx::tRenderableEntity* fDrawnMesh(tEntity* entity)
+{
+    if (entity == nullptr || gDrawnMeshClass == nullptr || entity->fQueryDerived(*gDrawnMeshClass) == nullptr)
+    {
+        return nullptr;
+    }
+    return fLogicCast<Gfx::tRenderableEntity>(entity);
+}
+
+// The state mask of a mesh below a breakable: the static geometry's or a drawn mesh's.
+tStateableEntity* fStateMesh(tEntity& entity)
+{
+    if (auto* mesh = fLogicCast<tMeshEntity>(&entity))
+    {
+        return mesh;
+    }
+    return fDrawnMesh(&entity);
+}
+
 void fSetMeshShown(tEntity* entity, bool show)
 {
     if (auto* mesh = fLogicCast<tMeshEntity>(entity))
     {
         mesh->fSetFlags(tMeshEntity::cFlagHidden, !show);
+    }
+    else if (Gfx::tRenderableEntity* drawn = fDrawnMesh(entity))
+    {
+        drawn->fSetFlags(Gfx::tRenderableEntity::cFlagHidden, !show);
     }
 }
 
@@ -81,6 +108,11 @@ tLogic* tUberBreakableLogic::fQueryDerived(const tLogicClassToken& token)
     return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
 }
 
+void tUberBreakableLogic::fSetDrawnMeshClass(const tLogicClassToken* token) noexcept
+{
+    gDrawnMeshClass = token;
+}
+
 void tUberBreakableLogic::fGather(tEntity& entity, tGrowableArray<tEntity*>& markers)
 {
     if (&entity != fOwnerEntity() && fLogicCast<tUberBreakableLogic>(entity.fLogic()) != nullptr)
@@ -91,7 +123,7 @@ void tUberBreakableLogic::fGather(tEntity& entity, tGrowableArray<tEntity*>& mar
     {
         markers.fPushBack(&entity);
     }
-    else if (auto* mesh = fLogicCast<tMeshEntity>(&entity))
+    else if (tStateableEntity* mesh = fStateMesh(entity))
     {
         switch (fHighestBit(mesh->fStateMask()))
         {

@@ -74,6 +74,9 @@ public:
     static void fExportScriptInterface(tScriptVm& vm);
     // Fills the script VM's registration row of the class; start-up, before the VM registers.
     static void fRegisterScriptExporter() noexcept;
+    // The class of the drawn meshes scene files make (a renderable entity): below a breakable
+    // they are sorted by their state masks as the static geometry's meshes are. Null for none.
+    static void fSetDrawnMeshClass(const tLogicClassToken* token) noexcept;
 
 private:
     void fGather(tEntity& entity, tGrowableArray<tEntity*>& markers);

@@ -5,6 +5,10 @@
 #include "engine/scene/breakables/t3dGridEntity.hpp"
 #include "engine/scene/breakables/tBreakableTestScene_test.hpp"
 #include "engine/scene/breakables/tDebrisPieceLogic.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+
+#include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -190,6 +194,128 @@ TEST_F(BreakableLogic, EffectsPlayPerPieceAndOncePerGrid)
     ASSERT_EQ(plays.fCount(), 7u);
     EXPECT_EQ(plays[6].mEntity.fGet(), spot);
     EXPECT_FALSE(plays[6].mParams.mHasTransform);
+}
+
+// With a player installed (the application's: the game's named effects) the effects go to it,
+// known names or not as it says, and none is kept in the list.
+struct tPlayed
+{
+    tEntity* mEntity;
+    std::string mName;
+    tVec3f mAt;
+};
+std::vector<tPlayed> gPlayed;
+bool fTestPlayer(tEntity& entity, const tStringPtr& name, const Effects::tEffectParams& params)
+{
+    if (name != tStringPtr("fx_piece"))
+    {
+        return false;
+    }
+    gPlayed.push_back({&entity, name.fCStr(), params.mTransform.fTranslation()});
+    return true;
+}
+
+TEST_F(BreakableLogic, AnInstalledPlayerPlaysTheEffectsAndNoneIsKept)
+{
+    struct tReset
+    {
+        ~tReset()
+        {
+            Effects::fSetPlayer(nullptr);
+            gPlayed.clear();
+        }
+    } reset;
+    Effects::fSetPlayer(&fTestPlayer);
+    mOwner->fMoveTo(tVec3f(0.f, 0.f, 3.f));
+    fMesh(*mOwner, fBox(0, 0, 0, 1, 1, 1), 0x1);
+    tUberBreakableLogic* logic = fBreakable(*mOwner);
+    logic->fSetPieceDestroyEffect(tStringPtr("fx_piece"));
+    logic->fSetClumpDestroyEffect(tStringPtr("fx_grid"));
+    logic->fGrid(0)->fPiece(0)->fBreak(tVec3f(0.f));
+    mSceneGraph->fTick(cDt);
+    ASSERT_EQ(gPlayed.size(), 1u) << "the player knows no fx_grid";
+    EXPECT_EQ(gPlayed[0].mEntity, mOwner);
+    EXPECT_NEAR((gPlayed[0].mAt - tVec3f(0.5f, 0.5f, 3.5f)).fLength(), 0.f, 1e-5f);
+    EXPECT_EQ(Effects::fPlays().fCount(), 0u);
+
+    // Without it, the registered names are the effects again.
+    Effects::fSetPlayer(nullptr);
+    Effects::fRegisterEffect(tStringPtr("fx_grid"));
+    EXPECT_TRUE(Effects::fPlayEffect(*mOwner, tStringPtr("fx_grid")));
+    EXPECT_FALSE(Effects::fPlayEffect(*mOwner, tStringPtr("fx_piece")));
+    EXPECT_EQ(Effects::fPlays().fCount(), 1u);
+    EXPECT_EQ(gPlayed.size(), 1u);
+}
+
+// A drawn mesh as a scene file makes one: a renderable of a class of its own.
+class tDrawnMesh : public Gfx::tRenderableEntity
+{
+public:
+    static const tLogicClassToken cClassToken;
+    tDrawnMesh(const Math::tAabbf& box, u16 stateMask) : Gfx::tRenderableEntity(nullptr, box)
+    {
+        fSetStateMask(stateMask);
+    }
+    tLogic* fQueryDerived(const tLogicClassToken& token) override
+    {
+        return &token == &cClassToken ? this : Gfx::tRenderableEntity::fQueryDerived(token);
+    }
+};
+const tLogicClassToken tDrawnMesh::cClassToken{"tDrawnMesh"};
+
+// Drawn meshes of the class set up are sorted by their states as the static geometry's are, and
+// shown and hidden by their render flags; other renderables, and every drawn mesh while no
+// class is set up, take no part. The owner stands away from the origin, where its cells and
+// fragments meet only in the world.
+TEST_F(BreakableLogic, DrawnMeshesOfTheClassSetUpAreFragmentsAndLooks)
+{
+    struct tReset
+    {
+        ~tReset() { tUberBreakableLogic::fSetDrawnMeshClass(nullptr); }
+    } reset;
+    mOwner->fMoveTo(tVec3f(-6.f, 0.f, -8.f));
+    const auto drawn = [&](tEntity& parent, const Math::tAabbf& box, u16 mask)
+    {
+        auto* mesh = new tDrawnMesh(box, mask);
+        mesh->fAttachAndSpawn(&parent);
+        return mesh;
+    };
+    for (const bool setUp : {false, true})
+    {
+        tUberBreakableLogic::fSetDrawnMeshClass(setUp ? &tDrawnMesh::cClassToken : nullptr);
+        tEntity* owner = new tEntity();
+        owner->fAttachAndSpawn(mOwner);
+        tDrawnMesh* south = drawn(*owner, fBox(0.1f, 0.1f, 0.1f, 0.9f, 0.9f, 0.4f), 0x1);
+        tDrawnMesh* north = drawn(*owner, fBox(0.1f, 0.1f, 0.6f, 0.9f, 0.9f, 0.9f), 0x1);
+        tDrawnMesh* intact = drawn(*owner, fBox(0, 0, 0, 1, 1, 1), 0x4);
+        auto* other = new Gfx::tRenderableEntity(nullptr, fBox(0, 0, 0, 1, 1, 1));
+        other->fSetStateMask(0x1);
+        other->fAttachAndSpawn(owner);
+        fGridVolume(*owner, fBox(0, 0, 0, 1, 1, 1), tVec3u(1, 1, 2));
+        tUberBreakableLogic* logic = fBreakable(*owner);
+        if (!setUp)
+        {
+            EXPECT_EQ(logic->fFragmentCount() + logic->fIntactOnlyCount(), 0u);
+            EXPECT_FALSE(south->fIsHidden() || intact->fIsHidden());
+            owner->fDelete();
+            continue;
+        }
+        EXPECT_EQ(logic->fFragmentCount(), 2u);
+        EXPECT_EQ(logic->fIntactOnlyCount(), 1u);
+        EXPECT_TRUE(south->fIsHidden() && north->fIsHidden());
+        EXPECT_FALSE(intact->fIsHidden() || other->fIsHidden());
+        ASSERT_EQ(logic->fGridCount(), 1u);
+        tUberBreakablePiece* first = logic->fGrid(0)->fPiece(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(first->fBox().mCenter.z, -8.f + 0.25f, 1e-5f);
+        first->fBreak(tVec3f(0.f, 0.f, 1.f));
+        mSceneGraph->fTick(cDt);
+        EXPECT_TRUE(fLaunched(south)) << "the south cell held the south half";
+        EXPECT_FALSE(fLaunched(north));
+        EXPECT_FALSE(north->fIsHidden()) << "the broken look shows the fragments";
+        EXPECT_TRUE(intact->fIsHidden());
+        EXPECT_NE(logic->fGrid(0)->fPiece(1), nullptr) << "the north piece holds its half";
+    }
 }
 
 TEST_F(BreakableLogic, PausingStopsTheUpdatesAndTheFractionCountsCells)
