@@ -1281,4 +1281,81 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(client.fExitCode(), 0);
 }
+
+// A person whose front end has the skirmish level chosen (`--level skirmish_level`, the first
+// choice of its level list) hosts from the co-op menu (this machine alone, at 127.0.0.2 on the
+// test's port): the game plays that level, not the dev level. A headless `--join` at that
+// address plays it with him: it loads the skirmish level (row 1 of the table Dev), each seat's
+// hero comes in at its seat's spawn point of the level's file (the window's seat 0 at 0, -16, the
+// joiner's 1 at 2, -16), and the level's script wins the match 20 s in, on both.
+TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    GameTests::fPrepareTree(tree);
+    tree.fWrite("nodraw.ini", "");
+    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
+                                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\n");
+    const tGameTree clientTree;
+    GameTests::fPrepareTree(clientTree);
+    const fs::path folder = tree.fTree() / "frames";
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const std::string where = "127.0.0.2:" + std::to_string(port);
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", "skirmish_level",
+                          "--save-frames", folder.string(), "--save-every", "5"},
+                         {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<int> nothingFound = 0;
+    std::atomic<int> hostingLines = 0;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
+    };
+    tHostedFromTheMenu hosted;
+    TestSupport::tChildResult client;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        fs::path last = GameTests::fNewestFrame(folder);
+        hosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
+        if (!hosted.mShown)
+        {
+            return;
+        }
+        client = TestSupport::fRunChild(GameTests::fCoopRun(clientTree, {"--join", where}));
+        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput +
+                 client.mErrors);
+    ASSERT_TRUE(hosted.mShown) << "the click on \"Host a game\" did not host";
+    EXPECT_EQ(fWholeLines(result.mErrors, "The co-op game plays the level skirmish_level"), 1);
+    EXPECT_EQ(client.fExitCode(), 0);
+    const std::string loaded = "Level levels\\skirmish\\skirmish.ekrml (map type 5, row 1) running";
+    for (const std::string* log : std::initializer_list<const std::string*>{&result.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {loaded.c_str()}), 1);
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"Level levels\\dev\\dev.ekrml"}), 0);
+    }
+    EXPECT_EQ(fWholeLines(client.mErrors,
+                          "Co-op client: the hero of seat 0 comes in at 0.0 -16.0 (the other machine's)"),
+              1);
+    EXPECT_EQ(fWholeLines(client.mErrors,
+                          "Co-op client: the hero of seat 1 comes in at 2.0 -16.0 (this machine's)"),
+              1);
+    EXPECT_EQ(fOutcome(client.mOutput), "won");
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+}
 } // namespace
