@@ -64,7 +64,9 @@ constexpr tOption cOptions[] = {
      "with --save-frames: save every N-th frame, 1 to 4294967295 (by default every one)"},
     {"--log", "GROUPS", "switch on the log groups named, separated by commas (Client,Resource,...)"},
     {"--level", "NAME",
-     "the level the front end starts: a row of the level table Dev (dev_level by default)"},
+     "the level the front end starts (and --host's co-op match plays): a row of the level table Dev "
+     "(dev_level "
+     "by default)"},
     {"--state-hash", nullptr,
      "log a hash of the match's simulation state every second of the level's game time (a window's run then "
      "ends with the match)"},
@@ -388,9 +390,9 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
     {
         return std::string("gavrolt: --host and --join play headless, without --window");
     }
-    if ((line.mHost || line.mJoin) && !line.mLevel.empty())
+    if (line.mJoin && !line.mLevel.empty())
     {
-        return std::string("gavrolt: --host and --join play the dev level, without --level");
+        return std::string("gavrolt: --join plays the level its host chose, without --level");
     }
     if (!line.mReplay.empty() && (line.mHost || line.mJoin || !line.mLevel.empty()))
     {

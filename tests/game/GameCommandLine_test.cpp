@@ -87,7 +87,7 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--host", "--join", "127.0.0.1:6210"}, {}, "--host and --join exclude each other"},
         {{"--host", "--window"}, {}, "--host and --join play headless"},
         {{"--level="}, {}, "--level needs a level's name"},
-        {{"--host", "--level", "skirmish_level"}, {}, "--host and --join play the dev level"},
+        {{"--join", "--level", "skirmish_level"}, {}, "--join plays the level its host chose"},
         {{"--headless"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=many"}, "GAVROLT_HEADLESS_CLOSE_FRAMES is \"many\""},
         {{"--headless"}, {"GAVROLT_HEADLESS_FAST_FRAMES=yes"}, "GAVROLT_HEADLESS_FAST_FRAMES is \"yes\""},
     };
@@ -206,9 +206,10 @@ TEST(GameCommandLine, SavedFramesShowTheHudOverTheLevel)
     {
         const tGameTree tree;
         fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-        tree.fWrite("join.ini", std::string("Debug_Players_JoinWithoutInput = 1\n") + cWithoutPostEffects +
-                                    (money != nullptr ? std::string("AAACheats_MinimumStartingMoney = ") + money + "\n"
-                                                      : std::string()));
+        tree.fWrite("join.ini",
+                    std::string("Debug_Players_JoinWithoutInput = 1\n") + cWithoutPostEffects +
+                        (money != nullptr ? std::string("AAACheats_MinimumStartingMoney = ") + money + "\n"
+                                          : std::string()));
         const fs::path folder = tree.fTree() / "frames";
         const TestSupport::tChildResult result =
             tree.fRunWith({"--headless", "--fast", "--frames", "270", "--size", "640x360", "--save-frames",

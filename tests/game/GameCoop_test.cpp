@@ -51,12 +51,14 @@ using GameTests::tGameTree;
 using GameTests::tLossyNetwork;
 
 // A host on the port and a client that joins it once the host is there, each in its tree,
-// played to their ends side by side.
+// played to their ends side by side; the host is given the further arguments.
 std::pair<TestSupport::tChildResult, TestSupport::tChildResult>
-fHostAndJoin(int port, const tGameTree& hostTree, const tGameTree& clientTree)
+fHostAndJoin(int port, const tGameTree& hostTree, const tGameTree& clientTree,
+             const std::vector<std::string>& hostArguments = {})
 {
-    std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    std::vector<std::string> hostLine = {"--host", std::to_string(port)};
+    hostLine.insert(hostLine.end(), hostArguments.begin(), hostArguments.end());
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(fCoopRun(hostTree, hostLine));
     TestSupport::tChildResult client =
         TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     return {hosting.get(), std::move(client)};
@@ -83,7 +85,7 @@ tView fView(const std::string& output)
 {
     static const std::regex cCoop(
         "Co-op (host|client): units spawned ([0-9]+) killed ([0-9]+) goalbox ([0-9]+) "
-        "money((?: (?:-?[0-9]+|-))*) waves ([0-9/,]*) turrets ?([-0-9:,]*)\n");
+        "money((?: (?:-?[0-9]+|-))*) waves ?([0-9/,]*) turrets ?([-0-9:,]*)\n");
     static const std::regex cResult(
         "(won|lost) score [0-9]+ medal [a-z]+ time ([0-9.]+) kills [0-9]+ goalbox ([0-9]+)\n");
     tView view;
@@ -1011,5 +1013,72 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
             EXPECT_EQ(std::stol(money) % 100, soldiers) << view->mSide << " seat money " << money;
         }
     }
+}
+
+// A co-op game plays the level its host names, not the dev level: the client loads the skirmish
+// level (row 1 of the table Dev) from the host's lobby, each seat's hero comes in at its seat's
+// spawn point of that level's file (seat 0 at 0, -16, seat 1 at 2, -16) on both machines, and
+// the level's script wins the match 20 s in on the host, whose end the client takes.
+TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", "skirmish_level"});
+    ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The co-op game plays the level skirmish_level"}), 1);
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(
+                      *log, {"Level levels\\skirmish\\skirmish.ekrml (map type 5, row 1) running"}),
+                  1);
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"Level levels\\dev\\dev.ekrml"}), 0);
+    }
+    const char* const cAt[] = {"0.0 -16.0", "2.0 -16.0"};
+    for (const auto& [log, side, own] :
+         {std::tuple{&host.mErrors, "host", 0}, std::tuple{&client.mErrors, "client", 1}})
+    {
+        for (int seat = 0; seat < 2; ++seat)
+        {
+            const std::string line = std::string("Co-op ") + side + ": the hero of seat " +
+                                     std::to_string(seat) + " comes in at " + cAt[seat] +
+                                     (seat == own ? " (this machine's)" : " (the other machine's)");
+            EXPECT_EQ(GameTests::fLinesWith(*log, {line.c_str()}), 1) << line;
+        }
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"comes in at"}), 2) << side;
+    }
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    EXPECT_EQ(hostView.mSide, "host");
+    EXPECT_EQ(clientView.mSide, "client");
+    EXPECT_EQ(hostView.mOutcome, "won");
+    EXPECT_EQ(clientView.mOutcome, "won");
+    EXPECT_GE(hostView.mTime, 20.0);
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+}
+
+// A versus level has no co-op game: a host told to play one says so and ends with status 3,
+// before anybody joins.
+TEST(GameCoop, AHostToldToPlayAVersusLevelSaysItHasNoCoopGame)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    fPrepareTree(tree);
+    const TestSupport::tChildResult host =
+        TestSupport::fRunChild(fCoopRun(tree, {"--host", std::to_string(port), "--level", "proving_versus"}));
+    EXPECT_EQ(host.fExitCode(), 3) << host.mErrors;
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            host.mErrors, {"gavrolt: the level proving_versus is a versus level, which has no co-op game"}),
+        1)
+        << host.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Hosting a co-op game"}), 0) << host.mErrors;
+    EXPECT_EQ(host.mOutput, "");
 }
 } // namespace

@@ -1153,12 +1153,14 @@ fs::path fFrameNumbered(const fs::path& folder, unsigned long number)
 // fly-in first: a saved frame shows the fly-in screen's caption with the level's name and the
 // skip hint ("Skip") at their places in the movie's source. The skip input (space) ends the
 // flight long before it could end by itself: the level's script hears its end within 60 frames
-// of the key, and a saved frame shows the level's HUD with the caption and the hint gone.
+// of the key, the skip sounds once (the audio layer tells it started), and a saved frame shows the
+// level's HUD with the caption and the hint gone.
 TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
 {
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("audiolog.ini", "Debug_Audio_Spam_HandleEvent = 1\n");
     const tAirFieldFlyIn flyIn;
     ASSERT_TRUE(flyIn.fComplete()) << "the level's row, the fly-in screen's fields, its texts or DejaVu Sans";
     const tStageFit fit(640, 360);
@@ -1228,6 +1230,7 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
     EXPECT_LT(fSavedFrameNumber(*ended) - fSavedFrameNumber(*captioned), cFlyInLeastFrames)
         << "the flight ended no sooner than by itself";
     EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
+    EXPECT_EQ(fSkipSoundsStarted(log), 1) << log;
     EXPECT_EQ(fLinesWith(log, {"Squirrel Error"}), 0) << log;
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;
@@ -1237,12 +1240,14 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
 // --fast` and "Play", every frame saved, no key in the level): the caption shows with the
 // level's name and the skip hint, still shows the flight's shortest length on (in frames, from
 // the points' legs and speed), and the flight ends by itself within half as long again: a frame
-// shows the HUD with the caption gone, and the level's script says the fly-in is over once.
+// shows the HUD with the caption gone, and the level's script says the fly-in is over once; no
+// skip sounds.
 TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
 {
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("audiolog.ini", "Debug_Audio_Spam_HandleEvent = 1\n");
     const tAirFieldFlyIn flyIn;
     ASSERT_TRUE(flyIn.fComplete()) << "the level's row, the fly-in screen's fields, its texts or DejaVu Sans";
     const tStageFit fit(640, 360);
@@ -1303,6 +1308,7 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
     EXPECT_TRUE(flyIn.fTitleShown(later) && flyIn.fSkipShown(later)) << later << ": the flight ended early";
     EXPECT_TRUE(over) << log;
     EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
+    EXPECT_EQ(fSkipSoundsStarted(log), 0) << log;
     EXPECT_EQ(fLinesWith(log, {"Squirrel Error"}), 0) << log;
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;

@@ -1,6 +1,7 @@
-// The skirmish level's script: its level logic registers the ground and the hero's spawn point,
+// The skirmish level's script: its level logic registers the ground and the heroes' spawn points,
 // puts the players' cameras at the level's camera point and, half a second in, gives each
-// player the sample hero at the spawn point. The sentry and the riflemen get their logics here;
+// player the sample hero at the spawn point (each seat's at its own in a co-op game over the
+// network). The sentry and the riflemen get their logics here;
 // the riflemen carry the skirmish rifle and fire at what comes within its reach. The match is
 // won 20 s into the level, after a line giving each hero's hit points. Its lines: "Skirmish:
 // hero I at X Z" as a hero comes, "Skirmish: hero I stands at X Z" each whole second after,
@@ -32,6 +33,7 @@ class SkirmishLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("skirmish_level_bounds"))
         RegisterHeroSpawner(level.FirstChildWithName("skirmish_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("skirmish_hero_spawn_1"))
         RegisterCameraPoint(level.FirstChildWithName("skirmish_start_camera"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
@@ -43,9 +45,18 @@ class SkirmishLevelLogic extends LevelLogic
 }
 
 // Each player's hero: the sample hero spawned for the player (which takes it as its hero) and
-// moved to the level's spawn point.
+// moved to the level's spawn point. In a co-op game over the network each seat's player has its
+// hero at its seat's spawn point instead: this machine spawns the heroes of the seats it plays
+// and the other machine puts up its copies at its own, looking again each second until a seat's
+// player has taken its seat (a slow machine's level is ready later).
 function SpawnTheHeroes(level)
 {
+    local mode = ::GameApp.GameMode()
+    if (mode.IsNet() && mode.IsCoOp())
+    {
+        SpawnTheSeatHeroes()
+        return
+    }
     local spawn = level.FirstChildWithName("skirmish_hero_spawn")
     for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
     {
@@ -56,6 +67,19 @@ function SpawnTheHeroes(level)
         local at = hero.GetPosition()
         LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
     }
+}
+
+function SpawnTheSeatHeroes()
+{
+    for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+    {
+        local hero = ::GameApp.GetPlayer(i).SpawnSeatHero()
+        if (hero == null)
+            continue
+        local at = hero.GetPosition()
+        LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
+    }
+    ::GameApp.AddTimedCallback(1.0, SpawnTheSeatHeroes)
 }
 
 // Where each player's hero stands, each second from the first after the heroes came on.

@@ -683,6 +683,11 @@ public:
     // "CurrentLevelKey": the row name of the level the front-end player chose; the empty text
     // without one or when the tables lack its row.
     Ekr::tStringPtr fCurrentLevelKey() const;
+    // The level a co-op game hosted here plays: the front-end player's chosen level (what the
+    // front end's level list picked last), else the level the command line names (the first row
+    // of the table Dev without a name). False, the game ending with status 2 after a line, for a
+    // name the table lacks.
+    bool fCoopLevel(Ekr::s32& mapType, Ekr::s32& row);
     void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
     {
         mRoster.fTeamPlayers(team, out);

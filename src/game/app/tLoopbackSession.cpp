@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/net/tNetObjectRegistry.hpp"
@@ -593,11 +594,29 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             if (mHost)
             {
+                // The game plays the level the front end chose (or the command line named); a
+                // versus level has no co-op game.
+                Ekr::s32 mapType = tLevelTables::cDebugMapType;
+                Ekr::s32 row = 0;
+                if (!app.fCoopLevel(mapType, row))
+                {
+                    // (The game ends: the command line named no level of the table.)
+                    mStep = tStep::cFailed;
+                    break;
+                }
+                tLevelLoadInfo chosen;
+                app.fGetLevelLoadInfo(chosen, mapType, row);
+                const std::string name(app.fLevelNameInTable(mapType, row).fView());
+                if (chosen.mGameMode.fIsVersus())
+                {
+                    fFail(app, "the level " + name + " is a versus level, which has no co-op game");
+                    break;
+                }
                 tLobbyInfo record = network->fPartyLobby();
                 tLevelData& level = record.mLevelData;
                 level.mModeFlags = tLevelData::cModeCoop | tLevelData::cModeOnline;
-                level.mLevelTableIndex = tLevelTables::cDebugMapType;
-                level.mLevelRow = 0;
+                level.mLevelTableIndex = mapType;
+                level.mLevelRow = row;
                 if (!network->fTurnPartyIntoGameLobby(record))
                 {
                     fFail(app, "the game lobby could not be made");
@@ -607,6 +626,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                     !mHostedAt.empty() ? mHostedAt : mAddress + ":" + std::to_string(mPort);
                 std::fprintf(stderr, "Hosting a co-op game on %s; waiting for a player to join\n",
                              at.c_str());
+                std::fprintf(stderr, "The co-op game plays the level %s\n", name.c_str());
                 fNextStep(tStep::cHosting);
             }
             else

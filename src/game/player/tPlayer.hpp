@@ -756,9 +756,10 @@ public:
     void fBeginCameraPath(const Ekr::tStringPtr& name, bool skippable);
     void fTickCameraPath(Ekr::f32 dt);
     void fStopCameraPath();
-    // The path controller's end: the level hears that the path is over and, outside
-    // round-based play, the next camera step stops the path.
-    void fOnCameraPathEnded(const Ekr::tStringPtr& name);
+    // The path controller's end: a skipped path sounds its skip (outside versus play), the
+    // level hears that the path is over and, outside round-based play, the next camera step
+    // stops the path.
+    void fOnCameraPathEnded(const Ekr::tStringPtr& name, bool skipped = false);
     // With either debug input (bits 5 and 6) a player with a user and cameras pops the free
     // camera on top or pushes one.
     static constexpr Ekr::u32 cFreeCameraInputs = 64u | 32u;

@@ -173,6 +173,19 @@ tStringPtr tGameApp::fCurrentLevelKey() const
     return level != nullptr ? fLevelNameInTable(level->mTableIndex, level->mRow) : tStringPtr();
 }
 
+bool tGameApp::fCoopLevel(Ekr::s32& mapType, Ekr::s32& row)
+{
+    if (const tLevelUIData* level = fChosenLevel(fFrontEndPlayer()); level != nullptr && level->mRow >= 0)
+    {
+        mapType = level->mTableIndex;
+        row = level->mRow;
+        return true;
+    }
+    mapType = tLevelTables::cDebugMapType;
+    row = fStartLevelRow();
+    return row >= 0;
+}
+
 Ekr::Gui::tLoadScreen* tGameApp::fLoadScreen() const noexcept
 {
     return mLevelLoadState ? mLevelLoadState->fLoadScreen() : nullptr;

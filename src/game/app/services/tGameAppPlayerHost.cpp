@@ -969,7 +969,7 @@ public:
         tPlayer& owner = *static_cast<tPlayer*>(player);
         if (controller.fIsPathFinished() && owner.fCameraPathRunning() && !owner.fCameraPathFinished())
         {
-            owner.fOnCameraPathEnded(controller.fName());
+            owner.fOnCameraPathEnded(controller.fName(), controller.fSkipped());
         }
     }
 

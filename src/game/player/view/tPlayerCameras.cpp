@@ -372,9 +372,15 @@ void tPlayer::fUnstickFocus()
     }
 }
 
-void tPlayer::fOnCameraPathEnded(const Ekr::tStringPtr& name)
+void tPlayer::fOnCameraPathEnded(const Ekr::tStringPtr& name, bool skipped)
 {
     const tPlayerHost& host = fPlayerHost();
+    // Only a skippable path has the skip listener that ends it early; versus play skips none.
+    if (skipped && !host.fIsVersus() && mAudioSource)
+    {
+        static const Ekr::tStringPtr cSkipSound("Play_UI_Button_Skip");
+        mAudioSource->fPostEventByName(cSkipSound);
+    }
     host.fOnCameraPathOver(name);
     if (!host.fIsRoundBased())
     {
