@@ -65,8 +65,7 @@ constexpr tOption cOptions[] = {
     {"--log", "GROUPS", "switch on the log groups named, separated by commas (Client,Resource,...)"},
     {"--level", "NAME",
      "the level the front end starts (and --host's co-op match plays): a row of the level table Dev "
-     "(dev_level "
-     "by default)"},
+     "(dev_level by default)"},
     {"--state-hash", nullptr,
      "log a hash of the match's simulation state every second of the level's game time (a window's run then "
      "ends with the match)"},
