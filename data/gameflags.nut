@@ -16,6 +16,7 @@ GameEvent <- {
     UserControlEnd = 5,
     TargetAcquired = 6,
     UserFireBegin = 11,
+    UpgradeBegin = 24,
     EnterVehicle = 30,
     ExitVehicle = 31,
 }

@@ -328,7 +328,7 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 // upgrades of each turret its bot bought, made and paid for nowhere) has the first made on the
 // host, which is his to make and pay there, and the second refused, its track having no step
 // left; an upgrade of a turret bought when his money here was spent is refused for the money.
-// Both matches end alike.
+// An upgrade made ends where it was made. Both matches end alike.
 TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
 {
     for (const bool lying : {false, true})
@@ -363,6 +363,14 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
                        " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
         const std::string at = "(" + made[1].str() + ", " + made[2].str() + ")";
+        // The upgrade made on the host ends there too, after its second: the host's copy rises
+        // with the step's hit points (the units-table row's 200, half again: 300), as the
+        // client's own turret does on his machine where he made it.
+        const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300";
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgraded; its hit points"}), 1);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {risen}), 1);
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"upgraded; its hit points"}), lying ? 0 : 1);
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {risen}), lying ? 0 : 1);
         if (!lying)
         {
             EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Player 1's bot upgrades turret " + turret +

@@ -128,6 +128,41 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
     EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
 }
 
+// A bot that upgrades the turrets it placed and takes its first one over (the development
+// switches): its first turret's one upgrade (the sample hero's first track: armour, 60 of the 100
+// left after the buy) runs for the step's build time of 1 s, its turret sunk (which a take-over
+// waits for), then the turret takes the step, half its hit points more (the units-table row's
+// 200 and the upgrades-table row's 0.5: 300), rises, and the bot takes it over. The upgrade's 1 s
+// spans one whole second of the level's time, or two where it began just before one; its second
+// turret, bought with the last 40, has not the price. The match is still won.
+TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndItRises)
+{
+    const tMatch match =
+        fPlay({{"bot.ini", "Debug_PlayerBot_UpgradeTurrets = 1\nDebug_PlayerBot_TakeOverTurrets = 1\n"}});
+    EXPECT_EQ(match.mExitCode, 0) << match.mErrors;
+    EXPECT_EQ(match.mOutcome, "won") << match.mOutput << match.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot upgrades turret"}), 1) << match.mErrors;
+    EXPECT_EQ(
+        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 0 at step 1; his money 40."}),
+        1)
+        << match.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), 1) << match.mErrors;
+    EXPECT_EQ(
+        GameTests::fLinesWith(match.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}),
+        1)
+        << match.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot takes over turret"}), 1) << match.mErrors;
+    const std::size_t begun = match.mErrors.find("bot upgrades turret");
+    const std::size_t ended = match.mErrors.find("Turret DEV_SITE_TURRET upgraded;");
+    const std::size_t taken = match.mErrors.find("bot takes over turret");
+    ASSERT_TRUE(begun < ended && ended < taken && taken != std::string::npos) << match.mErrors;
+    const std::string during = match.mErrors.substr(begun, ended - begun);
+    const int seconds = GameTests::fLinesWith(during, {"State hash at "});
+    EXPECT_GE(seconds, 1) << during;
+    EXPECT_LE(seconds, 2) << during;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"rror"}), 0) << match.mErrors;
+}
+
 // A bot that buys nothing (the dev variable): the soldiers walk the road unopposed, and the
 // truck, which leaves the generator after the third wave's last soldier, overtakes the last of
 // them on the road; the tenth unit to arrive takes the goal box's last 10: the match is lost,

@@ -442,5 +442,45 @@ TEST(GameProfile, TheUsersKeyBindingsFileIsReadOverTheDefaultsAndWrittenBack)
     }
     EXPECT_EQ(entries, 3u * 490u + 7u) << "and the 7 profiles' mouse settings";
 }
+
+// The boss field's row of the level table names the store's token pack offer (DevTokens, one
+// pack of 100 tokens) as its reward: a joined player whose run the bots win gets nothing the
+// first time, and 100 tokens more at each win after it, saved with the profile. Every win also
+// gives what the first gave (the same match, the same medal): the first run's gain, plus 100.
+TEST(GameProfile, TheBossFieldWonAgainGivesItsRewardOffersTokensAtEachWinAfterTheFirst)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cNoDrawing);
+    const fs::path profile = tree.fTree() / "user" / "steam-remote" / "profile";
+    std::uint32_t firstGain = 0;
+    std::uint32_t before = 0;
+    for (int win = 1; win <= 3; ++win)
+    {
+        SCOPED_TRACE("win " + std::to_string(win));
+        const TestSupport::tChildResult result = tree.fRunWith(
+            {"--headless", "--fast", "--level", "proving_boss"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        ASSERT_TRUE(result.mOutput.starts_with("won ")) << result.mOutput << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        tLeadingFields fields;
+        ASSERT_TRUE(fReadLeadingFields(fArchiveOfFile(fFileBytes(profile)), fields));
+        if (win == 1)
+        {
+            firstGain = fields.mTokens;
+            EXPECT_EQ(fLinesWith(result.mErrors, {"Level won again"}), 0) << result.mErrors;
+        }
+        else
+        {
+            EXPECT_EQ(fields.mTokens, before + firstGain + 100u);
+            EXPECT_EQ(fLinesWith(result.mErrors, {"Level won again: its reward offer DevTokens is given; the "
+                                                  "player's tokens: ",
+                                                  (std::to_string(fields.mTokens) + ".").c_str()}),
+                      1)
+                << result.mErrors;
+        }
+        before = fields.mTokens;
+    }
+}
 } // namespace
 } // namespace GameTests

@@ -176,19 +176,24 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
 }
 // The person's own turret, bought as above, upgraded with U while the pointer hovers it: its one
 // upgrade (the armour step of the sample hero's first track) costs 60, so 40 of the 100 left
-// after the buy remain. The track then has no step left, and U pressed again once the upgrade is
-// done changes nothing.
-TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
+// after the buy remain. The step takes its build time of 1 s (60 frames) with the turret sunk,
+// then the turret takes the step, half its hit points more (the units-table row's 200 and the
+// upgrades-table row's 0.5: 300), and rises. The track then has no step left, and U pressed again
+// once the upgrade is done changes nothing; E then takes the risen turret over.
+TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItHasRisen)
 {
     const tXvfb& xvfb = fXvfb();
-    // The turret rises for a second after its buy and sinks for the upgrade's second.
+    // The turret rises for a second after its buy, sinks for the upgrade's second and rises
+    // again for a second.
     const tWindowedDevLevel match = fBuyOnTheRoadsSite(xvfb,
                                                        [](const tAtTheWindow& person)
                                                        {
                                                            person.fWaitFrames(90);
                                                            person.fKey("u");
-                                                           person.fWaitFrames(120);
+                                                           person.fWaitFrames(150);
                                                            person.fKey("u");
+                                                           person.fWaitFrames(30);
+                                                           person.fKey("e");
                                                            person.fWaitFrames(30);
                                                        });
     const TestSupport::tChildResult& result = match.mResult;
@@ -201,6 +206,14 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithU)
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; "}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; the player's money: 40"}), 1)
         << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}), 1)
+        << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player; the player's money: 40"}), 1)
+        << result.mErrors;
+    const std::size_t bought = result.mErrors.find("Turret upgraded by a player");
+    const std::size_t risen = result.mErrors.find("Turret DEV_SITE_TURRET upgraded; its hit points");
+    const std::size_t taken = result.mErrors.find("Turret taken over by a player");
+    EXPECT_TRUE(bought < risen && risen < taken && taken != std::string::npos) << result.mErrors;
 }
 
 // The person takes their turret over with E, turns it onto the crate by the level's centre and

@@ -5,12 +5,16 @@
 // player's trigger fires it. Its motion map turns it toward its aim and kicks its barrel back
 // at each shot of the rifle, whose animated entity it is. Built on one of the level's sites, it
 // says so with the players' money after the buy, and each shot a player fires with it says so.
-// A player holding it zooms in through its rifle's scope while the aim button is held.
+// A player holding it zooms in through its rifle's scope while the aim button is held. An
+// upgrade bought for it runs for its step's build time while the turret lies sunk; then the
+// turret takes the step, rises and says so with its hit points.
 //@import gameflags.nut
 //@standard 0 OnDevSiteTurretCreate
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
+// A goal's exit mode once its timer ran out or it marked itself complete.
+const cGoalCompleted = 2
 
 // The player's control: the control goal steers the turret by the player's aim each tick, and
 // the aim goal below it on its own stack reads the player's trigger, whose shots it stacks above
@@ -49,6 +53,22 @@ class DevSiteTurretControlGoal extends TurretControlGoal
     }
 }
 
+// An upgrade under way: the goal's timer is the step's build time. Once it has run out (not when
+// another goal only covers it), the upgrade is finished: the turret takes the step and rises.
+class DevSiteTurretUpgradeGoal extends TurretUpgradeGoal
+{
+    function OnSuspend()
+    {
+        ::TurretUpgradeGoal.OnSuspend.call(this)
+        if (ExitMode != cGoalCompleted)
+            return
+        local turret = Logic
+        turret.UpgradeFinished()
+        LogOutput(cScriptLogGroup, "Turret " + turret.UnitID + " upgraded; its hit points: " + turret.HitPoints.tointeger() +
+                  " of " + turret.MaxHitPoints.tointeger(), false)
+    }
+}
+
 class DevSiteTurretGoal extends AI.EkrAIGoal
 {
     function OnActivate()
@@ -68,6 +88,11 @@ class DevSiteTurretGoal extends AI.EkrAIGoal
         if (event.Id == ::GameEvent.UserControlBegin)
         {
             PushGoal(DevSiteTurretControlGoal())
+            return true
+        }
+        if (event.Id == ::GameEvent.UpgradeBegin)
+        {
+            PushGoal(DevSiteTurretUpgradeGoal())
             return true
         }
         if (event.Id == ::GameEvent.UserFireBegin)

@@ -945,6 +945,8 @@ public:
     // completed when it is won.
     static constexpr const char* cLevelStatColumn = "SessionStatKey";
     static constexpr const char* cLevelActionColumn = "OrviaAction";
+    // The current level's column naming the store offer a repeat win is rewarded with.
+    static constexpr const char* cLevelRewardColumn = "RewardOfferKey";
     // Whether the player's side won: a head-to-head level by the team's positive ration-ticket
     // score, an offense level by the level's positive result; otherwise a level without level
     // keys outside the campaigns is never won, and any other by the team's tickets.
@@ -1210,6 +1212,9 @@ public:
     // The player's front-end store and its side of it (tPlayerStore.cpp); never null.
     tPlayerStore& fStoreCustomer() const noexcept { return *mStore; }
     tStore* fStore() const noexcept;
+    // A level won again gives the store offer its row names (none for an empty key) as a
+    // reward; an offer the store lacks is logged and gives nothing.
+    void fGrantLevelReward(const Ekr::tStringPtr& offerKey);
 
     // Hero and quick switch (tPlayerQuickSwitch.cpp) ----------------------------------------
     // The hero of the player's current hero row at the level's hero spawn point of the player's

@@ -4,11 +4,13 @@
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTableRef.hpp"
 #include "game/webbackend/store/tSteamPurchase.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -24,6 +26,26 @@ using Ekr::u32;
 tStore* tPlayer::fStore() const noexcept
 {
     return &mStore->fStore();
+}
+
+void tPlayer::fGrantLevelReward(const tStringPtr& offerKey)
+{
+    if (offerKey.fEmpty())
+    {
+        return;
+    }
+    tStoreOffer* const offer = mStore->fStore().fFindStoreOffer(offerKey);
+    if (offer == nullptr)
+    {
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                       "Warning: the level's reward offer %s is not in the store; nothing is given.\n",
+                       offerKey.fCStr());
+        return;
+    }
+    offer->fGrantAsReward(*mStore);
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                   "Level won again: its reward offer %s is given; the player's tokens: %u.\n",
+                   offerKey.fCStr(), static_cast<unsigned>(fGetUserProfile()->fTokens()));
 }
 
 void tPlayer::fStartContentPackageUpdate()

@@ -11,6 +11,7 @@
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/webbackend/client/tWebBackendFixture_test.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -385,6 +386,32 @@ TEST_F(PlayerStore, TheStoreIsThePlayersAndTakesOnePurchaseAfterAnother)
     EXPECT_EQ(fBuy(*player, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}), 1);
     EXPECT_EQ(fBuy(*player, "purchaseStoreOfferByID", {Ekr::tFuiArgument{"Pack"}}), 1);
     EXPECT_EQ(player->fGetUserProfile()->fTokens(), 100u - 30u + 500u - 30u + 500u);
+}
+// A level's reward offer, given as a reward: the token pack's 500 tokens without its price; an
+// empty key gives nothing and says nothing, a key the store lacks gives nothing and says so.
+TEST_F(PlayerStore, ALevelsRewardOfferIsGivenWithoutItsPriceAndAnUnknownOneIsAWarning)
+{
+    struct tCase
+    {
+        const char* mKey;
+        Ekr::u32 mTokensAfter;
+        const char* mSays;
+    };
+    for (const tCase& c :
+         {tCase{"", 100u, ""},
+          tCase{"Missing", 100u,
+                "Warning: the level's reward offer Missing is not in the store; nothing is given.\n"},
+          tCase{"Pack", 600u,
+                "Level won again: its reward offer Pack is given; the player's tokens: 600.\n"}})
+    {
+        SCOPED_TRACE(c.mKey);
+        const tPlayerPtr player = fPlayer(100);
+        const Ekr::tLogCapture log;
+        player->fGrantLevelReward(Ekr::tStringPtr(c.mKey));
+        EXPECT_EQ(player->fGetUserProfile()->fTokens(), c.mTokensAfter);
+        EXPECT_EQ(log.fText(), c.mSays);
+        EXPECT_EQ(player->fStore()->fCurrentPurchase(), nullptr) << "no purchase";
+    }
 }
 // A platform offer with a known price: the player's platform transaction is posted and the
 // purchase waits for it; while it is pending a new purchase of the offer ends failed at once;

@@ -609,6 +609,10 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
         if (victorious)
         {
+            if (player->mFirstCompletion == 0)
+            {
+                player->fGrantLevelReward(host.fCurrentLevelText(cLevelRewardColumn));
+            }
             if (tLevelScores* const stored = player->fStoredLevelScores(true))
             {
                 stored->fSetHighScore(cScoreSlot, static_cast<u32>(std::min(total, 4294967040.0f)));
