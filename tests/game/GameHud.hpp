@@ -64,7 +64,7 @@ inline std::map<std::string, tMovieObject> fMovieObjects(const std::string& movi
         std::string kind;
         std::string name;
         words >> kind >> name;
-        if (kind != "button" && kind != "textfield" && kind != "clip" && kind != "rect")
+        if (kind != "button" && kind != "textfield" && kind != "clip" && kind != "rect" && kind != "bitmap")
         {
             continue;
         }

@@ -2,13 +2,13 @@
 // of its own (Xvfb; the test is skipped when it cannot start), on the sample tree as the build
 // ships it, with input only from the display's xdotool: a key brings the player in and a click on
 // "Play" starts the level the command line names. The level's wave brings the warlord, a unit of
-// type BOSS whose scene marks him as the level's boss; the artillery the level gives the player
-// hurts him a fifth at a time until he dies. His bar on the HUD (the in-game movie's "bossBar",
-// gui/flash/ingameroot.swfml) is read in the saved frames where the movie's layout puts it on the
-// 1280 x 720 stage, shown at half scale in the 640 x 360 window: its fill, scaled from its left
-// edge to the boss's health, in the fill's colour and the rest in the empty bar's. Then the same
-// field with a second person joining on a pad of his own while the bar shows: both halves of
-// the split window show it.
+// type BOSS in two stages whose scene marks him as the level's boss; the artillery the level gives
+// the player wears him down round by round until he dies. His bar on the HUD (the in-game movie's
+// "bossBar", gui/flash/ingameroot.swfml) is read in the saved frames where the movie's layout puts
+// it on the 1280 x 720 stage, shown at half scale in the 640 x 360 window: his icon, his stage,
+// and the fill, scaled from its left edge to the share of his stage left, in the fill's colour and
+// the rest in the empty bar's. Then the same field with a second person joining on a pad of his
+// own while the bar shows: both halves of the split window show it.
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,12 +32,29 @@ using namespace GameTests;
 using GameWindowBoss = tWindowTest;
 
 const std::string cTitle = "Gavrolt: Dellquist 1.0.0.104953";
-// From the boss field's files: the warlord's 500 hit points (datatables/unitsshared.tab) and the
-// artillery's five rounds of PROVING_SHELL, 100 each (levels/proving/proving_boss.nut and the
-// weapon's row): after each round he has a fifth less, his single stage's fraction.
+// From the boss field's files: the warlord's 500 hit points and his wave icon
+// (datatables/unitsshared.tab), his two stages and the artillery's six rounds of PROVING_SHELL,
+// 100 each (levels/proving/proving_boss.nut and the weapon's row). Each stage is 250 hit points:
+// the first from 500 down to 250, the second below. A round that would carry him into his second
+// stage stops one hit point below its top, the rest of it lost.
 constexpr double cHitPoints = 500.0;
-constexpr double cRound = 100.0;
-constexpr int cRounds = 5;
+// His hit points as his script sees them, before the first round and after each but the last:
+// 400 and 300; the third would leave 200, in the second stage, so it leaves 249; 149 and 49; the
+// sixth kills him.
+const std::vector<double> cHitPointsSeen = {500.0, 400.0, 300.0, 249.0, 149.0, 49.0};
+// What his bar shows between the rounds: his stage (from 1) and the share of that stage's 250
+// hit points left: full as he comes; 150 and 50 of the first stage's; the second stage begun
+// full (its 249 of 250 start it again); 149 and 49 of it; nothing left once the last round kills
+// him, until the bar goes.
+struct tBarStep
+{
+    int mStage;
+    double mFill;
+};
+constexpr tBarStep cBarSteps[] = {{1, 1.0},           {1, 150.0 / 250.0}, {1, 50.0 / 250.0}, {2, 1.0},
+                                  {2, 149.0 / 250.0}, {2, 49.0 / 250.0},  {2, 0.0}};
+constexpr int cStepsBetweenRounds = 6;
+const char* const cIcon = "gui/textures/units/proving_warlord_g.png";
 
 // The level's lines, as they came.
 class tBossLog
@@ -130,23 +148,62 @@ tBarSeen fReadBar(const tFrame& frame, const tMovieObject& health, const tMovieO
     return seen;
 }
 
+// Whether a saved frame shows the icon where the bar's bitmap goes: its inside (the icon's middle
+// texel's colour) over the middle half of the bitmap's box, and its frame (its corner texel's
+// colour) along the box's top and bottom rows, a pixel in from each edge.
+bool fShowsIcon(const tFrame& frame, const tMovieObject& place, const tFrame& icon)
+{
+    const tRgb inside = icon.fAt(icon.mWidth / 2, icon.mHeight / 2);
+    const tRgb edge = icon.fAt(0, 0);
+    const double left = place.mX * cStageScale;
+    const double top = place.mY * cStageScale;
+    const double right = (place.mX + place.mWidth) * cStageScale;
+    const double bottom = (place.mY + place.mHeight) * cStageScale;
+    const double quarterW = (right - left) / 4.0;
+    const double quarterH = (bottom - top) / 4.0;
+    const int middle = fCountIn(frame, left + quarterW, top + quarterH, right - quarterW, bottom - quarterH,
+                                [&](const tRgb& p) { return fNear(p, inside, 16); });
+    const int rims = fCountIn(frame, left + 1, top, right - 1, top + 1.5,
+                              [&](const tRgb& p) { return fNear(p, edge, 16); }) +
+                     fCountIn(frame, left + 1, bottom - 1.5, right - 1, bottom,
+                              [&](const tRgb& p) { return fNear(p, edge, 16); });
+    return middle >= 0.9 * (right - left - 2 * quarterW) * (bottom - top - 2 * quarterH) &&
+           rims >= 0.9 * 2 * (right - left - 2);
+}
+
+// The step of the bar a fill's width shows, from `from` on (the bar never goes back): the first
+// step there whose fill's width it is within 2 pixels of, or -1.
+int fStepOf(double fill, double fullWidth, int from)
+{
+    for (int step = from; step < static_cast<int>(std::size(cBarSteps)); ++step)
+    {
+        if (std::abs(fill - fullWidth * cBarSteps[step].mFill) <= 2.0)
+        {
+            return step;
+        }
+    }
+    return -1;
+}
+
 // The person, in a 640 x 360 window of the shipped tree started with `--level proving_boss
 // --fast`: a key (space) brings in the first player, a click on "Play" starts the boss field; the
 // person watches until the level's script says the match is won, and closes the window. The
 // checks, in the frames saved (every second one) while the level's HUD shows:
 // - The bar shows only once the warlord has come: the first frames of the level show none.
-// - Once shown, it names him: "Warlord" (his name in the English texts, the key his unit id) in
-//   its name field, in white, and his stage, "1", in its stage field.
-// - Its fill starts at the full width of the movie's "bossHealth" (576 of the stage, 288 pixels),
-//   and after each round it is a fifth shorter: 4/5, 3/5, 2/5 and 1/5 of it, measured from its
-//   left edge (the rect scaled about its own place); the rest of the bar shows the empty part's
-//   colour. Every frame that shows the bar shows one of those widths (or none, as the last round
-//   kills him), never wider than a frame before it, and every one of them shows for a while (a
-//   second of game time between rounds).
+// - Once shown, it shows his icon (the sample tree's image, read from its source, in the bar's
+//   48 by 48 bitmap), names him: "Warlord" (his name in the English texts, the key his unit id)
+//   in its name field, in white, and gives his stage, "1", in its stage field.
+// - Its fill starts at the full width of the movie's "bossHealth" (524 of the stage, 262 pixels),
+//   measured from its left edge (the rect scaled about its own place), the rest of the bar in the
+//   empty part's colour, and steps through the shares of his stage left (cBarSteps) in order:
+//   every frame that shows the bar shows one of them, never one before it, and each but the last
+//   shows for a while (a second of game time between rounds). The first frame of the second
+//   stage gives "2" in the stage field, the bar full again, and the HUD's message under it names
+//   him and says "Stage 2".
 // - Once the warlord is dead the bar is gone, and it does not come back.
-// The level's own lines say the same: one boss registered, his hit points a round less each time,
-// then his destruction and the match's win.
-TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHeDies)
+// The level's own lines say the same: one boss registered, his hit points after each round
+// (cHitPointsSeen), his second stage begun once, then his destruction and the match's win.
+TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsIconStagesAndHealthAndGoesWhenHeDies)
 {
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
@@ -156,13 +213,19 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
     const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
     ASSERT_TRUE(frontEnd.count("play"));
     for (const char* path : {"hud.bossBar", "hud.bossBar.bossHealth", "hud.bossBar.bossEmpty",
-                             "hud.bossBar.bossName", "hud.bossBar.bossStage"})
+                             "hud.bossBar.bossName", "hud.bossBar.bossStage", "hud.bossBar.bossIcon",
+                             "hud.message.contextLine", "hud.message.contextSub"})
     {
         ASSERT_EQ(hud.count(path), 1u) << path;
     }
     const tMovieObject& play = frontEnd.at("play");
     const tMovieObject& health = hud.at("hud.bossBar.bossHealth");
     const tMovieObject& empty = hud.at("hud.bossBar.bossEmpty");
+    tFrame icon;
+    {
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(fs::path(GAV_SAMPLE_DATA_SOURCE) / cIcon, icon, error)) << error;
+    }
 
     const fs::path folder = tree.fTree() / "frames";
     TestSupport::tChildRun run =
@@ -222,6 +285,7 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
         std::vector<double> hitPoints;
         int registered = 0;
         int destroyed = 0;
+        int stages = 0;
         for (const std::string& line : log.mLines)
         {
             double now = 0.0;
@@ -235,15 +299,12 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
             }
             registered += line.ends_with(" boss PROVING_WARLORD registered") ? 1 : 0;
             destroyed += line.ends_with(" the warlord is destroyed") ? 1 : 0;
+            stages += line.ends_with(" the warlord enters stage 2") ? 1 : 0;
         }
         EXPECT_EQ(registered, 1) << errors;
         EXPECT_EQ(destroyed, 1) << errors;
-        std::vector<double> expected;
-        for (int round = 0; round < cRounds; ++round)
-        {
-            expected.push_back(cHitPoints - round * cRound);
-        }
-        EXPECT_EQ(hitPoints, expected) << errors;
+        EXPECT_EQ(stages, 1) << errors;
+        EXPECT_EQ(hitPoints, cHitPointsSeen) << errors;
     }
 
     // The frames, in the order they were saved, from the first that shows the level's HUD.
@@ -255,12 +316,13 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
     std::sort(frames.begin(), frames.end());
     const tTextLayout layout;
     const double fullWidth = health.mWidth * cStageScale;
-    // The bar's states as the frames show them: -1 none, else the round the fill's width tells
-    // (0 full, ... 5 none left).
+    // The bar's steps as the frames show them: -1 none, else the step of cBarSteps the fill's
+    // width tells (99 for none of them).
     std::vector<int> states;
     std::vector<fs::path> stateFrames;
     bool inLevel = false;
     bool named = false;
+    bool secondStageRead = false;
     for (const fs::path& path : frames)
     {
         inLevel = inLevel || fShowsTheLevelsHud(path);
@@ -286,19 +348,15 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
             stateFrames.push_back(path);
             continue;
         }
-        // The width of each round's fill, in window pixels: the stage's width scaled by the
-        // fraction left, drawn over whole pixels whose centres it covers.
-        int round = -1;
-        for (int r = 0; r <= cRounds; ++r)
-        {
-            const double width = fullWidth * (cHitPoints - r * cRound) / cHitPoints;
-            if (std::abs(bar.mFill - width) <= 2.0)
-            {
-                round = r;
-            }
-        }
-        EXPECT_GE(round, 0) << path << ": the fill is " << bar.mFill << " pixels wide, no round's width";
-        states.push_back(round < 0 ? 99 : round);
+        EXPECT_TRUE(fShowsIcon(frame, hud.at("hud.bossBar.bossIcon"), icon))
+            << path << ": no icon on the bar";
+        // The width of each step's fill, in window pixels: the bar's width scaled by the share
+        // of the stage left, drawn over whole pixels whose centres it covers.
+        const int before = states.empty() || states.back() < 0 || states.back() == 99 ? 0 : states.back();
+        const int step = fStepOf(bar.mFill, fullWidth, before);
+        EXPECT_GE(step, 0) << path << ": the fill is " << bar.mFill << " pixels wide, no step's from step "
+                           << before << " on";
+        states.push_back(step < 0 ? 99 : step);
         stateFrames.push_back(path);
         if (!named && layout.fReady())
         {
@@ -307,6 +365,16 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
                 << path << ": the bar does not name the warlord";
             EXPECT_GE(layout.fMatch(frame, hud.at("hud.bossBar.bossStage"), "1", 40), 0.85)
                 << path << ": the bar does not show stage 1";
+        }
+        if (step == 3 && !secondStageRead && layout.fReady())
+        {
+            secondStageRead = true;
+            EXPECT_GE(layout.fMatch(frame, hud.at("hud.bossBar.bossStage"), "2", 40), 0.85)
+                << path << ": the bar does not show stage 2";
+            EXPECT_GE(layout.fMatch(frame, hud.at("hud.message.contextLine"), "Warlord", 40), 0.85)
+                << path << ": the message does not name the warlord";
+            EXPECT_GE(layout.fMatch(frame, hud.at("hud.message.contextSub"), "Stage 2", 40), 0.85)
+                << path << ": the message does not say \"Stage 2\"";
         }
     }
     ASSERT_GE(states.size(), 100u) << "few frames of the level\n" << errors;
@@ -324,20 +392,21 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
         ++gone;
     }
     ASSERT_LT(gone, states.size()) << "the boss's bar never went\n" << errors;
-    std::map<int, int> framesOfRound;
+    EXPECT_TRUE(!layout.fReady() || secondStageRead) << "no frame showed the second stage begun";
+    std::map<int, int> framesOfStep;
     for (std::size_t i = first; i < gone; ++i)
     {
-        ++framesOfRound[states[i]];
+        ++framesOfStep[states[i]];
         if (i > first)
         {
-            EXPECT_GE(states[i], states[i - 1]) << stateFrames[i] << ": the fill grew";
+            EXPECT_GE(states[i], states[i - 1]) << stateFrames[i] << ": the bar went back a step";
         }
     }
-    for (int round = 0; round < cRounds; ++round)
+    for (int step = 0; step < cStepsBetweenRounds; ++step)
     {
         // A second of game time between rounds: 30 saved frames; some go by before the first.
-        EXPECT_GE(framesOfRound[round], 10)
-            << "the fill of round " << round << " showed in " << framesOfRound[round] << " frames";
+        EXPECT_GE(framesOfStep[step], 10)
+            << "the fill of step " << step << " showed in " << framesOfStep[step] << " frames";
     }
     for (std::size_t i = gone; i < states.size(); ++i)
     {
@@ -354,8 +423,8 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsHealthWhileHeLivesAndGoesWhenHe
 // In the first frame saved once both HUDs are up, each half shows the bar where the split movie
 // (gui/flash/ingamesplitscreenroot.swfml, a 640 x 720 stage at half scale in each 320 x 360
 // half) puts it: the first player's HUD, loaded again for his half, keeps it, and the guest's,
-// made as he came, shows it too; both fills are the width of one round's health, the same in
-// both. The warlord then dies as before and the match is won.
+// made as he came, shows it too; both fills are the width of one step of the bar (cBarSteps),
+// the same in both. The warlord then dies as before and the match is won.
 TEST_F(GameWindowBoss, ASecondPersonJoiningWhileTheBarShowsSeesItAndTheFirstKeepsIt)
 {
     const tXvfb& xvfb = fXvfb();
@@ -489,14 +558,8 @@ TEST_F(GameWindowBoss, ASecondPersonJoiningWhileTheBarShowsSeesItAndTheFirstKeep
         const tBarSeen bar = fReadBar(frame, halves[half][0], halves[half][1]);
         EXPECT_TRUE(bar.mShown) << *both << ": no boss bar in half " << half;
         EXPECT_FALSE(bar.mTorn) << *both << ": half " << half;
-        int round = -1;
-        for (int r = 0; r < cRounds; ++r)
-        {
-            round =
-                std::abs(bar.mFill - fullWidth * (cHitPoints - r * cRound) / cHitPoints) <= 2.0 ? r : round;
-        }
-        EXPECT_GE(round, 0) << *both << ": half " << half << "'s fill is " << bar.mFill
-                            << " pixels, no round's";
+        EXPECT_GE(fStepOf(bar.mFill, fullWidth, 0), 0)
+            << *both << ": half " << half << "'s fill is " << bar.mFill << " pixels, no step's";
         fills[half] = bar.mFill;
     }
     EXPECT_NEAR(fills[0], fills[1], 2.0) << *both;

@@ -1,8 +1,9 @@
-// The HUD a person meets buying and taking over a turret on the dev level, in the game's window
-// on an X display of its own (Xvfb; the test is skipped when it cannot start), driven by input
-// injected through the display: the build site's purchase menu with its offer and its price,
-// the bought turret's health bar over it and the weapon HUD's crosshair at the middle of the
-// view once the person takes the turret over. Each is read in saved frames where its script's
+// The HUD a person meets buying and taking over a turret, and using a power-up, on the dev level,
+// in the game's window on an X display of its own (Xvfb; the test is skipped when it cannot
+// start), driven by input injected through the display: the build site's purchase menu with its
+// offer and its price, the bought turret's health bar over it and the weapon HUD's crosshair at
+// the middle of the view once the person takes the turret over, and the power-up's menu. Each
+// is read in saved frames where its script's
 // layout (in the HUD's 1280 x 720 units, shown at half scale in the 640 x 360 window) and the
 // level's placements through the shipped strategy camera put it.
 
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
 namespace GameWindowHudTests
@@ -162,6 +166,119 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
     {
         EXPECT_GE(fCountIn(held, a.mLeft, a.mTop, a.mRight, a.mBottom, isWhite), 12)
             << crosshair << ": the crosshair's " << a.mArm << " arm";
+    }
+}
+
+// On the sample tree as the build ships it (no shadows, no post effects), in a 640 x 360 window,
+// a key (space) brings the person in and a click on "Play" starts the dev level; the person
+// opens the menu of its power-up (dev_powerup, of the players' team, come to rest on the ground
+// at 0, 0, -4) with a click where the shipped camera shows it and uses it with a second click. Open, the
+// menu (gui/scripts/radialmenus/powerup_options.nut) shows round the view's middle: its ring of
+// radius 96 and under it the caption "Use the power-up" (16 characters of the development font,
+// in the row the purchase menu's first row takes: its ink ends within the sixteenth character's
+// cell) in white. Used, the level's log says so once and the menu is gone: no white is left in
+// the caption's row.
+TEST_F(GameWindowHud, APersonOpensThePowerUpsMenuWithAClickAndUsesIt)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("look.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + cWithoutPostEffects);
+    const int width = 640;
+    const int height = 360;
+    // The power-up's point in the window.
+    const std::array<double, 2> seen = fSeenFromTheShippedCamera(0.0, 0.0, -4.0, width, height);
+    const int x = static_cast<int>(std::lround(seen[0]));
+    const int y = static_cast<int>(std::lround(seen[1]));
+    const tStageFit fit(width, height);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    ASSERT_TRUE(frontEnd.count("play"));
+    const tMovieObject& play = frontEnd.at("play");
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--log", "Input", "--save-frames",
+                          folder.string(), "--save-every", "5"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    std::atomic<bool> joined{false};
+    run.mOnErrorLine = [&joined](const std::string& line)
+    {
+        if (line.starts_with("Player 0 joined: "))
+        {
+            joined = true;
+        }
+    };
+    std::optional<tWindowInfo> window;
+    bool hud = false;
+    fs::path open;
+    fs::path used;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person =
+            fAtTheWindowOnceShown(xvfb, folder, window, "Gavrolt: Dellquist 1.0.0.104953");
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!fWithinFrames(at, 3600,
+                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fKey("space");
+        if (!fWithinFrames(at, 600, [&] { return joined.load(); }) || !fClickOnceLit(at, fit, play))
+        {
+            return;
+        }
+        at.fMoveTo(x, y);
+        hud = fWithinFrames(at, 3600, [&] { return fShowsTheLevelsHud(fNewestFrame(folder)); });
+        if (!hud)
+        {
+            return;
+        }
+        // The camera comes to rest, the power-up to the ground.
+        at.fWaitFrames(45);
+        at.fClick();
+        at.fWaitFrames(10);
+        open = fNewestFrame(folder);
+        at.fClick();
+        at.fWaitFrames(10);
+        used = fNewestFrame(folder);
+        fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    ASSERT_TRUE(window) << "no window\n" << result.mErrors;
+    ASSERT_TRUE(hud) << "the level's HUD never showed\n" << result.mErrors;
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Power-up used by a player"}), 1) << result.mErrors;
+    const double middleX = width / 2.0;
+    const double middleY = height / 2.0;
+    const double left = middleX + cRowLeft * cStageScale;
+    const double top = middleY + cFirstRow * cStageScale;
+    const double bottom = middleY + (cFirstRow + 2.0 * cCharacter) * cStageScale;
+    const double end = left + 16 * cCharacter * cStageScale;
+    const auto isWhite = [](const tRgb& p) { return fTinted(p, tRgb{255, 255, 255}, 0.5); };
+    for (const auto& [path, shown] : {std::pair{open, true}, std::pair{used, false}})
+    {
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(path, frame, error)) << path << ": " << error;
+        ASSERT_EQ(frame.mWidth, 640u);
+        const int ink = fCountIn(frame, left, top, end, bottom, isWhite);
+        if (shown)
+        {
+            EXPECT_GE(ink, 60) << path << ": the caption's row";
+            EXPECT_GE(fCountIn(frame, end - cCharacter * cStageScale, top, end, bottom, isWhite), 4)
+                << path << ": the caption reaches its sixteenth character (\"Use the power-up\")";
+            EXPECT_EQ(fCountIn(frame, end, top, end + cCharacter * cStageScale, bottom, isWhite), 0)
+                << path << ": the caption ends with its sixteenth character";
+        }
+        else
+        {
+            EXPECT_EQ(ink, 0) << path << ": the menu is still there";
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 // The proving level's boss field: the enemy's wave list sends the warlord (PROVING_WARLORD, a
 // unit of type BOSS whose scene marks him as the level's boss) out of its generator, where he
-// stands in the players' artillery zone. As he comes, every local player's HUD shows the boss's
-// bar: his name, his stage and his health, full. A second after he is in the zone the first
-// player is given the artillery ("PROVING_BOSS_ARTILLERY"): five PROVING_SHELL rounds of 100
-// from the gun above, a second apart, on the warlord's 500 hit points. Each takes a fifth off
-// his bar; the fifth kills him, and the bar goes as he leaves the level. Two seconds later the
-// match is won. The script counts the frames from the level's creation (ticks, 1/60 s in a
+// stands in the players' artillery zone. He fights in two stages of 250 hit points each. As he
+// comes, every local player's HUD shows the boss's bar: his icon, his name, his stage (1) and the
+// health left in it, full. A second after he is in the zone the first player is given the
+// artillery ("PROVING_BOSS_ARTILLERY"): six PROVING_SHELL rounds of 100 from the gun above, a
+// second apart, on the warlord's 500 hit points. The first two take 100 each (400, 300 left);
+// the third would carry him into his second stage, where the hit stops one hit point below its
+// top (249 left): the bar shows stage 2 and fills again, and the HUD's message names him and
+// says "Stage 2". The fourth and fifth take 100 each (149, 49) and the sixth kills him; the bar goes as he
+// leaves the level. Two seconds later the match is won. The script counts the frames from the level's creation (ticks, 1/60 s in a
 // fast run) and says, at the end of each frame's timed callbacks, "Proving boss: tick N" and
 // what it sees whenever that changes.
 //@import gameflags.nut
@@ -18,6 +21,9 @@ const cArtilleryAfterArrival = 60
 // The frames the level plays on once the warlord is gone.
 const cPlayAfterTheBoss = 120
 const cLastTick = 1800
+// The warlord's stages, and the artillery's rounds that wear both down.
+const cWarlordStages = 2
+const cArtilleryRounds = 6
 
 gTick <- 0
 gLevel <- null
@@ -108,6 +114,8 @@ class WarlordLogic extends CharacterLogic
 {
     function OnSpawn()
     {
+        // His stages are counted before he registers as the level's boss, whose bar shows them.
+        StageCount = cWarlordStages
         ::Logic.OnSpawn.call(this)
         Animatable.MotionMap = WarlordMotionMap()
         Animatable.LoadMotionMap("units/soldier/soldier.momap", "units/soldier/soldier.animap")
@@ -115,6 +123,11 @@ class WarlordLogic extends CharacterLogic
         MasterGoal = DummyInfantryGoal()
         RegisterForLevelEvent(cUnitDestroyedEvent, OnWarlordDestroyed)
         ::gWarlord = this
+    }
+    // A stage begins, counted from 0: his second is 1.
+    function OnStageChanged(stage)
+    {
+        Say("the warlord enters stage " + (stage + 1))
     }
 }
 
@@ -149,13 +162,13 @@ function OnBossZoneCreate(entity)
     entity.Logic = logic
 }
 
-// The artillery: five PROVING_SHELL rounds from the gun on the occupied zone, a second apart.
+// The artillery: six PROVING_SHELL rounds from the gun on the occupied zone, a second apart.
 function ListBarrages(player)
 {
     local artillery = ::ArtilleryBarrage()
     artillery.DevName = "PROVING_BOSS_ARTILLERY"
     artillery.WeaponID = "PROVING_SHELL"
-    artillery.NumberOfExplosions = 5
+    artillery.NumberOfExplosions = cArtilleryRounds
     artillery.DelayMin = 1.0
     artillery.DelayMax = 1.0
     artillery.SetSpawnPtName("proving_boss_gun")

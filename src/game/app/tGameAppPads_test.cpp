@@ -634,7 +634,8 @@ struct tHudOf
 
 // The first player's HUD is told of the displays the game and the level's scripts switch and
 // fill: the action meter and its hint switched on, the goal box's panel off, a timer of 42 s, a
-// boss bar (the warlord, stage 2, two fifths of his health, at half opacity), the meter's fill,
+// boss bar (the warlord, two fifths of his health, then stage 2 begun with half of it left: the
+// fill the stage's value gives, at half opacity), the meter's fill,
 // multiplier, item, achievement and the action made available, and a name plate ("Ada" of his
 // own team, at 100, 200). A second person then joins the level under way: the first player's
 // split-screen movie shows all of it as the full-screen one did (a movie loaded anew shows
@@ -705,7 +706,7 @@ TEST_F(GameAppPads, TheFirstPlayersSwitchesTimerBossBarMeterAndPlatesOutlastASec
     EXPECT_FALSE(before.mGoalBox);
     EXPECT_EQ(before.mSeconds, 42.0);
     EXPECT_EQ(before.mStage, 2.0);
-    EXPECT_FLOAT_EQ(before.mBossHealth, 0.4f);
+    EXPECT_FLOAT_EQ(before.mBossHealth, 0.5f);
     EXPECT_FLOAT_EQ(before.mBossAlpha, 0.5f);
     EXPECT_EQ(before.mBossName, "Warlord");
     EXPECT_EQ(before.mItem, "jeep.png");
@@ -753,7 +754,7 @@ TEST_F(GameAppPads, TheFirstPlayersSwitchesTimerBossBarMeterAndPlatesOutlastASec
     EXPECT_TRUE(guestHud.fState("hud.bossBar").mShown) << "the guest sees the boss's bar";
     EXPECT_EQ(guestHud.fText("hud.bossName"), "Warlord");
     EXPECT_EQ(guestHud.fNumber("hud.bossStage"), 2.0);
-    EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mScaleX, 0.5f);
     EXPECT_FLOAT_EQ(guestHud.fState("hud.bossBar.bossHealth").mAlpha, 0.5f);
     app.fShutdown();
 }

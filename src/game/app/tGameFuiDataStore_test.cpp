@@ -862,9 +862,11 @@ TEST_F(GameHudMovieTest, EachHudCallShowsWhatItSaysOnTheStage)
     EXPECT_EQ(name, u"Siege tank");
     EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 1.0f);
     menu.fUpdateBossHealth(0.4f);
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    // A stage begun fills the bar with the share of it left.
     menu.fUpdateBossStage(2, 0.5f);
     menu.fUpdateBossHealthColor(1.0f, 0.0f, 0.0f, 0.5f);
-    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 0.4f);
+    EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mScaleX, 0.5f);
     EXPECT_FLOAT_EQ(state("hud.bossBar.bossHealth").mAlpha, 0.5f);
     double stage = 0.0;
     ASSERT_TRUE(Platform::Flash::Test::fReadNumber(movie, "hud.bossStage", stage));

@@ -20,6 +20,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/world/tBuildSiteLogic.hpp"
+#include "game/world/tPowerUpLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfxscene/tDebugGeometry.hpp"
@@ -699,6 +700,10 @@ void tRtsCursorLogic::fGetUnitMenu()
     else if (auto* const hero = Ekr::fLogicCast<tUserControllableCharacterLogic>(hovered->fLogic()))
     {
         mUnitMenu = hero->fCreateMenu(*player);
+    }
+    else if (tPowerUpLogic* const powerUp = tPowerUpLogic::fFromEntity(hovered))
+    {
+        mUnitMenu = powerUp->fMakeIndicator(*player);
     }
     else if (tGeneratorLogic* const generator = tGeneratorLogic::fFromEntity(hovered))
     {

@@ -251,13 +251,16 @@ void tInGameMenu::fRetellKeptDisplays()
 void tInGameMenu::fShowBossBar(const tBossBar& boss)
 {
     fShowBossHealthBar(boss.mIcon, boss.mTitle, boss.mStages);
-    if (boss.mHealth)
-    {
-        fUpdateBossHealth(*boss.mHealth);
-    }
+    // A stage's value fills the bar as its health does: the stage goes first, so that the fill
+    // told last (kept as the health) is the one the bar shows.
+    const std::optional<Ekr::f32> health = boss.mHealth;
     if (boss.mStage)
     {
         fUpdateBossStage(boss.mStage->first, boss.mStage->second);
+    }
+    if (health)
+    {
+        fUpdateBossHealth(*health);
     }
     if (boss.mColour)
     {
@@ -425,6 +428,16 @@ void tInGameMenu::fShowOnScreenMessage(Ekr::u32 value, const tMessageContext* co
     {
         fShowMessage(name, context);
     }
+}
+
+void tInGameMenu::fShowBossStage(const Ekr::tStringPtr& name, Ekr::s32 stage)
+{
+    tMessageContext context;
+    context.fAddString(Ekr::tLocalizedString::fFromCString(name.fCStr() != nullptr ? name.fCStr() : ""));
+    Ekr::tLocalizedString number = Ekr::tLocMgr::fInstance().fLocString(Ekr::tStringPtr("Boss_Stage_Number"));
+    number.fReplaceCString("number", stage + 1);
+    context.fAddString(number);
+    fShowOnScreenMessage(ON_SCREEN_MESSAGE_BOSS_STAGE_CHANGED, &context);
 }
 
 void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name, const tMessageContext* context)
@@ -715,6 +728,8 @@ void tInGameMenu::fUpdateBossStage(Ekr::u32 stage, Ekr::f32 value)
     if (mBossBar)
     {
         mBossBar->mStage = std::make_pair(stage, value);
+        // The new stage's share left is the bar's fill from now on.
+        mBossBar->mHealth = value;
     }
     // The movie counts stages from 1.
     const Ekr::u32 number = stage + 1;

@@ -271,6 +271,9 @@ public:
     // null one); a row the table lacks shows nothing. The movie gets four pinned values: the
     // message, its UI class, the context and its UI class; the call record keeps the row name.
     void fShowMessage(const Ekr::tStringPtr& name, const tMessageContext* context = nullptr);
+    // A boss's stage begun: the message "BOSS_STAGE_CHANGED" whose context holds its two lines,
+    // the boss's name and "Boss_Stage_Number" with the stage counted from 1.
+    void fShowBossStage(const Ekr::tStringPtr& name, Ekr::s32 stage);
     // "Message_Overtime_Caps" in the player's language.
     void fOvertimeMessage();
     void fLevelUpMessage(std::u16string_view title, std::u16string_view levelHero,

@@ -275,7 +275,8 @@ TEST(InGameMenu, RefitTellsTheNewMovieWhatTheMenuShowed)
 // Loaded again for a split, the menu tells the new movie what the old one was last told of the
 // displays that hold a state until told otherwise, each group in its own order: each visibility
 // switch once, with its last value; the timer shown with its seconds; the boss bar shown last,
-// with its newest health, stage and colour (not the bar hidden before it); the action meter's
+// with its stage, then the fill told last (a stage's value fills the bar as a health does), and
+// its colour (not the bar hidden before it); the action meter's
 // items (one told twice with its second value), multiplier, fill, the achievements since its
 // last clear and the action last made available. What was hidden or cleared is not told: a
 // hidden timer only keeps its seconds, a hidden boss bar nothing. Of 40 achievements the newest
@@ -342,8 +343,8 @@ TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
                   (tCalls{{"tInGameRoot.fTimer_Show", ""}, {"tInGameRoot.fTimer_Set", "42"}}));
         EXPECT_EQ(fGroup(calls, boss),
                   (tCalls{{"tInGameRoot.fShowBossHealthBar", "gui/icons/warlord.png,Warlord,3"},
-                          {"tInGameRoot.fUpdateBossHealth", "0.4"},
                           {"tInGameRoot.fUpdateBossStage", "2,0.5"},
+                          {"tInGameRoot.fUpdateBossHealth", "0.5"},
                           {"tInGameRoot.fUpdateBossHealthColor", "1,0,0,0.5"}}));
         EXPECT_EQ(fGroup(calls, meter),
                   (tCalls{{"tInGameRoot.fActionMeterAddItem", "hero.png,0.3"},
@@ -361,6 +362,22 @@ TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
         {
             EXPECT_EQ(fGroup(menu.fCalls(), group), fGroup(first, group));
         }
+    }
+    {
+        // A stage begun (its bar full again) and a hit in it after: the bar shows the hit's
+        // fill, told last again.
+        tInGameMenu menu(*player);
+        menu.fInit(1);
+        menu.fShowBossHealthBar(Ekr::tStringPtr("gui/icons/warlord.png"), u"Warlord", 2);
+        menu.fUpdateBossHealth(0.0f);
+        menu.fUpdateBossStage(1, 1.0f);
+        menu.fUpdateBossHealth(0.6f);
+        menu.fClearCalls();
+        menu.fRefit(2);
+        EXPECT_EQ(fGroup(menu.fCalls(), boss),
+                  (tCalls{{"tInGameRoot.fShowBossHealthBar", "gui/icons/warlord.png,Warlord,2"},
+                          {"tInGameRoot.fUpdateBossStage", "2,1"},
+                          {"tInGameRoot.fUpdateBossHealth", "0.6"}}));
     }
     {
         tInGameMenu menu(*player);

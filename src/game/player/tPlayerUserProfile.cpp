@@ -3,6 +3,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerStore.hpp"
+#include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/player/tPlayerOnline.hpp"
@@ -252,6 +253,10 @@ void tPlayer::fShowBossStageNumber(const Ekr::tStringPtr& text, Ekr::s32 stage)
     }
     mHeroHost->mMenuMessages.push_back(
         {57u, {std::string(text.fView()), "Boss_Stage_Number number=" + std::to_string(stage + 1)}});
+    if (mInGameMenu)
+    {
+        mInGameMenu->fShowBossStage(text, stage);
+    }
 }
 } // namespace Gav
 

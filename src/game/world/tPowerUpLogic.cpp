@@ -182,6 +182,13 @@ Gui::tRadialMenuPtr tPowerUpLogic::fMakeIndicator(tPlayer& player)
     return menu;
 }
 
+Ekr::tScriptObject tPowerUpLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
+{
+    return Ekr::fScriptClassData<tPowerUpLogic>().fIsMade()
+               ? Ekr::fMakeScriptInstance<tPowerUpLogic>(vm, this)
+               : tUnitLogic::fMakeOwnScriptInstance(vm);
+}
+
 Ekr::tLocalizedString tPowerUpLogic::fLocName() const
 {
     return Ekr::tLocMgr::fInstance().fLocString(Ekr::tStringPtr("PowerUp1"));

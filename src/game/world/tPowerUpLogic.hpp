@@ -45,6 +45,9 @@ public:
     // scripts, for the player's user and game controller, set up through its "DefaultSetup"
     // with a table of the named arguments "Unit" (this power-up) and "Player".
     Gui::tRadialMenuPtr fMakeIndicator(tPlayer& player);
+    // Scripts handed the power-up (its menu's "Unit") get a "PowerUpLogic", whose "TryToUse"
+    // they call.
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 

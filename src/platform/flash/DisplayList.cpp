@@ -399,10 +399,41 @@ bool tDisplayList::fSetProperty(std::uint32_t object, eProperty property, const 
             }
             o.mText.assign(static_cast<const char*>(value.mPointer), value.mLength);
             return true;
+        case eProperty::cTexture:
         case eProperty::cNone:
             break;
     }
     return false;
+}
+
+bool tDisplayList::fSetTexture(std::uint32_t object, const tArgument& value, void (*release)(void*, void*))
+{
+    if (object >= mObjects.size() || mObjects[object].mKind != eDisplayKind::cBitmap ||
+        (value.mType != cTypeStringUtf8 && value.mType != cTypeStringUtf16))
+    {
+        return false;
+    }
+    tObject& o = mObjects[object];
+    tFlashString name;
+    if (value.mType == cTypeStringUtf16)
+    {
+        fAppendUtf8(static_cast<const char16_t*>(value.mPointer), value.mLength, name);
+    }
+    else
+    {
+        name.assign(static_cast<const char*>(value.mPointer), value.mLength);
+    }
+    if (o.mTexture != nullptr && release != nullptr)
+    {
+        release(o.mReleaseData, o.mTexture);
+    }
+    o.mTexture = nullptr;
+    o.mReleaseData = nullptr;
+    o.mTextureName = std::move(name);
+    o.mResource = std::string_view(o.mTextureName.data(), o.mTextureName.size());
+    // An empty name shows nothing: no texture is asked for it.
+    o.mTextureAsked = o.mResource.empty();
+    return true;
 }
 
 void tDisplayList::fTick() noexcept

@@ -74,6 +74,10 @@ public:
     // Sets a property from a value of a call; false when the value does not fit the property.
     // Throws std::bad_alloc when a text cannot be kept.
     bool fSetProperty(std::uint32_t object, eProperty property, const tArgument& value);
+    // A bitmap shows the texture of another name from its next draw, none for an empty name;
+    // the texture it showed goes to `release` (release data, texture). False for an object that
+    // is no bitmap or a value that is no text. Throws std::bad_alloc when the name cannot be kept.
+    bool fSetTexture(std::uint32_t object, const tArgument& value, void (*release)(void*, void*));
     // Every playing clip moves on by one frame.
     void fTick() noexcept;
 
@@ -155,6 +159,8 @@ private:
         std::uint32_t mFrame = 1;
         bool mPlaying = true;
         std::uint8_t mLook = 0;
+        // The name a set texture gave the bitmap (its resource then views it).
+        tFlashString mTextureName;
         bool mTextureAsked = false;
         void* mTexture = nullptr;
         void* mReleaseData = nullptr;

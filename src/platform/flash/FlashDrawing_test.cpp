@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -329,6 +330,74 @@ TEST_F(FlashDrawing, AlphaBlendsAndBitmapsShowTheSubstitutedTexture)
     fPlayerDestroy(player);
     EXPECT_EQ(sReleased, 1) << "the one substituted texture goes back";
 }
+// A function of the movie sets a bitmap's texture by name: the bitmap shows the new one from the
+// next draw and gives the one it showed back; an empty name shows nothing, as does a name the
+// program substitutes nothing for; a value that is no text changes nothing.
+TEST_F(FlashDrawing, ABitmapsTextureSetByNameShowsFromTheNextDraw)
+{
+    fOfferPicture(cBlue);
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    tDisplayObject icon;
+    icon.mName = "icon";
+    icon.mKind = eDisplayKind::cBitmap;
+    icon.mResource = "nosuchpicture";
+    icon.mX = 40.0f;
+    icon.mY = 10.0f;
+    icon.mWidth = 16.0f;
+    icon.mHeight = 16.0f;
+    movie.mObjects = {icon};
+    tMovieValue argument;
+    argument.mKind = eValueKind::cArgument;
+    argument.mArgument = 0;
+    movie.mFunctions = {{"tRoot.fIcon", 0, {{eActionOp::cSetProperty, "icon.texture", {argument}}}}};
+    const tPlayer player = fPlay(movie);
+    ASSERT_NE(player, tPlayer::cNone);
+    const tFastName setIcon = fPlayerCreateFastName(player, "tRoot.fIcon", -1);
+    const auto fSet = [&](const tArgument& value)
+    {
+        tArgument copy = value;
+        EXPECT_EQ(fPlayerCallFunction(player, nullptr, setIcon, 1, &copy), cSuccess);
+    };
+    const auto fText = [](const char* text)
+    {
+        tArgument value;
+        value.mType = cTypeStringUtf8;
+        value.mPointer = text;
+        value.mLength = static_cast<std::uint32_t>(std::strlen(text));
+        return value;
+    };
+    // The bitmap's middle: 47 across, 10 + 8 down the stage, 14 down the 64-pixel-high target.
+    const tArea area = fSixteenByNine(64, 64);
+    fDrawInto(player, area);
+    fExpectNear(47, 14 + 17, 0xFFFFFFFFu);
+    fSet(fText("gamerpic"));
+    fDrawInto(player, area);
+    fExpectNear(47, 14 + 17, cBlue);
+    EXPECT_EQ(sReleased, 0);
+    tArgument number;
+    number.mType = cTypeNumber;
+    number.mNumber = 3.0;
+    fSet(number);
+    fDrawInto(player, area);
+    fExpectNear(47, 14 + 17, cBlue);
+    EXPECT_EQ(sReleased, 0) << "a number is no texture's name";
+    fSet(fText(""));
+    EXPECT_EQ(sReleased, 1) << "the texture shown goes back as another is set";
+    fDrawInto(player, area);
+    fExpectNear(47, 14 + 17, 0xFFFFFFFFu);
+    fSet(fText("gamerpic"));
+    fDrawInto(player, area);
+    fExpectNear(47, 14 + 17, cBlue);
+    fSet(fText("otherpicture"));
+    EXPECT_EQ(sReleased, 2);
+    fDrawInto(player, area);
+    fExpectNear(47, 14 + 17, 0xFFFFFFFFu);
+    fPlayerDestroy(player);
+    EXPECT_EQ(sReleased, 2) << "nothing more was substituted";
+}
+
 // The names of the native functions the movies call from now on, in order.
 std::vector<std::string>& fRecordNativeCalls()
 {

@@ -289,17 +289,19 @@ std::string_view fNameText(std::uint32_t id) noexcept
                                                   : std::string_view();
 }
 
+// Gives the program back one texture it substituted for a bitmap.
+void fGiveBackTexture(void* releaseData, void* texture)
+{
+    if (gState->mRelease != nullptr)
+    {
+        gState->mRelease(gState->mTextureUser, releaseData, texture);
+    }
+}
+
 // Gives the program back the textures it substituted for the player's bitmaps.
 void fReleaseTextures(tPlayerState& state) noexcept
 {
-    state.mDisplay.fReleaseTextures(
-        [](void* releaseData, void* texture)
-        {
-            if (gState->mRelease != nullptr)
-            {
-                gState->mRelease(gState->mTextureUser, releaseData, texture);
-            }
-        });
+    state.mDisplay.fReleaseTextures(&fGiveBackTexture);
 }
 
 void fFreePlayer(tPlayerState* state) noexcept
@@ -1004,7 +1006,15 @@ void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view named,
         const std::uint32_t object = display.fFind(target.substr(0, dot));
         if (object != tDisplayList::cNone && call.fCount() == 1)
         {
-            display.fSetProperty(object, fPropertyOf(target.substr(dot + 1)), call.fItems()[0]);
+            const eProperty property = fPropertyOf(target.substr(dot + 1));
+            if (property == eProperty::cTexture)
+            {
+                display.fSetTexture(object, call.fItems()[0], &fGiveBackTexture);
+            }
+            else
+            {
+                display.fSetProperty(object, property, call.fItems()[0]);
+            }
         }
         return;
     }

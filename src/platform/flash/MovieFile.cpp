@@ -774,6 +774,7 @@ eProperty fPropertyOf(std::string_view name) noexcept
         {"alpha", eProperty::cAlpha},
         {"visible", eProperty::cVisible},
         {"text", eProperty::cText},
+        {"texture", eProperty::cTexture},
     };
     for (const tName& entry : cNames)
     {

@@ -303,6 +303,8 @@ enum class eProperty : std::uint8_t
     cAlpha,
     cVisible,
     cText,
+    // A bitmap's texture, by name.
+    cTexture,
 };
 eProperty fPropertyOf(std::string_view name) noexcept;
 
