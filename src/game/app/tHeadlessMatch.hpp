@@ -71,6 +71,10 @@ private:
     // The owner's seconds that arrived: each logged, compared and kept.
     void fOnOwnerSeconds(tLevelLogic& level);
     void fReportDesync(const tNetSecondState& owner, const tNetSecondState* here, const char* why);
+    // The owner's waves stand still while the file the development switch
+    // Debug_Headless_HoldWavesWhileFileExists names exists (one log line as the hold begins and
+    // as it ends).
+    void fHoldWaves(tLevelLogic& level);
 
     bool mStateHashes;
     // This machine's own states of the last seconds, for the comparison with the owner's.
