@@ -505,8 +505,8 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                           ", " + number + ", " + number + "\\)\\.|A shot of unit " + turret +
                           " replayed from another machine strikes at \\(" + number + ", " + number + ", " +
                           number + "\\)\\.");
-    // A shot the copy hears of before any aim reached it (its aim point still the origin) has
-    // nowhere to go but its heading: those alone may strike at the turret's foot.
+    // A shot the copy hears of before any aim reached it waits for that aim: none is sent from its
+    // unturned heading (its aim point still the origin) into the ground at the turret's foot.
     std::vector<std::array<double, 3>> aims;
     int unaimed = 0;
     int strikes = 0;
@@ -542,8 +542,9 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
         // unit's body is about a metre across).
         EXPECT_LT(nearest, 3.0) << m.str();
     }
-    EXPECT_GT(strikes - atFoot, 0);
-    EXPECT_LE(atFoot, unaimed);
+    EXPECT_GT(strikes, 0);
+    EXPECT_EQ(unaimed, 0);
+    EXPECT_EQ(atFoot, 0);
 }
 
 // "State hash at N s: H" lines, in order.
