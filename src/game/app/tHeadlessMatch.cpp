@@ -350,7 +350,7 @@ void tHeadlessMatch::fReportDesync(const tNetSecondState& owner, const tNetSecon
 void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
 {
     const std::string_view file = gHoldWavesWhileFileExists.mValue.fView();
-    if (file.empty() || !mOwner || !level.mWaveManager)
+    if (file.empty() || !mHeadless || !mOwner || !level.mWaveManager)
     {
         return;
     }
