@@ -169,8 +169,12 @@ bool tNetTurretSync::fSerialize(tBinaryStream& stream)
         }
         mAimPoint = point;
         mYaw = yaw;
-        fLogPrint(LOG_GROUP_NETWORK, "Turret %d sends its aim at (%.3f, %.3f, %.3f), yaw %.4f.\n",
-                  static_cast<int>(turret->fNetId()), point.x, point.y, point.z, yaw);
+        // (Only a person's: an aim a turret takes by itself changes at nearly every send.)
+        if (turret->fSteeringController() != nullptr && !turret->fBotDrives())
+        {
+            fLogPrint(LOG_GROUP_NETWORK, "Turret %d sends its aim at (%.3f, %.3f, %.3f), yaw %.4f.\n",
+                      static_cast<int>(turret->fNetId()), point.x, point.y, point.z, yaw);
+        }
         fWriteAim(stream, mAimPoint, mYaw, 0.0f);
         return true;
     }
