@@ -566,7 +566,7 @@ int main(int argc, char** argv)
     // The hash lines are the match's, in a window too; their run ends with the match.
     if (headless || line.mStateHash)
     {
-        match.emplace(line.mStateHash);
+        match.emplace(line.mStateHash, headless);
     }
     if (!line.mReplay.empty())
     {

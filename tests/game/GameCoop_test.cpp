@@ -515,10 +515,11 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                           ", " + number + ", " + number + "\\)\\.|A shot of unit " + turret +
                           " replayed from another machine strikes at \\(" + number + ", " + number + ", " +
                           number + "\\)\\.");
-    // A shot the copy hears of before any aim reached it (its aim point still the origin) has
-    // nowhere to go but its heading: those alone may strike at the turret's foot.
+    // A shot the copy hears of before any aim reached it waits for that aim: none is sent from its
+    // unturned heading into the ground at the turret's foot. (Its weapon's own aim point, which
+    // the line names, is the origin again for a while after the take-over: the shot then leaves
+    // along the heading the last aim gave.)
     std::vector<std::array<double, 3>> aims;
-    int unaimed = 0;
     int strikes = 0;
     int atFoot = 0;
     for (std::sregex_iterator it(after.begin(), after.end(), line), end; it != end; ++it)
@@ -527,12 +528,10 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
         if (m[1].matched)
         {
             const std::array<double, 3> aim{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-            if (aim == std::array<double, 3>{0.0, 0.0, 0.0})
+            if (aim != std::array<double, 3>{0.0, 0.0, 0.0})
             {
-                ++unaimed;
-                continue;
+                aims.push_back(aim);
             }
-            aims.push_back(aim);
             continue;
         }
         const std::array<double, 3> at{std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
@@ -552,8 +551,8 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
         // unit's body is about a metre across).
         EXPECT_LT(nearest, 3.0) << m.str();
     }
-    EXPECT_GT(strikes - atFoot, 0);
-    EXPECT_LE(atFoot, unaimed);
+    EXPECT_GT(strikes, 0);
+    EXPECT_EQ(atFoot, 0);
 }
 
 // "State hash at N s: H" lines, in order.

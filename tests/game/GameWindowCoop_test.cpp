@@ -19,13 +19,16 @@
 #include <atomic>
 #include <filesystem>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1003,20 +1006,61 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInThe
     EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"Joined the co-op game"}), 0);
 }
 
+// What a program beside the test has said on its standard error, line by line as it comes: the
+// test's person waits on it.
+class tHeard
+{
+public:
+    void fAdd(const std::string& line)
+    {
+        const std::lock_guard<std::mutex> hold(mMutex);
+        mLines.push_back(line);
+    }
+    // The lines that hold `part`.
+    int fCount(const std::string& part) const
+    {
+        const std::lock_guard<std::mutex> hold(mMutex);
+        return static_cast<int>(std::count_if(mLines.begin(), mLines.end(),
+                                              [&](const std::string& line)
+                                              { return line.find(part) != std::string::npos; }));
+    }
+    // Until `times` lines hold `part`: false once `ended` holds first, or at the test's deadline.
+    bool fAwait(const std::string& part, int times, const std::function<bool()>& ended) const
+    {
+        const auto deadline = TestSupport::fTestDeadline();
+        while (fCount(part) < times)
+        {
+            if (ended() || GameTests::tClock::now() >= deadline)
+            {
+                return fCount(part) >= times;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
 // A person who joined a co-op game from the front end's list plays his seat with the keys and
 // the mouse, and what he does is made on the host (`gavrolt --headless --host PORT` beside the
 // test, whose bot plays its seat; both in real time): on the window game's strategy camera, which
 // starts where the single player's does (the level's camera point; the window point worked out
 // from it), two clicks on the road's first build site, dev_site_south (its pad's top at 12, 0.2,
 // -6; the host's bot keeps to the other sites), buy its turret for 100 of the seat's 200. Once it
-// has risen, in one match E takes it over, a click fires it and E leaves it; in another U
+// has risen, in one match E takes it over, two clicks fire it and E leaves it; in another U
 // upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
 // the turret built on that site, the other machine's player 1 taking that turret over at
-// (12, -6) and the shots he fired through it, or upgrading it there to step 1 with 40 left;
-// nothing is refused. Both end alike.
-// Off until it waits on the host's log rather than on the window's frames: both programs play
-// in real time, and on a loaded machine the match ended before the person's keys.
-TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnTheHost)
+// (12, -6), the shots he fired through it (as many as his window fired, each toward a point his
+// machine sent for his barrel, none before any aim) and his use's end, or his upgrade of it there
+// to step 1 with 40 left; nothing is refused. Both end alike. The person
+// acts on what the host has said: each step waits for the host's line of the one before it, and
+// the host (its development switch, a tool of the test's host alone: the window game runs the
+// tree as it ships) keeps its first wave back until his last step has been made there, so that a
+// loaded machine cannot end the match before him.
+TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnTheHost)
 {
     for (const bool upgrading : {false, true})
     {
@@ -1025,12 +1069,18 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
         ASSERT_NE(port, 0);
         const tGameTree hostTree;
         GameTests::fPrepareTree(hostTree);
-        // The host plays in real time, as the person does.
+        // The host plays in real time, as the person does; its waves wait while the file is there.
         const fs::path hostLobbies = hostTree.fTree() / "lobbies";
         fs::create_directories(hostLobbies);
-        std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(
-            hostTree.fProgramRun({"--headless", "--host", std::to_string(port)},
-                                 {"GAVROLT_STEAM_LOBBY_FOLDER=" + hostLobbies.string()}));
+        const fs::path hold = hostTree.fTree() / "hold";
+        std::ofstream(hold).put('\n');
+        hostTree.fWrite("hold.ini", "Debug_Headless_HoldWavesWhileFileExists = \"" + hold.string() + "\"\n");
+        tHeard hostHeard;
+        TestSupport::tChildRun hostRun =
+            hostTree.fProgramRun({"--headless", "--host", std::to_string(port), "--log", "Network"},
+                                 {"GAVROLT_STEAM_LOBBY_FOLDER=" + hostLobbies.string()});
+        hostRun.mOnErrorLine = [&](const std::string& line) { hostHeard.fAdd(line); };
+        std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
         // The window game: the sample tree as the build ships it; it searches this machine, on
         // the host's port.
         const tGameTree clientTree;
@@ -1048,15 +1098,25 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
         const std::string shown = "127.0.0.1:" + std::to_string(port);
         TestSupport::tChildRun run = clientTree.fProgramRun(
             {"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--state-hash",
-             "--log", "Input", "--save-frames", folder.string(), "--save-every", "5"},
+             "--log", "Input,Network", "--save-frames", folder.string(), "--save-every", "5"},
             {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+        tHeard heard;
         std::atomic<bool> listed = false;
         run.mOnErrorLine = [&](const std::string& line)
-        { listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos; };
+        {
+            heard.fAdd(line);
+            listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
+        };
+        const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
         bool picked = false;
         std::optional<fs::path> level;
-        run.mWhileRunning = [&](pid_t)
+        // The host's lines of each step the person took, as far as he came.
+        std::vector<std::string> steps;
+        run.mWhileRunning = [&](pid_t pid)
         {
+            // However far the person comes, the host's waves go on at the end: the match ends.
+            const std::shared_ptr<void> release(nullptr, [&](void*) { fs::remove(hold); });
+            const auto ended = [&] { return fEnded(pid); };
             const std::optional<GameTests::tWindowInfo> window =
                 fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
             if (!window || !listed)
@@ -1064,6 +1124,17 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
                 return;
             }
             const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+            // The window's own frames, or until it ended.
+            const auto frames = [&](unsigned long count)
+            {
+                const unsigned long until =
+                    GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder)) + count;
+                while (GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder)) < until && !ended())
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                return !ended();
+            };
             const GameTests::tTextLayout layout;
             const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
             fs::path last = GameTests::fNewestFrame(folder);
@@ -1082,44 +1153,92 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
             picked = true;
             level = GameTests::fFrameWhere(
                 at, 3600, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
-            if (!level)
+            // The camera comes to rest; the pointer goes about the level, away from the edges.
+            if (!level || !frames(120))
             {
                 return;
             }
-            // The camera comes to rest; the pointer goes about the level, away from the edges.
-            at.fWaitFrames(120);
             at.fMoveTo(width / 4, height / 3);
             at.fMoveTo(width * 3 / 4, height * 2 / 3);
             at.fMoveTo(site.mX, site.mY);
-            at.fWaitFrames(10);
+            frames(10);
             at.fClick();
-            at.fWaitFrames(10);
+            frames(10);
             at.fClick();
+            if (!hostHeard.fAwait("Turret DEV_SITE_TURRET built on dev_site_south", 1, ended))
+            {
+                return;
+            }
+            steps.push_back("built");
             // The turret rises for a second.
-            at.fWaitFrames(90);
+            if (!frames(90))
+            {
+                return;
+            }
             if (upgrading)
             {
                 at.fKey("u");
-                at.fWaitFrames(60);
+                if (hostHeard.fAwait("The other machine's player 1 upgrades turret ", 1, ended))
+                {
+                    steps.push_back("upgraded");
+                }
                 return;
             }
             at.fKey("e");
-            at.fWaitFrames(40);
+            if (!hostHeard.fAwait("The other machine's player 1 takes over turret ", 1, ended))
+            {
+                return;
+            }
+            steps.push_back("taken over");
+            // The pointer up raises the barrel a little.
+            for (int step = 0; step < 3; ++step)
+            {
+                frames(5);
+                at.fMoveBy(0, -60);
+            }
+            frames(10);
             at.fClick();
-            at.fWaitFrames(40);
+            if (!heard.fAwait(fired, 1, ended) || !hostHeard.fAwait(fired, 1, ended))
+            {
+                return;
+            }
+            steps.push_back("fired");
+            // Another shot a moment later; then he leaves.
+            frames(30);
+            at.fClick();
+            frames(30);
             at.fKey("e");
+            if (hostHeard.fAwait("Player 1's use of turret ", 1, ended))
+            {
+                steps.push_back("left");
+            }
         };
         const TestSupport::tChildResult client = TestSupport::fRunChild(run);
         const TestSupport::tChildResult host = hosting.get();
+        {
+            std::ofstream dump(std::string("/tmp/pt_dump_") + (upgrading ? "u" : "e") +
+                               std::to_string(getpid()) + ".log");
+            dump << "host:\n"
+                 << host.mOutput << host.mErrors << "window:\n"
+                 << client.mOutput << client.mErrors;
+        }
         SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "window:\n" + client.mOutput + client.mErrors);
         ASSERT_TRUE(listed) << "the front end never listed the host's game";
         ASSERT_TRUE(picked) << "the co-op panel never showed the host's game";
         ASSERT_TRUE(level) << "the level's HUD never showed";
+        const std::vector<std::string> expected =
+            upgrading ? std::vector<std::string>{"built", "upgraded"}
+                      : std::vector<std::string>{"built", "taken over", "fired", "left"};
+        EXPECT_EQ(steps, expected) << "the steps the host said it made";
         ASSERT_EQ(client.fExitCode(), 0);
         ASSERT_EQ(host.fExitCode(), 0);
         EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
                                         {("Joined the co-op game LAN discovery found at " + shown).c_str()}),
                   1);
+        // The host held its waves until then, and let them go once.
+        EXPECT_EQ(
+            GameTests::fLinesWith(host.mErrors, {("The waves are held while " + hold.string()).c_str()}), 1);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {("The waves go on: " + hold.string()).c_str()}), 1);
         // The person's own machine: each step, with his money after it.
         const std::string step = upgrading ? "Turret upgraded by a player; the player's money: 40"
                                            : "Turret taken over by a player; the player's money: 100";
@@ -1129,8 +1248,7 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
             EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {line.c_str()}), 1) << line;
         }
         // The host: his turret on that site (the turret his machine numbered), and his take-over
-        // of it there and his shots (the host's own turrets stay with its bot: every shot a player
-        // fired there is his), or his upgrade of it.
+        // of it there, his shots and the end of his use, or his upgrade of it.
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south"}), 1);
         std::smatch own;
         ASSERT_TRUE(std::regex_search(
@@ -1139,7 +1257,6 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
                 "Turret DEV_SITE_TURRET joins the replicated state: net id (-?[0-9]+), tree [0-9]+ below "
                 "[0-9]+ \\(authority\\)")));
         const std::string turret = own[1];
-        const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
         if (upgrading)
         {
             EXPECT_EQ(GameTests::fLinesWith(host.mErrors,
@@ -1155,11 +1272,39 @@ TEST_F(GameWindowCoop, DISABLED_APersonWhoJoinedBuildsTakesOverFiresAndUpgradesA
                     host.mErrors,
                     {("The other machine's player 1 takes over turret " + turret + " at (12, -6).").c_str()}),
                 1);
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {("Player 1's use of turret " + turret +
+                                                            " at (12, -6) ends as on the other machine.")
+                                                               .c_str()}),
+                      1);
+            // The host's own turrets stay with its bot: every shot a player fired there is his,
+            // and each of his reached it (his use ended long before the match).
             const int shots = GameTests::fLinesWith(client.mErrors, {fired.c_str()});
             EXPECT_GE(shots, 1);
-            // At least one of them reached the host. Its copy has at times fired one more than the
-            // window logged (2 against 1), so the count is not compared.
-            EXPECT_GE(GameTests::fLinesWith(host.mErrors, {fired.c_str()}), 1);
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {fired.c_str()}), shots);
+            // While he held it, the host's copy was sent where his barrel pointed (its first shot
+            // waited for that): each shot it replayed went toward a point his machine sent, none
+            // from its unturned heading before any aim.
+            const std::size_t from = host.mErrors.find("The other machine's player 1 takes over turret ");
+            const std::size_t to = host.mErrors.find("Player 1's use of turret ");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to);
+            const std::string held = host.mErrors.substr(from, to - from);
+            const std::string point = "\\((-?[0-9]+\\.[0-9]+, -?[0-9]+\\.[0-9]+, -?[0-9]+\\.[0-9]+)\\)";
+            std::set<std::string> sent;
+            const std::regex sends("Turret " + turret + " sends its aim at " + point);
+            for (std::sregex_iterator it(client.mErrors.begin(), client.mErrors.end(), sends), end; it != end;
+                 ++it)
+            {
+                sent.insert((*it)[1]);
+            }
+            const std::regex replays("Unit " + turret + " replays a shot of bank 0 weapon 0 at [^(]*" +
+                                     point);
+            int replayed = 0;
+            for (std::sregex_iterator it(held.begin(), held.end(), replays), end; it != end; ++it)
+            {
+                EXPECT_EQ(sent.count((*it)[1]), 1u) << it->str();
+                ++replayed;
+            }
+            EXPECT_EQ(replayed, shots);
         }
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
         const std::string outcome = fOutcome(host.mOutput);

@@ -26,6 +26,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace Gav
@@ -35,6 +39,10 @@ namespace
 // The frames a run plays on after its match's end before the game ends (a test's aid: the
 // results screen comes a few seconds after the end).
 Ekr::tDevVarS32 gFramesAfterTheEnd("Debug_Headless_FramesAfterTheEnd", 0);
+// A file of this machine (a path of the host's own): while it exists, the level's waves this
+// machine owns stand still (a test's aid: a test's host keeps its first wave back for as long
+// as the test's person needs in a window beside it; empty: never held).
+Ekr::tDevVarStringPtr gHoldWavesWhileFileExists("Debug_Headless_HoldWavesWhileFileExists", Ekr::tStringPtr());
 
 void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec3f>& out)
 {
@@ -339,6 +347,25 @@ void tHeadlessMatch::fReportDesync(const tNetSecondState& owner, const tNetSecon
                  static_cast<int>(owner.mSecond), why, report.c_str());
 }
 
+void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
+{
+    const std::string_view file = gHoldWavesWhileFileExists.mValue.fView();
+    if (file.empty() || !mHeadless || !mOwner || !level.mWaveManager)
+    {
+        return;
+    }
+    std::error_code failed;
+    const bool held = std::filesystem::exists(std::filesystem::path(file), failed) && !failed;
+    if (held != level.mWaveManager->fHeld())
+    {
+        const std::string name(file);
+        Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                       held ? "The waves are held while %s exists.\n" : "The waves go on: %s is gone.\n",
+                       name.c_str());
+        level.mWaveManager->fHold(held);
+    }
+}
+
 void tHeadlessMatch::fOnFrame(tGameApp& app)
 {
     if (mEnded)
@@ -386,6 +413,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     {
         mLastSecond = std::max<Ekr::s64>(mLastSecond, second);
     }
+    fHoldWaves(*level);
     if (mStateHashes || mNetworked)
     {
         for (; mLastSecond < second; ++mLastSecond)

@@ -37,7 +37,11 @@ class tPlayer;
 class tHeadlessMatch
 {
 public:
-    explicit tHeadlessMatch(bool stateHashes) noexcept : mStateHashes(stateHashes) {}
+    // `headless`: nobody watches the run (a window's run that hashes its match has one too).
+    explicit tHeadlessMatch(bool stateHashes, bool headless = true) noexcept
+        : mStateHashes(stateHashes), mHeadless(headless)
+    {
+    }
 
     // Once a frame: the hash lines of the seconds the level's time has passed, then, once the
     // level's match has ended, the result line and the game's end.
@@ -71,8 +75,13 @@ private:
     // The owner's seconds that arrived: each logged, compared and kept.
     void fOnOwnerSeconds(tLevelLogic& level);
     void fReportDesync(const tNetSecondState& owner, const tNetSecondState* here, const char* why);
+    // A headless owner's waves stand still while the file the development switch
+    // Debug_Headless_HoldWavesWhileFileExists names exists (one log line as the hold begins and
+    // as it ends).
+    void fHoldWaves(tLevelLogic& level);
 
     bool mStateHashes;
+    bool mHeadless;
     // This machine's own states of the last seconds, for the comparison with the owner's.
     std::vector<tNetSecondState> mOwnSeconds;
     // The owner's states that arrived, kept as long as this machine's own.

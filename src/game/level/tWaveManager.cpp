@@ -64,7 +64,7 @@ void tWaveManager::fApplySavedStates(const std::vector<tSavedListState>& states)
 void tWaveManager::fUpdate(f32 frameTime)
 {
     ++mUpdates;
-    if (gPreventLaunch.mValue != 0)
+    if (gPreventLaunch.mValue != 0 || mHeld)
     {
         return;
     }

@@ -45,6 +45,10 @@ public:
     bool fIsVersus() const noexcept { return mVersus != 0; }
 
     void fUpdate(Ekr::f32 frameTime);
+    // While held, the lists stand still where they are (a development aid: a test's host keeps
+    // its first wave back until the test's person has acted).
+    void fHold(bool held) noexcept { mHeld = held; }
+    bool fHeld() const noexcept { return mHeld; }
     // Every list pauses (the match is over).
     void fPauseAll();
     // The versus manager lets go of its lists (their places stay, empty); the plain one keeps
@@ -157,6 +161,7 @@ private:
     Ekr::u32 mAliveCount = 0;
     Ekr::u16 mNoUIWaveList = 0;
     Ekr::u16 mNothingLeftReported = 1;
+    bool mHeld = false;
     Ekr::u32 mUIWaveListSelections = 0;
     tWaveListPtr mUIWaveList;
     std::map<tLiveKey, Ekr::u32> mLiveUnits;

@@ -17,6 +17,9 @@
 #include "engine/math/Math.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+
 #include <cmath>
 
 namespace Gav
@@ -25,6 +28,9 @@ using namespace Ekr;
 
 namespace
 {
+// How far ahead of its muzzle a steered turret's barrel aims, for a weapon without a fire range.
+constexpr f32 cSteeredAimReach = 50.0f;
+
 struct tAimRecord
 {
     Math::tVec3f mPoint{0.0f, 0.0f, 0.0f};
@@ -119,6 +125,8 @@ void tNetTurretSync::fBuildTree(tEntity& turret)
     auto* bank = new tNetWeaponBankSync(authority, 2);
     bank->fAttach(*unit);
     mWeaponBank = static_cast<tNetWeaponBankSync*>(fAddChild(bank));
+    // Shots heard before the turret's first aim would leave along its unturned heading.
+    mWeaponBank->fHoldUntilAimed();
     auto* lock = new tNetUseLockSync(authority, 3);
     lock->fAttach(*unit);
     mUseLock = static_cast<tNetUseLockSync*>(fAddChild(lock));
@@ -152,18 +160,45 @@ bool tNetTurretSync::fSerialize(tBinaryStream& stream)
     const tWeapon* weapon = turret != nullptr ? turret->fWeapon0() : nullptr;
     if (weapon != nullptr && (fIsAuthority() || turret->fSteeringController() != nullptr))
     {
-        const Math::tVec3f point = turret->fAimPoint();
-        const f32 yaw = weapon->fYaw();
+        Math::tVec3f point;
+        f32 yaw = 0.0f;
+        fAimToSend(*turret, *weapon, point, yaw);
         if (mAimPoint.fEqual(point, cPointTolerance) && Math::fWithin(mYaw, yaw, cStaticYawTolerance))
         {
             return false;
         }
         mAimPoint = point;
         mYaw = yaw;
+        // (Only a person's: an aim a turret takes by itself changes at nearly every send.)
+        if (turret->fSteeringController() != nullptr && !turret->fBotDrives())
+        {
+            fLogPrint(LOG_GROUP_NETWORK, "Turret %d sends its aim at (%.3f, %.3f, %.3f), yaw %.4f.\n",
+                      static_cast<int>(turret->fNetId()), point.x, point.y, point.z, yaw);
+        }
         fWriteAim(stream, mAimPoint, mYaw, 0.0f);
         return true;
     }
     return turret == nullptr && fIsAuthority() && fSerializeMobile(stream);
+}
+
+void tNetTurretSync::fAimToSend(const tTurretLogic& turret, const tWeapon& weapon, Math::tVec3f& point,
+                                f32& yaw) const
+{
+    // A bot of this machine aims the weapon itself, at its target.
+    if (turret.fSteeringController() == nullptr || turret.fBotDrives())
+    {
+        point = turret.fAimPoint();
+        yaw = weapon.fYaw();
+        return;
+    }
+    // A person turns the body by the camera and raises the barrel; the weapon's aim point and yaw
+    // stay where they were (its weapon aims as its holder turns it).
+    const Math::tVec3f heading = weapon.fTurretHeading();
+    const f32 pitch = weapon.fPitch() * Math::cDegToRad;
+    const f32 range = weapon.fDesc().mFireRange > 0.0f ? weapon.fDesc().mFireRange : cSteeredAimReach;
+    const Math::tVec3f along(heading.x * std::cos(pitch), std::sin(pitch), heading.z * std::cos(pitch));
+    point = weapon.fFirstMuzzlePosition() + along * range;
+    yaw = std::atan2(heading.x, heading.z);
 }
 
 bool tNetTurretSync::fSerializeMobile(tBinaryStream& stream)
@@ -218,6 +253,18 @@ void tNetTurretSync::fDeserialize(tBinaryStream& stream)
     }
     if (tTurretLogic* turret = tTurretLogic::fFromEntity(entity))
     {
+        // The records held for the first aim follow it (once it is set, below).
+        struct tRelease
+        {
+            tNetWeaponBankSync* mBank;
+            ~tRelease()
+            {
+                if (mBank != nullptr)
+                {
+                    mBank->fAimed();
+                }
+            }
+        } release{mWeaponBank};
         if (turret->fSteeringController() == nullptr)
         {
             mAimPoint = record.mPoint;

@@ -6,7 +6,12 @@
 // aim: a static turret's aim point and weapon 0's yaw, sent by the authority or by the machine
 // whose player steers it; a mobile turret's aim point, yaw and pitch of the first seat weapon that
 // moved, sent by the authority. An aim goes out only when it moved beyond the tolerances (0.01
-// for points, 0.00001 for a static yaw, 0.1 and 0.11 for a mobile yaw and pitch).
+// for points, 0.00001 for a static yaw, 0.1 and 0.11 for a mobile yaw and pitch). A person of
+// this machine (not its bot) steering a static turret turns its body and barrel, not its weapon's
+// aim: its aim is then the point its barrel points at (at the weapon's fire range, 50 m without
+// one) and the body's heading. A copy of a static turret keeps the weapon records it hears
+// before the first aim it is sent (its heading is still its unturned one) and replays them once
+// that aim is set.
 //
 // Wire form of the aim record: three floats (the point), then yaw and pitch (20 bytes).
 // The parent that makes the tree gives it its next child id, and the turret its network id (the
@@ -70,6 +75,9 @@ public:
 
 private:
     bool fSerializeMobile(Ekr::tBinaryStream& stream);
+    // The aim a static turret sends: the weapon's, or where a person steering it here points it.
+    void fAimToSend(const class tTurretLogic& turret, const class tWeapon& weapon, Ekr::Math::tVec3f& point,
+                    Ekr::f32& yaw) const;
 
     Ekr::tEntityWeakPtr mTurret;
     // Held by the child list; these name them.

@@ -2437,6 +2437,75 @@ TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
     EXPECT_EQ(late->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 4.0f));
 }
 
+// A copy that hears its owner's shots before any aim keeps them until the first aim is set (its
+// heading is still its unturned +z): sent before the aim, or in the same send (whose children's
+// records are read before the root's aim), each shot leaves facing the way the owner's weapon
+// turned; once aimed, later shots replay as they come.
+TEST_F(Turret, ACopysShotsHeardBeforeItsFirstAimWaitForIt)
+{
+    for (const bool sameSend : {false, true})
+    {
+        SCOPED_TRACE(sameSend ? "aim and shot in one send" : "the shot first");
+        tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
+        tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+        tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+        tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
+        tNetTurretSync* sent = tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
+        tNetTurretSync* heard = tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+        const auto fCarry = [&]
+        {
+            tNetSyncEntry entry;
+            owner->fSerializeTree(&entry);
+            Ekr::tBinaryStream out;
+            entry.fWrite(out);
+            Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+            copy->fReadEntryTree(in);
+            copy->fApplyPending();
+        };
+        // The facing of the copy at each shot it takes.
+        std::vector<tVec3f> facings;
+        mShotHooks.mFire = [&](tWeapon&, tScreenTarget*) { facings.push_back(target->fComputeFacing()); };
+        const auto fShoot = [&]
+        {
+            tNetWeaponBankRecord fire;
+            fire.mFlags = tNetWeaponBankRecord::cFlagFire;
+            tNetWeaponBankRecord stop;
+            stop.mFlags = tNetWeaponBankRecord::cFlagStop;
+            sent->fWeaponBank()->fQueueBankRecord(fire);
+            sent->fWeaponBank()->fQueueBankRecord(stop);
+        };
+        const auto fAim = [&]
+        {
+            source->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
+            source->fWeapon0()->fUpdateAim();
+            source->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
+        };
+        fShoot();
+        if (sameSend)
+        {
+            fAim();
+        }
+        fCarry();
+        if (!sameSend)
+        {
+            EXPECT_TRUE(facings.empty()) << "a shot left before the copy was aimed";
+            EXPECT_EQ(heard->fWeaponBank()->fHeldCount(), 2u);
+            fAim();
+            fCarry();
+        }
+        EXPECT_FALSE(heard->fWeaponBank()->fHeldForAim());
+        // Aimed: the next shot is taken as it comes, with no aim of its own.
+        fShoot();
+        fCarry();
+        ASSERT_EQ(facings.size(), 2u);
+        for (const tVec3f& facing : facings)
+        {
+            EXPECT_NEAR(facing.x, 1.0f / std::sqrt(10.0f), 1e-4f);
+            EXPECT_NEAR(facing.z, 3.0f / std::sqrt(10.0f), 1e-4f);
+        }
+    }
+}
+
 TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
 {
     tPlayerActionNodePtr node(new tPlayerActionNode(0, true));

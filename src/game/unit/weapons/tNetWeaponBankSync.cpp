@@ -110,6 +110,9 @@ void tNetWeaponBankSync::fDeserialize(tBinaryStream& stream)
 
 namespace
 {
+// Records a copy keeps for its first aim, at most.
+constexpr std::size_t cMostHeldForAim = 255;
+
 // The shot's target on this machine: the entity of the logic its network id names, else none.
 tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
 {
@@ -158,6 +161,31 @@ tEventContext* tNetWeaponBankSync::fBankContext(tWeaponBank& bank)
 }
 
 void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records)
+{
+    if (!mHoldUntilAimed)
+    {
+        fReplay(records);
+        return;
+    }
+    mHeld.insert(mHeld.end(), records.begin(), records.end());
+    if (mHeld.size() > cMostHeldForAim)
+    {
+        fLogPrint(LOG_GROUP_NETWORK,
+                  "Unit %d heard %u weapon records before any aim; they replay without one.\n",
+                  fUnit() != nullptr ? fUnit()->fNetId() : -1, static_cast<unsigned>(mHeld.size()));
+        fAimed();
+    }
+}
+
+void tNetWeaponBankSync::fAimed()
+{
+    mHoldUntilAimed = false;
+    const std::vector<tNetWeaponBankRecord> held = std::move(mHeld);
+    mHeld.clear();
+    fReplay(held);
+}
+
+void tNetWeaponBankSync::fReplay(const std::vector<tNetWeaponBankRecord>& records)
 {
     tUnitLogic* unit = fUnit();
     tWeaponStation* station = unit != nullptr ? unit->fWeaponStationPtr(0) : nullptr;

@@ -41,11 +41,22 @@ public:
 
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
-    // Replays the records on the unit's weapons, in order.
+    // Replays the records on the unit's weapons, in order; while held for an aim (below), keeps
+    // them, in order.
     void fApply(const std::vector<tNetWeaponBankRecord>& records);
+    // Records heard from now on are kept until fAimed (a turret's copy, whose first shots would
+    // leave along its unturned heading); past 255 kept, all replay as they are.
+    void fHoldUntilAimed() noexcept { mHoldUntilAimed = true; }
+    // The unit has its first aim: the records kept replay now, and later ones as they come.
+    void fAimed();
+    bool fHeldForAim() const noexcept { return mHoldUntilAimed; }
+    std::size_t fHeldCount() const noexcept { return mHeld.size(); }
 
 private:
     void fTakeStateRecords();
+    void fReplay(const std::vector<tNetWeaponBankRecord>& records);
     tNetRecordQueue<tNetWeaponBankRecord> mOutbox;
+    bool mHoldUntilAimed = false;
+    std::vector<tNetWeaponBankRecord> mHeld;
 };
 } // namespace Gav
