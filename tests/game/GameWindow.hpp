@@ -543,18 +543,4 @@ fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width, i
     match.mResult = TestSupport::fRunChild(run);
     return match;
 }
-
-// The audio layer's lines of the skip sound started (Debug_Audio_Spam_HandleEvent tells each post:
-// "Sound event 0x... (Play_UI_Button_Skip) on 'Player': started").
-inline int fSkipSoundsStarted(const std::string& log)
-{
-    int started = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-    {
-        started += line.starts_with("Sound event ") &&
-                   line.find("(Play_UI_Button_Skip)") != std::string::npos && line.ends_with(": started");
-    }
-    return started;
-}
 } // namespace GameTests
