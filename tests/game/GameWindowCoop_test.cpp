@@ -622,7 +622,9 @@ void fExpectEachSeatsHero(const std::string& hostLog, const std::string& clientL
 // "Hosting a co-op game". A player of another machine joins it there as a player would, told the
 // address and the co-op port (`gavrolt --join 10.77.0.2:6210`, headless, no search), and both
 // play the match to the same outcome, the window game as its host, each seat's player with its
-// hero.
+// hero. Both play in real time, as players do: the match lasts its game time however slowly a
+// loaded machine draws (frames of fixed steps would take a loaded machine minutes). The window
+// host ends once its end has reached the joiner (the joiner has left, or after its hold).
 TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnotherMachineJoins)
 {
     GameTests::tTwoMachines machines;
@@ -635,12 +637,14 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
     hostTree.fWrite("nodraw.ini", "");
     const tGameTree joinTree;
     GameTests::fPrepareTree(joinTree);
+    const fs::path joinLobbies = joinTree.fTree() / "lobbies";
+    fs::create_directories(joinLobbies);
     const fs::path folder = hostTree.fTree() / "frames";
     const fs::path lobbies = hostTree.fTree() / "lobbies";
     fs::create_directories(lobbies);
     const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
     TestSupport::tChildRun run =
-        machines.fOn(1, hostTree.fProgramRun({"--window", "--fast", "--size", "640x360", "--state-hash",
+        machines.fOn(1, hostTree.fProgramRun({"--window", "--size", "640x360", "--state-hash",
                                               "--save-frames", folder.string(), "--save-every", "5"},
                                              {"DISPLAY=" + fXvfb().fDisplay(),
                                               "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()}));
@@ -671,11 +675,14 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
             return;
         }
         // The other machine's player joins the game at the address and port a player expects.
-        joining = std::async(std::launch::async,
-                             [&] {
-                                 return TestSupport::fRunChild(
-                                     machines.fOn(0, GameTests::fCoopRun(joinTree, {"--join", where})));
-                             });
+        joining = std::async(
+            std::launch::async,
+            [&]
+            {
+                return TestSupport::fRunChild(machines.fOn(
+                    0, joinTree.fProgramRun({"--headless", "--join", where},
+                                            {"GAVROLT_STEAM_LOBBY_FOLDER=" + joinLobbies.string()})));
+            });
     };
     const TestSupport::tChildResult host = TestSupport::fRunChild(run);
     const bool joinerRan = joining.valid();
@@ -712,8 +719,10 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
 // (6210) of the machine's address; the second's finds it taken, says so and takes another, and
 // its search still works: it finds nothing (nobody hosts yet), and its person hosts, at that other
 // port. The first person's "Search again" (the stage's 947, 640) lists that game, the click on it
-// joins it, and both play the match, each seat's player with its hero on both; then the people
-// close their windows (the joiner's first), and each program ends as a closed window does.
+// joins it, and both play the match, each seat's player with its hero on both, in real time.
+// Nobody builds, so nothing stops the waves and the goal box falls: the match is lost. Each
+// program's run ends with the match (`--state-hash`), by itself (status 0), the client's with the
+// host's outcome, though its own copy may end first and may never come as far as the host's.
 TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
 {
     GameTests::tTwoMachines machines;
@@ -735,7 +744,6 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         std::atomic<int> mListed = 0;
         std::atomic<int> mHeroes = 0;
         std::atomic<pid_t> mPid = 0;
-        bool mCloseSent = false;
         std::mutex mLock;
         // Where it hosts, as its log says.
         std::string mHostedAt;
@@ -749,7 +757,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         fs::create_directories(lobbies);
         game.mRun = machines.fOn(
             1, game.mTree.fProgramRun(
-                   {"--window", "--fast", "--size", "640x360", "--save-frames", game.mFrames.string(),
+                   {"--window", "--size", "640x360", "--state-hash", "--save-frames", game.mFrames.string(),
                     "--save-every", "5"},
                    {"DISPLAY=" + display.fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()}));
         game.mRun.mOnErrorLine = [&game](const std::string& line)
@@ -783,23 +791,16 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     std::shared_future<std::string> secondHostsAt = secondHosts.get_future().share();
     bool firstListed = false;
     tHostedFromTheMenu hosted;
-    // Once both machines have both heroes, a person closes the window (the host's once the
-    // joiner's program has ended).
-    const auto closeOnceBothPlay = [&](tWindowGame& game, const GameTests::tXvfb& display,
-                                       const GameTests::tWindowInfo& window, bool afterTheOther)
+    // Both machines have both heroes (by the test's deadline); the match then runs to its end on
+    // its own (nobody builds: the goal box falls), and each program ends by itself, as a co-op
+    // match's programs do.
+    const auto awaitBothHeroes = [&]
     {
         const auto deadline = TestSupport::fTestDeadline();
         while ((first.mHeroes < 2 || second.mHeroes < 2) && GameTests::tClock::now() < deadline)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        while (afterTheOther && (first.mPid == 0 || !fEnded(first.mPid)) &&
-               GameTests::tClock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        game.mCloseSent = first.mHeroes >= 2 && second.mHeroes >= 2 && !fEnded(game.mPid) &&
-                          GameTests::fAskToClose(display.fDisplay(), window.mId);
     };
     first.mRun.mWhileRunning = [&](pid_t pid)
     {
@@ -837,7 +838,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
             const auto [x, y] = fOnStage(*window, 1040, 386);
             at.fMoveTo(x, y);
             at.fClick();
-            closeOnceBothPlay(first, fXvfb(), *window, false);
+            awaitBothHeroes();
         }
     };
     second.mRun.mWhileRunning = [&](pid_t pid)
@@ -856,7 +857,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         secondHosts.set_value(where);
         if (window && !where.empty())
         {
-            closeOnceBothPlay(second, secondDisplay, *window, true);
+            awaitBothHeroes();
         }
     };
     std::future<TestSupport::tChildResult> firstRun =
@@ -879,9 +880,16 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     ASSERT_TRUE(hosted.mOffered) << "the second window's co-op panel never offered to host";
     EXPECT_TRUE(hosted.mShown) << "the second window's co-op panel never said that it hosts";
     ASSERT_TRUE(firstListed) << "the first window's list never showed the second's game";
-    EXPECT_TRUE(first.mCloseSent && second.mCloseSent) << "the match did not run on both with both heroes";
+    EXPECT_TRUE(first.mHeroes >= 2 && second.mHeroes >= 2)
+        << "the match did not run on both with both heroes";
     EXPECT_EQ(firstResult.fExitCode(), 0);
     EXPECT_EQ(secondResult.fExitCode(), 0);
+    // Both end with the host's end: the end line on each, the client's outcome the host's.
+    EXPECT_EQ(GameTests::fLinesWith(secondResult.mOutput, {"Co-op host: units spawned"}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(firstResult.mOutput, {"Co-op client: units spawned"}), 1);
+    const std::string outcome = fOutcome(secondResult.mOutput);
+    EXPECT_EQ(outcome, "lost");
+    EXPECT_EQ(fOutcome(firstResult.mOutput), outcome);
     // The second game's port: the co-op port was the first's, so another one, logged.
     const std::string machine = GameTests::tTwoMachines::cClientAddress;
     EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"is taken"}), 0);

@@ -765,13 +765,21 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
         case tStep::cInMatch:
         {
             tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            // The host's end has reached this machine (its copy may still be catching up with it):
+            // the match is decided. The host sends nothing after its end and leaves once it has
+            // held it a while, which ends the copy's wait.
+            const bool open = level == nullptr || (level->mMatchEnded == 0 && !level->fFollowingEndHeld());
+            const bool hostGone =
+                !mHost && (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
+                           fHostLeftTheLobby(*network));
+            if (hostGone && !open && level->mMatchEnded == 0)
+            {
+                level->fEndWithHeldFollowNow();
+            }
             // The host's machine left the game session before its match's end reached this one:
             // the manager has left the match (and told the session object, whose message box says
             // so); nothing decides this match any more.
-            const bool open = level == nullptr || level->mMatchEnded == 0;
-            if (!mHost && open &&
-                (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
-                 fHostLeftTheLobby(*network)))
+            if (hostGone && open)
             {
                 fFail(app, "the host left the match before its end");
                 break;

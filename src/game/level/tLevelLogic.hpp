@@ -210,6 +210,9 @@ public:
     void fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tally = {});
     // The owner's end waits for this level to catch up.
     bool fFollowingEndHeld() const noexcept { return mHeldFollow; }
+    // The owner's end that waits here ends the match now, caught up or not (the owner's machine
+    // has gone: nothing more of its match comes to catch up with).
+    void fEndWithHeldFollowNow();
     // How far this level has come, as the owner sends it with its end.
     tMatchEndTally fMatchTally() const;
     // The copy's own simulation ended the match, which waits for the owner's end.
@@ -905,7 +908,7 @@ private:
     // The owner's end, waiting for this level to catch up: its outcome, how far the owner had
     // come, its level time and how long it has waited. Each frame, with the frame's time and
     // what the level clock took of it.
-    void fTickHeldFollow(Ekr::f32 frameTime, Ekr::f32 clockStep);
+    void fTickHeldFollow(Ekr::f32 frameTime, Ekr::f32 clockStep, bool now = false);
     bool mHeldFollow = false;
     bool mHeldQuit = false;
     bool mHeldWon = false;

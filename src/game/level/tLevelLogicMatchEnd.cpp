@@ -316,7 +316,12 @@ void tLevelLogic::fFollowMatchEnd(bool quit, bool won, const tMatchEndTally& tal
     fTickHeldFollow(0.0f, 0.0f);
 }
 
-void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep)
+void tLevelLogic::fEndWithHeldFollowNow()
+{
+    fTickHeldFollow(0.0f, 0.0f, true);
+}
+
+void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep, bool now)
 {
     if (!mHeldFollow)
     {
@@ -327,17 +332,18 @@ void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep)
     const bool caughtUp = here.mUnitsSpawned >= mHeldTally.mUnitsSpawned &&
                           here.mUnitsKilled >= mHeldTally.mUnitsKilled &&
                           here.mWavesPassed >= mHeldTally.mWavesPassed;
-    if (!mHeldQuit && !caughtUp && mHeldFor < cFollowCatchUpLimit)
+    if (!now && !mHeldQuit && !caughtUp && mHeldFor < cFollowCatchUpLimit)
     {
         return;
     }
     if (!caughtUp && !mHeldQuit)
     {
         fLogPrint(LOG_GROUP_NONE,
-                  "Warning: the owner's match end waited %.0f s; the match ends short of it: units "
+                  "Warning: the owner's match end waited %.0f s%s; the match ends short of it: units "
                   "spawned %d of %d, killed %d of %d, waves %d of %d.\n",
-                  static_cast<double>(mHeldFor), here.mUnitsSpawned, mHeldTally.mUnitsSpawned,
-                  here.mUnitsKilled, mHeldTally.mUnitsKilled, here.mWavesPassed, mHeldTally.mWavesPassed);
+                  static_cast<double>(mHeldFor), now ? " (the owner's machine has gone)" : "",
+                  here.mUnitsSpawned, mHeldTally.mUnitsSpawned, here.mUnitsKilled, mHeldTally.mUnitsKilled,
+                  here.mWavesPassed, mHeldTally.mWavesPassed);
     }
     mHeldFollow = false;
     // The match ends when the owner's did, whatever this level's clock did while it caught up:

@@ -123,8 +123,6 @@ bool fSendTree(tAnySide& from, tAnySide& to)
     return true;
 }
 
-
-
 TEST(NetLevelSync, AnIdleOwnerSendsOnlyItsClockEveryFiveSeconds)
 {
     tNetLevelSync::fSetOverTimeInterval(5.0f);
@@ -276,7 +274,8 @@ TEST(NetLevelSync, RegisteredUnitsAndSitesGetTheSameIdsAndAMissKeepsItsPlace)
     EXPECT_EQ(siteTree->fSite(), lastThere);
     EXPECT_EQ(lastThere->fUseLock(), siteTree->fUseLock());
     EXPECT_EQ(dynamic_cast<tNetBuildSiteSync*>(there[3].fGetRawPtr()), nullptr) << "the placeholder";
-    EXPECT_EQ(copy.mLevel.mUnits[0]->fLinkedHitPointComponent(), there[1]->fChildComponents()[0].fGetRawPtr());
+    EXPECT_EQ(copy.mLevel.mUnits[0]->fLinkedHitPointComponent(),
+              there[1]->fChildComponents()[0].fGetRawPtr());
 }
 
 TEST(NetLevelSync, TheVoteCompletesWithEveryPlayerAndOnlyOnceTheFlagWentOut)
@@ -663,6 +662,26 @@ TEST(NetLevelSync, TheOwnersEndWaitsForTheCopyToCatchUp)
     owner.mLevel->fEndMatch(true, 2);
     ASSERT_TRUE(fSendTree(owner, copy));
     EXPECT_EQ(copy.mLevel->mMatchEnded, 1) << "a quit";
+
+    // The owner's machine goes while its end waits here (a copy that never comes as far): the
+    // match ends at once, with the owner's outcome (a loss here), not as a quit; without a
+    // waiting end nothing happens.
+    tLinkedLevel lost(true);
+    tLinkedLevel behind(false);
+    behind.mLevel->fEndWithHeldFollowNow();
+    EXPECT_EQ(behind.mLevel->mMatchEnded, 0) << "nothing waited";
+    lost.mLevel->fPresentation().mUnitsSpawned = 26;
+    lost.mLevel->fSetLevelTime(30.0f);
+    lost.mLevel->fEndMatch(false, 1);
+    ASSERT_TRUE(fSendTree(lost, behind));
+    behind.mLevel->fPresentation().mUnitsSpawned = 17;
+    behind.mLevel->fActST(0.5f);
+    ASSERT_TRUE(behind.mLevel->fFollowingEndHeld());
+    behind.mLevel->fEndWithHeldFollowNow();
+    EXPECT_EQ(behind.mLevel->mMatchEnded, 1);
+    EXPECT_FALSE(behind.mLevel->fFollowingEndHeld());
+    EXPECT_EQ(behind.mLevel->mProgression, tLevelLogic::cProgressionDefeat) << "a loss, not a quit";
+    EXPECT_FLOAT_EQ(behind.mLevel->fLevelTime(), 30.0f);
 }
 } // namespace
 // The goal box is a level unit of the root: registered before the other units, and found at
