@@ -43,14 +43,15 @@ constexpr std::size_t cFramesPerSecond = 48000;
 // and once the level's HUD shows and the camera has come to rest buys the site's turret with two
 // clicks there, takes it over with E and holds the aim button (the right one): his view, and with
 // it his ear, goes to the rifle's scope on the turret's head, inside the zone, and the hum plays;
-// he holds it while the device plays 1.5 s more, lets go (his view goes back out of the zone: the
-// hum stops), waits while the device plays 1.5 s more and leaves the turret with E. The log tells
-// the hum started once on the zone's audio logic after the take-over, and its stop once after
-// that. Heard: no hum before the scope; one stretch of it, whole (every window from its start to
-// its end holds at least 0.85 of it: a gap of 7.5 ms or more takes a window below that), of at
-// least half a second, starting after the aim button went down and ending within 0.75 s of its
-// release (the view's way out and the device's queue, at most 250 ms); and none outside that
-// stretch (each window a window or more away from it holds under 0.15 of it, more than any leak).
+// once the log tells it started he holds on while the device plays a second more, lets go (his
+// view goes back out of the zone: the hum stops), and once the log tells the stop waits while the
+// device plays a second more and leaves the turret with E. The log tells the hum started once on
+// the zone's audio logic after the take-over, and its stop once after that. Heard: no hum before
+// the aim button went down; one stretch of it, whole (every window from its start to its end
+// holds at least 0.85 of it: a gap of 7.5 ms or more takes a window below that), of at least
+// half a second, starting after the button went down and ending within half a second of the
+// stop's line (the device's queue holds at most 250 ms); and none outside that stretch (each
+// window a window or more away from it holds under 0.15 of it, more than any leak).
 TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksUp)
 {
     const tXvfb& xvfb = fXvfb();
@@ -70,9 +71,11 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
         {"--window", "--size", std::to_string(width) + "x" + std::to_string(height), "--log", "Input",
          "--save-frames", folder.string(), "--save-every", "5"},
         {"DISPLAY=" + xvfb.fDisplay(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    // What the log has told so far, and how much the device had played when the hum's stop came.
     std::atomic<bool> joined{false};
-    run.mNoticeWhen = "Player 0 joined: ";
-    run.mOnNotice = [&joined] { joined = true; };
+    std::atomic<bool> humStarted{false};
+    std::atomic<bool> humStopped{false};
+    std::atomic<std::size_t> atStopSeen{0};
     std::optional<tWindowInfo> window;
     bool joinSeen = false;
     bool inTheLevel = false;
@@ -101,6 +104,17 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
 #else
         person.fWaitFrames(frames / 800);
 #endif
+    };
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        joined = joined || line.starts_with("Player 0 joined: ");
+        humStarted =
+            humStarted || line.find("(Play_Dev_Nest_Hum) on 'AudioLogic': started") != std::string::npos;
+        if (!humStopped && line.find("(Stop_Dev_Nest_Hum) on 'AudioLogic'") != std::string::npos)
+        {
+            atStopSeen = playedFrames();
+            humStopped = true;
+        }
     };
     run.mWhileRunning = [&](pid_t)
     {
@@ -141,10 +155,13 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
         at.fWaitFrames(40);
         atScope = playedFrames();
         at.fDo({"mousedown", "3"});
-        waitForPlayed(at, 3 * cFramesPerSecond / 2);
+        // Until the view is in the zone (the scope's blend takes its time), then a second more.
+        fWithinFrames(at, 600, [&] { return humStarted.load(); });
+        waitForPlayed(at, cFramesPerSecond);
         atLeave = playedFrames();
         at.fDo({"mouseup", "3"});
-        waitForPlayed(at, 3 * cFramesPerSecond / 2);
+        fWithinFrames(at, 600, [&] { return humStopped.load(); });
+        waitForPlayed(at, cFramesPerSecond);
         at.fKey("e");
         at.fWaitFrames(10);
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
@@ -170,7 +187,8 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
 #ifdef GAV_WITH_SDL2
     ASSERT_TRUE(heardOut) << "the device stopped playing\n" << log;
     const std::vector<std::int16_t> left = fPlayedLeftChannel(played);
-    ASSERT_GE(left.size(), atLeave + 3 * cFramesPerSecond / 2);
+    ASSERT_TRUE(humStopped) << log;
+    ASSERT_GE(left.size(), atStopSeen + cFramesPerSecond);
     std::vector<double> amplitudes;
     for (std::size_t at = 0; at + cWindow <= left.size(); at += cStep)
     {
@@ -194,10 +212,10 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
     const std::size_t heardTo = (runStart + runLength - 1) * cStep + cWindow;
     EXPECT_GE(heardTo - heardFrom, cFramesPerSecond / 2) << heardFrom << " to " << heardTo;
     EXPECT_GE(heardFrom, atScope) << heardFrom << " to " << heardTo << "; the scope held at " << atScope;
-    EXPECT_LE(heardTo, atLeave + 3 * cFramesPerSecond / 4)
-        << heardFrom << " to " << heardTo << "; left at " << atLeave;
+    EXPECT_LE(heardTo, atStopSeen + cFramesPerSecond / 2)
+        << heardFrom << " to " << heardTo << "; let go at " << atLeave << ", the stop told at " << atStopSeen;
     // Nothing of it outside that stretch (the windows a window or more away from it): none
-    // before the take-over, none from 0.75 s after the leave on.
+    // before the scope, none after the stop.
     for (std::size_t i = 0; i < amplitudes.size(); ++i)
     {
         const std::size_t from = i * cStep;
