@@ -4,7 +4,8 @@
 // cameras at the level's camera point and plays the effects table's smoke when it spawns; a
 // second into the level it shows the players' HUDs. The match ends by its outcome: won once the
 // last wave is out and no enemy is left, lost when the goal box falls. The generator, the goal
-// box and the build sites get their logics here.
+// box and the build sites get their logics here, and the turret nest by the south site its
+// audio zone's.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
@@ -171,6 +172,15 @@ function OnDevBuildSiteCreate(entity)
 }
 
 // The bridge is a breakable unit: its damage states close the waypoints of its name.
+// The south site's turret nest: an audio zone whose hum plays while a player's ear is inside.
+function OnDevNestZoneCreate(entity)
+{
+    local logic = AudioLogic()
+    logic.OnVolumeEnteredEvent.Event = "Play_Dev_Nest_Hum"
+    logic.OnVolumeExitedEvent.Event = "Stop_Dev_Nest_Hum"
+    entity.Logic = logic
+}
+
 function OnDevBridgeCreate(entity)
 {
     entity.Logic = BreakableLogic()

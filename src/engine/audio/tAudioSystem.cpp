@@ -375,27 +375,51 @@ void tAudioSystem::fSetListenerMask(u32 mask)
     tAudioSource::fSetDefaultListeners(mask);
 }
 
-void tAudioListener::fEnterVolume(tEntity* entity)
+void tAudioListener::fPushAudioZone(tAudioZone* zone)
 {
-    if (entity != nullptr)
+    if (zone != nullptr)
     {
-        mVolumes.fPushBack(tRefCounterPtr<tEntity>(entity));
+        mZones.fPushBack(tRefCounterPtr<tAudioZone>(zone));
     }
 }
 
-tEntity* tAudioListener::fExitVolume(tEntity* entity)
+s32 tAudioListener::fRemoveAudioZone(tAudioZone* zone)
 {
-    for (u32 i = mVolumes.fCount(); i-- > 0;)
+    for (u32 i = 0; i < mZones.fCount(); ++i)
     {
-        if (mVolumes[i].fGetRawPtr() != entity)
+        if (mZones[i].fGetRawPtr() != zone)
         {
             continue;
         }
-        const bool wasNewest = i + 1 == mVolumes.fCount();
-        mVolumes.fEraseOrdered(i);
-        return wasNewest && mVolumes.fCount() != 0 ? mVolumes.fBack().fGetRawPtr() : nullptr;
+        const bool wasNewest = i + 1 == mZones.fCount();
+        mZones.fEraseOrdered(i);
+        if (wasNewest && mZones.fCount() != 0)
+        {
+            // Held while it applies itself again, whatever that does to the stack.
+            const tRefCounterPtr<tAudioZone> current = mZones.fBack();
+            current->fReenter(*this);
+            return 0;
+        }
+        return 1;
     }
-    return nullptr;
+    return -1;
+}
+
+void tAudioListener::fClearAudioZones()
+{
+    mZones.fSetCount(0);
+}
+
+bool tAudioListener::fHoldsAudioZone(const tAudioZone* zone) const noexcept
+{
+    for (const tRefCounterPtr<tAudioZone>& held : mZones)
+    {
+        if (held.fGetRawPtr() == zone)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void tAudioSystem::fAddListener(tAudioListener* listener)

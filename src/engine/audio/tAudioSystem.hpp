@@ -11,6 +11,7 @@
 // call is made, start-up still makes both sources and succeeds.
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioZone.hpp"
 #include "engine/audio/tSoundBank.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -25,7 +26,6 @@
 namespace Ekr
 {
 class tScriptVm;
-class tAudioZone;
 
 // A file to load at start: its folder (ending in a separator) and its file name.
 struct tAudioBank
@@ -47,25 +47,27 @@ struct tAudioSettings
 };
 
 // Something that moves a listener of the sound engine (a camera's ear); the audio system keeps
-// the ones alive at a time, and audio zones put themselves on their zone stacks. A listener also
-// keeps the entities whose audio volumes it is inside, the most recently entered last.
+// the ones alive at a time. A listener keeps the stack of audio zones it is inside, the most
+// recently entered last: the zones put themselves on it as they are entered and take themselves
+// off as they are left.
 class tAudioListener : public tThreadSafeRefCounter
 {
 public:
-    virtual void fPushAudioZone(tAudioZone* zone) = 0;
-    // -1 when the zone is not on the stack.
-    virtual s32 fRemoveAudioZone(tAudioZone* zone) = 0;
     // Where the listener is: its translation is the listener's position.
     virtual const Math::tMat3f& fTransform() const = 0;
 
-    void fEnterVolume(tEntity* entity);
-    // Takes the entity off the list. When it was the newest entry and others remain, the new
-    // newest entity is answered, so that its volume can apply again; otherwise null.
-    tEntity* fExitVolume(tEntity* entity);
-    const tGrowableArray<tRefCounterPtr<tEntity>>& fVolumes() const noexcept { return mVolumes; }
+    // Appends the zone (counted).
+    void fPushAudioZone(tAudioZone* zone);
+    // -1 when the zone is not on the stack; 0 when it was the newest and the zone below it was
+    // made current again (`tAudioZone::fReenter`); else the number removed (1).
+    s32 fRemoveAudioZone(tAudioZone* zone);
+    // Lets go of every zone (a player reset for a new level).
+    void fClearAudioZones();
+    bool fHoldsAudioZone(const tAudioZone* zone) const noexcept;
+    const tGrowableArray<tRefCounterPtr<tAudioZone>>& fZones() const noexcept { return mZones; }
 
 private:
-    tGrowableArray<tRefCounterPtr<tEntity>> mVolumes;
+    tGrowableArray<tRefCounterPtr<tAudioZone>> mZones;
 };
 using tAudioListenerPtr = tRefCounterPtr<tAudioListener>;
 

@@ -6,21 +6,22 @@ namespace Ekr
 {
 void tAudioZone::fEnter()
 {
-    const tAudioSystemPtr& system = tAudioSystem::fInstance();
-    if (mListenerInside || !system)
+    if (const tAudioSystemPtr& system = tAudioSystem::fInstance())
     {
-        return;
-    }
-    for (const tAudioListenerPtr& listener : system->fListeners())
-    {
-        listener->fPushAudioZone(this);
+        for (const tAudioListenerPtr& listener : system->fListeners())
+        {
+            if (!listener->fHoldsAudioZone(this))
+            {
+                listener->fPushAudioZone(this);
+            }
+        }
     }
 }
 
 void tAudioZone::fLeave()
 {
-    mActive = false;
-    mListenerInside = false;
+    // The stacks hold this zone counted; keep it alive while they let go of it.
+    const tAudioZonePtr self(this);
     if (const tAudioSystemPtr& system = tAudioSystem::fInstance())
     {
         for (const tAudioListenerPtr& listener : system->fListeners())

@@ -6,12 +6,31 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace Ekr
 {
 namespace
 {
 namespace Sound = Platform::Sound;
 namespace Probe = Platform::Sound::Test;
+
+// A zone that counts, in one shared record, each listener that made it current again.
+struct tReentries
+{
+    std::vector<std::pair<int, const tAudioListener*>> mMade;
+};
+class tRecordingZone : public tAudioZone
+{
+public:
+    tRecordingZone(int name, tReentries& record) : mName(name), mRecord(record) {}
+    void fReenter(tAudioListener& listener) override { mRecord.mMade.emplace_back(mName, &listener); }
+
+private:
+    int mName;
+    tReentries& mRecord;
+};
 
 class SoundListener : public ::testing::Test
 {
@@ -23,49 +42,39 @@ protected:
     }
     void TearDown() override { Probe::fReset(); }
 
-    // The events posted on the listener's source since the calls were cleared.
-    static std::vector<u64> fPosted(const tSoundListener& listener)
-    {
-        std::vector<u64> events;
-        for (const Probe::tCall& call : Probe::fCalls())
-        {
-            if (call.mCall == Probe::eCall::cPostEvent && call.mB == listener.fSource()->fGameObjectId())
-            {
-                events.push_back(call.mA);
-            }
-        }
-        return events;
-    }
-
     Sound::Testing::tMemoryIo mIo;
+    tReentries mRecord;
 };
 
+// Entering A, then B, then leaving B makes A current again; a zone not on the stack, or below the
+// newest, leaves without making any current; a push makes nothing current.
 TEST_F(SoundListener, LeavingTheCurrentZoneReentersTheOneBelow)
 {
     tSoundListenerPtr listener(new tSoundListener);
-    tAudioZonePtr a(new tAudioZone(100));
-    tAudioZonePtr b(new tAudioZone(200));
-    tAudioZonePtr absent(new tAudioZone(300));
-    Probe::fClearCalls();
+    tAudioZonePtr a(new tRecordingZone(1, mRecord));
+    tAudioZonePtr b(new tRecordingZone(2, mRecord));
+    tAudioZonePtr absent(new tRecordingZone(3, mRecord));
     listener->fPushAudioZone(a.fGetRawPtr());
     listener->fPushAudioZone(b.fGetRawPtr());
-    a->mActive = false;
+    EXPECT_TRUE(mRecord.mMade.empty());
     EXPECT_EQ(listener->fRemoveAudioZone(absent.fGetRawPtr()), -1);
     EXPECT_EQ(listener->fZones().fCount(), 2u);
     EXPECT_EQ(listener->fRemoveAudioZone(b.fGetRawPtr()), 0);
-    EXPECT_EQ(fPosted(*listener), (std::vector<u64>{100, 200, 100}));
-    EXPECT_TRUE(a->mActive);
-    EXPECT_TRUE(a->mListenerInside);
-    // A zone below the current one leaves quietly.
+    using tMade = std::vector<std::pair<int, const tAudioListener*>>;
+    EXPECT_EQ(mRecord.mMade, (tMade{{1, listener.fGetRawPtr()}}));
+    // A zone below the current one leaves quietly; so does the last one.
     listener->fPushAudioZone(b.fGetRawPtr());
     EXPECT_EQ(listener->fRemoveAudioZone(a.fGetRawPtr()), 1);
-    EXPECT_EQ(fPosted(*listener).size(), 4u);
+    EXPECT_EQ(listener->fRemoveAudioZone(b.fGetRawPtr()), 1);
+    EXPECT_EQ(mRecord.mMade.size(), 1u);
+    listener->fPushAudioZone(b.fGetRawPtr());
     listener->fClearAudioZones();
     EXPECT_EQ(listener->fZones().fCount(), 0u);
     EXPECT_EQ(b->fRefCount(), 1);
 }
 
-// Zones walk the audio system's listeners as they are entered and left.
+// Zones walk the audio system's listeners as they are entered and left, each at most once on a
+// stack; each listener leaving the newest zone makes the one below current for itself.
 TEST_F(SoundListener, ZonesEnterAndLeaveEveryListener)
 {
     tAudioSystemPtr audio(new tAudioSystem);
@@ -73,28 +82,26 @@ TEST_F(SoundListener, ZonesEnterAndLeaveEveryListener)
     tSoundListenerPtr second(new tSoundListener);
     first->fRegisterAudioListener();
     second->fRegisterAudioListener();
-    tAudioZonePtr a(new tAudioZone(100));
-    tAudioZonePtr b(new tAudioZone(200));
-    Probe::fClearCalls();
+    tAudioZonePtr a(new tRecordingZone(1, mRecord));
+    tAudioZonePtr b(new tRecordingZone(2, mRecord));
     a->fEnter();
     a->fEnter();
     b->fEnter();
     b->fLeave();
+    using tMade = std::vector<std::pair<int, const tAudioListener*>>;
+    EXPECT_EQ(mRecord.mMade, (tMade{{1, first.fGetRawPtr()}, {1, second.fGetRawPtr()}}));
     for (const tSoundListenerPtr& listener : {first, second})
     {
-        EXPECT_EQ(fPosted(*listener), (std::vector<u64>{100, 200, 100})) << "entered once, then again";
-        ASSERT_EQ(listener->fZones().fCount(), 1u);
+        ASSERT_EQ(listener->fZones().fCount(), 1u) << "entered once";
         EXPECT_EQ(listener->fZones()[0], a);
     }
-    EXPECT_TRUE(a->mActive && a->mListenerInside);
-    EXPECT_FALSE(b->mActive || b->mListenerInside);
 
-    // Leaving a zone below the current one, or one never entered, posts nothing.
+    // Leaving a zone below the current one, or one never entered, makes none current.
     b->fEnter();
-    Probe::fClearCalls();
+    mRecord.mMade.clear();
     a->fLeave();
-    tAudioZonePtr(new tAudioZone(300))->fLeave();
-    EXPECT_TRUE(fPosted(*first).empty());
+    tAudioZonePtr(new tRecordingZone(3, mRecord))->fLeave();
+    EXPECT_TRUE(mRecord.mMade.empty());
     EXPECT_EQ(first->fZones().fCount(), 1u);
     b->fLeave();
     EXPECT_EQ(first->fZones().fCount() + second->fZones().fCount(), 0u);

@@ -103,7 +103,32 @@ tAudioLogicEvent* tStateEvents::fOnExit()
 
 const tLogicClassToken tAudioLogic::cClassToken{"tAudioLogic"};
 
-tAudioLogic::~tAudioLogic() = default;
+// The logic's volume as the listeners' stacks hold it. A stack may outlive the logic (it is let
+// go of when its player resets for a level): a zone whose logic is gone applies nothing.
+class tAudioLogic::tZone : public tAudioZone
+{
+public:
+    explicit tZone(tAudioLogic* logic) noexcept : mLogic(logic) {}
+    void fReenter(tAudioListener&) override
+    {
+        if (mLogic != nullptr)
+        {
+            mLogic->fReenterVolume();
+        }
+    }
+    void fDetach() noexcept { mLogic = nullptr; }
+
+private:
+    tAudioLogic* mLogic;
+};
+
+tAudioLogic::~tAudioLogic()
+{
+    if (mZone)
+    {
+        static_cast<tZone*>(mZone.fGetRawPtr())->fDetach();
+    }
+}
 
 tLogic* tAudioLogic::fQueryDerived(const tLogicClassToken& token)
 {
@@ -140,6 +165,10 @@ void tAudioLogic::fOnSpawn()
         mSource = tAudioSourcePtr(new tAudioSource("AudioLogic"));
         mSource->fReparentDeferred(owner);
         mVolume = fLogicCast<tShapeEntity>(owner);
+        if (mVolume != nullptr && !mZone)
+        {
+            mZone = tAudioZonePtr(new tZone(this));
+        }
     }
     fFire(mSpawnEvent);
     fOnPause(0);
@@ -176,7 +205,7 @@ void tAudioLogic::fActST(f32)
     {
         for (const tAudioListenerPtr& listener : system->fListeners())
         {
-            if (mVolume->fContainsPoint(listener->fTransform().fTranslation()))
+            if (mVolume->fShapeContainsPoint(listener->fTransform().fTranslation()))
             {
                 mInVolumeNow = 1;
                 break;
@@ -186,12 +215,9 @@ void tAudioLogic::fActST(f32)
     if (mInVolumeNow != 0 && mInVolumeBefore == 0)
     {
         fFire(mEnteredEvent);
-        if (system)
+        if (mZone)
         {
-            for (const tAudioListenerPtr& listener : system->fListeners())
-            {
-                listener->fEnterVolume(fOwnerEntity());
-            }
+            mZone->fEnter();
         }
     }
     else if (mInVolumeNow == 0 && mInVolumeBefore != 0)
@@ -204,31 +230,9 @@ void tAudioLogic::fActST(f32)
 void tAudioLogic::fLeaveVolume()
 {
     fFire(mExitedEvent);
-    const tAudioSystemPtr& system = tAudioSystem::fInstance();
-    if (!system)
+    if (mZone)
     {
-        return;
-    }
-    for (const tAudioListenerPtr& listener : system->fListeners())
-    {
-        tEntity* enclosing = listener->fExitVolume(fOwnerEntity());
-        if (enclosing == nullptr)
-        {
-            continue;
-        }
-        if (tAudioLogic* logic = fLogicCast<tAudioLogic>(enclosing->fLogic()))
-        {
-            logic->fReenterVolume();
-            continue;
-        }
-        for (u32 i = 0; i < enclosing->fExtraLogicCount(); ++i)
-        {
-            if (tAudioLogic* logic = fLogicCast<tAudioLogic>(enclosing->fExtraLogic(i)))
-            {
-                logic->fReenterVolume();
-                break;
-            }
-        }
+        mZone->fLeave();
     }
 }
 
@@ -246,6 +250,11 @@ void tAudioLogic::fOnDelete()
         fLeaveVolume();
         mInVolumeNow = 0;
         mInVolumeBefore = 0;
+    }
+    if (mZone)
+    {
+        static_cast<tZone*>(mZone.fGetRawPtr())->fDetach();
+        mZone.fRelease();
     }
     fFire(mDeleteEvent);
     mSource.fRelease();

@@ -4,13 +4,16 @@
 // the sound engine. It fires an audio-logic event when the entity spawns and when it is deleted,
 // when a listener enters or leaves the entity's volume (the entity as a shape entity; an entity
 // without a volume never ticks and never fires those two) and when the entity's logic state
-// changes. An event posts a sound event, sets a switch, a global state and a game parameter on
-// the logic's own source, the master source or the global source, then fires its child events.
+// changes. The volume is an audio zone: a listener inside it has it on its zone stack, and
+// leaving an inner volume applies the enclosing one again. An event posts a sound event, sets a switch, a
+// global state and a game parameter on the logic's own source, the master source or the global source, then
+// fires its child events.
 //
 // Script builds the records: "AudioLogic", "AudioLogicEvent" and "StateEvents". The events a
 // logic holds are made empty when first read, and let go when the logic is deleted.
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/audio/tAudioZone.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -100,7 +103,8 @@ public:
     void fOnPause(u32 pauseMask) override;
     // The current state's exit event, then the new state's enter event.
     void fSetState(s32 state, s32 mask) override;
-    // Whether a listener is inside the volume now, and what changes with it.
+    // Whether a listener is inside the volume now (its shape, also while the volume is off: a
+    // box of no damage state, which stops nothing, still holds its zone), and what changes.
     void fActST(f32 step) override;
 
     // Made empty when first asked for.
@@ -120,6 +124,8 @@ public:
     const tStateEventsPtr& fStateEventsAt(u32 index) const noexcept { return mStateEvents[index]; }
     const tAudioSourcePtr& fSource() const noexcept { return mSource; }
     tShapeEntity* fVolume() const noexcept { return mVolume; }
+    // The zone the listeners' stacks hold while they are inside the volume.
+    const tAudioZonePtr& fZone() const noexcept { return mZone; }
 
     // "AudioLogic", "AudioLogicEvent", "StateEvents" and the AUDIO_SOURCE_ constants.
     static void fExportScriptInterface(tScriptVm& vm);
@@ -127,8 +133,9 @@ public:
 
 private:
     void fFire(const tAudioLogicEventPtr& event) const;
-    // The volume-exited event, then off every listener's list; a listener whose newest volume
-    // this was applies the enclosing one again.
+    class tZone;
+    // The volume-exited event, then off every listener's zone stack; a listener whose newest
+    // zone this was applies the enclosing one again.
     void fLeaveVolume();
     // A listener came back into this logic's volume from an inner one.
     void fReenterVolume();
@@ -140,6 +147,7 @@ private:
     tAudioLogicEventPtr mExitedEvent;
     tGrowableArray<tStateEventsPtr> mStateEvents;
     tShapeEntity* mVolume = nullptr;
+    tAudioZonePtr mZone;
     u8 mInVolumeNow = 0;
     u8 mInVolumeBefore = 0;
     u8 mAlwaysInVolume = 0;

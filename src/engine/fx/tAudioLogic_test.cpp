@@ -160,17 +160,20 @@ TEST_F(AudioLogic, TheEntitysLifeFiresItsEvents)
             EXPECT_EQ(post.mObject, own) << post.mName << ": on the logic's own source";
         }
         EXPECT_FALSE(logic->fSource()) << "the source goes at delete";
-        EXPECT_EQ(mListener->fVolumes().fCount(), 0u);
+        EXPECT_EQ(mListener->fZones().fCount(), 0u);
     }
 }
 
-// The listener enters A, then B inside A; leaving B fires B's exited event and applies A again.
+// The listener enters A, then B inside A (a volume that is off); leaving B fires B's exited event
+// and applies A again.
 TEST_F(AudioLogic, LeavingAnInnerVolumeEntersTheEnclosingOneAgain)
 {
     tRefCounterPtr<tEntity> a(fBox(10.0f));
     tRefCounterPtr<tEntity> b(fBox(2.0f));
-    fAttach(a.fGetRawPtr(), "a-", false);
-    fAttach(b.fGetRawPtr(), "b-", false);
+    const tAudioLogicPtr inA = fAttach(a.fGetRawPtr(), "a-", false);
+    const tAudioLogicPtr inB = fAttach(b.fGetRawPtr(), "b-", false);
+    // A volume that is off (it stops nothing) is a zone all the same.
+    static_cast<tBoxEntity&>(*b).fSetEnabled(false);
     const std::vector<std::string> names = {"a-entered", "a-exited", "b-entered", "b-exited"};
     Probe::fClearCalls();
     mSceneGraph->fTick(0.1f);
@@ -181,16 +184,17 @@ TEST_F(AudioLogic, LeavingAnInnerVolumeEntersTheEnclosingOneAgain)
     fMoveListener(Math::tVec3f(0.0f, 0.0f, 0.0f));
     mSceneGraph->fTick(0.1f);
     EXPECT_EQ(fPostedNames(names), (std::vector<std::string>{"a-entered", "b-entered"}));
-    ASSERT_EQ(mListener->fVolumes().fCount(), 2u);
-    EXPECT_EQ(mListener->fVolumes()[1].fGetRawPtr(), b.fGetRawPtr());
+    ASSERT_EQ(mListener->fZones().fCount(), 2u);
+    EXPECT_EQ(mListener->fZones()[0], inA->fZone());
+    EXPECT_EQ(mListener->fZones()[1], inB->fZone());
 
     Probe::fClearCalls();
     fMoveListener(Math::tVec3f(5.0f, 0.0f, 0.0f));
     mSceneGraph->fTick(0.1f);
     mSceneGraph->fTick(0.1f);
     EXPECT_EQ(fPostedNames(names), (std::vector<std::string>{"b-exited", "a-entered"}));
-    ASSERT_EQ(mListener->fVolumes().fCount(), 1u);
-    EXPECT_EQ(mListener->fVolumes()[0].fGetRawPtr(), a.fGetRawPtr());
+    ASSERT_EQ(mListener->fZones().fCount(), 1u);
+    EXPECT_EQ(mListener->fZones()[0], inA->fZone());
 }
 
 // Source 2 posts on the global source although the logic has its own; each child picks its

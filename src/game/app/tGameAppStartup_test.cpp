@@ -1127,6 +1127,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_intro_2", ""},
                                                   {"dev_level_bounds", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
+                                                  {"dev_nest_zone", ""},
                                                   {"dev_powerup", "gameplay\\powerup\\powerup.ekrb"},
                                                   {"dev_road_drop", ""},
                                                   {"dev_road_end", ""},
@@ -1162,9 +1163,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // heroes' spawn points, the first and the second player's (83); the enemy's flights: the
     // points of the two flight paths and of their goal road, three each, and the helicopter's
     // road's four (96); the lantern the windmill's script hangs at its hub, a light entity below
-    // the windmill (97); the power-up with its crate's mesh and its unit's audio source (100). No
-    // wave unit is out yet.
-    EXPECT_EQ(fEntities(), 100u);
+    // the windmill (97); the turret nest's audio zone by the south site, a box with its audio
+    // logic's source (99); the power-up with its crate's mesh and its unit's audio source (102).
+    // No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 102u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).

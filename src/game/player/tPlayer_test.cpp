@@ -18,6 +18,13 @@ namespace
 {
 namespace Probe = Platform::Sound::Test;
 
+// An audio zone that applies nothing when it is current again.
+class tQuietZone : public Ekr::tAudioZone
+{
+public:
+    void fReenter(Ekr::tAudioListener&) override {}
+};
+
 class PlayerListener : public ::testing::Test
 {
 protected:
@@ -62,7 +69,7 @@ TEST_F(PlayerListener, APlayersEarJoinsTheListenersWhileItHasAUserAndFollowsItsC
         }
 
         // A new level starts outside every audio zone.
-        local->fAudioListener().fPushAudioZone(new Ekr::tAudioZone(7));
+        local->fAudioListener().fPushAudioZone(new tQuietZone);
         local->fResetForLevel();
         EXPECT_EQ(local->fAudioListener().fZones().fCount(), 0u);
     }

@@ -257,12 +257,8 @@ bool tBoxEntity::fTestEntity(tSpatialEntity& other) const
     return mEnabled && other.fIntersectsObb(mBox);
 }
 
-bool tBoxEntity::fContainsPoint(const Math::tVec3f& point) const
+bool tBoxEntity::fShapeContainsPoint(const Math::tVec3f& point) const
 {
-    if (!mEnabled)
-    {
-        return false;
-    }
     const Math::tVec3f local = fToBoxFrame(mBox, point);
     for (int i = 0; i < 3; ++i)
     {

@@ -31,7 +31,7 @@ public:
     bool fIntersectsFrustum(const tFrustumPlanes& planes) const override;
     void fSetEnabled(bool on) override;
     bool fTestEntity(tSpatialEntity& other) const override;
-    bool fContainsPoint(const Math::tVec3f& point) const override;
+    bool fShapeContainsPoint(const Math::tVec3f& point) const override;
     bool fContainsPoint2D(const Math::tVec3f& point) const override;
     Math::tVec3f fClosestPoint(const Math::tVec3f& point) const override;
     Math::tVec3f fPointInDirection(const Math::tVec3f& direction) const override;

@@ -172,9 +172,9 @@ bool tConvexHullEntity::fTestEntity(tSpatialEntity& other) const
     return false;
 }
 
-bool tConvexHullEntity::fContainsPoint(const Math::tVec3f& point) const
+bool tConvexHullEntity::fShapeContainsPoint(const Math::tVec3f& point) const
 {
-    if (!mEnabled || !mSupport)
+    if (!mSupport)
     {
         return false;
     }

@@ -28,7 +28,7 @@ public:
     bool fIntersectsBox(const Math::tAabbf& box) const override;
     bool fIntersectsFrustum(const tFrustumPlanes& planes) const override;
     bool fTestEntity(tSpatialEntity& other) const override;
-    bool fContainsPoint(const Math::tVec3f& point) const override;
+    bool fShapeContainsPoint(const Math::tVec3f& point) const override;
     // Not supported: always false.
     bool fContainsPoint2D(const Math::tVec3f& point) const override;
     // Not supported: the origin.

@@ -65,7 +65,13 @@ public:
     // Stores the flag and moves the collision shape into or out of the world's own body.
     virtual void fSetEnabled(bool on);
     virtual bool fTestEntity(tSpatialEntity& other) const = 0;
-    bool fContainsPoint(const Math::tVec3f& point) const override = 0;
+    // Inside the shape and enabled.
+    bool fContainsPoint(const Math::tVec3f& point) const override
+    {
+        return mEnabled && fShapeContainsPoint(point);
+    }
+    // Inside the shape, enabled or not (a volume that only watches, as an audio zone).
+    virtual bool fShapeContainsPoint(const Math::tVec3f& point) const = 0;
     // Ignores the entity's second (usually vertical) axis.
     virtual bool fContainsPoint2D(const Math::tVec3f& point) const = 0;
     virtual Math::tVec3f fClosestPoint(const Math::tVec3f& point) const = 0;

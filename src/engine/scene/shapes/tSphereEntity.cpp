@@ -198,9 +198,9 @@ bool tSphereEntity::fTestEntity(tSpatialEntity& other) const
     return mEnabled && other.fIntersectsSphere(mSphere);
 }
 
-bool tSphereEntity::fContainsPoint(const Math::tVec3f& point) const
+bool tSphereEntity::fShapeContainsPoint(const Math::tVec3f& point) const
 {
-    return mEnabled && (point - mSphere.mCenter).fLengthSquared() <= mSphere.mRadius * mSphere.mRadius;
+    return (point - mSphere.mCenter).fLengthSquared() <= mSphere.mRadius * mSphere.mRadius;
 }
 
 bool tSphereEntity::fContainsPoint2D(const Math::tVec3f& point) const
