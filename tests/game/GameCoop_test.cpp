@@ -81,6 +81,10 @@ struct tView
     long mGoalBox = -1;
 };
 
+// The client's clock is the host's, and its end may come a frame (1/60 s) after the host's; the
+// result lines give the time to a hundredth, each rounded by up to half of one.
+constexpr double cEndTimeTolerance = 1.0 / 60.0 + 0.01;
+
 tView fView(const std::string& output)
 {
     static const std::regex cCoop(
@@ -143,8 +147,7 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_EQ(clientView.mGoalBox, hostView.mGoalBox);
-    // The client's clock is the host's; its end may come a frame (1/60 s) after the host's.
-    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client has left"}), 1) << host.mErrors;
     // The client's wave units are the host's: its generator puts out what the host's puts out,
     // and counts a unit gone only when the host reports it, so both end with equal counts.
@@ -603,7 +606,7 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     const tView clientView = fView(client.mOutput);
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
-    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
 
     // Every whole second of the host's match is the host's on the client, each alike: what the
     // host's level root sends waits until the client has found the host's replicated object
@@ -1066,7 +1069,7 @@ TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
     EXPECT_EQ(hostView.mOutcome, "won");
     EXPECT_EQ(clientView.mOutcome, "won");
     EXPECT_GE(hostView.mTime, 20.0);
-    EXPECT_NEAR(clientView.mTime, hostView.mTime, 0.02);
+    EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
 }
 
 // A versus level has no co-op game: a host told to play one says so and ends with status 3,
