@@ -130,15 +130,16 @@ void fPrintHelp()
     }
     std::printf(
         "\nKeys today, in a window: in the front end any key, mouse button or gamepad button brings in the\n"
-        "first player; a click on Play starts the level, on Levels lists the levels (a click on one\n"
-        "starts it), on Co-op lists the co-op games to join (its Host a game hosts one) and on Quit ends\n"
-        "the game. In the level W, A, S, D or the pointer at the window's edge move the camera and the\n"
-        "wheel zooms it; a click on a build site opens its menu, a click on its offer buys the turret;\n"
-        "over your turret E takes it over (the mouse aims, a click fires, E leaves it), X sells, U\n"
-        "upgrades and R repairs it; N launches the next wave; Esc pauses. Menus take clicks, and Return\n"
-        "and the arrows (a gamepad's A and d-pad). C held with Esc opens and closes the debug menu (the\n"
-        "arrows pick, Return opens and pauses, Esc goes back, Left and Right change a value); closing\n"
-        "the window or Ctrl-C ends the game.\n");
+        "first player; a click on Play starts the level, on Levels lists the levels (a click on one starts\n"
+        "it), on Co-op lists the co-op games to join (its Host a game hosts one), on Options shows the\n"
+        "graphics settings (< and > step one, Keep saves them) and on Quit ends the game. In the level W,\n"
+        "A, S, D or the pointer at the window's edge move the camera and the wheel zooms it; a click on a\n"
+        "build site opens its menu, a click on its offer buys the turret; over your turret E takes it over\n"
+        "(the mouse aims, a click fires, the right button zooms, E leaves it), X sells, U upgrades and R\n"
+        "repairs it; N launches the next wave; Esc pauses. Menus take clicks, and Return and the arrows (a\n"
+        "gamepad's A and d-pad). C held with Esc opens and closes the debug menu (the arrows pick, Return\n"
+        "opens and pauses, Esc goes back, Left and Right change a value); closing the window or Ctrl-C ends\n"
+        "the game.\n");
 }
 
 // A whole number from 1 to `maximum`, digits only.

@@ -34,7 +34,8 @@ KEY_WORDS = {"Space": ["SPACE"], "Tab": ["TAB"], "Backspace": ["BACKSPACE"], "Ho
              "Esc": ["ESCAPE"], "Return": ["RETURN"], "left Shift": ["LSHIFT"],
              "the arrows": ["UP", "DOWN", "LEFT", "RIGHT"]}
 # Mouse buttons of the key table, as the bindings file's mouse section spells them.
-MOUSE_WORDS = {"left mouse button": "L", "its left button": "L", "right mouse button": "R"}
+MOUSE_WORDS = {"left mouse button": "L", "its left button": "L", "right mouse button": "R",
+               "the right button": "R"}
 
 
 def documents(source):

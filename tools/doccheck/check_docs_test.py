@@ -131,6 +131,8 @@ class GameTextsTest(unittest.TestCase):
             ("a named key", "Esc", "`--headless --level`", "README.md: the key table's ESCAPE is bound"),
             ("the arrows, one of them unbound", "the arrows", "`--headless --level`",
              "README.md: the key table's DOWN is bound"),
+            ("a mouse button", "aim; the right button held", "`--headless --level`",
+             "README.md: the key table's mouse button R is bound"),
             ("an option", "W", "`--headless` only", "docs/PLAYING.md: no word on the option --level"),
         ]
         for label, row, playing, fault in cases:
