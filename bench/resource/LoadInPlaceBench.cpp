@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -448,6 +449,42 @@ BENCHMARK(BM_FreshPackagePread)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The relocation walk of one packed entry alone, on one thread (the share of the reader's time
+// a walk takes): a copy of the entry's stored image relocated in a block of its own each time,
+// against the copy alone.
+std::vector<u8> fEntryImage()
+{
+    lip::ImageWriter writer;
+    writer.fRoot<lip::tLoadInPlaceFileBase>();
+    writer.fFileHeader(cSmallFile, 1);
+    writer.fStringEntry("unit_7");
+    writer.fPathEntry("textures\\unit_7.pngb");
+    writer.fStringEntry(std::string(200, 'x'));
+    return writer.fFinish();
+}
+
+void BM_RelocateEntry(benchmark::State& state)
+{
+    const std::vector<u8> image = fEntryImage();
+    const Rtti::tClassDescriptor& root = Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>();
+    u8* block = static_cast<u8*>(std::aligned_alloc(16, (image.size() + 15) & ~std::size_t{15}));
+    for (auto _ : state)
+    {
+        std::memcpy(block, image.data(), image.size());
+        if (state.range(0) != 0)
+        {
+            tPinList pins;
+            if (lip::fFixupLoadInPlaceFile(block, image.size(), root, pins) != lip::tLoadResult::cOk)
+            {
+                std::abort();
+            }
+        }
+        benchmark::DoNotOptimize(block[0]);
+    }
+    std::free(block);
+}
+BENCHMARK(BM_RelocateEntry)->Arg(1)->Arg(0);
 
 void BM_LargeFileLoadInPlace(benchmark::State& state)
 {

@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <ostream>
 
 namespace Ekr::TestRecords
@@ -353,6 +355,61 @@ TEST(Relocation, RefusesABlockThatIsNotSixteenByteAligned)
     EXPECT_EQ(
         lip::fFixupLoadInPlaceFile(start, written.mBytes.size(), Rtti::fDescriptorOf<tTestFile>(), pins),
         tLoadResult::cMisalignedBlock);
+}
+// A record type built while the program runs, made again at the same address with other
+// members: the walk keeps what it worked out of a type by the type's address, and must see
+// the change.
+alignas(Rtti::tClassDescriptor) unsigned char sPairStorage[sizeof(Rtti::tClassDescriptor)];
+
+const Rtti::tClassDescriptor& fPair()
+{
+    return *std::launder(reinterpret_cast<const Rtti::tClassDescriptor*>(sPairStorage));
+}
+
+TEST(Relocation, AnEmbeddedRecordMadeAgainWithOtherMembersIsWalkedByThem)
+{
+    // The pair: a pointer to a u32 and a u32, in either order; the outer record holds one pair
+    // and a u32 beside it. The image: the outer record (12 bytes), then the u32 pointed to.
+    using Rtti::tMemberDescriptor;
+    static constexpr Rtti::tDescriptorAccessor cU32 = &Rtti::fDescriptorOf<u32>;
+    static constexpr tMemberDescriptor cPointerFirst[] = {
+        {1, 1, 1, 0, 0, "mTarget", 0, "u32", "", cU32}, {1, 0, 1, 0, 0, "mValue", 4, "u32", "", cU32}, {}};
+    static constexpr tMemberDescriptor cPointerSecond[] = {
+        {1, 0, 1, 0, 0, "mValue", 0, "u32", "", cU32}, {1, 1, 1, 0, 0, "mTarget", 4, "u32", "", cU32}, {}};
+    static constexpr tMemberDescriptor cOuterMembers[] = {
+        {0, 0, 1, 0, 0, "mPair", 0, "tPair", "", &fPair}, {1, 0, 1, 0, 0, "mCount", 8, "u32", "", cU32}, {}};
+    const auto makePair = [](const tMemberDescriptor* members)
+    {
+        new (sPairStorage)
+            Rtti::tClassDescriptor(8, 4, Rtti::tClassIdSource::fRunTime(), "tPair", 0, 0, nullptr, members);
+    };
+    makePair(cPointerFirst);
+    const Rtti::tClassDescriptor outer(12, 4, Rtti::tClassIdSource::fRunTime(), "tOuter", 0, 0, nullptr,
+                                       cOuterMembers);
+    // Stored: the owning pointer to offset 12 is 0x80000000 | (12 + 4); relocated, it is 12
+    // less the field's own offset.
+    const auto walk = [&outer](u32 pointerAt, u32 valueAt)
+    {
+        alignas(16) u8 block[16] = {};
+        std::memcpy(block + pointerAt, &lip::cOwnerBit, 4);
+        block[pointerAt] = 16;
+        block[valueAt] = 7;
+        block[12] = 99;
+        tPinList pins;
+        EXPECT_EQ(lip::fFixupLoadInPlaceFile(block, sizeof(block), outer, pins), tLoadResult::cOk);
+        u32 pointer;
+        u32 value;
+        std::memcpy(&pointer, block + pointerAt, 4);
+        std::memcpy(&value, block + valueAt, 4);
+        EXPECT_EQ(pointer, 12 - pointerAt);
+        EXPECT_EQ(value, 7u);
+    };
+    walk(0, 4);
+    walk(0, 4);
+    std::destroy_at(&fPair());
+    makePair(cPointerSecond);
+    walk(4, 0);
+    std::destroy_at(&fPair());
 }
 } // namespace
 } // namespace Ekr::TestRecords

@@ -163,6 +163,9 @@ struct tPlanMember
     tMemberKind mKind;
     // The type's records need walking (what a pointer points to is then walked or checked).
     bool mTypeNeedsWalking;
+    // An embedded record whose plan's members follow this one, shifted to its place (see
+    // tPlan): mCount then counts them and mLink is that plan, never replaced.
+    bool mInlined;
     const tClassDescriptor* mType;
     // As tPlanBase::mLink.
     mutable const tPlan* mLink;
@@ -175,6 +178,13 @@ struct tPlanMember
 // members (they push nothing: no pointers, no embedded records) has that base's plan folded
 // into its own, shifted to the base's place: the base's bases, then the record's members and the
 // base's. The walk takes one step for both, doing the same in the same order.
+//
+// A single embedded record of a type without a class id and without bases to walk (an array's
+// sleeve, a fixed array of values) has its plan's members inlined after a member that stands
+// for the record: the walk notes the record as walked there and goes on through its members
+// without a step of its own. What it checks and writes is the same; only the order of the
+// steps differs, and a plan of the record made since (its descriptor changed) is walked as a
+// step again.
 struct tPlan
 {
     // Made for this descriptor from these lists; a descriptor met at the same place with other
@@ -202,11 +212,14 @@ struct tPlan
     }
 
     // Null when out of memory. `folded`, the plan of the type's base at `foldedAt`, is folded
-    // in (see fFoldedBase).
-    static tPlan* fMake(const tClassDescriptor& type, const tPlan* folded, u32 foldedAt) noexcept;
+    // in (see fFoldedBase); `inlined[i]`, when not null, is the plan inlined for the type's
+    // member i (see fInlinedMember), for the first cInlineSlots members.
+    static tPlan* fMake(const tClassDescriptor& type, const tPlan* folded, u32 foldedAt,
+                        const tPlan* const* inlined) noexcept;
     static void fDelete(tPlan* plan) noexcept { ::operator delete(plan, cBlockAlign); }
 
     static constexpr std::align_val_t cBlockAlign{64};
+    static constexpr u32 cInlineSlots = 16;
 };
 static_assert(sizeof(tPlan) % alignof(tPlanBase) == 0 && sizeof(tPlanBase) % alignof(tPlanMember) == 0);
 
@@ -256,7 +269,24 @@ const tBaseDescriptor* fFoldedBase(const tClassDescriptor& type) noexcept
     return only;
 }
 
-tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 foldedAt) noexcept
+// Whether the member is one embedded record whose plan may be inlined into its record's (see
+// tPlan): not counted, of a type without a class id that is not treated apart. Its plan must
+// also have no bases.
+bool fInlinedMember(const tMemberDescriptor& member) noexcept
+{
+    if (member.mKind != tMemberKind::cValue || !fNeedsWalking(member) || member.mCount != 1 ||
+        member.mCountWidth == 1 || member.mCountWidth == 2 || member.mCountWidth == 4 ||
+        member.mCountWidth == 8)
+    {
+        return false;
+    }
+    const tClassDescriptor* type = member.fType();
+    const tTypesApart& apart = fTypesApart();
+    return type->mIsSerializable == 0 && type != apart.mHull && type != apart.mString && type != apart.mPath;
+}
+
+tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 foldedAt,
+                    const tPlan* const* inlined) noexcept
 {
     u32 bases = 0;
     u32 members = 0;
@@ -270,10 +300,15 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
         bases = bases - 1 + folded->mBaseCount;
         members += folded->mMemberCount;
     }
+    u32 index = 0;
     for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
-         ++member)
+         ++member, ++index)
     {
-        members += fNeedsWalking(*member) ? 1 : 0;
+        if (fNeedsWalking(*member))
+        {
+            members +=
+                1 + (index < cInlineSlots && inlined[index] != nullptr ? inlined[index]->mMemberCount : 0);
+        }
     }
     constexpr std::size_t cLine = static_cast<std::size_t>(cBlockAlign);
     const std::size_t bytes = sizeof(tPlan) + bases * sizeof(tPlanBase) + members * sizeof(tPlanMember);
@@ -309,28 +344,46 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
         }
     }
     auto* member = reinterpret_cast<tPlanMember*>(base);
-    for (const tMemberDescriptor* from = type.mMembers; from != nullptr && from->mTypeOf != nullptr; ++from)
+    const auto shift = [&member](const tPlan& from, u32 at)
     {
-        if (fNeedsWalking(*from))
+        for (const tPlanMember* each = from.fMembers(); each != from.fMembers() + from.mMemberCount; ++each)
         {
-            const bool countFromMember = from->mCountWidth == 1 || from->mCountWidth == 2 ||
-                                         from->mCountWidth == 4 || from->mCountWidth == 8;
-            new (member++) tPlanMember{from->mOffset,      from->mCount,
-                                       from->mCountOffset, countFromMember ? from->mCountWidth : 0,
-                                       from->mKind,        from->fType()->fNeedsRelocation(),
-                                       from->fType(),      nullptr};
+            tPlanMember shifted = *each;
+            shifted.mOffset += at;
+            shifted.mCountOffset += at;
+            new (member++) tPlanMember(shifted);
         }
+    };
+    index = 0;
+    for (const tMemberDescriptor* from = type.mMembers; from != nullptr && from->mTypeOf != nullptr;
+         ++from, ++index)
+    {
+        if (!fNeedsWalking(*from))
+        {
+            continue;
+        }
+        if (const tPlan* inner = index < cInlineSlots ? inlined[index] : nullptr; inner != nullptr)
+        {
+            new (member++) tPlanMember{from->mOffset, inner->mMemberCount, 0,    0, tMemberKind::cValue, true,
+                                       true,          from->fType(),       inner};
+            shift(*inner, from->mOffset);
+            continue;
+        }
+        const bool countFromMember = from->mCountWidth == 1 || from->mCountWidth == 2 ||
+                                     from->mCountWidth == 4 || from->mCountWidth == 8;
+        new (member++) tPlanMember{from->mOffset,
+                                   from->mCount,
+                                   from->mCountOffset,
+                                   countFromMember ? from->mCountWidth : 0,
+                                   from->mKind,
+                                   from->fType()->fNeedsRelocation(),
+                                   false,
+                                   from->fType(),
+                                   nullptr};
     }
     if (folded != nullptr)
     {
-        for (const tPlanMember* from = folded->fMembers(); from != folded->fMembers() + folded->mMemberCount;
-             ++from)
-        {
-            tPlanMember shifted = *from;
-            shifted.mOffset += foldedAt;
-            shifted.mCountOffset += foldedAt;
-            new (member++) tPlanMember(shifted);
-        }
+        shift(*folded, foldedAt);
     }
     return plan;
 }
@@ -396,13 +449,29 @@ private:
                 folded = nullptr;
             }
         }
+        const tPlan* inlined[tPlan::cInlineSlots] = {};
+        u32 index = 0;
+        for (const tMemberDescriptor* member = type.mMembers;
+             member != nullptr && member->mTypeOf != nullptr && index < tPlan::cInlineSlots;
+             ++member, ++index)
+        {
+            if (fInlinedMember(*member))
+            {
+                const tPlan* memberPlan = fOf(*member->fType());
+                if (memberPlan == nullptr)
+                {
+                    return nullptr;
+                }
+                inlined[index] = memberPlan->mBaseCount == 0 ? memberPlan : nullptr;
+            }
+        }
         // A stale plan stays until the table goes: a walk's tasks and other plans' links may
         // still point to it.
         if (!mRetired.fReserve(mRetired.fCount() + 1))
         {
             return nullptr;
         }
-        tPlan* plan = tPlan::fMake(type, folded, folded != nullptr ? foldedBase->mOffset : 0);
+        tPlan* plan = tPlan::fMake(type, folded, folded != nullptr ? foldedBase->mOffset : 0, inlined);
         if (plan == nullptr)
         {
             return nullptr;
@@ -530,13 +599,20 @@ private:
     // after the walk, and its hooks and the program while the file lives.
     void fMarkRunTime(u64 offset, u64 bytes) noexcept;
     // Written in place: the stack's elements exist up to its count; it grows only when full.
-    bool fPush(const tTask& task) noexcept
+    // The fields are stored one by one: a task made on the stack and copied whole would be
+    // read back in one load over several smaller stores, which stalls.
+    bool fPush(u32 offset, u32 count, const tPlan* plan, tRole role, u8 exact) noexcept
     {
         if (mTop == mTasks.fCount() && !fGrowTasks())
         {
             return false;
         }
-        mTasks[mTop++] = task;
+        tTask& task = mTasks[mTop++];
+        task.mOffset = offset;
+        task.mCount = count;
+        task.mPlan = plan;
+        task.mRole = role;
+        task.mExact = exact;
         return true;
     }
     bool fGrowTasks() noexcept;
@@ -546,8 +622,9 @@ private:
     // factory), the last few found kept for the records of this image.
     const Rtti::tRecordClass* fRecordClass(u32 classId, Rtti::tLoadInPlaceConstructor& constructor) noexcept
     {
-        for (const tKnownClass& known : mKnown)
+        for (u32 i = 0; i != std::min(mNextKnown, cKnownClasses); ++i)
         {
+            const tKnownClass& known = mKnown.mItems[i];
             if (known.mId == classId)
             {
                 constructor = known.mConstructor;
@@ -558,7 +635,7 @@ private:
         if (record != nullptr)
         {
             constructor = Rtti::fFindLoadInPlaceFactory(classId);
-            mKnown[mNextKnown++ % cKnownClasses] = {classId, record, constructor};
+            new (&mKnown.mItems[mNextKnown++ % cKnownClasses]) tKnownClass{classId, record, constructor};
         }
         return record;
     }
@@ -575,7 +652,6 @@ private:
 
     struct tKnownClass
     {
-        // 0, the id no record has, marks an unused entry.
         u32 mId = 0;
         const Rtti::tRecordClass* mClass = nullptr;
         Rtti::tLoadInPlaceConstructor mConstructor;
@@ -590,7 +666,13 @@ private:
     const tClassDescriptor* mHullType = fTypesApart().mHull;
     const tClassDescriptor* mStringType = fTypesApart().mString;
     const tClassDescriptor* mPathType = fTypesApart().mPath;
-    tKnownClass mKnown[cKnownClasses];
+    // Made as found: the first min(mNextKnown, cKnownClasses) entries (a walk of a small
+    // image should not pay for clearing them all).
+    union tKnownClasses
+    {
+        tKnownClasses() noexcept {}
+        tKnownClass mItems[cKnownClasses];
+    } mKnown;
     u32 mNextKnown = 0;
     tGrowableArray<tTask>& mTasks;
     // Tasks in use, from the bottom of mTasks.
@@ -666,20 +748,20 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
 
     // The root is reached as if through the stored owning pointer 0x80000004.
     const tPlan* rootPlan = mPlans.fOf(root);
-    if (rootPlan == nullptr || !fPush({0, 1, rootPlan, cPointee, 0}))
+    if (rootPlan == nullptr || !fPush(0, 1, rootPlan, cPointee, 0))
     {
         return tLoadResult::cOutOfMemory;
     }
     while (mTop != 0)
     {
+        // Read field by field, as fPush wrote it (see there).
         tTask& top = mTasks[mTop - 1];
-        tTask task = top;
-        if (task.mCount > 1)
+        const tTask task{top.mOffset, 1, top.mPlan, top.mRole, top.mExact};
+        if (top.mCount > 1)
         {
             // The rest of the run stays on the stack; this element is walked now.
             top.mOffset += task.mPlan->mType->mSize;
             --top.mCount;
-            task.mCount = 1;
         }
         else
         {
@@ -799,7 +881,7 @@ tLoadResult tWalker::fFixupObject(const tTask& task) noexcept
     for (const tPlanBase* base = plan->fBases(); base != plan->fBases() + plan->mBaseCount; ++base)
     {
         const tPlan* basePlan = mPlans.fOf(*base->mType, base->mLink);
-        if (basePlan == nullptr || !fPush({offset + base->mOffset, 1, basePlan, cBase, 1}))
+        if (basePlan == nullptr || !fPush(offset + base->mOffset, 1, basePlan, cBase, 1))
         {
             return tLoadResult::cOutOfMemory;
         }
@@ -814,6 +896,25 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
     {
         const tClassDescriptor& memberType = *member->mType;
         const u32 field = offset + member->mOffset;
+        if (member->mInlined)
+        {
+            if (member->mLink->fMadeFrom(memberType))
+            {
+                if (mWalked.fEmplaceBack(tWalked{field, &memberType}) == nullptr)
+                {
+                    return tLoadResult::cOutOfMemory;
+                }
+                continue;
+            }
+            // Planned again since: walked as a step of its own with its new plan.
+            const tPlan* valuePlan = mPlans.fOf(memberType);
+            if (valuePlan == nullptr || !fPush(field, 1, valuePlan, cEmbedded, 1))
+            {
+                return tLoadResult::cOutOfMemory;
+            }
+            member += member->mCount;
+            continue;
+        }
         const bool countFromMember = member->mCountWidth != 0;
         const u64 count =
             countFromMember ? fReadCount(offset + member->mCountOffset, member->mCountWidth) : member->mCount;
@@ -848,7 +949,7 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
                 {
                     const tPlan* valuePlan = mPlans.fOf(memberType, member->mLink);
                     if (valuePlan == nullptr ||
-                        !fPush({field, static_cast<u32>(count), valuePlan, cEmbedded, 1}))
+                        !fPush(field, static_cast<u32>(count), valuePlan, cEmbedded, 1))
                     {
                         return tLoadResult::cOutOfMemory;
                     }
@@ -905,7 +1006,7 @@ tLoadResult tWalker::fFixupPointer(u32 field, const tPlanMember& member, u64 cou
     if (owner)
     {
         const tPlan* plan = mPlans.fOf(type, member.mLink);
-        return plan != nullptr && fPush({target, static_cast<u32>(count), plan, cPointee, exact})
+        return plan != nullptr && fPush(target, static_cast<u32>(count), plan, cPointee, exact)
                    ? tLoadResult::cOk
                    : tLoadResult::cOutOfMemory;
     }
