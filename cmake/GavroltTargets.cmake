@@ -33,7 +33,8 @@ endif()
 # not leave a processor idle. A test that keeps a processor busy takes that many jobs (CTest's
 # PROCESSORS), one that mostly waits (WAITS) one job, one that keeps several programs busy at
 # once (PROCESSES) that many times as many: the tests running at once never keep more processors
-# busy than the machine has, which is what their waits and limits were made for.
+# busy than the machine has, which is what their waits and limits were made for. scripts/test adds
+# one job more, so that a test that waits runs beside as many busy tests as there are processors.
 set(GAV_TEST_JOBS_PER_PROCESSOR 2 CACHE STRING "CTest jobs of one processor (scripts/test's TEST_JOBS per JOBS)")
 
 # gav_discover_tests(<target> [WORKING_DIRECTORY <dir>])
@@ -367,8 +368,12 @@ endfunction()
 #   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy at once (1 by
 #   default; more for a test that runs several busy programs or threads side by side;
 #   GAV_TEST_PROCESSES_<name> for a program another function makes).
+#   WAITING <filter>: the program's tests that the GoogleTest filter names mostly wait (on a fake
+#   server's stalls, a program's own time-outs): they run as a CTest test of their own,
+#   <name>_waiting, that takes one job and starts first, beside the others; the shards (or the
+#   program's one CTest test) run the rest.
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "WAITS" "SHARDS;PROCESSES" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS" "SHARDS;PROCESSES;WAITING" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -401,6 +406,12 @@ function(gav_add_test_program name dir)
         set(processors 1)
     endif()
     set(environment "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${test_timeout}")
+    if(ARG_WAITING)
+        add_test(NAME ${name}_waiting COMMAND ${name} WORKING_DIRECTORY ${dir})
+        set_tests_properties(${name}_waiting PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=${ARG_WAITING}"
+                             TIMEOUT ${program_timeout} PROCESSORS 1 COST 2000)
+        set(environment "${environment};GTEST_FILTER=-${ARG_WAITING}")
+    endif()
     if(ARG_SHARDS GREATER 1)
         math(EXPR last "${ARG_SHARDS} - 1")
         foreach(shard RANGE ${last})

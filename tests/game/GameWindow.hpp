@@ -346,6 +346,37 @@ inline bool fClickOnceLit(const tAtTheWindow& at, const tStageFit& fit, const tM
     return true;
 }
 
+// How far a person came from the front end into a level (fJoinWithSpaceAndPlay), in that order.
+enum class tFrontEndWay
+{
+    cNoFrontEnd,   // its "Play" button was never drawn
+    cNobodyJoined, // space brought nobody in
+    cPlayNotLit,   // a player is in, but "Play" never lit under the pointer
+    cPlayClicked,
+};
+
+// A person's way from the front end into a level with the keyboard: once the front end shows (its
+// "Play" button drawn; the load screen comes first) the window takes the focus and space brings a
+// player in, which `joined` tells (from the program's lines, within 600 frames); then "Play" is
+// clicked once it lights (fClickOnceLit). How far the person came.
+template <typename tJoined>
+tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
+                                   const tJoined& joined)
+{
+    if (!fWithinFrames(at, 3600,
+                       [&] { return fShowsButtonIn(fNewestFrame(at.fFolder()), fit, play, play.mUp); }))
+    {
+        return tFrontEndWay::cNoFrontEnd;
+    }
+    at.fFocus();
+    at.fKey("space");
+    if (!fWithinFrames(at, 600, joined))
+    {
+        return tFrontEndWay::cNobodyJoined;
+    }
+    return fClickOnceLit(at, fit, play) ? tFrontEndWay::cPlayClicked : tFrontEndWay::cPlayNotLit;
+}
+
 // Whether the saved frame shows the level's HUD: the goal box's health bar (#5ad25a, at 36..272
 // by 116..128 of the HUD's 1280 x 720 stage), a green the front end and the load screen do not
 // show, in the frame's top-left corner at the frame's scale.

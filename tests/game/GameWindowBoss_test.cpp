@@ -247,19 +247,9 @@ TEST_F(GameWindowBoss, TheBossBarShowsTheWarlordsIconStagesAndHealthAndGoesWhenH
             return;
         }
         const tAtTheWindow& at = *person;
-        if (!fWithinFrames(at, 3600,
-                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
-        {
-            return;
-        }
-        at.fFocus();
-        at.fKey("space");
-        joined = fWithinFrames(at, 600, [&] { return log.fJoined(); });
-        if (!joined)
-        {
-            return;
-        }
-        playLit = fClickOnceLit(at, fit, play);
+        const tFrontEndWay way = fJoinWithSpaceAndPlay(at, fit, play, [&] { return log.fJoined(); });
+        joined = way >= tFrontEndWay::cPlayNotLit;
+        playLit = way == tFrontEndWay::cPlayClicked;
         if (!playLit)
         {
             return;
@@ -476,14 +466,7 @@ TEST_F(GameWindowBoss, ASecondPersonJoiningWhileTheBarShowsSeesItAndTheFirstKeep
             return;
         }
         const tAtTheWindow& at = *person;
-        if (!fWithinFrames(at, 3600,
-                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
-        {
-            return;
-        }
-        at.fFocus();
-        at.fKey("space");
-        if (!fWithinFrames(at, 600, [&] { return log.fJoined(); }) || !fClickOnceLit(at, fit, play))
+        if (fJoinWithSpaceAndPlay(at, fit, play, [&] { return log.fJoined(); }) != tFrontEndWay::cPlayClicked)
         {
             return;
         }

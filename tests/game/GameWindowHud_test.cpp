@@ -220,14 +220,7 @@ TEST_F(GameWindowHud, APersonOpensThePowerUpsMenuWithAClickAndUsesIt)
             return;
         }
         const tAtTheWindow& at = *person;
-        if (!fWithinFrames(at, 3600,
-                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
-        {
-            return;
-        }
-        at.fFocus();
-        at.fKey("space");
-        if (!fWithinFrames(at, 600, [&] { return joined.load(); }) || !fClickOnceLit(at, fit, play))
+        if (fJoinWithSpaceAndPlay(at, fit, play, [&] { return joined.load(); }) != tFrontEndWay::cPlayClicked)
         {
             return;
         }

@@ -125,16 +125,9 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
             return;
         }
         const tAtTheWindow& at = *person;
-        // The front end once it is drawn (the load screen comes first).
-        if (!fWithinFrames(at, 3600,
-                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
-        {
-            return;
-        }
-        at.fFocus();
-        at.fKey("space");
-        if (!(joinSeen = fWithinFrames(at, 600, [&] { return joined.load(); })) ||
-            !fClickOnceLit(at, fit, play))
+        const tFrontEndWay way = fJoinWithSpaceAndPlay(at, fit, play, [&] { return joined.load(); });
+        joinSeen = way >= tFrontEndWay::cPlayNotLit;
+        if (way != tFrontEndWay::cPlayClicked)
         {
             return;
         }

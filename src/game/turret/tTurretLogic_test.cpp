@@ -188,6 +188,30 @@ protected:
         return turret;
     }
 
+    // An owner's turret at the origin and its copy at (5, 0, 0), each with one weapon and with its
+    // turret tree in the player entry of its machine: the owner's entry sends, the copy's hears.
+    struct tTurretPair
+    {
+        tPlayerActionNodePtr mOwner;
+        tPlayerActionNodePtr mCopy;
+        tTurretLogic* mSource;
+        tTurretLogic* mTarget;
+        tNetTurretSync* mSent;
+        tNetTurretSync* mHeard;
+    };
+    tTurretPair fTurretPair()
+    {
+        tTurretPair pair{tPlayerActionNodePtr(new tPlayerActionNode(0, true)),
+                         tPlayerActionNodePtr(new tPlayerActionNode(0, false)),
+                         fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1),
+                         fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1),
+                         nullptr,
+                         nullptr};
+        pair.mSent = tNetTurretSync::fAddTurretTree(*pair.mOwner, *pair.mSource->fOwnerEntity(), 0);
+        pair.mHeard = tNetTurretSync::fAddTurretTree(*pair.mCopy, *pair.mTarget->fOwnerEntity(), 0);
+        return pair;
+    }
+
     // A large build site with one platform at the origin: the platform's site logic, null (with
     // a failure) when the level does not take it.
     tBuildSiteLogic* fLargeSite()
@@ -492,7 +516,8 @@ TEST_F(Turret, ATurretOnAVehicleGivesItsBanksTheVehiclesVelocity)
         ASSERT_NE(onTruck->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false),
                   nullptr);
     }
-    ASSERT_NE(onLevel->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false), nullptr);
+    ASSERT_NE(onLevel->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false),
+              nullptr);
     onTruck->fThinkST(0.1f);
     onLevel->fThinkST(0.1f);
     for (u32 b = 0; b < 2; ++b)
@@ -1223,7 +1248,8 @@ TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
     tMobileTurretLogic* mobile = new tMobileTurretLogic();
     gun->fAcquireLogic(mobile);
     gun->fAttachAndSpawn(truck.fGetRawPtr());
-    mobile->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    mobile->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
     Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
     mark->fMoveTo(tVec3f(0.0f, 0.0f, 30.0f));
     mark->fAttachAndSpawn(&mSceneGraph->fRootEntity());
@@ -1955,12 +1981,13 @@ TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
 // modifier raises its refund fraction for as long.
 TEST_F(Turret, PerkModifiersDisruptTheTurretAndRaiseItsRefundWhileActive)
 {
-    tPerkTables tables(fLoadTableFile("perks.tab", "[table Perks]\nrow | PerkEffects:s\nJam | Jamming\n"
-                                                   "[table PerkEffects]\nrow | ORTriggers:s | Modifiers:s\n"
-                                                   "Jamming | Turrets | Jammed,Refund\n"
-                                                   "[table Triggers]\nrow | UnitTypesFilter:s[]\nTurrets | TURRET\n"
-                                                   "[table Modifiers]\nrow | Duration:n | TurretDisruption:b | "
-                                                   "TurretCashRefund:n\nJammed | 1 | false\nRefund | 1 | | 0.25\n"));
+    tPerkTables tables(fLoadTableFile("perks.tab",
+                                      "[table Perks]\nrow | PerkEffects:s\nJam | Jamming\n"
+                                      "[table PerkEffects]\nrow | ORTriggers:s | Modifiers:s\n"
+                                      "Jamming | Turrets | Jammed,Refund\n"
+                                      "[table Triggers]\nrow | UnitTypesFilter:s[]\nTurrets | TURRET\n"
+                                      "[table Modifiers]\nrow | Duration:n | TurretDisruption:b | "
+                                      "TurretCashRefund:n\nJammed | 1 | false\nRefund | 1 | | 0.25\n"));
     tPerkTables::fSetInstance(&tables);
     mUnitHost.mPlayerCount = [] { return 1u; };
     mUnitHost.mPlayerAt = [this](u32 index) { return index == 0 ? mPlayer.fGetRawPtr() : nullptr; };
@@ -2302,16 +2329,20 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
         Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
         truck->fAcquireLogic(new tVehicleLogic());
         truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        machine.mUnits = {truck, Ekr::tRefCounterPtr<Ekr::tEntity>(fTurret("GUN", {}, nullptr, 1)->fOwnerEntity()),
-                          plainUnit(), plainUnit(), plainUnit(), plainUnit()};
+        machine.mUnits = {
+            truck,       Ekr::tRefCounterPtr<Ekr::tEntity>(fTurret("GUN", {}, nullptr, 1)->fOwnerEntity()),
+            plainUnit(), plainUnit(),
+            plainUnit(), plainUnit()};
         tPlayerActionNode& root = *machine.mRoot;
         machine.mTrees.push_back(tNetVehicleSync::fAddVehicleTree(root, *machine.mUnits[0], 100000));
         machine.mTrees.push_back(tNetTurretSync::fAddTurretTree(root, *machine.mUnits[1], 100000));
         machine.mTrees.push_back(tNetHeroSync::fAddHeroTree(root, *machine.mUnits[2], 100000));
-        tNetSpawnedUnitSync* const spawned = tNetSpawnedUnitSync::fAddSpawnedUnit(root, *machine.mUnits[3], 100000);
+        tNetSpawnedUnitSync* const spawned =
+            tNetSpawnedUnitSync::fAddSpawnedUnit(root, *machine.mUnits[3], 100000);
         machine.mTrees.push_back(spawned);
         machine.mTrees.push_back(tNetDamageSync::fAddDamageTree(root, *machine.mUnits[4]));
-        tNetSpawnedUnitSync* const given = tNetSpawnedUnitSync::fAttachOwnUnit(root, *machine.mUnits[5], 100000);
+        tNetSpawnedUnitSync* const given =
+            tNetSpawnedUnitSync::fAttachOwnUnit(root, *machine.mUnits[5], 100000);
         EXPECT_EQ(given, root.fOwnUnitChild());
         ASSERT_NE(given, nullptr);
         EXPECT_EQ(tUnitLogic::fFromEntity(machine.mUnits[5].fGetRawPtr())->fLinkedHitPointComponent(),
@@ -2390,12 +2421,7 @@ TEST_F(Turret, MachinesAddingObjectsInOneOrderAgreeOnTheirChildAndNetworkIds)
 
 TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
 {
-    tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
-    tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
-    tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
-    tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
-    tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
-    tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+    const tTurretPair pair = fTurretPair();
     const auto fCarry = [&](tNetSyncComponent& from, tNetSyncComponent& to)
     {
         tNetSyncEntry entry;
@@ -2407,33 +2433,33 @@ TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
         to.fApplyPending();
         return sent;
     };
-    source->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
-    source->fWeapon0()->fUpdateAim();
+    pair.mSource->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
+    pair.mSource->fWeapon0()->fUpdateAim();
     // Its weapon turned toward the point, seen from the turret at the origin: (1, 3) on the ground.
-    source->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
-    ASSERT_TRUE(fCarry(*owner, *copy));
-    target->fWeapon0()->fUpdateAim();
-    EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    pair.mSource->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
+    ASSERT_TRUE(fCarry(*pair.mOwner, *pair.mCopy));
+    pair.mTarget->fWeapon0()->fUpdateAim();
+    EXPECT_EQ(pair.mTarget->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
     // The copy neither targets nor is steered: it faces the way its owner's weapon turned.
-    const tVec3f facing = target->fComputeFacing();
+    const tVec3f facing = pair.mTarget->fComputeFacing();
     EXPECT_NEAR(facing.x, 1.0f / std::sqrt(10.0f), 1e-4f);
     EXPECT_NEAR(facing.y, 0.0f, 1e-6f);
     EXPECT_NEAR(facing.z, 3.0f / std::sqrt(10.0f), 1e-4f);
-    EXPECT_FALSE(fCarry(*owner, *copy)) << "nothing moved";
+    EXPECT_FALSE(fCarry(*pair.mOwner, *pair.mCopy)) << "nothing moved";
 
     // The owner's replacement turret (tree 0 of its build actions) sends before the copy made
     // its own: the entry waits below the copy's build actions and reaches the tree once made.
     tTurretLogic* replacement = fTurret("GUN", {9.0f, 0.0f, 0.0f}, nullptr, 1);
     tTurretLogic* replacementCopy = fTurret("GUN", {9.0f, 0.0f, 5.0f}, nullptr, 1);
-    tNetTurretSync::fAddTurretTree(owner->fBuildActions(), *replacement->fOwnerEntity(), 0);
+    tNetTurretSync::fAddTurretTree(pair.mOwner->fBuildActions(), *replacement->fOwnerEntity(), 0);
     replacement->fWeapon0()->fSetForcedAimPoint(tVec3f(4.0f, 0.0f, 4.0f));
     replacement->fWeapon0()->fUpdateAim();
-    ASSERT_TRUE(fCarry(*owner, *copy));
-    EXPECT_EQ(copy->fBuildActions().fOrphanEntryCount(), 1u);
+    ASSERT_TRUE(fCarry(*pair.mOwner, *pair.mCopy));
+    EXPECT_EQ(pair.mCopy->fBuildActions().fOrphanEntryCount(), 1u);
     tNetTurretSync* late =
-        tNetTurretSync::fAddTurretTree(copy->fBuildActions(), *replacementCopy->fOwnerEntity(), 0);
-    copy->fApplyPending();
-    EXPECT_EQ(copy->fBuildActions().fOrphanEntryCount(), 0u);
+        tNetTurretSync::fAddTurretTree(pair.mCopy->fBuildActions(), *replacementCopy->fOwnerEntity(), 0);
+    pair.mCopy->fApplyPending();
+    EXPECT_EQ(pair.mCopy->fBuildActions().fOrphanEntryCount(), 0u);
     EXPECT_EQ(late->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 4.0f));
 }
 
@@ -2446,39 +2472,35 @@ TEST_F(Turret, ACopysShotsHeardBeforeItsFirstAimWaitForIt)
     for (const bool sameSend : {false, true})
     {
         SCOPED_TRACE(sameSend ? "aim and shot in one send" : "the shot first");
-        tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
-        tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
-        tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
-        tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
-        tNetTurretSync* sent = tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
-        tNetTurretSync* heard = tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+        const tTurretPair pair = fTurretPair();
         const auto fCarry = [&]
         {
             tNetSyncEntry entry;
-            owner->fSerializeTree(&entry);
+            pair.mOwner->fSerializeTree(&entry);
             Ekr::tBinaryStream out;
             entry.fWrite(out);
             Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
-            copy->fReadEntryTree(in);
-            copy->fApplyPending();
+            pair.mCopy->fReadEntryTree(in);
+            pair.mCopy->fApplyPending();
         };
         // The facing of the copy at each shot it takes.
         std::vector<tVec3f> facings;
-        mShotHooks.mFire = [&](tWeapon&, tScreenTarget*) { facings.push_back(target->fComputeFacing()); };
+        mShotHooks.mFire = [&](tWeapon&, tScreenTarget*)
+        { facings.push_back(pair.mTarget->fComputeFacing()); };
         const auto fShoot = [&]
         {
             tNetWeaponBankRecord fire;
             fire.mFlags = tNetWeaponBankRecord::cFlagFire;
             tNetWeaponBankRecord stop;
             stop.mFlags = tNetWeaponBankRecord::cFlagStop;
-            sent->fWeaponBank()->fQueueBankRecord(fire);
-            sent->fWeaponBank()->fQueueBankRecord(stop);
+            pair.mSent->fWeaponBank()->fQueueBankRecord(fire);
+            pair.mSent->fWeaponBank()->fQueueBankRecord(stop);
         };
         const auto fAim = [&]
         {
-            source->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
-            source->fWeapon0()->fUpdateAim();
-            source->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
+            pair.mSource->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
+            pair.mSource->fWeapon0()->fUpdateAim();
+            pair.mSource->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
         };
         fShoot();
         if (sameSend)
@@ -2489,11 +2511,11 @@ TEST_F(Turret, ACopysShotsHeardBeforeItsFirstAimWaitForIt)
         if (!sameSend)
         {
             EXPECT_TRUE(facings.empty()) << "a shot left before the copy was aimed";
-            EXPECT_EQ(heard->fWeaponBank()->fHeldCount(), 2u);
+            EXPECT_EQ(pair.mHeard->fWeaponBank()->fHeldCount(), 2u);
             fAim();
             fCarry();
         }
-        EXPECT_FALSE(heard->fWeaponBank()->fHeldForAim());
+        EXPECT_FALSE(pair.mHeard->fWeaponBank()->fHeldForAim());
         // Aimed: the next shot is taken as it comes, with no aim of its own.
         fShoot();
         fCarry();
@@ -2569,14 +2591,9 @@ TEST_F(Turret, AWeaponTakesAPeersHeadingWithinOneTurn)
 
 TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
 {
-    tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
-    tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
-    tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
-    tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
-    tNetTurretSync* authority = tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
-    tNetTurretSync* replica = tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
-    ASSERT_TRUE(authority != nullptr && replica != nullptr);
-    EXPECT_FALSE(replica->fIsAuthority());
+    const tTurretPair pair = fTurretPair();
+    ASSERT_TRUE(pair.mSent != nullptr && pair.mHeard != nullptr);
+    EXPECT_FALSE(pair.mHeard->fIsAuthority());
     const auto fAimAt = [](tTurretLogic& turret, const tVec3f& point)
     {
         turret.fWeapon0()->fSetForcedAimPoint(point);
@@ -2585,36 +2602,36 @@ TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
     const auto fSend = [&]() -> bool
     {
         Ekr::tBinaryStream out;
-        if (!authority->fSerialize(out))
+        if (!pair.mSent->fSerialize(out))
         {
             return false;
         }
         EXPECT_EQ(out.fBuffer().fCount(), 20u);
         Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
-        replica->fDeserialize(in);
+        pair.mHeard->fDeserialize(in);
         return true;
     };
-    fAimAt(*source, tVec3f(1.0f, 2.0f, 3.0f));
+    fAimAt(*pair.mSource, tVec3f(1.0f, 2.0f, 3.0f));
     ASSERT_TRUE(fSend());
     // The copy's weapon takes the sender's heading, not the one from its own place.
-    EXPECT_FLOAT_EQ(target->fWeapon0()->fYaw(), source->fWeapon0()->fYaw());
-    target->fWeapon0()->fUpdateAim();
-    EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FLOAT_EQ(pair.mTarget->fWeapon0()->fYaw(), pair.mSource->fWeapon0()->fYaw());
+    pair.mTarget->fWeapon0()->fUpdateAim();
+    EXPECT_EQ(pair.mTarget->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(pair.mHeard->fStoredAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
     // 0.005 on every axis is within the tolerance, 0.02 on one is not.
-    fAimAt(*source, tVec3f(1.005f, 2.005f, 3.005f));
+    fAimAt(*pair.mSource, tVec3f(1.005f, 2.005f, 3.005f));
     EXPECT_FALSE(fSend());
-    fAimAt(*source, tVec3f(1.02f, 2.0f, 3.0f));
+    fAimAt(*pair.mSource, tVec3f(1.02f, 2.0f, 3.0f));
     EXPECT_TRUE(fSend());
-    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
+    EXPECT_EQ(pair.mHeard->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
     // A copy nobody steers from its machine sends nothing; a record cut short applies nothing.
-    fAimAt(*target, tVec3f(9.0f, 9.0f, 9.0f));
+    fAimAt(*pair.mTarget, tVec3f(9.0f, 9.0f, 9.0f));
     Ekr::tBinaryStream none;
-    EXPECT_FALSE(replica->fSerialize(none));
+    EXPECT_FALSE(pair.mHeard->fSerialize(none));
     const Ekr::u8 cut[12] = {};
     Ekr::tBinaryStream in(cut, sizeof(cut));
-    replica->fDeserialize(in);
-    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
+    pair.mHeard->fDeserialize(in);
+    EXPECT_EQ(pair.mHeard->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
 
     // A mobile turret's aim: the authority sends its seat weapon's point and pitch while the
     // vehicle is driven; a copy never sends.
@@ -2631,8 +2648,8 @@ TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
     seat.mEntity.fReset(gun.fGetRawPtr());
     seat.mWeapons.push_back(seatWeapon);
     vehicle->fSeats().push_back(seat);
-    tNetTurretSync* mobile = tNetTurretSync::fAddTurretTree(*owner, *gun, 0);
-    tNetTurretSync* mobileCopy = tNetTurretSync::fAddTurretTree(*copy, *gun, 0);
+    tNetTurretSync* mobile = tNetTurretSync::fAddTurretTree(*pair.mOwner, *gun, 0);
+    tNetTurretSync* mobileCopy = tNetTurretSync::fAddTurretTree(*pair.mCopy, *gun, 0);
     seatWeapon->fSetForcedAimPoint(tVec3f(4.0f, 0.0f, 0.0f));
     seatWeapon->fUpdateAim();
     seatWeapon->fSetPitchClamped(20.0f);
