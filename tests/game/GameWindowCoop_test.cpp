@@ -722,7 +722,7 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
 // joins it, and both play the match, each seat's player with its hero on both, in real time.
 // Nobody builds, so nothing stops the waves and the goal box falls: the match is lost. Each
 // program's run ends with the match (`--state-hash`), by itself (status 0), the client's with the
-// host's outcome, though its own copy may end first and may never come as far as the host's.
+// host's outcome and the host's units, though its own copy may end first.
 TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
 {
     GameTests::tTwoMachines machines;
@@ -890,6 +890,15 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     const std::string outcome = fOutcome(secondResult.mOutput);
     EXPECT_EQ(outcome, "lost");
     EXPECT_EQ(fOutcome(firstResult.mOutput), outcome);
+    // The copy is the host's match: the level's waves bring 3, 5 and 8 soldiers and the truck on
+    // both, a unit that leaves (here at the goal box) is made again on neither, and the client's
+    // end needs no wait for its copy to catch up.
+    for (const std::string* output :
+         std::initializer_list<const std::string*>{&secondResult.mOutput, &firstResult.mOutput})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*output, {"Co-op ", ": units spawned 17 killed "}), 1) << *output;
+    }
+    EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"the owner's match end waited"}), 0);
     // The second game's port: the co-op port was the first's, so another one, logged.
     const std::string machine = GameTests::tTwoMachines::cClientAddress;
     EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"is taken"}), 0);
