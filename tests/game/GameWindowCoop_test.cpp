@@ -72,6 +72,15 @@ std::string fOutcome(const std::string& output)
     return std::regex_search(output, parts, cResult) ? parts[1].str() : std::string();
 }
 
+// The wave units of the program's co-op line ("spawned 17 killed 9"), empty without one.
+std::string fWaveUnits(const std::string& output)
+{
+    static const std::regex cCoop("Co-op (?:host|client): units spawned ([0-9]+) killed ([0-9]+) ");
+    std::smatch parts;
+    return std::regex_search(output, parts, cCoop) ? "spawned " + parts[1].str() + " killed " + parts[2].str()
+                                                   : std::string();
+}
+
 // The first frame saved after `after` in which `shows` holds (read whole), or nothing by the
 // test's deadline; `after` becomes the last frame looked at.
 std::optional<GameTests::tFrame> fAwaitFrameThat(const fs::path& folder, fs::path& after,
@@ -711,6 +720,11 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
     EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
     EXPECT_NE(host.mOutput.find("Co-op host: units spawned"), std::string::npos);
     EXPECT_NE(joiner.mOutput.find("Co-op client: units spawned"), std::string::npos);
+    // The joiner's copy is the window's match: the level's 17 wave units (3, 5 and 8 soldiers
+    // and the truck), each gone on both, with no wait at its end for the copy to catch up.
+    EXPECT_EQ(fWaveUnits(host.mOutput).rfind("spawned 17 killed ", 0), 0u) << host.mOutput;
+    EXPECT_EQ(fWaveUnits(joiner.mOutput), fWaveUnits(host.mOutput));
+    EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors, {"the owner's match end waited"}), 0);
 }
 
 // Two people's window games on one machine (a network namespace of its own, root only; each
@@ -898,6 +912,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     {
         EXPECT_EQ(GameTests::fLinesWith(*output, {"Co-op ", ": units spawned 17 killed "}), 1) << *output;
     }
+    EXPECT_EQ(fWaveUnits(firstResult.mOutput), fWaveUnits(secondResult.mOutput));
     EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"the owner's match end waited"}), 0);
     // The second game's port: the co-op port was the first's, so another one, logged.
     const std::string machine = GameTests::tTwoMachines::cClientAddress;
