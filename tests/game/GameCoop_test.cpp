@@ -154,6 +154,8 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
     EXPECT_EQ(clientView.mKilled, hostView.mKilled);
     EXPECT_LE(clientView.mKilled, clientView.mSpawned);
+    // The copy is as far as the host's match when its end arrives: no wait for it to catch up.
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"the owner's match end waited"}), 0) << client.mErrors;
     // Its wave list launches as the host's launches arrive, each finding the list.
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"a wave-list action", "names no list of its node"}), 0)
         << client.mErrors;

@@ -72,6 +72,15 @@ std::string fOutcome(const std::string& output)
     return std::regex_search(output, parts, cResult) ? parts[1].str() : std::string();
 }
 
+// The wave units of the program's co-op line ("spawned 17 killed 9"), empty without one.
+std::string fWaveUnits(const std::string& output)
+{
+    static const std::regex cCoop("Co-op (?:host|client): units spawned ([0-9]+) killed ([0-9]+) ");
+    std::smatch parts;
+    return std::regex_search(output, parts, cCoop) ? "spawned " + parts[1].str() + " killed " + parts[2].str()
+                                                   : std::string();
+}
+
 // The first frame saved after `after` in which `shows` holds (read whole), or nothing by the
 // test's deadline; `after` becomes the last frame looked at.
 std::optional<GameTests::tFrame> fAwaitFrameThat(const fs::path& folder, fs::path& after,
@@ -711,6 +720,11 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
     EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
     EXPECT_NE(host.mOutput.find("Co-op host: units spawned"), std::string::npos);
     EXPECT_NE(joiner.mOutput.find("Co-op client: units spawned"), std::string::npos);
+    // The joiner's copy is the window's match: the level's 17 wave units (3, 5 and 8 soldiers
+    // and the truck), each gone on both, with no wait at its end for the copy to catch up.
+    EXPECT_EQ(fWaveUnits(host.mOutput).rfind("spawned 17 killed ", 0), 0u) << host.mOutput;
+    EXPECT_EQ(fWaveUnits(joiner.mOutput), fWaveUnits(host.mOutput));
+    EXPECT_EQ(GameTests::fLinesWith(joiner.mErrors, {"the owner's match end waited"}), 0);
 }
 
 // Two people's window games on one machine (a network namespace of its own, root only; each
@@ -722,7 +736,7 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
 // joins it, and both play the match, each seat's player with its hero on both, in real time.
 // Nobody builds, so nothing stops the waves and the goal box falls: the match is lost. Each
 // program's run ends with the match (`--state-hash`), by itself (status 0), the client's with the
-// host's outcome, though its own copy may end first and may never come as far as the host's.
+// host's outcome and the host's units, though its own copy may end first.
 TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
 {
     GameTests::tTwoMachines machines;
@@ -890,6 +904,16 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     const std::string outcome = fOutcome(secondResult.mOutput);
     EXPECT_EQ(outcome, "lost");
     EXPECT_EQ(fOutcome(firstResult.mOutput), outcome);
+    // The copy is the host's match: the level's waves bring 3, 5 and 8 soldiers and the truck on
+    // both, a unit that leaves (here at the goal box) is made again on neither, and the client's
+    // end needs no wait for its copy to catch up.
+    for (const std::string* output :
+         std::initializer_list<const std::string*>{&secondResult.mOutput, &firstResult.mOutput})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*output, {"Co-op ", ": units spawned 17 killed "}), 1) << *output;
+    }
+    EXPECT_EQ(fWaveUnits(firstResult.mOutput), fWaveUnits(secondResult.mOutput));
+    EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"the owner's match end waited"}), 0);
     // The second game's port: the co-op port was the first's, so another one, logged.
     const std::string machine = GameTests::tTwoMachines::cClientAddress;
     EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"is taken"}), 0);

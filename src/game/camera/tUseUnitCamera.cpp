@@ -361,6 +361,7 @@ void tUseUnitCamera::fReset()
     mBlendRemaining = 0.0f;
     mBlendTotal = -1.0f;
     mInputEnabled = false;
+    mLeaveDownAtStart = tCameraServices::fGet().fLeavePressed(mPlayer);
     if (const Ekr::Gfx::tViewport* viewport = fViewport())
     {
         mCamera.fCopy(viewport->fCamera());
@@ -463,6 +464,16 @@ void tUseUnitCamera::fTickPlacement(f32 dt)
     camera.fCopy(viewport->fCamera());
     if (mBlendState == cBlendingIn)
     {
+        // The unit fires from its first frame in use, so a leave pressed while the view still
+        // blends in is taken too, but not the press that was down as the blend began (the one
+        // that may have taken the unit over).
+        const bool pressed = tCameraServices::fGet().fLeavePressed(mPlayer);
+        const bool again = pressed && !mLeaveDownAtStart;
+        mLeaveDownAtStart = mLeaveDownAtStart && pressed;
+        if (again && fCheckLeaveUnit(false))
+        {
+            return;
+        }
         fBlendIn(dt, camera);
     }
     else if (mBlendState == cSteady)

@@ -183,7 +183,9 @@ protected:
     // blend found it towards fBlendTarget by the progress (1 - remaining / total), the remaining
     // length decaying at lerp(start rate, end rate, progress) per 1/30 s and snapping at 0.025;
     // then each frame fUpdateTripod places it. Collision when mCollide, the lens at mFov, then
-    // the shakes. Call it only while active and given time.
+    // the shakes. The player may leave the unit (fCheckLeaveUnit) in either state, while it
+    // blends in with a press other than one of the frame the blend began in. Call it only while
+    // active and given time.
     void fTickPlacement(Ekr::f32 dt);
     // The placement the blend heads for, given the viewport's tripod; the steady one here.
     virtual Ekr::Gfx::tTripod fBlendTarget(Ekr::f32 dt, const Ekr::Gfx::tTripod& tripod)
@@ -216,6 +218,8 @@ private:
     tPlayer* mPlayer;
     Ekr::tRefCounterPtr<Ekr::tLogic> mUnit;
     Ekr::s32 mBlendState = cIdle;
+    // A leave press came in the frame the blend began (fReset), and no tick since found none.
+    bool mLeaveDownAtStart = false;
     Ekr::f32 mBlendRemaining = 0.0f;
     Ekr::f32 mBlendTotal = -1.0f;
     bool mInputEnabled = false;

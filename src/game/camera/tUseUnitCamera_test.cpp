@@ -430,6 +430,57 @@ TEST_F(FollowingCamera, LeavingStopsTheSteadyTick)
     fExpectNear(fEye(), cAside.mEye, "placed");
 }
 
+// The unit fires from its first frame in use, while the view still blends in: a leave pressed
+// then ends the use too, and stops the tick there, as in the steady state, but the press of the
+// frame the blend began in (the one that took the unit over) does not, nor does a press while
+// the player is locked in.
+TEST_F(FollowingCamera, ALeavePressedWhileTheViewBlendsInEndsTheUseButNotThePressThatBeganIt)
+{
+    struct tBlendingCamera : tUseUnitCamera
+    {
+        using tUseUnitCamera::tUseUnitCamera;
+        void fOnTick(Ekr::f32 dt) override { fTickPlacement(dt); }
+        Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32, const Ekr::Gfx::tTripod&) override { return cAside; }
+    };
+    const Ekr::tRefCounterPtr<tBlendingCamera> camera(
+        new tBlendingCamera(mViewport.fGetRawPtr(), nullptr, mLogic.fGetRawPtr()));
+    camera->mCollide = false;
+    mPlayer.mPressed = true;
+    camera->fSetActive(true);
+    struct tStep
+    {
+        const char* mName;
+        bool mPressed, mLocked;
+        int mEndUses;
+    };
+    const tStep steps[] = {
+        {"the take-over's press, its frame", true, false, 0},
+        {"no press", false, false, 0},
+        {"a press, locked in", true, true, 0},
+        {"a press", true, false, 1},
+    };
+    for (const tStep& step : steps)
+    {
+        mPlayer.mPressed = step.mPressed;
+        mPlayer.mLocked = step.mLocked;
+        // Before the first tick the blend has no length yet.
+        const bool measured = camera->fBlendTotal() > 0.0f;
+        const float before = camera->fBlendRemaining();
+        camera->fOnTick(1.0f / 30.0f);
+        EXPECT_EQ(mUnit.mEndUses, step.mEndUses) << step.mName;
+        EXPECT_EQ(mEntity->mEvents.size(), static_cast<std::size_t>(step.mEndUses)) << step.mName;
+        if (step.mEndUses == 0)
+        {
+            EXPECT_GT(camera->fBlendRemaining(), 0.025f) << step.mName << ": still blending";
+            EXPECT_TRUE(!measured || camera->fBlendRemaining() < before) << step.mName;
+        }
+        else
+        {
+            EXPECT_EQ(camera->fBlendRemaining(), before) << step.mName << ": the tick stopped";
+        }
+    }
+}
+
 // The constructor registers the player's user of this machine and takes the unit's field of view
 // (pi/2 when the unit gives none); a reset tells the unit that the camera follows it.
 TEST_F(FollowingCamera, TheConstructorRegistersTheUserAndTakesTheUnitsFieldOfView)

@@ -61,11 +61,19 @@ u32 tNetGeneratorSync::fAddLevelGenerators(tPlayerActionNode& root, const tLevel
         tEntity* const entity = level.fGeneratorEntity(i);
         const tGeneratorLogic* const logic = entity != nullptr ? tGeneratorLogic::fFromEntity(entity) : nullptr;
         if (logic == nullptr || entity->fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1) >= 0 ||
-            root.fHasGenerator(*entity))
+            (root.fHasGenerator(*entity) && logic->fNetSync() != nullptr))
         {
             continue;
         }
-        root.fAddGenerator(*entity);
+        // The host's own player may have taken the generator as the level registered it (its
+        // root was given before the level loaded), without a tree: the tree is made here all the
+        // same, as on the other machines. Without one the owner would keep its launched units
+        // tracked and make each one that leaves again, and its copies would wait for reports of
+        // units gone that never come.
+        if (!root.fHasGenerator(*entity))
+        {
+            root.fAddGenerator(*entity);
+        }
         if (logic->fNetSync() == nullptr)
         {
             fAddGeneratorTree(root, *entity, player);

@@ -48,7 +48,7 @@ public:
     static tNetGeneratorSync* fAddGeneratorTree(tPlayerActionNode& root, Ekr::tEntity& generator, Ekr::tLogic* player);
     // The level's generators that name no player join the root of the session host's player, in
     // the order the level registered them (the same on every machine), each with its tree made
-    // once. The generators that joined.
+    // once, a generator the root already holds without a tree too. The generators that joined.
     static Ekr::u32 fAddLevelGenerators(tPlayerActionNode& root, const tLevelLogic& level, Ekr::tLogic* player);
     // The use lock with the next child id, attached to the generator; the generator keeps this
     // component.

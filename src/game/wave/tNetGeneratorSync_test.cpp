@@ -396,5 +396,45 @@ TEST_F(NetGeneratorSpawn, TheHostsRootTakesTheLevelsGeneratorsThatNameNoPlayerOn
     }
     tNetObjectRegistry::fSwapInstance(before);
 }
+
+// On the host the root may hold a generator before it makes the level's trees (the host's player
+// took it as the level registered it): the generator gets its tree all the same, with the id the
+// other machines give it, so that its launched units leave the node's tracking as theirs do.
+TEST_F(NetGeneratorSpawn, AGeneratorTheRootHeldBeforeItsTreeGetsOne)
+{
+    tNetObjectRegistry registry;
+    tNetObjectRegistry* const before = tNetObjectRegistry::fSwapInstance(&registry);
+    tHeld player(new tUnitLogic());
+    const tPlayerActionNodePtr root(new tPlayerActionNode(0, true, 9));
+    std::vector<tHeld> generators;
+    for (int i = 0; i < 2; ++i)
+    {
+        generators.emplace_back(new tGeneratorLogic());
+        generators.back().mEntity->fMoveTo(Ekr::Math::tVec3f(10.0f * static_cast<float>(i), 0.0f, 0.0f));
+        mLevel->fRegisterGenerator(generators.back().mEntity.fGetRawPtr());
+    }
+    const auto logic = [&](int i)
+    { return static_cast<tGeneratorLogic*>(generators[static_cast<std::size_t>(i)].mLogic); };
+    root->fAddGenerator(*generators[1].mEntity);
+    ASSERT_EQ(logic(1)->fNetSync(), nullptr);
+    EXPECT_EQ(tNetGeneratorSync::fAddLevelGenerators(*root, *mLevel, player.mLogic), 2u);
+    EXPECT_EQ(tNetGeneratorSync::fAddLevelGenerators(*root, *mLevel, player.mLogic), 0u) << "each once";
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_NE(tNetGeneratorSync::fOf(*logic(i)), nullptr) << i;
+        // The root's first child id for a tree is 2, as the test above has it: the level's order.
+        EXPECT_EQ(tNetGeneratorSync::fOf(*logic(i))->fSyncId(), static_cast<u32>(i + 2)) << i;
+        EXPECT_EQ(logic(i)->fActionNode(), root.fGetRawPtr()) << i;
+    }
+    EXPECT_EQ(root->fGeneratorCount(), 2u) << "held once";
+    for (int i = 0; i < 2; ++i)
+    {
+        mLevel->fUnregisterGenerator(generators[static_cast<std::size_t>(i)].mEntity.fGetRawPtr());
+        root->fReleaseGenerator(*generators[static_cast<std::size_t>(i)].mEntity);
+        logic(i)->fSetActionNode(nullptr);
+        logic(i)->fSetNetSync(nullptr);
+    }
+    tNetObjectRegistry::fSwapInstance(before);
+}
 } // namespace
 } // namespace Gav
