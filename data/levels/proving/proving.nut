@@ -15,8 +15,10 @@
 // - a third jeep, with two riders on its back, which the enemy's rifleman shoots at: the first
 //   hit throws the riders off, and they fall to the ground.
 // The match is won once all of that is done (or 30 s in, whatever was left); the level's two
-// goals then say how much was done and how soon.
+// goals then say how much was done and how soon. A second seat's player (a second local player,
+// or a co-op game's joining seat) has his hero at the second spawn point and leads it himself.
 //@import gameflags.nut
+//@import levels/seatheroes.nut
 //@standard 0 OnProvingLevelCreate
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
@@ -84,6 +86,7 @@ class ProvingLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
         RegisterHeroSpawner(level.FirstChildWithName("proving_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("proving_hero_spawn_1"))
         RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
         AddArtilleryBarragePt(level.FirstChildWithName("proving_artillery_zone"))
         AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_gun"))
@@ -245,12 +248,13 @@ function Step()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
+    if (gTick >= 30 && (gTick - 30) % 60 == 0)
+        SpawnTheOtherSeatsHeroes()
     switch (gTick)
     {
     case 30:
-        gHero = player.SpawnSelectableUnit(cHeroScene)
+        gHero = SpawnTheFirstHero(cHeroScene, Named("proving_hero_spawn"))
         gHero.SetName("proving_hero")
-        gHero.MoveToXForm(Named("proving_hero_spawn").GetMatrix())
         break
     case 35:
         player.LockInUnitDirect(gHero.Logic)

@@ -1,7 +1,9 @@
 // The range's script. In the far east the first player is locked into the sample hero armed with
 // the range's bursting shell; each tick the script says where that shell and its sub-shells fly,
-// where they leave their marks and whether the player's drive went down.
+// where they leave their marks and whether the player's drive went down. A second seat's player
+// has the sample hero at the second spawn point, 3 east, with its own rifle.
 //@import gameflags.nut
+//@import levels/seatheroes.nut
 //@standard 0 OnRangeLevelCreate
 
 const cScriptLogGroup = 8
@@ -52,6 +54,8 @@ class RangeLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("range_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("range_start_camera"))
+        RegisterHeroSpawner(level.FirstChildWithName("range_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("range_hero_spawn_1"))
         ::MakeCrate(level.FirstChildWithName("range_crate"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
@@ -348,9 +352,8 @@ function Step()
     if (gTick == cHeroTick)
     {
         // The hero's rifle gives way to the bursting shell.
-        gHero = ::GameApp.GetPlayer(0).SpawnSelectableUnit("units/hero/hero.ekrml")
+        gHero = SpawnTheFirstHero("units/hero/hero.ekrml", Named("range_hero_spawn"))
         gHero.SetName("range_hero")
-        gHero.MoveToXForm(Named("range_hero_spawn").GetMatrix())
         local bank = gHero.Logic.WeaponStation(0).Bank(0)
         bank.ClearWeapons()
         bank.AddWeapon("RANGE_BURST_SHELL", "")
@@ -360,6 +363,8 @@ function Step()
         ::GameApp.GetPlayer(0).LockInUnitDirect(gHero.Logic)
         Say("the player is locked into range_hero")
     }
+    if (gTick >= cHeroTick && (gTick - cHeroTick) % 60 == 0)
+        SpawnTheOtherSeatsHeroes()
     WatchTheLevel()
     WatchTheShells()
     WatchTheCrate()
