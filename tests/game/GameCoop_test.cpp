@@ -1106,7 +1106,8 @@ TEST(GameCoop, AHostToldToPlayAVersusLevelSaysItHasNoCoopGame)
 // The proving level, its launch field and the range give each seat's player a hero of his own in
 // a co-op game, as they give the first's: the host's seat at the level's first spawn point, the
 // joiner's at the second (the levels' files: the proving level's 4 south of the first, the
-// launch field's 4 south, the range's 3 east), each spawned by its machine and copied by the other.
+// launch field's 4 south, the range's 3 east), each spawned by its machine and copied by the other;
+// each machine's own player takes control of his.
 TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
 {
     struct tCase
@@ -1131,6 +1132,10 @@ TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
         ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
         SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
         fExpectEachSeatsHeroOnBothMachines(host, client, level.mAt);
+        // Each machine's first player is put into his seat's hero, and it takes his control: it is
+        // the sample hero a person steers, not a soldier that no player can lead.
+        EXPECT_GE(GameTests::fLinesWith(host.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
+        EXPECT_GE(GameTests::fLinesWith(client.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
     }
 }
 } // namespace

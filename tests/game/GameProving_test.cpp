@@ -641,6 +641,9 @@ TEST(GameProving, OnTheFieldsAndTheRangeASecondLocalPlayerHasHisHeroAtTheSecondS
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {first.c_str()}), 1) << run.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {second.c_str()}), 1) << run.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: "}), 2) << run.mErrors;
+        // The first is put into his hero as before, and it takes his control.
+        EXPECT_GE(GameTests::fLinesWith(run.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1)
+            << run.mErrors;
     }
 }
 } // namespace
