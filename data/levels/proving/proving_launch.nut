@@ -43,6 +43,8 @@ gLevel <- null
 gSaid <- {}
 gUnits <- []
 gHero <- null
+// The tick the player goes into his hero: 5 after it came.
+gLockInTick <- -1
 gAim <- null
 
 function Say(text)
@@ -181,14 +183,19 @@ function Step()
     local player = ::GameApp.GetPlayer(0)
     Say("")
     if (gTick == 30)
-    {
         ListBarrages(player)
+    if (gTick >= 30 && gHero == null)
+    {
         gHero = SpawnTheFirstHero(cHeroScene, Named("proving_launch_hero_spawn"))
-        gHero.SetName("proving_hero")
+        if (gHero != null)
+        {
+            gHero.SetName("proving_hero")
+            gLockInTick = gTick + 5
+        }
     }
     if (gTick >= 30 && (gTick - 30) % 60 == 0)
         SpawnTheOtherSeatsHeroes()
-    if (gTick == 35)
+    if (gTick == gLockInTick)
         player.LockInUnitDirect(gHero.Logic)
     if (gTick == cAimAt)
     {

@@ -22,6 +22,8 @@ const cDriveAction = 36
 gTick <- 0
 gLevel <- null
 gHero <- null
+// The tick the player goes into his hero: cLockInTick - cHeroTick after it came.
+gLockInTick <- -1
 gSaid <- {}
 
 function Say(text)
@@ -349,16 +351,18 @@ function Step()
         Say("range_ai_jeep under AI control")
         Named("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
     }
-    if (gTick == cHeroTick)
+    if (gTick >= cHeroTick && gHero == null)
+        gHero = SpawnTheFirstHero("units/hero/hero.ekrml", Named("range_hero_spawn"))
+    if (gHero != null && gLockInTick < 0)
     {
         // The hero's rifle gives way to the bursting shell.
-        gHero = SpawnTheFirstHero("units/hero/hero.ekrml", Named("range_hero_spawn"))
         gHero.SetName("range_hero")
         local bank = gHero.Logic.WeaponStation(0).Bank(0)
         bank.ClearWeapons()
         bank.AddWeapon("RANGE_BURST_SHELL", "")
+        gLockInTick = gTick + cLockInTick - cHeroTick
     }
-    if (gTick == cLockInTick)
+    if (gTick == gLockInTick)
     {
         ::GameApp.GetPlayer(0).LockInUnitDirect(gHero.Logic)
         Say("the player is locked into range_hero")
