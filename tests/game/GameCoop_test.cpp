@@ -7,7 +7,9 @@
 // the test may make a network of its own (a namespace whose loopback loses none, some or many
 // datagrams), host and client play at two addresses of it through the loss, the client holding
 // every second of the host's state, and the client's turret stands on the host. With the voice
-// chat's test devices each player hears the other before the match.
+// chat's test devices each player hears the other before the match. On the skirmish and proving
+// levels, the launch field and the range each seat's hero comes in at its seat's spawn point on
+// both machines.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -120,6 +122,27 @@ tView fView(const std::string& output)
         view.mGoalBox = std::stol(parts[3]);
     }
     return view;
+}
+
+// Each seat's hero came in once on each machine, at the seat's spawn point ("X Z" of the level's
+// file), the host's seat (0) this machine's on the host and the joiner's (1) on the client, and
+// no other hero came in.
+void fExpectEachSeatsHeroOnBothMachines(const TestSupport::tChildResult& host,
+                                        const TestSupport::tChildResult& client,
+                                        const std::array<const char*, 2>& at)
+{
+    for (const auto& [log, side, own] :
+         {std::tuple{&host.mErrors, "host", 0}, std::tuple{&client.mErrors, "client", 1}})
+    {
+        for (int seat = 0; seat < 2; ++seat)
+        {
+            const std::string line = std::string("Co-op ") + side + ": the hero of seat " +
+                                     std::to_string(seat) + " comes in at " + at[seat] +
+                                     (seat == own ? " (this machine's)" : " (the other machine's)");
+            EXPECT_EQ(GameTests::fLinesWith(*log, {line.c_str()}), 1) << line;
+        }
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"the hero of seat"}), 2) << side;
+    }
 }
 
 // The dev level's three waves bring 3, 5 and 8 soldiers and the truck, 17 units; the host's
@@ -1051,19 +1074,7 @@ TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
                   1);
         EXPECT_EQ(GameTests::fLinesWith(*log, {"Level levels\\dev\\dev.ekrml"}), 0);
     }
-    const char* const cAt[] = {"0.0 -16.0", "2.0 -16.0"};
-    for (const auto& [log, side, own] :
-         {std::tuple{&host.mErrors, "host", 0}, std::tuple{&client.mErrors, "client", 1}})
-    {
-        for (int seat = 0; seat < 2; ++seat)
-        {
-            const std::string line = std::string("Co-op ") + side + ": the hero of seat " +
-                                     std::to_string(seat) + " comes in at " + cAt[seat] +
-                                     (seat == own ? " (this machine's)" : " (the other machine's)");
-            EXPECT_EQ(GameTests::fLinesWith(*log, {line.c_str()}), 1) << line;
-        }
-        EXPECT_EQ(GameTests::fLinesWith(*log, {"comes in at"}), 2) << side;
-    }
+    fExpectEachSeatsHeroOnBothMachines(host, client, {"0.0 -16.0", "2.0 -16.0"});
     const tView hostView = fView(host.mOutput);
     const tView clientView = fView(client.mOutput);
     EXPECT_EQ(hostView.mSide, "host");
@@ -1092,5 +1103,41 @@ TEST(GameCoop, AHostToldToPlayAVersusLevelSaysItHasNoCoopGame)
         << host.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Hosting a co-op game"}), 0) << host.mErrors;
     EXPECT_EQ(host.mOutput, "");
+}
+
+// The proving level, its launch field and the range give each seat's player a hero of his own in
+// a co-op game, as they give the first's: the host's seat at the level's first spawn point, the
+// joiner's at the second (the levels' files: the proving level's 4 south of the first, the
+// launch field's 4 south, the range's 3 east), each spawned by its machine and copied by the other;
+// each machine's own player takes control of his.
+TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
+{
+    struct tCase
+    {
+        const char* mLevel;
+        std::array<const char*, 2> mAt;
+    };
+    const tCase cCases[] = {{"proving_level", {"0.0 -16.0", "0.0 -20.0"}},
+                            {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}},
+                            {"range_level", {"14.0 -16.0", "17.0 -16.0"}}};
+    for (const tCase& level : cCases)
+    {
+        SCOPED_TRACE(level.mLevel);
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", level.mLevel});
+        ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+        ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
+        SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+        fExpectEachSeatsHeroOnBothMachines(host, client, level.mAt);
+        // Each machine's first player is put into his seat's hero, and it takes his control: it is
+        // the sample hero a person steers, not a soldier that no player can lead.
+        EXPECT_GE(GameTests::fLinesWith(host.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
+        EXPECT_GE(GameTests::fLinesWith(client.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
+    }
 }
 } // namespace

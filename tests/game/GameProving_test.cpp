@@ -6,7 +6,9 @@
 // in the log's "Fui" group. The values checked come from the sample tree's tables and the
 // level's files (data/levels/proving) and from the rules of the objects: the pickups' and
 // zones' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's fall
-// under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry.
+// under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry. With two
+// local players the proving level, its launch field and the range give the second his hero at
+// their second spawn point.
 
 #include "GameTree.hpp"
 
@@ -605,6 +607,43 @@ TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
                 << name << " " << flight[i].mTick;
         }
         EXPECT_GE(flight[landed].mY, -1e-4) << name << " lands on the ground's top";
+    }
+}
+
+// Two local players of one machine (a split screen's; the development guest joins as the second,
+// both without input): on the proving level, its launch field and the range the second gets the
+// hero of his seat at the level's second spawn point (the levels' files: 4 south of the first's,
+// 4 south, 3 east), the first his at the first, each once.
+TEST(GameProving, OnTheFieldsAndTheRangeASecondLocalPlayerHasHisHeroAtTheSecondSpawnPoint)
+{
+    struct tCase
+    {
+        const char* mLevel;
+        const char* mFirst;
+        const char* mSecond;
+    };
+    const tCase cCases[] = {{"proving_level", "0 -16", "0 -20"},
+                            {"proving_launch", "-16 16", "-16 12"},
+                            {"range_level", "14 -16", "17 -16"}};
+    for (const tCase& level : cCases)
+    {
+        SCOPED_TRACE(level.mLevel);
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+        tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\nDebug_Users_LocalGuests = 1\n");
+        const TestSupport::tChildResult run =
+            tree.fRunWith({"--headless", "--fast", "--level", level.mLevel});
+        ASSERT_EQ(run.fExitCode(), 0) << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Player 1 joined: local user 1"}), 1) << run.mErrors;
+        const std::string first = std::string("Seat hero: player 0 at ") + level.mFirst;
+        const std::string second = std::string("Seat hero: player 1 at ") + level.mSecond;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {first.c_str()}), 1) << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {second.c_str()}), 1) << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: "}), 2) << run.mErrors;
+        // The first is put into his hero as before, and it takes his control.
+        EXPECT_GE(GameTests::fLinesWith(run.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1)
+            << run.mErrors;
     }
 }
 } // namespace

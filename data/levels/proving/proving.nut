@@ -15,8 +15,10 @@
 // - a third jeep, with two riders on its back, which the enemy's rifleman shoots at: the first
 //   hit throws the riders off, and they fall to the ground.
 // The match is won once all of that is done (or 30 s in, whatever was left); the level's two
-// goals then say how much was done and how soon.
+// goals then say how much was done and how soon. A second seat's player (a second local player,
+// or a co-op game's joining seat) has his hero at the second spawn point and leads it himself.
 //@import gameflags.nut
+//@import levels/seatheroes.nut
 //@standard 0 OnProvingLevelCreate
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
@@ -34,6 +36,8 @@ const cLastTick = 1800
 gTick <- 0
 gLevel <- null
 gHero <- null
+// The tick the player goes into his hero: 5 after it came.
+gLockInTick <- -1
 gPowerUp <- null
 // What was last said of the things watched every frame; a line comes when it changes.
 gSaid <- {}
@@ -84,6 +88,7 @@ class ProvingLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
         RegisterHeroSpawner(level.FirstChildWithName("proving_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("proving_hero_spawn_1"))
         RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
         AddArtilleryBarragePt(level.FirstChildWithName("proving_artillery_zone"))
         AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_gun"))
@@ -245,23 +250,30 @@ function Step()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
+    if (gTick >= 30 && (gTick - 30) % 60 == 0)
+        SpawnTheOtherSeatsHeroes()
+    if (gTick >= 30 && gHero == null)
+    {
+        gHero = SpawnTheFirstHero(cHeroScene, Named("proving_hero_spawn"))
+        if (gHero != null)
+        {
+            gHero.SetName("proving_hero")
+            gLockInTick = gTick + 5
+        }
+    }
+    if (gTick == gLockInTick)
+        player.LockInUnitDirect(gHero.Logic)
     switch (gTick)
     {
-    case 30:
-        gHero = player.SpawnSelectableUnit(cHeroScene)
-        gHero.SetName("proving_hero")
-        gHero.MoveToXForm(Named("proving_hero_spawn").GetMatrix())
-        break
-    case 35:
-        player.LockInUnitDirect(gHero.Logic)
-        break
     case 45:
         // The hero comes out of a fight with a fifth of its hit points.
-        gHero.Logic.HitPoints = gHero.Logic.MaxHitPoints / 5
+        if (gHero != null)
+            gHero.Logic.HitPoints = gHero.Logic.MaxHitPoints / 5
         break
     case 50:
         Say("hero onto the health pickup")
-        MoveTo(gHero, 5.5, 0, -16)
+        if (gHero != null)
+            MoveTo(gHero, 5.5, 0, -16)
         break
     case 60:
         ListBarrages(player)
@@ -272,7 +284,8 @@ function Step()
         break
     case 100:
         Say("hero into the trigger")
-        MoveTo(gHero, -8, 0, -10)
+        if (gHero != null)
+            MoveTo(gHero, -8, 0, -10)
         break
     case 120:
         // The zone's scans come 0.15 to 0.35 s apart (9 to 21 frames, drawn from the game's
@@ -281,7 +294,8 @@ function Step()
         // takes the zone (its 5 s in scans of 0.25 s), by frame 141 + 19 x 21 = 540. The hero
         // stays on it until the jeeps, at 560.
         Say("hero onto the capture zone")
-        MoveTo(gHero, -8, 0, -16)
+        if (gHero != null)
+            MoveTo(gHero, -8, 0, -16)
         break
     case 150:
         gPowerUp = gLevel.SpawnChild(cPowerUpScene)

@@ -16,8 +16,10 @@
 // the hero's sheet, is a hero the player may take: once it is out the player leaves his own hero
 // and takes it, and when the barrage's time is over the player is taken out and the wave's hero
 // goes; the time he drives it counts in his statistic "SESSION_STATS_TIME_USING_COMMANDO" (the
-// barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780.
+// barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780. A second
+// seat's player has his hero at the second spawn point, 4 south of the first's.
 //@import gameflags.nut
+//@import levels/seatheroes.nut
 //@standard 0 OnProvingLaunchCreate
 
 const cScriptLogGroup = 8
@@ -41,6 +43,8 @@ gLevel <- null
 gSaid <- {}
 gUnits <- []
 gHero <- null
+// The tick the player goes into his hero: 5 after it came.
+gLockInTick <- -1
 gAim <- null
 
 function Say(text)
@@ -81,6 +85,8 @@ class ProvingLaunchLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("proving_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("proving_start_camera"))
+        RegisterHeroSpawner(level.FirstChildWithName("proving_launch_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("proving_launch_hero_spawn_1"))
         AddArtilleryBarrageSpawnPt(level.FirstChildWithName("proving_launch_gun"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
@@ -177,15 +183,19 @@ function Step()
     local player = ::GameApp.GetPlayer(0)
     Say("")
     if (gTick == 30)
-    {
         ListBarrages(player)
-        gHero = player.SpawnSelectableUnit(cHeroScene)
-        gHero.SetName("proving_hero")
-        local at = gHero.GetMatrix()
-        at.Translation = ::Math.Vec3.Construct(-16, 0, 16)
-        gHero.MoveToXForm(at)
+    if (gTick >= 30 && gHero == null)
+    {
+        gHero = SpawnTheFirstHero(cHeroScene, Named("proving_launch_hero_spawn"))
+        if (gHero != null)
+        {
+            gHero.SetName("proving_hero")
+            gLockInTick = gTick + 5
+        }
     }
-    if (gTick == 35)
+    if (gTick >= 30 && (gTick - 30) % 60 == 0)
+        SpawnTheOtherSeatsHeroes()
+    if (gTick == gLockInTick)
         player.LockInUnitDirect(gHero.Logic)
     if (gTick == cAimAt)
     {

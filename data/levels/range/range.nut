@@ -1,7 +1,9 @@
 // The range's script. In the far east the first player is locked into the sample hero armed with
 // the range's bursting shell; each tick the script says where that shell and its sub-shells fly,
-// where they leave their marks and whether the player's drive went down.
+// where they leave their marks and whether the player's drive went down. A second seat's player
+// has the sample hero at the second spawn point, 3 east, with its own rifle.
 //@import gameflags.nut
+//@import levels/seatheroes.nut
 //@standard 0 OnRangeLevelCreate
 
 const cScriptLogGroup = 8
@@ -20,6 +22,8 @@ const cDriveAction = 36
 gTick <- 0
 gLevel <- null
 gHero <- null
+// The tick the player goes into his hero: cLockInTick - cHeroTick after it came.
+gLockInTick <- -1
 gSaid <- {}
 
 function Say(text)
@@ -52,6 +56,8 @@ class RangeLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(level.FirstChildWithName("range_level_bounds"))
         RegisterCameraPoint(level.FirstChildWithName("range_start_camera"))
+        RegisterHeroSpawner(level.FirstChildWithName("range_hero_spawn"))
+        RegisterHeroSpawner(level.FirstChildWithName("range_hero_spawn_1"))
         ::MakeCrate(level.FirstChildWithName("range_crate"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
@@ -345,21 +351,24 @@ function Step()
         Say("range_ai_jeep under AI control")
         Named("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
     }
-    if (gTick == cHeroTick)
+    if (gTick >= cHeroTick && gHero == null)
+        gHero = SpawnTheFirstHero("units/hero/hero.ekrml", Named("range_hero_spawn"))
+    if (gHero != null && gLockInTick < 0)
     {
         // The hero's rifle gives way to the bursting shell.
-        gHero = ::GameApp.GetPlayer(0).SpawnSelectableUnit("units/hero/hero.ekrml")
         gHero.SetName("range_hero")
-        gHero.MoveToXForm(Named("range_hero_spawn").GetMatrix())
         local bank = gHero.Logic.WeaponStation(0).Bank(0)
         bank.ClearWeapons()
         bank.AddWeapon("RANGE_BURST_SHELL", "")
+        gLockInTick = gTick + cLockInTick - cHeroTick
     }
-    if (gTick == cLockInTick)
+    if (gTick == gLockInTick)
     {
         ::GameApp.GetPlayer(0).LockInUnitDirect(gHero.Logic)
         Say("the player is locked into range_hero")
     }
+    if (gTick >= cHeroTick && (gTick - cHeroTick) % 60 == 0)
+        SpawnTheOtherSeatsHeroes()
     WatchTheLevel()
     WatchTheShells()
     WatchTheCrate()

@@ -127,13 +127,19 @@ Ekr::tScriptObject fHero(tPlayer& player)
 {
     return Ekr::fEntityScriptObject(player.fHeroUnit());
 }
-// The hero of a networked player whose seat this machine plays, at the level's spawn point of the
-// seat (the other machines spawn their copies at theirs once it tells them); null for a player
-// without a seat here or one whose hero stands.
+// The hero of a player whose seat this machine plays, at the level's spawn point of the seat: in
+// a game of this machine alone every player's (a second local player's at the spawn point of
+// player id 1), over the network a player's whose seat is here (the other machines spawn their
+// copies at theirs once it tells them). Null for a player without a seat here, one whose hero
+// stands, or a seat the level has no spawn point for.
 Ekr::tScriptObject fSpawnSeatHero(tPlayer& player)
 {
+    if (player.fHeroUnit() != nullptr)
+    {
+        return Ekr::fEntityScriptObject(nullptr);
+    }
     const tPlayerActionNode* const node = player.fActionNode();
-    if (node == nullptr || !node->fIsLocal() || player.fHeroUnit() != nullptr)
+    if (fPlayerHost().fGameMode().fIsNetworked() && (node == nullptr || !node->fIsLocal()))
     {
         return Ekr::fEntityScriptObject(nullptr);
     }
@@ -530,8 +536,7 @@ void fAddMembers(tPlayerClass& player)
         .fProp("InGameMenu", &fInGameMenu)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("LevelScoreAndStats", &fLevelScoreAndStats, &fSetLevelScoreAndStats)
-        .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
-               &fSetSelectedUnitChangedCallback)
+        .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback, &fSetSelectedUnitChangedCallback)
         .fProp("StorageDeviceSelectionCallback", &fStorageDeviceSelectionCallback,
                &fSetStorageDeviceSelectionCallback)
         .fProp("DoesntWantRewind", &fDoesntWantRewind, &fSetDoesntWantRewind);

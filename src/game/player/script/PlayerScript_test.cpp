@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace Gav
 {
 namespace
@@ -327,6 +329,67 @@ function Run(p)
         host.mFrontEnd = true;
         ASSERT_TRUE(run.fCall(local.fGetRawPtr()));
         EXPECT_EQ(host.mTexts.size(), 2u);
+    }
+    vm.fReset();
+}
+// "SpawnSeatHero" in a game of this machine alone gives each player the hero of his seat at the
+// level's spawn point of his player id: a second local player (id 1) his own beside the first's;
+// a player whose hero stands, or whose id the level has no point for, gets none. Over the network
+// a player without a seat on this machine (no action node here) gets none either.
+TEST_F(PlayerScriptVm, EachLocalPlayerGetsTheHeroOfHisSeatAtItsSpawnPoint)
+{
+    class tSeatHost final : public tPlayerHost
+    {
+    public:
+        tSeatHost() = default;
+        tScoped mInstalled{*this};
+        tSeatHost(const tSeatHost&) = delete;
+        tSeatHost& operator=(const tSeatHost&) = delete;
+        tGameMode fGameMode() const override { return mMode; }
+        bool fHeroSpawnPoint(Ekr::u32 index, Ekr::Math::tMat3f& at) const override
+        {
+            if (index >= 2)
+            {
+                return false;
+            }
+            at = Ekr::Math::tMat3f::cIdentity;
+            at.fSetTranslation(Ekr::Math::tVec3f(index == 0 ? 0.0f : 2.0f, 0.0f, -16.0f));
+            return true;
+        }
+        Ekr::tEntity* fSpawnHeroUnit(tPlayer&, const Ekr::Math::tMat3f& at) const override
+        {
+            mHeroes.emplace_back(new Ekr::tEntity);
+            mHeroes.back()->fMoveToXForm(at);
+            return mHeroes.back().fGetRawPtr();
+        }
+        tGameMode mMode;
+        mutable std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHeroes;
+    } host;
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun("function Run(p) { p.SpawnSeatHero() }", "seat.nut"));
+        const Ekr::tScriptFunction run(vm.fRootTable(), "Run");
+        tPlayerPtr players[3] = {tPlayerPtr(new tPlayer), tPlayerPtr(new tPlayer), tPlayerPtr(new tPlayer)};
+        for (Ekr::s32 id = 0; id < 3; ++id)
+        {
+            players[id]->fSetPlayerId(id);
+            ASSERT_TRUE(run.fCall(players[id].fGetRawPtr()));
+        }
+        ASSERT_EQ(host.mHeroes.size(), 2u);
+        ASSERT_EQ(players[0]->fHeroUnit(), host.mHeroes[0].fGetRawPtr());
+        ASSERT_EQ(players[1]->fHeroUnit(), host.mHeroes[1].fGetRawPtr());
+        EXPECT_EQ(players[0]->fHeroUnit()->fGetPosition(), Ekr::Math::tVec3f(0.0f, 0.0f, -16.0f));
+        EXPECT_EQ(players[1]->fHeroUnit()->fGetPosition(), Ekr::Math::tVec3f(2.0f, 0.0f, -16.0f));
+        EXPECT_EQ(players[2]->fHeroUnit(), nullptr) << "the level has no spawn point for id 2";
+        ASSERT_TRUE(run.fCall(players[1].fGetRawPtr()));
+        EXPECT_EQ(host.mHeroes.size(), 2u) << "his hero stands";
+
+        host.mMode.fAdd(tGameMode::cNetworked);
+        const tPlayerPtr remote(new tPlayer);
+        remote->fSetNetSlotIndex(1);
+        ASSERT_TRUE(run.fCall(remote.fGetRawPtr()));
+        EXPECT_EQ(remote->fHeroUnit(), nullptr) << "his seat is not on this machine";
+        EXPECT_EQ(host.mHeroes.size(), 2u);
     }
     vm.fReset();
 }
