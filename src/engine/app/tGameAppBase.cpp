@@ -604,6 +604,12 @@ void tGameAppBase::fCreateScreen()
         this);
     // Where the frames go, in one line: a real window on the display, or nowhere (headless).
     const bool real = Platform::fRealWindowHandle(fWindow().fWindow()) != nullptr;
+    if (!real)
+    {
+        // Without a display a full-screen size is drawn at the one mode there is: the viewports
+        // and the user interface are laid out on that.
+        mCore->mScreen->fTakeBufferSize();
+    }
     fLogRaw(LOG_GROUP_NONE, "%s %ux%u%s%s%s%s\n", real ? "window" : "headless",
             mCore->mScreen->fBackBufferWidth(), mCore->mScreen->fBackBufferHeight(),
             real && options.mFullScreen != 0 ? " full screen" : "", mAppInfo.mDisplayNote.empty() ? "" : " (",

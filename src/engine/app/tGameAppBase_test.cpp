@@ -577,6 +577,28 @@ TEST_F(GameAppBaseStartup, ProjectSettingsComeFromTheRoot)
     fRenderableLodSwitch() = 0;
 }
 
+// Without a display the graphics layer lists one mode: a full-screen size it lacks is drawn at that
+// mode, and the screen, its viewports and the log line say so.
+TEST_F(GameAppBaseStartup, AHeadlessFullScreenSizeWithoutItsModeIsLaidOutAtTheModeDrawn)
+{
+    const tScopedDevVar full("Renderer_Settings_FullScreen", "true");
+    const tScopedDevVar width("Renderer_Settings_DefaultFullScreenResX", "1920");
+    const tScopedDevVar height("Renderer_Settings_DefaultFullScreenResY", "1080");
+    Platform::D3d11::fMachine().mModes = {Platform::D3d11::tModeDesc{1280, 720}};
+    tStartupGameApp app;
+    tLogCapture log;
+    ASSERT_TRUE(app.fInitOnly("game"));
+    const Gfx::tAppScreenPtr& screen = app.fCore().mScreen;
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->fBackBufferWidth(), 1280u);
+    EXPECT_EQ(screen->fBackBufferHeight(), 720u);
+    const Math::tRect rect = app.fComputeViewportRect(0);
+    EXPECT_EQ(rect.mRight - rect.mLeft, 1280.0f);
+    EXPECT_EQ(rect.mBottom - rect.mTop, 720.0f);
+    EXPECT_NE(log.fText().find("headless 1280x720"), std::string::npos) << log.fText();
+    app.fShutdown();
+}
+
 TEST_F(GameAppBaseStartup, NoUsableDeviceStopsTheStartUp)
 {
     struct tCase

@@ -77,6 +77,9 @@ public:
     virtual void fSetDisplayMode(u32 width, u32 height, bool fullScreen) = 0;
     // The window's client size changed (0 x 0 while minimised): the back buffers follow it.
     virtual void fOnWindowResized(u32 width, u32 height) = 0;
+    // For a screen no window message will ever size (headless): it takes the size its buffers
+    // were made at, which for a full-screen size the display lacks is the mode drawn instead.
+    virtual void fTakeBufferSize() = 0;
     virtual void fSetGamma(f32 brightness) = 0;
     // Stored for the next time the shadow targets are made.
     virtual void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],

@@ -404,6 +404,11 @@ void tScreen::fOnWindowResized(u32 width, u32 height)
     mOutput->fOnWindowResized(width, height);
 }
 
+void tScreen::fTakeBufferSize()
+{
+    mOutput->fOnWindowResized(mOutput->fBufferWidth(), mOutput->fBufferHeight());
+}
+
 void tScreen::fSetGamma(f32 brightness)
 {
     mOutput->fSetGamma(brightness);

@@ -127,6 +127,7 @@ public:
     Gui::tCanvasFrame& fRootCanvas() noexcept override;
     void fSetDisplayMode(u32 width, u32 height, bool fullScreen) override;
     void fOnWindowResized(u32 width, u32 height) override;
+    void fTakeBufferSize() override;
     void fSetGamma(f32 brightness) override;
     void fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&viewPlaneSizes)[4],
                             const f32 (&depthBiases)[4]) override;
