@@ -508,6 +508,22 @@ TEST(GameProvingRounds, VersusTurnsSwapSidesAndPayTheRoundBonus)
 // generator one after the other, two soldiers each, and walk to team 1's toy box, whose 100 hit
 // points each soldier that reaches it takes 10 of (SOLDIER's goal damage); team 0's box is
 // never hit. The match is won when team 1's box is down to 20.
+// Team 0's build site on the round-based field carries a text for each local player (the one
+// player here) from its spawn, before the level's first tick: the free site's
+// "Versus_Message_Build" (gui/scripts/hud/worldspaceflyingtext.nut says each text it is given).
+// Nobody builds on it, so it never turns to the text of a site with a turret.
+TEST(GameProvingRounds, TheVersusFieldsBuildSiteCarriesTheBuildTextForItsPlayer)
+{
+    const tVersusRun versus = fVersus();
+    const std::string& log = versus.mRun.mErrors;
+    ASSERT_EQ(versus.mRun.mExitCode, 0) << log;
+    const std::string build = "World text: Versus_Message_Build \"Build a turret here\"";
+    EXPECT_EQ(GameTests::fLinesWith(log, {build.c_str()}), 1) << log;
+    EXPECT_LT(log.find(build), log.find("Proving versus: tick 1 ")) << log;
+    EXPECT_EQ(GameTests::fLinesWith(log, {"World text: Versus_Message_Service"}), 0) << log;
+    EXPECT_EQ(GameTests::fLinesWith(log, {"Squirrel Error"}), 0) << log;
+}
+
 TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
 {
     const tVersusRun versus = fVersus();
@@ -641,6 +657,7 @@ TEST(GameProvingRounds, ThePlayersGeneratorUnderTheCursorGivesItsWaveMenuWithThe
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: purchasable"}), 0) << "no rounds";
     EXPECT_LT(gate.mErrors.find("Wave menu: 1 waves"), gate.mErrors.find("Proving versus: tick 1 "));
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Versus round: "}), 0) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"World text: "}), 0) << "a build text only in rounds";
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave launched from "}), 0) << gate.mErrors;
     EXPECT_EQ(gate.fTick("gate doors 1"), -1) << gate.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Squirrel Error"}), 0) << gate.mErrors;
