@@ -226,11 +226,13 @@ void tBuildSiteLogic::fMakeVersusText()
     mVersusText->fCreateControls(hud.fHudScript(cVersusTextScript), users, *layer);
     mVersusText->fSetScreenOffset(Math::tVec2f(0.0f, -75.0f));
     mVersusText->fReparentDeferred(site);
+    // Hidden: a disabled canvas is one the control's projection leaves invisible.
     for (u32 i = 0; i < mVersusText->fControlCount(); ++i)
     {
         if (Ekr::Gui::tCanvas* canvas = mVersusText->fCanvas(i))
         {
             canvas->fSetInvisible(true);
+            canvas->fSetDisabled(true);
         }
     }
     fSetVersusText("Versus_Message_Build");
@@ -262,7 +264,12 @@ void tBuildSiteLogic::fShowVersusTextToPlayers()
         const bool shown = free && player != nullptr && player->fRTSCameraInputFrozen() != 0;
         if (Ekr::Gui::tCanvas* canvas = mVersusText->fCanvasForUser(viewer.second.fGetRawPtr()))
         {
-            canvas->fSetInvisible(!shown);
+            // Shown, the control's projection places it (invisible off screen).
+            canvas->fSetDisabled(!shown);
+            if (!shown)
+            {
+                canvas->fSetInvisible(true);
+            }
         }
     }
 }
@@ -271,7 +278,7 @@ void tBuildSiteLogic::fShowVersusText(const tUser* user)
 {
     if (Ekr::Gui::tCanvas* canvas = mVersusText ? mVersusText->fCanvasForUser(user) : nullptr)
     {
-        canvas->fSetInvisible(false);
+        canvas->fSetDisabled(false);
     }
 }
 

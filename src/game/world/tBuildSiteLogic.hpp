@@ -138,7 +138,8 @@ public:
     tNetSyncComponent* fSyncComponent() const noexcept { return mSyncComponent.fGetRawPtr(); }
 
     // The level opens the site to a defender for the turn, or closes it: that user's versus text
-    // shows, or is hidden and disabled.
+    // is enabled (the control's projection shows it where the site is in view), or is hidden and
+    // disabled.
     void fShowVersusText(const Ekr::tUser* user);
     void fHideVersusText(const Ekr::tUser* user);
     // The versus text over the site; null outside round-based versus play.
