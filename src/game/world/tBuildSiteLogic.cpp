@@ -255,13 +255,15 @@ void tBuildSiteLogic::fShowVersusTextToPlayers()
     {
         return;
     }
-    // A free site asks for a turret in the strategy view of each player.
+    // A free site asks for a turret in the strategy view of each player: while the player looks
+    // through its strategy camera (not only while that camera holds its input, which no play
+    // does: the text would never show).
     const bool free = !fOccupied();
     tLevelServices& host = tLevelServices::fGet();
     for (const auto& viewer : mVersusViewers)
     {
         const tPlayer* player = host.fPlayer(viewer.first);
-        const bool shown = free && player != nullptr && player->fRTSCameraInputFrozen() != 0;
+        const bool shown = free && player != nullptr && player->fInStrategyView();
         if (Ekr::Gui::tCanvas* canvas = mVersusText->fCanvasForUser(viewer.second.fGetRawPtr()))
         {
             // Shown, the control's projection places it (invisible off screen).

@@ -8,8 +8,8 @@
 // 2, using it while neutral spawns its capture zone, and the team that takes the zone owns it
 // until its turret leaves. In round-based versus play the site carries a text over it for every
 // local player ("Versus_Message_Build" while free, "Versus_Message_Service" once a turret stands
-// on it), shown to a player while the site is free and that player's strategy camera holds its
-// input. Main thread only.
+// on it), shown to a player while the site is free and that player looks through its strategy
+// camera. Main thread only.
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tVector.hpp"
