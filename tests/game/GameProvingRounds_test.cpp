@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -500,6 +501,157 @@ TEST(GameProvingRounds, VersusTurnsSwapSidesAndPayTheRoundBonus)
     }
 }
 
+// Team 0's build site on the round-based field carries a text for each local player (the one
+// player here) from its spawn, before the level's first tick: the free site's
+// "Versus_Message_Build" (gui/scripts/hud/worldspaceflyingtext.nut says each text it is given).
+// Nobody builds on it, so it never turns to the text of a site with a turret.
+TEST(GameProvingRounds, TheVersusFieldsBuildSiteCarriesTheBuildTextForItsPlayer)
+{
+    const tVersusRun versus = fVersus();
+    const std::string& log = versus.mRun.mErrors;
+    ASSERT_EQ(versus.mRun.mExitCode, 0) << log;
+    const std::string build = "World text: Versus_Message_Build \"Build a turret here\"";
+    EXPECT_EQ(GameTests::fLinesWith(log, {build.c_str()}), 1) << log;
+    EXPECT_LT(log.find(build), log.find("Proving versus: tick 1 ")) << log;
+    EXPECT_EQ(GameTests::fLinesWith(log, {"World text: Versus_Message_Service"}), 0) << log;
+    EXPECT_EQ(GameTests::fLinesWith(log, {"Squirrel Error"}), 0) << log;
+}
+
+// The build site's text as the player meets it, in the frames of a drawn run (640 x 360, every
+// 30th saved) of the shipped hero, who has no wave to buy. The site's strategy marker
+// (strategycamicon.nut: a frame of 24 x 24 HUD units in (255, 214, 89) round the site's point)
+// tells where the site is on the screen; the HUD's 1280 x 720 units are half a pixel each. The
+// text, drawn in the development font (8 units a character), is centred over the site's point 75
+// units above it: "Build a turret here", 19 characters, spans 76 pixels centred on the marker's
+// middle, its top 37.5 pixels above it. While the player looks through the strategy camera it
+// stands still at its starting placement, and the text shows; once a turn is over the player
+// looks from its team's overview camera (the site, and its marker, low in the view), and the
+// text is gone.
+TEST(GameProvingRounds, TheBuildSitesTextShowsOverItInTheStrategyViewOnly)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    tree.fWrite(cRounds.first, cRounds.second);
+    tree.fWrite("look.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + GameTests::cWithoutPostEffects);
+    const fs::path folder = tree.fTree() / "frames";
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--size", "640x360", "--level", "proving_versus",
+                       "--save-frames", folder.string(), "--save-every", "30"},
+                      {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+
+    const GameTests::tRgb marker{255, 214, 89};
+    struct tSeen
+    {
+        std::string mName;
+        double mX = 0.0;
+        double mY = 0.0;
+        int mTextPixels = 0;
+        int mLeft = 0;
+        int mRight = 0;
+    };
+    std::vector<tSeen> seen;
+    std::vector<fs::path> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        names.push_back(entry.path());
+    }
+    std::sort(names.begin(), names.end());
+    for (const fs::path& name : names)
+    {
+        GameTests::tFrame frame;
+        std::string error;
+        ASSERT_TRUE(GameTests::fReadPngFrame(name, frame, error)) << name << ": " << error;
+        ASSERT_EQ(frame.mWidth, 640u);
+        // The marker: its pixels below the HUD's top panels.
+        int left = 640;
+        int right = -1;
+        int top = 360;
+        int bottom = -1;
+        for (int y = 90; y < 360; ++y)
+        {
+            for (int x = 0; x < 640; ++x)
+            {
+                if (GameTests::fNear(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)),
+                                     marker, 8))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        // A whole marker only (the view's edge cuts it off in the overview).
+        if (right - left < 9 || right - left > 14 || bottom - top < 9 || bottom - top > 14)
+        {
+            continue;
+        }
+        tSeen look{name.filename().string(), (left + right + 1) * 0.5, (top + bottom + 1) * 0.5};
+        // The ground between the text and the marker is what the text is drawn on.
+        const GameTests::tRgb ground =
+            frame.fAt(static_cast<std::uint32_t>(look.mX), static_cast<std::uint32_t>(look.mY - 20.0));
+        const double textTop = look.mY - 37.5;
+        for (int y = static_cast<int>(textTop) - 2; y < static_cast<int>(textTop) + 7; ++y)
+        {
+            for (int x = static_cast<int>(look.mX) - 40; x < static_cast<int>(look.mX) + 40; ++x)
+            {
+                if (x < 0 || y < 0 || x >= 640 || y >= 360)
+                {
+                    continue;
+                }
+                if (!GameTests::fNear(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)),
+                                      ground, 15))
+                {
+                    ++look.mTextPixels;
+                    look.mLeft += x < look.mX - 30.0 ? 1 : 0;
+                    look.mRight += x >= look.mX + 30.0 ? 1 : 0;
+                }
+            }
+        }
+        seen.push_back(look);
+    }
+    ASSERT_FALSE(seen.empty()) << "no frame shows the site's marker\n" << result.mErrors;
+    // The level's first frames are the strategy view's: its placement is where the marker first
+    // stays put from one saved frame to the next (the camera settles in its first second).
+    std::size_t settled = 0;
+    while (settled + 1 < seen.size() &&
+           std::hypot(seen[settled + 1].mX - seen[settled].mX, seen[settled + 1].mY - seen[settled].mY) > 0.5)
+    {
+        ++settled;
+    }
+    const double startX = seen[settled].mX;
+    const double startY = seen[settled].mY;
+    int strategy = 0;
+    int elsewhere = 0;
+    for (const tSeen& look : seen)
+    {
+        const double moved = std::hypot(look.mX - startX, look.mY - startY);
+        if (moved <= 2.0)
+        {
+            ++strategy;
+            // Most of the band holds the text's strokes, out to both its ends.
+            EXPECT_GE(look.mTextPixels, 100) << look.mName << " marker at " << look.mX << "," << look.mY;
+            EXPECT_GE(look.mLeft, 5) << look.mName << ": the text's start, 38 pixels left of the site";
+            EXPECT_GE(look.mRight, 5) << look.mName << ": the text's end, 38 pixels right of the site";
+        }
+        else if (moved >= 20.0)
+        {
+            ++elsewhere;
+            EXPECT_LE(look.mTextPixels, 3) << look.mName << " marker at " << look.mX << "," << look.mY;
+        }
+    }
+    std::ostringstream looks;
+    for (const tSeen& look : seen)
+    {
+        looks << look.mName << ": marker at " << look.mX << "," << look.mY << ", " << look.mTextPixels
+              << " pixels off the ground over it\n";
+    }
+    EXPECT_GE(strategy, 5) << looks.str();
+    EXPECT_GE(elsewhere, 5) << "no frame from the overview camera\n" << looks.str();
+}
+
 // Team 0's turns: the player (the first local player of a versus level no lobby set up takes
 // team 0) buys nothing, so a wave of its hero's sheet (devVersusSquad, above: two soldiers, 100 a
 // wave) is bought for it each time its selection time runs out, until its two are bought; its
@@ -641,6 +793,7 @@ TEST(GameProvingRounds, ThePlayersGeneratorUnderTheCursorGivesItsWaveMenuWithThe
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave menu: purchasable"}), 0) << "no rounds";
     EXPECT_LT(gate.mErrors.find("Wave menu: 1 waves"), gate.mErrors.find("Proving versus: tick 1 "));
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Versus round: "}), 0) << gate.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"World text: "}), 0) << "a build text only in rounds";
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Wave launched from "}), 0) << gate.mErrors;
     EXPECT_EQ(gate.fTick("gate doors 1"), -1) << gate.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(gate.mErrors, {"Squirrel Error"}), 0) << gate.mErrors;

@@ -8,7 +8,8 @@
 // counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says, at the end
 // of each frame's timed callbacks, "Proving versus: tick N" and, whenever the first player's
 // money or a toy box's hit points change, what they are. The match is won once team 0's waves
-// have brought team 1's toy box down to 20 hit points (or 90 s in).
+// have brought team 1's toy box down to 20 hit points (or 90 s in). Team 0 has a build site east
+// of its box, over which, in round-based play, a text asks its players to build.
 // Played as plain versus play (the level row "proving_gate", the gate field), no rounds run: the
 // player's strategy camera looks at team 0's generator, which the RTS cursor then hovers, giving
 // the player the generator's wave menu with the waves of the hero's sheet it may send from it
@@ -84,6 +85,7 @@ class ProvingVersusLogic extends LevelLogic
             RegisterPathStart(VersusWaypoints("versus_road_" + team))
             RegisterGoalBox(level.FirstChildWithName("versus_box_" + team))
         }
+        RegisterBuildSiteSmall(level.FirstChildWithName("versus_site_0"))
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
         {
             local player = ::GameApp.GetPlayer(i)
@@ -119,6 +121,12 @@ function OnVersusGenerator0Create(entity)
 function OnVersusGenerator1Create(entity)
 {
     MakeGenerator(entity, 1)
+}
+
+// Team 0's build site (the level file gives its team).
+function OnVersusSiteCreate(entity)
+{
+    entity.Logic = BuildSiteLogic()
 }
 
 function MakeBox(entity, team)

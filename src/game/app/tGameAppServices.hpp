@@ -172,6 +172,7 @@ public:
     void fEndWavePurchases(Ekr::u32 player) override;
     bool fHasActiveInput(Ekr::u32 player) override;
     void fLeaveSelectionView(Ekr::u32 player) override;
+    void fOpenBuildSite(Ekr::tEntity& platform, Ekr::u32 player, bool open) override;
     void fSpawnHero(Ekr::u32 player) override;
     // At the level's next think step (the hero spawned by then) the player leaves the selection
     // view and uses its hero, as a player uses any unit.

@@ -749,6 +749,9 @@ public:
     static Ekr::f32 fTransitionFovRadians();
     // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
     Ekr::u8 fRTSCameraInputFrozen() const noexcept;
+    // The player looks through its strategy camera: the top camera is its normal RTS camera
+    // (not a bomb-dropper's or tilt-shift one).
+    bool fInStrategyView() const noexcept;
     // Every RTS camera on the stack becomes active again (entering gameplay).
     void fReactivateRTSCameras();
     // A camera path of the level by name: an unknown name changes nothing (the level hears

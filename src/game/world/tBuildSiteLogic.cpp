@@ -1,6 +1,7 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/hud/base/tHudServices.hpp"
 #include "game/level/services/tLevelServices.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tInGameMenu.hpp"
@@ -18,6 +19,8 @@
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -188,6 +191,106 @@ void tBuildSiteLogic::fOnSpawn()
     mProximity.mUnitTypeFilter = UNIT_TYPE_INFANTRY;
     fSetHitPoints(std::numeric_limits<f32>::infinity());
     fSetTakesDamage(false);
+    fMakeVersusText();
+}
+
+void tBuildSiteLogic::fMakeVersusText()
+{
+    // The sites spawn with the level, before its logic: the mode is that of the level played.
+    tLevelServices& host = tLevelServices::fGet();
+    tEntity* site = fOwnerEntity();
+    const tGameMode mode = host.fGameMode().value_or(tLevelLogic::fCurrentGameMode());
+    if (site == nullptr || !mode.fIsVersus() || !mode.fIsRoundBased())
+    {
+        return;
+    }
+    Ekr::Gui::tWorldSpaceControl::tUserList users;
+    mVersusViewers.clear();
+    for (const u32 index : host.fLocalPlayers())
+    {
+        tPlayer* player = host.fPlayer(index);
+        tUser* user = player != nullptr ? player->fUserPtr() : nullptr;
+        if (user != nullptr && !user->fIsViewportVirtual())
+        {
+            users.emplace_back(user);
+            mVersusViewers.emplace_back(index, tRefCounterPtr<tUser>(user));
+        }
+    }
+    Gui::tHudServices& hud = Gui::tHudServices::fGet();
+    Ekr::Gui::tCanvasFrame* layer = hud.fHudLayer(Gui::tHudServices::cInGameLayer);
+    if (users.empty() || layer == nullptr)
+    {
+        return;
+    }
+    mVersusText = new Ekr::Gui::tWorldSpaceControl(tStringPtr("CanvasCreateControl"));
+    mVersusText->fCreateControls(hud.fHudScript(cVersusTextScript), users, *layer);
+    mVersusText->fSetScreenOffset(Math::tVec2f(0.0f, -75.0f));
+    mVersusText->fReparentDeferred(site);
+    // Hidden: a disabled canvas is one the control's projection leaves invisible.
+    for (u32 i = 0; i < mVersusText->fControlCount(); ++i)
+    {
+        if (Ekr::Gui::tCanvas* canvas = mVersusText->fCanvas(i))
+        {
+            canvas->fSetInvisible(true);
+            canvas->fSetDisabled(true);
+        }
+    }
+    fSetVersusText("Versus_Message_Build");
+}
+
+void tBuildSiteLogic::fSetVersusText(const char* key)
+{
+    if (mVersusText)
+    {
+        for (const auto& viewer : mVersusViewers)
+        {
+            mVersusText->fCallForUser(viewer.second.fGetRawPtr(), "SetLocText", std::string(key));
+        }
+    }
+}
+
+void tBuildSiteLogic::fShowVersusTextToPlayers()
+{
+    if (!mVersusText)
+    {
+        return;
+    }
+    // A free site asks for a turret in the strategy view of each player: while the player looks
+    // through its strategy camera (not only while that camera holds its input, which no play
+    // does: the text would never show).
+    const bool free = !fOccupied();
+    tLevelServices& host = tLevelServices::fGet();
+    for (const auto& viewer : mVersusViewers)
+    {
+        const tPlayer* player = host.fPlayer(viewer.first);
+        const bool shown = free && player != nullptr && player->fInStrategyView();
+        if (Ekr::Gui::tCanvas* canvas = mVersusText->fCanvasForUser(viewer.second.fGetRawPtr()))
+        {
+            // Shown, the control's projection places it (invisible off screen).
+            canvas->fSetDisabled(!shown);
+            if (!shown)
+            {
+                canvas->fSetInvisible(true);
+            }
+        }
+    }
+}
+
+void tBuildSiteLogic::fShowVersusText(const tUser* user)
+{
+    if (Ekr::Gui::tCanvas* canvas = mVersusText ? mVersusText->fCanvasForUser(user) : nullptr)
+    {
+        canvas->fSetDisabled(false);
+    }
+}
+
+void tBuildSiteLogic::fHideVersusText(const tUser* user)
+{
+    if (Ekr::Gui::tCanvas* canvas = mVersusText ? mVersusText->fCanvasForUser(user) : nullptr)
+    {
+        canvas->fSetInvisible(true);
+        canvas->fSetDisabled(true);
+    }
 }
 
 void tBuildSiteLogic::fOnDelete()
@@ -200,12 +303,19 @@ void tBuildSiteLogic::fOnDelete()
         mCaptureZoneEntity.fRelease();
     }
     mCaptureZone = nullptr;
+    if (mVersusText)
+    {
+        mVersusText->fRemoveFromOwner();
+        mVersusText.fRelease();
+    }
+    mVersusViewers.clear();
     tUnitLogic::fOnDelete();
 }
 
 void tBuildSiteLogic::fActST(f32 dt)
 {
     tUnitLogic::fActST(dt);
+    fShowVersusTextToPlayers();
     if (mProximity.fUpdate(dt))
     {
         fAnswerProximity();
@@ -330,6 +440,7 @@ void tBuildSiteLogic::fOnTurretPlaced(tEntity* turret)
     {
         fRefreshRingState();
     }
+    fSetVersusText("Versus_Message_Service");
 }
 
 void tBuildSiteLogic::fOnTurretRemoved()

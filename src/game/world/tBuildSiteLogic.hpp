@@ -6,12 +6,16 @@
 // come near (their nearby build site), and the level's placement menu highlights it while it is
 // free. A site with a "capture" child can be captured (versus play): it starts neutral for team
 // 2, using it while neutral spawns its capture zone, and the team that takes the zone owns it
-// until its turret leaves. Main thread only.
+// until its turret leaves. In round-based versus play the site carries a text over it for every
+// local player ("Versus_Message_Build" while free, "Versus_Message_Service" once a turret stands
+// on it), shown to a player while the site is free and that player looks through its strategy
+// camera. Main thread only.
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/hud/tRadialMenu.hpp"
+#include "game/hud/world/tWorldSpaceControl.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
 #include "game/level/units/tDerivedLogic.hpp"
 #include "game/level/units/tLevelBuildSite.hpp"
@@ -20,6 +24,7 @@
 #include "game/world/tPlayerProximity.hpp"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -132,6 +137,16 @@ public:
     void fSetSyncComponent(const tNetSyncComponentPtr& component) { mSyncComponent = component; }
     tNetSyncComponent* fSyncComponent() const noexcept { return mSyncComponent.fGetRawPtr(); }
 
+    // The level opens the site to a defender for the turn, or closes it: that user's versus text
+    // is enabled (the control's projection shows it where the site is in view), or is hidden and
+    // disabled.
+    void fShowVersusText(const Ekr::tUser* user);
+    void fHideVersusText(const Ekr::tUser* user);
+    // The versus text over the site; null outside round-based versus play.
+    Ekr::Gui::tWorldSpaceControl* fVersusText() const noexcept { return mVersusText.fGetRawPtr(); }
+    // The HUD script whose "CanvasCreateControl" makes the versus text's canvases.
+    static constexpr Ekr::u32 cVersusTextScript = 28;
+
     // "BuildSiteLogic" (base "UnitLogic").
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
@@ -142,6 +157,9 @@ private:
     void fAnswerProximity();
     void fRefreshRingState();
     void fShowGroup(Ekr::u32 state, bool show);
+    void fMakeVersusText();
+    void fSetVersusText(const char* key);
+    void fShowVersusTextToPlayers();
 
     Ekr::s32 mSiteSize = -1;
     Ekr::tEntity* mAnchor = nullptr;
@@ -163,5 +181,8 @@ private:
     bool mHighlighted = false;
     Ekr::u32 mLookRefreshes = 0;
     tNetSyncComponentPtr mSyncComponent;
+    Ekr::Gui::tWorldSpaceControlPtr mVersusText;
+    // The local players the versus text was made for, with their users.
+    std::vector<std::pair<Ekr::u32, Ekr::tRefCounterPtr<Ekr::tUser>>> mVersusViewers;
 };
 } // namespace Gav

@@ -36,6 +36,7 @@
 #include "game/uidata/tLevelProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/world/tBuildSiteLogic.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
@@ -943,6 +944,25 @@ void tGameLevelServices::fLeaveSelectionView(Ekr::u32 index)
     if (tPlayer* player = mApp.fPlayer(index))
     {
         player->fLeaveSelectionView();
+    }
+}
+
+// The defender's versus text over the site shows for the turn, or goes.
+void tGameLevelServices::fOpenBuildSite(Ekr::tEntity& platform, Ekr::u32 index, bool open)
+{
+    tBuildSiteLogic* const site = tBuildSiteLogic::fOfPlatform(&platform);
+    const tPlayer* const player = mApp.fPlayer(index);
+    if (site == nullptr || player == nullptr)
+    {
+        return;
+    }
+    if (open)
+    {
+        site->fShowVersusText(player->fUserPtr());
+    }
+    else
+    {
+        site->fHideVersusText(player->fUserPtr());
     }
 }
 

@@ -273,6 +273,13 @@ Ekr::u8 tPlayer::fRTSCameraInputFrozen() const noexcept
     return rts != nullptr ? rts->mInputFrozen : 0;
 }
 
+bool tPlayer::fInStrategyView() const noexcept
+{
+    Ekr::tCameraController* const top = fTopCameraSlot();
+    const tRTSCamera* const rts = top != nullptr ? top->fCast<tRTSCamera>() : nullptr;
+    return rts != nullptr && !rts->fBombDropper() && !rts->fTiltShift();
+}
+
 void tPlayer::fReactivateRTSCameras()
 {
     tCameraControllerStack& stack = mControl->mCameraStack;

@@ -141,23 +141,30 @@ TEST_F(PlayerCameras, AnUnknownPathChangesNothingAndTheTiltShiftCountStopsAtZero
     EXPECT_FALSE(mPlayer->fDisableTiltShift());
 }
 
+// The strategy view is the normal RTS camera on top, whether its input is held or not.
 TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
 {
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "no cameras";
+    EXPECT_FALSE(mPlayer->fInStrategyView()) << "no cameras";
     mPlayer->fPushRTSCamera(nullptr);
     tRTSCamera* const rts = mPlayer->fTopCameraSlot()->fCast<tRTSCamera>();
     ASSERT_NE(rts, nullptr);
     EXPECT_FALSE(rts->fTiltShift());
+    EXPECT_TRUE(mPlayer->fInStrategyView());
     rts->mInputFrozen = 1;
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 1u);
+    EXPECT_TRUE(mPlayer->fInStrategyView());
     mPlayer->fPushTiltShiftCamera();
     ASSERT_NE(mPlayer->fTopCameraSlot()->fCast<tRTSCamera>(), nullptr);
     EXPECT_TRUE(mPlayer->fTopCameraSlot()->fCast<tRTSCamera>()->fTiltShift());
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u);
+    EXPECT_FALSE(mPlayer->fInStrategyView()) << "the tilt-shift camera";
     mPlayer->fPopTiltShiftCamera();
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 1u);
+    EXPECT_TRUE(mPlayer->fInStrategyView());
     mPlayer->fPushShellCamera(nullptr);
     EXPECT_EQ(mPlayer->fRTSCameraInputFrozen(), 0u) << "a shell camera is no RTS camera";
+    EXPECT_FALSE(mPlayer->fInStrategyView()) << "a shell camera is no RTS camera";
     EXPECT_NE(mPlayer->fTopCameraSlot()->fCast<tUseUnitCamera>(), nullptr);
 }
 
