@@ -72,6 +72,9 @@ std::string fOutcome(const std::string& output)
     return std::regex_search(output, parts, cResult) ? parts[1].str() : std::string();
 }
 
+// The dev level's line as a co-op game's fly-over ends, flown or skipped.
+const std::string cFlyOverEnd = "Dev level: the fly-over dev_intro_0 is over";
+
 // The first frame saved after `after` in which `shows` holds (read whole), or nothing by the
 // test's deadline; `after` becomes the last frame looked at.
 std::optional<GameTests::tFrame> fAwaitFrameThat(const fs::path& folder, fs::path& after,
@@ -719,10 +722,11 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
 // (6210) of the machine's address; the second's finds it taken, says so and takes another, and
 // its search still works: it finds nothing (nobody hosts yet), and its person hosts, at that other
 // port. The first person's "Search again" (the stage's 947, 640) lists that game, the click on it
-// joins it, and both play the match, each seat's player with its hero on both, in real time.
-// Nobody builds, so nothing stops the waves and the goal box falls: the match is lost. Each
-// program's run ends with the match (`--state-hash`), by itself (status 0), the client's with the
-// host's outcome, though its own copy may end first and may never come as far as the host's.
+// joins it, and both play the match, each seat's player with its hero on both, in real time,
+// and each window flies the dev level's fly-over to its end (nobody skips it). Nobody builds, so
+// nothing stops the waves and the goal box falls: the match is lost. Each program's run ends with
+// the match (`--state-hash`), by itself (status 0), the client's with the host's outcome, though
+// its own copy may end first and may never come as far as the host's.
 TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
 {
     GameTests::tTwoMachines machines;
@@ -743,6 +747,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         std::atomic<int> mNothingFound = 0;
         std::atomic<int> mListed = 0;
         std::atomic<int> mHeroes = 0;
+        // The fly-over's end.
+        std::atomic<bool> mFlown = false;
         std::atomic<pid_t> mPid = 0;
         std::mutex mLock;
         // Where it hosts, as its log says.
@@ -766,6 +772,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
                 line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
             game.mListed += line.find("The front end lists 1 co-op game: ") != std::string::npos;
             game.mHeroes += line.find(": the hero of seat ") != std::string::npos;
+            game.mFlown = game.mFlown || line == cFlyOverEnd;
             static const std::regex cHosting("Hosting a co-op game on ([0-9.]+:[0-9]+); waiting");
             if (std::smatch parts; std::regex_search(line, parts, cHosting))
             {
@@ -791,13 +798,15 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     std::shared_future<std::string> secondHostsAt = secondHosts.get_future().share();
     bool firstListed = false;
     tHostedFromTheMenu hosted;
-    // Both machines have both heroes (by the test's deadline); the match then runs to its end on
-    // its own (nobody builds: the goal box falls), and each program ends by itself, as a co-op
-    // match's programs do.
+    // Both machines have both heroes and each has flown its fly-over (by the test's deadline); the
+    // match then runs to its end on its own (nobody builds: the goal box falls), and each program
+    // ends by itself, as a co-op match's programs do.
+    const auto bothPlay = [&]
+    { return first.mHeroes >= 2 && second.mHeroes >= 2 && first.mFlown && second.mFlown; };
     const auto awaitBothHeroes = [&]
     {
         const auto deadline = TestSupport::fTestDeadline();
-        while ((first.mHeroes < 2 || second.mHeroes < 2) && GameTests::tClock::now() < deadline)
+        while (!bothPlay() && GameTests::tClock::now() < deadline)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -909,6 +918,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     EXPECT_EQ(GameTests::fLinesWith(secondResult.mErrors, {"Co-op host: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"Co-op client: the match runs"}), 1);
     fExpectEachSeatsHero(secondResult.mErrors, firstResult.mErrors);
+    EXPECT_EQ(fWholeLines(firstResult.mErrors, cFlyOverEnd), 1);
+    EXPECT_EQ(fWholeLines(secondResult.mErrors, cFlyOverEnd), 1);
 }
 
 // A game hosted from the co-op menu that nobody joins within the host's wait (2 s here, by the
@@ -1043,9 +1054,10 @@ private:
 
 // A person who joined a co-op game from the front end's list plays his seat with the keys and
 // the mouse, and what he does is made on the host (`gavrolt --headless --host PORT` beside the
-// test, whose bot plays its seat; both in real time): on the window game's strategy camera, which
-// starts where the single player's does (the level's camera point; the window point worked out
-// from it), two clicks on the road's first build site, dev_site_south (its pad's top at 12, 0.2,
+// test, whose bot plays its seat; both in real time): the dev level flies its fly-over for him
+// first; his strategy camera then takes the view the flight ended with, at its last point (20, 12,
+// -20) looking at the tower (-5, 0, 0), and comes to rest looking at the tower's foot along that
+// flat direction (the window point worked out from it); two clicks on the road's first build site, dev_site_south (its pad's top at 12, 0.2,
 // -6; the host's bot keeps to the other sites), buy its turret for 100 of the seat's 200. Once it
 // has risen, in one match E takes it over, two clicks fire it and E leaves it; in another U
 // upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
@@ -1089,8 +1101,8 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         fs::create_directories(lobbies);
         const int width = 640;
         const int height = 360;
-        const GameTests::tWindowPoint site =
-            GameTests::fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+        const GameTests::tWindowPoint site = GameTests::fSeenByTheStrategyCameraAt(
+            -5.0, 0.0, -5.0 - 20.0, 0.0 - -20.0, 12.0, 0.2, -6.0, width, height);
         const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
         const std::string shown = "127.0.0.1:" + std::to_string(port);
         TestSupport::tChildRun run = clientTree.fProgramRun(
@@ -1308,6 +1320,120 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         ASSERT_FALSE(outcome.empty());
         EXPECT_EQ(fOutcome(client.mOutput), outcome);
     }
+}
+
+// A person who joined a headless host's co-op game of the dev level from the front end's list
+// meets the level's fly-over first: a saved frame shows the fly-in screen's skip hint ("Skip", at
+// its place in the movie's source). Space skips it: the level's script hears that the fly-over
+// dev_intro_0 is over within 60 frames of the key, the skip sounds once (the audio layer tells it
+// started), and a frame shows the level's HUD. The host's bot flies nothing.
+TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const std::map<std::string, GameTests::tMovieObject> screen = GameTests::fMovieObjects("ingameflyinroot");
+    const std::map<std::string, std::string> english = GameTests::fEnglishTexts();
+    const GameTests::tTextLayout layout;
+    ASSERT_TRUE(screen.count("skip.label") != 0 && english.count("FlyIn_Skip") != 0 && layout.fReady());
+    const tGameTree hostTree;
+    GameTests::fPrepareTree(hostTree);
+    const auto hostPid = std::make_shared<std::atomic<pid_t>>(0);
+    TestSupport::tChildRun hostRun = GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)});
+    hostRun.mWhileRunning = [hostPid](pid_t running) { *hostPid = running; };
+    std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
+    // The window game: the sample tree as the build ships it, searching this machine on the host's
+    // port, the audio layer telling each sound it starts.
+    const tGameTree clientTree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
+    clientTree.fWrite("coopport.ini",
+                      "Network_FrontEndCoopPort = " + std::to_string(port) +
+                          "\nNetwork_FrontEndCoopSearch = \"Machine\"\nDebug_Audio_Spam_HandleEvent = 1\n");
+    const fs::path folder = clientTree.fTree() / "frames";
+    const fs::path lobbies = clientTree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const std::string shown = "127.0.0.1:" + std::to_string(port);
+    const std::string& overLine = cFlyOverEnd;
+    TestSupport::tChildRun run = clientTree.fProgramRun(
+        {"--window", "--fast", "--size", "640x360", "--log", "Input", "--save-frames", folder.string(),
+         "--save-every", "1"},
+        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<bool> listed = false;
+    std::atomic<bool> over = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
+        over = over || line.find(overLine) != std::string::npos;
+    };
+    bool picked = false;
+    std::optional<fs::path> skipShown;
+    unsigned long keyAt = 0;
+    bool heard = false;
+    std::optional<fs::path> hud;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+        if (!window || !listed)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+        fs::path last = GameTests::fNewestFrame(folder);
+        if (!fAwaitFrameThat(folder, last,
+                             [&](const GameTests::tFrame& frame) {
+                                 return layout.fMatch(frame, movie.at("coopPanel.rooms.room0.label"), shown,
+                                                      70) >= 0.85;
+                             }))
+        {
+            return;
+        }
+        // The first game's button (the stage's 1040, 386).
+        const auto [x, y] = fOnStage(*window, 1040, 386);
+        at.fMoveTo(x, y);
+        at.fClick();
+        picked = true;
+        skipShown = GameTests::fFrameWhere(
+            at, 3600,
+            [&](const fs::path& frame)
+            {
+                GameTests::tFrame pixels;
+                std::string error;
+                return GameTests::fReadPngFrame(frame, pixels, error) &&
+                       layout.fBest(pixels, screen.at("skip.label"), {english.at("FlyIn_Skip")}, 70)
+                           .has_value();
+            });
+        if (!skipShown)
+        {
+            return;
+        }
+        keyAt = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder));
+        at.fKey("space");
+        heard = GameTests::fWithinFrames(at, 60, [&] { return over.load(); });
+        hud = GameTests::fFrameWhere(
+            at, 120, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
+        closeSent = GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+    // The host, left alone, would play its match to the end.
+    if (*hostPid > 0)
+    {
+        ::kill(*hostPid, SIGTERM);
+    }
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "window:\n" + client.mOutput + client.mErrors);
+    ASSERT_TRUE(listed) << "the front end never listed the host's game";
+    ASSERT_TRUE(picked) << "the co-op panel never showed the host's game";
+    ASSERT_TRUE(skipShown) << "no frame showed the fly-over's skip hint";
+    EXPECT_TRUE(heard) << "the skip input did not end the fly-over";
+    EXPECT_TRUE(hud) << "no frame showed the level's HUD after the skip";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {overLine.c_str()}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Dev level: the fly-over"}), 0);
+    EXPECT_EQ(GameTests::fSkipSoundsStarted(client.mErrors), 1);
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(client.fExitCode(), 0);
 }
 
 // A person whose front end has the skirmish level chosen (`--level skirmish_level`, the first
