@@ -749,7 +749,8 @@ public:
     static Ekr::f32 fTransitionFovRadians();
     // The top RTS camera's input-frozen byte; 0 when the top is no RTS camera.
     Ekr::u8 fRTSCameraInputFrozen() const noexcept;
-    // Every RTS camera on the stack becomes active again (entering gameplay).
+    // Every RTS camera the stack lets drive the view (none below a blocking controller) becomes
+    // active again (entering gameplay).
     void fReactivateRTSCameras();
     // A camera path of the level by name: an unknown name changes nothing (the level hears
     // that the path is over).
