@@ -413,7 +413,8 @@ inline tWindowPoint fSeenByTheStrategyCameraAt(double lookX, double lookZ, doubl
     const double up[3] = {8.0 * fx / along, 32.0 / along, 8.0 * fz / along};
     const double rightAxis[3] = {-fz, 0.0, fx};
     const double to[3] = {x - eye[0], y - eye[1], z - eye[2]};
-    const auto dot = [&](const double (&axis)[3]) { return to[0] * axis[0] + to[1] * axis[1] + to[2] * axis[2]; };
+    const auto dot = [&](const double(&axis)[3])
+    { return to[0] * axis[0] + to[1] * axis[1] + to[2] * axis[2]; };
     const double depth = dot(forward);
     const double right = dot(rightAxis);
     const double rise = dot(up);

@@ -717,16 +717,16 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
 }
 
 // Two people's window games on one machine (a network namespace of its own, root only; each
-// window on an X display of its own), with no platform account set up (the stand-in's user):
-// they play each other as two users would. The first one's co-op search takes the co-op port
-// (6210) of the machine's address; the second's finds it taken, says so and takes another, and
-// its search still works: it finds nothing (nobody hosts yet), and its person hosts, at that other
-// port. The first person's "Search again" (the stage's 947, 640) lists that game, the click on it
-// joins it, and both play the match, each seat's player with its hero on both, in real time,
-// and each window flies the dev level's fly-over to its end (nobody skips it). Nobody builds, so
-// nothing stops the waves and the goal box falls: the match is lost. Each program's run ends with
-// the match (`--state-hash`), by itself (status 0), the client's with the host's outcome, though
-// its own copy may end first and may never come as far as the host's.
+// window on an X display of its own), with no platform account set up (the stand-in's user) and
+// the voice chat's test devices: they play, and talk to, each other as two users would. The first one's co-op
+// search takes the co-op port (6210) of the machine's address; the second's finds it taken, says so and takes
+// another, and its search still works: it finds nothing (nobody hosts yet), and its person hosts, at that
+// other port. The first person's "Search again" (the stage's 947, 640) lists that game, the click on it joins
+// it, and both play the match, each seat's player with its hero on both, in real time, and each window flies
+// the dev level's fly-over to its end (nobody skips it). Nobody builds, so nothing stops the waves and the
+// goal box falls: the match is lost. Each program's run ends with the match (`--state-hash`), by itself
+// (status 0), the client's with the host's outcome, though its own copy may end first and may never come as
+// far as the host's.
 TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
 {
     GameTests::tTwoMachines machines;
@@ -758,6 +758,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     {
         GameTests::fPrepareTree(game.mTree);
         game.mTree.fWrite("nodraw.ini", "");
+        game.mTree.fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
         game.mFrames = game.mTree.fTree() / "frames";
         const fs::path lobbies = game.mTree.fTree() / "lobbies";
         fs::create_directories(lobbies);
@@ -920,6 +921,32 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     fExpectEachSeatsHero(secondResult.mErrors, firstResult.mErrors);
     EXPECT_EQ(fWholeLines(firstResult.mErrors, cFlyOverEnd), 1);
     EXPECT_EQ(fWholeLines(secondResult.mErrors, cFlyOverEnd), 1);
+    // The voices (the voice chat's test devices: each capture device's numbered pattern, checked
+    // by the other's playback). Each hears the other in the lobby (talking, state 2), before the
+    // match starts. The level's load mutes them (state 3), and each stays muted, neither silent
+    // (1) nor talking, until its own fly-over has ended; after it each hears the other talking.
+    const auto voice = [](const std::string& log, const std::string& side, const std::string& other)
+    {
+        SCOPED_TRACE(side);
+        const std::string state = "Co-op " + side + ": the " + other + "'s voice state ";
+        const std::size_t heard = log.find("Co-op " + side + ": the " + other + " is heard\n");
+        const std::size_t runs = log.find("Co-op " + side + ": the match runs\n");
+        ASSERT_NE(heard, std::string::npos);
+        ASSERT_NE(runs, std::string::npos);
+        EXPECT_LT(heard, runs);
+        const std::size_t muted = log.find(state + "3\n", heard);
+        const std::size_t flown = log.find(cFlyOverEnd + "\n", heard);
+        ASSERT_NE(muted, std::string::npos);
+        ASSERT_NE(flown, std::string::npos);
+        ASSERT_LT(muted, flown);
+        for (const char* before : {"1\n", "2\n"})
+        {
+            EXPECT_GT(log.find(state + before, muted), flown) << before;
+        }
+        EXPECT_NE(log.find(state + "2\n", flown), std::string::npos);
+    };
+    voice(secondResult.mErrors, "host", "client");
+    voice(firstResult.mErrors, "client", "host");
 }
 
 // A game hosted from the co-op menu that nobody joins within the host's wait (2 s here, by the
@@ -1055,12 +1082,12 @@ private:
 // A person who joined a co-op game from the front end's list plays his seat with the keys and
 // the mouse, and what he does is made on the host (`gavrolt --headless --host PORT` beside the
 // test, whose bot plays its seat; both in real time): the dev level flies its fly-over for him
-// first; his strategy camera then takes the view the flight ended with, at its last point (20, 12,
-// -20) looking at the tower (-5, 0, 0), and comes to rest looking at the tower's foot along that
-// flat direction (the window point worked out from it); two clicks on the road's first build site, dev_site_south (its pad's top at 12, 0.2,
-// -6; the host's bot keeps to the other sites), buy its turret for 100 of the seat's 200. Once it
-// has risen, in one match E takes it over, two clicks fire it and E leaves it; in another U
-// upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
+// first; his strategy camera then takes the view the flight ended with, at its last point (5, 12,
+// -32) looking at the build site dev_site (5, 0, -6), and comes to rest looking at that site's
+// ground along +z (the window point worked out from it); two clicks on the road's first build site,
+// dev_site_south (its pad's top at 12, 0.2, -6; the host's bot keeps to the other sites), buy its turret for
+// 100 of the seat's 200. Once it has risen, in one match E takes it over, two clicks fire it and E leaves it;
+// in another U upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
 // the turret built on that site, the other machine's player 1 taking that turret over at
 // (12, -6), the shots he fired through it (as many as his window fired, each toward a point his
 // machine sent for his barrel, none before any aim) and his use's end, or his upgrade of it there
@@ -1102,7 +1129,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         const int width = 640;
         const int height = 360;
         const GameTests::tWindowPoint site = GameTests::fSeenByTheStrategyCameraAt(
-            -5.0, 0.0, -5.0 - 20.0, 0.0 - -20.0, 12.0, 0.2, -6.0, width, height);
+            5.0, -6.0, 5.0 - 5.0, -6.0 - -32.0, 12.0, 0.2, -6.0, width, height);
         const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
         const std::string shown = "127.0.0.1:" + std::to_string(port);
         TestSupport::tChildRun run = clientTree.fProgramRun(
@@ -1160,6 +1187,11 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             at.fMoveTo(x, y);
             at.fClick();
             picked = true;
+            // The fly-over ends (the level's line), then the level's HUD shows.
+            if (!heard.fAwait(cFlyOverEnd, 1, ended))
+            {
+                return;
+            }
             level = GameTests::fFrameWhere(
                 at, 3600, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
             // The camera comes to rest; the pointer goes about the level, away from the edges.

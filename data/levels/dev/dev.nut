@@ -265,7 +265,8 @@ function ShowTheHuds()
     }
 }
 
-// The fly-over's first point: the way-point camera's control records, one per point.
+// The fly-over's first point: the way-point camera's control records, one per point. It looks at
+// the tower, and at its end at the build site before the crate.
 function OnDevIntroPathCreate(entity)
 {
     local logic = FollowPathCameraPointLogic()
@@ -274,7 +275,7 @@ function OnDevIntroPathCreate(entity)
         local params = FollowPathCameraControlParams()
         params.WayPointName = name
         params.Speed = 8.0
-        params.LookAtTarget = "dev_tower"
+        params.LookAtTarget = name == "dev_intro_2" ? "dev_site" : "dev_tower"
         logic.AddControlParams(params)
     }
     entity.Logic = logic
