@@ -698,6 +698,8 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     ASSERT_NE(runs, std::string::npos);
     EXPECT_LT(clientHeard, runs);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"is heard"}), 2);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"Dev level: the fly-over"}), 0)
+        << "a bot flies no fly-over";
     // Muted by the level's load, and neither silent nor talking again before the match's end.
     const std::size_t hostMuted = host.mErrors.find("Co-op host: the client's voice state 3\n", start);
     const std::size_t clientMuted =

@@ -420,34 +420,47 @@ std::optional<fs::path> fFrameWhere(const tAtTheWindow& at, unsigned long frames
     return std::nullopt;
 }
 
-// The players' strategy camera as the sample tree ships it, at rest on the dev level: it starts at
-// the level's camera point (5, 8, -8), which looks 45 degrees down along +z, and takes the near
-// placement of its defaults (the distance 32 behind the point it looks at, that point 10 above
-// the ground and its eye 18 up: Cameras_RTSCam_DistanceMin, _LookAtHeightMin and _EyeHeightMin),
-// keeping the flat direction of the view and the point one metre along it, (5, -7.29). So it
-// looks from (5, 18, -39.29) at (5, 10, -7.29), with a field of view of 60 degrees over the
-// window's height (Cameras_Defaults_RTSFOV), its right world -x. The window point of a world
-// point seen so.
+// The window point of a world point seen by the players' strategy camera at rest on the dev
+// level with the sample tree's defaults, looking at the ground point (lookX, lookZ) along the flat
+// direction (dirX, dirZ): the near placement (the distance 32 behind the point it looks at, that
+// point 10 above the ground and its eye 18 up: Cameras_RTSCam_DistanceMin, _LookAtHeightMin and
+// _EyeHeightMin; the level has no camera ground, so the ground is at 0), with a field of view of 60
+// degrees over the window's height (Cameras_Defaults_RTSFOV), its right the flat direction turned
+// a quarter to the left of world up (world -x when it looks along +z).
 struct tWindowPoint
 {
     int mX = 0;
     int mY = 0;
 };
-inline tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, int height)
+inline tWindowPoint fSeenByTheStrategyCameraAt(double lookX, double lookZ, double dirX, double dirZ, double x,
+                                               double y, double z, int width, int height)
 {
-    const double lookZ = -8.0 + std::sqrt(0.5);
-    const double eye[3] = {5.0, 18.0, lookZ - 32.0};
+    const double flat = std::hypot(dirX, dirZ);
+    const double fx = dirX / flat;
+    const double fz = dirZ / flat;
+    const double eye[3] = {lookX - 32.0 * fx, 18.0, lookZ - 32.0 * fz};
     const double along = std::hypot(32.0, 8.0);
-    const double forward[3] = {0.0, -8.0 / along, 32.0 / along};
-    const double up[3] = {0.0, 32.0 / along, 8.0 / along};
+    const double forward[3] = {32.0 * fx / along, -8.0 / along, 32.0 * fz / along};
+    const double up[3] = {8.0 * fx / along, 32.0 / along, 8.0 * fz / along};
+    const double rightAxis[3] = {-fz, 0.0, fx};
     const double to[3] = {x - eye[0], y - eye[1], z - eye[2]};
-    const double depth = to[1] * forward[1] + to[2] * forward[2];
-    const double right = -to[0];
-    const double rise = to[1] * up[1] + to[2] * up[2];
+    const auto dot = [&](const double(&axis)[3])
+    { return to[0] * axis[0] + to[1] * axis[1] + to[2] * axis[2]; };
+    const double depth = dot(forward);
+    const double right = dot(rightAxis);
+    const double rise = dot(up);
     const double tangent = std::tan(30.0 * 3.14159265358979 / 180.0);
     const double aspect = static_cast<double>(width) / height;
     return {static_cast<int>(std::lround(width / 2.0 * (1.0 + right / (depth * tangent * aspect)))),
             static_cast<int>(std::lround(height / 2.0 * (1.0 - rise / (depth * tangent))))};
+}
+
+// The same camera as a single player meets it: it starts at the level's camera point (5, 8, -8),
+// which looks 45 degrees down along +z, keeping the flat direction of the view and the point one
+// metre along it, (5, -7.29). So it looks from (5, 18, -39.29) at (5, 10, -7.29).
+inline tWindowPoint fSeenByTheStrategyCamera(double x, double y, double z, int width, int height)
+{
+    return fSeenByTheStrategyCameraAt(5.0, -8.0 + std::sqrt(0.5), 0.0, 1.0, x, y, z, width, height);
 }
 
 // What a person's run of the dev level in the game's window gave.
@@ -573,5 +586,19 @@ fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width, i
     };
     match.mResult = TestSupport::fRunChild(run);
     return match;
+}
+
+// The audio layer's lines of the skip sound started (Debug_Audio_Spam_HandleEvent tells each post:
+// "Sound event 0x... (Play_UI_Button_Skip) on 'Player': started").
+inline int fSkipSoundsStarted(const std::string& log)
+{
+    int started = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        started += line.starts_with("Sound event ") &&
+                   line.find("(Play_UI_Button_Skip)") != std::string::npos && line.ends_with(": started");
+    }
+    return started;
 }
 } // namespace GameTests

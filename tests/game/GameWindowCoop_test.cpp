@@ -81,6 +81,9 @@ std::string fWaveUnits(const std::string& output)
                                                    : std::string();
 }
 
+// The dev level's line as a co-op game's fly-over ends, flown or skipped.
+const std::string cFlyOverEnd = "Dev level: the fly-over dev_intro_0 is over";
+
 // The first frame saved after `after` in which `shows` holds (read whole), or nothing by the
 // test's deadline; `after` becomes the last frame looked at.
 std::optional<GameTests::tFrame> fAwaitFrameThat(const fs::path& folder, fs::path& after,
@@ -728,15 +731,16 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
 }
 
 // Two people's window games on one machine (a network namespace of its own, root only; each
-// window on an X display of its own), with no platform account set up (the stand-in's user):
-// they play each other as two users would. The first one's co-op search takes the co-op port
-// (6210) of the machine's address; the second's finds it taken, says so and takes another, and
-// its search still works: it finds nothing (nobody hosts yet), and its person hosts, at that other
-// port. The first person's "Search again" (the stage's 947, 640) lists that game, the click on it
-// joins it, and both play the match, each seat's player with its hero on both, in real time.
-// Nobody builds, so nothing stops the waves and the goal box falls: the match is lost. Each
-// program's run ends with the match (`--state-hash`), by itself (status 0), the client's with the
-// host's outcome and the host's units, though its own copy may end first.
+// window on an X display of its own), with no platform account set up (the stand-in's user) and
+// the voice chat's test devices: they play, and talk to, each other as two users would. The first
+// one's co-op search takes the co-op port (6210) of the machine's address; the second's finds it
+// taken, says so and takes another, and its search still works: it finds nothing (nobody hosts
+// yet), and its person hosts, at that other port. The first person's "Search again" (the stage's
+// 947, 640) lists that game, the click on it joins it, and both play the match, each seat's player
+// with its hero on both, in real time, and each window flies the dev level's fly-over to its end
+// (nobody skips it). Nobody builds, so nothing stops the waves and the goal box falls: the match is
+// lost. Each program's run ends with the match (`--state-hash`), by itself (status 0), the
+// client's with the host's outcome and the host's units, though its own copy may end first.
 TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
 {
     GameTests::tTwoMachines machines;
@@ -757,6 +761,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         std::atomic<int> mNothingFound = 0;
         std::atomic<int> mListed = 0;
         std::atomic<int> mHeroes = 0;
+        // The fly-over's end.
+        std::atomic<bool> mFlown = false;
         std::atomic<pid_t> mPid = 0;
         std::mutex mLock;
         // Where it hosts, as its log says.
@@ -766,6 +772,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     {
         GameTests::fPrepareTree(game.mTree);
         game.mTree.fWrite("nodraw.ini", "");
+        game.mTree.fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
         game.mFrames = game.mTree.fTree() / "frames";
         const fs::path lobbies = game.mTree.fTree() / "lobbies";
         fs::create_directories(lobbies);
@@ -780,6 +787,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
                 line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
             game.mListed += line.find("The front end lists 1 co-op game: ") != std::string::npos;
             game.mHeroes += line.find(": the hero of seat ") != std::string::npos;
+            game.mFlown = game.mFlown || line == cFlyOverEnd;
             static const std::regex cHosting("Hosting a co-op game on ([0-9.]+:[0-9]+); waiting");
             if (std::smatch parts; std::regex_search(line, parts, cHosting))
             {
@@ -805,13 +813,15 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     std::shared_future<std::string> secondHostsAt = secondHosts.get_future().share();
     bool firstListed = false;
     tHostedFromTheMenu hosted;
-    // Both machines have both heroes (by the test's deadline); the match then runs to its end on
-    // its own (nobody builds: the goal box falls), and each program ends by itself, as a co-op
-    // match's programs do.
+    // Both machines have both heroes and each has flown its fly-over (by the test's deadline); the
+    // match then runs to its end on its own (nobody builds: the goal box falls), and each program
+    // ends by itself, as a co-op match's programs do.
+    const auto bothPlay = [&]
+    { return first.mHeroes >= 2 && second.mHeroes >= 2 && first.mFlown && second.mFlown; };
     const auto awaitBothHeroes = [&]
     {
         const auto deadline = TestSupport::fTestDeadline();
-        while ((first.mHeroes < 2 || second.mHeroes < 2) && GameTests::tClock::now() < deadline)
+        while (!bothPlay() && GameTests::tClock::now() < deadline)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -933,6 +943,34 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     EXPECT_EQ(GameTests::fLinesWith(secondResult.mErrors, {"Co-op host: the match runs"}), 1);
     EXPECT_EQ(GameTests::fLinesWith(firstResult.mErrors, {"Co-op client: the match runs"}), 1);
     fExpectEachSeatsHero(secondResult.mErrors, firstResult.mErrors);
+    EXPECT_EQ(fWholeLines(firstResult.mErrors, cFlyOverEnd), 1);
+    EXPECT_EQ(fWholeLines(secondResult.mErrors, cFlyOverEnd), 1);
+    // The voices (the voice chat's test devices: each capture device's numbered pattern, checked
+    // by the other's playback). Each hears the other in the lobby (talking, state 2), before the
+    // match starts. The level's load mutes them (state 3), and each stays muted, neither silent
+    // (1) nor talking, until its own fly-over has ended; after it each hears the other talking.
+    const auto voice = [](const std::string& log, const std::string& side, const std::string& other)
+    {
+        SCOPED_TRACE(side);
+        const std::string state = "Co-op " + side + ": the " + other + "'s voice state ";
+        const std::size_t heard = log.find("Co-op " + side + ": the " + other + " is heard\n");
+        const std::size_t runs = log.find("Co-op " + side + ": the match runs\n");
+        ASSERT_NE(heard, std::string::npos);
+        ASSERT_NE(runs, std::string::npos);
+        EXPECT_LT(heard, runs);
+        const std::size_t muted = log.find(state + "3\n", heard);
+        const std::size_t flown = log.find(cFlyOverEnd + "\n", heard);
+        ASSERT_NE(muted, std::string::npos);
+        ASSERT_NE(flown, std::string::npos);
+        ASSERT_LT(muted, flown);
+        for (const char* before : {"1\n", "2\n"})
+        {
+            EXPECT_GT(log.find(state + before, muted), flown) << before;
+        }
+        EXPECT_NE(log.find(state + "2\n", flown), std::string::npos);
+    };
+    voice(secondResult.mErrors, "host", "client");
+    voice(firstResult.mErrors, "client", "host");
 }
 
 // A game hosted from the co-op menu that nobody joins within the host's wait (2 s here, by the
@@ -1067,12 +1105,13 @@ private:
 
 // A person who joined a co-op game from the front end's list plays his seat with the keys and
 // the mouse, and what he does is made on the host (`gavrolt --headless --host PORT` beside the
-// test, whose bot plays its seat; both in real time): on the window game's strategy camera, which
-// starts where the single player's does (the level's camera point; the window point worked out
-// from it), two clicks on the road's first build site, dev_site_south (its pad's top at 12, 0.2,
-// -6; the host's bot keeps to the other sites), buy its turret for 100 of the seat's 200. Once it
-// has risen, in one match E takes it over, two clicks fire it and E leaves it; in another U
-// upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
+// test, whose bot plays its seat; both in real time): the dev level flies its fly-over for him
+// first; his strategy camera then takes the view the flight ended with, at its last point (5, 12,
+// -32) looking at the build site dev_site (5, 0, -6), and comes to rest looking at that site's
+// ground along +z (the window point worked out from it); two clicks on the road's first build site,
+// dev_site_south (its pad's top at 12, 0.2, -6; the host's bot keeps to the other sites), buy its turret for
+// 100 of the seat's 200. Once it has risen, in one match E takes it over, two clicks fire it and E leaves it;
+// in another U upgrades it along its first track (one step, 60: he has 40 left). The host's log shows each:
 // the turret built on that site, the other machine's player 1 taking that turret over at
 // (12, -6), the shots he fired through it (as many as his window fired, each toward a point his
 // machine sent for his barrel, none before any aim) and his use's end, or his upgrade of it there
@@ -1113,8 +1152,8 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         fs::create_directories(lobbies);
         const int width = 640;
         const int height = 360;
-        const GameTests::tWindowPoint site =
-            GameTests::fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+        const GameTests::tWindowPoint site = GameTests::fSeenByTheStrategyCameraAt(
+            5.0, -6.0, 5.0 - 5.0, -6.0 - -32.0, 12.0, 0.2, -6.0, width, height);
         const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
         const std::string shown = "127.0.0.1:" + std::to_string(port);
         TestSupport::tChildRun run = clientTree.fProgramRun(
@@ -1172,6 +1211,11 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             at.fMoveTo(x, y);
             at.fClick();
             picked = true;
+            // The fly-over ends (the level's line), then the level's HUD shows.
+            if (!heard.fAwait(cFlyOverEnd, 1, ended))
+            {
+                return;
+            }
             level = GameTests::fFrameWhere(
                 at, 3600, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
             // The camera comes to rest; the pointer goes about the level, away from the edges.
@@ -1236,13 +1280,6 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         };
         const TestSupport::tChildResult client = TestSupport::fRunChild(run);
         const TestSupport::tChildResult host = hosting.get();
-        {
-            std::ofstream dump(std::string("/tmp/pt_dump_") + (upgrading ? "u" : "e") +
-                               std::to_string(getpid()) + ".log");
-            dump << "host:\n"
-                 << host.mOutput << host.mErrors << "window:\n"
-                 << client.mOutput << client.mErrors;
-        }
         SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "window:\n" + client.mOutput + client.mErrors);
         ASSERT_TRUE(listed) << "the front end never listed the host's game";
         ASSERT_TRUE(picked) << "the co-op panel never showed the host's game";
@@ -1332,6 +1369,120 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         ASSERT_FALSE(outcome.empty());
         EXPECT_EQ(fOutcome(client.mOutput), outcome);
     }
+}
+
+// A person who joined a headless host's co-op game of the dev level from the front end's list
+// meets the level's fly-over first: a saved frame shows the fly-in screen's skip hint ("Skip", at
+// its place in the movie's source). Space skips it: the level's script hears that the fly-over
+// dev_intro_0 is over within 60 frames of the key, the skip sounds once (the audio layer tells it
+// started), and a frame shows the level's HUD. The host's bot flies nothing.
+TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const std::map<std::string, GameTests::tMovieObject> screen = GameTests::fMovieObjects("ingameflyinroot");
+    const std::map<std::string, std::string> english = GameTests::fEnglishTexts();
+    const GameTests::tTextLayout layout;
+    ASSERT_TRUE(screen.count("skip.label") != 0 && english.count("FlyIn_Skip") != 0 && layout.fReady());
+    const tGameTree hostTree;
+    GameTests::fPrepareTree(hostTree);
+    const auto hostPid = std::make_shared<std::atomic<pid_t>>(0);
+    TestSupport::tChildRun hostRun = GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)});
+    hostRun.mWhileRunning = [hostPid](pid_t running) { *hostPid = running; };
+    std::future<TestSupport::tChildResult> hosting = GameTests::fHostBeside(std::move(hostRun));
+    // The window game: the sample tree as the build ships it, searching this machine on the host's
+    // port, the audio layer telling each sound it starts.
+    const tGameTree clientTree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
+    clientTree.fWrite("coopport.ini",
+                      "Network_FrontEndCoopPort = " + std::to_string(port) +
+                          "\nNetwork_FrontEndCoopSearch = \"Machine\"\nDebug_Audio_Spam_HandleEvent = 1\n");
+    const fs::path folder = clientTree.fTree() / "frames";
+    const fs::path lobbies = clientTree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const std::string shown = "127.0.0.1:" + std::to_string(port);
+    const std::string& overLine = cFlyOverEnd;
+    TestSupport::tChildRun run = clientTree.fProgramRun(
+        {"--window", "--fast", "--size", "640x360", "--log", "Input", "--save-frames", folder.string(),
+         "--save-every", "1"},
+        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<bool> listed = false;
+    std::atomic<bool> over = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
+        over = over || line.find(overLine) != std::string::npos;
+    };
+    bool picked = false;
+    std::optional<fs::path> skipShown;
+    unsigned long keyAt = 0;
+    bool heard = false;
+    std::optional<fs::path> hud;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+        if (!window || !listed)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+        fs::path last = GameTests::fNewestFrame(folder);
+        if (!fAwaitFrameThat(folder, last,
+                             [&](const GameTests::tFrame& frame) {
+                                 return layout.fMatch(frame, movie.at("coopPanel.rooms.room0.label"), shown,
+                                                      70) >= 0.85;
+                             }))
+        {
+            return;
+        }
+        // The first game's button (the stage's 1040, 386).
+        const auto [x, y] = fOnStage(*window, 1040, 386);
+        at.fMoveTo(x, y);
+        at.fClick();
+        picked = true;
+        skipShown = GameTests::fFrameWhere(
+            at, 3600,
+            [&](const fs::path& frame)
+            {
+                GameTests::tFrame pixels;
+                std::string error;
+                return GameTests::fReadPngFrame(frame, pixels, error) &&
+                       layout.fBest(pixels, screen.at("skip.label"), {english.at("FlyIn_Skip")}, 70)
+                           .has_value();
+            });
+        if (!skipShown)
+        {
+            return;
+        }
+        keyAt = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder));
+        at.fKey("space");
+        heard = GameTests::fWithinFrames(at, 60, [&] { return over.load(); });
+        hud = GameTests::fFrameWhere(
+            at, 120, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
+        closeSent = GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+    // The host, left alone, would play its match to the end.
+    if (*hostPid > 0)
+    {
+        ::kill(*hostPid, SIGTERM);
+    }
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "window:\n" + client.mOutput + client.mErrors);
+    ASSERT_TRUE(listed) << "the front end never listed the host's game";
+    ASSERT_TRUE(picked) << "the co-op panel never showed the host's game";
+    ASSERT_TRUE(skipShown) << "no frame showed the fly-over's skip hint";
+    EXPECT_TRUE(heard) << "the skip input did not end the fly-over";
+    EXPECT_TRUE(hud) << "no frame showed the level's HUD after the skip";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {overLine.c_str()}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Dev level: the fly-over"}), 0);
+    EXPECT_EQ(GameTests::fSkipSoundsStarted(client.mErrors), 1);
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(client.fExitCode(), 0);
 }
 
 // A person whose front end has the skirmish level chosen (`--level skirmish_level`, the first

@@ -1135,20 +1135,6 @@ struct tAirFieldFlyIn
     const std::string mOverLine = "Proving flight: tick 0 the fly-in proving_flight_intro_0 is over";
 };
 
-// The audio layer's lines of the skip sound started (Debug_Audio_Spam_HandleEvent tells each post:
-// "Sound event 0x... (Play_UI_Button_Skip) on 'Player': started").
-int fSkipSoundsStarted(const std::string& log)
-{
-    int started = 0;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-    {
-        started += line.starts_with("Sound event ") &&
-                   line.find("(Play_UI_Button_Skip)") != std::string::npos && line.ends_with(": started");
-    }
-    return started;
-}
-
 // The fly-in's shortest length in frames of a run with `--fast` (1/60 s each): its three points
 // (the level file) are two straight legs of sqrt(30^2 + 4^2 + 6^2) = 30.85 each, a curve through
 // them is no shorter, and the way-point camera flies no faster than the points' speed of 10.

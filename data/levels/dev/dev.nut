@@ -2,7 +2,8 @@
 // volume over the generator's exit among them), makes the road's points waypoints, starts the
 // windmill's smoke, sends its wave list through the spawn generator, puts the players'
 // cameras at the level's camera point and plays the effects table's smoke when it spawns; a
-// second into the level it shows the players' HUDs. The match ends by its outcome: won once the
+// second into the level it shows the players' HUDs. In a co-op game over the network it opens
+// with its fly-over for each person playing here. The match ends by its outcome: won once the
 // last wave is out and no enemy is left, lost when the goal box falls. The generator, the goal
 // box and the build sites get their logics here, and the turret nest by the south site its
 // audio zone's.
@@ -74,6 +75,13 @@ class DevLevelLogic extends LevelLogic
         // The effects table's smoke puffs once from the windmill's foot, with its click, and
         // shakes the cameras of the players near enough.
         ::GameEffects.PlayEffect(level.FirstChildWithName("dev_windmill"), "DevSmoke")
+    }
+    // A fly-over is over (flown or skipped).
+    function OnPathCameraFinished(name)
+    {
+        if (::gFlyOvers > 0)
+            --::gFlyOvers
+        LogOutput(cScriptLogGroup, "Dev level: the fly-over " + name + " is over", false)
     }
     // The level's waves report here: the list has sent its last wave, and later nothing of
     // the enemy is left (its soldiers destroyed or at the goal box).
@@ -189,7 +197,31 @@ function OnDevBridgeCreate(entity)
 function OnDevLevelCreate(entity)
 {
     entity.Logic = DevLevelLogic()
+    GameApp.AddTimedCallback(0.0, FlyTheFlyOver)
     GameApp.AddTimedCallback(1.0, function() { ShowTheHuds(); SpawnTheSeatHeroes() })
+}
+
+// The fly-overs under way for this machine's people.
+gFlyOvers <- 0
+
+// In a co-op game over the network the level opens with its fly-over for each person playing on
+// this machine (a skippable flight): its end is what lets the players of the match hear each
+// other. (Started once the level has spawned: a flight begun in its spawn would be over at once.)
+function FlyTheFlyOver()
+{
+    ::gFlyOvers = 0
+    local mode = ::GameApp.GameMode()
+    if (!mode.IsNet() || !mode.IsCoOp())
+        return
+    for (local i = 0; i < ::GameApp.LocalUserCount(); ++i)
+    {
+        local player = ::GameApp.GetPlayerByUser(::GameApp.GetLocalUser(i))
+        if (player != null)
+        {
+            ++::gFlyOvers
+            player.BeginCameraPath("dev_intro_0", true)
+        }
+    }
 }
 
 // In a co-op game over the network each seat's player has its hero: from a second into the level
@@ -207,9 +239,10 @@ function SpawnTheSeatHeroes()
     ::GameApp.AddTimedCallback(1.0, SpawnTheSeatHeroes)
 }
 
-// A second into the level the HUD of each local user's player shows. When no local user
-// plays, the HUD of each player shown in a viewport here does (the seat its bot plays in a run
-// nobody plays); a player without one (a remote peer's) has an empty viewport rectangle.
+// A second into the level the HUD of each local user's player shows (while the fly-over flies,
+// its end shows it). When no local user plays, the HUD of each player shown in a viewport here
+// does (the seat its bot plays in a run nobody plays); a player without one (a remote peer's)
+// has an empty viewport rectangle.
 function ShowTheHuds()
 {
     local playing = 0
@@ -218,7 +251,8 @@ function ShowTheHuds()
         local player = ::GameApp.GetPlayerByUser(::GameApp.GetLocalUser(i))
         if (player != null)
         {
-            player.InGameMenu.ShowHUD()
+            if (::gFlyOvers == 0)
+                player.InGameMenu.ShowHUD()
             ++playing
         }
     }
@@ -231,7 +265,8 @@ function ShowTheHuds()
     }
 }
 
-// The fly-over's first point: the way-point camera's control records, one per point.
+// The fly-over's first point: the way-point camera's control records, one per point. It looks at
+// the tower, and at its end at the build site before the crate.
 function OnDevIntroPathCreate(entity)
 {
     local logic = FollowPathCameraPointLogic()
@@ -240,7 +275,7 @@ function OnDevIntroPathCreate(entity)
         local params = FollowPathCameraControlParams()
         params.WayPointName = name
         params.Speed = 8.0
-        params.LookAtTarget = "dev_tower"
+        params.LookAtTarget = name == "dev_intro_2" ? "dev_site" : "dev_tower"
         logic.AddControlParams(params)
     }
     entity.Logic = logic

@@ -1778,9 +1778,10 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
 }
 
 // The dev level's fly-over: "BeginCameraPath" with its first point's name flies the player's view
-// from (-20, 12, -20) through (0, 10, -25) to (20, 12, -20) at 8 units a second (about 41.4
-// units, some 310 frames), the level standing still meanwhile; at the end the level hears that
-// the path is over and the camera below takes over.
+// from (-20, 12, -20) through (15, 10, -25) to (5, 12, -32) at 8 units a second (about 47.8
+// units, some 360 frames), the level standing still meanwhile; at the end the level hears that
+// the path is over and the camera below takes over from the view the flight ended with, which
+// looks at the build site before the crate (5, 0, -6).
 TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
 {
     tTestGameApp app(fRoot());
@@ -1811,21 +1812,23 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     const Ekr::Math::tVec3f first = viewport.fCamera().fEye();
     EXPECT_LT((first - Ekr::Math::tVec3f(-20.0f, 12.0f, -20.0f)).fLength(), 0.5f);
     Ekr::u32 frames = 1;
-    Ekr::f32 furthestX = first.x;
+    Ekr::f32 southmost = first.z;
     for (; frames < 900 && player->fCameraPathRunning(); ++frames)
     {
         app.fStep(1.0f / 60.0f);
-        furthestX = std::max(furthestX, viewport.fCamera().fEye().x);
+        southmost = std::min(southmost, viewport.fCamera().fEye().z);
     }
     EXPECT_FALSE(player->fCameraPathRunning());
     EXPECT_GT(frames, 200u);
-    EXPECT_LT(frames, 600u);
-    EXPECT_GT(furthestX, 19.0f) << "reached the last point";
+    EXPECT_LT(frames, 700u);
+    EXPECT_LT(southmost, -31.5f) << "reached the last point";
     EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
     EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 1);
     ASSERT_NE(player->fTopCameraSlot(), nullptr);
-    EXPECT_EQ(player->fTopCameraSlot()->fCast<Ekr::tFollowPathCameraController>(), nullptr)
-        << "the camera below again";
+    const tRTSCamera* const below = player->fTopCameraSlot()->fCast<tRTSCamera>();
+    ASSERT_NE(below, nullptr) << "the camera below again";
+    EXPECT_NEAR(below->fTripod().mLookAt.x, 5.0f, 0.01f);
+    EXPECT_NEAR(below->fTripod().mLookAt.z, -6.0f, 0.01f);
 
     // A name no camera path start has: the level hears at once that it is over.
     app.fCurrentLevel()->mPathCameraDone = 0;

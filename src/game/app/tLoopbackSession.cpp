@@ -378,10 +378,9 @@ void tLoopbackSession::fFollowVoice(tOZMNetwork& network)
             std::fprintf(stderr, "Co-op %s: the %s is heard\n", fSide(mHost), fSide(!mHost));
         }
     }
-    if (!mHost)
-    {
-        network.fHoldSeatsReady(fWaitsForVoice() && !mOtherVoiceHeard);
-    }
+    // Only a joiner holds its seats until it hears its host. A front end that searched (as a
+    // joiner) and then hosts lets its seats go: else its own seat would never be ready.
+    network.fHoldSeatsReady(!mHost && fWaitsForVoice() && !mOtherVoiceHeard);
 }
 
 bool tLoopbackSession::fHostLeftTheLobby(tOZMNetwork& network)

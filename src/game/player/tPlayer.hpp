@@ -752,7 +752,8 @@ public:
     // The player looks through its strategy camera: the top camera is its normal RTS camera
     // (not a bomb-dropper's or tilt-shift one).
     bool fInStrategyView() const noexcept;
-    // Every RTS camera on the stack becomes active again (entering gameplay).
+    // Every RTS camera the stack lets drive the view (none below a blocking controller) becomes
+    // active again (entering gameplay).
     void fReactivateRTSCameras();
     // A camera path of the level by name: an unknown name changes nothing (the level hears
     // that the path is over).

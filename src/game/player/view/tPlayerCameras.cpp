@@ -282,12 +282,20 @@ bool tPlayer::fInStrategyView() const noexcept
 
 void tPlayer::fReactivateRTSCameras()
 {
+    // Only the cameras the stack lets drive the view, from the top down to the first that blocks
+    // the ones below. One under a blocking controller (a camera flight begun before the level's
+    // play) stays off: switched on there it would fight the flight for the view, and the stack
+    // would not switch it on again when the flight leaves, so it would miss the view it is handed.
     tCameraControllerStack& stack = mControl->mCameraStack;
-    for (Ekr::u32 i = 0; i < stack.fCount(); ++i)
+    for (Ekr::u32 i = stack.fCount(); i-- > 0;)
     {
         if (tRTSCamera* const rts = stack[i]->fCast<tRTSCamera>())
         {
             rts->fSetActive(true);
+        }
+        if (stack[i]->fBlocksBelow())
+        {
+            break;
         }
     }
 }

@@ -141,6 +141,43 @@ TEST_F(PlayerCameras, AnUnknownPathChangesNothingAndTheTiltShiftCountStopsAtZero
     EXPECT_FALSE(mPlayer->fDisableTiltShift());
 }
 
+// Entering gameplay switches the strategy camera on again where it drives the view. Under a
+// blocking camera (a flight begun before the level's play) it stays off; when that camera leaves,
+// the strategy camera takes the view the viewport then shows (the flight's end), not the one of
+// the moment gameplay began.
+TEST_F(PlayerCameras, EnteringGameplayLeavesAStrategyCameraUnderAFlightForTheFlightsEnd)
+{
+    const auto fShow = [&](const tVec3f& eye, const tVec3f& lookAt)
+    {
+        Ekr::Gfx::tCamera camera;
+        camera.fCopy(mViewport->fCamera());
+        camera.fSetTripod(Ekr::Gfx::tTripod{eye, lookAt, tVec3f(0.0f, 1.0f, 0.0f)});
+        mViewport->fSetCamera(camera);
+    };
+    fShow(tVec3f(0.0f, 30.0f, -40.0f), tVec3f(0.0f, 10.0f, 0.0f));
+    mPlayer->fPushRTSCamera(nullptr);
+    tRTSCamera* const rts = mPlayer->fTopCameraSlot()->fCast<tRTSCamera>();
+    ASSERT_NE(rts, nullptr);
+    mPlayer->fPushFreeCamera(nullptr);
+    ASSERT_FALSE(rts->fIsActive());
+    // Gameplay begins while the other camera flies from its first view...
+    fShow(tVec3f(-20.0f, 12.0f, -20.0f), tVec3f(-5.0f, 0.0f, 0.0f));
+    mPlayer->fReactivateRTSCameras();
+    EXPECT_FALSE(rts->fIsActive());
+    // ... and it leaves at its last.
+    fShow(tVec3f(5.0f, 12.0f, -32.0f), tVec3f(5.0f, 0.0f, -6.0f));
+    mPlayer->fPopCamera();
+    ASSERT_TRUE(rts->fIsActive());
+    EXPECT_NEAR(rts->fTripod().mLookAt.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(rts->fTripod().mLookAt.z, -6.0f, 1e-4f);
+    // On top, it is switched on again and takes the view in use.
+    fShow(tVec3f(30.0f, 20.0f, 0.0f), tVec3f(10.0f, 0.0f, 4.0f));
+    mPlayer->fReactivateRTSCameras();
+    EXPECT_TRUE(rts->fIsActive());
+    EXPECT_NEAR(rts->fTripod().mLookAt.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(rts->fTripod().mLookAt.z, 4.0f, 1e-4f);
+}
+
 // The strategy view is the normal RTS camera on top, whether its input is held or not.
 TEST_F(PlayerCameras, TheRtsCameraAnswersItsInputFreezeOnlyOnTop)
 {
@@ -263,10 +300,12 @@ TEST_F(PlayerCameras, TheStrategyCamerasPanIsTheKeysAndTheScreensEdgeNotTheMouse
 TEST_F(PlayerCameras, TheUseUnitCameraServesTheLocalUserAndTheFlagsReachThePlayer)
 {
     const tCameraServices::tScoped scope(tPlayerCameraServices::fInstance());
-    const Ekr::tRefCounterPtr<tUseUnitCamera> local(new tUseUnitCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr()));
+    const Ekr::tRefCounterPtr<tUseUnitCamera> local(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr()));
     EXPECT_TRUE(local->fHasUser(mUser.fGetRawPtr()));
     const tPlayerPtr remote(new tPlayer);
-    const Ekr::tRefCounterPtr<tUseUnitCamera> other(new tUseUnitCamera(mViewport.fGetRawPtr(), remote.fGetRawPtr()));
+    const Ekr::tRefCounterPtr<tUseUnitCamera> other(
+        new tUseUnitCamera(mViewport.fGetRawPtr(), remote.fGetRawPtr()));
     EXPECT_EQ(other->fUsers().fCount(), 0u);
 
     tCameraServices& services = tCameraServices::fGet();
