@@ -458,6 +458,8 @@ void tBuildSiteLogic::fOnTurretRemoved()
         mOwnerTeam = -1;
         fRefreshRingState();
     }
+    // Free again, the site asks for a turret once more.
+    fSetVersusText("Versus_Message_Build");
 }
 
 void tBuildSiteLogic::fSpawnCaptureZone(tPlayer* /*player*/)

@@ -1,14 +1,23 @@
 #include "game/world/tBuildSiteLogic.hpp"
 
+#include "game/hud/base/tHudServices.hpp"
+#include "game/hud/world/tWorldSpaceControl.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/player/tInGameMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptFiles.hpp"
+#include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/user/tUser.hpp"
+#include "scriptc/ScriptCompiler.hpp"
 
 #include "game/uidata/tScopedMessageTable_test.hpp"
 
@@ -383,6 +392,114 @@ TEST_F(CapturableSite, ItsMenuIsThePlayersAndTheScriptSetsItUp)
     EXPECT_EQ(menu->fUser(), player.fUserPtr());
     EXPECT_EQ(menu->fController(), &player.fGameController());
     EXPECT_EQ(menu->fCallText(), "DefaultSetup(object)");
+}
+
+// In round-based versus play the site carries a text for each local player, given by key to
+// the canvas of the HUD's world-space text script; here a script that writes down the keys.
+class VersusSite : public CapturableSite
+{
+protected:
+    void SetUp() override
+    {
+        CapturableSite::SetUp();
+        mMode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
+        Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
+        Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
+        Ekr::Gui::tWorldSpaceControl::fExportScriptInterface(fVm());
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        const char* const path = "gui/scripts/hud/keys.nut";
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(cKeysScript, path, {}, image, error)) << error;
+        mFolder.fWriteRaw(std::string("data/") + path + "b", std::string(image.begin(), image.end()));
+        mHud.mScript = mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(path)), this);
+        ASSERT_TRUE(mHud.mScript);
+        mHudScope.emplace(mHud);
+        mLevelHost.mLocalPlayers = [this]
+        {
+            std::vector<Ekr::u32> local;
+            for (Ekr::u32 i = 0; i < mPlayers.size(); ++i)
+            {
+                local.push_back(i);
+            }
+            return local;
+        };
+        mLevelHost.mPlayer = [this](Ekr::u32 index)
+        { return index < mPlayers.size() ? mPlayers[index].fGetRawPtr() : nullptr; };
+    }
+    void TearDown() override
+    {
+        // The sites' controls hold canvases of the script: gone before the script and the VM.
+        for (const Ekr::tRefCounterPtr<Ekr::tEntity>& site : mSites)
+        {
+            site->fDeleteImmediate();
+        }
+        mSites.clear();
+        mHudScope.reset();
+        mHud.mScript.fRelease();
+        CapturableSite::TearDown();
+    }
+    // The keys the canvases were given since the last look, each followed by a space.
+    std::string fTakeKeys()
+    {
+        std::string keys;
+        Ekr::tScriptFunction take;
+        EXPECT_TRUE(Ekr::fFindScriptExport(mHud.mScript, Ekr::tStringPtr("TakeKeys"), take));
+        EXPECT_TRUE(take.fEvaluate(keys));
+        return keys;
+    }
+
+    static constexpr const char* cKeysScript = R"nut(
+//@export CanvasCreateControl
+//@export TakeKeys
+::keys <- "";
+class Keys extends ::Gui.CanvasFrame
+{
+    function SetLocText(key) { ::keys += key + " "; }
+}
+function Make(control) { return Keys(); }
+function TakeKeys() { local taken = ::keys; ::keys = ""; return taken; }
+CanvasCreateControl <- Make;
+)nut";
+
+    struct tHud final : Gui::tHudServices
+    {
+        Ekr::tResourcePtr fHudScript(Ekr::u32 entry) const override
+        {
+            return entry == tBuildSiteLogic::cVersusTextScript ? mScript : Ekr::tResourcePtr();
+        }
+        Ekr::Gui::tCanvasFrame* fHudLayer(const char* name) const override
+        {
+            return std::string(name) == cInGameLayer ? mLayer.fGetRawPtr() : nullptr;
+        }
+        Ekr::tResourcePtr mScript;
+        Ekr::tRefCounterPtr<Ekr::Gui::tCanvasFrame> mLayer{new Ekr::Gui::tCanvasFrame()};
+    };
+
+    Ekr::tTempFolder mFolder;
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    Ekr::tResourceDepot mDepot;
+    tHud mHud;
+    std::optional<Gui::tHudServices::tScoped> mHudScope;
+};
+
+// A free site asks for a turret; holding one it offers its service; once its turret has gone
+// (sold or destroyed) it is free again and asks for a turret once more.
+TEST_F(VersusSite, ItsTextAsksForATurretWheneverItIsFree)
+{
+    fPlayer(0, tVec3f(0.0f, 0.0f, 0.0f));
+    tBuildSiteLogic& site = fSite(0, 0, false);
+    ASSERT_NE(site.fVersusText(), nullptr);
+    EXPECT_EQ(fTakeKeys(), "Versus_Message_Build ");
+
+    auto turret = fMakeEntity("turret");
+    site.fSetTurret(turret.fGetRawPtr());
+    EXPECT_EQ(fTakeKeys(), "Versus_Message_Service ");
+    site.fSetTurret(nullptr);
+    EXPECT_EQ(fTakeKeys(), "Versus_Message_Build ");
 }
 } // namespace
 } // namespace Gav
