@@ -790,13 +790,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                                std::to_string(cMatchRunLimit.count()) + " s of joining)");
                 break;
             }
-            if (const Ekr::u32 heard = network->fReceivedCount(cMsgCommandStream);
-                heard != mHeardPackets || !mPlaying)
+            const Ekr::u32 heard = network->fReceivedCount(cMsgCommandStream);
+            if (!mPlaying)
             {
-                mHeardPackets = heard;
-                mHeardAt = now;
+                mHostSilence.fRestart(now, heard);
             }
-            else if (!mHost && open && now - mHeardAt > cHostSilenceLimit)
+            else if (mHostSilence.fOnFrame(now, heard) > cHostSilenceLimit && !mHost && open)
             {
                 std::fprintf(stderr,
                              "Co-op client: network state %u, %u replicated-state packets came outside "
@@ -847,18 +846,48 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             break;
         }
         case tStep::cHolding:
-            if (fOtherMachine(*network) == -1 || fOverdue(cEndHoldLimit))
+        {
+            // A client that reported the clock the end went with has the end, and leaves by
+            // itself; a slow one is waited for longer.
+            const Ekr::s32 other = fOtherMachine(*network);
+            const tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            const tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
+            const bool endThere = other != -1 && root != nullptr && root->fEndSentAt() >= 0.0f &&
+                                  root->fReachedBy(other) >= root->fEndSentAt();
+            if (other == -1 || fOverdue(endThere ? cEndHoldLimit : cEndUnheardHoldLimit))
             {
                 std::fprintf(stderr, "Co-op host: %s\n",
-                             fOtherMachine(*network) == -1 ? "the client has left"
-                                                           : "the client is still in the game");
+                             other == -1 ? "the client has left"
+                             : endThere  ? "the client is still in the game"
+                                         : "the client is still in the game; the match's end did not reach it");
                 mStep = tStep::cEnded;
             }
             break;
+        }
         default:
             break;
     }
     fPauseWhileWaiting(app);
+}
+
+void tHostSilence::fRestart(tClock::time_point now, Ekr::u32 heard) noexcept
+{
+    mStarted = true;
+    mHeard = heard;
+    mLastFrame = now;
+    mSilence = tClock::duration(0);
+}
+
+tHostSilence::tClock::duration tHostSilence::fOnFrame(tClock::time_point now, Ekr::u32 heard) noexcept
+{
+    if (!mStarted || heard != mHeard)
+    {
+        fRestart(now, heard);
+        return mSilence;
+    }
+    mSilence += std::min<tClock::duration>(now - mLastFrame, cListeningGap);
+    mLastFrame = now;
+    return mSilence;
 }
 
 void tLoopbackSession::fListForThePerson(tGameApp& app, tOZMNetwork& network)

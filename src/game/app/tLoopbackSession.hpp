@@ -47,6 +47,30 @@ class tLevelLogic;
 class tLobbySlot;
 class tOZMNetwork;
 
+// How long a client's host has been silent as the client heard it: the time since its count of
+// the host's replicated-state packets last grew, counting only the time the client listened. What
+// came while the client's process stood still (a frame that stalled, a process the system held)
+// is read at its next frame, so a gap between two frames counts as at most cListeningGap; a slow
+// client still counts that much a frame, and finds a host that died.
+class tHostSilence
+{
+public:
+    using tClock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds cListeningGap{1000};
+
+    // Nothing is silent yet: `heard` packets so far, at `now`.
+    void fRestart(tClock::time_point now, Ekr::u32 heard) noexcept;
+    // A frame at `now` that has counted `heard` packets: the silence so far (none at the first
+    // frame, or when the count moved).
+    tClock::duration fOnFrame(tClock::time_point now, Ekr::u32 heard) noexcept;
+
+private:
+    bool mStarted = false;
+    Ekr::u32 mHeard = 0;
+    tClock::time_point mLastFrame;
+    tClock::duration mSilence{0};
+};
+
 class tLoopbackSession
 {
 public:
@@ -58,10 +82,14 @@ public:
     static constexpr std::chrono::seconds cStartLimit{20};
     static constexpr std::chrono::seconds cSearchLimit{15};
     static constexpr std::chrono::seconds cJoinerLimit{120};
-    // The host's hold after its match's end, for its end to reach the other machine.
+    // The host's hold after its match's end, for its end to reach the other machine: once the
+    // client has reported the end's clock (its end is there) at most cEndHoldLimit, before that
+    // (a slow client) at most cEndUnheardHoldLimit, longer than a client waits for a silent host.
     static constexpr std::chrono::seconds cEndHoldLimit{10};
-    // A client whose host sent no replicated state for this long (the host sends its level's
-    // clock at least every 5 s) takes it as gone: a host that died is not always reported.
+    static constexpr std::chrono::seconds cEndUnheardHoldLimit{40};
+    // A client that heard no replicated state of its host for this long while it listened
+    // (tHostSilence; the host sends its level's clock at least every 5 s) takes it as gone: a
+    // host that died is not always reported.
     static constexpr std::chrono::seconds cHostSilenceLimit{15};
     // Before its match runs the client hears no replicated state (the host waits for its
     // level); a client whose match does not run this long after it joined takes its host as
@@ -235,9 +263,8 @@ private:
     // The manager's failed joins when the joiner last looked: one more means the host did not
     // answer, and the joiner looks again.
     Ekr::u32 mJoinFailures = 0;
-    // The replicated-state packets counted so far, and when the count last grew.
-    Ekr::u32 mHeardPackets = 0;
-    std::chrono::steady_clock::time_point mHeardAt;
+    // The client: its host's silence.
+    tHostSilence mHostSilence;
     // When the host's clock last went again to the client.
     std::chrono::steady_clock::time_point mClockSentAt;
     // The voice state the lobby last showed for the other player, and whether it was heard

@@ -65,5 +65,8 @@ public:
     // copy that did not take the last one, its level not yet there, reports it then); a copy,
     // nothing.
     virtual void fSendClockAgain() noexcept = 0;
+    // On the owner: the clock its match's end went out with, -1 until it went. A copy that
+    // reported reaching that clock has the end (it came with that clock or before it).
+    virtual Ekr::f32 fEndSentAt() const noexcept = 0;
 };
 } // namespace Gav

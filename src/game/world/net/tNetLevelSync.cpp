@@ -507,6 +507,14 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
     mClockAgain = false;
     mLastSentTime = clock;
     mLevelTime = clock;
+    // The list takes only so many records a message: the end may go with a later one.
+    const auto sent = mQueue.begin() + static_cast<std::ptrdiff_t>(
+                                           std::min<std::size_t>(mQueue.size(), tNetBuildActionSync::cMaxRecordsPerSend));
+    if (mEndSentAt < 0.0f &&
+        std::any_of(mQueue.begin(), sent, [](const tRecord& record) { return record.mType == cTypeMatchEnd; }))
+    {
+        mEndSentAt = clock;
+    }
     tNetBuildActionSync::fWriteRecordList(stream, mQueue);
     tArchiveWriter archive(stream);
     archive.fF32(mLevelTime);

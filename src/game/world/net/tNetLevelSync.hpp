@@ -255,6 +255,7 @@ public:
     void fSetMachine(Ekr::s32 machine) noexcept override { mMachine = machine; }
     Ekr::f32 fReachedBy(Ekr::s32 machine) const override;
     void fSendClockAgain() noexcept override { mClockAgain = fIsAuthority(); }
+    Ekr::f32 fEndSentAt() const noexcept override { return mEndSentAt; }
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
@@ -275,6 +276,7 @@ private:
     Ekr::f32 mLevelTime = 0.0f;
     Ekr::f32 mLastSentTime = 0.0f;
     bool mClockAgain = false;
+    Ekr::f32 mEndSentAt = -1.0f;
     // The owner's seconds that arrived here and were not taken yet.
     std::vector<tNetSecondState> mArrivedSeconds;
     // A copy: its machine and the clock it reported last. The owner: the newest clock reported

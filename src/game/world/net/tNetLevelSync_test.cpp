@@ -192,6 +192,53 @@ TEST(NetLevelSync, ACopyReportsTheClockItReachedToTheOwner)
     EXPECT_EQ(copy.mRoot->fReachedBy(1), -1.0f);
 }
 
+// The owner knows the clock its match's end went out with (-1 before): the first message whose
+// list carried the end, which a full list may push to a later message. A copy that reports
+// reaching that clock has the end; the clocks it reported before are below it.
+TEST(NetLevelSync, TheOwnerKnowsTheClockItsEndWentWith)
+{
+    for (const bool crowded : {false, true})
+    {
+        SCOPED_TRACE(crowded ? "behind a full list of awards" : "alone");
+        tSide owner(true);
+        tSide copy(false);
+        copy.mRoot->fSetMachine(1);
+        owner.mLevel.mClock = 3.0f;
+        owner.mRoot->fAwardTicket(1);
+        ASSERT_TRUE(fSendTree(owner, copy));
+        NetSyncBytes::fGive(*owner.mRoot, NetSyncBytes::fSent(*copy.mRoot));
+        EXPECT_EQ(owner.mRoot->fEndSentAt(), -1.0f);
+        EXPECT_EQ(owner.mRoot->fReachedBy(1), 3.0f);
+        owner.mLevel.mClock = 7.5f;
+        // A message carries at most 255 records.
+        for (int i = 0; crowded && i < 255; ++i)
+        {
+            owner.mRoot->fAwardTicket(2);
+        }
+        owner.mRoot->fSendMatchEnd(false, true, {17, 16, 4});
+        EXPECT_EQ(owner.mRoot->fEndSentAt(), -1.0f) << "queued, not sent";
+        ASSERT_TRUE(fSendTree(owner, copy));
+        NetSyncBytes::fGive(*owner.mRoot, NetSyncBytes::fSent(*copy.mRoot));
+        if (crowded)
+        {
+            EXPECT_EQ(owner.mRoot->fEndSentAt(), -1.0f);
+            EXPECT_TRUE(copy.mLevel.mEnds.empty());
+            owner.mLevel.mClock = 7.75f;
+            ASSERT_TRUE(fSendTree(owner, copy));
+            NetSyncBytes::fGive(*owner.mRoot, NetSyncBytes::fSent(*copy.mRoot));
+        }
+        const f32 endClock = crowded ? 7.75f : 7.5f;
+        EXPECT_EQ(owner.mRoot->fEndSentAt(), endClock);
+        EXPECT_EQ(copy.mLevel.mEnds.size(), 1u);
+        EXPECT_EQ(owner.mRoot->fReachedBy(1), endClock);
+        // Later clocks change nothing of it; a copy never has one.
+        owner.mLevel.mClock = 20.0f;
+        ASSERT_TRUE(fSendTree(owner, copy));
+        EXPECT_EQ(owner.mRoot->fEndSentAt(), endClock);
+        EXPECT_EQ(copy.mRoot->fEndSentAt(), -1.0f);
+    }
+}
+
 // An owner whose clock has not moved sends nothing until it is asked to send its clock again;
 // then it goes once. A copy whose level was not there when the clock came did not take it, and
 // reports it once it comes again (so an owner that waits for that report gets it); a copy asked
