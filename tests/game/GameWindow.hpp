@@ -377,6 +377,21 @@ tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit,
     return fClickOnceLit(at, fit, play) ? tFrontEndWay::cPlayClicked : tFrontEndWay::cPlayNotLit;
 }
 
+// A person builds on the free site at (x, y) of the window and takes its turret over: a click opens
+// the site's menu, a second buys its turret, which rises for a second (90 frames), and E takes it
+// over (40 frames for the view to come into the turret).
+inline void fBuildAndTakeOver(const tAtTheWindow& at, int x, int y)
+{
+    at.fMoveTo(x, y);
+    at.fWaitFrames(10);
+    at.fClick();
+    at.fWaitFrames(10);
+    at.fClick();
+    at.fWaitFrames(90);
+    at.fKey("e");
+    at.fWaitFrames(40);
+}
+
 // Whether the saved frame shows the level's HUD: the goal box's health bar (#5ad25a, at 36..272
 // by 116..128 of the HUD's 1280 x 720 stage), a green the front end and the load screen do not
 // show, in the frame's top-left corner at the frame's scale.

@@ -84,6 +84,14 @@ std::string fWaveUnits(const std::string& output)
 // The dev level's line as a co-op game's fly-over ends, flown or skipped.
 const std::string cFlyOverEnd = "Dev level: the fly-over dev_intro_0 is over";
 
+// A window game's option file: its front end's co-op search and hosting on `port`, searching this
+// machine alone (a search of the local network would go beyond the test's loopback), and `more`.
+void fSearchThisMachineAt(const tGameTree& tree, int port, const std::string& more = "")
+{
+    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
+                                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\n" + more);
+}
+
 // The first frame saved after `after` in which `shows` holds (read whole), or nothing by the
 // test's deadline; `after` becomes the last frame looked at.
 std::optional<GameTests::tFrame> fAwaitFrameThat(const fs::path& folder, fs::path& after,
@@ -468,9 +476,7 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
     tree.fWrite("nodraw.ini", "");
-    // This machine alone (a search of the local network would go beyond the test's loopback).
-    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
-                                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\n");
+    fSearchThisMachineAt(tree, port);
     const fs::path folder = tree.fTree() / "frames";
     const fs::path lobbies = tree.fTree() / "lobbies";
     fs::create_directories(lobbies);
@@ -986,9 +992,7 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInThe
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
     tree.fWrite("nodraw.ini", "");
-    tree.fWrite("coopport.ini",
-                "Network_FrontEndCoopPort = " + std::to_string(port) +
-                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\nNetwork_CoopJoinerWaitInSec = 2\n");
+    fSearchThisMachineAt(tree, port, "Network_CoopJoinerWaitInSec = 2\n");
     const fs::path folder = tree.fTree() / "frames";
     const fs::path lobbies = tree.fTree() / "lobbies";
     fs::create_directories(lobbies);
@@ -1145,8 +1149,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         // the host's port.
         const tGameTree clientTree;
         fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
-        clientTree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
-                                              "\nNetwork_FrontEndCoopSearch = \"Machine\"\n");
+        fSearchThisMachineAt(clientTree, port);
         const fs::path folder = clientTree.fTree() / "frames";
         const fs::path lobbies = clientTree.fTree() / "lobbies";
         fs::create_directories(lobbies);
@@ -1394,9 +1397,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     // port, the audio layer telling each sound it starts.
     const tGameTree clientTree;
     fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), clientTree.fRoot(), fs::copy_options::recursive);
-    clientTree.fWrite("coopport.ini",
-                      "Network_FrontEndCoopPort = " + std::to_string(port) +
-                          "\nNetwork_FrontEndCoopSearch = \"Machine\"\nDebug_Audio_Spam_HandleEvent = 1\n");
+    fSearchThisMachineAt(clientTree, port, "Debug_Audio_Spam_HandleEvent = 1\n");
     const fs::path folder = clientTree.fTree() / "frames";
     const fs::path lobbies = clientTree.fTree() / "lobbies";
     fs::create_directories(lobbies);
@@ -1498,8 +1499,7 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
     const tGameTree tree;
     GameTests::fPrepareTree(tree);
     tree.fWrite("nodraw.ini", "");
-    tree.fWrite("coopport.ini", "Network_FrontEndCoopPort = " + std::to_string(port) +
-                                    "\nNetwork_FrontEndCoopSearch = \"Machine\"\n");
+    fSearchThisMachineAt(tree, port);
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
     const fs::path folder = tree.fTree() / "frames";

@@ -255,15 +255,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         at.fWaitFrames(120);
         at.fMoveTo(width / 4, height / 3);
         at.fMoveTo(width * 3 / 4, height * 2 / 3);
-        at.fMoveTo(site.mX, site.mY);
-        at.fWaitFrames(10);
-        at.fClick();
-        at.fWaitFrames(10);
-        at.fClick();
-        // The turret rises for a second.
-        at.fWaitFrames(90);
-        at.fKey("e");
-        at.fWaitFrames(40);
+        fBuildAndTakeOver(at, site.mX, site.mY);
         at.fClick();
         at.fWaitFrames(40);
         at.fKey("e");

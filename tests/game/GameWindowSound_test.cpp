@@ -137,15 +137,7 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
         }
         // The camera comes to rest.
         at.fWaitFrames(120);
-        at.fMoveTo(site.mX, site.mY);
-        at.fWaitFrames(10);
-        at.fClick();
-        at.fWaitFrames(10);
-        at.fClick();
-        // The turret rises for a second.
-        at.fWaitFrames(90);
-        at.fKey("e");
-        at.fWaitFrames(40);
+        fBuildAndTakeOver(at, site.mX, site.mY);
         atScope = playedFrames();
         at.fDo({"mousedown", "3"});
         // Until the view is in the zone (the scope's blend takes its time), then a second more.
