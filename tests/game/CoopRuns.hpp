@@ -63,10 +63,12 @@ inline bool fUdpFree(const char* address, int port)
 }
 
 // A game port whose next port is free too, on both addresses the two programs bind; apart for
-// each test process, so that runs side by side do not meet. 0 when none is.
+// each test process, so that runs side by side do not meet, and below the system's ephemeral
+// ports (32768 and up by default), which any other process's socket may take between this look
+// and the game's bind. 0 when none is.
 inline int fFreeGamePort()
 {
-    const int first = 30000 + static_cast<int>(::getpid() % 10000) * 2;
+    const int first = 10000 + static_cast<int>(::getpid() % 10000) * 2;
     for (int port = first; port < first + 400 && port < 65534; port += 2)
     {
         bool free = true;
