@@ -642,8 +642,10 @@ TEST(GameProving, OnTheFieldsAndTheRangeASecondLocalPlayerHasHisHeroAtTheSecondS
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {first.c_str()}), 1) << run.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {second.c_str()}), 1) << run.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: ", " at "}), 2) << run.mErrors;
-        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: player 0 leads his hero"}), 1) << run.mErrors;
-        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: player 1 leads his hero"}), 1) << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: player 0 leads his hero"}), 1)
+            << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: player 1 leads his hero"}), 1)
+            << run.mErrors;
         // Both heroes take their players' control: the second's too, not only the first's.
         EXPECT_GE(GameTests::fLinesWith(run.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 2)
             << run.mErrors;
