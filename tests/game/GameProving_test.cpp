@@ -613,7 +613,8 @@ TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
 // Two local players of one machine (a split screen's; the development guest joins as the second,
 // both without input): on the proving level, its launch field and the range the second gets the
 // hero of his seat at the level's second spawn point (the levels' files: 4 south of the first's,
-// 4 south, 3 east), the first his at the first, each once.
+// 4 south, 3 east), the first his at the first, each once; each is put into his own and leads it,
+// as the hero's line of its taking over says for both.
 TEST(GameProving, OnTheFieldsAndTheRangeASecondLocalPlayerHasHisHeroAtTheSecondSpawnPoint)
 {
     struct tCase
@@ -640,9 +641,13 @@ TEST(GameProving, OnTheFieldsAndTheRangeASecondLocalPlayerHasHisHeroAtTheSecondS
         const std::string second = std::string("Seat hero: player 1 at ") + level.mSecond;
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {first.c_str()}), 1) << run.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {second.c_str()}), 1) << run.mErrors;
-        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: "}), 2) << run.mErrors;
-        // The first is put into his hero as before, and it takes his control.
-        EXPECT_GE(GameTests::fLinesWith(run.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1)
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: ", " at "}), 2) << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: player 0 leads his hero"}), 1)
+            << run.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"Seat hero: player 1 leads his hero"}), 1)
+            << run.mErrors;
+        // Both heroes take their players' control: the second's too, not only the first's.
+        EXPECT_GE(GameTests::fLinesWith(run.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 2)
             << run.mErrors;
     }
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -337,5 +338,108 @@ TEST_F(GameWindowHero, APersonTakesOverTheHeroWalksItNorthAndShootsTheRifleman)
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << errors;
     EXPECT_EQ(fLinesWith(errors, {"rror"}), 0) << errors;
+}
+
+// Two people at one window meet the proving level, its launch field and the range as the sample
+// tree ships them (its game root's own option file gives room for two people on the machine):
+// the first brings himself in with space, the second plugs in a gamepad (one of SDL's virtual game
+// controllers, driven through the file GAVROLT_TEST_PADS names) and presses its start button in
+// the front end, and the first clicks "Play", which starts the level the command line names. As
+// the level starts each is given the hero of his seat (the second's at the level's second spawn
+// point: its files put it 4 south of the first's on the proving level and the launch field, 3
+// east on the range) and put into it as the first is: the level says each one leading his, and
+// the hero's line of its taking over comes for both.
+TEST_F(GameWindowHero, OnTheFieldsAndTheRangeEachOfTwoPeopleAtTheWindowLeadsHisOwnHero)
+{
+    struct tCase
+    {
+        const char* mLevel;
+        const char* mSecond;
+    };
+    const tCase cCases[] = {{"proving_level", "Seat hero: player 1 at 0 -20"},
+                            {"proving_launch", "Seat hero: player 1 at -16 12"},
+                            {"range_level", "Seat hero: player 1 at 17 -16"}};
+    const tXvfb& xvfb = fXvfb();
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    ASSERT_TRUE(frontEnd.count("play"));
+    const tMovieObject& play = frontEnd.at("play");
+    for (const tCase& level : cCases)
+    {
+        SCOPED_TRACE(level.mLevel);
+        const tGameTree tree;
+        fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+        const fs::path pads = tree.fTree() / "pads";
+        std::ofstream(pads).flush();
+        const auto fPadCommand = [&pads](const char* line)
+        { std::ofstream(pads, std::ios::app) << line << "\n"; };
+        const fs::path folder = tree.fTree() / "frames";
+        TestSupport::tChildRun run =
+            tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", level.mLevel, "--log",
+                              "Input", "--save-frames", folder.string(), "--save-every", "5"},
+                             {"DISPLAY=" + xvfb.fDisplay(), "GAVROLT_TEST_PADS=" + pads.string()});
+        tSkirmishLog log;
+        run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
+        std::optional<tWindowInfo> window;
+        bool guest = false;
+        bool playClicked = false;
+        bool led = false;
+        bool closeSent = false;
+        run.mWhileRunning = [&](pid_t)
+        {
+            const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+            if (!person)
+            {
+                return;
+            }
+            const tAtTheWindow& at = *person;
+            if (!fWithinFrames(at, 3600,
+                               [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
+            {
+                return;
+            }
+            at.fFocus();
+            at.fKey("space");
+            if (!fWithinFrames(at, 600, [&] { return log.fSeen("Player 0 joined: "); }))
+            {
+                return;
+            }
+            fPadCommand("plug");
+            at.fWaitFrames(10);
+            fPadCommand("button 0 start 1");
+            guest = fWithinFrames(at, 600, [&] { return log.fSeen("Player 1 joined: "); });
+            fPadCommand("button 0 start 0");
+            if (!guest)
+            {
+                return;
+            }
+            playClicked = fClickOnceLit(at, fit, play);
+            if (!playClicked)
+            {
+                return;
+            }
+            // Both lines, in whichever order the two come.
+            led = fWithinFrames(at, 3600,
+                                [&]
+                                {
+                                    return log.fSeen("Seat hero: player 0 leads his hero") &&
+                                           log.fSeen("Seat hero: player 1 leads his hero");
+                                });
+            closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+        };
+        const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+        const std::string& errors = result.mErrors;
+        ASSERT_TRUE(window) << "no window\n" << errors;
+        ASSERT_TRUE(guest) << "the pad's start button brought nobody in\n" << errors;
+        EXPECT_EQ(fLinesWith(errors, {"Player 1 joined: local user 1 (gamepad 0)"}), 1) << errors;
+        ASSERT_TRUE(playClicked) << "Play never lit under the pointer\n" << errors;
+        EXPECT_EQ(fLinesWith(errors, {level.mSecond}), 1) << errors;
+        EXPECT_TRUE(led) << "the second person never led his hero\n" << errors;
+        EXPECT_EQ(fLinesWith(errors, {"Seat hero: player 1 leads his hero"}), 1) << errors;
+        EXPECT_EQ(fLinesWith(errors, {"Hero SAMPLE_HERO taken over by a player"}), 2) << errors;
+        EXPECT_TRUE(closeSent);
+        EXPECT_EQ(result.fExitCode(), 0) << errors;
+        EXPECT_EQ(fLinesWith(errors, {"rror"}), 0) << errors;
+    }
 }
 } // namespace GameWindowHeroTests

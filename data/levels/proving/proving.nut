@@ -16,7 +16,7 @@
 //   hit throws the riders off, and they fall to the ground.
 // The match is won once all of that is done (or 30 s in, whatever was left); the level's two
 // goals then say how much was done and how soon. A second seat's player (a second local player,
-// or a co-op game's joining seat) has his hero at the second spawn point and leads it himself.
+// or a co-op game's joining seat) has his hero at the second spawn point and is put into it.
 //@import gameflags.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnProvingLevelCreate
@@ -38,6 +38,8 @@ gLevel <- null
 gHero <- null
 // The tick the player goes into his hero: 5 after it came.
 gLockInTick <- -1
+// The other seats' heroes and their players' going into them.
+gOtherSeats <- OtherSeatHeroes()
 gPowerUp <- null
 // What was last said of the things watched every frame; a line comes when it changes.
 gSaid <- {}
@@ -251,7 +253,8 @@ function Step()
     ++gTick
     local player = ::GameApp.GetPlayer(0)
     if (gTick >= 30 && (gTick - 30) % 60 == 0)
-        SpawnTheOtherSeatsHeroes()
+        gOtherSeats.Spawn(gTick + 5)
+    gOtherSeats.Step(gTick)
     if (gTick >= 30 && gHero == null)
     {
         gHero = SpawnTheFirstHero(cHeroScene, Named("proving_hero_spawn"))

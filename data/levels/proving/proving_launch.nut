@@ -17,7 +17,7 @@
 // and takes it, and when the barrage's time is over the player is taken out and the wave's hero
 // goes; the time he drives it counts in his statistic "SESSION_STATS_TIME_USING_COMMANDO" (the
 // barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780. A second
-// seat's player has his hero at the second spawn point, 4 south of the first's.
+// seat's player has his hero at the second spawn point, 4 south of the first's, and is put into it.
 //@import gameflags.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnProvingLaunchCreate
@@ -45,6 +45,8 @@ gUnits <- []
 gHero <- null
 // The tick the player goes into his hero: 5 after it came.
 gLockInTick <- -1
+// The other seats' heroes and their players' going into them.
+gOtherSeats <- OtherSeatHeroes()
 gAim <- null
 
 function Say(text)
@@ -194,7 +196,8 @@ function Step()
         }
     }
     if (gTick >= 30 && (gTick - 30) % 60 == 0)
-        SpawnTheOtherSeatsHeroes()
+        gOtherSeats.Spawn(gTick + 5)
+    gOtherSeats.Step(gTick)
     if (gTick == gLockInTick)
         player.LockInUnitDirect(gHero.Logic)
     if (gTick == cAimAt)

@@ -1,7 +1,7 @@
 // The range's script. In the far east the first player is locked into the sample hero armed with
 // the range's bursting shell; each tick the script says where that shell and its sub-shells fly,
 // where they leave their marks and whether the player's drive went down. A second seat's player
-// has the sample hero at the second spawn point, 3 east, with its own rifle.
+// has the sample hero at the second spawn point, 3 east, with its own rifle, and is put into it.
 //@import gameflags.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnRangeLevelCreate
@@ -24,6 +24,8 @@ gLevel <- null
 gHero <- null
 // The tick the player goes into his hero: cLockInTick - cHeroTick after it came.
 gLockInTick <- -1
+// The other seats' heroes and their players' going into them.
+gOtherSeats <- OtherSeatHeroes()
 gSaid <- {}
 
 function Say(text)
@@ -368,7 +370,8 @@ function Step()
         Say("the player is locked into range_hero")
     }
     if (gTick >= cHeroTick && (gTick - cHeroTick) % 60 == 0)
-        SpawnTheOtherSeatsHeroes()
+        gOtherSeats.Spawn(gTick + cLockInTick - cHeroTick)
+    gOtherSeats.Step(gTick)
     WatchTheLevel()
     WatchTheShells()
     WatchTheCrate()
