@@ -15,6 +15,7 @@
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Platform
@@ -831,5 +832,17 @@ std::size_t tFile::fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+std::ptrdiff_t tFile::fReadAtIfCached(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept
+{
+    if (mDescriptor < 0 || fInjectedFailure(eFileFailure::cRead))
+    {
+        return -1;
+    }
+    iovec span{buffer, bytes};
+    // A file system that cannot answer without waiting refuses the flag: that too is -1.
+    const ssize_t got = ::preadv2(mDescriptor, &span, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
 }
 } // namespace Platform

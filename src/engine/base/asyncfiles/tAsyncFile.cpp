@@ -18,7 +18,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include <cmath>
 #include <cstring>
@@ -68,6 +70,33 @@ void fSlowLoadSleep(f32 seconds) noexcept
         Platform::fSleepMilliseconds(fTruncateSaturated<u32>(seconds * 1000.0f));
     }
 }
+
+std::ptrdiff_t fSystemCachedRead(const Platform::tFile& file, void* buffer, std::size_t bytes, u64 offset)
+{
+    return file.fReadAtIfCached(buffer, bytes, offset);
+}
+
+std::atomic<tAsyncFile::tCachedRead> gCachedRead{&fSystemCachedRead};
+
+// A part the calling thread kept, with its range, for the runs of a serve.
+struct tKeptKey
+{
+    const void* mParent;
+    u64 mOffset;
+    u64 mEnd;
+    tAsyncFile* mPart;
+};
+
+// The reads a thread kept (`fReadOnCaller`), in the order asked (null: let go since), and what a
+// serve of them uses: their keys and the block a run lands in.
+struct tCallerReads
+{
+    std::vector<tAsyncFile*> mParts;
+    std::vector<tKeptKey> mKeys;
+    std::unique_ptr<u8[]> mBlock;
+};
+
+thread_local tCallerReads tCallerKept;
 } // namespace
 
 void* tAsyncFile::operator new(std::size_t size)
@@ -92,6 +121,11 @@ tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) n
 
 tAsyncFile::~tAsyncFile()
 {
+    // A part let go while its thread still keeps its read (on that thread).
+    if (mCallerSlot != 0)
+    {
+        tCallerKept.mParts[mCallerSlot - 1] = nullptr;
+    }
     // A whole file read but never taken.
     if (mWhole.mFree != nullptr && mRead.mDestination != nullptr)
     {
@@ -175,6 +209,141 @@ void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
     mQueue->fQueueRead(this, priority);
 }
 
+bool tAsyncFile::fCanReadOnCaller(const tReadDesc& read) const noexcept
+{
+    if (mCallerSlot != 0 || fIsPending() || !fIsMergeablePart(read) || gSlowLoadEnable)
+    {
+        return false;
+    }
+    // While this thread keeps reads already, the next join them, whatever the reader does
+    // meanwhile: the reads it kept are served in the order asked.
+    return !tCallerKept.mParts.empty() || mQueue->fIsIdle();
+}
+
+void tAsyncFile::fReadOnCaller(const tReadDesc& read, u32 priority)
+{
+    if (mAfterRead.mDrop != nullptr && mAfterRead.mContext != nullptr)
+    {
+        mAfterRead.mDrop(mAfterRead.mContext);
+    }
+    mAfterRead = {};
+    mStepClaim.store(cStepOpen, std::memory_order_relaxed);
+    mRead = read;
+    mQueuedLevel = fLevelOf(priority);
+    fSetState(cReadPending);
+    std::vector<tAsyncFile*>& parts = tCallerKept.mParts;
+    parts.push_back(this);
+    mCallerSlot = static_cast<u32>(parts.size());
+}
+
+bool tAsyncFile::fServeCallerReads()
+{
+    constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
+    constexpr u64 cBlockBytes = tAsyncFileReaderQueue::cMergeBytes;
+    tCallerReads& kept = tCallerKept;
+    if (kept.mParts.empty())
+    {
+        return false;
+    }
+    std::vector<tKeptKey>& keys = kept.mKeys;
+    keys.clear();
+    for (tAsyncFile* part : kept.mParts)
+    {
+        if (part != nullptr)
+        {
+            keys.push_back({part->mParent.fGetRawPtr(), part->mRead.mOffset,
+                            part->mRead.mOffset + part->mRead.mBytesToRead, part});
+        }
+    }
+    // Runs are of one file's neighbours: the keys by file and offset (most often asked so).
+    const auto byPlace = [](const tKeptKey& a, const tKeptKey& b) {
+        return a.mParent != b.mParent ? std::less<const void*>()(a.mParent, b.mParent) : a.mOffset < b.mOffset;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), byPlace))
+    {
+        std::sort(keys.begin(), keys.end(), byPlace);
+    }
+    if (!kept.mBlock && keys.size() > 1)
+    {
+        kept.mBlock.reset(new u8[cBlockBytes]);
+    }
+    const tCachedRead cachedRead = gCachedRead.load(std::memory_order_relaxed);
+    bool delivered = false;
+    for (std::size_t first = 0; first < keys.size();)
+    {
+        const u64 start = keys[first].mOffset - keys[first].mOffset % cSector;
+        u64 end = keys[first].mEnd;
+        std::size_t last = first + 1;
+        for (; last < keys.size() && keys[last].mParent == keys[first].mParent; ++last)
+        {
+            const u64 partEnd = std::max(end, keys[last].mEnd);
+            if (keys[last].mOffset > end + cSector || partEnd - start > cBlockBytes)
+            {
+                break;
+            }
+            end = partEnd;
+        }
+        tAsyncFile& lead = *keys[first].mPart;
+        const Platform::tFile& file = lead.mParent->mFile;
+        lead.mQueue->fCountSystemRead();
+        if (last == first + 1)
+        {
+            // A part alone goes straight into its destination.
+            const std::ptrdiff_t got =
+                cachedRead(file, lead.mRead.mDestination, lead.mRead.mBytesToRead, lead.mRead.mOffset);
+            if (got == static_cast<std::ptrdiff_t>(lead.mRead.mBytesToRead))
+            {
+                lead.fSetState(cReadDone);
+                delivered = true;
+            }
+            first = last;
+            continue;
+        }
+        u64 readSize = std::min((end - start + cSector - 1) / cSector * cSector, cBlockBytes);
+        readSize = std::min(readSize, lead.mSize - start);
+        const std::ptrdiff_t read = cachedRead(file, kept.mBlock.get(), static_cast<std::size_t>(readSize), start);
+        const u64 got = read < 0 ? 0 : static_cast<u64>(read);
+        for (std::size_t i = first; i < last; ++i)
+        {
+            tAsyncFile& part = *keys[i].mPart;
+            const u64 from = keys[i].mOffset - start;
+            if (from + part.mRead.mBytesToRead <= got)
+            {
+                std::memcpy(part.mRead.mDestination, kept.mBlock.get() + from, part.mRead.mBytesToRead);
+                part.fSetState(cReadDone);
+                delivered = true;
+            }
+        }
+        first = last;
+    }
+    // What the calling thread could not have without the disk goes to the reader, in the order
+    // asked, at the level each part was asked or raised to.
+    for (tAsyncFile* part : kept.mParts)
+    {
+        if (part == nullptr)
+        {
+            continue;
+        }
+        part->mCallerSlot = 0;
+        if (part->fState() == cReadPending)
+        {
+            part->mQueue->fQueueRead(part, part->mQueuedLevel);
+        }
+    }
+    kept.mParts.clear();
+    if (delivered)
+    {
+        // A waiter that read the count before this serve sees it change.
+        fSignalProgress();
+    }
+    return true;
+}
+
+void tAsyncFile::fSetCachedReadForTest(tCachedRead read) noexcept
+{
+    gCachedRead.store(read != nullptr ? read : &fSystemCachedRead, std::memory_order_relaxed);
+}
+
 void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
 {
     if (mAfterRead.mDrop != nullptr && mAfterRead.mContext != nullptr)
@@ -187,6 +356,15 @@ void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
 
 void* tAsyncFile::fTakeAfterRead(bool* ran) noexcept
 {
+    // No step: nothing to claim (the reader only reads this line).
+    if (mAfterRead.mRun == nullptr)
+    {
+        if (ran != nullptr)
+        {
+            *ran = false;
+        }
+        return nullptr;
+    }
     // A step the reader ran already is seen with a load: the claim is taken (a write into the
     // line the reader last wrote) only while the step is still open.
     u32 claim = mStepClaim.load(std::memory_order_acquire);
@@ -235,8 +413,12 @@ void tAsyncFile::fSetPriority(u32 priority)
     const u32 level = fLevelOf(priority);
     if (level < mQueuedLevel && fIsPending())
     {
+        // A read the calling thread keeps goes to the reader, if it must, at this level.
         mQueuedLevel = level;
-        mQueue->fQueueReprioritize(this, priority);
+        if (mCallerSlot == 0)
+        {
+            mQueue->fQueueReprioritize(this, priority);
+        }
     }
 }
 
@@ -364,10 +546,15 @@ void tAsyncFile::fReadOnThread()
 
 bool tAsyncFile::fIsMergeableRead() const noexcept
 {
-    const u64 bytes = mRead.mBytesToRead;
-    return mParent && mWhole.mAlloc == nullptr && mRead.mCompressed == 0 && mRead.mDestination != nullptr &&
-           bytes != 0 && mRead.mCapacity == bytes && bytes <= tAsyncFileReaderQueue::cMergeBytes / 2 &&
-           mRead.mOffset <= mSize && bytes <= mSize - mRead.mOffset;
+    return fIsMergeablePart(mRead);
+}
+
+bool tAsyncFile::fIsMergeablePart(const tReadDesc& read) const noexcept
+{
+    const u64 bytes = read.mBytesToRead;
+    return mParent && mWhole.mAlloc == nullptr && read.mCompressed == 0 && read.mDestination != nullptr &&
+           bytes != 0 && read.mCapacity == bytes && bytes <= tAsyncFileReaderQueue::cMergeBytes / 2 &&
+           read.mOffset <= mSize && bytes <= mSize - read.mOffset;
 }
 
 void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes,
@@ -572,6 +759,10 @@ void tAsyncFile::fBlockUntilOpened() const noexcept
 
 void tAsyncFile::fBlockUntilReadDone() const noexcept
 {
+    if (mCallerSlot != 0)
+    {
+        fServeCallerReads();
+    }
     for (u64 seen = fProgressCount(); fState() == cReadPending && !Platform::fStopRequested();
          seen = fProgressCount())
     {
@@ -589,6 +780,11 @@ u64 tAsyncFile::fProgressCount() noexcept
 
 void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
 {
+    // Reads this thread kept are its own to serve: nothing else would.
+    if (fServeCallerReads())
+    {
+        return;
+    }
     tProgressEvent& event = fProgressEvent();
     if (event.mCount.load(std::memory_order_seq_cst) != seen)
     {

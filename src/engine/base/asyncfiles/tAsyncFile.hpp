@@ -98,6 +98,33 @@ public:
 
     // Queues a read of the range.
     void fRead(const tReadDesc& read, u32 priority);
+    // Whether a read of the range may be kept on the calling thread (`fReadOnCaller`): a plain
+    // read of a part of an opened file, asked for while the reader has nothing in flight or
+    // while this thread keeps other such reads already.
+    bool fCanReadOnCaller(const tReadDesc& read) const noexcept;
+    // Keeps a read that `fCanReadOnCaller` allowed on the calling thread, which serves it with
+    // every other read it kept, in the order asked, as soon as it polls one of them
+    // (`fPollPending`), waits for progress (`fWaitForProgress`) or blocks on one: parts lying
+    // side by side are read with one call that takes only bytes the system holds in memory,
+    // and a part that call could not deliver goes to the reader at its level, so the calling
+    // thread never waits for the disk. Such a part runs no after-read step on the caller (none
+    // may be set) and must be polled and let go on the thread that asked for it.
+    void fReadOnCaller(const tReadDesc& read, u32 priority);
+    // Whether the open or read is still pending, once the reads this thread kept are served.
+    bool fPollPending()
+    {
+        if (mCallerSlot != 0)
+        {
+            fServeCallerReads();
+        }
+        return fIsPending();
+    }
+    // Serves the reads the calling thread kept; true when it kept any.
+    static bool fServeCallerReads();
+    // Replaces the read that takes only bytes in memory, for tests; null gives the system's back.
+    using tCachedRead = std::ptrdiff_t (*)(const Platform::tFile& file, void* buffer, std::size_t bytes,
+                                           u64 offset);
+    static void fSetCachedReadForTest(tCachedRead read) noexcept;
     // Sets the step run after the next read; only while no read is pending.
     void fSetAfterRead(const tAfterRead& afterRead) noexcept;
     // Hands the step's context over to the owner (null when there is none); once the read is
@@ -131,6 +158,8 @@ public:
     // Whether the pending read is a plain read of a part of an opened file that the reader may
     // serve together with its neighbours.
     bool fIsMergeableRead() const noexcept;
+    // Whether the part would be such a read with this range.
+    bool fIsMergeablePart(const tReadDesc& read) const noexcept;
     // Serves the pending reads of parts of one opened file, sorted by offset and lying within
     // `bytes` of the first part's sector, with one read into `block` (a part alone straight
     // into its destination); parts it could not deliver are read on their own. A part with an
@@ -212,6 +241,9 @@ protected:
     // would not move it to a more urgent level asks the reader nothing.
     u32 mQueuedLevel = 0;
     u32 mLevelCount = 1;
+    // 1 + the part's place among the reads the owner's thread keeps (`fReadOnCaller`); 0 when
+    // it keeps none of this part's.
+    u32 mCallerSlot = 0;
     tReadDesc mRead;
     tAfterRead mAfterRead{};
     // What the reader writes as it serves a part, side by side in the object's last cache line

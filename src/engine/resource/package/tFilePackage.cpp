@@ -290,10 +290,17 @@ bool tFilePackageResourceLoader::fBeginRead()
     {
         return false;
     }
+    const tAsyncFile::tReadDesc read{
+        buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed};
+    // While the reader is idle a plain entry is read on this thread with its neighbours, and the
+    // type's hook does the work a read step would have done on the reader.
+    if (mFile->fCanReadOnCaller(read))
+    {
+        mFile->fReadOnCaller(read, mResource->fLoadPriority());
+        return true;
+    }
     mFile->fSetAfterRead(fReadStep());
-    mFile->fRead(
-        {buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed},
-        mResource->fLoadPriority());
+    mFile->fRead(read, mResource->fLoadPriority());
     return true;
 }
 
