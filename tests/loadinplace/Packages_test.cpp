@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -669,6 +670,77 @@ TEST_F(Packages, EntriesAskedForWhileTheReaderIsIdleAreReadOnTheDepotsThread)
         }
     }
     EXPECT_TRUE(tCallerReadSeam::sOnOwner);
+}
+
+// A package opened while the reader is idle is opened and its head read on the calling thread
+// when the head is in memory; otherwise, or when the open fails there, the reader does both, and
+// a file that cannot be opened at all fails as it does with the reader busy.
+TEST_F(Packages, APackageIsOpenedOnTheCallerOnlyWhenItsHeadIsInMemory)
+{
+    tAsyncFileReaderQueue& reader = tAsyncFileSystem::fNextQueue();
+    tCallerReadSeam seam;
+    struct tCase
+    {
+        const char* mName;
+        std::ptrdiff_t mLimit;
+        u32 mOpenFailures;
+        bool mBusyReader;
+        bool mOpened;
+        // The caller's looks at the head.
+        u32 mCalls;
+    };
+    const tCase cases[] = {
+        {"in memory", 1 << 30, 0, false, true, 1},
+        {"not in memory", -1, 0, false, true, 1},
+        {"short", 100, 0, false, true, 1},
+        {"the caller's open fails", 1 << 30, 1, false, true, 0},
+        {"no open anywhere", 1 << 30, 1000, false, false, 0},
+        {"no open, reader busy", 1 << 30, 1000, true, false, 0},
+    };
+    std::string failures[2];
+    u32 made = 0;
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(at.mName);
+        // A package of its own each time: the header of one still open would not be read again.
+        const std::string name = "head" + std::to_string(made++) + ".sacb";
+        fWritePackage(name, {{"head/a.dat", fBytesOf("alpha"), 1}}, false);
+        ASSERT_TRUE(fEventually([&] { return reader.fIsIdle(); }));
+        tCallerReadSeam::sLimit = at.mLimit;
+        tCallerReadSeam::sCalls = 0;
+        std::string failure;
+        tFilePackagePtr package;
+        {
+            std::optional<tHeldReader> held;
+            if (at.mBusyReader)
+            {
+                held.emplace(reader);
+            }
+            Platform::fInjectFileFailures(Platform::eFileFailure::cOpen, at.mOpenFailures);
+            tFilePackagePtr opening(new tFilePackage());
+            ASSERT_TRUE(opening->fOpen(mDepot, tFilePathPtr(name)));
+            held.reset();
+            if (opening->fWaitLoaded())
+            {
+                package = opening;
+            }
+            failure = opening->fFailureReason();
+            Platform::fInjectFileFailures(Platform::eFileFailure::cOpen, 0);
+        }
+        EXPECT_EQ(tCallerReadSeam::sCalls, at.mCalls);
+        ASSERT_EQ(static_cast<bool>(package), at.mOpened);
+        if (!at.mOpened)
+        {
+            failures[at.mBusyReader ? 1 : 0] = failure;
+            continue;
+        }
+        mPackages->fAddPackage(package, false);
+        mOpened.fPushBack(package);
+        EXPECT_EQ(fLoad("head/a.dat"), "alpha");
+        mPackages->fRemovePackage(*package);
+    }
+    EXPECT_FALSE(failures[0].empty());
+    EXPECT_EQ(failures[0], failures[1]) << "the same failure whichever thread tried";
 }
 
 // An entry kept for the depot's thread that is unloaded, or let go altogether, before its read

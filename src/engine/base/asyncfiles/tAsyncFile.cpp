@@ -175,17 +175,56 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priorit
     file->fSetState(cOpenPending);
     file->mLevelCount = reader.fLevelCount();
     file->mQueuedLevel = reader.fLevelIndex(priority);
-    reader.fQueueOpen(file.fGetRawPtr(), priority);
+    if (!file->fOpenAndReadHeadOnCaller())
+    {
+        reader.fQueueOpen(file.fGetRawPtr(), priority);
+    }
     return file;
+}
+
+bool tAsyncFile::fOpenAndReadHeadOnCaller()
+{
+    // Only while the reader has nothing in flight, which it would otherwise serve first. The
+    // caller found the file already (its providers looked it up), so the open finds what it
+    // needs in memory as a rule; the head must be there too, or the reader does it all.
+    if (gSlowLoadEnable || !mQueue->fIsIdle() || !fOpenHandle())
+    {
+        return false;
+    }
+    const u64 size = std::min<u64>(mSize, mHeadBytes);
+    void* block = size < 0x100000000ull ? mWhole.mAlloc(size, mPath) : nullptr;
+    const tCachedRead cachedRead = gCachedRead.load(std::memory_order_relaxed);
+    if (block == nullptr ||
+        cachedRead(mFile, block, static_cast<std::size_t>(size), 0) != static_cast<std::ptrdiff_t>(size))
+    {
+        if (block != nullptr)
+        {
+            mWhole.mFree(block);
+        }
+        mFile.fClose();
+        mSize = 0;
+        mLastWriteTime = 0;
+        return false;
+    }
+    mQueue->fCountSystemRead();
+    const u32 bytes = static_cast<u32>(size);
+    mRead = {block, bytes, 0, bytes, 0, 0};
+    fSetState(cReadDone);
+    return true;
 }
 
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
+    return tAsyncFilePtr(fNewRead(file, offset));
+}
+
+tAsyncFile* tAsyncFile::fNewRead(tAsyncFile& file, u64 offset)
+{
     // It names its file through the parent (`fPath`): no path of its own to hold and let go.
-    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, tFilePathPtr()));
+    auto* request = new tAsyncFile(*file.mQueue, tFilePathPtr());
     // A request made from another request reads through the same opened file (a package
     // entry's parts read through the package).
-    request->mParent = file.mParent ? file.mParent : tAsyncFilePtr(&file);
+    request->mParent = file.mParent ? file.mParent.fGetRawPtr() : &file;
     request->mSize = file.mSize;
     // The file is open: its time is the one at the open, which the reader would give the part.
     request->mLastWriteTime = request->mParent->mLastWriteTime;

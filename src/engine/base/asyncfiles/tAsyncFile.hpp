@@ -86,7 +86,8 @@ public:
                                            const tWholeFileBlock& block,
                                            tAsyncFileReaderQueue* queue = nullptr);
     // Queues the open of a file and the read of its first `bytes` (all of a shorter file) in
-    // one trip to the reader; the file stays open for reads of its parts. The state goes from
+    // one trip to the reader, or opens and reads it on the calling thread at once when the
+    // reader is idle and those bytes are in memory; the file stays open for reads of its parts. The state goes from
     // cOpenPending to cReadDone (the block, of the bytes read, is then taken with
     // `fTakeBuffer`), to cOpenFailed (no file, or an empty one) or to cReadFailed (a refused
     // block or a failed read; the block is then given back already, the file still open).
@@ -95,6 +96,8 @@ public:
                                           tAsyncFileReaderQueue* queue = nullptr);
     // A read request on an open file, sharing its handle.
     static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
+    // The same, not yet held: the first reference taken on it owns it.
+    static tAsyncFile* fNewRead(tAsyncFile& file, u64 offset);
 
     // Queues a read of the range.
     void fRead(const tReadDesc& read, u32 priority);
@@ -211,6 +214,9 @@ protected:
     // Reads the whole file just opened, or its head, into a block of its own (a whole-file or
     // head request).
     bool fReadWholeOnThread();
+    // Opens the file and reads its head on the calling thread when the reader is idle and the
+    // head is in memory; false leaves the request as it was made, for the reader.
+    bool fOpenAndReadHeadOnCaller();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
     // Ends the current read: runs the after-read step when it succeeded, then sets the state.

@@ -139,7 +139,8 @@ tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index
     const tPackageEntryRange range{entry.mRawFileOffset, entry.mNumRawFileBytes,
                                    entry.mNumRawFileBytesUncompressed,
                                    (entry.mFlags & cPackageEntryCompressed) != 0 ? 1u : 0u};
-    const tAsyncFilePtr request = tAsyncFile::fCreateRead(*mFile, entry.mRawFileOffset);
+    // Held first by the loader made for it.
+    tAsyncFile* request = tAsyncFile::fNewRead(*mFile, entry.mRawFileOffset);
     const tResourceTypeInfo* type = fFindResourceType(resource.fId().mClassId);
     const bool explicitLoad = type != nullptr && (type->mFlags & tResourceTypeInfo::cExplicitLoad) != 0;
     if (!explicitLoad || range.mCompressed != 0)
