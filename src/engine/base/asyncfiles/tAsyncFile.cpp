@@ -484,10 +484,14 @@ void tAsyncFile::fRelease() noexcept
     {
         return;
     }
-    // A whole-file request that has ended holds no handle and the reader is done with it.
+    // A whole-file request that has ended holds no handle and the reader is done with it. A
+    // reader with nothing in flight has nothing of this file either (its parts held it): the
+    // handle is closed here rather than waking the reader for it.
     const u32 state = fState();
-    if (mParent || (mWhole.mAlloc != nullptr && mHeadBytes == 0 &&
-                    (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
+    if (mParent ||
+        (mWhole.mAlloc != nullptr && mHeadBytes == 0 &&
+         (state == cReadDone || state == cReadFailed || state == cOpenFailed)) ||
+        mQueue->fIsIdle())
     {
         delete this;
     }

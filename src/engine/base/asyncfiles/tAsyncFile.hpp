@@ -152,7 +152,8 @@ public:
     static void operator delete(void* block) noexcept;
 
     void fAddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
-    // The last release deletes a read request at once and hands a file to its reader thread.
+    // The last release deletes a read request at once and hands a file to its reader thread,
+    // or deletes it at once too while the reader has nothing in flight.
     void fRelease() noexcept;
 
     // On the reader thread.
