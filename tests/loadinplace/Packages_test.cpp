@@ -553,7 +553,8 @@ struct tCallerReadSeam
     tCallerReadSeam() { tAsyncFile::fSetCachedReadForTest(&fRead); }
     ~tCallerReadSeam() { tAsyncFile::fSetCachedReadForTest(nullptr); }
 
-    static std::ptrdiff_t fRead(const Platform::tFile& file, void* buffer, std::size_t bytes, u64 offset)
+    static std::ptrdiff_t fRead(const Platform::tFile& file, const Platform::tFile::tSpan* spans, u32 count,
+                                u64 offset)
     {
         ++sCalls;
         sOnOwner = sOnOwner && std::this_thread::get_id() == sOwner;
@@ -561,8 +562,15 @@ struct tCallerReadSeam
         {
             return -1;
         }
-        return file.fReadAtIfCached(buffer, std::min<std::size_t>(bytes, static_cast<std::size_t>(sLimit)),
-                                    offset);
+        // The spans cut to the limit.
+        std::vector<Platform::tFile::tSpan> cut;
+        std::size_t left = static_cast<std::size_t>(sLimit);
+        for (u32 i = 0; i < count && left != 0; ++i)
+        {
+            cut.push_back({spans[i].mData, std::min(spans[i].mBytes, left)});
+            left -= cut.back().mBytes;
+        }
+        return file.fReadSpansAtIfCached(cut.data(), static_cast<u32>(cut.size()), offset);
     }
 
     static inline std::ptrdiff_t sLimit = 1 << 30;

@@ -71,9 +71,10 @@ void fSlowLoadSleep(f32 seconds) noexcept
     }
 }
 
-std::ptrdiff_t fSystemCachedRead(const Platform::tFile& file, void* buffer, std::size_t bytes, u64 offset)
+std::ptrdiff_t fSystemCachedRead(const Platform::tFile& file, const Platform::tFile::tSpan* spans, u32 count,
+                                 u64 offset)
 {
-    return file.fReadAtIfCached(buffer, bytes, offset);
+    return file.fReadSpansAtIfCached(spans, count, offset);
 }
 
 std::atomic<tAsyncFile::tCachedRead> gCachedRead{&fSystemCachedRead};
@@ -93,6 +94,9 @@ struct tCallerReads
 {
     std::vector<tAsyncFile*> mParts;
     std::vector<tKeptKey> mKeys;
+    std::vector<Platform::tFile::tSpan> mSpans;
+    // Where the bytes between two parts go, and a run of overlapping parts.
+    std::unique_ptr<u8[]> mGap;
     std::unique_ptr<u8[]> mBlock;
 };
 
@@ -194,8 +198,8 @@ bool tAsyncFile::fOpenAndReadHeadOnCaller()
     const u64 size = std::min<u64>(mSize, mHeadBytes);
     void* block = size < 0x100000000ull ? mWhole.mAlloc(size, mPath) : nullptr;
     const tCachedRead cachedRead = gCachedRead.load(std::memory_order_relaxed);
-    if (block == nullptr ||
-        cachedRead(mFile, block, static_cast<std::size_t>(size), 0) != static_cast<std::ptrdiff_t>(size))
+    const Platform::tFile::tSpan span{block, static_cast<std::size_t>(size)};
+    if (block == nullptr || cachedRead(mFile, &span, 1, 0) != static_cast<std::ptrdiff_t>(size))
     {
         if (block != nullptr)
         {
@@ -278,7 +282,9 @@ void tAsyncFile::fReadOnCaller(const tReadDesc& read, u32 priority)
 bool tAsyncFile::fServeCallerReads()
 {
     constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
-    constexpr u64 cBlockBytes = tAsyncFileReaderQueue::cMergeBytes;
+    constexpr u64 cRunBytes = tAsyncFileReaderQueue::cMergeBytes;
+    // Each part takes a span, and the gap before it (at most a sector) another.
+    constexpr std::size_t cRunParts = Platform::tFile::cMaxSpans / 2;
     tCallerReads& kept = tCallerKept;
     if (kept.mParts.empty())
     {
@@ -302,56 +308,73 @@ bool tAsyncFile::fServeCallerReads()
     {
         std::sort(keys.begin(), keys.end(), byPlace);
     }
-    if (!kept.mBlock && keys.size() > 1)
-    {
-        kept.mBlock.reset(new u8[cBlockBytes]);
-    }
     const tCachedRead cachedRead = gCachedRead.load(std::memory_order_relaxed);
+    std::vector<Platform::tFile::tSpan>& spans = kept.mSpans;
     bool delivered = false;
     for (std::size_t first = 0; first < keys.size();)
     {
-        const u64 start = keys[first].mOffset - keys[first].mOffset % cSector;
+        // Parts that overlap (one range asked for twice) cannot each have their span: such a run
+        // lands in a block of its own and is copied out.
+        const u64 start = keys[first].mOffset;
         u64 end = keys[first].mEnd;
+        bool overlaps = false;
         std::size_t last = first + 1;
-        for (; last < keys.size() && keys[last].mParent == keys[first].mParent; ++last)
+        for (; last < keys.size() && last - first < cRunParts && keys[last].mParent == keys[first].mParent;
+             ++last)
         {
             const u64 partEnd = std::max(end, keys[last].mEnd);
-            if (keys[last].mOffset > end + cSector || partEnd - start > cBlockBytes)
+            if (keys[last].mOffset > end + cSector || partEnd - start > cRunBytes)
             {
                 break;
             }
+            overlaps = overlaps || keys[last].mOffset < end;
             end = partEnd;
         }
         tAsyncFile& lead = *keys[first].mPart;
         const Platform::tFile& file = lead.mParent->mFile;
         lead.mQueue->fCountSystemRead();
-        if (last == first + 1)
+        spans.clear();
+        if (overlaps)
         {
-            // A part alone goes straight into its destination.
-            const std::ptrdiff_t got =
-                cachedRead(file, lead.mRead.mDestination, lead.mRead.mBytesToRead, lead.mRead.mOffset);
-            if (got == static_cast<std::ptrdiff_t>(lead.mRead.mBytesToRead))
+            if (!kept.mBlock)
             {
-                lead.fSetState(cReadDone);
-                delivered = true;
+                kept.mBlock.reset(new u8[cRunBytes]);
             }
-            first = last;
-            continue;
+            spans.push_back({kept.mBlock.get(), static_cast<std::size_t>(end - start)});
         }
-        u64 readSize = std::min((end - start + cSector - 1) / cSector * cSector, cBlockBytes);
-        readSize = std::min(readSize, lead.mSize - start);
-        const std::ptrdiff_t read = cachedRead(file, kept.mBlock.get(), static_cast<std::size_t>(readSize), start);
+        else
+        {
+            if (!kept.mGap)
+            {
+                kept.mGap.reset(new u8[cSector]);
+            }
+            u64 at = start;
+            for (std::size_t i = first; i < last; ++i)
+            {
+                if (keys[i].mOffset > at)
+                {
+                    spans.push_back({kept.mGap.get(), static_cast<std::size_t>(keys[i].mOffset - at)});
+                }
+                spans.push_back({keys[i].mPart->mRead.mDestination, keys[i].mPart->mRead.mBytesToRead});
+                at = keys[i].mEnd;
+            }
+        }
+        const std::ptrdiff_t read = cachedRead(file, spans.data(), static_cast<u32>(spans.size()), start);
         const u64 got = read < 0 ? 0 : static_cast<u64>(read);
         for (std::size_t i = first; i < last; ++i)
         {
             tAsyncFile& part = *keys[i].mPart;
-            const u64 from = keys[i].mOffset - start;
-            if (from + part.mRead.mBytesToRead <= got)
+            if (keys[i].mEnd - start > got)
             {
-                std::memcpy(part.mRead.mDestination, kept.mBlock.get() + from, part.mRead.mBytesToRead);
-                part.fSetState(cReadDone);
-                delivered = true;
+                continue;
             }
+            if (overlaps)
+            {
+                std::memcpy(part.mRead.mDestination, kept.mBlock.get() + (keys[i].mOffset - start),
+                            part.mRead.mBytesToRead);
+            }
+            part.fSetState(cReadDone);
+            delivered = true;
         }
         first = last;
     }

@@ -108,7 +108,8 @@ public:
     // Keeps a read that `fCanReadOnCaller` allowed on the calling thread, which serves it with
     // every other read it kept, in the order asked, as soon as it polls one of them
     // (`fPollPending`), waits for progress (`fWaitForProgress`) or blocks on one: parts lying
-    // side by side are read with one call that takes only bytes the system holds in memory,
+    // side by side are read straight into their destinations with one call that takes only
+    // bytes the system holds in memory,
     // and a part that call could not deliver goes to the reader at its level, so the calling
     // thread never waits for the disk. Such a part runs no after-read step on the caller (none
     // may be set) and must be polled and let go on the thread that asked for it.
@@ -125,8 +126,8 @@ public:
     // Serves the reads the calling thread kept; true when it kept any.
     static bool fServeCallerReads();
     // Replaces the read that takes only bytes in memory, for tests; null gives the system's back.
-    using tCachedRead = std::ptrdiff_t (*)(const Platform::tFile& file, void* buffer, std::size_t bytes,
-                                           u64 offset);
+    using tCachedRead = std::ptrdiff_t (*)(const Platform::tFile& file, const Platform::tFile::tSpan* spans,
+                                           u32 count, u64 offset);
     static void fSetCachedReadForTest(tCachedRead read) noexcept;
     // Sets the step run after the next read; only while no read is pending.
     void fSetAfterRead(const tAfterRead& afterRead) noexcept;
