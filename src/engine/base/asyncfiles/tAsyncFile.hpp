@@ -9,6 +9,12 @@
 // the range yields; a plain range of up to 256 KiB is read straight into its destination with
 // one call. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
 // open and read, to try the game on slow media.
+//
+// While the reader has nothing in flight, work that needs no disk is done on the calling thread
+// instead of a trip to the sleeping reader and back: a package's open with its head, when the
+// head is in the page cache; plain reads of parts that the owner keeps (`fReadOnCaller`) and
+// serves in merged runs that take only bytes in memory, anything else going to the reader;
+// and the close of a released file. The calling thread never waits for the disk.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
