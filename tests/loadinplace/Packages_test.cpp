@@ -24,8 +24,10 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Ekr
@@ -544,6 +546,268 @@ TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
     }
 }
 
+// The cached read the calling thread makes for the entries it keeps: counted, checked to run on
+// the test's thread, and cut to `sLimit` bytes (-1: refused, as bytes not in memory are).
+struct tCallerReadSeam
+{
+    tCallerReadSeam() { tAsyncFile::fSetCachedReadForTest(&fRead); }
+    ~tCallerReadSeam() { tAsyncFile::fSetCachedReadForTest(nullptr); }
+
+    static std::ptrdiff_t fRead(const Platform::tFile& file, const Platform::tFile::tSpan* spans, u32 count,
+                                u64 offset)
+    {
+        ++sCalls;
+        sOnOwner = sOnOwner && std::this_thread::get_id() == sOwner;
+        if (sLimit < 0)
+        {
+            return -1;
+        }
+        // The spans cut to the limit.
+        std::vector<Platform::tFile::tSpan> cut;
+        std::size_t left = static_cast<std::size_t>(sLimit);
+        for (u32 i = 0; i < count && left != 0; ++i)
+        {
+            cut.push_back({spans[i].mData, std::min(spans[i].mBytes, left)});
+            left -= cut.back().mBytes;
+        }
+        return file.fReadSpansAtIfCached(cut.data(), static_cast<u32>(cut.size()), offset);
+    }
+
+    static inline std::ptrdiff_t sLimit = 1 << 30;
+    static inline u32 sCalls = 0;
+    static inline bool sOnOwner = true;
+    static inline std::thread::id sOwner = std::this_thread::get_id();
+};
+
+// Entries asked for while the reader is idle are read by the depot's thread itself, with one
+// call for neighbours, when its update first looks at one of them; bytes that call could not
+// have (refused, or past a short read) come from the reader, and a failing file fails the
+// entries as it does on the reader. Entries are asked for in shuffled order.
+TEST_F(Packages, EntriesAskedForWhileTheReaderIsIdleAreReadOnTheDepotsThread)
+{
+    std::vector<pak::tSourceFile> files;
+    std::mt19937 random(41);
+    for (u32 i = 0; i < 40; ++i)
+    {
+        std::string bytes(1 + random() % 900, '\0');
+        for (char& c : bytes)
+        {
+            c = static_cast<char>(random());
+        }
+        files.push_back({"kept/f" + std::to_string(i) + ".dat", fBytesOf(bytes), i});
+    }
+    fWritePackage("kept.sacb", files, false);
+    ASSERT_TRUE(fOpen("kept.sacb"));
+    tAsyncFileReaderQueue& reader = tAsyncFileSystem::fNextQueue();
+    std::vector<u32> order(files.size());
+    for (u32 i = 0; i < order.size(); ++i)
+    {
+        order[i] = i;
+    }
+    std::shuffle(order.begin(), order.end(), random);
+
+    struct tCase
+    {
+        const char* mName;
+        std::ptrdiff_t mLimit;
+        u32 mFailures;
+        bool mLoaded;
+        // Calls into the system for file data, the caller's and the reader's (0: not checked).
+        u64 mReads;
+    };
+    const tCase cases[] = {
+        {"in memory", 1 << 30, 0, true, 1},
+        {"refused", -1, 0, true, 2},
+        // The first 4 KiB come on the caller; the rest (the merged run's tail) from the reader.
+        {"short", 4096, 0, true, 2},
+        // The caller's call fails: the reader reads them all and its merged read fails too, so
+        // each is read alone once more and fails.
+        {"failing", 1 << 30, 1000, false, 0},
+    };
+    tCallerReadSeam seam;
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(at.mName);
+        ASSERT_TRUE(fEventually([&] { return reader.fIsIdle(); }));
+        tCallerReadSeam::sLimit = at.mLimit;
+        tCallerReadSeam::sCalls = 0;
+        std::vector<tResourcePtr> resources(files.size());
+        const u64 before = reader.fSystemReadCount();
+        Platform::fInjectFileFailures(Platform::eFileFailure::cRead, at.mFailures);
+        for (const u32 i : order)
+        {
+            resources[i] = mDepot.fQuery(fResourceIdFromPath(tFilePathPtr(files[i].mName)));
+            ASSERT_TRUE(resources[i]);
+            resources[i]->fLoadDefault(nullptr);
+        }
+        EXPECT_EQ(tCallerReadSeam::sCalls, 0u) << "nothing read before the update looks";
+        EXPECT_TRUE(reader.fIsIdle()) << "nothing given to the reader";
+        {
+            // What the first update gives the reader waits until all of it is queued.
+            tHeldReader held(reader);
+            mDepot.fUpdateLoads();
+        }
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                return std::none_of(resources.begin(), resources.end(),
+                                    [](const tResourcePtr& resource) { return resource->fIsLoading(); });
+            }));
+        Platform::fInjectFileFailures(Platform::eFileFailure::cRead, 0);
+        EXPECT_EQ(tCallerReadSeam::sCalls, 1u) << "one call for the run";
+        if (at.mReads != 0)
+        {
+            EXPECT_EQ(reader.fSystemReadCount() - before, at.mReads);
+        }
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            ASSERT_EQ(resources[i]->fIsLoaded(), at.mLoaded) << files[i].mName;
+            if (at.mLoaded)
+            {
+                const tLoadInPlaceResourceBuffer& buffer = *resources[i]->fBuffer();
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.fData()), buffer.fSize()),
+                          fText(files[i].mBytes))
+                    << files[i].mName;
+            }
+            else
+            {
+                EXPECT_EQ(resources[i]->fLoadFailure(), tResource::eLoadFailure::cReadFailed) << files[i].mName;
+            }
+            resources[i]->fUnload();
+        }
+    }
+    EXPECT_TRUE(tCallerReadSeam::sOnOwner);
+}
+
+// A package opened while the reader is idle is opened and its head read on the calling thread
+// when the head is in memory; otherwise, or when the open fails there, the reader does both, and
+// a file that cannot be opened at all fails as it does with the reader busy.
+TEST_F(Packages, APackageIsOpenedOnTheCallerOnlyWhenItsHeadIsInMemory)
+{
+    tAsyncFileReaderQueue& reader = tAsyncFileSystem::fNextQueue();
+    tCallerReadSeam seam;
+    struct tCase
+    {
+        const char* mName;
+        std::ptrdiff_t mLimit;
+        u32 mOpenFailures;
+        bool mBusyReader;
+        bool mOpened;
+        // The caller's looks at the head.
+        u32 mCalls;
+    };
+    const tCase cases[] = {
+        {"in memory", 1 << 30, 0, false, true, 1},
+        {"not in memory", -1, 0, false, true, 1},
+        {"short", 100, 0, false, true, 1},
+        {"the caller's open fails", 1 << 30, 1, false, true, 0},
+        {"no open anywhere", 1 << 30, 1000, false, false, 0},
+        {"no open, reader busy", 1 << 30, 1000, true, false, 0},
+    };
+    std::string failures[2];
+    u32 made = 0;
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(at.mName);
+        // A package of its own each time: the header of one still open would not be read again.
+        const std::string name = "head" + std::to_string(made++) + ".sacb";
+        fWritePackage(name, {{"head/a.dat", fBytesOf("alpha"), 1}}, false);
+        ASSERT_TRUE(fEventually([&] { return reader.fIsIdle(); }));
+        tCallerReadSeam::sLimit = at.mLimit;
+        tCallerReadSeam::sCalls = 0;
+        std::string failure;
+        tFilePackagePtr package;
+        {
+            std::optional<tHeldReader> held;
+            if (at.mBusyReader)
+            {
+                held.emplace(reader);
+            }
+            Platform::fInjectFileFailures(Platform::eFileFailure::cOpen, at.mOpenFailures);
+            tFilePackagePtr opening(new tFilePackage());
+            ASSERT_TRUE(opening->fOpen(mDepot, tFilePathPtr(name)));
+            held.reset();
+            if (opening->fWaitLoaded())
+            {
+                package = opening;
+            }
+            failure = opening->fFailureReason();
+            Platform::fInjectFileFailures(Platform::eFileFailure::cOpen, 0);
+        }
+        EXPECT_EQ(tCallerReadSeam::sCalls, at.mCalls);
+        ASSERT_EQ(static_cast<bool>(package), at.mOpened);
+        if (!at.mOpened)
+        {
+            failures[at.mBusyReader ? 1 : 0] = failure;
+            continue;
+        }
+        mPackages->fAddPackage(package, false);
+        mOpened.fPushBack(package);
+        EXPECT_EQ(fLoad("head/a.dat"), "alpha");
+        mPackages->fRemovePackage(*package);
+    }
+    EXPECT_FALSE(failures[0].empty());
+    EXPECT_EQ(failures[0], failures[1]) << "the same failure whichever thread tried";
+}
+
+// An entry kept for the depot's thread that is unloaded, or let go altogether, before its read
+// is served ends without a load and leaves the others' reads as they were; a wait for one of
+// them serves them all, and one raised to urgent that the caller cannot read still loads.
+TEST_F(Packages, KeptEntriesUnloadedOrLetGoBeforeTheirReadEndCleanly)
+{
+    fWritePackage("few.sacb",
+                  {{"few/a.dat", fBytesOf("alpha"), 1},
+                   {"few/b.dat", fBytesOf("bravo"), 2},
+                   {"few/c.dat", fBytesOf("charlie"), 3},
+                   {"few/d.dat", fBytesOf("delta"), 4}},
+                  false);
+    ASSERT_TRUE(fOpen("few.sacb"));
+    tAsyncFileReaderQueue& reader = tAsyncFileSystem::fNextQueue();
+    tCallerReadSeam seam;
+    for (const std::ptrdiff_t limit : {std::ptrdiff_t(1) << 30, std::ptrdiff_t(-1)})
+    {
+        SCOPED_TRACE(limit);
+        tCallerReadSeam::sLimit = limit;
+        ASSERT_TRUE(fEventually([&] { return reader.fIsIdle(); }));
+        std::vector<tResourcePtr> resources;
+        for (const char* name : {"few/a.dat", "few/b.dat", "few/c.dat", "few/d.dat"})
+        {
+            resources.push_back(mDepot.fQuery(fResourceIdFromPath(tFilePathPtr(name))));
+            ASSERT_TRUE(resources.back());
+            resources.back()->fLoadDefault(nullptr);
+        }
+        resources[1]->fUnload();
+        resources[3]->fUnload();
+        resources[3].fRelease();
+        resources[2]->fBlockUntilLoaded();
+        ASSERT_TRUE(resources[2]->fIsLoaded());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(resources[2]->fBuffer()->fData()),
+                              resources[2]->fBuffer()->fSize()),
+                  "charlie");
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                return !resources[0]->fIsLoading() && !resources[1]->fIsLoading();
+            }));
+        ASSERT_TRUE(resources[0]->fIsLoaded());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(resources[0]->fBuffer()->fData()),
+                              resources[0]->fBuffer()->fSize()),
+                  "alpha");
+        EXPECT_FALSE(resources[1]->fIsLoaded());
+        EXPECT_TRUE(!resources[1]->fBuffer() || resources[1]->fBuffer()->fData() == nullptr);
+        EXPECT_EQ(mDepot.fQueuedCount(), 0u);
+        for (const tResourcePtr& resource : resources)
+        {
+            if (resource)
+            {
+                resource->fUnload();
+            }
+        }
+    }
+}
+
 // The loader of a resource takes the entry its existence test found, unless the package has
 // gone since: then the entry is searched again and the package now holding it serves.
 TEST_F(Packages, ALoaderFindsItsEntryAgainWhenThePackageWent)
@@ -765,7 +1029,12 @@ TEST_F(Packages, EntryImagesAreRelocatedOnTheReaderOnce)
 
     const tResourcePtr good = mDepot.fQuery({cFile, tFilePathPtr("lip/good.bin")});
     ASSERT_TRUE(good);
-    good->fLoadDefault(nullptr);
+    {
+        // A reader with work in flight is given the entry (an idle one leaves it to this thread,
+        // as for the refused image below, relocated by the update).
+        tHeldReader held(tAsyncFileSystem::fNextQueue());
+        good->fLoadDefault(nullptr);
+    }
     EXPECT_TRUE(fEventually([&] { return strings.fContains(goodName); })) << "interned with no update";
     EXPECT_TRUE(fEventually(
         [&]

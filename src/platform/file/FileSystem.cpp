@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Platform
@@ -831,5 +833,20 @@ std::size_t tFile::fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+static_assert(sizeof(tFile::tSpan) == sizeof(iovec) && offsetof(tFile::tSpan, mData) == offsetof(iovec, iov_base) &&
+              offsetof(tFile::tSpan, mBytes) == offsetof(iovec, iov_len));
+
+std::ptrdiff_t tFile::fReadSpansAtIfCached(const tSpan* spans, std::uint32_t count,
+                                           std::uint64_t offset) const noexcept
+{
+    if (mDescriptor < 0 || count == 0 || count > cMaxSpans || fInjectedFailure(eFileFailure::cRead))
+    {
+        return -1;
+    }
+    const ssize_t got = ::preadv2(mDescriptor, reinterpret_cast<const iovec*>(spans), static_cast<int>(count),
+                                  static_cast<off_t>(offset), RWF_NOWAIT);
+    return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
 }
 } // namespace Platform

@@ -163,6 +163,18 @@ public:
     std::int64_t fSize() const noexcept;
     // Reads `bytes` at `offset` without moving the position; the bytes read.
     std::size_t fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept;
+    // One read from `offset` into consecutive spans of memory, filled in turn (at most
+    // `cMaxSpans` of them), that takes only what the system holds in memory already: the bytes
+    // read (fewer when the rest would have to come from the disk), or -1 when nothing could be
+    // had without waiting for the disk, or on any failure.
+    struct tSpan
+    {
+        void* mData;
+        std::size_t mBytes;
+    };
+    static constexpr std::uint32_t cMaxSpans = 1024;
+    std::ptrdiff_t fReadSpansAtIfCached(const tSpan* spans, std::uint32_t count,
+                                        std::uint64_t offset) const noexcept;
 
 private:
     // The buffered stream over the descriptor, made on first use: a file that is only read at

@@ -18,7 +18,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include <cmath>
 #include <cstring>
@@ -68,6 +70,37 @@ void fSlowLoadSleep(f32 seconds) noexcept
         Platform::fSleepMilliseconds(fTruncateSaturated<u32>(seconds * 1000.0f));
     }
 }
+
+std::ptrdiff_t fSystemCachedRead(const Platform::tFile& file, const Platform::tFile::tSpan* spans, u32 count,
+                                 u64 offset)
+{
+    return file.fReadSpansAtIfCached(spans, count, offset);
+}
+
+std::atomic<tAsyncFile::tCachedRead> gCachedRead{&fSystemCachedRead};
+
+// A part the calling thread kept, with its range, for the runs of a serve.
+struct tKeptKey
+{
+    const void* mParent;
+    u64 mOffset;
+    u64 mEnd;
+    tAsyncFile* mPart;
+};
+
+// The reads a thread kept (`fReadOnCaller`), in the order asked (null: let go since), and what a
+// serve of them uses: their keys and the block a run lands in.
+struct tCallerReads
+{
+    std::vector<tAsyncFile*> mParts;
+    std::vector<tKeptKey> mKeys;
+    std::vector<Platform::tFile::tSpan> mSpans;
+    // Where the bytes between two parts go, and a run of overlapping parts.
+    std::unique_ptr<u8[]> mGap;
+    std::unique_ptr<u8[]> mBlock;
+};
+
+thread_local tCallerReads tCallerKept;
 } // namespace
 
 void* tAsyncFile::operator new(std::size_t size)
@@ -92,6 +125,11 @@ tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) n
 
 tAsyncFile::~tAsyncFile()
 {
+    // A part let go while its thread still keeps its read (on that thread).
+    if (mCallerSlot != 0)
+    {
+        tCallerKept.mParts[mCallerSlot - 1] = nullptr;
+    }
     // A whole file read but never taken.
     if (mWhole.mFree != nullptr && mRead.mDestination != nullptr)
     {
@@ -141,17 +179,56 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priorit
     file->fSetState(cOpenPending);
     file->mLevelCount = reader.fLevelCount();
     file->mQueuedLevel = reader.fLevelIndex(priority);
-    reader.fQueueOpen(file.fGetRawPtr(), priority);
+    if (!file->fOpenAndReadHeadOnCaller())
+    {
+        reader.fQueueOpen(file.fGetRawPtr(), priority);
+    }
     return file;
+}
+
+bool tAsyncFile::fOpenAndReadHeadOnCaller()
+{
+    // Only while the reader has nothing in flight, which it would otherwise serve first. The
+    // caller found the file already (its providers looked it up), so the open finds what it
+    // needs in memory as a rule; the head must be there too, or the reader does it all.
+    if (gSlowLoadEnable || !mQueue->fIsIdle() || !fOpenHandle())
+    {
+        return false;
+    }
+    const u64 size = std::min<u64>(mSize, mHeadBytes);
+    void* block = size < 0x100000000ull ? mWhole.mAlloc(size, mPath) : nullptr;
+    const tCachedRead cachedRead = gCachedRead.load(std::memory_order_relaxed);
+    const Platform::tFile::tSpan span{block, static_cast<std::size_t>(size)};
+    if (block == nullptr || cachedRead(mFile, &span, 1, 0) != static_cast<std::ptrdiff_t>(size))
+    {
+        if (block != nullptr)
+        {
+            mWhole.mFree(block);
+        }
+        mFile.fClose();
+        mSize = 0;
+        mLastWriteTime = 0;
+        return false;
+    }
+    mQueue->fCountSystemRead();
+    const u32 bytes = static_cast<u32>(size);
+    mRead = {block, bytes, 0, bytes, 0, 0};
+    fSetState(cReadDone);
+    return true;
 }
 
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
+    return tAsyncFilePtr(fNewRead(file, offset));
+}
+
+tAsyncFile* tAsyncFile::fNewRead(tAsyncFile& file, u64 offset)
+{
     // It names its file through the parent (`fPath`): no path of its own to hold and let go.
-    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, tFilePathPtr()));
+    auto* request = new tAsyncFile(*file.mQueue, tFilePathPtr());
     // A request made from another request reads through the same opened file (a package
     // entry's parts read through the package).
-    request->mParent = file.mParent ? file.mParent : tAsyncFilePtr(&file);
+    request->mParent = file.mParent ? file.mParent.fGetRawPtr() : &file;
     request->mSize = file.mSize;
     // The file is open: its time is the one at the open, which the reader would give the part.
     request->mLastWriteTime = request->mParent->mLastWriteTime;
@@ -175,6 +252,160 @@ void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
     mQueue->fQueueRead(this, priority);
 }
 
+bool tAsyncFile::fCanReadOnCaller(const tReadDesc& read) const noexcept
+{
+    if (mCallerSlot != 0 || fIsPending() || !fIsMergeablePart(read) || gSlowLoadEnable)
+    {
+        return false;
+    }
+    // While this thread keeps reads already, the next join them, whatever the reader does
+    // meanwhile: the reads it kept are served in the order asked.
+    return !tCallerKept.mParts.empty() || mQueue->fIsIdle();
+}
+
+void tAsyncFile::fReadOnCaller(const tReadDesc& read, u32 priority)
+{
+    if (mAfterRead.mDrop != nullptr && mAfterRead.mContext != nullptr)
+    {
+        mAfterRead.mDrop(mAfterRead.mContext);
+    }
+    mAfterRead = {};
+    mStepClaim.store(cStepOpen, std::memory_order_relaxed);
+    mRead = read;
+    mQueuedLevel = fLevelOf(priority);
+    fSetState(cReadPending);
+    std::vector<tAsyncFile*>& parts = tCallerKept.mParts;
+    parts.push_back(this);
+    mCallerSlot = static_cast<u32>(parts.size());
+}
+
+bool tAsyncFile::fServeCallerReads()
+{
+    constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
+    constexpr u64 cRunBytes = tAsyncFileReaderQueue::cMergeBytes;
+    // Each part takes a span, and the gap before it (at most a sector) another.
+    constexpr std::size_t cRunParts = Platform::tFile::cMaxSpans / 2;
+    tCallerReads& kept = tCallerKept;
+    if (kept.mParts.empty())
+    {
+        return false;
+    }
+    std::vector<tKeptKey>& keys = kept.mKeys;
+    keys.clear();
+    for (tAsyncFile* part : kept.mParts)
+    {
+        if (part != nullptr)
+        {
+            keys.push_back({part->mParent.fGetRawPtr(), part->mRead.mOffset,
+                            part->mRead.mOffset + part->mRead.mBytesToRead, part});
+        }
+    }
+    // Runs are of one file's neighbours: the keys by file and offset (most often asked so).
+    const auto byPlace = [](const tKeptKey& a, const tKeptKey& b) {
+        return a.mParent != b.mParent ? std::less<const void*>()(a.mParent, b.mParent) : a.mOffset < b.mOffset;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), byPlace))
+    {
+        std::sort(keys.begin(), keys.end(), byPlace);
+    }
+    const tCachedRead cachedRead = gCachedRead.load(std::memory_order_relaxed);
+    std::vector<Platform::tFile::tSpan>& spans = kept.mSpans;
+    bool delivered = false;
+    for (std::size_t first = 0; first < keys.size();)
+    {
+        // Parts that overlap (one range asked for twice) cannot each have their span: such a run
+        // lands in a block of its own and is copied out.
+        const u64 start = keys[first].mOffset;
+        u64 end = keys[first].mEnd;
+        bool overlaps = false;
+        std::size_t last = first + 1;
+        for (; last < keys.size() && last - first < cRunParts && keys[last].mParent == keys[first].mParent;
+             ++last)
+        {
+            const u64 partEnd = std::max(end, keys[last].mEnd);
+            if (keys[last].mOffset > end + cSector || partEnd - start > cRunBytes)
+            {
+                break;
+            }
+            overlaps = overlaps || keys[last].mOffset < end;
+            end = partEnd;
+        }
+        tAsyncFile& lead = *keys[first].mPart;
+        const Platform::tFile& file = lead.mParent->mFile;
+        lead.mQueue->fCountSystemRead();
+        spans.clear();
+        if (overlaps)
+        {
+            if (!kept.mBlock)
+            {
+                kept.mBlock.reset(new u8[cRunBytes]);
+            }
+            spans.push_back({kept.mBlock.get(), static_cast<std::size_t>(end - start)});
+        }
+        else
+        {
+            if (!kept.mGap)
+            {
+                kept.mGap.reset(new u8[cSector]);
+            }
+            u64 at = start;
+            for (std::size_t i = first; i < last; ++i)
+            {
+                if (keys[i].mOffset > at)
+                {
+                    spans.push_back({kept.mGap.get(), static_cast<std::size_t>(keys[i].mOffset - at)});
+                }
+                spans.push_back({keys[i].mPart->mRead.mDestination, keys[i].mPart->mRead.mBytesToRead});
+                at = keys[i].mEnd;
+            }
+        }
+        const std::ptrdiff_t read = cachedRead(file, spans.data(), static_cast<u32>(spans.size()), start);
+        const u64 got = read < 0 ? 0 : static_cast<u64>(read);
+        for (std::size_t i = first; i < last; ++i)
+        {
+            tAsyncFile& part = *keys[i].mPart;
+            if (keys[i].mEnd - start > got)
+            {
+                continue;
+            }
+            if (overlaps)
+            {
+                std::memcpy(part.mRead.mDestination, kept.mBlock.get() + (keys[i].mOffset - start),
+                            part.mRead.mBytesToRead);
+            }
+            part.fSetState(cReadDone);
+            delivered = true;
+        }
+        first = last;
+    }
+    // What the calling thread could not have without the disk goes to the reader, in the order
+    // asked, at the level each part was asked or raised to.
+    for (tAsyncFile* part : kept.mParts)
+    {
+        if (part == nullptr)
+        {
+            continue;
+        }
+        part->mCallerSlot = 0;
+        if (part->fState() == cReadPending)
+        {
+            part->mQueue->fQueueRead(part, part->mQueuedLevel);
+        }
+    }
+    kept.mParts.clear();
+    if (delivered)
+    {
+        // A waiter that read the count before this serve sees it change.
+        fSignalProgress();
+    }
+    return true;
+}
+
+void tAsyncFile::fSetCachedReadForTest(tCachedRead read) noexcept
+{
+    gCachedRead.store(read != nullptr ? read : &fSystemCachedRead, std::memory_order_relaxed);
+}
+
 void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
 {
     if (mAfterRead.mDrop != nullptr && mAfterRead.mContext != nullptr)
@@ -187,6 +418,15 @@ void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
 
 void* tAsyncFile::fTakeAfterRead(bool* ran) noexcept
 {
+    // No step: nothing to claim (the reader only reads this line).
+    if (mAfterRead.mRun == nullptr)
+    {
+        if (ran != nullptr)
+        {
+            *ran = false;
+        }
+        return nullptr;
+    }
     // A step the reader ran already is seen with a load: the claim is taken (a write into the
     // line the reader last wrote) only while the step is still open.
     u32 claim = mStepClaim.load(std::memory_order_acquire);
@@ -235,8 +475,12 @@ void tAsyncFile::fSetPriority(u32 priority)
     const u32 level = fLevelOf(priority);
     if (level < mQueuedLevel && fIsPending())
     {
+        // A read the calling thread keeps goes to the reader, if it must, at this level.
         mQueuedLevel = level;
-        mQueue->fQueueReprioritize(this, priority);
+        if (mCallerSlot == 0)
+        {
+            mQueue->fQueueReprioritize(this, priority);
+        }
     }
 }
 
@@ -263,10 +507,14 @@ void tAsyncFile::fRelease() noexcept
     {
         return;
     }
-    // A whole-file request that has ended holds no handle and the reader is done with it.
+    // A whole-file request that has ended holds no handle and the reader is done with it. A
+    // reader with nothing in flight has nothing of this file either (its parts held it): the
+    // handle is closed here rather than waking the reader for it.
     const u32 state = fState();
-    if (mParent || (mWhole.mAlloc != nullptr && mHeadBytes == 0 &&
-                    (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
+    if (mParent ||
+        (mWhole.mAlloc != nullptr && mHeadBytes == 0 &&
+         (state == cReadDone || state == cReadFailed || state == cOpenFailed)) ||
+        mQueue->fIsIdle())
     {
         delete this;
     }
@@ -364,10 +612,15 @@ void tAsyncFile::fReadOnThread()
 
 bool tAsyncFile::fIsMergeableRead() const noexcept
 {
-    const u64 bytes = mRead.mBytesToRead;
-    return mParent && mWhole.mAlloc == nullptr && mRead.mCompressed == 0 && mRead.mDestination != nullptr &&
-           bytes != 0 && mRead.mCapacity == bytes && bytes <= tAsyncFileReaderQueue::cMergeBytes / 2 &&
-           mRead.mOffset <= mSize && bytes <= mSize - mRead.mOffset;
+    return fIsMergeablePart(mRead);
+}
+
+bool tAsyncFile::fIsMergeablePart(const tReadDesc& read) const noexcept
+{
+    const u64 bytes = read.mBytesToRead;
+    return mParent && mWhole.mAlloc == nullptr && read.mCompressed == 0 && read.mDestination != nullptr &&
+           bytes != 0 && read.mCapacity == bytes && bytes <= tAsyncFileReaderQueue::cMergeBytes / 2 &&
+           read.mOffset <= mSize && bytes <= mSize - read.mOffset;
 }
 
 void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes,
@@ -572,6 +825,10 @@ void tAsyncFile::fBlockUntilOpened() const noexcept
 
 void tAsyncFile::fBlockUntilReadDone() const noexcept
 {
+    if (mCallerSlot != 0)
+    {
+        fServeCallerReads();
+    }
     for (u64 seen = fProgressCount(); fState() == cReadPending && !Platform::fStopRequested();
          seen = fProgressCount())
     {
@@ -589,6 +846,11 @@ u64 tAsyncFile::fProgressCount() noexcept
 
 void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
 {
+    // Reads this thread kept are its own to serve: nothing else would.
+    if (fServeCallerReads())
+    {
+        return;
+    }
     tProgressEvent& event = fProgressEvent();
     if (event.mCount.load(std::memory_order_seq_cst) != seen)
     {

@@ -9,6 +9,12 @@
 // the range yields; a plain range of up to 256 KiB is read straight into its destination with
 // one call. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
 // open and read, to try the game on slow media.
+//
+// While the reader has nothing in flight, work that needs no disk is done on the calling thread
+// instead of a trip to the sleeping reader and back: a package's open with its head, when the
+// head is in the page cache; plain reads of parts that the owner keeps (`fReadOnCaller`) and
+// serves in merged runs that take only bytes in memory, anything else going to the reader;
+// and the close of a released file. The calling thread never waits for the disk.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -86,7 +92,8 @@ public:
                                            const tWholeFileBlock& block,
                                            tAsyncFileReaderQueue* queue = nullptr);
     // Queues the open of a file and the read of its first `bytes` (all of a shorter file) in
-    // one trip to the reader; the file stays open for reads of its parts. The state goes from
+    // one trip to the reader, or opens and reads it on the calling thread at once when the
+    // reader is idle and those bytes are in memory; the file stays open for reads of its parts. The state goes from
     // cOpenPending to cReadDone (the block, of the bytes read, is then taken with
     // `fTakeBuffer`), to cOpenFailed (no file, or an empty one) or to cReadFailed (a refused
     // block or a failed read; the block is then given back already, the file still open).
@@ -95,9 +102,39 @@ public:
                                           tAsyncFileReaderQueue* queue = nullptr);
     // A read request on an open file, sharing its handle.
     static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
+    // The same, not yet held: the first reference taken on it owns it.
+    static tAsyncFile* fNewRead(tAsyncFile& file, u64 offset);
 
     // Queues a read of the range.
     void fRead(const tReadDesc& read, u32 priority);
+    // Whether a read of the range may be kept on the calling thread (`fReadOnCaller`): a plain
+    // read of a part of an opened file, asked for while the reader has nothing in flight or
+    // while this thread keeps other such reads already.
+    bool fCanReadOnCaller(const tReadDesc& read) const noexcept;
+    // Keeps a read that `fCanReadOnCaller` allowed on the calling thread, which serves it with
+    // every other read it kept, in the order asked, as soon as it polls one of them
+    // (`fPollPending`), waits for progress (`fWaitForProgress`) or blocks on one: parts lying
+    // side by side are read straight into their destinations with one call that takes only
+    // bytes the system holds in memory,
+    // and a part that call could not deliver goes to the reader at its level, so the calling
+    // thread never waits for the disk. Such a part runs no after-read step on the caller (none
+    // may be set) and must be polled and let go on the thread that asked for it.
+    void fReadOnCaller(const tReadDesc& read, u32 priority);
+    // Whether the open or read is still pending, once the reads this thread kept are served.
+    bool fPollPending()
+    {
+        if (mCallerSlot != 0)
+        {
+            fServeCallerReads();
+        }
+        return fIsPending();
+    }
+    // Serves the reads the calling thread kept; true when it kept any.
+    static bool fServeCallerReads();
+    // Replaces the read that takes only bytes in memory, for tests; null gives the system's back.
+    using tCachedRead = std::ptrdiff_t (*)(const Platform::tFile& file, const Platform::tFile::tSpan* spans,
+                                           u32 count, u64 offset);
+    static void fSetCachedReadForTest(tCachedRead read) noexcept;
     // Sets the step run after the next read; only while no read is pending.
     void fSetAfterRead(const tAfterRead& afterRead) noexcept;
     // Hands the step's context over to the owner (null when there is none); once the read is
@@ -122,7 +159,8 @@ public:
     static void operator delete(void* block) noexcept;
 
     void fAddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
-    // The last release deletes a read request at once and hands a file to its reader thread.
+    // The last release deletes a read request at once and hands a file to its reader thread,
+    // or deletes it at once too while the reader has nothing in flight.
     void fRelease() noexcept;
 
     // On the reader thread.
@@ -131,6 +169,8 @@ public:
     // Whether the pending read is a plain read of a part of an opened file that the reader may
     // serve together with its neighbours.
     bool fIsMergeableRead() const noexcept;
+    // Whether the part would be such a read with this range.
+    bool fIsMergeablePart(const tReadDesc& read) const noexcept;
     // Serves the pending reads of parts of one opened file, sorted by offset and lying within
     // `bytes` of the first part's sector, with one read into `block` (a part alone straight
     // into its destination); parts it could not deliver are read on their own. A part with an
@@ -182,6 +222,9 @@ protected:
     // Reads the whole file just opened, or its head, into a block of its own (a whole-file or
     // head request).
     bool fReadWholeOnThread();
+    // Opens the file and reads its head on the calling thread when the reader is idle and the
+    // head is in memory; false leaves the request as it was made, for the reader.
+    bool fOpenAndReadHeadOnCaller();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
     // Ends the current read: runs the after-read step when it succeeded, then sets the state.
@@ -212,6 +255,9 @@ protected:
     // would not move it to a more urgent level asks the reader nothing.
     u32 mQueuedLevel = 0;
     u32 mLevelCount = 1;
+    // 1 + the part's place among the reads the owner's thread keeps (`fReadOnCaller`); 0 when
+    // it keeps none of this part's.
+    u32 mCallerSlot = 0;
     tReadDesc mRead;
     tAfterRead mAfterRead{};
     // What the reader writes as it serves a part, side by side in the object's last cache line

@@ -101,11 +101,13 @@ void tAsyncFileReaderQueue::fPush(tFileRequestInbox& inbox, tAsyncFile* request)
 
 void tAsyncFileReaderQueue::fQueueOpen(tAsyncFile* request, u32 level) noexcept
 {
+    mQueued.fetch_add(1, std::memory_order_acq_rel);
     fPush(fLevel(level).mOpens.mInbox, request);
 }
 
 void tAsyncFileReaderQueue::fQueueRead(tAsyncFile* request, u32 level) noexcept
 {
+    mQueued.fetch_add(1, std::memory_order_acq_rel);
     fPush(fLevel(level).mReads.mInbox, request);
 }
 
@@ -168,6 +170,7 @@ bool tAsyncFileReaderQueue::fProcessOne()
         if (at.mOpens.fPop(request))
         {
             request->fOpenOnThread();
+            fCountServed(1);
             tAsyncFile::fSignalProgress();
             return true;
         }
@@ -207,6 +210,7 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
     if (!request->fIsMergeableRead())
     {
         request->fReadOnThread();
+        fCountServed(1);
         return;
     }
     if (!mBatch)
@@ -265,6 +269,7 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
     }
     // The owners take what was read from here on, while the reader runs the steps they have
     // not taken.
+    fCountServed(count);
     tAsyncFile::fSignalProgress();
     tAsyncFile::fRunDeferredSteps(mSteps.get(), count);
 }

@@ -89,6 +89,12 @@ public:
     // The calls into the system that read file data, made so far by this reader.
     u64 fSystemReadCount() const noexcept { return mSystemReads.load(std::memory_order_relaxed); }
     void fCountSystemRead() noexcept { mSystemReads.fetch_add(1, std::memory_order_relaxed); }
+    // Whether every open and read queued so far has been served: the reader has nothing in
+    // flight. A look from any thread; the answer may be old by the time it is used.
+    bool fIsIdle() const noexcept
+    {
+        return mServed.load(std::memory_order_acquire) == mQueued.load(std::memory_order_acquire);
+    }
 
 protected:
     void fProcess() override;
@@ -159,5 +165,14 @@ private:
     std::unique_ptr<tBatchKey[]> mKeys;
     std::unique_ptr<tAsyncFile::tDeferredStep[]> mSteps;
     std::atomic<u64> mSystemReads{0};
+    // Opens and reads queued (by any thread) and served (by the reader alone, a plain store), on
+    // lines of their own: a look while the reader is idle finds both in the looker's cache.
+    alignas(64) std::atomic<u64> mQueued{0};
+    alignas(64) std::atomic<u64> mServed{0};
+    // Counts the requests served so far into `mServed`.
+    void fCountServed(u64 count) noexcept
+    {
+        mServed.store(mServed.load(std::memory_order_relaxed) + count, std::memory_order_release);
+    }
 };
 } // namespace Ekr

@@ -869,3 +869,117 @@ TEST_F(AsyncFileOnDisk, TheReaderStreamsManyBlocksAndFailsOnAShortOne)
     EXPECT_EQ(again->fState(), tAsyncFile::cReadFailed);
 }
 } // namespace Ekr
+
+namespace Ekr
+{
+// Parts read while the reader is idle are kept on the calling thread and served when it first
+// polls one of them, every one it kept at once in the order asked: side by side (gaps of up to
+// a sector) with one call, overlapping ranges each with its own bytes, runs apart with a call
+// each. A wait or a block on one serves them too; with the reader busy a part goes to it,
+// unless this thread keeps parts already.
+TEST_F(AsyncFileOnDisk, PartsReadWhileTheReaderIsIdleAreServedOnTheCaller)
+{
+    std::string bytes(64 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        bytes[i] = static_cast<char>(i * 13 + i / 509);
+    }
+    fWriteRaw("data/parts.bin", bytes);
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("data\\parts.bin"), 0, mQueue.get());
+    ASSERT_TRUE(fSettled(file));
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+
+    enum class eServe
+    {
+        cPoll,
+        cWait,
+        cBlock,
+    };
+    struct tCase
+    {
+        const char* mName;
+        std::vector<std::pair<u32, u32>> mRanges;
+        eServe mServe;
+        u64 mCalls;
+    };
+    const tCase cases[] = {
+        {"side by side", {{0, 100}, {100, 300}, {300, 310}}, eServe::cPoll, 1},
+        {"gaps within a sector", {{5000, 5100}, {5200, 6000}, {9000, 9001}}, eServe::cPoll, 1},
+        {"asked out of order", {{8000, 8100}, {100, 200}, {4000, 4100}}, eServe::cWait, 1},
+        {"two runs", {{0, 100}, {20000, 20100}}, eServe::cBlock, 2},
+        {"overlapping", {{100, 300}, {200, 400}, {100, 300}, {399, 401}}, eServe::cPoll, 1},
+        {"up to the end", {{65000, 65536}}, eServe::cPoll, 1},
+    };
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(at.mName);
+        ASSERT_TRUE(fEventually([&] { return mQueue->fIsIdle(); }));
+        std::vector<tAsyncFilePtr> parts;
+        std::vector<std::string> into;
+        into.reserve(at.mRanges.size());
+        const u64 before = mQueue->fSystemReadCount();
+        for (const auto& [from, to] : at.mRanges)
+        {
+            into.emplace_back(to - from, '?');
+            parts.push_back(tAsyncFile::fCreateRead(*file, from));
+            const tAsyncFile::tReadDesc read{into.back().data(), to - from, 0, to - from, from, 0};
+            ASSERT_TRUE(parts.back()->fCanReadOnCaller(read));
+            parts.back()->fReadOnCaller(read, 3);
+            EXPECT_TRUE(parts.back()->fIsPending());
+        }
+        EXPECT_EQ(mQueue->fSystemReadCount(), before) << "nothing read before a look";
+        switch (at.mServe)
+        {
+        case eServe::cPoll:
+            EXPECT_FALSE(parts.back()->fPollPending());
+            break;
+        case eServe::cWait:
+            tAsyncFile::fWaitForProgress(tAsyncFile::fProgressCount(), 10000);
+            break;
+        case eServe::cBlock:
+            parts.front()->fBlockUntilReadDone();
+            break;
+        }
+        EXPECT_EQ(mQueue->fSystemReadCount() - before, at.mCalls);
+        for (std::size_t i = 0; i < parts.size(); ++i)
+        {
+            ASSERT_EQ(parts[i]->fState(), tAsyncFile::cReadDone) << i;
+            const auto& [from, to] = at.mRanges[i];
+            EXPECT_EQ(into[i], bytes.substr(from, to - from)) << i;
+            EXPECT_EQ(parts[i]->fTakeAfterRead(), nullptr);
+        }
+        EXPECT_TRUE(mQueue->fIsIdle()) << "the reader was not asked";
+    }
+
+    // With the reader busy the first part goes to it; once this thread keeps one (asked while
+    // the reader idled), the next join it.
+    char first[8] = {};
+    char second[8] = {};
+    const tAsyncFilePtr kept = tAsyncFile::fCreateRead(*file, 0);
+    const tAsyncFilePtr joined = tAsyncFile::fCreateRead(*file, 8);
+    const tAsyncFile::tReadDesc keptRead{first, 8, 0, 8, 0, 0};
+    const tAsyncFile::tReadDesc joinedRead{second, 8, 0, 8, 8, 0};
+    {
+        tHeldReader held(*mQueue);
+        EXPECT_FALSE(kept->fCanReadOnCaller(keptRead));
+    }
+    ASSERT_TRUE(fEventually([&] { return mQueue->fIsIdle(); }));
+    ASSERT_TRUE(kept->fCanReadOnCaller(keptRead));
+    kept->fReadOnCaller(keptRead, 1);
+    EXPECT_FALSE(kept->fCanReadOnCaller(keptRead)) << "pending";
+    {
+        tHeldReader held(*mQueue);
+        ASSERT_TRUE(joined->fCanReadOnCaller(joinedRead));
+        joined->fReadOnCaller(joinedRead, 1);
+        EXPECT_FALSE(joined->fPollPending());
+        EXPECT_FALSE(kept->fIsPending());
+    }
+    EXPECT_EQ(std::string(first, 8), bytes.substr(0, 8));
+    EXPECT_EQ(std::string(second, 8), bytes.substr(8, 8));
+    // Not a plain part of an opened file: never kept.
+    char packed[8] = {};
+    const tAsyncFile::tReadDesc compressed{packed, 8, 0, 8, 0, 1};
+    EXPECT_FALSE(kept->fCanReadOnCaller(compressed));
+    EXPECT_FALSE(file->fCanReadOnCaller(keptRead));
+}
+} // namespace Ekr

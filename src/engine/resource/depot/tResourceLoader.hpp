@@ -2,8 +2,9 @@
 
 // The base of every loader: it moves one resource's bytes from storage into the resource's
 // buffer. While a resource loads it owns one loader, and the depot's update calls the loader's
-// `fUpdate` (through the resource) until the loader reports an end. Loaders never block: all
-// file input goes through the file reader thread. Main thread only.
+// `fUpdate` (through the resource) until the loader reports an end. Loaders never block: file
+// input goes through the file reader thread, or is read on this thread only when its bytes are
+// in memory already (tAsyncFile::fReadOnCaller). Main thread only.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/alloc/tAllocStamp.hpp"

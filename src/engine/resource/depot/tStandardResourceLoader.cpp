@@ -83,7 +83,7 @@ s32 tStandardResourceLoader::fUpdate()
 {
     if (mFile)
     {
-        if (mFile->fIsPending())
+        if (mFile->fPollPending())
         {
             return cInProgress;
         }

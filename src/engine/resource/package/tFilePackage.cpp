@@ -139,7 +139,8 @@ tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index
     const tPackageEntryRange range{entry.mRawFileOffset, entry.mNumRawFileBytes,
                                    entry.mNumRawFileBytesUncompressed,
                                    (entry.mFlags & cPackageEntryCompressed) != 0 ? 1u : 0u};
-    const tAsyncFilePtr request = tAsyncFile::fCreateRead(*mFile, entry.mRawFileOffset);
+    // Held first by the loader made for it.
+    tAsyncFile* request = tAsyncFile::fNewRead(*mFile, entry.mRawFileOffset);
     const tResourceTypeInfo* type = fFindResourceType(resource.fId().mClassId);
     const bool explicitLoad = type != nullptr && (type->mFlags & tResourceTypeInfo::cExplicitLoad) != 0;
     if (!explicitLoad || range.mCompressed != 0)
@@ -290,10 +291,17 @@ bool tFilePackageResourceLoader::fBeginRead()
     {
         return false;
     }
+    const tAsyncFile::tReadDesc read{
+        buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed};
+    // While the reader is idle a plain entry is read on this thread with its neighbours, and the
+    // type's hook does the work a read step would have done on the reader.
+    if (mFile->fCanReadOnCaller(read))
+    {
+        mFile->fReadOnCaller(read, mResource->fLoadPriority());
+        return true;
+    }
     mFile->fSetAfterRead(fReadStep());
-    mFile->fRead(
-        {buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed},
-        mResource->fLoadPriority());
+    mFile->fRead(read, mResource->fLoadPriority());
     return true;
 }
 

@@ -102,8 +102,9 @@ public:
     using tPooledObject<tFilePackageResourceLoader, 128, 12>::operator new;
     using tPooledObject<tFilePackageResourceLoader, 128, 12>::operator delete;
 
-    tFilePackageResourceLoader(tResource& resource, const tAsyncFilePtr& request,
-                               const tPackageEntryRange& range, u64 packageTime) noexcept
+    // The loader takes the first reference on a request made for it (`tAsyncFile::fNewRead`).
+    tFilePackageResourceLoader(tResource& resource, tAsyncFile* request, const tPackageEntryRange& range,
+                               u64 packageTime) noexcept
         : tStandardResourceLoader(resource), mRange(range), mPackageTime(packageTime)
     {
         mFile = request;
@@ -129,7 +130,7 @@ private:
 class tFilePackageExplicitResourceLoader : public tExplicitResourceLoader
 {
 public:
-    tFilePackageExplicitResourceLoader(u64 sizeWordOffset, tResource& resource, const tAsyncFilePtr& request,
+    tFilePackageExplicitResourceLoader(u64 sizeWordOffset, tResource& resource, tAsyncFile* request,
                                        const tPackageEntryRange& range) noexcept
         : tExplicitResourceLoader(sizeWordOffset, resource), mRequest(request), mRange(range)
     {
