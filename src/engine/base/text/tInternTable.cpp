@@ -130,6 +130,35 @@ u32 tInternTable::fIntern(std::string_view text) noexcept
     return id;
 }
 
+bool tInternTable::fInternTerminated(const char* chars, u32 count, u32& id) noexcept
+{
+    // A text stored with its zero byte just after it, met again: an entry holding exactly the
+    // bytes before that zero holds the text up to the first zero, and the scan for it is not
+    // needed, as long as no entry's text holds a zero. That is read once the entry is shared:
+    // the entry's making, and the flag's setting before it, are then seen.
+    if (count != 0 && chars[count - 1] == 0)
+    {
+        const std::string_view text(chars, count - 1);
+        const tRecentId& recent = fRecentSlot(this, text);
+        if (recent.mTable == this && fShareIfHolds(recent.mId, text))
+        {
+            if (!mAnyZeroInText.load(std::memory_order_acquire))
+            {
+                id = recent.mId;
+                return true;
+            }
+            fRelease(recent.mId);
+        }
+    }
+    const void* end = count != 0 ? std::memchr(chars, 0, count) : nullptr;
+    if (end == nullptr)
+    {
+        return false;
+    }
+    id = fIntern(std::string_view(chars, static_cast<std::size_t>(static_cast<const char*>(end) - chars)));
+    return true;
+}
+
 bool tInternTable::fShareIfHolds(u32 id, std::string_view text) noexcept
 {
     tInternEntry* page = mPages[id >> cPageShift].load(std::memory_order_acquire);
@@ -242,6 +271,10 @@ u32 tInternTable::fCreateLocked(std::string_view text, u32 hash) noexcept
     }
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = 0;
+    if (!text.empty() && std::memchr(copy, 0, text.size()) != nullptr)
+    {
+        mAnyZeroInText.store(true, std::memory_order_release);
+    }
     tInternEntry& entry = fEntry(id);
     entry.mText = copy;
     entry.mLength = static_cast<u32>(text.size());

@@ -37,6 +37,10 @@ public:
     // The id of the text with one more reference, the entry created when absent; null when no
     // memory was left for it.
     u32 fIntern(std::string_view text) noexcept;
+    // The same for the text that `chars` holds up to its first zero byte, which must lie in
+    // the `count` bytes given: false (nothing interned) when none does. `id` is null when no
+    // memory was left for the entry.
+    bool fInternTerminated(const char* chars, u32 count, u32& id) noexcept;
     // More references (one by default) to an id that the caller holds.
     void fAddRef(u32 id, s32 count = 1) noexcept
     {
@@ -117,6 +121,9 @@ private:
     // Ids never handed out start here.
     u32 mNextFreshId = 1;
     u32 mLiveCount = 0;
+    // Set once an entry is made whose text holds a zero byte; never cleared. Read without the
+    // lock: while it is clear, no entry's text holds one.
+    std::atomic<bool> mAnyZeroInText = false;
     tSlot* mSlots = nullptr;
     u32 mSlotMask = 0;
 };

@@ -44,12 +44,17 @@ bool fRawText(const lip::tLoadInPlaceString& raw, std::string_view& text) noexce
 template <typename tWord>
 tLoadResult fInternString(const lip::tLoadInPlaceString& raw, tWord& word, tPinList& pins) noexcept
 {
-    std::string_view text;
-    if (!fRawText(raw, text))
+    tInternTable& table = fStringInternTable();
+    u32 id = tInternTable::cNullId;
+    if (raw.fCount() == 0 || raw.fBegin() == nullptr)
+    {
+        // A null or empty run gives the empty text.
+        id = table.fIntern({});
+    }
+    else if (!table.fInternTerminated(raw.fBegin(), raw.fCount(), id))
     {
         return tLoadResult::cBadText;
     }
-    const u32 id = fStringInternTable().fIntern(text);
     if (!pins.fPinStringId(id))
     {
         return tLoadResult::cOutOfMemory;

@@ -1,0 +1,78 @@
+#include "engine/base/text/tInternTable.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace Ekr
+{
+namespace
+{
+// The text up to the first zero byte of the run, interned as fIntern would: the same id, one
+// reference more; false and nothing interned when the run holds no zero.
+struct tTerminatedCase
+{
+    const char* mName;
+    std::string mRun;
+    bool mTerminated;
+    std::string mText;
+};
+
+TEST(InternTable, TerminatedTextsAreTheTextsBeforeTheirFirstZero)
+{
+    using namespace std::string_literals;
+    const tTerminatedCase cases[] = {
+        {"zero at the end", "unit_7\0"s, true, "unit_7"},
+        {"zero alone", "\0"s, true, ""},
+        {"zero inside, another at the end", "ab\0cd\0"s, true, "ab"},
+        {"zero inside, none at the end", "ab\0cd"s, true, "ab"},
+        {"no zero", "abcd"s, false, ""},
+        {"a long text", std::string(200, 'x') + '\0', true, std::string(200, 'x')},
+    };
+    tInternTable table("Test", {""});
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        // The second pass meets every text again: the entries remembered are used then.
+        for (const tTerminatedCase& c : cases)
+        {
+            SCOPED_TRACE(c.mName);
+            const u32 expected = c.mTerminated ? table.fIntern(c.mText) : 0;
+            const s32 before = table.fRefCount(expected);
+            u32 id = 12345;
+            ASSERT_EQ(table.fInternTerminated(c.mRun.data(), static_cast<u32>(c.mRun.size()), id),
+                      c.mTerminated);
+            if (!c.mTerminated)
+            {
+                EXPECT_EQ(id, 12345u);
+                continue;
+            }
+            EXPECT_EQ(id, expected);
+            EXPECT_EQ(table.fView(id), c.mText);
+            EXPECT_EQ(table.fRefCount(id), before + 1);
+            table.fRelease(id);
+            table.fRelease(expected);
+        }
+    }
+}
+
+TEST(InternTable, ATerminatedRunIsNotTakenForAnEntryHoldingAZero)
+{
+    using namespace std::string_literals;
+    tInternTable table("Test", {""});
+    // The run "a\0b\0" is the text "a"; an entry "a\0b" remembered for the same bytes must not
+    // be given for it.
+    const std::string withZero = "a\0b"s;
+    const u32 inner = table.fIntern(withZero);
+    ASSERT_NE(inner, 0u);
+    const std::string run = "a\0b\0"s;
+    u32 id = 0;
+    ASSERT_TRUE(table.fInternTerminated(run.data(), static_cast<u32>(run.size()), id));
+    EXPECT_NE(id, inner);
+    EXPECT_EQ(table.fView(id), "a");
+    EXPECT_EQ(table.fRefCount(inner), 1);
+    table.fRelease(id);
+    table.fRelease(inner);
+}
+} // namespace
+} // namespace Ekr
