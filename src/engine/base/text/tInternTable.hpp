@@ -114,6 +114,9 @@ private:
     // away from the lock and the fields it guards, which threads write as they intern.
     alignas(cCacheLine) std::atomic<tInternEntry*> mPages[cMaxPages] = {};
     const char* mName;
+    // Set once an entry is made whose text holds a zero byte; never cleared. Read without the
+    // lock, so kept off the lock's line: while it is clear, no entry's text holds one.
+    std::atomic<bool> mAnyZeroInText = false;
     alignas(cCacheLine) tCriticalSection mLock;
     u32 mPageCount = 0;
     // Free ids, most recently freed first, linked through the entries.
@@ -121,9 +124,6 @@ private:
     // Ids never handed out start here.
     u32 mNextFreshId = 1;
     u32 mLiveCount = 0;
-    // Set once an entry is made whose text holds a zero byte; never cleared. Read without the
-    // lock: while it is clear, no entry's text holds one.
-    std::atomic<bool> mAnyZeroInText = false;
     tSlot* mSlots = nullptr;
     u32 mSlotMask = 0;
 };
