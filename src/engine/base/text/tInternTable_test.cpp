@@ -1,5 +1,7 @@
 #include "engine/base/text/tInternTable.hpp"
 
+#include "engine/base/core/tNeverDestroyed.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,15 @@ namespace Ekr
 {
 namespace
 {
+// Tables live as long as the process, as the engine's own do (they have no teardown); each test
+// has one of its own.
+template <int tTest>
+tInternTable& fTestTable()
+{
+    static tNeverDestroyed<tInternTable> table("Test", std::initializer_list<std::string_view>{""});
+    return table.fGet();
+}
+
 // The text up to the first zero byte of the run, interned as fIntern would: the same id, one
 // reference more; false and nothing interned when the run holds no zero.
 struct tTerminatedCase
@@ -30,7 +41,7 @@ TEST(InternTable, TerminatedTextsAreTheTextsBeforeTheirFirstZero)
         {"no zero", "abcd"s, false, ""},
         {"a long text", std::string(200, 'x') + '\0', true, std::string(200, 'x')},
     };
-    tInternTable table("Test", {""});
+    tInternTable& table = fTestTable<0>();
     for (int pass = 0; pass < 2; ++pass)
     {
         // The second pass meets every text again: the entries remembered are used then.
@@ -59,7 +70,7 @@ TEST(InternTable, TerminatedTextsAreTheTextsBeforeTheirFirstZero)
 TEST(InternTable, ATerminatedRunIsNotTakenForAnEntryHoldingAZero)
 {
     using namespace std::string_literals;
-    tInternTable table("Test", {""});
+    tInternTable& table = fTestTable<1>();
     // The run "a\0b\0" is the text "a"; an entry "a\0b" remembered for the same bytes must not
     // be given for it.
     const std::string withZero = "a\0b"s;
