@@ -102,6 +102,9 @@ private:
     // One more reference to the id when its entry is live and holds the text; false (nothing
     // changed) otherwise. No lock.
     bool fShareIfHolds(u32 id, std::string_view text) noexcept;
+    // Finds or makes the entry under the lock and takes one more reference to it; null when no
+    // memory was left for it.
+    u32 fInternLocked(std::string_view text) noexcept;
     u32 fFindLocked(std::string_view text, u32 hash) const noexcept;
     u32 fCreateLocked(std::string_view text, u32 hash) noexcept;
     // Under the lock, like the *Locked operations.

@@ -42,15 +42,21 @@ TEST(InternTable, TerminatedTextsAreTheTextsBeforeTheirFirstZero)
         {"a long text", std::string(200, 'x') + '\0', true, std::string(200, 'x')},
     };
     tInternTable& table = fTestTable<0>();
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 3; ++pass)
     {
-        // The second pass meets every text again: the entries remembered are used then.
+        // The first pass meets each text first as a run (the table makes its entry), the later
+        // ones after interning it (the entry this thread remembers is used then).
         for (const tTerminatedCase& c : cases)
         {
-            SCOPED_TRACE(c.mName);
-            const u32 expected = c.mTerminated ? table.fIntern(c.mText) : 0;
-            const s32 before = table.fRefCount(expected);
+            SCOPED_TRACE(std::string(c.mName) + ", pass " + std::to_string(pass));
             u32 id = 12345;
+            u32 expected = 0;
+            s32 before = 0;
+            if (pass != 0 && c.mTerminated)
+            {
+                expected = table.fIntern(c.mText);
+                before = table.fRefCount(expected);
+            }
             ASSERT_EQ(table.fInternTerminated(c.mRun.data(), static_cast<u32>(c.mRun.size()), id),
                       c.mTerminated);
             if (!c.mTerminated)
@@ -58,11 +64,18 @@ TEST(InternTable, TerminatedTextsAreTheTextsBeforeTheirFirstZero)
                 EXPECT_EQ(id, 12345u);
                 continue;
             }
+            if (pass == 0)
+            {
+                expected = table.fIntern(c.mText);
+                before = table.fRefCount(expected) - 1;
+            }
             EXPECT_EQ(id, expected);
             EXPECT_EQ(table.fView(id), c.mText);
             EXPECT_EQ(table.fRefCount(id), before + 1);
             table.fRelease(id);
             table.fRelease(expected);
+            // Pinned texts aside, the last release removes the entry: the next pass makes it again.
+            EXPECT_EQ(table.fContains(c.mText), c.mText.empty());
         }
     }
 }
