@@ -132,6 +132,14 @@ void tFilePathPtr::fIntern(tFilePathPtr& handle, std::string_view text, u32 plat
     fWithNormalized(text, platform, [&](std::string_view normalized) { handle.fAssignText(normalized); });
 }
 
+u32 tFilePathPtr::fInternId(std::string_view text) noexcept
+{
+    u32 id = tInternTable::cNullId;
+    fWithNormalized(text, cCurrentPlatform,
+                    [&id](std::string_view normalized) { id = fPathInternTable().fIntern(normalized); });
+    return id;
+}
+
 void tFilePathPtr::fInternAsIs(tFilePathPtr& handle, std::string_view text) noexcept
 {
     handle.fAssignText(text);

@@ -72,6 +72,9 @@ public:
     // The handle becomes the entry of the text, normalised or as it stands.
     static void fIntern(tFilePathPtr& handle, std::string_view text, u32 platform) noexcept;
     static void fInternAsIs(tFilePathPtr& handle, std::string_view text) noexcept;
+    // The id of the text normalised for the running platform, with one reference the caller
+    // owns (what a handle made from the text would hold); null when no memory was left.
+    static u32 fInternId(std::string_view text) noexcept;
 
     // The parts joined by one separator where needed (null and empty parts are left out); the
     // parts are not normalised again.

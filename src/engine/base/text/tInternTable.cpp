@@ -112,6 +112,16 @@ u32 tInternTable::fIntern(std::string_view text) noexcept
     {
         return recent.mId;
     }
+    const u32 id = fInternLocked(text);
+    if (id != cNullId)
+    {
+        recent = {this, id};
+    }
+    return id;
+}
+
+u32 tInternTable::fInternLocked(std::string_view text) noexcept
+{
     const u32 hash = fHashText(text);
     tScopedLock lock(mLock);
     u32 id = fFindLocked(text, hash);
@@ -126,8 +136,51 @@ u32 tInternTable::fIntern(std::string_view text) noexcept
     // Release: a thread that takes a reference without the lock (fShareIfHolds) and reads
     // this count, or any later one, sees the entry's text.
     fEntry(id).mRefCount.fetch_add(1, std::memory_order_release);
-    recent = {this, id};
     return id;
+}
+
+bool tInternTable::fInternTerminated(const char* chars, u32 count, u32& id) noexcept
+{
+    if (count == 0)
+    {
+        return false;
+    }
+    // A text stored with its zero byte just after it, met again: an entry holding exactly the
+    // bytes before that zero holds the text up to the first zero, and the scan for it is not
+    // needed, as long as no entry's text holds a zero. That is read once the entry is shared:
+    // the entry's making, and the flag's setting before it, are then seen.
+    if (chars[count - 1] == 0)
+    {
+        const std::string_view text(chars, count - 1);
+        tRecentId& recent = fRecentSlot(this, text);
+        if (recent.mTable == this && fShareIfHolds(recent.mId, text))
+        {
+            if (!mAnyZeroInText.load(std::memory_order_acquire))
+            {
+                id = recent.mId;
+                return true;
+            }
+            fRelease(recent.mId);
+        }
+        // The remembered id did not hold the text: when the zero at the end is the first,
+        // the text is interned under the lock at once, without trying that id again.
+        if (std::memchr(chars, 0, count - 1) == nullptr)
+        {
+            id = fInternLocked(text);
+            if (id != cNullId)
+            {
+                recent = {this, id};
+            }
+            return true;
+        }
+    }
+    const void* end = std::memchr(chars, 0, count);
+    if (end == nullptr)
+    {
+        return false;
+    }
+    id = fIntern(std::string_view(chars, static_cast<std::size_t>(static_cast<const char*>(end) - chars)));
+    return true;
 }
 
 bool tInternTable::fShareIfHolds(u32 id, std::string_view text) noexcept
@@ -242,6 +295,10 @@ u32 tInternTable::fCreateLocked(std::string_view text, u32 hash) noexcept
     }
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = 0;
+    if (!text.empty() && std::memchr(copy, 0, text.size()) != nullptr)
+    {
+        mAnyZeroInText.store(true, std::memory_order_release);
+    }
     tInternEntry& entry = fEntry(id);
     entry.mText = copy;
     entry.mLength = static_cast<u32>(text.size());

@@ -37,6 +37,10 @@ public:
     // The id of the text with one more reference, the entry created when absent; null when no
     // memory was left for it.
     u32 fIntern(std::string_view text) noexcept;
+    // The same for the text that `chars` holds up to its first zero byte, which must lie in
+    // the `count` bytes given: false (nothing interned) when none does. `id` is null when no
+    // memory was left for the entry.
+    bool fInternTerminated(const char* chars, u32 count, u32& id) noexcept;
     // More references (one by default) to an id that the caller holds.
     void fAddRef(u32 id, s32 count = 1) noexcept
     {
@@ -98,6 +102,9 @@ private:
     // One more reference to the id when its entry is live and holds the text; false (nothing
     // changed) otherwise. No lock.
     bool fShareIfHolds(u32 id, std::string_view text) noexcept;
+    // Finds or makes the entry under the lock and takes one more reference to it; null when no
+    // memory was left for it.
+    u32 fInternLocked(std::string_view text) noexcept;
     u32 fFindLocked(std::string_view text, u32 hash) const noexcept;
     u32 fCreateLocked(std::string_view text, u32 hash) noexcept;
     // Under the lock, like the *Locked operations.
@@ -110,6 +117,9 @@ private:
     // away from the lock and the fields it guards, which threads write as they intern.
     alignas(cCacheLine) std::atomic<tInternEntry*> mPages[cMaxPages] = {};
     const char* mName;
+    // Set once an entry is made whose text holds a zero byte; never cleared. Read without the
+    // lock, so kept off the lock's line: while it is clear, no entry's text holds one.
+    std::atomic<bool> mAnyZeroInText = false;
     alignas(cCacheLine) tCriticalSection mLock;
     u32 mPageCount = 0;
     // Free ids, most recently freed first, linked through the entries.

@@ -20,24 +20,59 @@ namespace
 {
 using lip::tLoadResult;
 
-// Interns the raw text of a table entry into its run-time word and pins it. A null or empty
-// text gives the empty handle; text without its zero byte refuses the file.
-template <typename tHandle, typename tWord>
-tLoadResult fInternEntry(const lip::tLoadInPlaceString& raw, tWord& word, tPinList& pins) noexcept
+// The text a table entry stores: its characters up to the zero byte, which must lie in its
+// run; a null or empty run gives the empty text.
+bool fRawText(const lip::tLoadInPlaceString& raw, std::string_view& text) noexcept
 {
-    std::string_view text;
+    text = {};
     if (raw.fCount() != 0 && raw.fBegin() != nullptr)
     {
         const void* end = std::memchr(raw.fBegin(), 0, raw.fCount());
         if (end == nullptr)
         {
-            return tLoadResult::cBadText;
+            return false;
         }
         text = std::string_view(raw.fBegin(),
                                 static_cast<std::size_t>(static_cast<const char*>(end) - raw.fBegin()));
     }
-    u32 id = 0;
-    if (!pins.fPin(tHandle(text), id))
+    return true;
+}
+
+// Interns the raw text of a table entry into its run-time word and pins it, as the handle of
+// the text would (a path normalised first), without making one. Text without its zero byte
+// refuses the file.
+template <typename tWord>
+tLoadResult fInternString(const lip::tLoadInPlaceString& raw, tWord& word, tPinList& pins) noexcept
+{
+    tInternTable& table = fStringInternTable();
+    u32 id = tInternTable::cNullId;
+    if (raw.fCount() == 0 || raw.fBegin() == nullptr)
+    {
+        // A null or empty run gives the empty text.
+        id = table.fIntern({});
+    }
+    else if (!table.fInternTerminated(raw.fBegin(), raw.fCount(), id))
+    {
+        return tLoadResult::cBadText;
+    }
+    if (!pins.fPinStringId(id))
+    {
+        return tLoadResult::cOutOfMemory;
+    }
+    word.fSetWord(id);
+    return tLoadResult::cOk;
+}
+
+template <typename tWord>
+tLoadResult fInternPath(const lip::tLoadInPlaceString& raw, tWord& word, tPinList& pins) noexcept
+{
+    std::string_view text;
+    if (!fRawText(raw, text))
+    {
+        return tLoadResult::cBadText;
+    }
+    const u32 id = tFilePathPtr::fInternId(text);
+    if (!pins.fPinPathId(id))
     {
         return tLoadResult::cOutOfMemory;
     }
@@ -66,24 +101,24 @@ tLoadResult fInitRuntimeTables(lip::tLoadInPlaceFileBase& file, tPinList& pins) 
 {
     tLoadResult result =
         fForEachEntry(file.mStringPtrTable, [&](lip::tLoadInPlaceStringPtr& entry)
-                      { return fInternEntry<tStringPtr>(entry.mRawString, entry.mStringPtr, pins); });
+                      { return fInternString(entry.mRawString, entry.mStringPtr, pins); });
     if (result == tLoadResult::cOk)
     {
         result =
             fForEachEntry(file.mFilePathPtrTable, [&](lip::tLoadInPlaceFilePathPtr& entry)
-                          { return fInternEntry<tFilePathPtr>(entry.mRawString, entry.mFilePathPtr, pins); });
+                          { return fInternPath(entry.mRawString, entry.mFilePathPtr, pins); });
     }
     if (result == tLoadResult::cOk)
     {
         result =
             fForEachEntry(file.mResourceIdTable, [&](lip::tLoadInPlaceResourceId& entry)
-                          { return fInternEntry<tFilePathPtr>(entry.mRawPath, entry.mFilePathPtr, pins); });
+                          { return fInternPath(entry.mRawPath, entry.mFilePathPtr, pins); });
     }
     if (result == tLoadResult::cOk)
     {
         result = fForEachEntry(
             file.mResourcePtrTable, [&](lip::tLoadInPlaceResourcePtr& entry)
-            { return fInternEntry<tFilePathPtr>(entry.base.mRawPath, entry.base.mFilePathPtr, pins); });
+            { return fInternPath(entry.base.mRawPath, entry.base.mFilePathPtr, pins); });
     }
     return result;
 }

@@ -64,10 +64,10 @@ const tLoadInPlaceFileOps* fOpsOf(const lip::tLoadInPlaceFileBase& file) noexcep
     return fFileOps(file);
 }
 
-// The file's last steps before its load is reported; false when the load fails.
-bool fSubResourcesDone(tLoadedFileState& state, bool allSucceeded)
+// The file's last steps before its load is reported; false when the load fails. `ops` are the
+// file's hooks (its class's, looked up once for the steps of one call from the depot).
+bool fSubResourcesDone(tLoadedFileState& state, bool allSucceeded, const tLoadInPlaceFileOps* ops)
 {
-    const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile);
     if (ops != nullptr && ops->mOnSubResourcesDone)
     {
         ops->mOnSubResourcesDone(state.mFile, &state.mOwner, allSucceeded);
@@ -104,7 +104,7 @@ void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource& resource, u32
     // Ending the wait may unload the owner, which destroys this state: nothing of it is
     // touched afterwards.
     const tResourcePtr owner(&state.mOwner);
-    const bool accepted = fSubResourcesDone(state, allSucceeded);
+    const bool accepted = fSubResourcesDone(state, allSucceeded, fOpsOf(state.mFile));
     owner->fEndWaitForSubResources(accepted ? 1 : 0);
 }
 
@@ -144,7 +144,7 @@ bool fWaitsFor(const tResource& resource, const tResource& target, tResourceVisi
 }
 
 // Asks the owner's depot for every resource the file references.
-void fQuerySubResources(tLoadedFileState& state)
+void fQuerySubResources(tLoadedFileState& state, const tLoadInPlaceFileOps* ops)
 {
     tResourceDepot* depot = state.mOwner.fDepot();
     const auto& table = state.mFile.mResourcePtrTable;
@@ -180,7 +180,7 @@ void fQuerySubResources(tLoadedFileState& state)
         entry->mResourcePtr.fSetWord(static_cast<u32>(listed - state.mSubResources.fBegin()) + 1);
     }
     const u32 fromTable = state.mSubResources.fCount();
-    if (const tLoadInPlaceFileOps* ops = fOpsOf(state.mFile); ops != nullptr && ops->mCollectSubResources)
+    if (ops != nullptr && ops->mCollectSubResources)
     {
         ops->mCollectSubResources(state.mFile, &state.mOwner, state.mSubResources);
     }
@@ -207,7 +207,7 @@ void fQuerySubResources(tLoadedFileState& state)
 
 // Returns false when every sub-resource has finished already and one of them failed, or the
 // file's own last step refused the load.
-bool fRequestSubResources(tLoadedFileState& state)
+bool fRequestSubResources(tLoadedFileState& state, const tLoadInPlaceFileOps* ops)
 {
     tResource& owner = state.mOwner;
     const u32 stateHandle = state.mFile.mTotalSubResourcePtrTable.fWord();
@@ -227,7 +227,7 @@ bool fRequestSubResources(tLoadedFileState& state)
         });
     if (state.mSubResources.fCount() == 0)
     {
-        return fSubResourcesDone(state, true);
+        return fSubResourcesDone(state, true, ops);
     }
     state.mRequesting = true;
     for (u32 i = 0; i < state.mSubResources.fCount(); ++i)
@@ -269,7 +269,7 @@ bool fRequestSubResources(tLoadedFileState& state)
         owner.fBeginWaitForSubResources();
         return true;
     }
-    return state.mFile.mNumSubResourcesLoadedFailed == 0 && fSubResourcesDone(state, true);
+    return state.mFile.mNumSubResourcesLoadedFailed == 0 && fSubResourcesDone(state, true, ops);
 }
 
 // Tears a file down: its unload hook, its pins, its sub-resources and its state.
@@ -354,15 +354,16 @@ bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
         return false;
     }
     file.mTotalSubResourcePtrTable.fSetWord(handle);
-    fQuerySubResources(*state);
-    if (!fRequestSubResources(*state))
+    const tLoadInPlaceFileOps* ops = fOpsOf(file);
+    fQuerySubResources(*state, ops);
+    if (!fRequestSubResources(*state, ops))
     {
         resource.fSetOnPriorityChanged(nullptr);
         fTearDown(file, state, resource);
         buffer.fFree();
         return false;
     }
-    if (const tLoadInPlaceFileOps* ops = fOpsOf(file); ops != nullptr)
+    if (ops != nullptr)
     {
         if (ops->mOnLoadAccepted != nullptr)
         {

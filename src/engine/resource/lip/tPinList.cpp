@@ -45,13 +45,9 @@ void fTakeOverIds(tPinList::tIds& to, tPinList::tIds& from) noexcept
 }
 } // namespace
 
-bool tPinList::tIds::fMakeRoom(u32 count) noexcept
+bool tPinList::tIds::fMakeRoomInBlock(u32 count) noexcept
 {
     const u32 total = fCount() + count;
-    if (total <= cInPlace)
-    {
-        return true;
-    }
     // Files with more texts than the list holds in place get room for several at once, not
     // one growth per text.
     constexpr u32 cFirstBlock = 8;
@@ -59,22 +55,14 @@ bool tPinList::tIds::fMakeRoom(u32 count) noexcept
     return mMore.fReserve(mMore.fCapacity() == 0 && inBlock < cFirstBlock ? cFirstBlock : inBlock);
 }
 
-void tPinList::tIds::fAppend(u32 id) noexcept
-{
-    if (mInPlaceCount < cInPlace && mMore.fCount() == 0)
-    {
-        mInPlace[mInPlaceCount++] = id;
-    }
-    else
-    {
-        mMore.fPushBack(id);
-    }
-}
-
 void tPinList::tIds::fClear() noexcept
 {
     mInPlaceCount = 0;
-    mMore.fDeleteArray();
+    // Most lists never needed a block: nothing to give back.
+    if (mMore.fCapacity() != 0)
+    {
+        mMore.fDeleteArray();
+    }
 }
 
 bool tPinList::fPin(tStringPtr&& handle, u32& id) noexcept

@@ -24,6 +24,10 @@ public:
     // reference released) when the list cannot grow.
     bool fPin(tStringPtr&& handle, u32& id) noexcept;
     bool fPin(tFilePathPtr&& handle, u32& id) noexcept;
+    // The same for an id whose reference the caller owns (null pins nothing that needs a
+    // release); false (the reference released) when the list cannot grow.
+    bool fPinStringId(u32 id) noexcept { return fPinId(mStrings, id, fStringInternTable()); }
+    bool fPinPathId(u32 id) noexcept { return fPinId(mPaths, id, fPathInternTable()); }
 
     void fReleaseAll() noexcept;
     // Takes over every pin of `other`, which ends empty; false (nothing moved) when this list
@@ -38,9 +42,23 @@ public:
 
         u32 fCount() const noexcept { return mInPlaceCount + mMore.fCount(); }
         // Room for `count` more ids; false when the block cannot grow.
-        bool fMakeRoom(u32 count) noexcept;
+        bool fMakeRoom(u32 count) noexcept
+        {
+            return mInPlaceCount + mMore.fCount() + count <= cInPlace || fMakeRoomInBlock(count);
+        }
+        bool fMakeRoomInBlock(u32 count) noexcept;
         // Appends an id for which there is room.
-        void fAppend(u32 id) noexcept;
+        void fAppend(u32 id) noexcept
+        {
+            if (mInPlaceCount < cInPlace && mMore.fCount() == 0)
+            {
+                mInPlace[mInPlaceCount++] = id;
+            }
+            else
+            {
+                mMore.fPushBack(id);
+            }
+        }
         template <typename tVisit>
         void fForEach(tVisit&& visit) const noexcept
         {
@@ -61,6 +79,17 @@ public:
     };
 
 private:
+    static bool fPinId(tIds& list, u32 id, tInternTable& table) noexcept
+    {
+        if (!list.fMakeRoom(1))
+        {
+            table.fRelease(id);
+            return false;
+        }
+        list.fAppend(id);
+        return true;
+    }
+
     tIds mStrings;
     tIds mPaths;
 };

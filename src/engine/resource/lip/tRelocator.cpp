@@ -81,11 +81,12 @@ enum tRole : u8
 
 struct tPlan;
 
-// Walks `mCount` records of one type (its plan's), its size apart, from `mOffset`.
+// Walks a run of records of one type (its plan's), its size apart: `mSpan` holds the run's
+// offset in its low 32 bits and its count in its high ones, written and read as one word so
+// that the walk reads back a task just pushed from the store that wrote it.
 struct tTask
 {
-    u32 mOffset;
-    u32 mCount;
+    u64 mSpan;
     const tPlan* mPlan;
     tRole mRole;
     // Elements must be exactly of mType.
@@ -589,7 +590,7 @@ public:
     tLoadResult fIntern(tPinList& pins) noexcept;
 
 private:
-    tLoadResult fFixupObject(const tTask& task) noexcept;
+    tLoadResult fFixupObject(u32 offset, const tPlan* plan, tRole role, u8 exact) noexcept;
     tLoadResult fMembers(u32 offset, const tPlan& plan) noexcept;
     tLoadResult fFixupPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
@@ -608,8 +609,7 @@ private:
             return false;
         }
         tTask& task = mTasks[mTop++];
-        task.mOffset = offset;
-        task.mCount = count;
+        task.mSpan = offset | static_cast<u64>(count) << 32;
         task.mPlan = plan;
         task.mRole = role;
         task.mExact = exact;
@@ -756,18 +756,20 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     {
         // Read field by field, as fPush wrote it (see there).
         tTask& top = mTasks[mTop - 1];
-        const tTask task{top.mOffset, 1, top.mPlan, top.mRole, top.mExact};
-        if (top.mCount > 1)
+        const u64 span = top.mSpan;
+        const tPlan* plan = top.mPlan;
+        const tRole role = top.mRole;
+        const u8 exact = top.mExact;
+        if (span >> 32 > 1)
         {
             // The rest of the run stays on the stack; this element is walked now.
-            top.mOffset += task.mPlan->mType->mSize;
-            --top.mCount;
+            top.mSpan = span + plan->mType->mSize - (u64{1} << 32);
         }
         else
         {
             --mTop;
         }
-        const tLoadResult result = fFixupObject(task);
+        const tLoadResult result = fFixupObject(static_cast<u32>(span), plan, role, exact);
         if (result != tLoadResult::cOk)
         {
             return result;
@@ -800,14 +802,12 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     return tLoadResult::cOk;
 }
 
-tLoadResult tWalker::fFixupObject(const tTask& task) noexcept
+tLoadResult tWalker::fFixupObject(u32 offset, const tPlan* plan, tRole role, u8 exact) noexcept
 {
-    const tPlan* plan = task.mPlan;
     const tClassDescriptor* type = plan->mType;
-    const u32 offset = task.mOffset;
 
     // A base shares its record's class id, checked when the record was reached.
-    if (task.mRole != cBase && type->mIsSerializable != 0)
+    if (role != cBase && type->mIsSerializable != 0)
     {
         const u32 classId = fRead32(offset);
         Rtti::tLoadInPlaceConstructor constructor;
@@ -817,7 +817,7 @@ tLoadResult tWalker::fFixupObject(const tTask& task) noexcept
             return tLoadResult::cBadClassId;
         }
         const tClassDescriptor& actual = record->mDescribe();
-        if (task.mExact != 0 ? &actual != type : !actual.fIsA(*type))
+        if (exact != 0 ? &actual != type : !actual.fIsA(*type))
         {
             return tLoadResult::cBadClassId;
         }
@@ -851,7 +851,7 @@ tLoadResult tWalker::fFixupObject(const tTask& task) noexcept
             type = &actual;
         }
     }
-    if (task.mRole == cPointee)
+    if (role == cPointee)
     {
         const tLoadResult claimed = fClaim(offset, type->mSize);
         if (claimed != tLoadResult::cOk)
@@ -859,7 +859,7 @@ tLoadResult tWalker::fFixupObject(const tTask& task) noexcept
             return claimed;
         }
     }
-    if (task.mRole != cBase && mWalked.fEmplaceBack(tWalked{offset, type}) == nullptr)
+    if (role != cBase && mWalked.fEmplaceBack(tWalked{offset, type}) == nullptr)
     {
         return tLoadResult::cOutOfMemory;
     }
