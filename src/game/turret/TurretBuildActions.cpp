@@ -150,6 +150,25 @@ bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
     return true;
 }
 
+bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tBuildSiteLogic* const site =
+        tBuildSiteLogic::fOfPlatform(level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr);
+    if (site == nullptr)
+    {
+        return true;
+    }
+    // Only a use his team could not make of the site as it stands here starts anything: the
+    // zone may have come already (this machine's own player used the site first).
+    const bool started = !site->fCanTeamUse(mPlayer->fTeam()) && site->fSpawnCaptureZone(mPlayer.fGetRawPtr());
+    fLogPrint(LOG_GROUP_NONE,
+              started ? "The other machine's player %d uses the build site at (%d, %d): its capture starts.\n"
+                      : "The other machine's player %d uses the build site at (%d, %d): nothing to start here.\n",
+              static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX), static_cast<int>(key.mZ));
+    return true;
+}
+
 bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 {
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)

@@ -12,6 +12,7 @@
 #include "game/world/tCaptureZoneLogic.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -351,6 +352,13 @@ void tBuildSiteLogic::fAnswerProximity()
     {
         const s32 captured = mCaptureZone->mCapturedTeam;
         mCaptureZone = nullptr;
+        if (site != nullptr)
+        {
+            const tVec3f position = site->fGetPosition();
+            fLogPrint(LOG_GROUP_NONE, "Build site %s at (%.1f, %.1f): captured by team %d.\n",
+                      site->fGetNameStr().fCStr(), static_cast<double>(position.x),
+                      static_cast<double>(position.z), static_cast<int>(captured));
+        }
         if (mCaptureZoneEntity)
         {
             mCaptureZoneEntity->fDelete();
@@ -462,25 +470,34 @@ void tBuildSiteLogic::fOnTurretRemoved()
     fSetVersusText("Versus_Message_Build");
 }
 
-void tBuildSiteLogic::fSpawnCaptureZone(tPlayer* /*player*/)
+bool tBuildSiteLogic::fSpawnCaptureZone(tPlayer* player)
 {
     tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
     const tEntity* site = fOwnerEntity();
-    if (mCaptureZoneEntity || root == nullptr || site == nullptr || mCaptureZonePath.fNull())
+    // A site owned, or already under capture, has nothing to start: a use of it that another
+    // machine sends changes nothing.
+    if (mCapturable == 0 || mOwnerTeam != -1 || mCaptureZoneEntity || root == nullptr || site == nullptr ||
+        mCaptureZonePath.fNull())
     {
-        return;
+        return false;
     }
     tEntity* zone = root->fSpawnChildImmediate(mCaptureZonePath);
     if (zone == nullptr)
     {
-        return;
+        return false;
     }
     Math::tMat3f at = Math::tMat3f::cIdentity;
     at.fSetTranslation(site->fGetMatrix().fTranslation());
     zone->fMoveToXForm(at);
     mCaptureZoneEntity = zone;
     mCaptureZone = fLogicCast<tCaptureZoneLogic>(zone->fLogic());
+    const tVec3f position = site->fGetPosition();
+    fLogPrint(LOG_GROUP_NONE, "Build site %s at (%.1f, %.1f): player %d of team %d starts its capture; its capture zone is spawned.\n",
+              site->fGetNameStr().fCStr(), static_cast<double>(position.x), static_cast<double>(position.z),
+              player != nullptr ? static_cast<int>(player->fPlayerId()) : -1,
+              player != nullptr ? static_cast<int>(player->fTeam()) : -1);
+    return true;
 }
 
 void tBuildSiteLogic::fSetOwnerTeam(s32 team)
