@@ -7,7 +7,9 @@
 //   falling on the enemy's soldier in the artillery zone, the plain timed barrage; the
 //   barrage's tutorial events as the level hears them;
 // - a proximity trigger the hero comes into, then the capture zone the hero stands on until
-//   its team has taken it;
+//   its team has taken it; a neutral build site comes in beside the zone, within the hero's
+//   reach, and the player uses it as soon as it is offered: the site spawns a capture zone of
+//   its own, and the team that takes that zone owns the site;
 // - a power-up that drops, lands and hovers, then is used;
 // - a teleporter destroyed, which closes its road and opens the bypass;
 // - a jeep the hero takes, leaves, takes again and drives until its battery is spent, and a
@@ -30,6 +32,7 @@ const cFromGenerator = 3
 const cTutorialLogicEvent = 32
 const cHeroScene = "units/hero/hero.ekrml"
 const cPowerUpScene = "gameplay/powerup/powerup.ekrml"
+const cCaptureSiteScene = "gameplay/capture/capture_site.ekrml"
 // The frame after which the match is won whatever is left.
 const cLastTick = 1800
 
@@ -39,6 +42,9 @@ gHero <- null
 // The tick the player goes into his hero: 5 after it came.
 gLockInTick <- -1
 gPowerUp <- null
+gSite <- null
+// The player uses the neutral build site once it is offered.
+gUseSite <- false
 // What was last said of the things watched every frame; a line comes when it changes.
 gSaid <- {}
 
@@ -223,6 +229,8 @@ function WatchTheLevel(player)
     Watch("target", "target hp " + (target != null ? target.Logic.HitPoints : 0))
     local zone = Named("proving_capture").Logic
     Watch("zone", "capture zone leading " + zone.LeadingTeam + " captured " + zone.CapturedTeam)
+    if (gSite != null && gSite.Logic != null)
+        Watch("site", "proving_site owner " + gSite.Logic.OwnerTeam())
     Watch("road", "road " + Named("proving_teleporter_road").Logic.Accessible + " bypass " +
           Named("proving_bypass").Logic.Accessible)
     foreach (name in ["proving_jeep", "proving_jeep_left"])
@@ -263,6 +271,13 @@ function Step()
     }
     if (gTick == gLockInTick)
         player.LockInUnitDirect(gHero.Logic)
+    // The site offers itself at its next scan (9 to 21 frames): the player uses it then, as the
+    // use button would.
+    if (gUseSite && player.HasNearbyBuildSite())
+    {
+        gUseSite = false
+        Say("the player uses proving_site: " + player.UseNearbyBuildSite())
+    }
     switch (gTick)
     {
     case 45:
@@ -292,10 +307,20 @@ function Step()
         // synchronised generator, so how long the capture takes depends on every draw before
         // it): the first that counts the hero comes by frame 141, and the twentieth, which
         // takes the zone (its 5 s in scans of 0.25 s), by frame 141 + 19 x 21 = 540. The hero
-        // stays on it until the jeeps, at 560.
+        // stays on it until the jeeps, at 560. It stands at the zone's south edge, 2.25 from
+        // the middles of the zone and of the neutral build site south of it: within the reach
+        // of both (2.83 and 2.87), and of the zone the site spawns.
         Say("hero onto the capture zone")
         if (gHero != null)
-            MoveTo(gHero, -8, 0, -16)
+            MoveTo(gHero, -8, 0, -18.25)
+        // The neutral build site comes in 4.5 south of the zone, where the hero is within its
+        // reach; the level lists it as a small site.
+        gSite = gLevel.SpawnChild(cCaptureSiteScene)
+        MoveTo(gSite, -8, 0, -20.5)
+        gSite.SetName("proving_site")
+        gLevel.Logic.RegisterBuildSiteSmall(gSite)
+        Say("proving_site comes in")
+        gUseSite = true
         break
     case 150:
         gPowerUp = gLevel.SpawnChild(cPowerUpScene)

@@ -348,6 +348,10 @@ void tBuildSiteLogic::fAnswerProximity()
     {
         player->fSetNearbyBuildSite(site, false);
     }
+    if (mCaptureZone == nullptr && mCaptureZoneEntity)
+    {
+        mCaptureZone = tCaptureZoneLogic::fFromEntity(mCaptureZoneEntity.fGetRawPtr());
+    }
     if (mOwnerTeam == -1 && mCaptureZone != nullptr && mCaptureZone->mCapturedTeam != -1)
     {
         const s32 captured = mCaptureZone->mCapturedTeam;
@@ -482,7 +486,9 @@ bool tBuildSiteLogic::fSpawnCaptureZone(tPlayer* player)
     {
         return false;
     }
-    tEntity* zone = root->fSpawnChildImmediate(mCaptureZonePath);
+    // Placed before it joins the level: the zone measures its reach where it stands as it spawns
+    // (at the scene graph's next tick).
+    tEntity* zone = root->fSpawnChild(mCaptureZonePath);
     if (zone == nullptr)
     {
         return false;
@@ -491,7 +497,7 @@ bool tBuildSiteLogic::fSpawnCaptureZone(tPlayer* player)
     at.fSetTranslation(site->fGetMatrix().fTranslation());
     zone->fMoveToXForm(at);
     mCaptureZoneEntity = zone;
-    mCaptureZone = fLogicCast<tCaptureZoneLogic>(zone->fLogic());
+    mCaptureZone = nullptr;
     const tVec3f position = site->fGetPosition();
     fLogPrint(LOG_GROUP_NONE, "Build site %s at (%.1f, %.1f): player %d of team %d starts its capture; its capture zone is spawned.\n",
               site->fGetNameStr().fCStr(), static_cast<double>(position.x), static_cast<double>(position.z),
@@ -605,6 +611,10 @@ tEntity* fScriptUnit(tBuildSiteLogic& site)
 {
     return site.fUnit();
 }
+s32 fScriptOwnerTeam(tBuildSiteLogic& site)
+{
+    return site.fOwnerTeam();
+}
 } // namespace
 
 void tBuildSiteLogic::fExportScriptInterface(tScriptVm& vm)
@@ -613,6 +623,7 @@ void tBuildSiteLogic::fExportScriptInterface(tScriptVm& vm)
     site.fFunc("TryToUse", &fScriptTryToUse)
         .fFunc("Occupied", &fScriptOccupied)
         .fFunc("Unit", &fScriptUnit)
+        .fFunc("OwnerTeam", &fScriptOwnerTeam)
         .fVar("CaptureZonePath", &tBuildSiteLogic::mCaptureZonePath);
     vm.fRootTable().fBind("BuildSiteLogic", site);
 }

@@ -105,7 +105,7 @@ public:
     // only on a neutral site that can be captured and has no zone yet. True when it came.
     bool fSpawnCaptureZone(tPlayer* player);
     bool fStartCapture(tPlayer& player) override { return fSpawnCaptureZone(&player); }
-    // The zone spawned and not yet captured; null for none.
+    // The zone spawned and not yet captured, once it has joined the level; null for none.
     const tCaptureZoneLogic* fCaptureZone() const noexcept { return mCaptureZone; }
     // The team takes the site: the players near it are offered it again by the new owner, and
     // every player with an in-game menu hears whether the site was captured or lost.
@@ -151,7 +151,8 @@ public:
     // The HUD script whose "CanvasCreateControl" makes the versus text's canvases.
     static constexpr Ekr::u32 cVersusTextScript = 28;
 
-    // "BuildSiteLogic" (base "UnitLogic").
+    // "BuildSiteLogic" (base "UnitLogic"), with "OwnerTeam" (-1 while neutral) for the levels'
+    // scripts.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     Ekr::tFilePathPtr mCaptureZonePath;
