@@ -157,6 +157,8 @@ bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
         tBuildSiteLogic::fOfPlatform(level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr);
     if (site == nullptr)
     {
+        fLogPrint(LOG_GROUP_NONE, "Warning: the other machine's player %d uses a build site at (%d, %d); none is there.\n",
+                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX), static_cast<int>(key.mZ));
         return true;
     }
     // Only a use his team could not make of the site as it stands here starts anything: the
