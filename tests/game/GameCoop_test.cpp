@@ -1175,15 +1175,19 @@ TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0
     const std::string site = "Build site proving_site at (-8.0, -20.5): ";
     for (const std::string* log : {&host.mErrors, &client.mErrors})
     {
-        EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "player ").c_str(), " of team 0 starts its capture"}), 1);
+        EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "player ").c_str(), " of team 0 starts its capture"}),
+                  1);
         EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "captured by team 0.").c_str()}), 1);
     }
-    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Proving: tick ", " the player uses proving_site: true"}), 1);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {" the player uses proving_site"}), 0);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {"The other machine's player 0 uses the build site at (-8, -20): its capture starts."}),
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Proving: tick ", " the player uses proving_site: true"}),
               1);
-    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"uses the build site at", "uses a build site at"}), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {" the player uses proving_site"}), 0);
+    EXPECT_EQ(GameTests::fLinesWith(
+                  client.mErrors,
+                  {"The other machine's player 0 uses the build site at (-8, -20): its capture starts."}),
+              1);
+    // The client's player never used the site: the host hears of no use.
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player ", " build site at ("}), 0);
     // The client's capture starts with the replay: its site's line comes as the replay's does.
     const std::size_t spawned = client.mErrors.find(site + "player ");
     ASSERT_NE(spawned, std::string::npos);

@@ -340,12 +340,13 @@ TEST(GameProving, TheHeroTakesTheCaptureZoneForItsTeam)
 }
 
 // Where the hero stands by the capture zone it is also within the reach of the neutral build
-// site that comes in south of it (gameplay/capture/capture_site.ekrml: TEAM_NONE, a "capture"
-// box, the sample capture zone as its zone's scene), which offers itself at its first scan: the player uses it (the use button's
-// action) and, his team unable to build there, starts its capture: the site's capture zone comes
-// at the site. Its twentieth scan counting the hero (5 s of occupation) takes it for team 0, and
-// the site's next scan after that makes team 0 the site's owner and removes the zone. All of it
-// before the hero leaves for the first jeep. The site spawns one zone only.
+// site that came in south of it (gameplay/capture/capture_site.ekrml: TEAM_NONE, a "capture"
+// box, the sample capture zone as its zone's scene), which offers itself at its next scan: the
+// player uses it (the use button's action) and, his team unable to build there, starts its
+// capture: the site's capture zone comes at the site. Its twentieth scan counting the hero (5 s
+// of occupation) takes it for team 0, and the site's next scan after that makes team 0 the site's
+// owner, removes the zone and shows the player that his team captured it. All of it before the
+// hero leaves for the first jeep. The site spawns one zone only.
 TEST(GameProving, TheHeroCapturesTheNeutralBuildSiteThroughTheZoneItSpawns)
 {
     const tRun run = fPlay();
@@ -357,7 +358,8 @@ TEST(GameProving, TheHeroCapturesTheNeutralBuildSiteThroughTheZoneItSpawns)
     EXPECT_LE(used, onto + cLongestScanTicks + 1);
     const std::string site = "Build site proving_site at (-8.0, -20.5): ";
     ASSERT_EQ(run.mSites.size(), 2u) << run.mErrors;
-    EXPECT_EQ(run.mSites[0].mText, site + "player 0 of team 0 starts its capture; its capture zone is spawned.");
+    EXPECT_EQ(run.mSites[0].mText,
+              site + "player 0 of team 0 starts its capture; its capture zone is spawned.");
     EXPECT_EQ(run.mSites[1].mText, site + "captured by team 0.");
     // The site is neutral until then, and owned by team 0 for good.
     const std::vector<tLine> owners = run.fAll("proving_site owner ");
@@ -371,6 +373,14 @@ TEST(GameProving, TheHeroCapturesTheNeutralBuildSiteThroughTheZoneItSpawns)
     EXPECT_GE(captured, used + 1 + 19 * cShortestScanTicks);
     EXPECT_LE(captured, used + 1 + 19 * cLongestScanTicks + cLongestScanTicks);
     EXPECT_GT(run.fTick("the hero takes proving_jeep_left"), captured);
+    // The player's HUD shows the captured message (its text from the sample's messages table),
+    // once, after the capture.
+    const std::string shown = "HUD gui/flash/ingameroot.swf of player 0: message BUILD_SITE_CAPTURED "
+                              "\"Build site captured\" \"\"\n";
+    const std::size_t at = run.mErrors.find(shown);
+    ASSERT_NE(at, std::string::npos) << run.mErrors;
+    EXPECT_GT(at, run.mErrors.find(site + "captured by team 0."));
+    EXPECT_EQ(run.mErrors.find(shown, at + 1), std::string::npos);
 }
 
 // The power-up comes in 5 above the ground: it falls under 9.81 a second squared in frames of

@@ -157,16 +157,20 @@ bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
         tBuildSiteLogic::fOfPlatform(level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr);
     if (site == nullptr)
     {
-        fLogPrint(LOG_GROUP_NONE, "Warning: the other machine's player %d uses a build site at (%d, %d); none is there.\n",
-                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX), static_cast<int>(key.mZ));
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: the other machine's player %d uses a build site at (%d, %d); none is there.\n",
+                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),
+                  static_cast<int>(key.mZ));
         return true;
     }
     // Only a use his team could not make of the site as it stands here starts anything: the
     // zone may have come already (this machine's own player used the site first).
-    const bool started = !site->fCanTeamUse(mPlayer->fTeam()) && site->fSpawnCaptureZone(mPlayer.fGetRawPtr());
+    const bool started =
+        !site->fCanTeamUse(mPlayer->fTeam()) && site->fSpawnCaptureZone(mPlayer.fGetRawPtr());
     fLogPrint(LOG_GROUP_NONE,
-              started ? "The other machine's player %d uses the build site at (%d, %d): its capture starts.\n"
-                      : "The other machine's player %d uses the build site at (%d, %d): nothing to start here.\n",
+              started
+                  ? "The other machine's player %d uses the build site at (%d, %d): its capture starts.\n"
+                  : "The other machine's player %d uses the build site at (%d, %d): nothing to start here.\n",
               static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX), static_cast<int>(key.mZ));
     return true;
 }

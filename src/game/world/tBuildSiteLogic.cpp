@@ -499,7 +499,9 @@ bool tBuildSiteLogic::fSpawnCaptureZone(tPlayer* player)
     mCaptureZoneEntity = zone;
     mCaptureZone = nullptr;
     const tVec3f position = site->fGetPosition();
-    fLogPrint(LOG_GROUP_NONE, "Build site %s at (%.1f, %.1f): player %d of team %d starts its capture; its capture zone is spawned.\n",
+    fLogPrint(LOG_GROUP_NONE,
+              "Build site %s at (%.1f, %.1f): player %d of team %d starts its capture; its capture zone is "
+              "spawned.\n",
               site->fGetNameStr().fCStr(), static_cast<double>(position.x), static_cast<double>(position.z),
               player != nullptr ? static_cast<int>(player->fPlayerId()) : -1,
               player != nullptr ? static_cast<int>(player->fTeam()) : -1);
