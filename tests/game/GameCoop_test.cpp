@@ -9,7 +9,8 @@
 // every second of the host's state, and the client's turret stands on the host. With the voice
 // chat's test devices each player hears the other before the match. On the skirmish and proving
 // levels, the launch field and the range each seat's hero comes in at its seat's spawn point on
-// both machines.
+// both machines; the host's use of the proving level's neutral build site starts its capture on
+// both.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"

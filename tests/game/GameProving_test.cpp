@@ -4,10 +4,10 @@
 // lines ("Proving: tick N ...") tell what each object did on which frame of the level's clock
 // (one frame a tick, 1/60 s in a fast run). What the player's barrage indicator is told comes
 // in the log's "Fui" group. The values checked come from the sample tree's tables and the
-// level's files (data/levels/proving) and from the rules of the objects: the pickups' and
-// zones' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's fall
-// under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry. With two
-// local players the proving level, its launch field and the range give the second his hero at
+// level's files (data/levels/proving) and from the rules of the objects: the pickups', zones'
+// and build sites' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's
+// fall under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry.
+// With two local players the proving level, its launch field and the range give the second his hero at
 // their second spawn point.
 
 #include "GameTree.hpp"
