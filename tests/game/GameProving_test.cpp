@@ -7,8 +7,8 @@
 // level's files (data/levels/proving) and from the rules of the objects: the pickups', zones'
 // and build sites' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's
 // fall under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry.
-// With two local players the proving level, its launch field and the range give the second his hero at
-// their second spawn point.
+// With two local players the proving level, its launch field and the range give the second his
+// hero at their second spawn point.
 
 #include "GameTree.hpp"
 
