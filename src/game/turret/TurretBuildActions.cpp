@@ -150,13 +150,26 @@ bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
     return true;
 }
 
-bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
+namespace
+{
+tBuildSiteLogic* fReplayedSiteAt(const tPositionKey& key)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    tBuildSiteLogic* const site =
-        tBuildSiteLogic::fOfPlatform(level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr);
+    return tBuildSiteLogic::fOfPlatform(level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr);
+}
+} // namespace
+
+bool tReplayHandler::fBuildSiteMissing(const tPositionKey& key) const
+{
+    return fReplayedSiteAt(key) == nullptr;
+}
+
+bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
+{
+    tBuildSiteLogic* const site = fReplayedSiteAt(key);
     if (site == nullptr)
     {
+        // The use waited its bound for the site (tNetBuildActionSync): it never came here.
         fLogPrint(LOG_GROUP_NONE,
                   "Warning: the other machine's player %d uses a build site at (%d, %d); none is there.\n",
                   static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),

@@ -30,7 +30,8 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // captured and is not under capture already. The player's money here moves
 // as it moved on his machine: a placement, an upgrade and a repair spend their price (even
 // when short: it stops at 0), a sale earns the turret's sell value. A record whose site or
-// turret is not found is skipped (logged for a placement, whose ids the queue passes over).
+// turret is not found is skipped (logged for a placement, whose ids the queue passes over); a
+// use of a site not on this level yet first waits for it (`fBuildSiteMissing`).
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:
@@ -47,6 +48,7 @@ public:
     bool fEndUse(const tPositionKey& site) const override;
     bool fRepairTurret(const tPositionKey& site) const override;
     bool fTurretJoining(const tPositionKey& site) const override;
+    bool fBuildSiteMissing(const tPositionKey& site) const override;
     Ekr::s32 fOwnerNetId() const override;
     tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
 
