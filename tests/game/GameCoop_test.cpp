@@ -1148,9 +1148,10 @@ TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
 // The proving level's neutral build site over the network: each machine's script brings its own
 // player's hero beside the site, and only the first seat's player (the host's) uses it once it
 // is offered. The host spawns the site's capture zone for him; his use reaches the client, whose
-// replay starts the capture there too (the site came in 20 frames before the use on every
-// machine). Both heroes, of team 0, stand in the zone on both machines: each machine's zone
-// takes the site for team 0.
+// replay starts the capture there too. Each machine's script brings the site in at its own
+// frame 100, and the level clocks stand apart (a loaded host may be past its use before the
+// client's frame 100): a use that comes before the site waits for it. Both heroes, of team 0,
+// stand in the zone on both machines: each machine's zone takes the site for team 0.
 TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0)
 {
     const int port = fFreeGamePort();

@@ -306,8 +306,8 @@ function Step()
         if (gHero != null)
             MoveTo(gHero, -8, 0, -10)
         // The neutral build site comes in 4.5 south of the capture zone, out of the hero's
-        // reach for now; the level lists it as a small site. It comes well before any player
-        // uses it, so that the use another machine sends finds it here.
+        // reach for now; the level lists it as a small site. Another machine's level clock may
+        // be ahead of this one's: a use it sends before the site is here waits for the site.
         gSite = gLevel.SpawnChild(cCaptureSiteScene)
         MoveTo(gSite, -8, 0, -20.5)
         gSite.SetName("proving_site")
