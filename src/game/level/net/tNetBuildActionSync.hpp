@@ -177,7 +177,7 @@ public:
     // upgrade, use, end of use or repair of a turret still joining its site, and a use of a
     // build site not on this level yet, waits, with every record after it, until its turret
     // has spawned or its site has come. The waiting is bounded: once the first waiting record
-    // has waited 50 ticks (the sends of 5 s of this machine's level at 10 a second) with no
+    // has waited 50 ticks (5 s of this machine's level at the default 10 sends a second) with no
     // record replayed, every waiting record is replayed as it stands (a site use whose site
     // never came is then skipped with a warning), however many lists come meanwhile; at most
     // 255 records wait, a later one is dropped and logged. The records replayed.
