@@ -101,16 +101,17 @@ protected:
 
     static std::string fWallPath() { return std::string("/v1/profiles/") + kProfileId + "/wall"; }
 
-    // The answers of a login whose events are set up (sent each second, the game's result and
-    // wallet transactions among their tags), and of the wall posts.
-    static void fAnswerAMatch()
+    // The answers of a login whose events are set up (sent every `sendPeriod` seconds, the game's
+    // result and wallet transactions among their tags), and of the wall posts.
+    static void fAnswerAMatch(int sendPeriod = 1)
     {
         answerLogin(sessionAnswer(secret("session-ticket")), configurationAnswer(allSwitches({}, true)));
         ServicesFake::get().setReply("GET", std::string("/v1/populations?spaceIds=") + kSpaceId,
                                      {200, R"({"populations":[]})"});
         ServicesFake::get().setReply("GET", std::string("/v2/spaces/") + kSpaceId + "/configs/events",
-                                     {200, R"({"config":{"sendPeriodSeconds":1,"tags":["custom.gameResult",)"
-                                           R"("custom.walletTransaction"]}})"});
+                                     {200, R"({"config":{"sendPeriodSeconds":)" + std::to_string(sendPeriod) +
+                                               R"(,"tags":["custom.gameResult",)"
+                                               R"("custom.walletTransaction"]}})"});
         ServicesFake::get().setReply("POST", "/v2/events", {200, ""});
         ServicesFake::get().setReply("POST", fWallPath(), {200, fStoredPost()});
     }
@@ -331,7 +332,9 @@ protected:
         {
             SCOPED_TRACE(c.mWhat);
             ServicesFake::get().reset();
-            fAnswerAMatch();
+            // Only the logout sends the events: a periodic send between the game's result and
+            // the post's refusal would send them whatever the answer did.
+            fAnswerAMatch(3600);
             ServicesFake::get().setReply(c.mMethod, c.mPath, c.mReply);
             const TestSupport::tChildResult result = fPlayTheProvingLevel();
             fExpectCleanEnd(result);
