@@ -124,7 +124,7 @@ tPlayer* tOZMNetwork::fHostPlayer()
     {
         if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId == mGameLobby.mHostMachineId)
         {
-            return fPlayerOfSeat(slot.mPlatformUserId);
+            return fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId);
         }
     }
     return nullptr;
@@ -143,7 +143,7 @@ void tOZMNetwork::fSlotPlayers(std::vector<tPlayer*>& players)
         {
             continue;
         }
-        if (tPlayer* player = fPlayerOfSeat(slot.mPlatformUserId))
+        if (tPlayer* player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
         {
             players.push_back(player);
         }
