@@ -1,4 +1,5 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tCallerReadSeam_test.hpp"
 #include "engine/base/asyncfiles/tHeldReader_test.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -27,7 +28,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Ekr
@@ -545,39 +545,6 @@ TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
         }
     }
 }
-
-// The cached read the calling thread makes for the entries it keeps: counted, checked to run on
-// the test's thread, and cut to `sLimit` bytes (-1: refused, as bytes not in memory are).
-struct tCallerReadSeam
-{
-    tCallerReadSeam() { tAsyncFile::fSetCachedReadForTest(&fRead); }
-    ~tCallerReadSeam() { tAsyncFile::fSetCachedReadForTest(nullptr); }
-
-    static std::ptrdiff_t fRead(const Platform::tFile& file, const Platform::tFile::tSpan* spans, u32 count,
-                                u64 offset)
-    {
-        ++sCalls;
-        sOnOwner = sOnOwner && std::this_thread::get_id() == sOwner;
-        if (sLimit < 0)
-        {
-            return -1;
-        }
-        // The spans cut to the limit.
-        std::vector<Platform::tFile::tSpan> cut;
-        std::size_t left = static_cast<std::size_t>(sLimit);
-        for (u32 i = 0; i < count && left != 0; ++i)
-        {
-            cut.push_back({spans[i].mData, std::min(spans[i].mBytes, left)});
-            left -= cut.back().mBytes;
-        }
-        return file.fReadSpansAtIfCached(cut.data(), static_cast<u32>(cut.size()), offset);
-    }
-
-    static inline std::ptrdiff_t sLimit = 1 << 30;
-    static inline u32 sCalls = 0;
-    static inline bool sOnOwner = true;
-    static inline std::thread::id sOwner = std::this_thread::get_id();
-};
 
 // Entries asked for while the reader is idle are read by the depot's thread itself, with one
 // call for neighbours, when its update first looks at one of them; bytes that call could not

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -364,6 +365,17 @@ TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons
     EXPECT_EQ(fTap('D'), tLines{});
     EXPECT_EQ(fTap(cReturn), tLines{}) << "Return is no accept of this player's";
     EXPECT_EQ(fTap('A'), tLines{"leave"});
+    // Each direction as its own: left and up move back, down and right on.
+    mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuLeft, 'J');
+    mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuUp, 'I');
+    mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuDown, 'K');
+    const std::pair<u32, const char*> directions[] = {
+        {'J', "retry"}, {'K', "leave"}, {'I', "retry"}, {'D', "leave"}};
+    for (const auto& [key, pressed] : directions)
+    {
+        EXPECT_EQ(fTap(key), tLines{}) << char(key);
+        EXPECT_EQ(fTap('A'), tLines{pressed}) << "after " << char(key);
+    }
 
     // The left button as this player's accept too: a press on "retry" dragged off it and let go
     // there presses nothing, as a pointer's press does not; one let go on it presses it once.

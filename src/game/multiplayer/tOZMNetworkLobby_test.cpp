@@ -463,6 +463,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     for (Ekr::u32 m = 1; m < 4; ++m)
     {
         const tPlayerActionNode* copy = tOZMNetwork::fPlayerRoot(f[m].fPeerLists()[0], 0);
+        ASSERT_NE(copy, nullptr) << m;
         ASSERT_EQ(copy->fReceived().size(), 1u) << m;
         EXPECT_EQ(copy->fReceived()[0].mKind, tHeroDeliveryAction::cActionKind);
     }
@@ -607,6 +608,7 @@ TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
         packet.mCommands.assign(tree.fBuffer().fBegin(), tree.fBuffer().fBegin() + tree.fBuffer().fCount());
         const tNimbralMessage message(fWriteMessage(packet));
         f[3].fOnNetObjectMessage(&message, 7, 0);
+        ASSERT_EQ(f[3].fPeerLists().size(), 3u);
         ASSERT_EQ(f[3].fPeerLists()[0].mMachineId, 0);
         EXPECT_EQ(f[3].fPeerLists()[0].mEarly.size(), 1u);
     }
@@ -621,6 +623,8 @@ TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
         // The host's level root once on every other machine.
         if (m != 0)
         {
+            ASSERT_EQ(f[m].fPeerLists().size(), 3u) << m;
+            EXPECT_EQ(f[m].fPeerLists()[0].mMachineId, 0) << m;
             EXPECT_EQ(f[m].fPeerLists()[0].mRoots.size(), 2u) << m;
         }
     }

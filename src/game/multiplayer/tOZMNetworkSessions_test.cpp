@@ -176,6 +176,80 @@ TEST(tOZMNetworkJoins, AJoinedGameLobbyGetsTheRequestWithThePartysPlaces)
     EXPECT_EQ(joiner.fGameLobby().mSlots[2].mPlatformUserId, 300u);
 }
 
+// A join request lost on the way, to a party's host or to a game lobby's, goes again each
+// interval until the host's lobby record takes the joiner in; then nothing more goes.
+TEST(tOZMNetworkJoins, ALostJoinRequestGoesAgainUntilTheLobbyTakesTheJoinerIn)
+{
+    struct tCase
+    {
+        const char* mWhat;
+        bool mParty;
+        Ekr::s32 mHostState;
+        Ekr::s32 mJoinerState;
+        Ekr::s32 mJoinedState;
+    };
+    const tCase cases[] = {
+        {"a party", true, tOZMNetwork::cStatePartyLobby, 2, tOZMNetwork::cStatePartyLobby},
+        {"a game lobby", false, tOZMNetwork::cStateGameLobby, tOZMNetwork::cStateJoiningGameLobby,
+         tOZMNetwork::cStateGameLobby},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        tStartedManagers f(2);
+        tOZMNetwork& host = f[0];
+        tOZMNetwork& joiner = f[1];
+        (c.mParty ? host.fPartySession() : host.fGameSession()).SetSessionRefId(9);
+        host.fSetLocalMachineIds(c.mParty ? 0 : -1, c.mParty ? -1 : 0);
+        tLobbyInfo& lobby = c.mParty ? host.fPartyLobby() : host.fGameLobby();
+        lobby.mHostMachineId = 0;
+        lobby.mLevelData.mModeFlags = tLevelData::cModeOnline;
+        lobby.mSlots[0] = fSlot(0, 100);
+        host.fSetState(c.mHostState);
+        host.fOnLocalUserAdded(fPlayer(f.users[0].fGetRawPtr(), 100, u"Al"));
+        joiner.fSetState(c.mJoinerState);
+        // A party takes only the invited.
+        joiner.fSetJoinByInvitation(c.mParty);
+        joiner.fOnLocalUserAdded(fPlayer(f.users[1].fGetRawPtr(), 200, u"Bea"));
+
+        Ekr::u32 toLose = 2;
+        Ekr::u32 requests = 0;
+        f.hub.mDrop = [&](const tNetworkHub::tPacket& packet)
+        {
+            if (tNetworkHub::fType(packet) != cMsgJoinRequest)
+            {
+                return false;
+            }
+            ++requests;
+            return toLose != 0 && toLose-- != 0;
+        };
+        const auto round = [&]
+        {
+            host.fTick(0.016f);
+            joiner.fTick(0.016f);
+            f.hub.fSettle();
+            f.clock.mNow += tOZMNetwork::cResendIntervalMs;
+        };
+        joiner.fOnSessionJoined(fInfo(9, 0, 1));
+        f.hub.fSettle();
+        EXPECT_EQ(requests, 1u);
+        EXPECT_EQ(joiner.fState(), Ekr::u32(c.mJoinerState)) << "the first request was lost";
+        for (Ekr::u32 i = 0; i < 6 && joiner.fState() == Ekr::u32(c.mJoinerState); ++i)
+        {
+            round();
+        }
+        EXPECT_EQ(joiner.fState(), Ekr::u32(c.mJoinedState));
+        EXPECT_EQ(requests, 3u) << "sent until one arrived";
+        EXPECT_EQ(lobby.mSlots[1].mPlatformUserId, 200u);
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            round();
+        }
+        EXPECT_EQ(requests, 3u) << "taken in: nothing more goes";
+        f.hub.mDrop = nullptr;
+    }
+}
+
 // A found session is joined by its index: a Steam lobby through the lobby, a session of the
 // local network directly; the search's state then waits for the join.
 TEST(tOZMNetworkJoins, AFoundSessionIsJoinedByItsIndex)

@@ -3076,11 +3076,20 @@ TEST_F(UnitLogicScript, AnAudioChildSoundsWithTheUnitFromItsSpawnUntilItIsDelete
     unit.fAudioSource()->fSetSwitchByName("Engine", "Running");
     EXPECT_EQ(fSwitchesOn(heard->fGameObjectId(), "Engine"), std::vector<Ekr::u64>{});
 
-    // Given again for its parameters too: the unit's switches reach it from then on.
+    // Given again for its parameters too: the unit's switches reach it from then on, and its
+    // posts still do; given once more for its events only, it keeps both.
     unit.fAddAudioChild(*child, {false, true});
     unit.fAudioSource()->fSetSwitchByName("Engine", "Running");
     EXPECT_EQ(fSwitchesOn(heard->fGameObjectId(), "Engine"),
               std::vector<Ekr::u64>{Platform::Sound::fIdFromString("Running")});
+    Platform::Sound::Test::fClearCalls();
+    unit.fAudioEvent(tStringPtr("Play_Hum"));
+    EXPECT_EQ(fPostedOn("Play_Hum"), (std::vector<Ekr::u64>{own, heard->fGameObjectId()}));
+    unit.fAddAudioChild(*child, {true, false});
+    Platform::Sound::Test::fClearCalls();
+    unit.fAudioSource()->fSetSwitchByName("Engine", "Idle");
+    EXPECT_EQ(fSwitchesOn(heard->fGameObjectId(), "Engine"),
+              std::vector<Ekr::u64>{Platform::Sound::fIdFromString("Idle")});
 
     child->fDelete();
     mSceneGraph->fTick(0.0f);

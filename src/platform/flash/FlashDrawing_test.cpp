@@ -415,7 +415,8 @@ std::vector<std::string>& fRecordNativeCalls()
 
 // A button under the pointer shows its over look, pressed its down look; a press and a release
 // over it run its actions, as does Enter (or the gamepad's A, key 65) on the focused button. A
-// press that starts off the button and ends on it is no click.
+// press that starts off the button and ends on it is no click, nor is a key's release without
+// its press (the press went to the screen before, or the release came twice).
 TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
 {
     const std::vector<std::string>& calls = fRecordNativeCalls();
@@ -461,6 +462,8 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
     const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
     fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
 
+    send(cEventKeyUp, 0, 0, 13);
+    EXPECT_TRUE(calls.empty()) << "Enter let go, never pressed here";
     send(cEventMouseMove, 40, 30);
     send(cEventLeftDown, 0, 0);
     send(cEventMouseMove, 16, 12);
@@ -483,6 +486,8 @@ TEST_F(FlashDrawing, ButtonsTakeThePointerAndTheKeys)
         send(cEventKeyUp, 0, 0, key);
     }
     EXPECT_EQ(calls.size(), 3u) << "Enter and A press the focused button; Space does not";
+    send(cEventKeyUp, 0, 0, 65);
+    EXPECT_EQ(calls.size(), 3u) << "A let go once more";
 }
 
 // A click whose actions hide its button and show another in its place, the pointer resting: the

@@ -1,6 +1,7 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tCallerReadSeam_test.hpp"
 #include "engine/base/asyncfiles/tHeldReader_test.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -17,6 +18,7 @@
 #include <future>
 #include <random>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -484,6 +486,68 @@ TEST_F(AsyncFileOnDisk, AFileOpensWithItsHeadReadAndStaysOpen)
         EXPECT_EQ(gWholeBlocks.load(), 0) << "every block given goes back, none twice";
     }
     gRefusedSize = ~0ull;
+}
+
+// A file's head asked for while the reader idles is read on the calling thread when all of it
+// is in memory: done as the call returns, the reader never asked. A head that is only partly in
+// memory, or not at all, is read whole by the reader; while the reader is busy the calling
+// thread does not look and the request waits its turn.
+TEST_F(AsyncFileOnDisk, AHeadIsReadOnTheCallerOnlyWhenTheReaderIdlesAndAllOfItIsInMemory)
+{
+    std::string bytes(5000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        bytes[i] = static_cast<char>(i * 13 + i / 97);
+    }
+    fWriteRaw("data/pack.bin", bytes);
+    const tAsyncFile::tWholeFileBlock counted{&fAllocCounted, &fFreeCounted};
+    struct tCase
+    {
+        const char* mName;
+        std::ptrdiff_t mLimit;
+        bool mBusy;
+        bool mOnCaller;
+    };
+    const tCase cases[] = {
+        {"in memory", 1 << 30, false, true},
+        {"partly in memory", 100, false, false},
+        {"not in memory", -1, false, false},
+        {"reader busy", 1 << 30, true, false},
+    };
+    tCallerReadSeam seam;
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(at.mName);
+        ASSERT_TRUE(fEventually([&] { return mQueue->fIsIdle(); }));
+        tCallerReadSeam::sLimit = at.mLimit;
+        tCallerReadSeam::sCalls = 0;
+        std::optional<tHeldReader> held;
+        if (at.mBusy)
+        {
+            held.emplace(*mQueue);
+        }
+        const tAsyncFilePtr file =
+            tAsyncFile::fOpenAndReadHead(tFilePathPtr("data\\pack.bin"), 2, 4096, counted, mQueue.get());
+        if (at.mOnCaller)
+        {
+            EXPECT_EQ(file->fState(), tAsyncFile::cReadDone) << "done as the call returns";
+            EXPECT_TRUE(mQueue->fIsIdle()) << "the reader was not asked";
+        }
+        if (at.mBusy)
+        {
+            EXPECT_EQ(file->fState(), tAsyncFile::cOpenPending) << "behind the reader's request";
+        }
+        EXPECT_EQ(tCallerReadSeam::sCalls, at.mBusy ? 0u : 1u);
+        held.reset();
+        ASSERT_TRUE(fSettled(file));
+        ASSERT_EQ(file->fState(), tAsyncFile::cReadDone);
+        u32 capacity = 0;
+        auto* block = static_cast<u8*>(file->fTakeBuffer(&capacity));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), capacity), bytes.substr(0, 4096));
+        fFreeCounted(block);
+    }
+    EXPECT_EQ(gWholeBlocks.load(), 0) << "every block given goes back, none twice";
 }
 } // namespace Ekr
 

@@ -129,6 +129,71 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
     EXPECT_FALSE(fRead(flag, read)) << "a destroyed flag of 2";
 }
 
+// The owner fills each list up to its bound and sends it: a list of exactly its bound travels
+// whole, one more is refused.
+TEST(NetSecondState, AListAtItsBoundTravelsAndOneMoreDoesNot)
+{
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::u32 mBound;
+        void (*mFill)(tNetSecondState&, Ekr::u32);
+    };
+    const tCase cases[] = {
+        {"units", tNetSecondState::cMaxUnits,
+         [](tNetSecondState& s, Ekr::u32 n)
+         {
+             for (Ekr::u32 i = 0; i < n; ++i)
+             {
+                 s.mUnits.push_back({Ekr::s32(i), {float(i), 0.0f, 1.0f}, 10.0f, Ekr::u8(i & 1)});
+             }
+         }},
+        {"projectiles", tNetSecondState::cMaxProjectiles,
+         [](tNetSecondState& s, Ekr::u32 n)
+         {
+             for (Ekr::u32 i = 0; i < n; ++i)
+             {
+                 s.mProjectiles.push_back({0.0f, float(i), 2.0f});
+             }
+         }},
+        {"seats", tNetSecondState::cMaxSeats,
+         [](tNetSecondState& s, Ekr::u32 n)
+         {
+             for (Ekr::u32 i = 0; i < n; ++i)
+             {
+                 s.mSeats.push_back({Ekr::s32(i), Ekr::s32(100 * i)});
+             }
+         }},
+        {"goal boxes", tNetSecondState::cMaxGoalBoxes,
+         [](tNetSecondState& s, Ekr::u32 n)
+         {
+             for (Ekr::u32 i = 0; i < n; ++i)
+             {
+                 s.mGoalBoxes.push_back(float(i));
+             }
+         }},
+    };
+    for (const tCase& c : cases)
+    {
+        for (const Ekr::u32 size : {c.mBound, c.mBound + 1})
+        {
+            tNetSecondState sent;
+            sent.mSecond = 5;
+            c.mFill(sent, size);
+            tNetSecondState read;
+            EXPECT_EQ(fRead(fBytesOf(sent), read), size == c.mBound) << c.mWhat << " " << size;
+            if (size == c.mBound)
+            {
+                EXPECT_EQ(read, sent) << c.mWhat;
+            }
+            else
+            {
+                EXPECT_EQ(read, tNetSecondState()) << c.mWhat << ": left as it was";
+            }
+        }
+    }
+}
+
 // The hash is FNV-1a over the lists (not the second, nor the owner's hash): each unit's id as 8
 // bytes, its position and hit points as float bits, its flag as 8 bytes; each projectile's
 // position; each seat's number and money as 8 bytes each; each goal box's hit points. Both
