@@ -1,5 +1,6 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
-// operations, method calls on class instances, string building, sorting, closures and keys built as text.
+// operations, method calls on class instances, string building, sorting, closures, compound assignments
+// of fields and slots, and keys built as text.
 // Each Squirrel script is compiled once and its main function timed in the library; its Lua twin runs in
 // the lua5.4 interpreter. Both print a checksum, which must agree.
 //
@@ -43,8 +44,8 @@ namespace
 
 // The string-key case runs last: it leaves this process large, and a child's peak resident size counts
 // the pages it takes over at the fork.
-constexpr const char* cCases[] = {"fib",     "loops", "tables",   "methods",
-                                  "strings", "sort",  "closures", "strkeys"};
+constexpr const char* cCases[] = {"fib",  "loops",    "tables", "methods", "strings",
+                                  "sort", "closures", "fields", "strkeys"};
 
 // Values of the rounds of one measure; the tables give their medians.
 struct Samples

@@ -703,10 +703,11 @@ TEST_F(SquirrelApi, StackInfosAndLocalsOfEveryLevel)
                   "local f = function(x) : (captured) { work(x); };\n"
                   "f(21);\n"),
               SQ_OK);
+    // A frame's free variables come first, then its live locals from the newest to "this".
     EXPECT_EQ(gPrinted, "unknown NATIVE:-1\n"
-                        "work test:4 this=table a=21 b=42\n"
-                        "(null) test:7 captured=free this=table x=21\n"
-                        "main test:8 this=table captured=free f=function\n");
+                        "work test:4 b=42 a=21 this=table\n"
+                        "(null) test:7 captured=free x=21 this=table\n"
+                        "main test:8 f=function captured=free this=table\n");
     EXPECT_EQ(sq_gettop(mVm), top);
     SQStackInfos si;
     EXPECT_EQ(sq_stackinfos(mVm, 0, &si), SQ_ERROR);

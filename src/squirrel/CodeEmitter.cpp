@@ -254,13 +254,7 @@ void CodeEmitter::declareLocal(const std::string& name, u32 reg, bool hidden)
     FuncState& fs = *mFs;
     if (reg != fs.mLocals.size() || reg >= fs.mTop)
         internalError();
-    s32 info = -1;
-    if (!hidden)
-    {
-        info = static_cast<s32>(fs.mProto->mLocalVarInfos.size());
-        fs.mProto->mLocalVarInfos.push_back(LocalVarInfo{name, reg, fs.pc(), 0});
-    }
-    fs.mLocals.push_back(ActiveLocal{name, info});
+    fs.mLocals.push_back(ActiveLocal{name, fs.pc(), hidden});
 }
 
 void CodeEmitter::closeScope(u32 localCount)
@@ -268,9 +262,10 @@ void CodeEmitter::closeScope(u32 localCount)
     FuncState& fs = *mFs;
     while (fs.mLocals.size() > localCount)
     {
-        const s32 info = fs.mLocals.back().mInfo;
-        if (info >= 0)
-            fs.mProto->mLocalVarInfos[static_cast<size_t>(info)].mEndPc = fs.pc();
+        ActiveLocal& local = fs.mLocals.back();
+        if (!local.mHidden)
+            fs.mProto->mLocalVarInfos.push_back(LocalVarInfo{
+                std::move(local.mName), static_cast<u32>(fs.mLocals.size() - 1), local.mStartPc, fs.pc()});
         fs.mLocals.pop_back();
     }
     fs.mTop = localCount;

@@ -62,6 +62,9 @@ struct Exp
     // constant, with an assignment next: the assignment stores into the temporary, as the original
     // compiler has it ("x <= y = 7" evaluates x <= y and leaves 7 in its place).
     bool mLocalTail = false;
+    // The old value of a local's postfix increment ("y++"): it cannot be assigned, but as an operator's
+    // last operand it reads the local as the local itself does ("x + y++ = 7" leaves 7 in the sum's place).
+    bool mIncrementedLocal = false;
 };
 
 inline Exp makeExp(ExpKind kind, s32 reg = 0, s32 key = 0)
@@ -81,7 +84,8 @@ inline bool isMember(const Exp& e)
 struct ActiveLocal
 {
     std::string mName;
-    s32 mInfo; // index in the prototype's local variable infos, -1 for a hidden local
+    u32 mStartPc;
+    bool mHidden; // a compiler's local that no name finds and no debug record lists
 };
 
 // A loop or switch that break (and, for loops, continue) can leave.
@@ -115,7 +119,7 @@ struct FuncState
     {
         for (size_t i = mLocals.size(); i-- > 0;)
         {
-            if (mLocals[i].mInfo >= 0 && mLocals[i].mName == name)
+            if (!mLocals[i].mHidden && mLocals[i].mName == name)
                 return static_cast<s32>(i);
         }
         return -1;
@@ -194,7 +198,9 @@ protected:
     void openFunction(FuncState& fs, const std::string& name);
     std::shared_ptr<FuncProto> closeFunction(FuncState& fs);
 
-    // The local's value is already in register reg, the next local register.
+    // The local's value is already in register reg, the next local register. Its debug record is
+    // written when its scope closes, so a function's records run from the first closed to "this": a
+    // debugger's local 0 is the newest live one.
     void declareLocal(const std::string& name, u32 reg, bool hidden = false);
     void closeScope(u32 localCount);
     u32 localCount() const { return static_cast<u32>(mFs->mLocals.size()); }

@@ -48,7 +48,9 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"local 5", "expected 'IDENTIFIER'", 1, 7},
         {"foo() bar()", "end of statement expected (; or lf)", 1, 9},
         {"return 1 2", "end of statement expected (; or lf)", 1, 10},
-        {"local x; x <- 1", "can't 'create' a local slot", 1, 13},
+        // A new slot in a local is refused once its value is read.
+        {"local x; x <- 1", "can't 'create' a local slot", 1, 15},
+        {"local a = 0\na <- 1;", "can't 'create' a local slot", 2, 8},
         {"5 = 3", "can't assign expression", 1, 3},
         {"f() = 1", "can't assign expression", 1, 5},
         {"vargv[0] = 1", "can't assign expression", 1, 10},
@@ -61,7 +63,9 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"const X = -\"s\"", "scalar expected : integer,float", 1, 14},
         {"enum E { A }\nx = E.B", "invalid constant [E.B]", 2, 8},
         {"enum E { A }\nx = E", "expected '.'", 2, 6},
-        {"class 5 {}", "invalid class name", 1, 7},
+        // A class's name is read as an expression first: a table there is refused as a table.
+        {"class 5 {}", "invalid class name", 1, 9},
+        {"class { x }", "expected '='", 1, 11},
         {"local c; class c {}", "cannot create a class in a local with the syntax(class <local>)", 1, 18},
         {"class C { 5 }", "expected 'IDENTIFIER'", 1, 11},
         {"class C extends D", "expected '{'", 1, 17},
@@ -101,6 +105,10 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"local x; x + (x) = 7", "can't assign expression", 1, 18},
         {"local f = function() : (x) { 1 + x = 2 }", "free variables cannot be modified", 1, 36},
         {"local f = function() : (x) { ++x = 2 }", "free variables cannot be modified", 1, 34},
+        // Nothing after a prefix increment is assigned, also as an operator's last operand.
+        {"local y = 5; ++y = 7", "can't assign expression", 1, 18},
+        {"local x = 2, y = 5; x + ++y += 7", "can't assign expression", 1, 30},
+        {"local y = 5; y++ = 7", "can't assign expression", 1, 18},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
@@ -109,9 +117,10 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
     // without commas, "0x" (zero), "09" (decimal), a second point ending a number.
     // So do an assignment after an operator whose last operand is a variable or a slot, and numbers of
     // several points and exponents.
-    for (const char* source : {"this = 1", "++5", "f(1 2)", "local x = 0x", "local x = 09", "local x = 1.5.5",
-                               "local x, y; x <= y = 7", "g >= g -= 10", "local y; -y = 1", "a + b.c <- 1",
-                               "a && b[1] = 2", "local x = 1e10.5e-3 + 1e-1.0"})
+    for (const char* source :
+         {"this = 1", "++5", "f(1 2)", "local x = 0x", "local x = 09", "local x = 1.5.5",
+          "local x, y; x <= y = 7", "g >= g -= 10", "local y; -y = 1", "a + b.c <- 1", "a && b[1] = 2",
+          "local x = 1e10.5e-3 + 1e-1.0", "local x, y; x + y++ = 7", "local x, y; x && y-- += 7"})
         EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
 }
 

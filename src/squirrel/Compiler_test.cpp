@@ -360,7 +360,8 @@ TEST(Compiler, PrototypesCarryDebugInformation)
         std::uint32_t mStart;
         std::uint32_t mEnd;
     };
-    const std::vector<Range> expected = {{"this", 0, 0, 8}, {"a", 1, 1, 8}, {"b", 2, 2, 3}, {"g", 2, 7, 8}};
+    // In the order their scopes close: the block's b, then at the end the newest first, "this" last.
+    const std::vector<Range> expected = {{"b", 2, 2, 3}, {"g", 2, 7, 8}, {"a", 1, 1, 8}, {"this", 0, 0, 8}};
     ASSERT_EQ(proto->mLocalVarInfos.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {

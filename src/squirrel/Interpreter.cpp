@@ -101,6 +101,26 @@ template <Op op>
     return false;
 }
 
+// A compound assignment's arithmetic (op ADD .. MOD) on two numbers, into the slot x, as fastArith does it.
+[[gnu::always_inline]] inline bool compoundFastArith(Op op, ObjectPtr& x, const SQObject& y) noexcept
+{
+    switch (op)
+    {
+        case Op::ADD:
+            return fastArith<Op::ADD>(x, y, x);
+        case Op::SUB:
+            return fastArith<Op::SUB>(x, y, x);
+        case Op::MUL:
+            return fastArith<Op::MUL>(x, y, x);
+        case Op::DIV:
+            return fastArith<Op::DIV>(x, y, x);
+        case Op::MOD:
+            return fastArith<Op::MOD>(x, y, x);
+        default:
+            return false;
+    }
+}
+
 SQFloat floatBits(std::int32_t bits) noexcept
 {
     SQFloat f;
@@ -1413,7 +1433,31 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
         NEXT();
     op_PINC:
     op_SINC:
+        // The common case, as for a plain read and write: a number in a table's own slot, an instance's
+        // field or an array's item, which no metamethod sees.
+        if (ObjectPtr* v = fastSlot(STK(IB), STK(IC)))
+        {
+            const SQObject old = *v;
+            if (fastArith<Op::ADD>(old, makeInteger(ID), *v))
+            {
+                const SQObject result = IOP == Op::PINC ? old : static_cast<const SQObject&>(*v);
+                STK(IA) = result;
+                NEXT();
+            }
+        }
+        goto compoundSlow;
     op_COMPARITH:
+        if (ObjectPtr* v = fastSlot(STK(IB), STK(IC)))
+        {
+            const SQObject& operand = STK(static_cast<std::uint32_t>(ID) & 0xFF);
+            if (compoundFastArith(static_cast<Op>(static_cast<std::uint32_t>(ID) >> 8), *v, operand))
+            {
+                const SQObject result = *v;
+                STK(IA) = result;
+                NEXT();
+            }
+        }
+    compoundSlow:
     {
         // The slot's old value, then its new one. A postfix increment yields the old value and fails
         // when the slot cannot take the new one; the others yield the new value, set as far as the slot

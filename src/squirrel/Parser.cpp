@@ -788,39 +788,13 @@ void Parser::functionStatement()
 
 void Parser::classStatement()
 {
+    // The name is any expression that ends in a slot ("class t[k].C {}"); a table literal there is read
+    // as one and fails on its own terms.
     lex();
     Exp target;
-    if (mToken != TK_DOUBLE_COLON && mToken != TK_IDENTIFIER)
-        error("invalid class name");
-    if (mToken == TK_DOUBLE_COLON)
-    {
-        lex();
-        const u32 root = reserve();
-        emit(Op::LOADROOT, root);
-        target =
-            makeExp(ExpKind::MemberK, static_cast<s32>(root), static_cast<s32>(literal(expectIdentifier())));
-    }
-    else
-    {
-        const std::string name = expectIdentifier();
-        if (const s32 local = mFs->findLocal(name); local >= 0)
-        {
-            if (mToken != '.')
-                error("cannot create a class in a local with the syntax(class <local>)");
-            target = makeExp(ExpKind::Local, local);
-        }
-        else
-        {
-            target = makeExp(ExpKind::MemberK, 0, static_cast<s32>(literal(name)));
-        }
-    }
-    while (mToken == '.')
-    {
-        lex();
-        const u32 object = toAnyReg(target);
-        target = makeExp(ExpKind::MemberK, static_cast<s32>(object),
-                         static_cast<s32>(literal(expectIdentifier())));
-    }
+    prefixed(target);
+    if (target.mKind == ExpKind::Local || target.mKind == ExpKind::Reg || target.mKind == ExpKind::Free)
+        error("cannot create a class in a local with the syntax(class <local>)");
     if (!isMember(target))
         error("invalid class name");
     keyToReg(target);
@@ -943,11 +917,12 @@ void Parser::assignment(Exp& e)
     if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || e.mLocalTail)
     {
         e.mLocalTail = false;
-        if (op == TK_NEWSLOT)
-            error("can't 'create' a local slot");
         lex();
         Exp value;
         expression(value);
+        // Reported where the value ends, as the original compiler finds it.
+        if (op == TK_NEWSLOT)
+            error("can't 'create' a local slot");
         if (op == '=')
         {
             storeTo(value, static_cast<u32>(e.mReg));
@@ -1039,17 +1014,12 @@ void Parser::subexpression(Exp& e, int limit)
             const s32 delta = mToken == TK_PLUSPLUS ? 1 : -1;
             lex();
             prefixed(e);
-            const bool variable = readsVariable(e);
             const bool named = e.mNamed;
             preIncrement(e, delta);
-            // An assignment after "++x" stores into a copy of the new value, not into x.
-            if (variable && isAssignment(mToken))
-            {
-                if (e.mKind == ExpKind::Local)
-                    toNextReg(e);
-                e.mLocalTail = true;
-                e.mNamed = named;
-            }
+            // Nothing after "++x" can be assigned, also where "++x" ends an operator's operands.
+            if (isAssignment(mToken))
+                error(named && (mToken == '=' || mToken == TK_NEWSLOT) ? "free variables cannot be modified"
+                                                                       : "can't assign expression");
             break;
         }
         case TK_DELETE:
@@ -1122,7 +1092,7 @@ void Parser::subexpression(Exp& e, int limit)
 bool Parser::readsVariable(const Exp& e)
 {
     return e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || e.mKind == ExpKind::Free || e.mNamed ||
-           e.mLocalTail;
+           e.mLocalTail || e.mIncrementedLocal;
 }
 
 bool Parser::slotTail(Exp& e, Exp& operand, Op op, u32 other)
@@ -1239,6 +1209,7 @@ void Parser::postIncrement(Exp& e, s32 delta)
         emit(Op::MOVE, old, static_cast<u32>(e.mReg));
         emit(Op::INC, static_cast<u32>(e.mReg), static_cast<u32>(e.mReg), 0, delta);
         e = makeExp(ExpKind::Temp, static_cast<s32>(old));
+        e.mIncrementedLocal = true;
         return;
     }
     if (e.mNamed)
@@ -1443,6 +1414,7 @@ void Parser::primary(Exp& e)
                 e = makeExp(ExpKind::Temp, static_cast<s32>(toNextReg(e)));
             e.mNamed = false;
             e.mLocalTail = false;
+            e.mIncrementedLocal = false;
             e.mParent = false;
             return;
         case '[':
@@ -1462,13 +1434,15 @@ void Parser::primary(Exp& e)
             return;
         case TK_DELEGATE:
         {
+            // Each side is a comma expression whose last value counts: "f(delegate d : {}, 2)" passes
+            // one argument.
             lex();
             Exp delegate;
-            expression(delegate);
+            commaExpression(delegate);
             const u32 delegateReg = toAnyReg(delegate);
             expect(':');
             Exp table;
-            expression(table);
+            commaExpression(table);
             const u32 tableReg = toAnyReg(table);
             freeExp(table);
             freeExp(delegate);

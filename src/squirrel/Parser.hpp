@@ -92,7 +92,8 @@ private:
     // function name[::name ...](params) body: a new slot in "this" (or in the named table).
     void functionStatement();
 
-    // class name[.name ...] [extends base] [attributes] { members }
+    // class slot [extends base] [attributes] { members }, the slot named as in an expression
+    // (name, ::name, a.b.name, t[key] ...)
     void classStatement();
     ConstValue scalar();
     void constStatement();

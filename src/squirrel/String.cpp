@@ -88,6 +88,15 @@ bool sameText(const char* a, const char* b, std::size_t n) noexcept
     return true;
 }
 
+// The keys and strings of that many slots in one allocation, the keys zero (every slot free).
+bool allocateSlots(std::uint32_t count, std::uint32_t*& keys, String**& strings) noexcept
+{
+    // count is a power of two of at least 512, so the strings after the keys are aligned.
+    keys = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t) + sizeof(String*)));
+    strings = keys != nullptr ? reinterpret_cast<String**>(keys + count) : nullptr;
+    return keys != nullptr;
+}
+
 } // namespace
 
 void String::free() noexcept
@@ -102,15 +111,14 @@ void String::free() noexcept
 StringTable::StringTable()
 {
     constexpr std::uint32_t cFirstSlots = 512;
-    mSlots = static_cast<Slot*>(std::calloc(cFirstSlots, sizeof(Slot)));
-    if (mSlots == nullptr)
+    if (!allocateSlots(cFirstSlots, mKeys, mStrings))
         throw std::bad_alloc();
     mMask = cFirstSlots - 1;
 }
 
 StringTable::~StringTable()
 {
-    std::free(mSlots);
+    std::free(mKeys);
     while (mBlocks != nullptr)
     {
         void* block = mBlocks;
@@ -203,7 +211,8 @@ std::uint32_t StringTable::bucketKey(std::uint32_t hash, std::string_view text) 
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93u;
     h ^= h >> 32;
-    return static_cast<std::uint32_t>(h);
+    // 0 marks a free slot.
+    return std::max(static_cast<std::uint32_t>(h), 1u);
 }
 
 String* StringTable::intern(std::string_view text)
@@ -211,11 +220,12 @@ String* StringTable::intern(std::string_view text)
     const std::uint32_t h = hash(text);
     const std::uint32_t key = bucketKey(h, text);
     std::uint32_t i = key & mMask;
-    for (; mSlots[i].mString != nullptr; i = (i + 1) & mMask)
+    for (; mKeys[i] != 0; i = (i + 1) & mMask)
     {
-        String* const s = mSlots[i].mString;
-        if (mSlots[i].mKey == key && s->mLength == text.size() &&
-            sameText(s->mData, text.data(), text.size()))
+        if (mKeys[i] != key)
+            continue;
+        String* const s = mStrings[i];
+        if (s->mLength == text.size() && sameText(s->mData, text.data(), text.size()))
             return s;
     }
     // At most three slots in four are taken, so that a look-up soon meets a free one; when the slots
@@ -225,7 +235,7 @@ String* StringTable::intern(std::string_view text)
         grow();
         if (mCount + 1 > mMask)
             throw std::bad_alloc();
-        for (i = key & mMask; mSlots[i].mString != nullptr;)
+        for (i = key & mMask; mKeys[i] != 0;)
             i = (i + 1) & mMask;
     }
     void* memory = allocate(allocationSize(text.size()));
@@ -239,29 +249,32 @@ String* StringTable::intern(std::string_view text)
     if (!text.empty())
         std::memcpy(s->mData, text.data(), text.size());
     s->mData[text.size()] = 0;
-    mSlots[i] = Slot{s, key};
+    mKeys[i] = key;
+    mStrings[i] = s;
     ++mCount;
     return s;
 }
 
 void StringTable::remove(String* s) noexcept
 {
-    std::uint32_t i = s->mBucketKey & mMask;
-    while (mSlots[i].mString != s)
+    const std::uint32_t key = s->mBucketKey;
+    std::uint32_t i = key & mMask;
+    while (mKeys[i] != key || mStrings[i] != s)
         i = (i + 1) & mMask;
     --mCount;
     // Close the gap: a later string of the run whose own slot does not lie after the gap (cyclically,
     // up to itself) moves into it, and the gap moves on to where it was.
-    for (std::uint32_t j = (i + 1) & mMask; mSlots[j].mString != nullptr; j = (j + 1) & mMask)
+    for (std::uint32_t j = (i + 1) & mMask; mKeys[j] != 0; j = (j + 1) & mMask)
     {
-        const std::uint32_t home = mSlots[j].mKey & mMask;
+        const std::uint32_t home = mKeys[j] & mMask;
         if (((j - home) & mMask) >= ((j - i) & mMask))
         {
-            mSlots[i] = mSlots[j];
+            mKeys[i] = mKeys[j];
+            mStrings[i] = mStrings[j];
             i = j;
         }
     }
-    mSlots[i] = Slot{nullptr, 0};
+    mKeys[i] = 0;
 }
 
 void StringTable::grow()
@@ -269,21 +282,24 @@ void StringTable::grow()
     if (mMask >= (1u << 30))
         return;
     const std::uint32_t count = (mMask + 1) * 2;
-    Slot* slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
-    if (slots == nullptr)
+    std::uint32_t* keys;
+    String** strings;
+    if (!allocateSlots(count, keys, strings))
         return; // the table keeps working, fuller
     const std::uint32_t mask = count - 1;
     for (std::uint32_t i = 0; i <= mMask; ++i)
     {
-        if (mSlots[i].mString == nullptr)
+        if (mKeys[i] == 0)
             continue;
-        std::uint32_t j = mSlots[i].mKey & mask;
-        while (slots[j].mString != nullptr)
+        std::uint32_t j = mKeys[i] & mask;
+        while (keys[j] != 0)
             j = (j + 1) & mask;
-        slots[j] = mSlots[i];
+        keys[j] = mKeys[i];
+        strings[j] = mStrings[i];
     }
-    std::free(mSlots);
-    mSlots = slots;
+    std::free(mKeys);
+    mKeys = keys;
+    mStrings = strings;
     mMask = mask;
 }
 

@@ -52,18 +52,13 @@ public:
 private:
     friend class String;
 
-    // Where a text of that key hash is kept in this table, before it is masked by the slot count.
+    // Where a text of that key hash is kept in this table, before it is masked by the slot count; never 0.
     static std::uint32_t bucketKey(std::uint32_t hash, std::string_view text) noexcept;
 
-    // The strings lie in one array of slots, each found from its bucket key's slot by looking at the
-    // following ones (open addressing). A slot holds the key beside the string, so a look-up reads the
-    // strings of its own key only, and neither growing nor removing reads any string.
-    struct Slot
-    {
-        String* mString; // null: free
-        std::uint32_t mKey;
-    };
-
+    // The strings lie in an array of slots, each found from its bucket key's slot by looking at the
+    // following ones (open addressing). The slots' keys lie in an array of their own beside the strings',
+    // so a look-up walks keys, sixteen to a cache line, and reads the strings of its own key only; neither
+    // growing nor removing reads any string.
     void grow();
 
     // Short strings lie in blocks of the table's own, with a list of free places for each size in steps
@@ -73,7 +68,7 @@ private:
     void* allocate(std::size_t bytes) noexcept;
     void release(void* memory, std::size_t bytes) noexcept;
 
-    static constexpr std::size_t cGrain = 16;
+    static constexpr std::size_t cGrain = 8;
     static constexpr std::size_t cPooledBytes = 128;
     static constexpr std::size_t cBlockBytes = 64 * 1024;
     void* mFree[cPooledBytes / cGrain] = {}; // each free place starts with a pointer to the next one
@@ -81,8 +76,9 @@ private:
     char* mCarveEnd = nullptr;
     void* mBlocks = nullptr; // each block starts with a pointer to the block made before it
 
-    Slot* mSlots = nullptr;
-    std::uint32_t mMask = 0; // the slot count less one (a power of two less one)
+    std::uint32_t* mKeys = nullptr; // the bucket key of each slot's string; 0: the slot is free
+    String** mStrings = nullptr;    // in the same allocation, after the keys
+    std::uint32_t mMask = 0;        // the slot count less one (a power of two less one)
     std::uint32_t mCount = 0;
 };
 

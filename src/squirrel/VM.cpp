@@ -868,9 +868,12 @@ bool SQVM::concatPart(const SQObject& o, char (&digits)[16], ObjectPtr& hold, st
 
 bool SQVM::typeOf(const SQObject& o, ObjectPtr& dest)
 {
+    // A _typeof that fails leaves the object its plain type name; what one returns is the type, whatever
+    // it is.
     ObjectPtr closure;
-    if (isDelegable(o._type) && metaMethod(o, MetaMethod::TypeOf, closure))
-        return callMetaMethod(closure, o, {}, dest);
+    if (isDelegable(o._type) && metaMethod(o, MetaMethod::TypeOf, closure) &&
+        callMetaMethod(closure, o, {}, dest))
+        return true;
     dest = mShared->string(typeName(o._type));
     return true;
 }

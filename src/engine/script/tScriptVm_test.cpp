@@ -52,16 +52,17 @@ TEST_F(ScriptVmReport, FailingCallWritesErrorAndCallStackWithLocalsAndMembersOfT
                      "scripts/level.nutb"));
     mLog.fClear();
     EXPECT_FALSE(tScriptFunction(fVm().fRootTable(), "Outer").fCall());
+    // Each frame lists its live locals from the newest to "this", as the VM numbers them.
     EXPECT_EQ(mLog.fText(), "Squirrel Error?: boom\n"
                             "Squirrel Callstack:\n"
                             "     c:\\proj\\res\\scripts\\level.nut(5): Go\n"
+                            "          Local: y 3 (float)\n"
+                            "          Local: x 1.5 (float)\n"
                             "          Local: this 0 (INSTANCE)\n"
                             "               Member: count 3 (integer)\n"
-                            "          Local: x 1.5 (float)\n"
-                            "          Local: y 3 (float)\n"
                             "     c:\\proj\\res\\scripts\\level.nut(10): Outer\n"
-                            "          Local: this (TABLE)\n"
-                            "          Local: t 0 (INSTANCE)\n");
+                            "          Local: t 0 (INSTANCE)\n"
+                            "          Local: this (TABLE)\n");
 }
 
 TEST_F(ScriptVmReport, MessageComesFromSlotTwoOrIsUnknown)
