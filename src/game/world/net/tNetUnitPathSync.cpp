@@ -27,7 +27,8 @@ tVec3f fForwardOf(const tEntity* entity, const tVec3f& fallback)
 }
 } // namespace
 
-tNetWaypointRecord tNetWaypointRecord::fOf(const tVec3f& position, const tVec3f& facing, const tEntity* waypoint)
+tNetWaypointRecord tNetWaypointRecord::fOf(const tVec3f& position, const tVec3f& facing,
+                                           const tEntity* waypoint)
 {
     tNetWaypointRecord record;
     record.mPosition = position;
@@ -53,15 +54,15 @@ void tNetUnitPathSync::fSetSyncDistance(f32 distance) noexcept
 
 void tNetUnitPathSync::fInstallAsPathMaker() noexcept
 {
-    tNetSpawnedUnitSync::fSetPathMaker(
-        [](bool authority, u16 syncId) -> tNetSyncComponent* { return new tNetUnitPathSync(authority, syncId); },
-        [](tNetSyncComponent& path, tUnitLogic& unit, u32 pathArgument)
-        {
-            if (auto* sync = dynamic_cast<tNetUnitPathSync*>(&path))
-            {
-                sync->fAttach(unit, pathArgument);
-            }
-        });
+    tNetSpawnedUnitSync::fSetPathMaker([](bool authority, u16 syncId) -> tNetSyncComponent*
+                                       { return new tNetUnitPathSync(authority, syncId); },
+                                       [](tNetSyncComponent& path, tUnitLogic& unit, u32 pathArgument)
+                                       {
+                                           if (auto* sync = dynamic_cast<tNetUnitPathSync*>(&path))
+                                           {
+                                               sync->fAttach(unit, pathArgument);
+                                           }
+                                       });
 }
 
 void tNetUnitPathSync::fAttach(tUnitLogic& unit, u32 pathArgument)
@@ -74,6 +75,10 @@ void tNetUnitPathSync::fAttach(tUnitLogic& unit, u32 pathArgument)
         return;
     }
     path->fResetNetTarget(pathArgument, !fIsAuthority());
+    // A copy's unit walks on between records: steered twice the drift ahead of the distance
+    // last heard (the owner's unit may be one drift ahead without a record, and the copy's
+    // throttle eases off only within the last metre of its steer point).
+    path->fSetNetLead(fIsAuthority() ? 0.0f : 2.0f * fSyncDistance());
     const tVec3f facing = fForwardOf(waypoint, tVec3f(0.0f, 0.0f, 1.0f));
     mCurrent = tNetWaypointRecord::fOf(waypoint->fGetPosition(), facing, nullptr);
     mPrevious = mCurrent;
