@@ -929,7 +929,9 @@ private:
     void fReceive(tStartLevelMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
-    void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
+    // Answers a join request with its refusal, and says so.
+    void fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
+                     Ekr::s32 sender);
     // The request, made once per local chatter with a tracked request of the name.
     template <typename tRequest>
     void fForEachLocalChatter(const char* name, tRequest request);
