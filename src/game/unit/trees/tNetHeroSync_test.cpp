@@ -30,11 +30,16 @@ struct tSide
         mEntity->fAcquireLogic(mHero);
         mSync->fAttach(*mHero);
     }
-    ~tSide() { mSync->fDetach(); }
+    ~tSide()
+    {
+        mSync->fDetach();
+    }
     tFakeHero* mHero = new tFakeHero();
     Ekr::tRefCounterPtr<Ekr::tEntity> mEntity{new Ekr::tEntity()};
     Ekr::tRefCounterPtr<tNetHeroSync> mSync;
 };
+
+
 
 Ekr::Math::tMat3f fAt(f32 x)
 {

@@ -27,8 +27,7 @@ tVec3f fForwardOf(const tEntity* entity, const tVec3f& fallback)
 }
 } // namespace
 
-tNetWaypointRecord tNetWaypointRecord::fOf(const tVec3f& position, const tVec3f& facing,
-                                           const tEntity* waypoint)
+tNetWaypointRecord tNetWaypointRecord::fOf(const tVec3f& position, const tVec3f& facing, const tEntity* waypoint)
 {
     tNetWaypointRecord record;
     record.mPosition = position;
@@ -54,15 +53,15 @@ void tNetUnitPathSync::fSetSyncDistance(f32 distance) noexcept
 
 void tNetUnitPathSync::fInstallAsPathMaker() noexcept
 {
-    tNetSpawnedUnitSync::fSetPathMaker([](bool authority, u16 syncId) -> tNetSyncComponent*
-                                       { return new tNetUnitPathSync(authority, syncId); },
-                                       [](tNetSyncComponent& path, tUnitLogic& unit, u32 pathArgument)
-                                       {
-                                           if (auto* sync = dynamic_cast<tNetUnitPathSync*>(&path))
-                                           {
-                                               sync->fAttach(unit, pathArgument);
-                                           }
-                                       });
+    tNetSpawnedUnitSync::fSetPathMaker(
+        [](bool authority, u16 syncId) -> tNetSyncComponent* { return new tNetUnitPathSync(authority, syncId); },
+        [](tNetSyncComponent& path, tUnitLogic& unit, u32 pathArgument)
+        {
+            if (auto* sync = dynamic_cast<tNetUnitPathSync*>(&path))
+            {
+                sync->fAttach(unit, pathArgument);
+            }
+        });
 }
 
 void tNetUnitPathSync::fAttach(tUnitLogic& unit, u32 pathArgument)

@@ -206,8 +206,7 @@ public:
     Ekr::Math::tVec3f fChasePoint() const;
     // The share of the wanted speed kept from the position toward the aim point: the distance
     // over the distance kept, within 0 and 1 (1 when none is kept).
-    Ekr::f32 fChaseSpeedFactor(const Ekr::Math::tVec3f& position,
-                               const Ekr::Math::tVec3f& aim) const noexcept;
+    Ekr::f32 fChaseSpeedFactor(const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& aim) const noexcept;
 
     // Network side --------------------------------------------------------------------------
 
