@@ -305,7 +305,10 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             continue;
         }
         tNetSecondState::tUnit unit = *mine;
-        if (fWithinAround(static_cast<int>(mine->mDestroyed), around,
+        // A unit that came or went about this second was there for part of it only: the records
+        // of its first or last hits may be a send late or early here.
+        const bool passing = fCameOrWentAround(key, around);
+        if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
                           [key](const tNetSecondState& state, int& held)
                           {
                               const tNetSecondState::tUnit* const at = fUnitIn(state, key);
@@ -315,7 +318,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             unit.mDestroyed = theirs.mDestroyed;
         }
-        if (fWithinAround(mine->mHitPoints, around,
+        if (passing || fWithinAround(mine->mHitPoints, around,
                           [key](const tNetSecondState& state, Ekr::f32& held)
                           {
                               const tNetSecondState::tUnit* const at = fUnitIn(state, key);

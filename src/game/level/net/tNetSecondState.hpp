@@ -86,7 +86,8 @@ struct tNetSecondState
 // side (a record goes out with the owner's next send, and what the copy's player does reaches
 // the owner a send later). A value is the owner's when it lies within what the owner's states
 // of the seconds around this one hold (`around`: the owner's states of the neighbouring seconds
-// that are there, the second itself among them or not).
+// that are there, the second itself among them or not); a unit that came or went within those
+// seconds may hold any hit points and flag it had between them.
 struct tNetCopyCheck
 {
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,

@@ -250,6 +250,18 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
         // Within: the snapped state is the owner's, projectiles and all.
         EXPECT_EQ(check.mSnapped.fHash() == owner.fHash(), c.mWithin) << c.mWhat;
     }
+    // A unit that came after the owner's last second and fell by this one: the copy, whose
+    // record of the hit is a send late, may still hold it whole; one the owner held fallen
+    // throughout may not.
+    tNetSecondState fell = after;
+    fell.mSecond = 5;
+    fell.mUnits.back().mHitPoints = 0.0f;
+    fell.mUnits.back().mDestroyed = 1;
+    tNetSecondState whole = fell;
+    whole.mUnits.back().mHitPoints = 50.0f;
+    whole.mUnits.back().mDestroyed = 0;
+    EXPECT_TRUE(tNetCopyCheck::fCheck(fell, whole, {&before, &fell}, cPrecision).mWithin);
+    EXPECT_FALSE(tNetCopyCheck::fCheck(fell, whole, {&fell}, cPrecision).mWithin);
     // A copy's hash at the precision sees what the precision sees: a unit 0.2 m off on a 2 m grid
     // (away from a cell's edge) hashes alike, hit points a whole one off do not.
     tNetSecondState near = owner;
