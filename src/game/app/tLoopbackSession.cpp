@@ -810,6 +810,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             {
                 break;
             }
+            // The match runs once the network says so: set up on this machine by the host's
+            // message, or by the host once every machine's level is there.
+            if (!mPlaying && !network->fIsMatchActive())
+            {
+                break;
+            }
             if (!mPlaying)
             {
                 mPlaying = true;

@@ -58,14 +58,25 @@ TEST(tSteamLobbyController, ConnectLobbyAsksForTheLobbyWhileItIsBuilt)
     EXPECT_EQ(controller.fInvitationLobby(), 109775241234567890ull);
     EXPECT_EQ(network.fNotices().mLeaveSessions, 0u);
 
-    // The lobby's data arrive: the manager leaves its sessions and the invitation is joined.
+    // The lobby's data arrive: the manager leaves its sessions and starts its invitation join
+    // (event 9), which waits for a first local user to join with; once one is there, the
+    // invitation's lobby is joined.
     Steam::tLobbyDataUpdate data;
     data.mLobby = 5;
     Steam::Test::fPostCallback(data);
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(network.fNotices().mLeaveSessions, 1u);
+    EXPECT_EQ(network.fNotices().mInvitedPartyJoins, 1u);
+    EXPECT_EQ(network.fStateEvents().back(), 9u);
+    EXPECT_TRUE(controller.fRequests().empty());
+    EXPECT_TRUE(network.fPendingInvitation());
+    EXPECT_EQ(controller.fInvitationLobby(), 109775241234567890ull);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network.fSetFirstLocalUser(user.fGetRawPtr());
+    network.fTick(0.016f);
     EXPECT_EQ(controller.fRequests(), std::vector<std::string>{"join invitation 109775241234567890"});
     EXPECT_EQ(controller.fInvitationLobby(), 0u);
+    EXPECT_FALSE(network.fPendingInvitation());
 
     // Chat updates and game servers change nothing; a refused lobby reports a failed create.
     Steam::Test::fPostCallback(Steam::tLobbyChatUpdate{});
@@ -83,6 +94,7 @@ TEST(tSteamLobbyController, ConnectLobbyAsksForTheLobbyWhileItIsBuilt)
     Steam::Test::fPostCallback(made);
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(controller.fCurrentLobby(), 77u);
+    network.fSetFirstLocalUser(nullptr);
 }
 
 TEST(tSteamLobbyController, ConnectLobbyTakesOnlyAnUnsigned64BitNumber)
@@ -664,11 +676,14 @@ TEST(tSteamLobbyController, PeerAndPlayerNoticesReachTheManager)
     EXPECT_EQ(network.fNotices().mMultiplayerLeaves, leaves + 1) << "hosted again";
 }
 
-// An invitation's lobby is entered once its data are there.
+// An invitation's lobby is entered once its data are there, through the manager's invitation
+// join (its first local user joins).
 TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
 {
     tLobbyScope t;
     tSteamLobbyController& controller = t.fController();
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    t.network->fSetFirstLocalUser(user.fGetRawPtr());
     Steam::fSetLobbyData(42, "SessionName", "ozm_1.0.3");
     Steam::tGameLobbyJoinRequested invitation;
     invitation.mLobby = 42;
@@ -684,6 +699,8 @@ TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
     Steam::Test::fPostCallback(Steam::tLobbyDataUpdate{});
     Steam::fRunPostedCallbacks();
     EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty()) << "one invitation, one join";
+    EXPECT_EQ(t.network->fNotices().mInvitedPartyJoins, 1u);
+    t.network->fSetFirstLocalUser(nullptr);
 }
 
 TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
