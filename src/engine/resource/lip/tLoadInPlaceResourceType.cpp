@@ -3,6 +3,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tPooledObject.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
@@ -348,6 +349,8 @@ bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
             : fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource);
     if (loaded != lip::tLoadResult::cOk)
     {
+        // Named as the other readers name what they refuse: whatever holds the file fails with it.
+        fWarnRefusedFile(&resource, "load-in-place", lip::fLoadResultName(loaded));
         // The block may be half relocated: only the state, which lies outside it, is touched.
         tHandleTable::fInstance().fDestroy(handle);
         buffer.fFree();
