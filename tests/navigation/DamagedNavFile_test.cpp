@@ -7,7 +7,10 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/nav/mesh/NavMeshLayerPolygons.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/nav/mesh/tNavMeshTileSet.hpp"
+#include "engine/nav/mesh/tNavMeshTileSupport.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tPinList.hpp"
@@ -15,6 +18,7 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
+#include <recastnavigation/DetourAlloc.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourTileCacheBuilder.h>
 
@@ -215,14 +219,16 @@ TEST_F(DamagedDevNav, ACopyWithALyingCountSizeOrLayerIsRefusedAndNamed)
     }
 }
 
-// Fuzzed copies whose one damaged tile passes every check of the file (header, grid, place,
-// inflated size, area ids) but whose cells' connections, one-way or toward cells without an area,
-// led the library's polygon pass to triangulate a hole from words it never wrote (the hole one),
-// or to polygons on which its ray cast never returned (the ray-cast one). Held to what the layer
-// builder writes, the tile builds and the level's navigation loads without a word; the library's
-// queries walk it: a ray cast from every polygon's centre toward every other and eight ways across
-// the level, and a path between each two, all end (the asan and valgrind runs see no fault).
-TEST_F(DamagedDevNav, ALayerWithConnectionsNoBuilderWritesBuildsAndItsQueriesEnd)
+// Fuzzed copies whose one damaged tile passed every earlier check of the file (header, grid,
+// place, inflated size, area ids) with cells connected one way, or toward cells without an area,
+// where the layer builder connects none: they led the library's polygon pass to triangulate a hole
+// from words it never wrote (the hole one) and to polygons on which its ray cast never returned
+// (the ray-cast one). Each is refused when its scene spawns, naming the file, tier and slot. The
+// same cells with their connections held as the tile builder holds them build, and the library's
+// queries walk the level: a ray cast from every polygon's centre toward every other and eight
+// ways across the level, and a path between each two, all end (the asan and valgrind runs see no
+// fault).
+TEST_F(DamagedDevNav, ALayerWithConnectionsNoBuilderWritesIsRefusedAndItsHeldCellsBuildSoundly)
 {
     const char* const files[] = {"fixtures/dev_nav-detour-hole.ekrb", "fixtures/dev_nav-raycast-loop.ekrb"};
     u32 index = 0;
@@ -231,13 +237,19 @@ TEST_F(DamagedDevNav, ALayerWithConnectionsNoBuilderWritesBuildsAndItsQueriesEnd
         SCOPED_TRACE(fixture);
         const std::string bytes = fFileBytes(fixture);
         ASSERT_GT(bytes.size(), 15000u);
-        // The damaged tile: the one whose bytes are not the sample's.
+        const std::string name = "fuzzed" + std::to_string(index++) + "\\dev_nav.ekrb";
+        const std::string log = fSpawnScene(name, bytes);
+        EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh());
+
+        // The damaged tile (the one whose bytes are not the sample's) named, and its cells held.
         lip::OwnedImage image(std::vector<u8>(bytes.begin(), bytes.end()));
         tPinList pins;
         ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins),
                   lip::tLoadResult::cOk);
         auto& scene = *reinterpret_cast<lip::tSceneGraphFile*>(image.fData());
         const lip::tNavMeshEntityDef& def = *fAsNavMeshEntityDef(*scene.mObjects[0].get());
+        std::vector<tNavMeshTileView> tiers[cNumNavMeshTiers];
+        std::vector<u8> held;
         dtTileCacheLayerHeader damaged{};
         u32 damagedTier = cNumNavMeshTiers;
         for (u32 t = 0; t < cNumNavMeshTiers; ++t)
@@ -247,24 +259,46 @@ TEST_F(DamagedDevNav, ALayerWithConnectionsNoBuilderWritesBuildsAndItsQueriesEnd
             for (u32 j = 0; j < tiles.fCount(); ++j)
             {
                 const lip::tNavMeshTile& tile = tiles[j];
+                tiers[t].push_back({tile.mTileHeader.mTileRef, tile.mTileHeader.mDataSize,
+                                    tile.mTileData.fBegin(), tile.mTileData.fCount()});
                 const s32 size = fGet<s32>(mSample, mLayout.mDataSize[t][j]);
-                if (tile.mTileData.fCount() != 0 &&
-                    (tile.mTileHeader.mDataSize != size ||
+                if (tile.mTileData.fCount() == 0 ||
+                    (tile.mTileHeader.mDataSize == size &&
                      std::memcmp(tile.mTileData.fBegin(), mSample.data() + mLayout.mData[t][j],
-                                 static_cast<size_t>(size)) != 0))
+                                 static_cast<size_t>(size)) == 0))
                 {
-                    std::memcpy(&damaged, tile.mTileData.fBegin(), sizeof(damaged));
-                    damagedTier = t;
+                    continue;
                 }
+                EXPECT_NE(log.find("WARNING: navigation file data\\" + name + " refused: tier " +
+                                   std::to_string(t) + ", tile slot " + std::to_string(j) +
+                                   ": layer cells connected where the layer builder connects none"),
+                          std::string::npos)
+                    << log;
+                tNavMeshLinearAllocator allocator;
+                tNavMeshTileCompressor compressor;
+                dtTileCacheLayer* layer = nullptr;
+                ASSERT_TRUE(dtStatusSucceed(dtDecompressTileCacheLayer(
+                    &allocator, &compressor, tile.mTileData.fBegin(), tile.mTileHeader.mDataSize, &layer)));
+                fHoldLayerConnections(*layer);
+                damaged = *layer->header;
+                u8* data = nullptr;
+                int dataSize = 0;
+                ASSERT_TRUE(dtStatusSucceed(dtBuildTileCacheLayer(
+                    &compressor, &damaged, layer->heights, layer->areas, layer->cons, &data, &dataSize)));
+                held.assign(data, data + dataSize);
+                dtFree(data);
+                dtFreeTileCacheLayer(&allocator, layer);
+                tiers[t].back() = {tile.mTileHeader.mTileRef, dataSize, held.data(),
+                                   static_cast<u32>(held.size())};
+                damagedTier = t;
             }
         }
-        fUnloadInPlaceFile(scene.base, pins);
         ASSERT_LT(damagedTier, cNumNavMeshTiers) << "a tile not the sample's";
-
-        const std::string name = "fuzzed" + std::to_string(index++) + "\\dev_nav.ekrb";
-        EXPECT_EQ(fSpawnScene(name, bytes), "");
         tNavMeshManager& manager = tNavMeshManager::fInstance();
-        ASSERT_TRUE(manager.fHasMesh());
+        std::string refusal;
+        ASSERT_TRUE(fLoadFromTiles(manager, def.mNavMeshSetHeader, tiers, &refusal)) << refusal;
+        EXPECT_EQ(refusal, "");
+        fUnloadInPlaceFile(scene.base, pins);
         EXPECT_NE(manager.fNavMesh(damagedTier)->getTileAt(damaged.tx, damaged.ty, damaged.tlayer), nullptr);
         dtQueryFilter filter;
         for (u32 tier = 0; tier < cNumNavMeshTiers; ++tier)

@@ -747,9 +747,36 @@ bool fFindNeighbours(dtTileCacheAlloc& alloc, dtTileCachePolyMesh& mesh,
     return true;
 }
 
-bool fWalkable(const dtTileCacheLayer& layer, s32 cell) noexcept
+// The connections a cell keeps of its own (cells without an area keep none) and of those the ones
+// its neighbours return, with no portal mark toward a side it connects to.
+u8 fHeldConnections(const u8* areas, const u8* cons, s32 w, s32 h, s32 x, s32 z) noexcept
 {
-    return layer.areas[cell] != DT_TILECACHE_NULL_AREA;
+    const s32 cell = x + z * w;
+    if (areas[cell] == DT_TILECACHE_NULL_AREA)
+    {
+        return 0;
+    }
+    u8 con = cons[cell] & 0xf;
+    u8 portal = static_cast<u8>(cons[cell] >> 4);
+    for (s32 dir = 0; dir < 4; ++dir)
+    {
+        const u8 bit = static_cast<u8>(1u << dir);
+        const s32 nx = x + cCellDx[dir];
+        const s32 nz = z + cCellDz[dir];
+        const s32 other = nx + nz * w;
+        const bool returned = nx >= 0 && nz >= 0 && nx < w && nz < h &&
+                              areas[other] != DT_TILECACHE_NULL_AREA &&
+                              (cons[other] & (1u << ((dir + 2) & 3))) != 0;
+        if (!returned)
+        {
+            con = static_cast<u8>(con & ~bit);
+        }
+        if ((con & bit) != 0)
+        {
+            portal = static_cast<u8>(portal & ~bit);
+        }
+    }
+    return static_cast<u8>((portal << 4) | con);
 }
 } // namespace
 
@@ -757,47 +784,31 @@ void fHoldLayerConnections(dtTileCacheLayer& layer) noexcept
 {
     const s32 w = layer.header->width;
     const s32 h = layer.header->height;
-    const auto leadsTo = [&](s32 x, s32 z, s32 dir) -> s32
-    {
-        const s32 nx = x + cCellDx[dir];
-        const s32 nz = z + cCellDz[dir];
-        return nx < 0 || nz < 0 || nx >= w || nz >= h ? -1 : nx + nz * w;
-    };
-    // First what a cell may hold on its own, then only the connections both ends hold.
-    for (s32 cell = 0; cell < w * h; ++cell)
-    {
-        if (!fWalkable(layer, cell))
-        {
-            layer.cons[cell] = 0;
-        }
-    }
+    // Held from the cells as they were: a cell reads its neighbours' first form (the region
+    // pass fills `regs` afresh after this).
     for (s32 z = 0; z < h; ++z)
     {
         for (s32 x = 0; x < w; ++x)
         {
-            const s32 cell = x + z * w;
-            u8 con = layer.cons[cell] & 0xf;
-            u8 portal = static_cast<u8>(layer.cons[cell] >> 4);
-            for (s32 dir = 0; dir < 4; ++dir)
-            {
-                const u8 bit = static_cast<u8>(1u << dir);
-                const s32 other = leadsTo(x, z, dir);
-                const bool returned = other >= 0 && fWalkable(layer, other) &&
-                                      (layer.cons[other] & (1u << ((dir + 2) & 3))) != 0;
-                if ((con & bit) != 0 && !returned)
-                {
-                    con = static_cast<u8>(con & ~bit);
-                }
-                if ((con & bit) != 0)
-                {
-                    portal = static_cast<u8>(portal & ~bit);
-                }
-            }
-            // Written back once every cell was looked at: a cell reads its neighbours' first form.
-            layer.regs[cell] = static_cast<u8>((portal << 4) | con);
+            layer.regs[x + z * w] = fHeldConnections(layer.areas, layer.cons, w, h, x, z);
         }
     }
     std::memcpy(layer.cons, layer.regs, static_cast<size_t>(w * h));
+}
+
+bool fLayerConnectionsAreHeld(const u8* areas, const u8* cons, s32 w, s32 h) noexcept
+{
+    for (s32 z = 0; z < h; ++z)
+    {
+        for (s32 x = 0; x < w; ++x)
+        {
+            if (fHeldConnections(areas, cons, w, h, x, z) != cons[x + z * w])
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 dtStatus fBuildLayerPolyMesh(dtTileCacheAlloc& alloc, const dtTileCacheContourSet& contours,

@@ -22,6 +22,9 @@ namespace Ekr::Pathfinding
 // two walkable cells of the grid that both have it, none from a cell without an area, and a
 // portal mark (the high four bits) only toward a side without a connection.
 void fHoldLayerConnections(dtTileCacheLayer& layer) noexcept;
+// Whether the cells' connections (`cons`, a w by h grid beside `areas`) are ones the layer builder
+// writes: what fHoldLayerConnections would leave as they are.
+bool fLayerConnectionsAreHeld(const u8* areas, const u8* cons, s32 w, s32 h) noexcept;
 
 // Builds the polygons of the contours into `mesh`, its arrays taken from the allocator (freed with
 // dtFreeTileCachePolyMesh). Fails with DT_OUT_OF_MEMORY when the allocator has no room, with

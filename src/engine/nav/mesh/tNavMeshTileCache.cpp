@@ -207,6 +207,12 @@ const char* tNavMeshTileCache::fLayerFault(const u8* data, s32 dataSize) const
     {
         return "a layer cell of an area id the mesh cannot hold";
     }
+    // The region, contour and polygon passes walk the connections: only ones the layer builder
+    // writes (both ways, between walkable cells of the grid) lead them where they are sound.
+    if (!fLayerConnectionsAreHeld(areas, grid.data() + cells * 2, header.width, header.height))
+    {
+        return "layer cells connected where the layer builder connects none";
+    }
     return nullptr;
 }
 
