@@ -284,7 +284,7 @@ void tOptionFile::fWarnUnknownNames(const std::function<bool(std::string_view)>&
         bool found = false;
         {
             tScopedLock lock(menu.fLock());
-            found = menu.fFindVariable(name) != nullptr;
+            found = menu.fFindVariable(name) != nullptr || menu.fIsDeclaredLaterVariable(name);
         }
         if (!found && !known(name))
         {
