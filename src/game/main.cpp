@@ -3,8 +3,10 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/app/session/tGameAppSession.hpp"
 #include "game/app/tLoopbackSession.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/app/replay/tReplayReader.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -37,8 +39,8 @@ constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
 // The game time of one fast frame.
 constexpr float cFastStep = 1.0f / 60.0f;
-// The largest window side asked for on the command line.
-constexpr unsigned long cMaxSide = 16384;
+// The largest window side asked for on the command line, as for a replay's view.
+constexpr unsigned long cMaxSide = Gav::tGameAppSession::cMaxViewSide;
 
 struct tOption
 {
@@ -458,7 +460,9 @@ bool fChooseWindowSystem(const tCommandLine& line, std::string& note, bool& head
     if (Platform::fUseRealWindows(&note))
     {
         // The window's game controllers come with it; headless runs keep scripted pads.
-        Platform::XInput::fUseSdlControllers();
+        // A window test's virtual pads only in development builds: the shipped program reads
+        // no file an environment variable names.
+        Platform::XInput::fUseSdlControllers(Gav::cDevelopmentBuild);
         headless = false;
         return true;
     }

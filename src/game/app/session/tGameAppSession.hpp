@@ -184,6 +184,9 @@ public:
         std::string mLevelName;
     };
     static constexpr Ekr::u32 cMaxLevelNameBytes = 256;
+    // The largest side of a view: a replay's start record names a view of at most this many
+    // pixels a side (0: drawn without a screen), as the command line's window size does.
+    static constexpr Ekr::u32 cMaxViewSide = 16384;
     static std::vector<Ekr::u8> fWriteStartRecord(const tStartRecord& record);
     // Nothing when the bytes are not one whole start record.
     static std::optional<tStartRecord> fReadStartRecord(const std::vector<Ekr::u8>& bytes);

@@ -636,6 +636,13 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
     {
         problem = "its start record is damaged";
     }
+    else if (start->mViewWidth > cMaxViewSide || start->mViewHeight > cMaxViewSide)
+    {
+        // The view a replay with device streams is drawn at, and where its mouse points.
+        problem = "its start record names a view of " + std::to_string(start->mViewWidth) + "x" +
+                  std::to_string(start->mViewHeight) + "; each side is at most " +
+                  std::to_string(cMaxViewSide);
+    }
     else if (reader->fStreamCount() != start->mPlayerKinds.size() + start->mDeviceStreams)
     {
         problem = "it holds " + std::to_string(reader->fStreamCount()) +
