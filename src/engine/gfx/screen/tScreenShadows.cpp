@@ -163,7 +163,7 @@ void tScreenShadows::fBlurShadowLayer(u32 layer, const Math::tVec2f& offset, f32
     fEndShadowLayer();
 }
 
-tLightShadowSetup tScreenShadows::fLightShadowSetup() const noexcept
+tLightShadowSetup tScreenShadows::fLightShadowSetup(u32 viewport) const noexcept
 {
     const tScreenCreateOpts& options = mScreen.fOptions();
     const tScreenViewports& viewports = mScreen.fViewports();
@@ -178,9 +178,9 @@ tLightShadowSetup tScreenShadows::fLightShadowSetup() const noexcept
     {
         setup.mPoint = {2, side};
     }
-    if (viewports.fCount() != 0)
+    if (viewport < viewports.fCount())
     {
-        setup.mViewCamera = &viewports.fViewport(0)->fRenderCamera();
+        setup.mViewCamera = &viewports.fViewport(viewport)->fRenderCamera();
     }
     std::copy(std::begin(tShadowLayerTable::fInstance().mViewPlaneSizes),
               std::end(tShadowLayerTable::fInstance().mViewPlaneSizes), std::begin(setup.mViewPlaneSizes));
@@ -204,12 +204,38 @@ void tScreenShadows::fChooseFrameLights()
                                        ? viewports.fViewport(0)->fRenderCamera().fTripod().mLookAt
                                        : Math::tVec3f(0.0f, 0.0f, 0.0f);
     const f32 step = scene != nullptr ? scene->fLastFrameStep() : 0.0f;
-    const tLightShadowSetup setup = fLightShadowSetup();
+    // The shadow job's cascades follow the first viewport that is drawn (the first one when
+    // none is).
+    mFittedViewport = 0;
+    for (u32 i = viewports.fCount(); i-- > 0;)
+    {
+        mFittedViewport = tScreenViewports::fIsDrawn(*viewports.fViewport(i)) ? i : mFittedViewport;
+    }
+    const tLightShadowSetup setup = fLightShadowSetup(mFittedViewport);
     fChooseShadowCasters(mFrameLights, setup, reference, mScreen.fOptions().mShadowsEnabled, step,
                          mPointSelector, mCasters);
     for (tSceneLight* caster : mCasters)
     {
         caster->fGatherShadowCasters(setup);
+    }
+}
+
+void tScreenShadows::fFitToViewport(u32 index)
+{
+    if (index == mFittedViewport || index >= mScreen.fViewports().fCount() || !fShadowsDrawn())
+    {
+        return;
+    }
+    mFittedViewport = index;
+    const tLightShadowSetup setup = fLightShadowSetup(index);
+    for (tSceneLight* caster : mCasters)
+    {
+        if (caster->fIsDirectional())
+        {
+            caster->fPrepareForScreen(setup);
+            caster->fGatherShadowCasters(setup);
+            caster->fRenderShadowMaps(*this);
+        }
     }
 }
 
