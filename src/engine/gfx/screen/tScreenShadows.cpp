@@ -19,6 +19,7 @@
 #include "engine/scene/render/tViewport.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace Ekr::Gfx
@@ -222,11 +223,22 @@ void tScreenShadows::fChooseFrameLights()
 
 void tScreenShadows::fFitToViewport(u32 index)
 {
-    if (index == mFittedViewport || index >= mScreen.fViewports().fCount() || !fShadowsDrawn())
+    tScreenViewports& viewports = mScreen.fViewports();
+    if (index == mFittedViewport || index >= viewports.fCount() || !fShadowsDrawn())
     {
         return;
     }
+    // Cascades fitted to a camera that sees just what this one sees (both players of a split
+    // where they started) fit this view as they are.
+    const bool same = mFittedViewport < viewports.fCount() &&
+                      std::memcmp(&viewports.fViewport(index)->fRenderCamera().fWorldToProjection(),
+                                  &viewports.fViewport(mFittedViewport)->fRenderCamera().fWorldToProjection(),
+                                  sizeof(Math::tMat4f)) == 0;
     mFittedViewport = index;
+    if (same)
+    {
+        return;
+    }
     const tLightShadowSetup setup = fLightShadowSetup(index);
     for (tSceneLight* caster : mCasters)
     {
