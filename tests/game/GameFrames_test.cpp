@@ -804,7 +804,7 @@ TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
 // A split screen lights each half's ground as the whole screen lights it. The dev level with
 // shadows on, at 640 x 360, three runs: one player on the whole screen, and two (a development
 // guest beside the player) side by side and one above the other, both players' cameras where
-// they start, each run's first frame saved after the load screen. From the whole screen's
+// they start, each run's first frame saved once the level shows. From the whole screen's
 // frame: its sunlit sand (the most common warm colour brighter than 100 in red) and the share
 // of its ground that is sunlit, the sand within 5 % of that colour against it and the ground in
 // shadow (warm, at most half the sunlit colour in each channel). Each half of a split shows
@@ -895,19 +895,20 @@ void fExpectEachHalfLitAsTheWholeScreen(const std::optional<std::string>& settin
         }
         const fs::path folder = tree.fTree() / "frames";
         const TestSupport::tChildResult result =
-            tree.fRunWith({"--headless", "--fast", "--frames", "210", "--size", "640x360", "--save-frames",
+            tree.fRunWith({"--headless", "--fast", "--frames", "190", "--size", "640x360", "--save-frames",
                            folder.string(), "--save-every", "10"});
         ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
         const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
         const std::size_t at = result.mErrors.find(running);
         ASSERT_NE(at, std::string::npos) << result.mErrors;
         const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+        // The level shows from its first frames (a fast frame is 1/60 s of game time).
         std::uint32_t number = 10;
-        while (number < (runningAt + 0.5) * 60.0)
+        while (number < (runningAt + 0.1) * 60.0)
         {
             number += 10;
         }
-        ASSERT_LE(number, 210u) << "the level ran at " << runningAt << " s: no frame after its load screen";
+        ASSERT_LE(number, 190u) << "the level ran at " << runningAt << " s: no frame of it saved";
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06u.png", number);
         tFrame frame;
