@@ -114,6 +114,17 @@ bool fReadWindowDump(const std::string& bytes, tFrame& frame, std::string& error
     return true;
 }
 
+// The pixels of two frames of one size that differ by more than 2 of 255 in a channel.
+int fPixelsApart(const tFrame& a, const tFrame& b)
+{
+    int apart = 0;
+    for (std::size_t i = 0; i < a.mPixels.size() && i < b.mPixels.size(); ++i)
+    {
+        apart += fNear(a.mPixels[i], b.mPixels[i], 2) ? 0 : 1;
+    }
+    return apart;
+}
+
 // The game in a 320 x 180 window on the front end, which stays (its picture does not change),
 // saving every 20th frame. While it runs: the window has that size; what the display shows in
 // it equals the back buffer the program saved (within 2 of 255 per channel), with the clear
@@ -217,12 +228,8 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     }
     EXPECT_EQ(resizedFrame.mWidth, 400u);
     EXPECT_EQ(resizedFrame.mHeight, 240u);
-    int different = 0;
-    for (std::size_t i = 0; i < shown.mPixels.size(); ++i)
-    {
-        different += fNear(shown.mPixels[i], saved.mPixels[i], 2) ? 0 : 1;
-    }
-    EXPECT_EQ(different, 0) << "pixels the display shows otherwise than the back buffer holds them";
+    EXPECT_EQ(fPixelsApart(shown, saved), 0)
+        << "pixels the display shows otherwise than the back buffer holds them";
 
     // The engine's keyboard and mouse, as the "Input" log group tells them.
     for (const char* line :
@@ -313,12 +320,8 @@ TEST(GameWindow, AnUncoveredWindowShowsItsPictureAgainWhileTheFramesRepeat)
     ASSERT_EQ(shown.mHeight, 180u);
     ASSERT_EQ(saved.mWidth, 320u);
     ASSERT_EQ(saved.mHeight, 180u);
-    int different = 0;
-    for (std::size_t i = 0; i < shown.mPixels.size(); ++i)
-    {
-        different += fNear(shown.mPixels[i], saved.mPixels[i], 2) ? 0 : 1;
-    }
-    EXPECT_EQ(different, 0) << "pixels the display shows otherwise than the back buffer holds them";
+    EXPECT_EQ(fPixelsApart(shown, saved), 0)
+        << "pixels the display shows otherwise than the back buffer holds them";
 }
 
 // The front end's buttons clicked in the window, on a front end that stays (its script asks for
