@@ -616,9 +616,10 @@ void fCheckEachHalfsHud(const char* movie, const std::string& options, double sh
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    // The first start's settings, shadows on: each half's ground lit as its own view sees it.
+    fs::remove(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml");
     tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
-                           "Debug_Users_LocalGuests = 1\n"
-                           "Renderer_Settings_RenderShadowmaps = 0\n" +
+                           "Debug_Users_LocalGuests = 1\n" +
                                options + cWithoutPostEffects);
     const tTextLayout layout;
     if (!layout.fReady())

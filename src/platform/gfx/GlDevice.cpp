@@ -222,6 +222,7 @@ GLuint tGlBuffer::fRealise()
 tGlTexture::tGlTexture(tGlDevice* device, const tTexture2DDesc& desc)
     : tTexture2D(device, desc), mGl(device), mFormat(fTextureFormat(desc.mFormat, desc.mBindFlags))
 {
+    fChanged();
     const bool multisample = desc.mSampleDesc.mCount > 1;
     const bool cube = (desc.mMiscFlags & cMiscTextureCube) != 0;
     if (multisample)
@@ -305,8 +306,16 @@ bool tGlTexture::fHoldsClear(std::uint32_t subresource, const float (&values)[4]
            std::equal(std::begin(values), std::end(values), std::begin(mCleared[subresource].mValues));
 }
 
+void tGlTexture::fChanged() noexcept
+{
+    // Stamps start at 1: 0 is what a window that was never presented to shows.
+    static std::atomic<std::uint64_t> sStamps{1};
+    mStamp.store(sStamps.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void tGlTexture::fSetCleared(std::uint32_t subresource, const float (&values)[4])
 {
+    fChanged();
     if (subresource >= fSubresourceCount())
     {
         return;
@@ -516,12 +525,21 @@ tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t sync
         // A minimised window has nothing to show.
         return cOk;
     }
+    // A frame that drew nothing into the buffer since it was last shown, at the same size, on a
+    // window that kept its picture, has nothing new to show: the window keeps what it shows,
+    // and neither the copy nor the swap costs the rasteriser anything.
+    auto* const texture = static_cast<tGlTexture*>(buffer);
+    const tShown shown{texture->fContentStamp(), width, height, mContexts->fExposures()};
+    if (shown == mShown)
+    {
+        return cOk;
+    }
     tDeviceContext* immediate = nullptr;
     GetImmediateContext(&immediate);
-    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*static_cast<tGlTexture*>(buffer), width,
-                                                                height);
+    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*texture, width, height);
     immediate->Release();
     mContexts->fSwap(syncInterval);
+    mShown = shown;
     return cOk;
 }
 

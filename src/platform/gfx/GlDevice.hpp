@@ -116,7 +116,14 @@ public:
     // are the GL thread's.
     bool fHoldsClear(std::uint32_t subresource, const float (&values)[4]) const noexcept;
     void fSetCleared(std::uint32_t subresource, const float (&values)[4]);
-    void fWritten() noexcept { mWrites.fetch_add(1, std::memory_order_relaxed); }
+    void fWritten() noexcept
+    {
+        mWrites.fetch_add(1, std::memory_order_relaxed);
+        fChanged();
+    }
+    // A stamp that no other texture and no other content of this one has had: a new one at
+    // creation and at every write or whole clear. Equal stamps mean the same pixels.
+    std::uint64_t fContentStamp() const noexcept { return mStamp.load(std::memory_order_relaxed); }
 
 private:
     struct tCleared
@@ -125,11 +132,14 @@ private:
         float mValues[4] = {};
     };
 
+    void fChanged() noexcept;
+
     tGlDevice* mGl;
     GLenum mTarget = 0;
     tGlFormat mFormat;
     GLuint mName = 0;
     std::atomic<std::uint64_t> mWrites{0};
+    std::atomic<std::uint64_t> mStamp{0};
     std::vector<tCleared> mCleared;
 };
 
@@ -253,6 +263,17 @@ private:
     std::vector<GLsync> mSharedFences;
     std::vector<GLsync> mAgedSharedFences;
     std::atomic<std::uint32_t> mDeferredCount{0};
+    // What the window shows: the stamp of the buffer last copied there, the drawable's size then
+    // and the window's exposures then (see fPresent).
+    struct tShown
+    {
+        std::uint64_t mStamp = 0;
+        std::int32_t mWidth = 0;
+        std::int32_t mHeight = 0;
+        std::uint32_t mExposures = 0;
+        bool operator==(const tShown&) const = default;
+    };
+    tShown mShown;
 };
 
 class tGlImmediateContext final : public tDeviceContext

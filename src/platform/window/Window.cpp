@@ -424,6 +424,11 @@ void* fRealWindowHandle(tWindow window) noexcept
     return fIsWindow(window) ? window->mReal : nullptr;
 }
 
+std::uint32_t fExposures(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mExposures : 0;
+}
+
 void fSetWindowText(tWindow window, const char* title) noexcept
 {
     if (!fIsWindow(window))

@@ -106,6 +106,9 @@ bool fIsWindow(tWindow window) noexcept;
 tWindow fMainWindow() noexcept;
 // The window system's own window behind a real window (an SDL_Window*); null for a headless one.
 void* fRealWindowHandle(tWindow window) noexcept;
+// How many times the window system said that the window lost what it showed and must be shown
+// again (an exposure: shown, uncovered); 0 for a headless window.
+std::uint32_t fExposures(tWindow window) noexcept;
 // The title (a real window's caption).
 void fSetWindowText(tWindow window, const char* title) noexcept;
 std::string fWindowText(tWindow window);
