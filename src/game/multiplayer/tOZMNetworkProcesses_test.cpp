@@ -18,6 +18,7 @@
 #include "nimbral/testing/LoopbackPorts.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -350,34 +352,30 @@ struct tRunFolder
     std::string mPath;
 };
 
-pid_t fStartMachine(const tMachine& machine, Ekr::s32 mode, Ekr::u16 port, Ekr::u16 lanPort,
-                    const tRunFolder& folder, bool sharedLobbies)
+std::unique_ptr<TestSupport::tForkedChild> fStartMachine(const tMachine& machine, Ekr::s32 mode,
+                                                         Ekr::u16 port, Ekr::u16 lanPort,
+                                                         const tRunFolder& folder, bool sharedLobbies)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-    {
-        return child;
-    }
-    ::alarm(60);
-    ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
-    // Apart, the lobby stores leave LAN discovery the only way to the host.
-    const std::string lobbies =
-        folder.mPath +
-        (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
-    std::filesystem::create_directory(lobbies);
-    ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
-    int code = 1;
-    {
-        tMachineRun run(machine, mode, port, lanPort, folder.mPath);
-        code = run.fRun();
-    }
-    ::_exit(code);
+    return std::make_unique<TestSupport::tForkedChild>(
+        [&]
+        {
+            ::alarm(60);
+            ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
+            // Apart, the lobby stores leave LAN discovery the only way to the host.
+            const std::string lobbies =
+                folder.mPath +
+                (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
+            std::filesystem::create_directory(lobbies);
+            ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
+            tMachineRun run(machine, mode, port, lanPort, folder.mPath);
+            return run.fRun();
+        });
 }
 
-int fExitCode(pid_t child)
+int fExitCode(TestSupport::tForkedChild& child)
 {
-    int status = -1;
-    if (::waitpid(child, &status, 0) != child)
+    const int status = child.fWait();
+    if (status == -1)
     {
         return -1;
     }
@@ -459,12 +457,12 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     const Ekr::u16 lanPort =
         lan ? fFreePortAfter(Ekr::u16(41999 + ::getpid() % 20000), {"127.0.0.1", "127.0.0.3"}) : 0;
     ASSERT_EQ(lan, lanPort != 0);
-    const pid_t a = fStartMachine(host, mode, port, lanPort, folder, !lan);
-    ASSERT_NE(a, -1);
-    const pid_t b = fStartMachine(joiner, mode, port, lanPort, folder, !lan);
-    ASSERT_NE(b, -1);
-    const int hostCode = fExitCode(a);
-    const int joinerCode = fExitCode(b);
+    const auto a = fStartMachine(host, mode, port, lanPort, folder, !lan);
+    ASSERT_TRUE(a->fStarted());
+    const auto b = fStartMachine(joiner, mode, port, lanPort, folder, !lan);
+    ASSERT_TRUE(b->fStarted());
+    const int hostCode = fExitCode(*a);
+    const int joinerCode = fExitCode(*b);
     const std::string hostReport = folder.fReport("4101");
     const std::string joinerReport = folder.fReport("4102");
     EXPECT_EQ(hostCode, 0) << hostReport;
