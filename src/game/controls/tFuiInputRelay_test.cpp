@@ -536,6 +536,78 @@ TEST_F(tFuiInputRelayTest, AClickWithoutAMoveFindsTheButtonUnderTheRestingPointe
     EXPECT_EQ(fClick(800, 150), (tLines{"leave"})) << "a movie loaded under the resting pointer";
 }
 
+// A key pressed in the frame in which the movie first hears of a pointer resting in the window
+// (the screen has just come, the pointer lies off its buttons) keeps the focus it moved shown: the
+// pointer's move shows the look of the button under it and of no other, so it reaches the movie
+// before the frame's keys. For a listed player and for the shared keyboard and mouse.
+TEST_F(tFuiInputRelayTest, TheRestingPointerReachesTheMovieBeforeTheKeysOfItsFrame)
+{
+    constexpr u32 cRightArrow = 39;
+    mRelay->fUnbindFunctions();
+    fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
+    mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
+    ASSERT_NE(mCanvas->fMovie(), nullptr);
+    mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
+    mRelay->fBindFunctions();
+    // Where the movie heard the pointer's move and the right arrow's press in the last tick.
+    const auto fOrder = [this]
+    {
+        const std::vector<std::string> calls = fCallsOf(Ekr::tFuiPlayerPtr(mCanvas->fMovie()));
+        std::size_t move = calls.size();
+        std::size_t key = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+        {
+            const auto fIs = [&](u32 type, const std::string& rest)
+            { return calls[i].rfind("Event " + std::to_string(type) + " " + rest, 0) == 0; };
+            move = fIs(Platform::Flash::cEventMouseMove, "") && move == calls.size() ? i : move;
+            key =
+                fIs(Platform::Flash::cEventKeyDown, std::to_string(cRightArrow) + " ") && key == calls.size()
+                    ? i
+                    : key;
+        }
+        return std::pair{move, key};
+    };
+    Ekr::tMouseState resting;
+    resting.mX = 600;
+    resting.mY = 400;
+    resting.mFlags = Ekr::tMouseState::cInside;
+
+    mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuRight, cRightArrow);
+    mFirst->mMouse->fPushState(resting);
+    mFirst->mMouse->fPushState(resting);
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    mRelay->fSetActive(true, false);
+    fTick();
+    Platform::Flash::Test::fClearCalls();
+    mFirst->fKeys({}, {cRightArrow});
+    fTick();
+    const auto [playerMove, playerKey] = fOrder();
+    EXPECT_LT(playerMove, playerKey) << "a listed player's";
+    mFirst->fKeys({}, {});
+    mRelay->fClearPlayers();
+
+    mRelay->fBindFunctions();
+    tGameController::fLoadDefaultGameController().fSetKeyboardBinding(cUI, tGameController::cMenuRight,
+                                                                      cRightArrow);
+    Ekr::tMouse& mouse = Ekr::tMouse::fInstance();
+    Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
+    const Ekr::tKeyStates saved = keyboard.fTables();
+    mouse.fPushState(resting);
+    mouse.fPushState(resting);
+    mRelay->fSetActive(true, false);
+    fTick(true);
+    Platform::Flash::Test::fClearCalls();
+    Ekr::tKeyStates states = {};
+    states.mDown[cRightArrow] = 1;
+    keyboard.fSetState(states);
+    fTick(true);
+    const auto [sharedMove, sharedKey] = fOrder();
+    EXPECT_LT(sharedMove, sharedKey) << "the shared keyboard's and mouse's";
+    keyboard.fSetState(saved);
+    mouse.fPushState(Ekr::tMouseState{});
+    mouse.fPushState(Ekr::tMouseState{});
+}
+
 // The UI's view: the translator's event codes, the controller's binding calls and the profile's
 // inversion.
 TEST_F(tFuiInputRelayTest, TheUiCallsTheControllerByName)
