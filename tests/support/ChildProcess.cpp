@@ -734,7 +734,9 @@ int tForkedChild::fWait()
         return -1;
     }
     int status = 0;
-    const bool ended = fWaitUntil(mPid, status, fTestDeadline());
+    // The copy's own waits end at the test's deadline: a second more lets it report what it
+    // missed and end, within the reserve the deadline leaves.
+    const bool ended = fWaitUntil(mPid, status, fTestDeadline() + std::chrono::seconds(1));
     if (!ended)
     {
         fKillAndReap(mPid);

@@ -147,8 +147,8 @@ public:
     // Whether the copy was made.
     bool fStarted() const noexcept { return mPid > 0; }
     pid_t fPid() const noexcept { return mPid; }
-    // Waits for the copy's end until shortly before the test's limit, then ends it; its raw wait
-    // status, or -1 when it was not made or had to be ended.
+    // Waits for the copy's end until just after the test's deadline (the copy's own waits end
+    // there), then ends it; its raw wait status, or -1 when it was not made or had to be ended.
     int fWait();
 
 private:

@@ -49,6 +49,8 @@ using tClock = std::chrono::steady_clock;
 // tell the two apart.
 constexpr Ekr::u16 cBroadcastStream = 901;
 constexpr Ekr::u16 cUnicastStream = 902;
+// Frames in which packets that reached this machine's socket are read and handed to the game.
+constexpr int cFramesToDeliver = 30;
 
 struct tMachine
 {
@@ -213,9 +215,14 @@ private:
         {
             return false;
         }
-        // The master's route to the other's replica follows the replica's creation.
-        fPumpFor(std::chrono::milliseconds(300));
+        // The master's route to the other's replica follows the replica's creation: the master
+        // hears of the replica it resolved.
         const Ekr::s32 machine = fOtherMachine();
+        if (!fPumpUntil("the master's route to the other's replica",
+                        [&] { return network.fNetObjectController()->fFoundBy(machine); }))
+        {
+            return false;
+        }
         tCommandStreamMessage broadcast;
         broadcast.mStreamId = cBroadcastStream;
         broadcast.mCommands = {1, 2, 3};
@@ -234,8 +241,14 @@ private:
                        return network.fReceivedCount(cMsgCommandStream) >= 2 &&
                               network.fReceivedCount(cMsgHostCamera) >= 1;
                    });
-        // Anything sent twice would arrive within this.
-        fPumpFor(std::chrono::milliseconds(500));
+        // Anything the other sent twice left it with its sends, before it heard this machine's
+        // messages: once it has, what it sent is on its way here, and frames of this machine
+        // read and deliver it.
+        fMark(std::string("received-") + mMachine.mSteamUser);
+        const std::string otherReceived = mMachine.mHost ? "received-4102" : "received-4101";
+        fPumpUntil("the other's receipt",
+                   [&] { return std::filesystem::exists(mFolder + "/" + otherReceived); });
+        fPumpFrames(cFramesToDeliver);
         fLine("received " + std::to_string(network.fReceivedCount(cMsgCommandStream)) + " " +
               std::to_string(network.fReceivedBytes()) + " " +
               std::to_string(network.fReceivedCount(cMsgHostCamera)));
@@ -309,10 +322,9 @@ private:
         fLine(std::string("reached ") + what);
         return true;
     }
-    void fPumpFor(tClock::duration length)
+    void fPumpFrames(int frames)
     {
-        const tClock::time_point end = tClock::now() + length;
-        while (tClock::now() < end)
+        for (int frame = 0; frame < frames; ++frame)
         {
             fFrame();
         }
@@ -359,7 +371,7 @@ std::unique_ptr<TestSupport::tForkedChild> fStartMachine(const tMachine& machine
     return std::make_unique<TestSupport::tForkedChild>(
         [&]
         {
-            ::alarm(60);
+            // No time of its own: its waits end at the test's deadline, and the test ends it then.
             ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
             // Apart, the lobby stores leave LAN discovery the only way to the host.
             const std::string lobbies =
