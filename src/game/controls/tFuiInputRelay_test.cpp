@@ -148,6 +148,16 @@ protected:
         tGameController::fForgetDefaultGameController();
         tFuiTest::TearDown();
     }
+    // The movie of that text in the canvas, shown at 1280 x 720, the relay bound to it.
+    void fLoadMovie(const char* text)
+    {
+        mRelay->fUnbindFunctions();
+        fWriteMovie("gui/flash/buttons.swf", text);
+        mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
+        ASSERT_NE(mCanvas->fMovie(), nullptr);
+        mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
+        mRelay->fBindFunctions();
+    }
     // What the movie heard in one tick.
     std::vector<std::string> fTick(bool withoutPlayers = false)
     {
@@ -335,12 +345,8 @@ end
 TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons)
 {
     constexpr u32 cRightArrow = 39;
-    mRelay->fUnbindFunctions();
-    fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
-    mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
-    ASSERT_NE(mCanvas->fMovie(), nullptr);
-    mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
-    mRelay->fBindFunctions();
+    fLoadMovie(cButtonsMovie);
+    ASSERT_FALSE(HasFatalFailure());
 
     mFirst->mController.fSetKeyboardBinding(cUI, cAccept, 'A');
     mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuRight, 'D');
@@ -467,15 +473,7 @@ TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons
 // player) takes nothing of the other's point.
 TEST_F(tFuiInputRelayTest, AClickWithoutAMoveFindsTheButtonUnderTheRestingPointer)
 {
-    const auto fLoadButtons = [this]
-    {
-        mRelay->fUnbindFunctions();
-        fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
-        mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
-        ASSERT_NE(mCanvas->fMovie(), nullptr);
-        mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
-        mRelay->fBindFunctions();
-    };
+    const auto fLoadButtons = [this] { fLoadMovie(cButtonsMovie); };
     fLoadButtons();
     // The first player's mouse, inside the window at the point, the button held or not; its
     // movement from its last state.
@@ -543,12 +541,8 @@ TEST_F(tFuiInputRelayTest, AClickWithoutAMoveFindsTheButtonUnderTheRestingPointe
 TEST_F(tFuiInputRelayTest, TheRestingPointerReachesTheMovieBeforeTheKeysOfItsFrame)
 {
     constexpr u32 cRightArrow = 39;
-    mRelay->fUnbindFunctions();
-    fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
-    mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
-    ASSERT_NE(mCanvas->fMovie(), nullptr);
-    mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
-    mRelay->fBindFunctions();
+    fLoadMovie(cButtonsMovie);
+    ASSERT_FALSE(HasFatalFailure());
     // Where the movie heard the pointer's move and the right arrow's press in the last tick.
     const auto fOrder = [this]
     {
