@@ -20,6 +20,7 @@
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -218,6 +219,9 @@ std::string fLogGroupNames()
 // with status 2).
 std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine& line)
 {
+    // An option given twice is a fault of the line rather than "the last one counts": a script
+    // that sets --frames and then appends another would otherwise run a length it never asked for.
+    std::vector<const tOption*> given;
     for (int i = 1; i < argc; ++i)
     {
         std::string_view argument = argv[i];
@@ -246,6 +250,11 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         {
             return "gavrolt: unknown option \"" + std::string(argv[i]) + "\" (gavrolt --help lists them)";
         }
+        if (std::find(given.begin(), given.end(), option) != given.end())
+        {
+            return "gavrolt: " + name + " is given twice (give each option once)";
+        }
+        given.push_back(option);
         if (option->mValue == nullptr && hasValue)
         {
             return "gavrolt: " + name + " takes no value";
