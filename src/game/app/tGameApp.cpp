@@ -422,8 +422,13 @@ void tGameApp::fLogStep(const char* phase, Ekr::u32 number, const char* what)
 void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 {
     info.mAppName = cAppName;
-    // A frame comes no sooner than the fastest rate allows and covers no more than the slowest.
+    // A frame comes no sooner than the fastest rate allows and covers no more than the slowest;
+    // a run given a shorter fixed step than the fastest rate's takes each step whole.
     info.mMinFrameTime = 1.0f / gMaxFps.mValue;
+    if (fFixedStep() > 0.0f)
+    {
+        info.mMinFrameTime = std::min(info.mMinFrameTime, fFixedStep());
+    }
     info.mMaxFrameTime = 1.0f / gMinFps.mValue;
     fUseLevelLoadBudget();
     iconId = cIconId;
