@@ -238,7 +238,9 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
 
 void tGameApp::fRewind(const tUser* user, s32 wave)
 {
-    tPlayer* const player = fGetPlayerByUser(user);
+    // Asked for no user (a level's own script where nobody plays, whose player bot sits in the
+    // first seat without one), the rewind is the first player's.
+    tPlayer* const player = user != nullptr ? fGetPlayerByUser(user) : fPlayer(0);
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
     if (mode.fIsNetworked())
     {
