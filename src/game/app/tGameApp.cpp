@@ -1743,6 +1743,14 @@ bool tGameApp::fSavesPending() const
     return mSessionData->mSaveUI && mSessionData->mSaveUI->fTasks().fCount() != 0;
 }
 
+void tGameApp::fCompleteSaves()
+{
+    if (mSessionData->mSaveUI)
+    {
+        mSessionData->mSaveUI->fCompleteTasks();
+    }
+}
+
 void tGameApp::fTickSaveIndicator(Ekr::f32 frameTime)
 {
     tGameAppSessionData& data = *mSessionData;

@@ -272,7 +272,8 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
         return;
     }
     // The level loads from the wave's save: the load state reads it from the storage and
-    // makes its level the next one.
+    // makes its level the next one, whose match goes on counting its time from here.
+    mMatchTimeAtRewind = mCurrentLevel ? mCurrentLevel->fMatchTime() : 0.0f;
     fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(
         *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }
@@ -330,6 +331,7 @@ void tGameApp::fApplySaveGameBeingLoaded()
     if (level != nullptr)
     {
         level->fSetSavedValue(static_cast<s32>(std::min<s64>(s64{data.mWaveIndex} + 1, INT32_MAX)));
+        level->fSetMatchTimeBefore(mLevelStartMatchTime);
     }
     const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = data.mLevel.mObjectsB;
     for (u32 i = 0; i < objects.fCount(); ++i)
