@@ -290,7 +290,11 @@ void tArtilleryBarrage::fFireStep(tPlayer* player)
         mWalked += mWalkingDistance;
     }
     const f32 r = fRand().fFloatZeroToOne();
-    mShotTimer = mDelayMin + r * (mDelayMax - mDelayMin);
+    // The frame that found the delay over came that late: the next delay counts from when it
+    // was over, so that the steps keep their delays at every frame step (at most one step a
+    // frame, the lateness never carried past a whole delay).
+    const f32 late = std::min(mShotTimer, 0.0f);
+    mShotTimer = std::max(mDelayMin + r * (mDelayMax - mDelayMin) + late, 0.0f);
 }
 
 f32 tArtilleryBarrage::fUpdate(tPlayer* player, f32 dt)
