@@ -17,6 +17,7 @@
 #include "game/weapon/desc/tWeaponServices.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace Gav
 {
@@ -115,9 +116,16 @@ void tWeaponBank::fSpawnWeapons()
                 params.mOwnerEntity.fReset(root);
                 params.mControlUnit.fReset(root);
             }
-            fFindMuzzles(*root, params);
-            if (!params.mMuzzles.empty())
+            // A weapon that finds none keeps what it was made with (its count of muzzles
+            // without entities, standing at its turret).
+            tWeaponCreateParams found;
+            found.mAttachName = params.mAttachName;
+            found.mAttachRecursive = params.mAttachRecursive;
+            fFindMuzzles(*root, found);
+            if (!found.mMuzzles.empty())
             {
+                params.mMuzzles = std::move(found.mMuzzles);
+                params.mMuzzleCount = found.mMuzzleCount;
                 weapon.fOnMuzzlesFound();
             }
         }
