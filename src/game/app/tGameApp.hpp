@@ -202,10 +202,10 @@ public:
 
     // The players' share of the world's frame, after the scene graph's.
     void fTickWorld(Ekr::f32 frameTime) override;
-    // The scene graph stands still between a level's spawn and the begin of its play (the load
-    // screen's last frames, as many however long or short each is): the level's game starts
-    // with its play, alike at every frame step.
-    Ekr::f32 fSimulationTime(Ekr::f32 frameTime) override { return mLevelActive != 0 ? frameTime : 0.0f; }
+    // The frames between a level's spawn and the begin of its play (the load screen's last, as
+    // many in every run of fixed frames) each advance the level by a fast frame's 1/60 s in such
+    // a run, whatever its step: the level's play begins at one game time at every step.
+    Ekr::f32 fSimulationTime(Ekr::f32 frameTime) override;
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
     // "FireInviteEvent": with an invitation pending, the invitation's canvas event (0x1000B) is
