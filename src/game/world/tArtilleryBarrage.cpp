@@ -38,6 +38,8 @@ tDevVarFloat gTargettingPercentage("Gameplay_Barrage_ArtilleryTargettingPercenta
 
 namespace
 {
+constexpr f32 cDelayTolerance = 1e-4f;
+
 tRandom& fRand()
 {
     return tUnitLogic::fRandom();
@@ -300,7 +302,9 @@ void tArtilleryBarrage::fFireStep(tPlayer* player)
 f32 tArtilleryBarrage::fUpdate(tPlayer* player, f32 dt)
 {
     mShotTimer -= dt;
-    if (mShotsLeft != 0 && mShotTimer <= 0.0f)
+    // Within a tenth of a millisecond of its end the delay is over: frames that make up the delay
+    // exactly, summed in single precision, land a hair beside it.
+    if (mShotsLeft != 0 && mShotTimer <= cDelayTolerance)
     {
         fFireStep(player);
     }
