@@ -297,7 +297,7 @@ TEST(GameReplay, TheBotsMatchesPlayBackAsRecorded)
 // tick 113 or so), the point is written and the script, pausing the level, rewinds to it; the
 // level loads from the point's save and plays 90 ticks more to its win. Each level of the run
 // has its file: the first plays back through the rewind to the level's reload, the second from
-// the point's save (its recording says the level began paused, from that save); each plays
+// the point's save (its recording holds the save and the match's time before it); each plays
 // every frame as recorded, status 0, and the second prints the recording's result line, whose
 // time is the whole match's: the play before the rewind counts.
 TEST(GameReplay, ARewoundMatchPlaysBackThroughItsRewindAndFromItsPoint)
@@ -325,9 +325,9 @@ TEST(GameReplay, ARewoundMatchPlaysBackThroughItsRewindAndFromItsPoint)
         const std::optional<tReplayFile> parsed = tReplayFile::fParse(fReadFile(folder / file.mName));
         ASSERT_TRUE(parsed);
         ASSERT_EQ(parsed->mBlobs.size(), 2u);
-        // Flags (bit 0: paused), the match's seconds before, the save.
+        // Flags (bit 0: paused), the match's seconds before (none for the first), the save.
         EXPECT_EQ(parsed->mBlobs[1].size() > 8, file.mFromSave);
-        EXPECT_EQ(parsed->mBlobs[1][0], file.mFromSave ? '\1' : '\0');
+        EXPECT_EQ(parsed->mBlobs[1].substr(4, 4) == std::string(4, '\0'), !file.mFromSave);
         const std::size_t frames = fRecordedFrames(recorded, file.mName);
         ASSERT_GT(frames, 0u) << recorded.mResult.mErrors;
         EXPECT_EQ(parsed->fFrames(), frames);
