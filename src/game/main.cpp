@@ -40,6 +40,9 @@ constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
 // The game time of one fast frame.
 constexpr float cFastStep = 1.0f / 60.0f;
+// The rates a run may be given for its fixed step: at most the engine's longest frame (1/15 s).
+constexpr unsigned long cMinStepRate = 15;
+constexpr unsigned long cMaxStepRate = 1000;
 // The largest window side asked for on the command line, as for a replay's view.
 constexpr unsigned long cMaxSide = Gav::tGameAppSession::cMaxViewSide;
 
@@ -61,6 +64,8 @@ constexpr tOption cOptions[] = {
      "close the window after N frames, 1 to 4294967295 (also GAVROLT_HEADLESS_CLOSE_FRAMES=N)"},
     {"--fast", nullptr,
      "frames back to back, each 1/60 s of game time (also GAVROLT_HEADLESS_FAST_FRAMES=1)"},
+    {"--step-rate", "N",
+     "frames back to back as with --fast, each 1/N s of game time, N from 15 to 1000 (--fast is 60)"},
     {"--root", "DIR", "the game root (by default <tree>/game/pcdx11 for the program in <tree>/bin)"},
     {"--save-frames", "DIR", "save frames as PNG files in DIR, named frame-NNNNNN.png by frame number"},
     {"--save-every", "N",
@@ -94,6 +99,8 @@ struct tCommandLine
     bool mHeadless = false;
     bool mWindow = false;
     bool mFast = false;
+    // Frames a second of game time when the run is given its own step (0: none given).
+    std::uint32_t mStepRate = 0;
     bool mStateHash = false;
     std::uint32_t mWidth = 0;
     std::uint32_t mHeight = 0;
@@ -340,6 +347,15 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
             }
             (name == "--frames" ? line.mCloseFrames : line.mSaveEvery) = static_cast<std::uint32_t>(count);
         }
+        else if (name == "--step-rate")
+        {
+            if (!fReadCount(value, cMaxStepRate, count) || count < cMinStepRate)
+            {
+                return "gavrolt: --step-rate is \"" + std::string(value) + "\"; it takes a number from " +
+                       std::to_string(cMinStepRate) + " to " + std::to_string(cMaxStepRate);
+            }
+            line.mStepRate = static_cast<std::uint32_t>(count);
+        }
         else if (name == "--root")
         {
             std::error_code error;
@@ -565,7 +581,11 @@ int main(int argc, char** argv)
         Platform::fSetDriveFolder(Ekr::tApplication::cGameRootDrive, line.mRoot);
         info.mRootPath = Ekr::tFilePathPtr(std::string(1, Ekr::tApplication::cGameRootDrive) + ":");
     }
-    if (line.mFast)
+    if (line.mStepRate != 0)
+    {
+        app->fSetFixedStep(1.0f / static_cast<float>(line.mStepRate));
+    }
+    else if (line.mFast)
     {
         app->fSetFixedStep(cFastStep);
     }

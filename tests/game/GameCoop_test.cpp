@@ -498,7 +498,8 @@ TEST(GameCoop, AClientsTakeOverAndShotsReachTheHostAndATakeOverOfAHeldTurretIsRe
 
 // The host's copy of the turret the client's bot holds turns where the client aims it: each
 // shot of it the host replays leaves toward the aim point the client sent (the target's place
-// there) and strikes near it, not at the turret's own foot, while the damage stays the client's:
+// there) and strikes near it or beyond it on its line, not at the turret's own foot, while the
+// damage stays the client's:
 // both machines end with the host's match, every wave out.
 TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
 {
@@ -570,13 +571,24 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
             continue;
         }
         ASSERT_FALSE(aims.empty()) << "a shot strikes before any was sent toward a point";
+        // Within 3 m of the line from the turret's muzzle (a metre above its site) through a
+        // point it was sent toward, from that point on: the target walks on while the shot
+        // flies (a unit's body is about a metre across), and a shot that passes it strikes the
+        // ground beyond.
         double nearest = 1e9;
         for (const std::array<double, 3>& aim : aims)
         {
-            nearest = std::min(nearest, std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
+            const double from[3] = {siteX, 1.0, siteZ};
+            const double along[3] = {aim[0] - from[0], aim[1] - from[1], aim[2] - from[2]};
+            const double length = std::hypot(along[0], along[1], along[2]);
+            const double to[3] = {at[0] - from[0], at[1] - from[1], at[2] - from[2]};
+            const double t =
+                length > 1e-6 ? (to[0] * along[0] + to[1] * along[1] + to[2] * along[2]) / length : 0.0;
+            const double off =
+                std::sqrt(std::max(0.0, to[0] * to[0] + to[1] * to[1] + to[2] * to[2] - t * t));
+            nearest = std::min(
+                nearest, t >= length ? off : std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
         }
-        // Within 3 m of a point it was sent toward (the target walks on while the shot flies; a
-        // unit's body is about a metre across).
         EXPECT_LT(nearest, 3.0) << m.str();
     }
     EXPECT_GT(strikes, 0);

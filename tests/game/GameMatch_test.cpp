@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -126,6 +127,39 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
     }
     EXPECT_EQ(runs[0].mOutput, runs[1].mOutput);
     EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
+}
+
+// The bot's first turret on the dev level (DEV_SITE_TURRET, levels/dev/dev_site_turret.ekrml)
+// fires its first shot from its barrel's muzzle: the barrel is placed a metre up in the turret's
+// frame and reaches 1 along its z (levels/dev/dev_turret_barrel.obj), so the muzzle stands at
+// (0, 1, 1) in the turret's frame: a metre above the turret's place and a metre along its facing
+// (it turns about the vertical alone). The shots' starts are told on the Damage log group.
+TEST(GameMatch, TheDevTurretsFirstShotLeavesItsBarrelsMuzzle)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    // Ten seconds of the dev level's game time: its first turret fires within its first five.
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--log", "Damage"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=900"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const std::string number = "(-?[0-9]+\\.[0-9]+)";
+    const std::string vector = "\\(" + number + ", " + number + ", " + number + "\\)";
+    const std::regex cShot("Shot of DEV_SITE_TURRET with DEV_RIFLE from muzzle 0 at " + vector +
+                           "; the unit at " + vector + " facing " + vector);
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(result.mErrors, parts, cShot)) << result.mErrors;
+    double v[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        v[i] = std::stod(parts[i + 1]);
+    }
+    EXPECT_NEAR(v[7], 0.0, 1e-3) << "the turret stands upright";
+    const double muzzle[3] = {v[3] + v[6], v[4] + 1.0, v[5] + v[8]};
+    const double distance = std::sqrt(std::pow(v[0] - muzzle[0], 2) + std::pow(v[1] - muzzle[1], 2) +
+                                      std::pow(v[2] - muzzle[2], 2));
+    EXPECT_LE(distance, 0.2) << parts[0];
 }
 
 // A bot that upgrades the turrets it placed and takes its first one over (the development

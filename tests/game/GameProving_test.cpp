@@ -224,7 +224,8 @@ TEST(GameProving, TheHealthPickupHealsTheHeroThatReachesIt)
 // The artillery barrage, given by its name: its launch fires the first of its five shells at
 // once (the barrage-used tutorial event, 14), each a PROVING_SHELL of 100 damage falling from
 // the gun on the enemy's soldier of 1000 hit points in the only occupied zone of the player's
-// team; the shells come 0.49 s apart (30 frames: 29 leave 0.0067 s on the timer), and the
+// team; the shells come 0.49 s apart (29.4 frames: 29 or 30, the frame that finds a delay over
+// late starting the next from when it was over), and the
 // barrage ends (tutorial event 15 with its name) on the frame its last shell leaves, which
 // switches its zones off (their count reported empty once). The soldier is left with 500.
 // Then the plain barrage runs its 1.5 s. The local player's indicator is told each step.
@@ -251,10 +252,11 @@ TEST(GameProving, TheBarragesFireTheirShellsAndRunTheirTime)
     ASSERT_EQ(hits.size(), 5u) << run.mErrors;
     EXPECT_EQ(hp, 500);
     EXPECT_GT(hits[0], used);
-    EXPECT_TRUE(hits[1] - hits[0] == 29 || hits[1] - hits[0] == 30) << hits[1] - hits[0];
-    for (std::size_t i = 2; i < hits.size(); ++i)
+    // The rounds leave 0.49 s (29.4 ticks) apart, each delay counted from when the last was over:
+    // each shell lands within a tick of its time after the first.
+    for (std::size_t i = 1; i < hits.size(); ++i)
     {
-        EXPECT_EQ(hits[i] - hits[i - 1], 30) << i;
+        EXPECT_NEAR(hits[i] - hits[0], 29.4 * static_cast<double>(i), 1.0) << i;
     }
     // The shells fly alike: the last leaves as many frames before it lands as the first did.
     const int ended = run.fTick("tutorial event 15 PROVING_ARTILLERY");
@@ -550,7 +552,9 @@ TEST(GameProving, TheDrainedJeepsImpactTextFloatsUpFromIt)
 // 300): the first hit throws both riders off on that frame, each at the jeep's velocity plus a
 // spread of at most 4 a second sideways and 4 upwards; they fly under the riders' gravity of
 // 11.8 a second squared (their height's change shrinks by 11.8 / 3600 a frame), land on the
-// ground (height 0) and stay there while the jeep lives. Six hits destroy the jeep.
+// ground (height 0), or on the other rider where the spread threw both one way (no higher than
+// a lying rider's body, 0.6 across), and stay there while the jeep lives. Six hits destroy the
+// jeep.
 TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
 {
     const tRun run = fPlay();
@@ -586,12 +590,13 @@ TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
         }
         ASSERT_GE(flight.size(), 4u) << name << run.mErrors;
         EXPECT_EQ(flight[0].mTick, hit) << name << " is thrown off as the jeep is hit";
-        // Every frame of the flight moves it until it lands; then it stays.
+        // Every frame of the flight moves it until it lands; then it stays (its line is the last).
         std::size_t landed = 0;
-        while (landed < flight.size() && std::fabs(flight[landed].mY) > 1e-4)
+        while (landed + 1 < flight.size() && std::fabs(flight[landed].mY) > 1e-4)
         {
             ++landed;
         }
+        EXPECT_LE(flight[landed].mY, 0.6 + 1e-4) << name << " lands on the ground or the other rider";
         ASSERT_LT(landed, flight.size()) << name << " never lands";
         EXPECT_EQ(landed + 1, flight.size()) << name << " moves after it landed";
         for (std::size_t i = 1; i < landed; ++i)

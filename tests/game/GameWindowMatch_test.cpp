@@ -230,10 +230,11 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItH
 // and 44 steps left turn them back along +z, well clear of the crate. The barrel is first
 // lowered 13 degrees with 13 steps of 6 pixels down (a stick of 1.2, rounded to 1: 60 degrees
 // a second), onto or near its lowest pitch of -10 degrees from the few degrees the turret's own
-// aim leaves, then raised 11.2 degrees with 14 steps up (0.8 of 60 degrees a second each): of
-// the shots, which leave from the site's point on the ground along the barrel (the rifle's row
-// does not aim at the reticle's point, which lies on the ground beyond the crate) and scatter
-// by a few degrees, those not into the ground meet the crate below its top. Every click fires one
+// aim leaves, then raised 8 degrees with 10 steps up (0.8 of 60 degrees a second each): of the
+// shots, which leave from the barrel's muzzle a metre up along the barrel, 2 degrees down (the
+// rifle's row does not aim at the reticle's point, which lies on the ground beyond the crate),
+// and scatter by a few degrees, those not into the ground meet the crate below its top (at 8.5
+// to 9.2 away 0.3 lower than the muzzle). Every click fires one
 // shot. The person's input takes longer than the dev level's three waves take to end the match
 // (once the goal box falls or the last soldier is gone, the clicks reach no turret): here its
 // wave list loops and its goal box has 1000 hit points, so that the match goes on to the last
@@ -270,7 +271,7 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
                                {
                                    person.fMoveBy(0, 6);
                                }
-                               for (int i = 0; i < 14; ++i)
+                               for (int i = 0; i < 10; ++i)
                                {
                                    person.fMoveBy(0, -4);
                                }

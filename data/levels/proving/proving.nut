@@ -1,7 +1,7 @@
 // The proving level's script: the first player is given the sample hero and taken through the
-// level's gameplay objects one after the other, frame by frame (a frame is a tick of the
-// level's clock below, 1/60 s in a fast run). Its lines, "Proving: tick N ...", tell what each
-// object did and when, as the script sees it at the end of the frame's timed callbacks:
+// level's gameplay objects one after the other, tick by tick (1/60 s of game time a tick, counted
+// from the level's creation: levels/levelclock.nut). Its lines, "Proving: tick N ...", tell what
+// each object did and when, as the script sees it at the end of the frame's timed callbacks:
 // - the hero, wounded, onto the health pickup, which heals it and goes;
 // - the player's barrages, listed by the script and given by name: the artillery's shells
 //   falling on the enemy's soldier in the artillery zone, the plain timed barrage; the
@@ -18,6 +18,7 @@
 // goals then say how much was done and how soon. A second seat's player (a second local player,
 // or a co-op game's joining seat) has his hero at the second spawn point and is put into it.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnProvingLevelCreate
 
@@ -30,7 +31,7 @@ const cFromGenerator = 3
 const cTutorialLogicEvent = 32
 const cHeroScene = "units/hero/hero.ekrml"
 const cPowerUpScene = "gameplay/powerup/powerup.ekrml"
-// The frame after which the match is won whatever is left.
+// The tick after which the match is won whatever is left.
 const cLastTick = 1800
 
 gTick <- 0
@@ -41,7 +42,7 @@ gLockInTick <- -1
 // The other seats' heroes and their players' going into them.
 gOtherSeats <- OtherSeatHeroes()
 gPowerUp <- null
-// What was last said of the things watched every frame; a line comes when it changes.
+// What was last said of the things watched every tick; a line comes when it changes.
 gSaid <- {}
 
 function Say(text)
@@ -160,7 +161,8 @@ function OnProvingRiflemanCreate(entity)
     logic.CreationType = cFromGenerator
     logic.SetRandomlyEnabledTargettingChance(1.0)
     entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "r_prop")
+    // Fired from the muzzle in the soldier's right hand, which it takes as the unit spawns.
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
 }
 
 // The artillery zone: a proximity volume counting the units in it; the artillery's shells fall
@@ -214,7 +216,7 @@ function ListBarrages(player)
     player.AddBarrage(effect)
 }
 
-// The things the script watches every frame.
+// The things the script watches every tick.
 function WatchTheLevel(player)
 {
     Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
@@ -248,7 +250,8 @@ function WatchTheLevel(player)
         Watch("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
@@ -291,10 +294,10 @@ function Step()
             MoveTo(gHero, -8, 0, -10)
         break
     case 120:
-        // The zone's scans come 0.15 to 0.35 s apart (9 to 21 frames, drawn from the game's
+        // The zone's scans come 0.15 to 0.35 s apart (9 to 21 ticks, drawn from the game's
         // synchronised generator, so how long the capture takes depends on every draw before
-        // it): the first that counts the hero comes by frame 141, and the twentieth, which
-        // takes the zone (its 5 s in scans of 0.25 s), by frame 141 + 19 x 21 = 540. The hero
+        // it): the first that counts the hero comes by tick 141, and the twentieth, which
+        // takes the zone (its 5 s in scans of 0.25 s), by tick 141 + 19 x 21 = 540. The hero
         // stays on it until the jeeps, at 560.
         Say("hero onto the capture zone")
         if (gHero != null)
@@ -341,13 +344,13 @@ function Step()
         Say("the match is won")
         ReportTheGoals()
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 // The level's two goals as the match is won: the second (the level's completion) the two
-// jeeps spent, the first (the other measure) the frames taken of the level's limit.
+// jeeps spent, the first (the other measure) the ticks taken of the level's limit.
 function ReportTheGoals()
 {
     local spent = 0
@@ -364,5 +367,5 @@ function OnProvingLevelCreate(entity)
     UseUnitCamera.SetDepthOfField(12.0, 6.0, 3.0, 200.0)
     gLevel = entity
     entity.Logic = ProvingLevelLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

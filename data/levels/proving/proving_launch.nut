@@ -3,9 +3,9 @@
 // barrage hands to the player, and sends the wave "devLaunchSquad" of the player's hero's wave
 // sheet out of it. Once the barrage's time is over it stops the wave, the wave's units go a
 // second later and the gate goes at once. (The sample hero's sheet lists no wave: with the
-// shipped tree the gate comes and goes and no unit comes out.) The script counts the frames
-// from the level's creation (ticks, 1/60 s in a fast run) and says, at the end of each frame's
-// timed callbacks, "Proving launch: tick N" and what it sees: whether the gate stands, whose
+// shipped tree the gate comes and goes and no unit comes out.) The script counts the game time
+// from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the end of
+// each frame's timed callbacks, "Proving launch: tick N" and what it sees: whether the gate stands, whose
 // it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
 // 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the
 // player leaves the hero for the aiming camera, nobody aims, and once the second is over the
@@ -19,6 +19,7 @@
 // barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780. A second
 // seat's player has his hero at the second spawn point, 4 south of the first's, and is put into it.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnProvingLaunchCreate
 
@@ -179,7 +180,8 @@ function ListBarrages(player)
     player.AddBarrage(drive)
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
@@ -237,14 +239,14 @@ function Step()
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnProvingLaunchCreate(entity)
 {
     gLevel = entity
     entity.Logic = ProvingLaunchLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

@@ -4,9 +4,10 @@
 // wave selection lasts (a wave is bought for a player whose selection time runs out), and the
 // waves bought go out of the team's generators when the attack begins; the turn is over once
 // they are out. (The sample hero's sheet lists no wave: with a hero that has one, the player's
-// waves go out of team 0's generator at team 1's box.) The round machine says each step on the log's "WaveList" group. The script
-// counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says, at the end
-// of each frame's timed callbacks, "Proving versus: tick N" and, whenever the first player's
+// waves go out of team 0's generator at team 1's box.) The round machine says each step on the
+// log's "WaveList" group. The script counts the game time from the level's creation in ticks of
+// 1/60 s (levels/levelclock.nut) and says, at the end of each frame's timed callbacks, "Proving
+// versus: tick N" and, whenever the first player's
 // money or a toy box's hit points change, what they are. The match is won once team 0's waves
 // have brought team 1's toy box down to 20 hit points (or 90 s in). Team 0 has a build site east
 // of its box, over which, in round-based play, a text asks its players to build.
@@ -17,6 +18,7 @@
 // whether the generator's doors are open; the match is won once a wave sent from it is out (its
 // doors shut again after they opened), or at tick 1800.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@standard 0 OnProvingVersusCreate
 
 const cScriptLogGroup = 8
@@ -148,7 +150,8 @@ function OnVersusBox1Create(entity)
     MakeBox(entity, 1)
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
@@ -175,23 +178,22 @@ function Step()
         {
             Say("the match is won")
             gLevel.Logic.SetMatchWon()
-            return
+            return false
         }
-        ::GameApp.AddTimedCallback(0.0, Step)
-        return
+        return true
     }
     if (gTick == cLastTick || hp[1] <= cWonAt)
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnProvingVersusCreate(entity)
 {
     gLevel = entity
     entity.Logic = ProvingVersusLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }
