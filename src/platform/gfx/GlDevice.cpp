@@ -426,7 +426,7 @@ GLuint tGlSampler::fRealise()
     glSamplerParameterf(mName, GL_TEXTURE_MIN_LOD, desc.mMinLod);
     glSamplerParameterf(mName, GL_TEXTURE_MAX_LOD, desc.mMaxLod);
     glSamplerParameterfv(mName, GL_TEXTURE_BORDER_COLOR, desc.mBorderColor);
-    if ((desc.mFilter & 0x40) != 0)
+    if ((desc.mFilter & 0x40) != 0 && mGl->fFiltersAnisotropically())
     {
         glSamplerParameterf(mName, 0x84FE /* TEXTURE_MAX_ANISOTROPY */,
                             static_cast<float>(std::clamp(desc.mMaxAnisotropy, 1u, 16u)));
@@ -455,6 +455,9 @@ tGlShader::~tGlShader()
 tGlDevice::tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts)
     : tDevice(eBackEnd::cOpenGL, level), mContexts(std::move(contexts)), mGlThread(std::this_thread::get_id())
 {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    mAnisotropic = renderer == nullptr || (std::strstr(renderer, "llvmpipe") == nullptr &&
+                                           std::strstr(renderer, "softpipe") == nullptr);
     fSetImmediateContext(new tGlImmediateContext(this));
 }
 

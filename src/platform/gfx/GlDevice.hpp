@@ -206,6 +206,13 @@ public:
     void fForgetCachedUses(tResource* resource) override;
 
     bool fOnGlThread() const noexcept { return std::this_thread::get_id() == mGlThread; }
+    // Whether samplers of the anisotropic filter filter so. The anisotropic filter of Mesa's
+    // software rasteriser (llvmpipe, up to at least 22.3) works in proportion to a pixel's
+    // footprint once a texture is minified past its smallest level: a 64 x 64 tile of
+    // footprints a thousand texels long kept one of its threads busy for 30 s, and a tiled
+    // ground seen towards the horizon has such pixels (a window game froze for minutes). There
+    // anisotropic samplers filter trilinearly.
+    bool fFiltersAnisotropically() const noexcept { return mAnisotropic; }
     // Makes the device's context current on the GL thread (another device may have taken it).
     void fMakeCurrent() noexcept;
     // Runs GL work now: on the GL thread with the device's context, elsewhere with the shared
@@ -253,6 +260,7 @@ private:
     std::vector<GLsync> mSharedFences;
     std::vector<GLsync> mAgedSharedFences;
     std::atomic<std::uint32_t> mDeferredCount{0};
+    bool mAnisotropic = true;
 };
 
 class tGlImmediateContext final : public tDeviceContext
