@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace Platform
 {
@@ -440,9 +443,23 @@ GLuint tGlSampler::fRealise()
     return mName;
 }
 
-tGlShader::tGlShader(tGlDevice* device, eShaderStage stage, GLuint program)
+tGlShader::tGlShader(tGlDevice* device, eShaderStage stage, GLuint program, const std::string& text)
     : tShader(device, stage), mGl(device), mProgram(program)
 {
+    // The material compiler's text starts the source's own lines with "#line 1".
+    const std::size_t own = text.rfind("#line 1\n");
+    const std::size_t first = own != std::string::npos ? own + 8 : std::string::npos;
+    if (first == std::string::npos || text.compare(first, 3, "// ") != 0)
+    {
+        return;
+    }
+    const std::size_t end = text.find('\n', first);
+    const std::string name = text.substr(first + 3, end == std::string::npos ? end : end - first - 3);
+    // Names are few (one for each source) and kept for the program's life.
+    static std::mutex lock;
+    static std::set<std::string>* const names = new std::set<std::string>;
+    const std::lock_guard<std::mutex> hold(lock);
+    mName = names->insert(name).first->c_str();
 }
 
 tGlShader::~tGlShader()
@@ -501,13 +518,21 @@ void tGlDevice::fForgetCachedUses(tResource* resource)
 
 tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
 {
-    if (fOnGlThread())
+    if (!fOnGlThread())
     {
-        fMakeCurrent();
-        fEndFrame();
+        return cOk;
     }
+    // The frame ends once presented, however the present ends.
+    struct tEnds
+    {
+        tGlFrameWatch& mWatch;
+        ~tEnds() { mWatch.fFrameEnded(); }
+    } const ends{mFrameWatch};
+    const tGlFrameWatch::tIn in(mFrameWatch, "Present");
+    fMakeCurrent();
+    fEndFrame();
     // Only the GL thread's context draws on the window, and only into the window it was made on.
-    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow() || !fOnGlThread())
+    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow())
     {
         return cOk;
     }
@@ -710,7 +735,7 @@ tResult tGlDevice::fCreateShader(eShaderStage stage, const void* code, std::size
     {
         return cFail;
     }
-    *shader = new tGlShader(this, stage, program);
+    *shader = new tGlShader(this, stage, program, text);
     return cOk;
 }
 
