@@ -146,12 +146,75 @@ std::pair<int, int> fOnStage(const GameTests::tWindowInfo& window, int x, int y)
     return {window.mWidth * x / 1280, window.mHeight * y / 720};
 }
 
-// The window game's front end once its window has drawn: the person clicks beside the buttons
-// (the window takes the focus: there is no window manager) and, 30 frames on, "Co-op" (the stage's
-// 640, 595), then waits until `searchEnded` holds or the test's deadline. The window, or nothing
-// when it never came.
+// The front end's person comes in from the line the program logs when the click brings him.
+const std::string cJoinedLine = "Player 0 joined: ";
+
+// The window game's run tells `joined` once the front end's person is in (chained before the run's
+// own line handler, which must be set first).
+std::shared_ptr<std::atomic<bool>> fHearTheJoin(TestSupport::tChildRun& run)
+{
+    const auto joined = std::make_shared<std::atomic<bool>>(false);
+    run.mOnErrorLine = [joined, own = std::move(run.mOnErrorLine)](const std::string& line)
+    {
+        if (line.starts_with(cJoinedLine))
+        {
+            *joined = true;
+        }
+        if (own)
+        {
+            own(line);
+        }
+    };
+    return joined;
+}
+
+// A person at the window game's front end presses "Co-op", as a person does: once the front end
+// is drawn (its "Co-op" button in its up look: the load screen comes first, and a click while
+// the front end loads may bring nobody in, so that the click on "Co-op" would only bring the
+// player in), the click beside the buttons brings the player in (the window takes the focus:
+// there is no window manager), which the program's line tells within 600 frames, and "Co-op" is
+// clicked once it lights under the pointer (fClickOnceLit), `beforeTheClick` just before. Whether
+// it was clicked; a step that did not come fails the test, named.
+bool fPressCoop(const GameTests::tAtTheWindow& at, const std::atomic<bool>& joined,
+                const std::function<void()>& beforeTheClick = {})
+{
+    const GameTests::tStageFit fit(at.fWindow().mWidth, at.fWindow().mHeight);
+    const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+    const GameTests::tMovieObject& coop = movie.at("coop");
+    if (!GameTests::fWithinFrames(at, 3600,
+                                  [&] {
+                                      return GameTests::fShowsButtonIn(GameTests::fNewestFrame(at.fFolder()),
+                                                                       fit, coop, coop.mUp);
+                                  }))
+    {
+        ADD_FAILURE() << "the front end's \"Co-op\" never showed";
+        return false;
+    }
+    at.fFocus();
+    at.fMoveTo(at.fWindow().mWidth / 8, at.fWindow().mHeight / 9);
+    at.fClick();
+    if (!GameTests::fWithinFrames(at, 600, [&] { return joined.load(); }))
+    {
+        ADD_FAILURE() << "the click beside the front end's buttons brought nobody in";
+        return false;
+    }
+    if (beforeTheClick)
+    {
+        beforeTheClick();
+    }
+    if (!GameTests::fClickOnceLit(at, fit, coop))
+    {
+        ADD_FAILURE() << "\"Co-op\" never lit under the pointer";
+        return false;
+    }
+    return true;
+}
+
+// The window game's front end once its window has drawn: the person presses "Co-op" (fPressCoop),
+// then waits until `searchEnded` holds or the test's deadline. The window, or nothing when it
+// never came or "Co-op" was not pressed.
 std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, const std::string& title,
-                                                 const fs::path& folder,
+                                                 const fs::path& folder, const std::atomic<bool>& joined,
                                                  const std::function<bool()>& searchEnded)
 {
     std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
@@ -161,17 +224,10 @@ std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, c
     }
     GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
     window = GameTests::fFindWindow(xvfb.fDisplay(), title);
-    if (!window)
+    if (!window || !fPressCoop(GameTests::tAtTheWindow(xvfb.fDisplay(), *window, folder), joined))
     {
         return std::nullopt;
     }
-    const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
-    at.fFocus();
-    at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-    at.fClick();
-    at.fWaitFrames(30);
-    at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-    at.fClick();
     const auto deadline = TestSupport::fTestDeadline();
     while (!searchEnded() && GameTests::tClock::now() < deadline)
     {
@@ -246,6 +302,14 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     std::string searchStarted = "never";
     // The host each game's button shows, by its index of `hosts`.
     std::vector<std::size_t> onButton;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        if (line.find("Joined the co-op game") != std::string::npos)
+        {
+            ++joinedLines;
+        }
+    };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t)
     {
         std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
@@ -260,14 +324,10 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
             return;
         }
         const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
-        at.fFocus();
-        // Beside the buttons: the window takes the focus (there is no window manager).
-        at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-        at.fClick();
-        at.fWaitFrames(30);
-        at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-        clicking = true;
-        at.fClick();
+        if (!fPressCoop(at, *joined, [&] { clicking = true; }))
+        {
+            return;
+        }
         clicked = true;
         // The panel lists every game: each host on one game's button.
         const GameTests::tTextLayout layout;
@@ -318,13 +378,6 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     };
     run.mNoticeWhen = "The front end searches " + searched + " for a co-op game";
     run.mOnNotice = [&] { searchStarted = clicking ? "after the click" : "before the click"; };
-    run.mOnErrorLine = [&](const std::string& line)
-    {
-        if (line.find("Joined the co-op game") != std::string::npos)
-        {
-            ++joinedLines;
-        }
-    };
     const TestSupport::tChildResult client = TestSupport::fRunChild(run);
     const std::size_t picked = onButton.size() == hosts.size() ? onButton[pick] : hosts.size();
     std::vector<TestSupport::tChildResult> results;
@@ -497,10 +550,11 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
             ++gaveUp;
         }
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t pid)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return gaveUp != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return gaveUp != 0; });
         if (!window)
         {
             return;
@@ -677,10 +731,11 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
             line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
         hostingLines += line.find("Hosting a co-op game on ") != std::string::npos;
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return nothingFound != 0; });
         if (!window)
         {
             return;
@@ -773,6 +828,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         std::mutex mLock;
         // Where it hosts, as its log says.
         std::string mHostedAt;
+        std::shared_ptr<std::atomic<bool>> mJoined;
     };
     const auto prepare = [&](tWindowGame& game, const GameTests::tXvfb& display)
     {
@@ -801,6 +857,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
                 game.mHostedAt = parts[1].str();
             }
         };
+        game.mJoined = fHearTheJoin(game.mRun);
     };
     const auto hostedAt = [](tWindowGame& game)
     {
@@ -835,8 +892,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     first.mRun.mWhileRunning = [&](pid_t pid)
     {
         first.mPid = pid;
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, first.mFrames, [&] { return first.mNothingFound != 0; });
+        const std::optional<GameTests::tWindowInfo> window = fClickCoop(
+            fXvfb(), title, first.mFrames, *first.mJoined, [&] { return first.mNothingFound != 0; });
         firstSearched.set_value();
         const auto deadline = TestSupport::fTestDeadline();
         if (!window || first.mNothingFound == 0 ||
@@ -875,8 +932,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     {
         second.mPid = pid;
         std::string where;
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(secondDisplay, title, second.mFrames, [&] { return second.mNothingFound != 0; });
+        const std::optional<GameTests::tWindowInfo> window = fClickCoop(
+            secondDisplay, title, second.mFrames, *second.mJoined, [&] { return second.mNothingFound != 0; });
         if (window)
         {
             const GameTests::tAtTheWindow person(secondDisplay.fDisplay(), *window, second.mFrames);
@@ -1013,10 +1070,11 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInThe
         hostingLines += line.find("Hosting a co-op game on ") != std::string::npos;
         nobodyJoined += line == "gavrolt: nobody joined within 2 s";
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t pid)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return nothingFound != 0; });
         if (!window)
         {
             return;
@@ -1170,6 +1228,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             heard.fAdd(line);
             listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
         };
+        const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
         const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
         bool picked = false;
         std::optional<fs::path> level;
@@ -1181,7 +1240,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             const std::shared_ptr<void> release(nullptr, [&](void*) { fs::remove(hold); });
             const auto ended = [&] { return fEnded(pid); };
             const std::optional<GameTests::tWindowInfo> window =
-                fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+                fClickCoop(fXvfb(), title, folder, *joined, [&] { return listed.load(); });
             if (!window || !listed)
             {
                 return;
@@ -1415,6 +1474,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
         listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
         over = over || line.find(overLine) != std::string::npos;
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     bool picked = false;
     std::optional<fs::path> skipShown;
     unsigned long keyAt = 0;
@@ -1424,7 +1484,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     run.mWhileRunning = [&](pid_t)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return listed.load(); });
         if (!window || !listed)
         {
             return;
@@ -1518,13 +1578,14 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
         nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
         hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     tHostedFromTheMenu hosted;
     TestSupport::tChildResult client;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t pid)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return nothingFound != 0; });
         if (!window)
         {
             return;
