@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <future>
@@ -1546,6 +1548,65 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     EXPECT_EQ(client.fExitCode(), 0);
 }
 
+// What a window game that hosted from the co-op menu gave, and the player who joined it.
+struct tHostedForAJoiner
+{
+    tHostedFromTheMenu mHosted;
+    bool mJoinerRan = false;
+    bool mCloseSent = false;
+    TestSupport::tChildResult mWindow;
+    TestSupport::tChildResult mJoiner;
+};
+
+// The window game of `tree` (its option file searching this machine at `port`:
+// fSearchThisMachineAt) runs with `arguments`, its frames saved; its person presses "Co-op", the
+// search finds nothing, and he hosts from the co-op menu (fHostFromTheMenu), which hosts at
+// 127.0.0.2 on that port. `joiner` (which joins there) then runs to its end; with `close` the
+// window is then closed, as a window game without `--state-hash` runs until it is.
+tHostedForAJoiner fHostForAJoiner(const GameTests::tXvfb& xvfb, const tGameTree& tree, int port,
+                                  std::vector<std::string> arguments, const TestSupport::tChildRun& joiner,
+                                  bool close)
+{
+    tHostedForAJoiner game;
+    const fs::path folder = tree.fTree() / "frames";
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const std::string where = "127.0.0.2:" + std::to_string(port);
+    arguments.insert(arguments.end(), {"--save-frames", folder.string(), "--save-every", "5"});
+    TestSupport::tChildRun run = tree.fProgramRun(
+        arguments, {"DISPLAY=" + xvfb.fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<int> nothingFound = 0;
+    std::atomic<int> hostingLines = 0;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
+    };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(xvfb, title, folder, *joined, [&] { return nothingFound != 0; });
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        fs::path last = GameTests::fNewestFrame(folder);
+        game.mHosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
+        if (!game.mHosted.mShown)
+        {
+            return;
+        }
+        game.mJoinerRan = true;
+        game.mJoiner = TestSupport::fRunChild(joiner);
+        game.mCloseSent = close && !fEnded(pid) && GameTests::fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    game.mWindow = TestSupport::fRunChild(run);
+    return game;
+}
+
 // A person whose front end has the skirmish level chosen (`--level skirmish_level`, the first
 // choice of its level list) hosts from the co-op menu (this machine alone, at 127.0.0.2 on the
 // test's port): the game plays that level, not the dev level. A headless `--join` at that
@@ -1562,48 +1623,14 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
     fSearchThisMachineAt(tree, port);
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
-    const fs::path folder = tree.fTree() / "frames";
-    const fs::path lobbies = tree.fTree() / "lobbies";
-    fs::create_directories(lobbies);
-    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
-    const std::string where = "127.0.0.2:" + std::to_string(port);
-    TestSupport::tChildRun run =
-        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", "skirmish_level",
-                          "--save-frames", folder.string(), "--save-every", "5"},
-                         {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
-    std::atomic<int> nothingFound = 0;
-    std::atomic<int> hostingLines = 0;
-    run.mOnErrorLine = [&](const std::string& line)
-    {
-        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
-        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
-    };
-    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
-    tHostedFromTheMenu hosted;
-    TestSupport::tChildResult client;
-    bool closeSent = false;
-    run.mWhileRunning = [&](pid_t pid)
-    {
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, *joined, [&] { return nothingFound != 0; });
-        if (!window)
-        {
-            return;
-        }
-        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        fs::path last = GameTests::fNewestFrame(folder);
-        hosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
-        if (!hosted.mShown)
-        {
-            return;
-        }
-        client = TestSupport::fRunChild(GameTests::fCoopRun(clientTree, {"--join", where}));
-        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
-    };
-    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const tHostedForAJoiner game = fHostForAJoiner(
+        fXvfb(), tree, port, {"--window", "--fast", "--size", "640x360", "--level", "skirmish_level"},
+        GameTests::fCoopRun(clientTree, {"--join", "127.0.0.2:" + std::to_string(port)}), true);
+    const TestSupport::tChildResult& result = game.mWindow;
+    const TestSupport::tChildResult& client = game.mJoiner;
     SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput +
                  client.mErrors);
-    ASSERT_TRUE(hosted.mShown) << "the click on \"Host a game\" did not host";
+    ASSERT_TRUE(game.mHosted.mShown) << "the click on \"Host a game\" did not host";
     EXPECT_EQ(fWholeLines(result.mErrors, "The co-op game plays the level skirmish_level"), 1);
     EXPECT_EQ(client.fExitCode(), 0);
     const std::string loaded = "Level levels\\skirmish\\skirmish.ekrml (map type 5, row 1) running";
@@ -1619,7 +1646,146 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
                           "Co-op client: the hero of seat 1 comes in at 2.0 -16.0 (this machine's)"),
               1);
     EXPECT_EQ(fOutcome(client.mOutput), "won");
+    EXPECT_TRUE(game.mCloseSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+}
+
+// The graphics layer's line for a frame that has run 2 s without ending (its frame watch).
+const char* const cStalledFrame = "a frame has not ended after ";
+
+// How many runs each frame test below plays: GAVROLT_WINDOW_FRAME_RUNS="D,C" asks for D dev
+// matches and C co-op games (the whole check is "20,10", some 20 minutes); one of each by default.
+int fFrameRuns(int which)
+{
+    int counts[2] = {1, 1};
+    if (const char* text = std::getenv("GAVROLT_WINDOW_FRAME_RUNS"))
+    {
+        std::sscanf(text, "%d,%d", &counts[0], &counts[1]);
+    }
+    return std::max(0, counts[which]);
+}
+
+// The tree as the build ships it, started for the first time: the graphics settings the program
+// picks for the machine's software rasteriser (shadows and all), not the test trees' small ones.
+void fShippedTreeOnItsFirstStart(const tGameTree& tree)
+{
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    fs::remove(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml");
+}
+
+class GameWindowDevMatchFrames : public GameTests::tWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+class GameWindowCoopFrames : public GameTests::tWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// A person plays the dev match in a window on the software rasteriser, in real time, on the
+// shipped tree's first start: space brings him in and "Play" starts the match; once the level's
+// HUD shows and the camera has come to rest, two clicks on the road's first build site
+// (dev_site_south, its pad's top at 12, 0.2, -6) buy its turret, and two seconds of frames later
+// he closes the window. No frame of the run took 2 s, and the run ends with the close.
+TEST_P(GameWindowDevMatchFrames, NoFrameOfADevMatchInAWindowTakesTwoSeconds)
+{
+    const tGameTree tree;
+    fShippedTreeOnItsFirstStart(tree);
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const int width = 640;
+    const int height = 360;
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + fXvfb().fDisplay()});
+    std::atomic<bool> joined = false;
+    std::atomic<bool> built = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        joined = joined || line.starts_with(cJoinedLine);
+        built = built || line.starts_with("Turret DEV_SITE_TURRET built on dev_site_south");
+    };
+    std::optional<GameTests::tWindowInfo> window;
+    GameTests::tFrontEndWay way = GameTests::tFrontEndWay::cNoFrontEnd;
+    bool inTheLevel = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tAtTheWindow> person =
+            GameTests::fAtTheWindowOnceShown(fXvfb(), folder, window, title);
+        if (!person)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow& at = *person;
+        const GameTests::tStageFit fit(width, height);
+        way = GameTests::fJoinWithSpaceAndPlay(at, fit, GameTests::fMovieObjects("frontend").at("play"),
+                                               [&] { return joined.load(); });
+        if (way != GameTests::tFrontEndWay::cPlayClicked ||
+            !(inTheLevel = GameTests::fWithinFrames(
+                  at, 3600, [&] { return GameTests::fShowsTheLevelsHud(GameTests::fNewestFrame(folder)); })))
+        {
+            return;
+        }
+        at.fWaitFrames(120);
+        const GameTests::tWindowPoint site =
+            GameTests::fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+        at.fMoveTo(site.mX, site.mY);
+        at.fWaitFrames(10);
+        at.fClick();
+        at.fWaitFrames(10);
+        at.fClick();
+        GameTests::fWithinFrames(at, 600, [&] { return built.load(); });
+        at.fWaitFrames(120);
+        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    SCOPED_TRACE(result.mOutput + result.mErrors);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_EQ(way, GameTests::tFrontEndWay::cPlayClicked) << "the front end's way, as far as it came";
+    ASSERT_TRUE(inTheLevel) << "the level's HUD never showed";
+    EXPECT_TRUE(built) << "the two clicks on the site bought no turret";
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {cStalledFrame}), 0);
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0);
 }
+
+// A person hosts co-op from the co-op menu in a window on the software rasteriser, in real time,
+// on the shipped tree's first start (this machine alone: the window game hosts at 127.0.0.2 on the
+// test's port), a headless player joins there in real time, and both play the dev match to its
+// end, the window's person flying its fly-over first (where a frame once froze for minutes, the
+// joiner leaving after its silence limit); the match's end ends both runs with one outcome. No
+// frame of the window's run took 2 s.
+TEST_P(GameWindowCoopFrames, NoFrameOfACoopGameHostedFromTheMenuTakesTwoSeconds)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    fShippedTreeOnItsFirstStart(tree);
+    fSearchThisMachineAt(tree, port);
+    const tGameTree joinTree;
+    GameTests::fPrepareTree(joinTree);
+    const fs::path joinLobbies = joinTree.fTree() / "lobbies";
+    fs::create_directories(joinLobbies);
+    const tHostedForAJoiner game =
+        fHostForAJoiner(fXvfb(), tree, port, {"--window", "--size", "640x360", "--state-hash"},
+                        joinTree.fProgramRun({"--headless", "--join", "127.0.0.2:" + std::to_string(port)},
+                                             {"GAVROLT_STEAM_LOBBY_FOLDER=" + joinLobbies.string()}),
+                        false);
+    const TestSupport::tChildResult& host = game.mWindow;
+    const TestSupport::tChildResult& joiner = game.mJoiner;
+    SCOPED_TRACE("window:\n" + host.mOutput + host.mErrors + "joiner:\n" + joiner.mOutput + joiner.mErrors);
+    ASSERT_TRUE(game.mHosted.mShown) << "the click on \"Host a game\" did not host";
+    ASSERT_TRUE(game.mJoinerRan);
+    EXPECT_EQ(fWholeLines(host.mErrors, cFlyOverEnd), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {cStalledFrame}), 0);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(joiner.fExitCode(), 0);
+    const std::string outcome = fOutcome(host.mOutput);
+    ASSERT_FALSE(outcome.empty());
+    EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GameWindowDevMatchFrames, ::testing::Range(0, fFrameRuns(0)));
+INSTANTIATE_TEST_SUITE_P(Runs, GameWindowCoopFrames, ::testing::Range(0, fFrameRuns(1)));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowDevMatchFrames);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowCoopFrames);
 } // namespace
