@@ -9,7 +9,8 @@
 // every second of the host's state, and the client's turret stands on the host. With the voice
 // chat's test devices each player hears the other before the match. On the skirmish and proving
 // levels, the launch field and the range each seat's hero comes in at its seat's spawn point on
-// both machines.
+// both machines; the host's use of the proving level's neutral build site starts its capture on
+// both.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -1143,3 +1144,55 @@ TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
     }
 }
 } // namespace
+
+// The proving level's neutral build site over the network: each machine's script brings its own
+// player's hero beside the site, and only the first seat's player (the host's) uses it once it
+// is offered. The host spawns the site's capture zone for him; his use reaches the client, whose
+// replay starts the capture there too. Each machine's script brings the site in at its own
+// frame 100, and the level clocks stand apart (a loaded host may be past its use before the
+// client's frame 100): a use that comes before the site waits for it. Both heroes, of team 0,
+// stand in the zone on both machines: each machine's zone takes the site for team 0.
+TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        // Nobody plays either seat: the player bot's hero bot would walk each hero off after the
+        // enemy its rifle aims at (when, the draws of each machine decide). Every goal is
+        // within its tolerance: it holds the hero where the level's script puts it. The
+        // machines' level clocks stand seconds apart, and the host's use reaches the client
+        // that much later in the client's frames: a capture of half a second (two scans) is
+        // over on both before the heroes leave for the jeeps.
+        tree->fWrite("herobot.ini", "Gameplay_PlayerBot__HeroBot_PositionTolerance = 1000\n"
+                                    "Gameplay_Platforms_CaptureTime = 0.5\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", "proving_level"});
+    ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
+    SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+    const std::string site = "Build site proving_site at (-8.0, -20.5): ";
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "player ").c_str(), " of team 0 starts its capture"}),
+                  1);
+        EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "captured by team 0.").c_str()}), 1);
+    }
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Proving: tick ", " the player uses proving_site: true"}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {" the player uses proving_site"}), 0);
+    EXPECT_EQ(GameTests::fLinesWith(
+                  client.mErrors,
+                  {"The other machine's player 0 uses the build site at (-8, -20): its capture starts."}),
+              1);
+    // The client's player never used the site: the host hears of no use.
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player ", " build site at ("}), 0);
+    // The client's capture starts with the replay: its site's line comes as the replay's does.
+    const std::size_t spawned = client.mErrors.find(site + "player ");
+    ASSERT_NE(spawned, std::string::npos);
+    EXPECT_EQ(client.mErrors.find("The other machine's player 0 uses the build site"),
+              client.mErrors.find('\n', spawned) + 1);
+}
