@@ -1112,35 +1112,100 @@ TEST(GameCoop, AHostToldToPlayAVersusLevelSaysItHasNoCoopGame)
 // a co-op game, as they give the first's: the host's seat at the level's first spawn point, the
 // joiner's at the second (the levels' files: the proving level's 4 south of the first, the
 // launch field's 4 south, the range's 3 east), each spawned by its machine and copied by the other;
-// each machine's own player takes control of his.
+// each machine's own player takes control of his. A person who joined the joining program (its
+// local user, joined at once) plays its seat as the program's own user does where nobody joined.
 TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
 {
     struct tCase
     {
         const char* mLevel;
+        // Each seat's spawn point as the co-op lines give it, and as the level's script says it.
         std::array<const char*, 2> mAt;
+        std::array<const char*, 2> mScriptAt;
+        bool mPersonJoins;
     };
-    const tCase cCases[] = {{"proving_level", {"0.0 -16.0", "0.0 -20.0"}},
-                            {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}},
-                            {"range_level", {"14.0 -16.0", "17.0 -16.0"}}};
+    const tCase cCases[] = {{"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, false},
+                            {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}, {"-16 16", "-16 12"}, false},
+                            {"range_level", {"14.0 -16.0", "17.0 -16.0"}, {"14 -16", "17 -16"}, false},
+                            {"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, true}};
     for (const tCase& level : cCases)
     {
-        SCOPED_TRACE(level.mLevel);
+        SCOPED_TRACE(std::string(level.mLevel) + (level.mPersonJoins ? " with a person at the joiner" : ""));
         const int port = fFreeGamePort();
         ASSERT_NE(port, 0);
         const tGameTree hostTree;
         const tGameTree clientTree;
         fPrepareTree(hostTree);
         fPrepareTree(clientTree);
+        if (level.mPersonJoins)
+        {
+            clientTree.fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\n");
+        }
         const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", level.mLevel});
         ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
         ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
         SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
         fExpectEachSeatsHeroOnBothMachines(host, client, level.mAt);
+        // Each machine's player 0 has his seat's hero as his level's script spawned it.
+        for (const auto& [log, seat] : {std::pair{&host.mErrors, 0}, std::pair{&client.mErrors, 1}})
+        {
+            const std::string line = std::string("Seat hero: player 0 at ") + level.mScriptAt[seat];
+            EXPECT_EQ(GameTests::fLinesWith(*log, {line.c_str()}), 1) << line;
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"Seat hero: ", " at "}), 1);
+        }
         // Each machine's first player is put into his seat's hero, and it takes his control: it is
         // the sample hero a person steers, not a soldier that no player can lead.
         EXPECT_GE(GameTests::fLinesWith(host.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
         EXPECT_GE(GameTests::fLinesWith(client.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
+        // The match is played to its end on both machines.
+        EXPECT_NE(fView(host.mOutput).mOutcome, "") << host.mOutput;
+        EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome) << client.mOutput;
+    }
+}
+
+// A co-op game holds two players. Two people at a joining machine (its local user and a guest,
+// both joined at once) both ask for a seat of their own; the host, whose player holds one of the
+// two, refuses them as a full game: the joiner ends with status 3 and one line that says so,
+// neither machine's match starts, and the host, whom nobody joined, ends once its wait is up.
+// Two people at the host take both seats themselves: it says so and ends with status 3 before it
+// hosts, and the joiner finds nobody hosting.
+TEST(GameCoop, TwoPeopleAtOneMachineFindNoRoomInACoopGameAndSaySo)
+{
+    for (const bool atTheHost : {false, true})
+    {
+        SCOPED_TRACE(atTheHost ? "two people at the host" : "two people at the joiner");
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        // The host waits long enough for a loaded machine's joiner to start and ask.
+        hostTree.fWrite("wait.ini", "Network_CoopJoinerWaitInSec = 40\n");
+        (atTheHost ? hostTree : clientTree)
+            .fWrite("guest.ini", "Debug_Users_LocalGuests = 1\nDebug_Players_JoinWithoutInput = 1\n");
+        const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", "proving_level"});
+        SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+        const std::string at = "127.0.0.1:" + std::to_string(port);
+        const std::string hostLine =
+            atTheHost ? "gavrolt: this machine's 2 players take both seats of a co-op game: none is left for a "
+                        "player to join"
+                      : "gavrolt: nobody joined within 40 s";
+        const std::string clientLine =
+            atTheHost ? "gavrolt: nobody hosts a game at " + at
+                      : "gavrolt: the co-op game at " + at +
+                            " refused this machine's 2 players (LobbyIsFull: a co-op game holds 2 players)";
+        EXPECT_EQ(host.fExitCode(), 3);
+        EXPECT_EQ(client.fExitCode(), 3);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {hostLine.c_str()}), 1) << hostLine;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {clientLine.c_str()}), 1) << clientLine;
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Hosting a co-op game"}), atTheHost ? 0 : 1);
+        for (const std::string* log : {&host.mErrors, &client.mErrors})
+        {
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"gavrolt: "}), 1);
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"the match runs"}), 0);
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"the hero of seat"}), 0);
+        }
     }
 }
 } // namespace
