@@ -1216,7 +1216,8 @@ TEST(GameCoop, TwoPeopleAtOneMachineFindNoRoomInACoopGameAndSaySo)
 // replay starts the capture there too. Each machine's script brings the site in at its own
 // frame 100, and the level clocks stand apart (a loaded host may be past its use before the
 // client's frame 100): a use that comes before the site waits for it. Both heroes, of team 0,
-// stand in the zone on both machines: each machine's zone takes the site for team 0.
+// stand in the zone on both machines until they leave for the jeeps: the host's zone takes the
+// site for team 0, the client's once the use reached it in time.
 TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0)
 {
     const int port = fFreeGamePort();
@@ -1228,10 +1229,12 @@ TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0
         fPrepareTree(*tree);
         // Nobody plays either seat: the player bot's hero bot would walk each hero off after the
         // enemy its rifle aims at (when, the draws of each machine decide). Every goal is
-        // within its tolerance: it holds the hero where the level's script puts it. The
-        // machines' level clocks stand seconds apart, and the host's use reaches the client
-        // that much later in the client's frames: a capture of half a second (two scans) is
-        // over on both before the heroes leave for the jeeps.
+        // within its tolerance: it holds the hero where the level's script puts it. A capture
+        // of half a second (two scans) is over on the host before its hero leaves for the
+        // jeeps. The machines' level clocks stand seconds apart (the client's up to 440 frames
+        // ahead when it runs faster), so the host's use may reach the client after its hero
+        // has left: each machine works its capture out with its own players, and the client's
+        // is only required to start.
         tree->fWrite("herobot.ini", "Gameplay_PlayerBot__HeroBot_PositionTolerance = 1000\n"
                                     "Gameplay_Platforms_CaptureTime = 0.5\n");
     }
@@ -1244,8 +1247,9 @@ TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0
     {
         EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "player ").c_str(), " of team 0 starts its capture"}),
                   1);
-        EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "captured by team 0.").c_str()}), 1);
+        EXPECT_LE(GameTests::fLinesWith(*log, {(site + "captured by team 0.").c_str()}), 1);
     }
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {(site + "captured by team 0.").c_str()}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Proving: tick ", " the player uses proving_site: true"}),
               1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {" the player uses proving_site"}), 0);
