@@ -3,14 +3,18 @@
 // The engine's in-memory JSON document: values of five kinds, arrays of values, and objects
 // that keep named members in insertion order with an index by name (made on the first look-up
 // that needs it: most objects read from text are never searched, or are small enough to be
-// searched in place). A value lives on the
-// global heap and is owned by exactly one slot; copying a slot, a member, an array or an
-// object copies every value below it. There is no null kind: JSON null makes no value.
+// searched in place). A value lives on the global heap and is owned by exactly one slot;
+// copying a slot, a member, an array or an object copies every value below it. There is no
+// null kind: JSON null makes no value.
 //
 // Values made by a document read share slabs (global-heap blocks filled in order, growing
 // with the document) instead of taking one heap block each. A slab goes back to the heap
 // when its last value is deleted, so a value moved out of its document stays valid, and
 // keeps its slab alive, for as long as it lives.
+//
+// A container going away takes everything below it down in one walk: the member names are
+// handed back to the intern table in one step per name and the values to their slabs in one
+// step per run of a slab, not one at a time.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
@@ -28,6 +32,7 @@
 namespace Ekr
 {
 class tJsonValueSlab;
+class tJsonTreeRelease;
 
 // The slabs of one document read: it fills one slab at a time and gives up its hold on each
 // when it moves to the next or is destroyed. Single-threaded; the slabs themselves may be
@@ -102,6 +107,8 @@ protected:
     }
 
 private:
+    friend class tJsonTreeRelease;
+
     // The slab the value lives in; null for a block of its own.
     tJsonValueSlab* mSlab = nullptr;
 };
@@ -199,6 +206,8 @@ public:
 
     tJsonValue* fValue() const noexcept { return mValue; }
     void fReset(tJsonValue* value = nullptr) noexcept { delete std::exchange(mValue, value); }
+    // Gives the value up to the caller, who deletes it; the slot is left empty.
+    tJsonValue* fDetach() noexcept { return std::exchange(mValue, nullptr); }
     explicit operator bool() const noexcept { return mValue != nullptr; }
 
 private:
@@ -217,7 +226,7 @@ public:
     tJsonMember(tJsonMember&&) noexcept = default;
     tJsonMember& operator=(const tJsonMember&) = default;
     tJsonMember& operator=(tJsonMember&&) noexcept = default;
-    ~tJsonMember();
+    ~tJsonMember() = default;
 
     tStringPtr mName;
     tJsonValuePtr mValue;
@@ -268,10 +277,16 @@ public:
     tGrowableArray<tJsonMember> mMembers;
 
 private:
-    // Case-sensitive objects of up to this many members are searched without the index.
-    static constexpr u32 cSearchInPlace = 8;
+    friend class tJsonTreeRelease;
+
+    // Objects of up to this many members are searched without the index, which a search would
+    // otherwise build first: most objects are searched for few of their names, if any.
+    static constexpr u32 cSearchInPlace = 32;
 
     tStringPtr fIndexName(const tStringPtr& name) const;
+    // The newest member of that name (its normalised name for a case-insensitive object), by a
+    // look at every member from the last.
+    tJsonMember* fFindInPlace(const tStringPtr& name);
     // The index by name, made from the members on first use and kept up to date after.
     tHashTable<tStringPtr, u32>& fIndex();
 
