@@ -47,8 +47,8 @@ static_assert(sizeof(tJsonValueSlab) % 16 == 0);
 // (no virtual destructor per value), the member names gathered by id and handed back in one
 // step per name when the walk ends (a name shared by many objects then costs one atomic
 // operation, not one per member), and the values of one slab given back per run, since a
-// document's values lie in few slabs, mostly in order. Kinds other than the five a document
-// holds are deleted as usual.
+// document's values lie in few slabs, mostly in order. A value's kind is read from the value
+// itself: the five payloads a document holds are taken down in place, others deleted as usual.
 class tJsonTreeRelease
 {
 public:
@@ -104,28 +104,33 @@ private:
 
     void fValue(tJsonValue* value) noexcept
     {
-        tJsonValueSlab* slab = value->mSlab;
-        const void* kind = value->fKindId();
-        if (kind == tJsonValueOf<tJsonObject>::fKind())
+        using eKind = tJsonValue::eKind;
+        tJsonValueSlab* slab = value->fSlab();
+        switch (value->mKind)
         {
-            auto* object = static_cast<tJsonValueOf<tJsonObject>*>(value);
-            fMembers(object->mPayload.mMembers);
-            object->tJsonValueOf<tJsonObject>::~tJsonValueOf();
-        }
-        else if (kind == tJsonValueOf<tJsonArray>::fKind())
-        {
-            auto* array = static_cast<tJsonValueOf<tJsonArray>*>(value);
-            fElements(array->mPayload);
-            array->tJsonValueOf<tJsonArray>::~tJsonValueOf();
-        }
-        else if (kind == tJsonValueOf<std::string>::fKind())
-        {
-            static_cast<tJsonValueOf<std::string>*>(value)->tJsonValueOf<std::string>::~tJsonValueOf();
-        }
-        else if (kind != tJsonValueOf<f64>::fKind() && kind != tJsonValueOf<u32>::fKind())
-        {
-            delete value;
-            return;
+            case eKind::cFlag:
+            case eKind::cNumber:
+                break;
+            case eKind::cText:
+                static_cast<tJsonValueOf<std::string>*>(value)->tJsonValueOf<std::string>::~tJsonValueOf();
+                break;
+            case eKind::cArray:
+            {
+                auto* array = static_cast<tJsonValueOf<tJsonArray>*>(value);
+                fElements(array->mPayload);
+                array->tJsonValueOf<tJsonArray>::~tJsonValueOf();
+                break;
+            }
+            case eKind::cObject:
+            {
+                auto* object = static_cast<tJsonValueOf<tJsonObject>*>(value);
+                fMembers(object->mPayload.mMembers);
+                object->tJsonValueOf<tJsonObject>::~tJsonValueOf();
+                break;
+            }
+            default:
+                delete value;
+                return;
         }
         // The value's block: its slab's count is taken down with its neighbours'.
         if (slab == nullptr)
@@ -228,7 +233,7 @@ void tJsonValue::operator delete(tJsonValue* value, std::destroying_delete_t) no
     {
         return;
     }
-    tJsonValueSlab* slab = value->mSlab;
+    tJsonValueSlab* slab = value->fSlab();
     value->~tJsonValue();
     if (slab != nullptr)
     {

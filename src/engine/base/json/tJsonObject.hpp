@@ -27,12 +27,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace Ekr
 {
 class tJsonValueSlab;
 class tJsonTreeRelease;
+class tJsonArray;
+class tJsonObject;
 
 // The slabs of one document read: it fills one slab at a time and gives up its hold on each
 // when it moves to the next or is destroyed. Single-threaded; the slabs themselves may be
@@ -94,15 +97,28 @@ public:
     virtual void fAssign(const tJsonValue& other) = 0;
 
 protected:
-    tJsonValue() noexcept = default;
+    // The payload as a tree's release takes it, without a call: one of the five a document
+    // holds, or another.
+    enum class eKind : u8
+    {
+        cOther,
+        cFlag,
+        cNumber,
+        cText,
+        cArray,
+        cObject,
+    };
+
+    explicit tJsonValue(eKind kind) noexcept : mKind(kind) {}
     // The slab belongs to the block, not to the payload: copies never take it over.
-    tJsonValue(const tJsonValue&) noexcept {}
+    tJsonValue(const tJsonValue& other) noexcept : mKind(other.mKind) {}
     tJsonValue& operator=(const tJsonValue&) noexcept { return *this; }
     static void* fAllocate(u32 size) noexcept;
     // Marks a value constructed in the slabs' room as living in their current slab.
     static void fAdopt(tJsonValue* value, tJsonValueSlabs& slabs) noexcept
     {
-        value->mSlab = slabs.fCurrent();
+        value->mSlabOffset =
+            static_cast<u32>(reinterpret_cast<char*>(value) - reinterpret_cast<char*>(slabs.fCurrent()));
         slabs.fMade();
     }
 
@@ -110,7 +126,17 @@ private:
     friend class tJsonTreeRelease;
 
     // The slab the value lives in; null for a block of its own.
-    tJsonValueSlab* mSlab = nullptr;
+    tJsonValueSlab* fSlab() noexcept
+    {
+        return mSlabOffset != 0
+                   ? reinterpret_cast<tJsonValueSlab*>(reinterpret_cast<char*>(this) - mSlabOffset)
+                   : nullptr;
+    }
+
+    // The value's place in its slab, in bytes from the slab's start (past its header, so never
+    // 0); 0 for a block of its own.
+    u32 mSlabOffset = 0;
+    eKind mKind;
 };
 
 template <typename T>
@@ -159,8 +185,33 @@ public:
     T mPayload;
 
 private:
+    static constexpr eKind fKindOf() noexcept
+    {
+        if constexpr (std::is_same_v<T, u32>)
+        {
+            return eKind::cFlag;
+        }
+        else if constexpr (std::is_same_v<T, f64>)
+        {
+            return eKind::cNumber;
+        }
+        else if constexpr (std::is_same_v<T, std::string>)
+        {
+            return eKind::cText;
+        }
+        else if constexpr (std::is_same_v<T, tJsonArray>)
+        {
+            return eKind::cArray;
+        }
+        else if constexpr (std::is_same_v<T, tJsonObject>)
+        {
+            return eKind::cObject;
+        }
+        return eKind::cOther;
+    }
+
     template <typename... tArgs>
-    explicit tJsonValueOf(tArgs&&... args) : mPayload(std::forward<tArgs>(args)...)
+    explicit tJsonValueOf(tArgs&&... args) : tJsonValue(fKindOf()), mPayload(std::forward<tArgs>(args)...)
     {
     }
 };

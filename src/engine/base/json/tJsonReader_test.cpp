@@ -415,6 +415,30 @@ TEST(tJsonObject, RemoveMovesTheLastMemberIntoPlace)
     EXPECT_EQ(*shadowed.fFind("a")->mValue.fGet<std::string>(), "new");
 }
 
+// A payload of a kind no document read makes still goes with its container.
+TEST(tJsonObject, ValuesOfOtherKindsGoWithTheirContainer)
+{
+    struct tCounted
+    {
+        explicit tCounted(s32& live) : mLive(&live) { ++*mLive; }
+        tCounted(const tCounted& other) : mLive(other.mLive) { ++*mLive; }
+        tCounted& operator=(const tCounted&) = default;
+        ~tCounted() { --*mLive; }
+        s32* mLive;
+    };
+    s32 live = 0;
+    {
+        tJsonObject object;
+        ASSERT_TRUE(fJsonReaderParse(R"({"list": [1, "text"], "inner": {"k": true}})", object));
+        tJsonArray& list = *object.fFind("list")->mValue.fGet<tJsonArray>();
+        list.fEmplaceBack(tJsonValueOf<tCounted>::fCreate(live));
+        object.fFind("inner")->mValue.fGet<tJsonObject>()->fAdd(
+            tStringPtr("other"), tJsonValuePtr(tJsonValueOf<tCounted>::fCreate(live)));
+        EXPECT_EQ(live, 2);
+    }
+    EXPECT_EQ(live, 0);
+}
+
 TEST(tJsonObject, CopiesOwnTheirValues)
 {
     tJsonObject object(0);
