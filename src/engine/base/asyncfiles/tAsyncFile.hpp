@@ -268,11 +268,13 @@ protected:
     u64 mLastWriteTime = 0;
     std::atomic<u32> mState{0};
     // Who runs the after-read step of a part read with its neighbours: nobody yet, the reader
-    // (running it), the owner (took it first), or it ran.
+    // (running it; watched: the owner sleeps on the word until it has run), the owner (took it
+    // first), or it ran.
     static constexpr u32 cStepOpen = 0;
     static constexpr u32 cStepReader = 1;
     static constexpr u32 cStepOwner = 2;
     static constexpr u32 cStepRan = 3;
+    static constexpr u32 cStepWatched = 4;
     std::atomic<u32> mStepClaim{cStepOpen};
     // The part's place in the reader's batch (the reader's alone).
     u32 mBatchSlot = 0;

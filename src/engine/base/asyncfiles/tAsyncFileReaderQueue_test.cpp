@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace Ekr
 {
@@ -868,6 +872,67 @@ TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
     next->fBlockUntilReadDone();
     EXPECT_EQ(steps[1].mRuns.load(), 0u);
     EXPECT_EQ(steps[2].mRuns.load(), 0u);
+}
+
+// The state of a thread of this process as the system reports it ('R' running or runnable, 'S'
+// asleep); 0 when it cannot be read.
+char fThreadState(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '\0';
+}
+
+// An owner that finds the reader inside its part's step sleeps until the reader has run it and
+// wakes it, rather than take turns with every runnable thread.
+TEST_F(AsyncFileOnDisk, AnOwnerWaitingForARunningStepSleepsUntilTheReaderRanIt)
+{
+    fWriteRaw("step.bin", "0123456789");
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("step.bin"), 1, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+    struct tHeldStep
+    {
+        std::promise<void> mEntered;
+        std::shared_future<void> mGo;
+        std::atomic<u32> mRuns{0};
+        static void fRun(void* context, void*, u32) noexcept
+        {
+            auto& step = *static_cast<tHeldStep*>(context);
+            step.mEntered.set_value();
+            step.mGo.wait();
+            step.mRuns.fetch_add(1);
+        }
+        static void fDrop(void*) noexcept {}
+    } step;
+    std::promise<void> go;
+    step.mGo = go.get_future().share();
+    char bytes[4] = {};
+    const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 3);
+    read->fSetAfterRead({&tHeldStep::fRun, &tHeldStep::fDrop, &step});
+    read->fRead({bytes, 4, 0, 4, 3, 0}, 2);
+    step.mEntered.get_future().wait();
+    ASSERT_EQ(read->fState(), tAsyncFile::cReadDone) << "told before its step runs";
+
+    std::atomic<pid_t> owner{0};
+    bool ran = false;
+    void* taken = nullptr;
+    std::thread waiter(
+        [&]
+        {
+            owner = static_cast<pid_t>(::syscall(SYS_gettid));
+            taken = read->fTakeAfterRead(&ran);
+        });
+    EXPECT_TRUE(fEventually([&] { return owner.load() != 0 && fThreadState(owner.load()) == 'S'; }))
+        << "the owner never slept while the reader held the step";
+    go.set_value();
+    waiter.join();
+    EXPECT_EQ(taken, &step);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(step.mRuns.load(), 1u);
+    EXPECT_EQ(std::string(bytes, 4), "3456");
 }
 
 // A part raised to a more urgent level than the one it was queued at is served ahead of what
