@@ -189,10 +189,11 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priorit
 
 bool tAsyncFile::fOpenAndReadHeadOnCaller()
 {
-    // Only while the reader has nothing in flight, which it would otherwise serve first. The
-    // caller found the file already (its providers looked it up), so the open finds what it
-    // needs in memory as a rule; the head must be there too, or the reader does it all.
-    if (gSlowLoadEnable || !mQueue->fIsIdle() || !fOpenHandle())
+    // Whatever the reader is doing: what is in memory needs no turn of the reader's, which may
+    // be busy with other files or wait for a processor. The caller found the file already (its
+    // providers looked it up), so the open finds what it needs in memory as a rule; the head
+    // must be there too, or the reader does it all.
+    if (gSlowLoadEnable || !fOpenHandle())
     {
         return false;
     }
@@ -259,9 +260,9 @@ bool tAsyncFile::fCanReadOnCaller(const tReadDesc& read) const noexcept
     {
         return false;
     }
-    // While this thread keeps reads already, the next join them, whatever the reader does
-    // meanwhile: the reads it kept are served in the order asked.
-    return !tCallerKept.mParts.empty() || mQueue->fIsIdle();
+    // Whatever the reader does meanwhile: the reads this thread keeps take only bytes in memory,
+    // and what they cannot take goes to the reader at its level.
+    return true;
 }
 
 void tAsyncFile::fReadOnCaller(const tReadDesc& read, u32 priority)
