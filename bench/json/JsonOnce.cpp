@@ -16,6 +16,7 @@
 #include "engine/base/alloc/tAllocStamp.hpp"
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/json/tJsonReader.hpp"
+#include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cjson/cJSON.h>
@@ -42,6 +43,8 @@
 namespace
 {
 using namespace JsonBench;
+using GavBench::fMedian;
+using GavBench::fQuantile;
 
 enum eSide : std::uint32_t
 {
@@ -528,8 +531,7 @@ void fOnce(benchmark::State& state)
         {
             times.push_back(passes[i].mTimes[side][phase].mCpu);
         }
-        std::sort(times.begin(), times.end());
-        return times.empty() ? 0.0 : times[times.size() / 2];
+        return fMedian(times);
     };
     if (passes.size() > first)
     {
@@ -547,23 +549,6 @@ BENCHMARK(fOnce)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-double fMedian(std::vector<double> values)
-{
-    if (values.empty())
-    {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 != 0 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-double fQuantile(std::vector<double> values, double at)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0
-                          : values[static_cast<std::size_t>(at * static_cast<double>(values.size() - 1))];
-}
 } // namespace
 
 void JsonBench::fPrintOnceFigures()

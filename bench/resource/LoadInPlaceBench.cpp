@@ -775,20 +775,6 @@ BENCHMARK(BM_PackageOnce)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-double fMedianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 != 0 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-double fQuantileOf(std::vector<double> values, double at)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0
-                          : values[static_cast<std::size_t>(at * static_cast<double>(values.size() - 1))];
-}
-
 void fPrintPackageOnceFigures()
 {
     if (gPackagePasses.empty())
@@ -814,9 +800,9 @@ void fPrintPackageOnceFigures()
                 ratios.push_back(times[0] / times[1]);
             }
             std::printf("  %-30s %-15s %7.3f against %7.3f ms: %5.2f (%4.2f-%4.2f), %zu passes\n",
-                        cFormNames[form], cpu ? "processor time" : "wall time", fMedianOf(ours) * 1e3,
-                        fMedianOf(theirs) * 1e3, fMedianOf(ours) / fMedianOf(theirs),
-                        fQuantileOf(ratios, 0.25), fQuantileOf(ratios, 0.75), passes.size());
+                        cFormNames[form], cpu ? "processor time" : "wall time", GavBench::fMedian(ours) * 1e3,
+                        GavBench::fMedian(theirs) * 1e3, GavBench::fMedian(ours) / GavBench::fMedian(theirs),
+                        GavBench::fQuantile(ratios, 0.25), GavBench::fQuantile(ratios, 0.75), passes.size());
         }
     }
     if (gPackagePasses.count(cLoaded) != 0 || gPackagePasses.count(cColdLoaded) != 0)
