@@ -704,10 +704,15 @@ enum ePackageForm : s64
     cLoaded,
     cColdLoaded,
     cStreaming,
+    cStreamingLoaded,
     cFormCount,
 };
-const char* const cFormNames[cFormCount] = {"warm", "cold (the package not cached)", "warm, machine loaded",
-                                            "cold, machine loaded", "warm, other files loading"};
+const char* const cFormNames[cFormCount] = {"warm",
+                                            "cold (the package not cached)",
+                                            "warm, machine loaded",
+                                            "cold, machine loaded",
+                                            "warm, other files loading",
+                                            "other files loading, machine loaded"};
 
 // One pass's turns: the depot's and the pread()s', wall and processor seconds.
 struct tPackagePass
@@ -730,7 +735,8 @@ void BM_PackageOnce(benchmark::State& state)
         state.SkipWithError("a loaded entry does not hold the strings and path it was written with");
         return;
     }
-    const tLoadHelper load(form == cLoaded || form == cColdLoaded ? fLoadThreadCount() : 0);
+    const bool loaded = form == cLoaded || form == cColdLoaded || form == cStreamingLoaded;
+    const tLoadHelper load(loaded ? fLoadThreadCount() : 0);
     std::vector<tPackagePass>& passes = gPackagePasses[form];
     for (auto _ : state)
     {
@@ -745,7 +751,7 @@ void BM_PackageOnce(benchmark::State& state)
                 fDropPackagePages();
             }
             std::optional<tInFlightReads> streaming;
-            if (form == cStreaming)
+            if (form == cStreaming || form == cStreamingLoaded)
             {
                 streaming.emplace(2 * turn + i);
             }
@@ -805,7 +811,8 @@ void fPrintPackageOnceFigures()
                         GavBench::fQuantile(ratios, 0.25), GavBench::fQuantile(ratios, 0.75), passes.size());
         }
     }
-    if (gPackagePasses.count(cLoaded) != 0 || gPackagePasses.count(cColdLoaded) != 0)
+    if (gPackagePasses.count(cLoaded) != 0 || gPackagePasses.count(cColdLoaded) != 0 ||
+        gPackagePasses.count(cStreamingLoaded) != 0)
     {
         std::printf(
             "  (loaded: %u spinning threads of a helper process on %u processors; its processor time is "
