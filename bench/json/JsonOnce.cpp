@@ -148,7 +148,6 @@ void fOtherWork()
         data[i] = sum;
     }
     benchmark::DoNotOptimize(sum);
-        return;
     for (void* block : keptMalloc)
     {
         std::free(block);
