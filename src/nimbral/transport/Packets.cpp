@@ -63,6 +63,17 @@ bool WriteRoutable(const RoutablePacket& packet, BitStream& out, U32& baseBits) 
     return true;
 }
 
+// Each member to its empty value; a member that holds it already is not touched.
+void ClearDescriptor(PeerDescriptor& descriptor) noexcept
+{
+    descriptor.address.Set(IpAddress());
+    descriptor.localAddress.Set(IpAddress());
+    descriptor.natType.Set(0);
+    descriptor.peerGuid.Set(nullptr, 0);
+    descriptor.punchGuid.Set("");
+    descriptor.natDescription.Set("");
+}
+
 void AppendDescriptor(Vorn::String& text, const PeerDescriptor& descriptor) noexcept
 {
     text << descriptor.ToString();
@@ -252,6 +263,9 @@ bool RoutablePacket::ReadRoutableHeader() noexcept
     if (routed && (DeserializeDataContainer(routingDestination, stream).HasFailed() ||
                    !stream.ReadU16(routingConnectionId)))
         return false;
+    // A packet object is reused: what a direct packet does not name holds no earlier peer.
+    if (!routed)
+        ClearDescriptor(routingDestination);
     return true;
 }
 

@@ -118,6 +118,33 @@ TEST(Packets, ContentMovesWhenTheHeaderGrows)
     EXPECT_EQ(packet.stream.GetWritePosition(), packet.GetContentStart() + 32);
 }
 
+TEST(Packets, AReusedPacketReadingADirectPacketNamesNoEarlierReceiver)
+{
+    // The packet objects are reused: one that read a routed packet reads a direct one next.
+    PacketsTestPacket routed(EPacketType_SessionMessage);
+    routed.packet.routed = true;
+    routed.packet.routingConnectionId = 3;
+    routed.packet.routingDestination.address.Set(IpAddress("10.0.0.5", 3074));
+    const U8 guid[] = {0x01, 0xAB};
+    routed.packet.routingDestination.peerGuid.Set(guid, 2);
+    routed.packet.routingDestination.punchGuid.Set("punch");
+    ASSERT_TRUE(routed.packet.RewriteHeader());
+    PacketsTestPacket direct(EPacketType_SessionMessage);
+    ASSERT_TRUE(direct.packet.RewriteHeader());
+
+    PeerPacket received;
+    for (PacketsTestPacket* made : {&routed, &direct})
+    {
+        received.AttachBuffer(&made->buffer);
+        received.stream.SetWritePosition(made->packet.stream.GetWritePosition());
+        ASSERT_TRUE(received.Read(made->packet.GetByteCount(), 0));
+    }
+    const PeerDescriptor none;
+    EXPECT_FALSE(received.routed);
+    EXPECT_TRUE(received.routingDestination.IsSamePeer(none));
+    EXPECT_EQ(received.routingDestination.punchGuid.Get(), Vorn::String(""));
+}
+
 TEST(Packets, DropNoticesCarryTheMarkerAfterTheirId)
 {
     PacketsTestPacket made(EPacketType_Drop);

@@ -45,6 +45,8 @@ PeerManager_Network::~PeerManager_Network()
     mAdmittedPeers.Clear();
     CloseSocket();
     DestroyPacketCipher(mCipher);
+    if (mPeerPackets)
+        DropSparePeerPackets();
     DeleteObject(mPeerPackets);
     DeleteObject(mBuffers);
 }
@@ -224,6 +226,8 @@ EResult PeerManager_Network::SetLocalAddress() noexcept
 EResult PeerManager_Network::OnUpdate(U32) noexcept
 {
     const U32 now = Now();
+    // Resends, queued packets and keep-alives leave together at the end.
+    const SendBatchScope batch(*this);
     mTimers.Update(0);
     if (mNetworkState == 4)
     {
@@ -393,6 +397,8 @@ EResult PeerManager_Network::OnShutdown() noexcept
     mBanManager = nullptr;
     DestroyPacketCipher(mCipher);
     mCipher = nullptr;
+    if (mPeerPackets)
+        DropSparePeerPackets();
     DeleteObject(mPeerPackets);
     DeleteObject(mBuffers);
     mPeerPackets = nullptr;
