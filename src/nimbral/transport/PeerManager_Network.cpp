@@ -19,6 +19,7 @@ public:
     EResult OnException(Socket&) noexcept override { return EResult::Ok; }
     EResult OnRead(Socket&) noexcept override { return EResult::Ok; }
     EResult OnWrite(Socket&) noexcept override { return EResult::Ok; }
+    bool TakesReadiness() const noexcept override { return false; }
 };
 MainSocketWake gMainSocketWake;
 } // namespace
