@@ -175,6 +175,10 @@ public:
     // True when the main socket can be written: false without one, or when it reports an error or
     // cannot be written (each logged).
     bool CheckSocket() noexcept;
+    // Whether a packing pass may use the main socket: there is one, and unless the start-up
+    // parameters take it as always writable (the default, as for each packet sent), CheckSocket
+    // finds it writable.
+    bool IsMainSocketUsable() noexcept;
     // The packets sent until EndSendBatch leave the main socket together at its end, in as few
     // system calls as it can (Socket::BeginSendBatch); a datagram that fails then counts as a send
     // error of the main socket. Batches nest: the packets leave at the end of the outermost one.

@@ -309,6 +309,13 @@ bool PeerManager_Network::CanMainSocketSendPacket(PeerProxy* proxy) noexcept
     return writable ? true : refuse("Cannot write on socket");
 }
 
+bool PeerManager_Network::IsMainSocketUsable() noexcept
+{
+    if (mParameters.socketAlwaysWritable)
+        return mSocketHolder && mSocketHolder->GetCurrentSocket();
+    return CheckSocket();
+}
+
 bool PeerManager_Network::CheckSocket() noexcept
 {
     Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
