@@ -285,6 +285,18 @@ void PeerPacket::ResetPeer() noexcept
     contentStart = 0;
 }
 
+U32 PeerPacket::GetFixedHeaderBits() const noexcept
+{
+    if (HasSourceForm(type) || routed)
+        return 0;
+    U32 bits = (HasVersionBlock(type) ? 140 : 52) + 32 + 1 + 32 + 32 + 8 + 16;
+    bits += type == EPacketType_Drop ? 32 : 0;
+    bits += HasConnectionForm(type) ? 16 : 0;
+    bits += deliveryMode != EDeliveryMode_Unreliable ? 64 : 0;
+    bits += deliveryMode == EDeliveryMode_ReliableOrdered ? 16 : 0;
+    return bits;
+}
+
 bool PeerPacket::WritePeerHeaderTo(BitStream& out, U16 length, U8 pad) noexcept
 {
     if (!WriteRoutable(*this, out, baseHeaderBits) || !out.WriteU32(sendId))
@@ -302,6 +314,34 @@ bool PeerPacket::RewriteHeader() noexcept
     if (!buffer || contentStart > end)
         return false;
     const U32 contentBits = end - contentStart;
+
+    // A header without descriptors has the length its fields' widths give. When the content need
+    // not move, the header goes straight in front of it, its closing fields known beforehand.
+    if (const U32 headerBits = GetFixedHeaderBits();
+        headerBits != 0 && (headerBits == contentStart || contentBits == 0))
+    {
+        const U32 total = headerBits + contentBits;
+        if (total > stream.GetCapacityBits() || total > 0xFFFF)
+            return false;
+        const U16 oldRegionEnd = regionEnd;
+        if (type != EPacketType_Stream)
+            regionEnd = U16(total);
+        else if (regionEnd != 0)
+            regionEnd = U16(regionEnd - contentStart + headerBits);
+        const U8 pad = U8((8 - total % 8) % 8);
+        stream.SetWritePosition(0);
+        if (!WritePeerHeaderTo(stream, U16(total), pad) || stream.GetWritePosition() != headerBits)
+        {
+            regionEnd = oldRegionEnd;
+            return false;
+        }
+        stream.SetWritePosition(total);
+        stream.SetReadPosition(0);
+        contentStart = headerBits;
+        padding = pad;
+        packetLength = U16(total);
+        return true;
+    }
 
     // The header goes to a scratch stream first: its length tells whether the content must move.
     U8 header[PACKET_BUFFER_BYTES];

@@ -190,6 +190,10 @@ public:
 
 private:
     bool WritePeerHeaderTo(BitStream& out, U16 length, U8 pad) noexcept;
+    // The header's bits when it holds no descriptor (a direct packet naming its sender by
+    // connection id): the sum of its fields' fixed widths. 0 for one whose length depends on a
+    // descriptor.
+    U32 GetFixedHeaderBits() const noexcept;
 };
 
 // Pings carry the requester's clock, copied back unchanged by the reply.
