@@ -285,6 +285,24 @@ void PeerPacket::ResetPeer() noexcept
     contentStart = 0;
 }
 
+bool PeerPacket::ReserveHeader() noexcept
+{
+    const U32 headerBits = GetFixedHeaderBits();
+    if (headerBits == 0 || !buffer || stream.GetWritePosition() != 0 || contentStart != 0)
+        return RewriteHeader();
+    if (headerBits > stream.GetCapacityBits())
+        return false;
+    stream.SetWritePosition(headerBits);
+    stream.SetReadPosition(0);
+    baseHeaderBits = HasVersionBlock(type) ? 140 : 52;
+    if (type != EPacketType_Stream)
+        regionEnd = U16(headerBits);
+    contentStart = headerBits;
+    padding = U8((8 - headerBits % 8) % 8);
+    packetLength = U16(headerBits);
+    return true;
+}
+
 U32 PeerPacket::GetFixedHeaderBits() const noexcept
 {
     if (HasSourceForm(type) || routed)

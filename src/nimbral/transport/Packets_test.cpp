@@ -120,9 +120,10 @@ TEST(Packets, ContentMovesWhenTheHeaderGrows)
     EXPECT_EQ(packet.stream.GetWritePosition(), packet.GetContentStart() + 32);
 }
 
-// A direct packet's header is written in front of its content in place; one that was routed and
-// is sent directly moves its content behind the shorter header. Both give the same bytes, before
-// and after content is added, for every type that names its sender by connection id.
+// A new direct packet only takes its header's room (in a buffer that held an earlier packet) and
+// the send writes the header in front of its content in place; one that was routed and is sent
+// directly moves its content behind the shorter header. Both give the same bytes, with and without
+// content, for every type that names its sender by connection id.
 TEST(Packets, AHeaderWrittenInPlaceEqualsOneWhoseContentMoved)
 {
     const U8 types[] = {EPacketType_KeepAlive,   EPacketType_SessionMessage, EPacketType_Stream,
@@ -135,12 +136,13 @@ TEST(Packets, AHeaderWrittenInPlaceEqualsOneWhoseContentMoved)
             moved.packet.routed = true;
             moved.packet.routingConnectionId = 3;
             moved.packet.routingDestination.address.Set(IpAddress("10.0.0.5", 3074));
+            std::memset(direct.buffer.bytes, 0xA5, sizeof(direct.buffer.bytes));
             for (PacketsTestPacket* made : {&direct, &moved})
             {
                 PeerPacket& packet = made->packet;
                 packet.packetId = 0xCAFE;
                 packet.connectionId = 0x1234;
-                ASSERT_TRUE(packet.RewriteHeader());
+                ASSERT_TRUE(made == &direct ? packet.ReserveHeader() : packet.RewriteHeader());
                 for (U32 bit = 0; bit < contentBits; ++bit)
                     packet.stream.WriteBit((bit * 7 + type) % 3 == 0);
                 if (type == EPacketType_Stream)

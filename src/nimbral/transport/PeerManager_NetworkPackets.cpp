@@ -164,7 +164,9 @@ bool PeerManager_Network::FillPacket(U32 type, U16 connectionId, PeerProxy* via,
         return false;
     auto* peer = static_cast<PeerPacket*>(made);
     peer->packetId = mPacketCounter++;
-    peer->sourceDescriptor.AssignFrom(mLocalPeer);
+    // Only a header of the source form names the sender by descriptor.
+    if (HasSourceForm(type))
+        peer->sourceDescriptor.AssignFrom(mLocalPeer);
     peer->secureKey = connection->secureKey;
     peer->sourceConnectionId = connectionId;
     peer->connectionId = connection->proxy->remoteConnectionId;
@@ -173,7 +175,7 @@ bool PeerManager_Network::FillPacket(U32 type, U16 connectionId, PeerProxy* via,
     peer->routingDestination.AssignFrom(connection->proxy->descriptor);
     const U32 socketBits = 8 * U32(Socket::MAX_PAYLOAD_SIZE);
     peer->sendSizeLimit = maximumBits < socketBits ? maximumBits : socketBits;
-    if (!peer->RewriteHeader())
+    if (!peer->ReserveHeader())
     {
         ReleaseHeldPacket(peer);
         return false;
