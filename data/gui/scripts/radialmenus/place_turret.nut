@@ -6,10 +6,13 @@
 // the ring a panel names the offer, its price (red while the player cannot pay it) and the reach
 // of its guns, once the ghost's guns are out.
 // It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
-// as the purchase is paid, or fails for want of money.
+// as the purchase is paid, or fails for want of money. The log says as it opens and closes and
+// the reach its panel shows ("Purchase menu: open", "... closed", "... range 8").
 //@import gui/scripts/radialmenus/menusounds.nut
 //@export CanvasCreateRadialMenu
 
+// The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
+const cScriptLogGroup = 8
 // The ring's radius and the choice's box, in the HUD's 1280 x 720 units.
 const cRingRadius = 96.0
 const cIconSize = 56.0
@@ -107,6 +110,8 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
             return
         shownRange = range
         rangeText.BakeCString(range > 0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range : "")
+        if (range > 0)
+            LogOutput(cScriptLogGroup, "Purchase menu: range " + range, false)
     }
     function TintCost()
     {
@@ -129,11 +134,13 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         ghostShown = false
         shownRange = -1
         MenuSound("Open")
+        LogOutput(cScriptLogGroup, "Purchase menu: open", false)
     }
     function FadeOut()
     {
         Invisible = true
         MenuSound("Close")
+        LogOutput(cScriptLogGroup, "Purchase menu: closed", false)
     }
     function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
     // Every direction highlights the one choice; a point does while it lies on the choice's
