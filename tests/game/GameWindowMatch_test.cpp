@@ -453,8 +453,7 @@ private:
 
 // A newcomer's dev match in a 640 x 360 window of the shipped tree (its package), a fresh user
 // folder and input only, frames back to back (every 5th saved):
-// - A click beside the front end's buttons brings the player in, a click on "Play" starts the
-//   dev level.
+// - A key (space) brings the player in, a click on "Play" starts the dev level.
 // - Where the shipped strategy camera shows them at rest (fSeenByTheStrategyCamera): the road's
 //   first site, dev_site_south (12, 0, -6), at 260, 258, the bend's, dev_site_bend (10, 0, 1), at
 //   284, 234, and the site before the crate, dev_site (5, 0, -6), at 320, 258. A click on the
@@ -524,16 +523,10 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
             return;
         }
         const tAtTheWindow& at = *person;
-        if (!fWithinFrames(at, 3600,
-                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
-        {
-            return;
-        }
-        at.fFocus();
-        at.fMoveTo(width / 8, height / 9);
-        at.fClick();
-        joined = fWithinFrames(at, 600, [&] { return log.fCount("Player 0 joined: ") > 0; });
-        if (!joined || !fClickOnceLit(at, fit, play))
+        const tFrontEndWay way =
+            fJoinWithSpaceAndPlay(at, fit, play, [&] { return log.fCount("Player 0 joined: ") > 0; });
+        joined = way == tFrontEndWay::cPlayNotLit || way == tFrontEndWay::cPlayClicked;
+        if (way != tFrontEndWay::cPlayClicked)
         {
             return;
         }
@@ -645,7 +638,7 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     const std::string& errors = result.mErrors;
 
     ASSERT_TRUE(window) << "no window\n" << errors;
-    ASSERT_TRUE(joined) << "the click brought nobody in\n" << errors;
+    ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
     ASSERT_TRUE(level) << "the level's HUD never showed\n" << errors;
     // The ring's four openings and the ways it closed, in that order, and the reach it showed.
     std::vector<std::string> steps;

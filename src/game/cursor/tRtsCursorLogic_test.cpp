@@ -240,6 +240,19 @@ protected:
         std::function<std::vector<tPlayer*>()> mPlayers;
         Ekr::tResourcePtr mPurchaseMenu;
     };
+    // What the sample tree's purchase menu uses: the canvases it draws its ring and its offer
+    // with, the math, the radial menu and the cursor.
+    void fExportTheSampleMenusInterfaces()
+    {
+        Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
+        Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
+        Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
+        Ekr::Gui::tLineList::fExportScriptInterface(fVm());
+        Ekr::Gui::tText::fExportScriptInterface(fVm());
+        Ekr::Math::fExportScriptInterface(fVm());
+        Gui::tRadialMenu::fExportScriptInterface(fVm());
+        tRtsCursorLogic::fExportScriptInterface(fVm());
+    }
     // The sample tree's script of that path, compiled into the data folder and loaded.
     // The sample tree's script compiled as the build compiles it, with the scripts it imports.
     Ekr::tResourcePtr fLoadSampleScript(const std::string& path)
@@ -542,15 +555,7 @@ TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
 // With 60 SELECT buys nothing; with 160 the turret stands on the site and 60 is left.
 TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
 {
-    Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
-    Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
-    // What the menu draws its ring and its offer with.
-    Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
-    Ekr::Gui::tLineList::fExportScriptInterface(fVm());
-    Ekr::Gui::tText::fExportScriptInterface(fVm());
-    Ekr::Math::fExportScriptInterface(fVm());
-    Gui::tRadialMenu::fExportScriptInterface(fVm());
-    tRtsCursorLogic::fExportScriptInterface(fVm());
+    fExportTheSampleMenusInterfaces();
     // The menu reads the player's money as the game's scripts do.
     PlayerScript::tPlayerClass player(fVm().fVm());
     PlayerScript::fAddMembers(player);
@@ -604,14 +609,7 @@ TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
 // the HUD's stage, where the mouse maps 1:1 on a 1280 x 720 screen) buys the turret.
 TEST_F(RtsCursor, TheSamplePurchaseMenuUnderTheMouseBuysOnlyAtItsChoice)
 {
-    Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
-    Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
-    Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
-    Ekr::Gui::tLineList::fExportScriptInterface(fVm());
-    Ekr::Gui::tText::fExportScriptInterface(fVm());
-    Ekr::Math::fExportScriptInterface(fVm());
-    Gui::tRadialMenu::fExportScriptInterface(fVm());
-    tRtsCursorLogic::fExportScriptInterface(fVm());
+    fExportTheSampleMenusInterfaces();
     PlayerScript::tPlayerClass player(fVm().fVm());
     PlayerScript::fAddMembers(player);
     Ekr::tScriptVm::fInstance().fRootTable().fBind("Player", player);
