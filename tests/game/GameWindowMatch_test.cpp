@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -431,6 +432,19 @@ public:
         }
         return count;
     }
+    // The whole number after the text in the first line that held it; -1 before it came.
+    int fNumberAfter(const std::string& text) const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [frame, line] : mLines)
+        {
+            if (const std::size_t at = line.find(text); at != std::string::npos)
+            {
+                return std::atoi(line.c_str() + at + text.size());
+            }
+        }
+        return -1;
+    }
     // The frame of the first line that held the text; nothing before it came.
     std::optional<unsigned long> fFrameOf(const std::string& text) const
     {
@@ -466,8 +480,9 @@ private:
 //   closes it; so does Esc, which does not pause the match as well (the pause screen's "Resume"
 //   is never drawn); so does a click on the crate's site, off the ring's one choice; none of them
 //   buys.
-// - U over the risen turret upgrades it for 60 at once: 40 left. The first wave's kills then pay
-//   (10 a soldier): the HUD's money shows more than 40.
+// - U over the risen turret upgrades it for 60: 40 left of the 100, and what the first kills paid
+//   (10 a soldier) where the first wave came before the upgrade. The kills after it pay too: the
+//   HUD's money shows more than the upgrade left.
 // - The one upgraded turret on the road wins the match: the results screen says "Victory", its
 //   kills are the wave units destroyed (the log's "Wave unit ... destroyed", all of them the
 //   turret's), and its score is the scoring table's: 20 a kill and 500 times the share of the
@@ -512,6 +527,7 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     bool joined = false;
     bool level = false;
     bool paused = false;
+    int upgradedWith = -1;
     std::optional<fs::path> richer;
     std::optional<fs::path> ended;
     bool closeSent = false;
@@ -612,7 +628,8 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
                 layout.fBest(pixels, hud.at("hud.moneyText"), monies, 40);
             return shown ? std::stoi(*shown) : -1;
         };
-        richer = fFrameWhere(at, 3600, [&](const fs::path& frame) { return money(frame) > 40; });
+        upgradedWith = log.fNumberAfter("Turret upgraded by a player; the player's money: ");
+        richer = fFrameWhere(at, 3600, [&](const fs::path& frame) { return money(frame) > upgradedWith; });
         const tRgb victory = results.at("outcome.victory").mColour;
         const tMovieObject& outcome = results.at("outcome");
         ended = fFrameWhere(at, 6000,
@@ -672,8 +689,12 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     const std::optional<unsigned long> bought = log.fFrameOf("Turret DEV_SITE_TURRET built on ");
     ASSERT_TRUE(running && bought) << errors;
     EXPECT_LE(*bought - *running, 600u) << "bought " << (*bought - *running) / 60.0 << " s into the level";
-    EXPECT_EQ(fLinesWith(errors, {"Turret upgraded by a player; the player's money: 40"}), 1) << errors;
-    EXPECT_TRUE(richer) << "the money never rose above 40 after the kills\n" << errors;
+    // The upgrade's 60 out of the 100 left and what the kills before it paid, 10 a soldier.
+    EXPECT_EQ(fLinesWith(errors, {"Turret upgraded by a player; the player's money: "}), 1) << errors;
+    EXPECT_GE(upgradedWith, 40) << errors;
+    EXPECT_EQ((upgradedWith - 40) % 10, 0) << errors;
+    EXPECT_TRUE(richer) << "the money never rose above the " << upgradedWith << " the upgrade left\n"
+                        << errors;
 
     // Won by the one turret; the results screen's figures.
     ASSERT_TRUE(ended) << "no victory on the results screen\n" << errors;
