@@ -531,7 +531,8 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     std::optional<fs::path> richer;
     std::optional<fs::path> ended;
     bool closeSent = false;
-    run.mWhileRunning = [&](pid_t)
+    // The person's way; the window is closed however far it came, so that the run ends then.
+    const auto playTheMatch = [&]
     {
         const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
         if (!person)
@@ -649,7 +650,14 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
             at.fWaitFrames(10);
             ended = fNewestFrame(folder);
         }
-        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    run.mWhileRunning = [&](pid_t)
+    {
+        playTheMatch();
+        if (window)
+        {
+            closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+        }
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
     const std::string& errors = result.mErrors;
