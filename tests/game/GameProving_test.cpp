@@ -130,8 +130,9 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, b
     {
         tree.fWrite(name, text);
     }
+    // The level's lines of what moves every frame come on the Simulation group.
     std::vector<std::string> arguments = {"--headless",    "--fast", "--level",
-                                          "proving_level", "--log",  logGroups};
+                                          "proving_level", "--log",  "Simulation," + logGroups};
     if (hashes)
     {
         arguments.emplace_back("--state-hash");

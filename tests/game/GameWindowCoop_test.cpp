@@ -1293,7 +1293,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             frames(10);
             at.fClick();
             frames(10);
-            at.fClick();
+            GameTests::fClickThePurchaseChoice(at, site.mX, site.mY);
             if (!hostHeard.fAwait("Turret DEV_SITE_TURRET built on dev_site_south", 1, ended))
             {
                 return;

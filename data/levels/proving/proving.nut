@@ -1,7 +1,8 @@
 // The proving level's script: the first player is given the sample hero and taken through the
 // level's gameplay objects one after the other, tick by tick (1/60 s of game time a tick, counted
 // from the level's creation: levels/levelclock.nut). Its lines, "Proving: tick N ...", tell what
-// each object did and when, as the script sees it at the end of the frame's timed callbacks:
+// each object did and when, as the script sees it at the end of the frame's timed callbacks (what
+// moves every tick, the power-up's height and the riders' places, on the "Simulation" group):
 // - the hero, wounded, onto the health pickup, which heals it and goes;
 // - the player's barrages, listed by the script and given by name: the artillery's shells
 //   falling on the enemy's soldier in the artillery zone, the plain timed barrage; the
@@ -26,6 +27,8 @@
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 // A unit's creation type "from a generator" (CREATIONTYPE_FROMGENERATOR): the level's soldiers
 // count as generated ones.
 const cFromGenerator = 3
@@ -57,6 +60,14 @@ function Say(text)
     LogOutput(cScriptLogGroup, "Proving: tick " + gTick + " " + text, false)
 }
 
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving: tick " + gTick + " " + text, false)
+}
+
 // A line when the text watched under the key differs from the last one.
 function Watch(key, text)
 {
@@ -64,6 +75,16 @@ function Watch(key, text)
     {
         gSaid[key] <- text
         Say(text)
+    }
+}
+
+// The same for what may change every frame, on the Simulation group.
+function Track(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Trace(text)
     }
 }
 
@@ -252,11 +273,11 @@ function WatchTheLevel(player)
         if (rider != null)
         {
             local at = rider.GetPosition()
-            Watch(name, name + " at " + at.x + " " + at.y + " " + at.z)
+            Track(name, name + " at " + at.x + " " + at.y + " " + at.z)
         }
     }
     if (gPowerUp != null)
-        Watch("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))
+        Track("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))
 }
 
 // One tick of the level's clock; false once the script is done.
