@@ -351,6 +351,13 @@ void tGameFuiDataStore::fReleaseInGameMenus()
         mSystemMenu->fHide();
     }
     mInGameHudActive = false;
+    fHideHudLayersUnderMenus();
+}
+
+void tGameFuiDataStore::fHideHudLayersUnderMenus()
+{
+    const bool shown = (mPauseMenu && mPauseMenu->fShown()) || (mEndGameMenu && mEndGameMenu->fShows() != 0);
+    tMenuServices::fGet().fSetHudLayersHidden(shown);
 }
 
 void tGameFuiDataStore::fClosePauseMenu()
@@ -384,6 +391,7 @@ void tGameFuiDataStore::fOnTick(Ekr::f32 seconds)
     {
         mSystemMenu->fTick(seconds);
     }
+    fHideHudLayersUnderMenus();
 }
 
 void tGameFuiDataStore::fShowEndGameMenu()
@@ -393,6 +401,7 @@ void tGameFuiDataStore::fShowEndGameMenu()
     {
         mEndGameMenu->fPopulateAndShow();
     }
+    fHideHudLayersUnderMenus();
 }
 
 Ekr::tCallbackEvent<Ekr::s32>& tGameFuiDataStore::fTextInputDialogResult()

@@ -149,6 +149,9 @@ public:
 private:
     // The front-end movie's answer to its "fCreate", when it keeps one.
     void fLogFrontEndAnswer() const;
+    // While the pause or the results screen shows, the HUD's layers are hidden: only the
+    // screen's dim stage lies over the level and its HUD movie.
+    void fHideHudLayersUnderMenus();
 
     // The front end's canvas and relay, made when it is first turned on.
     std::unique_ptr<tBaseInGameMenu> mFrontEnd;
