@@ -1,8 +1,10 @@
 // The load screen a level shows while it loads, unless its row names another: over the black
-// fade, "Loading" at the bottom right of the stage with a bar that runs while the level loads
-// and stands full once it has. It says at once that it has faded in, that the level may start
-// as soon as it has loaded and that it has faded out, so it never holds a level switch (the
-// development font drawn twice as large, the HUD's 1280 x 720 units).
+// fade, "Loading" at the bottom right of the stage with a bar that runs while the level loads.
+// It says at once that it has faded in, that the level may start as soon as it has loaded and
+// that it has faded out, so it never holds a level switch; once the new level is loaded (the
+// level has started and the switch finishes) it shows nothing more, so that nothing of it stays
+// over the level as it runs (the development font drawn twice as large, the HUD's 1280 x 720
+// units).
 //@export CanvasCreateLoadScreen
 
 const cRight = 1240.0
@@ -39,12 +41,17 @@ class DefaultLoadScreen extends ::Gui.CanvasFrame
     {
         bar.SetRect(::Math.Vec2.Construct(cRight - cBarWidth, cBottom - 12.0), ::Math.Vec2.Construct(cBarWidth * share, 8.0))
     }
-    // The bar runs round once a second while the level loads.
+    // The bar runs round once a second while the level loads; the screen goes once it has.
     function OnTick(dt)
     {
         ::Gui.CanvasFrame.OnTick.call(this, dt)
         time += dt
-        Fill(screen != null && screen.NewLevelIsLoaded() ? 1.0 : time - time.tointeger())
+        if (screen != null && screen.NewLevelIsLoaded())
+        {
+            Invisible = true
+            return
+        }
+        Fill(time - time.tointeger())
     }
 }
 
