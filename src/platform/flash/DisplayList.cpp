@@ -244,6 +244,7 @@ void tDisplayList::fBuild(const std::uint8_t* bytes, std::size_t size, const tMo
                 o.mFill = fReadU32(cursor);
                 o.mOver = fReadU32(cursor);
                 o.mDown = fReadU32(cursor);
+                o.mKey = fReadU32(cursor);
                 o.mActions = cursor.fOffset();
                 fSkipActionList(cursor);
                 break;
@@ -813,6 +814,8 @@ std::uint32_t tDisplayList::fHit(float x, float y, std::int32_t width, std::int3
 
 void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32_t height) noexcept
 {
+    // The pointer told again where it already was leaves a focus given meanwhile lit.
+    const bool moved = x != mPointerX || y != mPointerY || width != mPointerWidth || height != mPointerHeight;
     mPointerX = x;
     mPointerY = y;
     mPointerWidth = width;
@@ -824,7 +827,14 @@ void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32
     }
     for (std::uint32_t i = 0; i < mObjects.size(); ++i)
     {
-        mObjects[i].mLook = i != mHot ? 0 : (mPressed == mHot ? 2 : 1);
+        if (i == mHot)
+        {
+            mObjects[i].mLook = mPressed == mHot ? 2 : 1;
+        }
+        else if (moved || i != mFocused)
+        {
+            mObjects[i].mLook = 0;
+        }
     }
 }
 
@@ -916,6 +926,53 @@ void tDisplayList::fMoveFocus(int step) noexcept
     {
         mObjects[mFocused].mLook = 1;
     }
+}
+
+void tDisplayList::fFocus(std::uint32_t object) noexcept
+{
+    if (object >= mObjects.size() || mObjects[object].mKind != eDisplayKind::cButton ||
+        !fShownWithParents(object))
+    {
+        return;
+    }
+    if (mFocused < mObjects.size() && mFocused != mHot && mFocused != mPressed)
+    {
+        mObjects[mFocused].mLook = 0;
+    }
+    mFocused = object;
+    if (mFocused != mPressed)
+    {
+        mObjects[mFocused].mLook = 1;
+    }
+}
+
+std::size_t tDisplayList::fPressKey(std::uint32_t key, bool down) noexcept
+{
+    std::uint32_t button = cNone;
+    for (std::uint32_t i = 0; i < mObjects.size() && button == cNone && key != 0; ++i)
+    {
+        if (mObjects[i].mKind == eDisplayKind::cButton && mObjects[i].mKey == key && fShownWithParents(i))
+        {
+            button = i;
+        }
+    }
+    if (down)
+    {
+        mKeyPressed = button;
+        if (button != cNone)
+        {
+            mObjects[button].mLook = 2;
+        }
+        return 0;
+    }
+    const bool click = button != cNone && mKeyPressed == button;
+    mKeyPressed = cNone;
+    if (button == cNone)
+    {
+        return 0;
+    }
+    mObjects[button].mLook = button == mHot || button == mFocused ? 1 : 0;
+    return click ? mObjects[button].mActions : 0;
 }
 
 std::uint8_t tDisplayList::fLook(std::uint32_t object) const noexcept

@@ -99,6 +99,12 @@ public:
     // it (-1), staying at the last or the first; with no button focused, to the first shown.
     // The focused button shows its over look.
     void fMoveFocus(int step) noexcept;
+    // The focus goes to the button (nothing for another object or a button that does not show)
+    // and shows its over look.
+    void fFocus(std::uint32_t object) noexcept;
+    // A press of the key: the first shown button the key clicks looks pressed, and its release
+    // there clicks it (the offset of its actions); 0 when no shown button takes the key.
+    std::size_t fPressKey(std::uint32_t key, bool down) noexcept;
     // The button under the pointer, or cNone.
     std::uint32_t fHot() const noexcept { return mHot; }
     // 0 up, 1 over, 2 down.
@@ -144,6 +150,7 @@ private:
         float mRadius = 0.0f;
         std::uint32_t mOver = 0;
         std::uint32_t mDown = 0;
+        std::uint32_t mKey = 0;
         std::string_view mResource;
         float mFontSize = 0.0f;
         eTextAlign mAlign = eTextAlign::cLeft;
@@ -192,6 +199,8 @@ private:
     std::uint32_t mHot = cNone;
     std::uint32_t mPressed = cNone;
     std::uint32_t mFocused = cNone;
+    // The button a key press went down on, until its release.
+    std::uint32_t mKeyPressed = cNone;
     // The pointer's last point and the display size it was given at; none before a move.
     float mPointerX = 0.0f;
     float mPointerY = 0.0f;

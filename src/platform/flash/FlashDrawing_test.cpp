@@ -682,6 +682,90 @@ TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
     EXPECT_EQ(calls, (std::vector<std::string>{"tMenu.fLeave", "tMenu.fRetry"}));
 }
 
+// The back key (32: Escape and a gamepad's Back as the key maps give them) clicks the shown
+// button it is the key of, on its release (a press pairs with its release there); a button of
+// that key that does not show, or another key, clicks nothing. A focus given by the movie
+// ("focus") lights its button and Enter presses it; the pointer told again where it already was
+// leaves that light, a pointer that moves elsewhere puts it out.
+TEST_F(FlashDrawing, TheBackKeyClicksItsButtonAndAGivenFocusLights)
+{
+    const std::vector<std::string>& calls = fRecordNativeCalls();
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    const auto button = [](const char* name, float x, std::uint32_t key, bool visible)
+    {
+        tDisplayObject made;
+        made.mName = name;
+        made.mKind = eDisplayKind::cButton;
+        made.mX = x;
+        made.mY = 8.0f;
+        made.mWidth = 12.0f;
+        made.mHeight = 8.0f;
+        made.mFill = cRed;
+        made.mOver = cBlue;
+        made.mKey = key;
+        made.mVisible = visible;
+        tMovieAction action;
+        action.mOp = eActionOp::cCallNative;
+        action.mTarget = std::string("tMenu.f") + name;
+        made.mActions = {action};
+        return made;
+    };
+    movie.mObjects = {button("Play", 4.0f, 0, true), button("Gone", 18.0f, 32, false),
+                      button("Revert", 46.0f, 32, true)};
+    movie.mFunctions = {{"tMenu.fFocusPlay", 0, {{eActionOp::cFocus, "Play", {}}}}};
+    const tPlayer player = fPlay(movie);
+    const tArea area = fSixteenByNine(64, 64);
+    fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+    const auto send = [player](std::uint32_t type, std::uint32_t code)
+    {
+        tEvent event;
+        fMakeEventKey(event, type, code, 0);
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    const auto move = [player](std::int32_t x, std::int32_t y)
+    {
+        tEvent event;
+        fMakeEventMouseMove(event, x, y);
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
+    const auto looks = [&]
+    {
+        fDrawInto(player, area);
+        std::string shown;
+        for (const std::uint32_t x : {10u, 52u})
+        {
+            shown += fPixel(x, y) == cBlue ? 'o' : fPixel(x, y) == cRed ? '-' : '?';
+        }
+        return shown;
+    };
+    // The pointer rests beside the buttons.
+    move(30, static_cast<std::int32_t>(area.mTop) + 30);
+    send(cEventKeyDown, 27);
+    send(cEventKeyUp, 27);
+    EXPECT_TRUE(calls.empty()) << "another key clicks nothing";
+    send(cEventKeyUp, 32);
+    EXPECT_TRUE(calls.empty()) << "a release without its press";
+    send(cEventKeyDown, 32);
+    EXPECT_TRUE(calls.empty()) << "the press alone";
+    send(cEventKeyUp, 32);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tMenu.fRevert"})) << "not the hidden button of the key";
+
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tMenu.fFocusPlay", -1), 0,
+                                  nullptr),
+              cSuccess);
+    EXPECT_EQ(looks(), "o-") << "the focus given lights";
+    move(30, static_cast<std::int32_t>(area.mTop) + 30);
+    EXPECT_EQ(looks(), "o-") << "the pointer where it was";
+    send(cEventKeyDown, 13);
+    send(cEventKeyUp, 13);
+    EXPECT_EQ(calls.back(), "tMenu.fPlay") << "Enter presses the focused button";
+    move(31, static_cast<std::int32_t>(area.mTop) + 30);
+    EXPECT_EQ(looks(), "--") << "a pointer that moves off the buttons";
+}
+
 // The system's DejaVu Sans (fonts-dejavu-core), or nothing.
 std::vector<char> fDejaVu()
 {
