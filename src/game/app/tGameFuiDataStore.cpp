@@ -278,6 +278,14 @@ void tGameFuiDataStore::fOnPlayersChanged()
         mFrontEnd->fSetActive(true);
     }
     fPrepareSystemMenu();
+    // The front end's root hears of its local users ("UpdateLocalUserData"): the sample movie
+    // says who has joined and lights the button a press would now press.
+    if (Ekr::tFuiPlayer* const movie = fFrontEndMovie())
+    {
+        Ekr::tFuiFunction call;
+        call.fCreate("UpdateLocalUserData", movie);
+        call.fExecute(nullptr, 0);
+    }
 }
 
 void tGameFuiDataStore::fPrepareSystemMenu()

@@ -110,7 +110,7 @@ public:
     // The front-end movie's player; null while it plays none.
     Ekr::tFuiPlayer* fFrontEndMovie() const noexcept;
     // The players' set changed: the front end's relay lists the local players again, active
-    // only when it was.
+    // only when it was, and its movie hears "UpdateLocalUserData".
     void fOnPlayersChanged();
 
     // The medal textures the application preloads: each of the eight patterns in bronze, silver
