@@ -673,7 +673,7 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
 // settings file gives it and grass distance 3, the default (the file names none); three values a
 // credits line and the two lines of the sample's credits table; the heroes' state 0, with the
 // player's only hero, its current one, in the middle (item 0). The carousel's seven slots stand
-// around the front end's "unitSpawnAnchor" at (0, -12, 30): 3 apart sideways, each step from the
+// around the front end's "unitSpawnAnchor" at (-22.5, -18, 50): 3 apart sideways, each step from the
 // middle 2 nearer (z smaller); with one hero every slot shows its model, the soldier's scene. The
 // front end's script walks the level's children a second and a half in and names each soldier
 // (a model holding the soldier's torso) where it stands: each stands on a slot, and every slot
@@ -705,7 +705,7 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
         << result.mErrors;
     ASSERT_EQ(fLinesWith(result.mErrors, {"children walked"}), 1) << result.mErrors;
 
-    constexpr double cAnchor[3] = {0.0, -12.0, 30.0};
+    constexpr double cAnchor[3] = {-22.5, -18.0, 50.0};
     int onSlot[7] = {};
     std::istringstream lines(result.mErrors);
     std::string line;
