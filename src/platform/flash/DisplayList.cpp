@@ -814,8 +814,6 @@ std::uint32_t tDisplayList::fHit(float x, float y, std::int32_t width, std::int3
 
 void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32_t height) noexcept
 {
-    // The pointer told again where it already was leaves a focus given meanwhile lit.
-    const bool moved = x != mPointerX || y != mPointerY || width != mPointerWidth || height != mPointerHeight;
     mPointerX = x;
     mPointerY = y;
     mPointerWidth = width;
@@ -824,14 +822,16 @@ void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32
     if (mHot != cNone)
     {
         mFocused = mHot;
+        mFocusGiven = false;
     }
+    // A focus the keys or the movie gave stays lit while the pointer is over no button.
     for (std::uint32_t i = 0; i < mObjects.size(); ++i)
     {
         if (i == mHot)
         {
             mObjects[i].mLook = mPressed == mHot ? 2 : 1;
         }
-        else if (moved || i != mFocused)
+        else if (!mFocusGiven || i != mFocused)
         {
             mObjects[i].mLook = 0;
         }
@@ -922,6 +922,7 @@ void tDisplayList::fMoveFocus(int step) noexcept
         mObjects[mFocused].mLook = 0;
     }
     mFocused = buttons[next];
+    mFocusGiven = true;
     if (mFocused != mPressed)
     {
         mObjects[mFocused].mLook = 1;
@@ -940,6 +941,7 @@ void tDisplayList::fFocus(std::uint32_t object) noexcept
         mObjects[mFocused].mLook = 0;
     }
     mFocused = object;
+    mFocusGiven = true;
     if (mFocused != mPressed)
     {
         mObjects[mFocused].mLook = 1;

@@ -199,6 +199,8 @@ private:
     std::uint32_t mHot = cNone;
     std::uint32_t mPressed = cNone;
     std::uint32_t mFocused = cNone;
+    // Whether the focus came from the keys or the movie (not from the pointer).
+    bool mFocusGiven = false;
     // The button a key press went down on, until its release.
     std::uint32_t mKeyPressed = cNone;
     // The pointer's last point and the display size it was given at; none before a move.

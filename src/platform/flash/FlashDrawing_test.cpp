@@ -685,8 +685,9 @@ TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
 // The back key (32: Escape and a gamepad's Back as the key maps give them) clicks the shown
 // button it is the key of, on its release (a press pairs with its release there); a button of
 // that key that does not show, or another key, clicks nothing. A focus given by the movie
-// ("focus") lights its button and Enter presses it; the pointer told again where it already was
-// leaves that light, a pointer that moves elsewhere puts it out.
+// ("focus") lights its button and Enter presses it; it stays lit while the pointer moves over no
+// button, and goes to the button the pointer comes over, which is then lit alone (and unlit once
+// the pointer leaves it).
 TEST_F(FlashDrawing, TheBackKeyClicksItsButtonAndAGivenFocusLights)
 {
     const std::vector<std::string>& calls = fRecordNativeCalls();
@@ -742,7 +743,7 @@ TEST_F(FlashDrawing, TheBackKeyClicksItsButtonAndAGivenFocusLights)
         return shown;
     };
     // The pointer rests beside the buttons.
-    move(30, static_cast<std::int32_t>(area.mTop) + 30);
+    move(30, 30);
     send(cEventKeyDown, 27);
     send(cEventKeyUp, 27);
     EXPECT_TRUE(calls.empty()) << "another key clicks nothing";
@@ -757,13 +758,15 @@ TEST_F(FlashDrawing, TheBackKeyClicksItsButtonAndAGivenFocusLights)
                                   nullptr),
               cSuccess);
     EXPECT_EQ(looks(), "o-") << "the focus given lights";
-    move(30, static_cast<std::int32_t>(area.mTop) + 30);
-    EXPECT_EQ(looks(), "o-") << "the pointer where it was";
+    move(31, 30);
+    EXPECT_EQ(looks(), "o-") << "the pointer moving over no button";
     send(cEventKeyDown, 13);
     send(cEventKeyUp, 13);
     EXPECT_EQ(calls.back(), "tMenu.fPlay") << "Enter presses the focused button";
-    move(31, static_cast<std::int32_t>(area.mTop) + 30);
-    EXPECT_EQ(looks(), "--") << "a pointer that moves off the buttons";
+    move(52, 12);
+    EXPECT_EQ(looks(), "-o") << "the button under the pointer takes the focus";
+    move(31, 30);
+    EXPECT_EQ(looks(), "--") << "the pointer off it";
 }
 
 // The system's DejaVu Sans (fonts-dejavu-core), or nothing.
