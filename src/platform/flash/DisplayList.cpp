@@ -867,33 +867,40 @@ std::size_t tDisplayList::fPointerButton(bool down) noexcept
     return click ? mObjects[pressed].mActions : 0;
 }
 
+std::uint32_t tDisplayList::fFirstShownButton(std::uint32_t key) const noexcept
+{
+    for (std::uint32_t i = 0; i < mObjects.size(); ++i)
+    {
+        if (mObjects[i].mKind == eDisplayKind::cButton && (key == 0 || mObjects[i].mKey == key) &&
+            fShownWithParents(i))
+        {
+            return i;
+        }
+    }
+    return cNone;
+}
+
+std::size_t tDisplayList::fKeyPress(std::uint32_t button, bool down, std::uint32_t& pressed, bool lit) noexcept
+{
+    if (down)
+    {
+        pressed = button;
+        mObjects[button].mLook = 2;
+        return 0;
+    }
+    const bool click = pressed == button;
+    pressed = cNone;
+    mObjects[button].mLook = lit ? 1 : 0;
+    return click ? mObjects[button].mActions : 0;
+}
+
 std::size_t tDisplayList::fPressFocused(bool down) noexcept
 {
     if (mFocused == cNone || !fShownWithParents(mFocused))
     {
-        mFocused = cNone;
-        for (std::uint32_t i = 0; i < mObjects.size() && mFocused == cNone; ++i)
-        {
-            if (mObjects[i].mKind == eDisplayKind::cButton && fShownWithParents(i))
-            {
-                mFocused = i;
-            }
-        }
+        mFocused = fFirstShownButton(0);
     }
-    if (mFocused == cNone)
-    {
-        return 0;
-    }
-    if (down)
-    {
-        mPressed = mFocused;
-        mObjects[mFocused].mLook = 2;
-        return 0;
-    }
-    const bool click = mPressed == mFocused;
-    mPressed = cNone;
-    mObjects[mFocused].mLook = mFocused == mHot ? 1 : 0;
-    return click ? mObjects[mFocused].mActions : 0;
+    return mFocused != cNone ? fKeyPress(mFocused, down, mPressed, mFocused == mHot) : 0;
 }
 
 void tDisplayList::fMoveFocus(int step) noexcept
@@ -950,31 +957,13 @@ void tDisplayList::fFocus(std::uint32_t object) noexcept
 
 std::size_t tDisplayList::fPressKey(std::uint32_t key, bool down) noexcept
 {
-    std::uint32_t button = cNone;
-    for (std::uint32_t i = 0; i < mObjects.size() && button == cNone && key != 0; ++i)
-    {
-        if (mObjects[i].mKind == eDisplayKind::cButton && mObjects[i].mKey == key && fShownWithParents(i))
-        {
-            button = i;
-        }
-    }
-    if (down)
-    {
-        mKeyPressed = button;
-        if (button != cNone)
-        {
-            mObjects[button].mLook = 2;
-        }
-        return 0;
-    }
-    const bool click = button != cNone && mKeyPressed == button;
-    mKeyPressed = cNone;
+    const std::uint32_t button = key != 0 ? fFirstShownButton(key) : cNone;
     if (button == cNone)
     {
+        mKeyPressed = cNone;
         return 0;
     }
-    mObjects[button].mLook = button == mHot || button == mFocused ? 1 : 0;
-    return click ? mObjects[button].mActions : 0;
+    return fKeyPress(button, down, mKeyPressed, button == mHot || button == mFocused);
 }
 
 std::uint8_t tDisplayList::fLook(std::uint32_t object) const noexcept

@@ -185,6 +185,12 @@ private:
     };
 
     bool fShownIn(const tObject& object) const noexcept;
+    // The first button of the list that shows (and is the key's, for a key other than 0).
+    std::uint32_t fFirstShownButton(std::uint32_t key) const noexcept;
+    // A key's press of the button, which `pressed` holds until the release: it looks pressed on
+    // the way down, and its release there clicks it (the offset of its actions), leaving it lit
+    // when `lit`.
+    std::size_t fKeyPress(std::uint32_t button, bool down, std::uint32_t& pressed, bool lit) noexcept;
     // Shown, and every parent up to the stage too.
     bool fShownWithParents(std::uint32_t object) const noexcept;
     static tMatrix fLocal(const tObject& object) noexcept;

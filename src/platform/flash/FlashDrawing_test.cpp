@@ -612,6 +612,28 @@ TEST_F(FlashDrawing, ADigestTellsWhetherADrawingWouldRepeatWithoutDrawing)
     fPlayerDestroy(player);
 }
 
+// A red button of a 64 x 36 stage, 12 x 8 at (x, 8), blue under the pointer or as the focus, whose
+// click calls "tMenu.f" and its name; the key, when not 0, clicks it too.
+tDisplayObject fMenuButton(const char* name, float x, bool visible, std::uint32_t key = 0)
+{
+    tDisplayObject made;
+    made.mName = name;
+    made.mKind = eDisplayKind::cButton;
+    made.mX = x;
+    made.mY = 8.0f;
+    made.mWidth = 12.0f;
+    made.mHeight = 8.0f;
+    made.mFill = cRed;
+    made.mOver = cBlue;
+    made.mKey = key;
+    made.mVisible = visible;
+    tMovieAction action;
+    action.mOp = eActionOp::cCallNative;
+    action.mTarget = std::string("tMenu.f") + name;
+    made.mActions = {action};
+    return made;
+}
+
 // The arrows (the d-pad's as the key map gives them) move the focus along the shown buttons in
 // their order, showing the focused one's over look, and stop at the last and the first; a hidden
 // button is passed over; Enter then presses the focused one.
@@ -621,26 +643,8 @@ TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
-    const auto button = [](const char* name, float x, bool hidden)
-    {
-        tDisplayObject made;
-        made.mName = name;
-        made.mKind = eDisplayKind::cButton;
-        made.mX = x;
-        made.mY = 8.0f;
-        made.mWidth = 12.0f;
-        made.mHeight = 8.0f;
-        made.mFill = cRed;
-        made.mOver = cBlue;
-        made.mVisible = !hidden;
-        tMovieAction action;
-        action.mOp = eActionOp::cCallNative;
-        action.mTarget = std::string("tMenu.f") + name;
-        made.mActions = {action};
-        return made;
-    };
-    movie.mObjects = {button("Retry", 4.0f, false), button("Gone", 18.0f, true), button("Next", 32.0f, false),
-                      button("Leave", 46.0f, false)};
+    movie.mObjects = {fMenuButton("Retry", 4.0f, true), fMenuButton("Gone", 18.0f, false),
+                      fMenuButton("Next", 32.0f, true), fMenuButton("Leave", 46.0f, true)};
     const tPlayer player = fPlay(movie);
     const tArea area = fSixteenByNine(64, 64);
     fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
@@ -694,27 +698,8 @@ TEST_F(FlashDrawing, TheBackKeyClicksItsButtonAndAGivenFocusLights)
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
-    const auto button = [](const char* name, float x, std::uint32_t key, bool visible)
-    {
-        tDisplayObject made;
-        made.mName = name;
-        made.mKind = eDisplayKind::cButton;
-        made.mX = x;
-        made.mY = 8.0f;
-        made.mWidth = 12.0f;
-        made.mHeight = 8.0f;
-        made.mFill = cRed;
-        made.mOver = cBlue;
-        made.mKey = key;
-        made.mVisible = visible;
-        tMovieAction action;
-        action.mOp = eActionOp::cCallNative;
-        action.mTarget = std::string("tMenu.f") + name;
-        made.mActions = {action};
-        return made;
-    };
-    movie.mObjects = {button("Play", 4.0f, 0, true), button("Gone", 18.0f, 32, false),
-                      button("Revert", 46.0f, 32, true)};
+    movie.mObjects = {fMenuButton("Play", 4.0f, true), fMenuButton("Gone", 18.0f, false, 32),
+                      fMenuButton("Revert", 46.0f, true, 32)};
     movie.mFunctions = {{"tMenu.fFocusPlay", 0, {{eActionOp::cFocus, "Play", {}}}}};
     const tPlayer player = fPlay(movie);
     const tArea area = fSixteenByNine(64, 64);
