@@ -762,6 +762,26 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
     }
 }
 
+// The frame a headless run of the tree at that size saves after `frames` frames (fast); an empty
+// frame, with the failure told, when the run fails or saves none.
+tFrame fHeadlessFrameAt(const tGameTree& tree, std::uint32_t width, std::uint32_t height, const std::string& frames)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path folder = tree.fTree() / ("frames-" + size);
+    const TestSupport::tChildResult result = tree.fRunWith({"--headless", "--fast", "--frames", frames, "--size",
+                                                            size, "--save-frames", folder.string(), "--save-every",
+                                                            frames});
+    tFrame frame;
+    std::string error;
+    const std::string name = "frame-" + std::string(6 - frames.size(), '0') + frames + ".png";
+    if (result.fExitCode() != 0 || !fReadPngFrame(folder / name, frame, error) || frame.mWidth != width)
+    {
+        ADD_FAILURE() << size << ": " << error << "\n" << result.mErrors;
+        return tFrame();
+    }
+    return frame;
+}
+
 // The front end with its first player joined (without input, on a tree whose front end stays)
 // shows his heroes on its carousel: seven models, one for each of the carousel's slots (the one
 // sample hero, seven times). At 4:3, 16:9 and 21:9 the saved frame shows all seven apart (seven
@@ -775,16 +795,8 @@ TEST(GameFrames, TheFrontEndsHeroesStandClearOfItsButtonsAtEveryAspect)
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
     for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{640u, 360u}, std::pair{840u, 360u}})
     {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        SCOPED_TRACE(size);
-        const fs::path folder = tree.fTree() / ("frames-" + size);
-        const TestSupport::tChildResult result =
-            tree.fRunWith({"--headless", "--fast", "--frames", "120", "--size", size, "--save-frames",
-                           folder.string(), "--save-every", "120"});
-        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
-        tFrame frame;
-        std::string error;
-        ASSERT_TRUE(fReadPngFrame(folder / "frame-000120.png", frame, error)) << error;
+        SCOPED_TRACE(width);
+        const tFrame frame = fHeadlessFrameAt(tree, width, height, "120");
         // The soldier's shirt: a red no button, text or crate of the front end shows.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
         for (std::uint32_t x = 0; x < frame.mWidth; ++x)
@@ -871,16 +883,12 @@ TEST(GameFrames, ThePowerPoolsPanelShowsInsideTheScreenAtEveryAspect)
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
     for (const auto& [width, height] : {std::pair{480u, 360u}, std::pair{640u, 360u}, std::pair{840u, 360u}})
     {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        SCOPED_TRACE(size);
-        const fs::path folder = tree.fTree() / ("frames-" + size);
-        const TestSupport::tChildResult result =
-            tree.fRunWith({"--headless", "--fast", "--frames", "240", "--size", size, "--save-frames",
-                           folder.string(), "--save-every", "240"});
-        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
-        tFrame frame;
-        std::string error;
-        ASSERT_TRUE(fReadPngFrame(folder / "frame-000240.png", frame, error)) << error;
+        SCOPED_TRACE(width);
+        const tFrame frame = fHeadlessFrameAt(tree, width, height, "240");
+        if (frame.mWidth == 0)
+        {
+            continue;
+        }
         const tStageFit fit(width, height);
         int lit = 0;
         int dimmed = 0;
