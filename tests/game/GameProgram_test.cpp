@@ -211,24 +211,24 @@ TEST(GameProgram, AStartThatCannotReachItsFrontEndSaysWhyAndEndsWithStatus1)
 // What a start goes without is named, as a person meets it: a line of an option file that sets
 // nothing, with the file and the line (a word where a number belongs no longer turns the client
 // log group off: it stays on, as the file before set it), a root without sound banks in one
-// line, and the front end's movie that the player refuses (its version word changed from 2 to
-// 3, or the file cut at 100 bytes), with the reason. The front end still runs: each start ends
+// line, and the front end's movie that the player refuses (its version word changed from 3 to
+// 4, or the file cut at 100 bytes), with the reason. The front end still runs: each start ends
 // with status 0 after its frames.
 TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
 {
     const std::string movie = fSampleFile("gui/flash/frontend.swfb");
     const std::size_t magic = movie.find("FUIM");
     ASSERT_NE(magic, std::string::npos);
-    ASSERT_EQ(movie[magic + 4], 2) << "the movie form's version word";
-    std::string versionThree = movie;
-    versionThree[magic + 4] = 3;
+    ASSERT_EQ(movie[magic + 4], 3) << "the movie form's version word";
+    std::string versionFour = movie;
+    versionFour[magic + 4] = 4;
     const struct
     {
         const char* mName;
         std::string mMovie;
         const char* mRefusal;
     } cases[] = {
-        {"version 3", versionThree, "a movie version this player does not play"},
+        {"version 4", versionFour, "a movie version this player does not play"},
         {"cut at 100 bytes", movie.substr(0, 100), "damaged or of another version (refused by its loader)"},
     };
     for (const auto& c : cases)
