@@ -713,7 +713,8 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
         // Any of the crate's pixels, the blends along its checker among them.
         const auto fOfCrate = [](const tRgb& p) { return p.mRed >= 48 && p.mBlue < 60 && p.mRed > p.mGreen; };
         const std::uint32_t middle = width / 2;
-        std::uint32_t top = 0;
+        // Below the title and the join prompt over it (the stage's first 260 rows).
+        auto top = static_cast<std::uint32_t>(fit.fY(260.0));
         while (top < height / 2 && !fOfCrate(frame.fAt(middle - 4, top)))
         {
             ++top;
@@ -764,13 +765,14 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
 
 // The frame a headless run of the tree at that size saves after `frames` frames (fast); an empty
 // frame, with the failure told, when the run fails or saves none.
-tFrame fHeadlessFrameAt(const tGameTree& tree, std::uint32_t width, std::uint32_t height, const std::string& frames)
+tFrame fHeadlessFrameAt(const tGameTree& tree, std::uint32_t width, std::uint32_t height,
+                        const std::string& frames)
 {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const fs::path folder = tree.fTree() / ("frames-" + size);
-    const TestSupport::tChildResult result = tree.fRunWith({"--headless", "--fast", "--frames", frames, "--size",
-                                                            size, "--save-frames", folder.string(), "--save-every",
-                                                            frames});
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", frames, "--size", size, "--save-frames",
+                       folder.string(), "--save-every", frames});
     tFrame frame;
     std::string error;
     const std::string name = "frame-" + std::string(6 - frames.size(), '0') + frames + ".png";

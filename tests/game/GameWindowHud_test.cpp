@@ -392,7 +392,7 @@ std::vector<double> fViewFieldsOfView(const std::string& log)
 
 // The person buys the site turret and takes it over as above, then holds the aim button (the
 // right mouse button) for 90 frames and lets it go for 90. The turret's view has the default
-// field of view of a quarter turn (its scene gives no near camera); its rifle enables its scope,
+// field of view of a quarter turn (its near camera anchor's); its rifle enables its scope,
 // whose anchor's field of view is the scene's. Each frame of 1/60 s (the run is fast) the scope
 // blend b moves by 0.5 x 0.2 of the way to its target (Gameplay_Turrets_UseCam_ScopeBlend, 0.2 a
 // 1/30 s), and the view shows unit + (scope - unit) x b a frame later: the logged fields of view
@@ -429,7 +429,9 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
             person.fClick();
             person.fWaitFrames(90);
             person.fKey("e");
-            person.fWaitFrames(60);
+            // The view's blend into the turret's (from the strategy camera's eye, 34 m away) takes
+            // under 60 frames.
+            person.fWaitFrames(120);
             before = fNewestFrame(person.fFolder());
             person.fDo({"mousedown", "3"});
             person.fWaitFrames(90);
