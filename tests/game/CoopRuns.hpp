@@ -164,7 +164,6 @@ private:
         TestSupport::tChildRun run;
         run.mProgram = program;
         run.mArguments = std::move(arguments);
-        run.mTimeoutMs = 20000;
         return TestSupport::fRunChild(run).fExitCode() == 0;
     }
 
@@ -248,7 +247,6 @@ private:
         TestSupport::tChildRun run;
         run.mProgram = "ip";
         run.mArguments = std::move(arguments);
-        run.mTimeoutMs = 20000;
         return TestSupport::fRunChild(run).fExitCode() == 0;
     }
 

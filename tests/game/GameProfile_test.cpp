@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,42 @@ TEST(GameProfile, TheUsersKeyBindingsFileIsReadOverTheDefaultsAndWrittenBack)
         ++entries;
     }
     EXPECT_EQ(entries, 3u * 490u + 7u) << "and the 7 profiles' mouse settings";
+}
+
+// Two games started at once on one user folder both read the key-bindings file and write back
+// what their players hold: each start reads the file whole, the old text or the new, never a
+// part another start is writing (the file is written beside it and renamed into place, and a
+// file that already holds the bindings is not written again). The user's short file is put back
+// before each pair, so that each pair has a file to rewrite.
+TEST(GameProfile, TwoGamesStartingAtOnceOnOneUserFolderNeverReadATornBindingsFile)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    const fs::path file =
+        tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "keybindings.xml";
+    const std::string shortFile =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\n"
+        "<EkrKeyBindings><Version>1</Version><Keyboard count=\"1\"><i><ControlProfile>"
+        "ProfileUI</ControlProfile><Name>MENU_CANCEL</Name><Key>K</Key></i></Keyboard>"
+        "</EkrKeyBindings>\n";
+    for (int pair = 0; pair < 20; ++pair)
+    {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << shortFile;
+        std::future<TestSupport::tChildResult> other =
+            std::async(std::launch::async, [&tree] { return tree.fRun(); });
+        const TestSupport::tChildResult one = tree.fRun();
+        const TestSupport::tChildResult two = other.get();
+        for (const TestSupport::tChildResult* run : {&one, &two})
+        {
+            EXPECT_EQ(run->fExitCode(), 0) << run->mErrors;
+            EXPECT_EQ(fLinesWith(run->mErrors, {"is no bindings document"}), 0) << run->mErrors;
+        }
+        EXPECT_NE(fWithoutBlanks(fFileBytes(file)).find("<Name>MENU_CANCEL</Name><Key>K</Key>"),
+                  std::string::npos)
+            << "the user's own binding is kept";
+    }
 }
 
 // The boss field's row of the level table names the store's token pack offer (DevTokens, one

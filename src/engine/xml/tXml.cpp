@@ -343,7 +343,7 @@ std::string tXmlWriter::fText() const
 bool tXmlWriter::fSave(const tFilePathPtr& path) const
 {
     const std::string text = fText();
-    return FileSystem::fWriteBytes(text.data(), static_cast<u32>(text.size()), path);
+    return FileSystem::fWriteWholeFile(text.data(), static_cast<u32>(text.size()), path);
 }
 
 // tXmlReader --------------------------------------------------------------------------------------

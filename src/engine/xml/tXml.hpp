@@ -80,6 +80,8 @@ public:
     tXmlNode fCreateRoot(const char* name);
     // The root is the first element of the parsed text; null when the text is malformed.
     tXmlNode fParse(std::string_view text);
+    // The document's text replaces the file whole (another program reading it meanwhile finds
+    // the old text or the new, never a part), and only when the text differs from the file's.
     bool fSave(const tFilePathPtr& path) const;
     // A settings document: a fresh document whose root is named `rootName`, filled by
     // `write`(writer, object). Saving again replaces the whole document.
@@ -90,7 +92,7 @@ public:
         fCreateRoot(rootName);
         write(*this, object);
     }
-    // The same, then written to `path`; true when the file was written.
+    // The same, then written to `path`; true when the file holds it.
     template <typename tObject, typename tWrite>
     bool fSave(const tFilePathPtr& path, const char* rootName, tObject& object, tWrite&& write)
     {

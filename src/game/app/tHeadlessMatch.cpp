@@ -11,6 +11,7 @@
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/world/net/tNetUnitPathSync.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -275,7 +276,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
             fKeep(mOwnSeconds, std::move(state));
             if (level.fNetLevelRoot() != nullptr)
             {
-                fOnOwnerSeconds(level);
+                fOnOwnerSeconds(level, false);
             }
         }
         return;
@@ -300,51 +301,108 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     }
 }
 
-void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level)
+Ekr::f32 tHeadlessMatch::fPositionPrecision() noexcept
 {
-    tNetLevelRoot* const root = level.fNetLevelRoot();
-    for (tNetSecondState& owner : root->fTakeSecondStates())
+    return tNetUnitPathSync::fSyncDistance() * cPositionPrecisionFactor;
+}
+
+void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level, bool ended)
+{
+    if (tNetLevelRoot* const root = level.fNetLevelRoot())
     {
-        const std::uint64_t held = owner.fHash();
-        if (mStateHashes)
+        for (tNetSecondState& owner : root->fTakeSecondStates())
         {
-            Ekr::fLogRaw(0, "State hash at %d s: %016llx\n", static_cast<int>(owner.mSecond),
-                         static_cast<unsigned long long>(held));
+            if (owner.fHash() != owner.mOwnerHash)
+            {
+                Ekr::fLogRaw(
+                    0,
+                    "Desync at %d s: the owner's state of that second does not hash here as it did there\n",
+                    static_cast<int>(owner.mSecond));
+            }
+            fKeep(mOwnerSeconds, std::move(owner));
         }
-        if (held != owner.mOwnerHash)
-        {
-            fReportDesync(owner, nullptr,
-                          "the owner's state of that second does not hash here as it did there");
-        }
-        fKeep(mOwnerSeconds, std::move(owner));
     }
-    if (!mStateHashes || mDesyncReported)
+    if (!mStateHashes)
     {
         return;
     }
-    // The first second both machines have whose states differ.
+    // A second of the owner's is checked once the owner's next one has come (what its players
+    // did about that second has then reached this machine), or at the match's end.
     for (const tNetSecondState& owner : mOwnerSeconds)
     {
-        const tNetSecondState* const here = fSecondIn(mOwnSeconds, owner.mSecond);
-        if (here != nullptr && here->fHash() != owner.fHash())
+        if (owner.mSecond <= mLastChecked)
         {
-            fReportDesync(owner, here, "this machine's own simulation differs from the owner's state");
-            return;
+            continue;
         }
+        if (!ended && mOwnerSeconds.back().mSecond <= owner.mSecond)
+        {
+            break;
+        }
+        fCheckSecond(owner);
+        mLastChecked = owner.mSecond;
     }
 }
 
-void tHeadlessMatch::fReportDesync(const tNetSecondState& owner, const tNetSecondState* here, const char* why)
+void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
 {
+    const Ekr::f32 precision = fPositionPrecision();
+    const std::uint64_t ownerHash = owner.fHash();
+    const tNetSecondState* const here = fSecondIn(mOwnSeconds, owner.mSecond);
     if (here == nullptr)
     {
-        Ekr::fLogRaw(0, "Desync at %d s: %s\n", static_cast<int>(owner.mSecond), why);
+        Ekr::fLogRaw(0,
+                     "State hash at %d s: %016llx; this machine holds no state of its own of that second\n",
+                     static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash));
+        return;
+    }
+    const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
+                                                        fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
+    const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision);
+    Ekr::fLogRaw(
+        0,
+        "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m) the owner's "
+        "%016llx, this machine's own %016llx; the largest position offset %.3f m%s\n",
+        static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
+        static_cast<double>(precision), static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
+        static_cast<unsigned long long>(here->fReplicatedHash(precision)),
+        static_cast<double>(check.mLargestOffset), check.mWithin ? "" : " (beyond the replicated precision)");
+    ++mChecked;
+    if (check.mLargestOffset > mLargestOffset)
+    {
+        mLargestOffset = check.mLargestOffset;
+        mLargestOffsetUnit = check.mLargestOffsetUnit;
+        mLargestOffsetSecond = owner.mSecond;
+    }
+    if (check.mWithin)
+    {
+        return;
+    }
+    ++mBeyond;
+    if (mDesyncReported)
+    {
         return;
     }
     mDesyncReported = true;
-    const std::string report = fDesyncReport(owner, *here);
-    Ekr::fLogRaw(0, "Desync at %d s: %s (the first second where it does):\n%s\n",
-                 static_cast<int>(owner.mSecond), why, report.c_str());
+    // The copy's values put to the owner's wherever they are within the precision: the
+    // comparison's first difference is the first beyond it.
+    const std::string report = fDesyncReport(owner, check.mSnapped);
+    Ekr::fLogRaw(0,
+                 "Desync at %d s: this machine's own simulation differs from the owner's state beyond the "
+                 "replicated precision (the first second where it does):\n%s\n",
+                 static_cast<int>(owner.mSecond), report.c_str());
+}
+
+void tHeadlessMatch::fLogCopyChecks() const
+{
+    if (mOwner || !mStateHashes || mChecked == 0)
+    {
+        return;
+    }
+    Ekr::fLogRaw(0,
+                 "Copy check: %d seconds compared with the owner's, %d beyond the replicated precision; the "
+                 "largest position offset %.3f m (unit %d at %d s)\n",
+                 static_cast<int>(mChecked), static_cast<int>(mBeyond), static_cast<double>(mLargestOffset),
+                 static_cast<int>(mLargestOffsetUnit), static_cast<int>(mLargestOffsetSecond));
 }
 
 void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
@@ -400,11 +458,18 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mOwnerSeconds.clear();
         mUnsentSeconds.clear();
         mDesyncReported = false;
+        mLastChecked = -1;
+        mChecked = 0;
+        mBeyond = 0;
+        mLargestOffset = 0.0f;
+        mLargestOffsetUnit = -1;
+        mLargestOffsetSecond = -1;
     }
     if (!mOwner && second < mLastSecond)
     {
         // The host's clock set this one back: its own seconds from there on are to come again.
         mLastSecond = second;
+        mLastChecked = std::min<Ekr::s32>(mLastChecked, static_cast<Ekr::s32>(second));
         std::erase_if(mOwnSeconds, [second](const tNetSecondState& own) { return own.mSecond > second; });
     }
     // A second the match's last frame reached is not one of its seconds: the end has gone out
@@ -435,11 +500,12 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     }
     if (!mOwner && root != nullptr)
     {
-        fOnOwnerSeconds(*level);
+        fOnOwnerSeconds(*level, level->mMatchEnded != 0);
     }
     if (level->mMatchEnded != 0)
     {
         mEnded = true;
+        fLogCopyChecks();
         std::printf("%s\n", fResultLine(app, *level).c_str());
         std::fflush(stdout);
         fLogCompletion(app);

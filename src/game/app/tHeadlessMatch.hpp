@@ -8,12 +8,16 @@
 //
 // In a networked match the owner of the level takes the state of each whole second and sends
 // it to the other machines with its level root (whether hashes are asked for or not), and its
-// hash line is the hash of what it sent. Another machine's line for a second is the hash of the
-// owner's state of that second as it holds it, printed once it has arrived; it also compares
-// the owner's state with its own simulation of the same second, and at the first second where
-// the two differ (and wherever a state it holds does not hash as its owner hashed it) it writes
-// a desync report: one line naming the second and the report's first lines on standard error,
-// the whole report in a file of the user folder's "desync" folder.
+// hash line is the hash of what it sent. Another machine compares the owner's state of each
+// second with its own state of the same second, what its player sees, once the owner's next
+// second has come (or at the match's end): its line gives the owner's hash, then the hashes of
+// the owner's state and of its own at the precision replication carries them
+// (tNetSecondState::fReplicatedHash, positions to fPositionPrecision) and the largest distance
+// between a unit here and there. Its own state is the owner's when each value is within that
+// precision (tNetCopyCheck); at the first second where one is not it writes a desync report: one
+// line naming the second and the report's first lines on standard error, the whole report in a
+// file of the user folder's "desync" folder. A state that does not hash as its owner hashed it
+// says so. At the match's end a copy sums its checks up in one line.
 
 #include "engine/base/core/Types.hpp"
 #include "game/level/net/tNetSecondState.hpp"
@@ -54,6 +58,11 @@ public:
     // root in tree order (position), each player's money by the player's seat number (players
     // without one in the application's order) and the goal boxes' hit points.
     static tNetSecondState fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second);
+    // How far a unit's position on a copy may lie from its owner's: twice the distance a
+    // walking unit goes on its owner before its progress is sent again (the copy is steered
+    // towards the progress last sent, which lags the owner's unit by up to that distance).
+    static constexpr Ekr::f32 cPositionPrecisionFactor = 2.0f;
+    static Ekr::f32 fPositionPrecision() noexcept;
     // The report of the first difference between the owner's state of a second and this
     // machine's (the sync records' comparison of the two as event lists); empty when equal.
     static std::string fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here);
@@ -72,9 +81,11 @@ private:
     // Each whole second the level's time passed: the owner sends it, a machine without a
     // networked level (or the owner) logs its hash.
     void fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second);
-    // The owner's seconds that arrived: each logged, compared and kept.
-    void fOnOwnerSeconds(tLevelLogic& level);
-    void fReportDesync(const tNetSecondState& owner, const tNetSecondState* here, const char* why);
+    // The owner's seconds that arrived are kept; each whose next second is there (all, once
+    // the match `ended`) is compared with this machine's own.
+    void fOnOwnerSeconds(tLevelLogic& level, bool ended);
+    void fCheckSecond(const tNetSecondState& owner);
+    void fLogCopyChecks() const;
     // A headless owner's waves stand still while the file the development switch
     // Debug_Headless_HoldWavesWhileFileExists names exists (one log line as the hold begins and
     // as it ends).
@@ -93,6 +104,13 @@ private:
     bool mOwner = true;
     // The first differing second has had its report.
     bool mDesyncReported = false;
+    // The last of the owner's seconds compared, and what the comparisons found.
+    Ekr::s32 mLastChecked = -1;
+    Ekr::s32 mChecked = 0;
+    Ekr::s32 mBeyond = 0;
+    Ekr::f32 mLargestOffset = 0.0f;
+    Ekr::s32 mLargestOffsetUnit = -1;
+    Ekr::s32 mLargestOffsetSecond = -1;
     bool mEnded = false;
     bool mExitHeld = false;
     bool mExited = false;

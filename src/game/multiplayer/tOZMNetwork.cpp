@@ -263,6 +263,46 @@ void tOZMNetwork::fJoinInvitedParty()
     {
         fJoinPendingParty();
     }
+    else
+    {
+        // Joined once a first local user is there (the tick's pending invitation).
+        mPendingInvitation = true;
+    }
+}
+
+bool tOZMNetwork::fJoinInvitedPartyWith(Ekr::u64 lobby)
+{
+    if (!mSessionController || lobby == 0)
+    {
+        return false;
+    }
+    Platform::Steam::tGameLobbyJoinRequested invitation;
+    invitation.mLobby = lobby;
+    mSessionController->fSetInvitedLobby(invitation);
+    fJoinInvitedParty();
+    return true;
+}
+
+bool tOZMNetwork::fIsMatchActive() const noexcept
+{
+    if (mState != cStateInGame || (mGameLobby.mLevelData.mModeFlags & tLevelData::cModeOnline) == 0)
+    {
+        return true;
+    }
+    Ekr::u64 owner = 0;
+    bool oneOwner = true;
+    bool any = false;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        if (!slot.fIsOccupied())
+        {
+            continue;
+        }
+        oneOwner = oneOwner && (!any || slot.mOwnerId == owner);
+        owner = slot.mOwnerId;
+        any = true;
+    }
+    return oneOwner || mMatchSetUp;
 }
 
 void tOZMNetwork::fJoinPendingParty()
@@ -329,7 +369,8 @@ void tOZMNetwork::fTick(Ekr::f32 frameTime)
         mGlobal->Update();
     }
     fResendTick();
-    if (mPendingInvitation && mSessionController && mSessionController->fInvitationAccepted())
+    if (mPendingInvitation && mFirstLocalUser != nullptr && mSessionController &&
+        mSessionController->fInvitationAccepted())
     {
         fJoinInvitedParty();
         mPendingInvitation = false;

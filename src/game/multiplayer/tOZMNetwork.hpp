@@ -371,6 +371,10 @@ public:
     tCameraRecord& fCameraRecord() noexcept { return mCamera; }
     // The match: its set-up message handled, and the random base its start gave.
     bool fMatchSetUp() const noexcept { return mMatchSetUp; }
+    // Whether the match runs for the sessions: in the match of an online game lobby whose seats
+    // are not all one owner's, once the match is set up; any other game (alone, one owner's
+    // people, outside a match) is never held.
+    bool fIsMatchActive() const noexcept;
     Ekr::u32 fRandomBase() const noexcept { return mRandomBase; }
     // Loads the game lobby's level: the voice of every remote player muted, a match without
     // another machine played offline, the profiles saved, then the application's level load.
@@ -505,8 +509,11 @@ public:
     // The state ticks of the sessions; counted until those come.
     // Joins the party an invitation names: event 9, the join marked as invited, and with a
     // first local user the join itself (notification 6, the session controller's invitation
-    // lobby).
+    // lobby); without one the invitation waits, marked, for the first local user.
     void fJoinInvitedParty();
+    // The same for the invitation's lobby, which the session controller takes as its
+    // invitation first; false, joining nothing, without a session controller or a lobby.
+    bool fJoinInvitedPartyWith(Ekr::u64 lobby);
     void fJoinPendingParty();
     // Leaving multiplayer (event 16 and a full leave), and a local player made to leave the
     // game (the application's force-leave mask).
@@ -560,6 +567,8 @@ public:
         Ekr::u32 mSearchResults = 0;
         Ekr::u32 mCreateFailed = 0;
         Ekr::u32 mJoinFailed = 0;
+        // Join requests the host refused (its refusal's reason is fLastJoinRefusal).
+        Ekr::u32 mJoinsRefused = 0;
         Ekr::u32 mLeaveSessions = 0;
         Ekr::u32 mPeersLeft = 0;
         Ekr::u32 mCreated = 0;
@@ -579,6 +588,9 @@ public:
         Ekr::u32 mStateTicks[4] = {};
     };
     const tNotices& fNotices() const noexcept { return mNotices; }
+    // The reason the host gave for the last join request it refused ("LobbyIsFull" ...); empty
+    // before any.
+    const std::string& fLastJoinRefusal() const noexcept { return mLastJoinRefusal; }
 
     // Sessions ------------------------------------------------------------------------------
     // A search for a game lobby, by the party's host (event 3); false when refused.
@@ -647,6 +659,10 @@ public:
     void fAttachSlotPlayers(const tLobbyInfo& lobby);
     // The seat's record with that player id, unless its user has one already (its seat moved).
     void fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId);
+    // The application's player of a seat's platform id: the player of the local user of that
+    // id (a guest's id is the manager's own, not his user's, and a session may give its users
+    // ids of its own), else the player whose user has the id.
+    tPlayer* fPlayerOfSeat(Ekr::u64 platformId);
     const std::vector<tSessionPlayerPtr>& fSlotPlayers() const noexcept { return mSessionPlayers.mRecords; }
     // The records of the machine's seats are reset and leave the list.
     void fRemoveSlotPlayers(Ekr::s32 machine);
@@ -922,7 +938,9 @@ private:
     void fReceive(tStartLevelMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
-    void fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender);
+    // Answers a join request with its refusal, and says so.
+    void fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
+                     Ekr::s32 sender);
     // The request, made once per local chatter with a tracked request of the name.
     template <typename tRequest>
     void fForEachLocalChatter(const char* name, tRequest request);
@@ -1095,6 +1113,7 @@ private:
     Ekr::u32 mReceivedBytes = 0;
     Ekr::u32 mDroppedOutsideGame = 0;
     tNotices mNotices;
+    std::string mLastJoinRefusal;
 
     Ekr::u32 mTicks = 0;
     Ekr::u32 mNetworkingEnabled = 0;

@@ -253,6 +253,7 @@ struct tFourMachines
         {
             lobby.mSlots[i].mMachineId = Ekr::s32(i);
             lobby.mSlots[i].mPlatformUserId = 100 + i;
+            lobby.mSlots[i].mOwnerId = 100 + i;
             lobby.mSlots[i].mGroupId = 500 + i;
         }
         return lobby;
@@ -596,6 +597,11 @@ TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
     f.hub.fSettle();
     f.fTickAll(0.016f);
     EXPECT_FALSE(f[0].fMatchSetUp());
+    // The four machines' match does not run on any of them before it is set up.
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        EXPECT_FALSE(f[m].fIsMatchActive()) << m;
+    }
     // The host's level root (its root 1) speaks before machine 3 has it: kept until it has.
     {
         tNetSyncEntry entry;
@@ -620,6 +626,7 @@ TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
     for (Ekr::u32 m = 0; m < 4; ++m)
     {
         EXPECT_TRUE(f[m].fMatchSetUp()) << m;
+        EXPECT_TRUE(f[m].fIsMatchActive()) << m;
         // The host's level root once on every other machine.
         if (m != 0)
         {

@@ -390,6 +390,16 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
     {
         return fRefuse("a join refusal", sender);
     }
+    ++mNotices.mJoinsRefused;
+    // The reason is the host's text: kept bounded, its printable characters only.
+    mLastJoinRefusal.clear();
+    for (const char c : message.mReason.fView().substr(0, 64))
+    {
+        if (c >= ' ' && c <= '~')
+        {
+            mLastJoinRefusal.push_back(c);
+        }
+    }
     if (mJoinByInvitation && (mState == cMessagesStateJoiningParty || mState == cStateJoiningGame))
     {
         fQueueAppNotification(mState == cMessagesStateJoiningParty ? cNoteJoinPreGameLobbyFailed
@@ -536,8 +546,17 @@ bool tOZMNetwork::fPlaceSlot(tLobbyInfo& lobby, const tLobbySlot& slot) noexcept
     return false;
 }
 
-void tOZMNetwork::fRefuseJoin(const char* reason, Ekr::s32 session, Ekr::s32 sender)
+void tOZMNetwork::fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
+                              Ekr::s32 sender)
 {
+    // The host says so as the joiner hears it: a refused join changes nothing here.
+    // (A request of another version is read no further than its name.)
+    const std::string players = request.mSlots.empty()
+                                    ? std::string()
+                                    : " for " + std::to_string(request.mSlots.size()) +
+                                          (request.mSlots.size() == 1 ? " player" : " players");
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the join request of machine %d%s refused: %s\n",
+                 static_cast<int>(sender), players.c_str(), reason);
     tJoinRefusedMessage refusal;
     refusal.mReason = Ekr::tStringPtr(reason);
     fSendMessage(refusal, sender, session);
@@ -552,7 +571,7 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
     }
     if (!message.mNameMatches)
     {
-        return fRefuseJoin("WrongVersion", session, sender);
+        return fRefuseJoin("WrongVersion", message, session, sender);
     }
     // A machine asks for its own players only: slots of other machines or without a user are
     // not its to ask for.
@@ -578,11 +597,11 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
     {
         if (message.mInvited == 0)
         {
-            return fRefuseJoin("IsNotInvited", session, sender);
+            return fRefuseJoin("IsNotInvited", message, session, sender);
         }
         if (fFreeSlots(mPartyLobby) < static_cast<Ekr::s32>(message.mSlots.size()))
         {
-            return fRefuseJoin("LobbyIsFull", session, sender);
+            return fRefuseJoin("LobbyIsFull", message, session, sender);
         }
         for (tLobbySlot& slot : message.mSlots)
         {
@@ -606,11 +625,11 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
         const Ekr::u8 mode = mGameLobby.mLevelData.mModeFlags;
         if (fFreeSlots(mGameLobby) < fresh)
         {
-            return fRefuseJoin("LobbyIsFull", session, sender);
+            return fRefuseJoin("LobbyIsFull", message, session, sender);
         }
         if ((mode & tLevelData::cModeCustomised) != 0 && !invited)
         {
-            return fRefuseJoin("IsNotInvited", session, sender);
+            return fRefuseJoin("IsNotInvited", message, session, sender);
         }
         if (invited && mOnlineRanked)
         {
@@ -623,7 +642,7 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
             }
             if (places < fresh)
             {
-                return fRefuseJoin("LobbyIsFull", session, sender);
+                return fRefuseJoin("LobbyIsFull", message, session, sender);
             }
         }
         for (tLobbySlot& slot : message.mSlots)
@@ -683,6 +702,6 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
     {
         return;
     }
-    fRefuseJoin("HostAlreadyInGameMap", session, sender);
+    fRefuseJoin("HostAlreadyInGameMap", message, session, sender);
 }
 } // namespace Gav

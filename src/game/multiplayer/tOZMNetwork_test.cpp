@@ -1,6 +1,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tLobbyUserSource.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tNetworkClock.hpp"
@@ -1099,18 +1100,32 @@ TEST(tOZMNetwork, JoinRequestsAreAnsweredByTheHost)
     {
         tJoinRequestMessage mRequest;
         const char* mReason;
+        // As the host names them: a request of another version is read no further.
+        const char* mPlayers;
     };
     tJoinRequestMessage customised = fJoinRequest({9});
     const tCase refusals[] = {
-        {fJoinRequest({9, 9}, 0, "ozm_1.0.4"), "WrongVersion"},
-        {fJoinRequest({9, 9}), "LobbyIsFull"},
+        {fJoinRequest({9, 9}, 0, "ozm_1.0.4"), "WrongVersion", ""},
+        {fJoinRequest({9, 9}), "LobbyIsFull", " for 2 players"},
     };
     for (const tCase& c : refusals)
     {
+        const tLobbyInfo before = game;
+        Ekr::tLogCapture log;
         s.transport.mSends.clear();
         s.fDeliver(c.mRequest, 9);
         EXPECT_EQ(s.transport.mSends, std::vector<std::string>{"7:9:17"}) << c.mReason;
         EXPECT_EQ(reason(), c.mReason);
+        // The host says so, and its lobby is as it was.
+        EXPECT_NE(log.fText().find(std::string("WARNING: the join request of machine 9") + c.mPlayers +
+                                   " refused: " + c.mReason + "\n"),
+                  std::string::npos)
+            << log.fText();
+        for (Ekr::u32 i = 0; i < tLobbyInfo::cSlotCount; ++i)
+        {
+            EXPECT_EQ(game.mSlots[i].mMachineId, before.mSlots[i].mMachineId) << c.mReason << " slot " << i;
+            EXPECT_EQ(game.mSlots[i].mPlatformUserId, before.mSlots[i].mPlatformUserId) << c.mReason;
+        }
     }
     // A request for another machine's players is no request.
     s.transport.mSends.clear();

@@ -800,8 +800,9 @@ void tSteamLobbyController::fOnLobbyDataUpdate(const Platform::Steam::tLobbyData
     // Whatever lobby the notice names: the data of the lobby waited for may have arrived.
     if (mInvitationLobby != 0 && mManager.fState() != tOZMNetwork::cStateInGame)
     {
+        // The manager's invitation join, which joins the lobby through this controller.
         mManager.fLeaveSessions();
-        fJoinLobby(mInvitationLobby, "join invitation ");
+        mManager.fJoinInvitedPartyWith(mInvitationLobby);
     }
     fJoinRequestedLobby();
 }

@@ -6,6 +6,7 @@
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
+#include "support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,25 @@ TEST(tSteamLobbyController, ConnectLobbyAsksForTheLobbyWhileItIsBuilt)
     EXPECT_EQ(controller.fInvitationLobby(), 109775241234567890ull);
     EXPECT_EQ(network.fNotices().mLeaveSessions, 0u);
 
-    // The lobby's data arrive: the manager leaves its sessions and the invitation is joined.
+    // The lobby's data arrive: the manager leaves its sessions and starts its invitation join
+    // (event 9), which waits for a first local user to join with; once one is there, the
+    // invitation's lobby is joined.
     Steam::tLobbyDataUpdate data;
     data.mLobby = 5;
     Steam::Test::fPostCallback(data);
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(network.fNotices().mLeaveSessions, 1u);
+    EXPECT_EQ(network.fNotices().mInvitedPartyJoins, 1u);
+    EXPECT_EQ(network.fStateEvents().back(), 9u);
+    EXPECT_TRUE(controller.fRequests().empty());
+    EXPECT_TRUE(network.fPendingInvitation());
+    EXPECT_EQ(controller.fInvitationLobby(), 109775241234567890ull);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    network.fSetFirstLocalUser(user.fGetRawPtr());
+    network.fTick(0.016f);
     EXPECT_EQ(controller.fRequests(), std::vector<std::string>{"join invitation 109775241234567890"});
     EXPECT_EQ(controller.fInvitationLobby(), 0u);
+    EXPECT_FALSE(network.fPendingInvitation());
 
     // Chat updates and game servers change nothing; a refused lobby reports a failed create.
     Steam::Test::fPostCallback(Steam::tLobbyChatUpdate{});
@@ -83,6 +95,7 @@ TEST(tSteamLobbyController, ConnectLobbyAsksForTheLobbyWhileItIsBuilt)
     Steam::Test::fPostCallback(made);
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(controller.fCurrentLobby(), 77u);
+    network.fSetFirstLocalUser(nullptr);
 }
 
 TEST(tSteamLobbyController, ConnectLobbyTakesOnlyAnUnsigned64BitNumber)
@@ -437,30 +450,27 @@ TEST(tSteamLobbyController, AnotherProcesssLobbyIsFoundWithItsDataAndJoined)
         std::string mPath;
     } folder;
     ASSERT_FALSE(folder.mPath.empty());
-    const pid_t host = ::fork();
-    ASSERT_NE(host, -1);
-    if (host == 0)
-    {
-        ::setenv(Steam::cUserVariable, "4001", 1);
-        int code = 0;
+    TestSupport::tForkedChild host(
+        []
         {
+            ::setenv(Steam::cUserVariable, "4001", 1);
             tLobbyScope t;
             nimbral::ResultRelayer relayer(*t.scope.core);
             nimbral::sonvel::SessionDescriptor descriptor;
             descriptor.name.Set("ozm_host");
-            code = t.fController()
-                               .CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 0)
-                               .GetCode() == nimbral::EResult::OkAsync
-                       ? 0
-                       : 1;
+            int code = t.fController()
+                                   .CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0,
+                                                  true, false, 0)
+                                   .GetCode() == nimbral::EResult::OkAsync
+                           ? 0
+                           : 1;
             Steam::fRunPostedCallbacks();
             code |= t.fController().fCurrentLobby() != 0 ? 0 : 2;
-        }
-        ::_exit(code);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(host, &status, 0), host);
-    ASSERT_TRUE(WIFEXITED(status));
+            return code;
+        });
+    ASSERT_TRUE(host.fStarted());
+    const int status = host.fWait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     ::setenv(Steam::cUserVariable, "4002", 1);
@@ -664,11 +674,14 @@ TEST(tSteamLobbyController, PeerAndPlayerNoticesReachTheManager)
     EXPECT_EQ(network.fNotices().mMultiplayerLeaves, leaves + 1) << "hosted again";
 }
 
-// An invitation's lobby is entered once its data are there.
+// An invitation's lobby is entered once its data are there, through the manager's invitation
+// join (its first local user joins).
 TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
 {
     tLobbyScope t;
     tSteamLobbyController& controller = t.fController();
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    t.network->fSetFirstLocalUser(user.fGetRawPtr());
     Steam::fSetLobbyData(42, "SessionName", "ozm_1.0.3");
     Steam::tGameLobbyJoinRequested invitation;
     invitation.mLobby = 42;
@@ -684,6 +697,8 @@ TEST(tSteamLobbyController, JoinsTheInvitationsLobbyWhenItsDataArrive)
     Steam::Test::fPostCallback(Steam::tLobbyDataUpdate{});
     Steam::fRunPostedCallbacks();
     EXPECT_TRUE(Steam::Test::fTakeMatchmakingCalls().empty()) << "one invitation, one join";
+    EXPECT_EQ(t.network->fNotices().mInvitedPartyJoins, 1u);
+    t.network->fSetFirstLocalUser(nullptr);
 }
 
 TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)

@@ -210,6 +210,28 @@ bool fWriteFile(const tByteArray& bytes, const tFilePathPtr& path, const char* s
     return fWriteBytes(bytes.fBegin(), bytes.fCount(), path, suffix);
 }
 
+bool fWriteWholeFile(const void* data, u32 length, const tFilePathPtr& path) noexcept
+{
+    Platform::tFileInfo info;
+    if (fQuery(path, info) && info.mIsRegular && info.mSize == length)
+    {
+        tByteArray held;
+        if (length == 0 || (fReadFile(held, path) && held.fCount() == length &&
+                            std::memcmp(held.fBegin(), data, length) == 0))
+        {
+            return true;
+        }
+    }
+    fCreateDirectories(path.fParentDirectory(cPlatformPcDx11));
+    std::string osPath;
+    if (!Platform::fTranslatePath(path.fView(), osPath))
+    {
+        return false;
+    }
+    std::string error;
+    return Platform::fWriteWholeFileAt(osPath, data, length, error);
+}
+
 void fForEachFile(const tFilePathPtr& directory, bool fullPaths, bool recursive, const char* extension,
                   const tPathCallback& callback)
 {

@@ -58,6 +58,11 @@ bool fReadFileToString(std::string& text, const tFilePathPtr& path, const char* 
 bool fWriteBytes(const void* data, u32 length, const tFilePathPtr& path,
                  const char* suffix = nullptr) noexcept;
 bool fWriteFile(const tByteArray& bytes, const tFilePathPtr& path, const char* suffix = nullptr) noexcept;
+// Replaces the file (creating its folders) with the data so that it ends up either whole or as
+// it was, never half-written where another program may read it: the bytes go to a new file
+// beside it, which is renamed over the path once all of them are on the disk. A file that
+// already holds exactly these bytes is left alone. True when the file holds the data.
+bool fWriteWholeFile(const void* data, u32 length, const tFilePathPtr& path) noexcept;
 
 using tPathCallback = std::function<void(const tFilePathPtr&)>;
 // Files directly in the folder (or in all folders below it), with the extension when one is

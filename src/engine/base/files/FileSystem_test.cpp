@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace Ekr
 {
@@ -230,6 +235,46 @@ TEST_F(FileSystemTest, DiskFailuresReachTheCallers)
         ASSERT_TRUE(FileSystem::fReadFile(bytes, path));
         EXPECT_EQ(bytes.fCount(), sizeof(data));
     }
+}
+
+// A whole-file write replaces the file by a rename (a reader holding the old file keeps reading
+// the old bytes, never a truncated or half-written one), creates its folders, leaves a file that
+// already holds the bytes untouched, and a failed write leaves the old file as it was.
+TEST_F(FileSystemTest, AWholeFileWriteReplacesByRenameOnlyWhenTheBytesChange)
+{
+    const tFilePathPtr path("settings\\whole.xml");
+    const std::string os = mFolder + "/settings/whole.xml";
+    const auto inode = [&os]
+    {
+        struct stat status
+        {
+        };
+        return ::stat(os.c_str(), &status) == 0 ? status.st_ino : 0;
+    };
+    ASSERT_TRUE(FileSystem::fWriteWholeFile("first", 5, path));
+    const ino_t first = inode();
+    ASSERT_NE(first, 0u);
+    std::ifstream held(os, std::ios::binary);
+    ASSERT_TRUE(FileSystem::fWriteWholeFile("first", 5, path));
+    EXPECT_EQ(inode(), first) << "the same bytes: not written again";
+    ASSERT_TRUE(FileSystem::fWriteWholeFile("second!", 7, path));
+    EXPECT_NE(inode(), first) << "a new file renamed into place";
+    const std::string old((std::istreambuf_iterator<char>(held)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(old, "first") << "the reader of the old file reads it whole";
+    tByteArray bytes;
+    ASSERT_TRUE(FileSystem::fReadFile(bytes, path));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.fBegin()), bytes.fCount()), "second!");
+
+    Platform::fInjectFileFailures(Platform::eFileFailure::cWrite, 1);
+    EXPECT_FALSE(FileSystem::fWriteWholeFile("third", 5, path));
+    ASSERT_TRUE(FileSystem::fReadFile(bytes, path));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.fBegin()), bytes.fCount()), "second!");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mFolder + "/settings"))
+    {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "no temporary file is left beside it";
 }
 
 TEST_F(FileSystemTest, ReaderAndWriterPositions)

@@ -4,6 +4,7 @@
 
 #include "engine/base/files/tBinaryStream.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -163,6 +164,235 @@ std::uint64_t tNetSecondState::fHash() const noexcept
         hasher.fFloat(hitPoints);
     }
     return hasher.mValue;
+}
+
+std::uint64_t tNetSecondState::fReplicatedHash(Ekr::f32 positionGrid) const noexcept
+{
+    const auto whole = [](Ekr::f32 value) { return static_cast<std::int64_t>(std::lround(value)); };
+    const auto onGrid = [positionGrid](Ekr::f32 value)
+    { return static_cast<std::int64_t>(std::lround(positionGrid > 0.0f ? value / positionGrid : value)); };
+    tHasher hasher;
+    for (const tUnit& unit : mUnits)
+    {
+        hasher.fInt(unit.mNetId);
+        hasher.fInt(unit.mDestroyed != 0 ? 1 : 0);
+        if (unit.mDestroyed == 0)
+        {
+            hasher.fInt(onGrid(unit.mPosition.x));
+            hasher.fInt(onGrid(unit.mPosition.y));
+            hasher.fInt(onGrid(unit.mPosition.z));
+        }
+        hasher.fInt(whole(unit.mHitPoints));
+    }
+    for (const tSeat& seat : mSeats)
+    {
+        hasher.fInt(seat.mNumber);
+        hasher.fInt(seat.mMoney);
+    }
+    for (const Ekr::f32 hitPoints : mGoalBoxes)
+    {
+        hasher.fInt(whole(hitPoints));
+    }
+    return hasher.mValue;
+}
+
+namespace
+{
+// A unit is known by its network id and, among units without one (the level's units that no
+// machine registered), by how many came before it in the level's order: the same on every
+// machine.
+struct tUnitKey
+{
+    Ekr::s32 mNetId = -1;
+    Ekr::u32 mOccurrence = 0;
+};
+
+tUnitKey fKeyOf(const tNetSecondState& state, std::size_t index) noexcept
+{
+    tUnitKey key{state.mUnits[index].mNetId, 0};
+    for (std::size_t i = 0; i < index; ++i)
+    {
+        key.mOccurrence += state.mUnits[i].mNetId == key.mNetId ? 1 : 0;
+    }
+    return key;
+}
+
+const tNetSecondState::tUnit* fUnitIn(const tNetSecondState& state, const tUnitKey& key) noexcept
+{
+    Ekr::u32 seen = 0;
+    for (const tNetSecondState::tUnit& unit : state.mUnits)
+    {
+        if (unit.mNetId == key.mNetId && seen++ == key.mOccurrence)
+        {
+            return &unit;
+        }
+    }
+    return nullptr;
+}
+
+const tNetSecondState::tSeat* fSeatIn(const tNetSecondState& state, Ekr::s32 number) noexcept
+{
+    for (const tNetSecondState::tSeat& seat : state.mSeats)
+    {
+        if (seat.mNumber == number)
+        {
+            return &seat;
+        }
+    }
+    return nullptr;
+}
+
+// Whether `value` lies within what the owner held of it over the seconds around: between the
+// least and the greatest of the values `of` finds there (states without it pass).
+template <typename tValue, typename tOf>
+bool fWithinAround(tValue value, const std::vector<const tNetSecondState*>& around, tOf&& of)
+{
+    bool any = false;
+    tValue least{};
+    tValue most{};
+    for (const tNetSecondState* state : around)
+    {
+        tValue held{};
+        if (state == nullptr || !of(*state, held))
+        {
+            continue;
+        }
+        least = any ? std::min(least, held) : held;
+        most = any ? std::max(most, held) : held;
+        any = true;
+    }
+    return any && value >= least && value <= most;
+}
+
+// Whether some state around holds the unit, and whether some lacks it: a unit that one side has
+// and the other has not is the owner's when it came or went within the seconds around.
+bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondState*>& around) noexcept
+{
+    bool with = false;
+    bool without = false;
+    for (const tNetSecondState* state : around)
+    {
+        if (state != nullptr)
+        {
+            (fUnitIn(*state, key) != nullptr ? with : without) = true;
+        }
+    }
+    return with && without;
+}
+} // namespace
+
+tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
+                                    const std::vector<const tNetSecondState*>& around,
+                                    Ekr::f32 positionPrecision)
+{
+    tNetCopyCheck check;
+    tNetSecondState& snapped = check.mSnapped;
+    snapped.mSecond = here.mSecond;
+    snapped.mOwnerHash = owner.mOwnerHash;
+    snapped.mProjectiles = owner.mProjectiles;
+    for (std::size_t i = 0; i < owner.mUnits.size(); ++i)
+    {
+        const tNetSecondState::tUnit& theirs = owner.mUnits[i];
+        const tUnitKey key = fKeyOf(owner, i);
+        const tNetSecondState::tUnit* const mine = fUnitIn(here, key);
+        if (mine == nullptr)
+        {
+            // Not here: as the owner's when it came or went about this second.
+            if (fCameOrWentAround(key, around))
+            {
+                snapped.mUnits.push_back(theirs);
+            }
+            continue;
+        }
+        tNetSecondState::tUnit unit = *mine;
+        // A unit that came or went about this second was there for part of it only: the records
+        // of its first or last hits may be a send late or early here.
+        const bool passing = fCameOrWentAround(key, around);
+        if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
+                          [key](const tNetSecondState& state, int& held)
+                          {
+                              const tNetSecondState::tUnit* const at = fUnitIn(state, key);
+                              held = at != nullptr ? at->mDestroyed : 0;
+                              return at != nullptr;
+                          }))
+        {
+            unit.mDestroyed = theirs.mDestroyed;
+        }
+        if (passing || fWithinAround(mine->mHitPoints, around,
+                          [key](const tNetSecondState& state, Ekr::f32& held)
+                          {
+                              const tNetSecondState::tUnit* const at = fUnitIn(state, key);
+                              held = at != nullptr ? at->mHitPoints : 0.0f;
+                              return at != nullptr;
+                          }))
+        {
+            unit.mHitPoints = theirs.mHitPoints;
+        }
+        if (mine->mDestroyed != 0 || theirs.mDestroyed != 0)
+        {
+            // A destroyed unit's body falls where its machine's physics takes it.
+            unit.mPosition = theirs.mPosition;
+        }
+        else
+        {
+            const Ekr::f32 offset = (mine->mPosition - theirs.mPosition).fLength();
+            if (offset > check.mLargestOffset)
+            {
+                check.mLargestOffset = offset;
+                check.mLargestOffsetUnit = theirs.mNetId;
+            }
+            unit.mPosition = offset <= positionPrecision ? theirs.mPosition : mine->mPosition;
+        }
+        snapped.mUnits.push_back(unit);
+    }
+    for (std::size_t i = 0; i < here.mUnits.size(); ++i)
+    {
+        const tUnitKey key = fKeyOf(here, i);
+        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around))
+        {
+            snapped.mUnits.push_back(here.mUnits[i]);
+        }
+    }
+    for (const tNetSecondState::tSeat& theirs : owner.mSeats)
+    {
+        const tNetSecondState::tSeat* const mine = fSeatIn(here, theirs.mNumber);
+        if (mine == nullptr)
+        {
+            continue;
+        }
+        const Ekr::s32 number = theirs.mNumber;
+        const bool within = fWithinAround(mine->mMoney, around,
+                                          [number](const tNetSecondState& state, Ekr::s32& held)
+                                          {
+                                              const tNetSecondState::tSeat* const at = fSeatIn(state, number);
+                                              held = at != nullptr ? at->mMoney : 0;
+                                              return at != nullptr;
+                                          });
+        snapped.mSeats.push_back(within ? theirs : *mine);
+    }
+    for (const tNetSecondState::tSeat& mine : here.mSeats)
+    {
+        if (fSeatIn(owner, mine.mNumber) == nullptr)
+        {
+            snapped.mSeats.push_back(mine);
+        }
+    }
+    snapped.mGoalBoxes = here.mGoalBoxes;
+    for (std::size_t i = 0; i < snapped.mGoalBoxes.size() && i < owner.mGoalBoxes.size(); ++i)
+    {
+        if (fWithinAround(here.mGoalBoxes[i], around,
+                          [i](const tNetSecondState& state, Ekr::f32& held)
+                          {
+                              held = i < state.mGoalBoxes.size() ? state.mGoalBoxes[i] : 0.0f;
+                              return i < state.mGoalBoxes.size();
+                          }))
+        {
+            snapped.mGoalBoxes[i] = owner.mGoalBoxes[i];
+        }
+    }
+    check.mWithin = snapped.mUnits == owner.mUnits && snapped.mSeats == owner.mSeats &&
+                    snapped.mGoalBoxes == owner.mGoalBoxes;
+    return check;
 }
 
 void tNetSecondState::fArchive(tArchiveWriter& archive)

@@ -55,6 +55,13 @@ struct tNetSecondState
     // FNV-1a (64 bits) over the lists in the order above, each value's bytes as they are in
     // memory (both zeros of a float alike); the second and the owner's hash are not part of it.
     std::uint64_t fHash() const noexcept;
+    // The same over what replication carries between machines, at the precision it carries it:
+    // each unit's network id, whether it is destroyed, its position to the nearest multiple of
+    // `positionGrid` and its hit points to the nearest whole one (a destroyed unit's position
+    // is left out), each seat's money and the goal boxes' hit points to the nearest whole one.
+    // Projectiles are left out: a shot is replayed on every machine, its flight is no
+    // machine's copy of another's.
+    std::uint64_t fReplicatedHash(Ekr::f32 positionGrid) const noexcept;
 
     void fWrite(Ekr::tBinaryStream& stream) const;
     // False, with the record unchanged, for bytes that do not hold a whole, sound record.
@@ -70,5 +77,33 @@ struct tNetSecondState
     std::vector<Ekr::Math::tVec3f> mProjectiles;
     std::vector<tSeat> mSeats;
     std::vector<Ekr::f32> mGoalBoxes;
+};
+
+// How a copy's state of a second stands against its owner's state of the same second. A copy
+// follows its owner: a unit's position as its replicated progress or transform steers it, within
+// `mPositionPrecision`; its other values (hit points, destroyed flags, money, the units there)
+// as the owner's records reach it, which may come a little before or after the second on either
+// side (a record goes out with the owner's next send, and what the copy's player does reaches
+// the owner a send later). A value is the owner's when it lies within what the owner's states
+// of the seconds around this one hold (`around`: the owner's states of the neighbouring seconds
+// that are there, the second itself among them or not); a unit that came or went within those
+// seconds may hold any hit points and flag it had between them.
+struct tNetCopyCheck
+{
+    static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
+                                const std::vector<const tNetSecondState*>& around,
+                                Ekr::f32 positionPrecision);
+
+    // The largest distance between a unit's position on the copy and the owner's (units that
+    // stand on both, destroyed on neither).
+    Ekr::f32 mLargestOffset = 0.0f;
+    // The network id of that unit (-1 for none).
+    Ekr::s32 mLargestOffsetUnit = -1;
+    // The copy's state with every value that is the owner's within the precision put to the
+    // owner's (and the owner's projectiles): where it still differs from the owner's, it differs
+    // beyond the precision.
+    tNetSecondState mSnapped;
+    // No value differs beyond the precision.
+    bool mWithin = true;
 };
 } // namespace Gav

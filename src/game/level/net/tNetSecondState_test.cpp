@@ -228,4 +228,112 @@ TEST(NetSecondState, HashesItsListsAsFnv1a)
     other.mSeats[0].mMoney = 299;
     EXPECT_NE(other.fHash(), state.fHash());
 }
+
+// A copy's state against its owner's: positions within the precision are the owner's, farther
+// ones are not; every other value is the owner's when it lies within what the owner held over
+// the seconds around (a record that reached the copy a send early or late), and so is a unit one
+// side has and the other has not when it came or went within them. Units without a network id
+// are told apart by their order. Wherever the copy is the owner's, the snapped state holds the
+// owner's value; elsewhere the copy's, so that a comparison's first difference is the first
+// beyond the precision.
+TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
+{
+    constexpr Ekr::f32 cPrecision = 2.0f;
+    const auto fOwnerAt = [](Ekr::s32 second, Ekr::f32 hitPoints, Ekr::s32 money, bool withLate)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {
+            {-1, {5.0f, 0.0f, 6.0f}, 100.0f, 0},
+            {-1, {0.0f, 0.9f, -4.0f}, 100.0f, 0},
+            {1010000, {15.0f, 0.0f, -10.0f}, hitPoints, hitPoints <= 0.0f ? Ekr::u8(1) : Ekr::u8(0)}};
+        if (withLate)
+        {
+            state.mUnits.push_back({1010001, {15.0f, 0.0f, -13.0f}, 50.0f, 0});
+        }
+        state.mProjectiles = {{1.0f, 1.0f, 1.0f}};
+        state.mSeats = {{0, money}, {1, 200}};
+        state.mGoalBoxes = {100.0f};
+        return state;
+    };
+    // The owner's seconds 4, 5 and 6: the walking unit's hit points fall 50, 30, 0 (destroyed at
+    // 6), seat 0's money goes 200, 100, 100, and a unit comes at 6.
+    const tNetSecondState before = fOwnerAt(4, 50.0f, 200, false);
+    const tNetSecondState owner = fOwnerAt(5, 30.0f, 100, false);
+    const tNetSecondState after = fOwnerAt(6, 0.0f, 100, true);
+    const std::vector<const tNetSecondState*> around = {&before, &owner, &after};
+
+    struct tCase
+    {
+        const char* mWhat;
+        void (*mChange)(tNetSecondState&);
+        bool mWithin;
+        Ekr::f32 mOffset;
+    };
+    const tCase cases[] = {
+        {"the owner's state", [](tNetSecondState&) {}, true, 0.0f},
+        {"the projectiles differ", [](tNetSecondState& here) { here.mProjectiles.clear(); }, true, 0.0f},
+        {"a walking unit 1.5 m behind", [](tNetSecondState& here) { here.mUnits[2].mPosition.z += 1.5f; },
+         true, 1.5f},
+        {"a walking unit 2.5 m behind", [](tNetSecondState& here) { here.mUnits[2].mPosition.z += 2.5f; },
+         false, 2.5f},
+        {"the second unit without an id 3 m up",
+         [](tNetSecondState& here) { here.mUnits[1].mPosition.y += 3.0f; }, false, 3.0f},
+        {"the units without an id in the other order",
+         [](tNetSecondState& here) { std::swap(here.mUnits[0], here.mUnits[1]); }, false, 11.22f},
+        {"hit points a second late", [](tNetSecondState& here) { here.mUnits[2].mHitPoints = 50.0f; }, true,
+         0.0f},
+        {"hit points a second early", [](tNetSecondState& here) { here.mUnits[2].mHitPoints = 0.0f; }, true,
+         0.0f},
+        {"hit points the owner never had", [](tNetSecondState& here) { here.mUnits[2].mHitPoints = 60.0f; },
+         false, 0.0f},
+        {"destroyed a second early", [](tNetSecondState& here) { here.mUnits[2].mDestroyed = 1; }, true,
+         0.0f},
+        {"money a second late", [](tNetSecondState& here) { here.mSeats[0].mMoney = 200; }, true, 0.0f},
+        {"money the owner never had", [](tNetSecondState& here) { here.mSeats[0].mMoney = 90; }, false, 0.0f},
+        {"the goal box hit", [](tNetSecondState& here) { here.mGoalBoxes[0] = 90.0f; }, false, 0.0f},
+        {"the coming unit already here",
+         [](tNetSecondState& here) {
+             here.mUnits.push_back({1010001, {15.0f, 0.0f, -13.0f}, 50.0f, 0});
+         },
+         true, 0.0f},
+        {"a unit the owner never had",
+         [](tNetSecondState& here) {
+             here.mUnits.push_back({1010002, {15.0f, 0.0f, -13.0f}, 50.0f, 0});
+         },
+         false, 0.0f},
+        {"a unit the owner had all along missing",
+         [](tNetSecondState& here) { here.mUnits.erase(here.mUnits.begin() + 2); }, false, 0.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        tNetSecondState here = owner;
+        c.mChange(here);
+        const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, here, around, cPrecision);
+        EXPECT_EQ(check.mWithin, c.mWithin) << c.mWhat;
+        EXPECT_NEAR(check.mLargestOffset, c.mOffset, 0.01f) << c.mWhat;
+        // Within: the snapped state is the owner's, projectiles and all.
+        EXPECT_EQ(check.mSnapped.fHash() == owner.fHash(), c.mWithin) << c.mWhat;
+    }
+    // A unit that came after the owner's last second and fell by this one: the copy, whose
+    // record of the hit is a send late, may still hold it whole; one the owner held fallen
+    // throughout may not.
+    tNetSecondState fell = after;
+    fell.mSecond = 5;
+    fell.mUnits.back().mHitPoints = 0.0f;
+    fell.mUnits.back().mDestroyed = 1;
+    tNetSecondState whole = fell;
+    whole.mUnits.back().mHitPoints = 50.0f;
+    whole.mUnits.back().mDestroyed = 0;
+    EXPECT_TRUE(tNetCopyCheck::fCheck(fell, whole, {&before, &fell}, cPrecision).mWithin);
+    EXPECT_FALSE(tNetCopyCheck::fCheck(fell, whole, {&fell}, cPrecision).mWithin);
+    // A copy's hash at the precision sees what the precision sees: a unit 0.2 m off on a 2 m grid
+    // (away from a cell's edge) hashes alike, hit points a whole one off do not.
+    tNetSecondState near = owner;
+    near.mUnits[2].mPosition.x += 0.2f;
+    EXPECT_EQ(near.fReplicatedHash(cPrecision), owner.fReplicatedHash(cPrecision));
+    EXPECT_NE(near.fHash(), owner.fHash());
+    near.mUnits[2].mHitPoints += 1.0f;
+    EXPECT_NE(near.fReplicatedHash(cPrecision), owner.fReplicatedHash(cPrecision));
+}
 } // namespace Gav

@@ -180,7 +180,7 @@ bool tNetHeroSync::fSerialize(tBinaryStream& stream)
 void tNetHeroSync::fDeserialize(tBinaryStream& stream)
 {
     tNetHeroCharacter* const character = fCharacter();
-    if (fIsAuthority() || mPlayerIndex < 0 || character == nullptr)
+    if (fIsAuthority() || character == nullptr)
     {
         return;
     }
@@ -212,11 +212,17 @@ void tNetHeroSync::fReplay(const tNetLogicEventRecord& event)
     }
     switch (event.mEvent)
     {
+        // Taking and leaving control name the hero's player here: the copy of another machine's
+        // player has no index of this machine's players, and its hero is steered by its
+        // transform alone.
         case cEventControlBegin:
-            hero->fTryToUse(mPlayerIndex);
+            if (mPlayerIndex >= 0)
+            {
+                hero->fTryToUse(mPlayerIndex);
+            }
             break;
         case cEventControlEnd:
-            if (hero->fEndUse(mPlayerIndex) && entity != nullptr)
+            if (mPlayerIndex >= 0 && hero->fEndUse(mPlayerIndex) && entity != nullptr)
             {
                 entity->fHandleLogicEvent(tLogicEvent(cEventControlEnd));
             }

@@ -6,7 +6,8 @@
 // event goes), its character's control block when it changed, and the events of taking and
 // leaving control, grenades, melee, leaving cover and weapon switches. A copy replays the
 // events, takes the control block and glides its hero to the transform (the character places
-// its entity from `fGlide` every frame). The hero's children are never ticked or dropped by
+// its entity from `fGlide` every frame), whether or not its player is one of this machine's
+// players (taking and leaving control are replayed only for a player of this machine's list). The hero's children are never ticked or dropped by
 // it; it is finished once the hero is gone.
 //
 // Hero record: the transform (tNetTransform), the events (a counted array, at most 255 a send),

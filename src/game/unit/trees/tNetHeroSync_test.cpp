@@ -128,13 +128,27 @@ TEST(NetHeroSync, CutLyingOrNonFiniteRecordsApplyNothing)
         NetSyncBytes::fGive(*copy.mSync, bad);
         EXPECT_TRUE(copy.mHero->mCalls.empty());
     }
-    // Without an owning player a copy reads nothing.
-    tSide orphan(false);
+}
+
+// The copy of a hero whose player is none of this machine's players (another machine's player,
+// who has no index here) still follows its owner: it glides to the transform, takes the control
+// block and replays the entity's events; only taking and leaving control, which name a player
+// of this machine, are not replayed.
+TEST(NetHeroSync, ACopyOfAnotherMachinesHeroFollowsItsTransform)
+{
+    tSide owner(true);
+    owner.mEntity->fMoveToXForm(fAt(4.0f));
+    owner.mSync->fQueueEvent({tNetHeroSync::cEventControlBegin, {}});
+    owner.mSync->fQueueEvent({tNetHeroSync::cEventMelee, {}});
+    const tBytes moved = NetSyncBytes::fSent(*owner.mSync);
+    tSide other(false);
     Ekr::tRefCounterPtr<tNetHeroSync> unowned(new tNetHeroSync(false, 4));
-    unowned->fAttach(*orphan.mHero);
-    orphan.mHero->mCalls.clear();
-    NetSyncBytes::fGive(*unowned, good);
-    EXPECT_TRUE(orphan.mHero->mCalls.empty());
+    unowned->fAttach(*other.mHero);
+    other.mHero->mCalls.clear();
+    NetSyncBytes::fGive(*unowned, moved);
+    unowned->fGlide().fUpdate(1.0f);
+    EXPECT_FLOAT_EQ(unowned->fGlide().fPosition().x, 4.0f);
+    EXPECT_EQ(other.mHero->mCalls, (std::vector<u32>{100, tNetHeroSync::cEventMelee}));
     unowned->fDetach();
 }
 

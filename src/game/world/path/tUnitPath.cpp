@@ -850,6 +850,7 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mRandom.fSetState(seed);
     mNetDirection = mNetEnd = mNetStart = mNetFacing = tVec3f(0.0f, 0.0f, 0.0f);
     mNetProgress = 0.0f;
+    mNetLead = 0.0f;
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
 }
@@ -865,7 +866,8 @@ void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
 
 tVec3f tUnitPath::fNetTargetPosition() const
 {
-    return mNetStart + mNetDirection * mNetProgress;
+    const f32 along = std::max(mNetProgress, std::min(mNetProgress + mNetLead, mNetSegmentLength));
+    return mNetStart + mNetDirection * along;
 }
 
 // Path starts ------------------------------------------------------------------------------------

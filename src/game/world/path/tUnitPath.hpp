@@ -223,6 +223,13 @@ public:
     const Ekr::Math::tVec3f& fNetDirection() const noexcept { return mNetDirection; }
     const Ekr::Math::tVec3f& fNetStart() const noexcept { return mNetStart; }
     const Ekr::Math::tVec3f& fNetEnd() const noexcept { return mNetEnd; }
+    // How far ahead of the replicated progress a copy's unit is steered: it walks on by itself
+    // between its owner's records, up to where the owner's unit may be before it must send
+    // again. 0 (the default) steers to the progress itself.
+    void fSetNetLead(Ekr::f32 lead) noexcept { mNetLead = lead; }
+    // The point a copy's unit is steered to: on the replicated segment, the lead beyond the
+    // replicated progress, but not past the segment's end (the next segment comes with the
+    // owner's record of the waypoint) unless the progress is already there.
     Ekr::Math::tVec3f fNetTargetPosition() const;
 
     // Path starts ---------------------------------------------------------------------------
@@ -297,6 +304,7 @@ private:
     Ekr::Math::tVec3f mChasePoint{0.0f, 0.0f, 0.0f};
     Ekr::u32 mNetDriven = 0;
     Ekr::f32 mNetProgress = 0.0f;
+    Ekr::f32 mNetLead = 0.0f;
     Ekr::f32 mNetSegmentLength = 0.0f;
     Ekr::Math::tVec3f mNetDirection{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mNetEnd{0.0f, 0.0f, 0.0f};

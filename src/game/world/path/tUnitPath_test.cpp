@@ -319,5 +319,35 @@ TEST_F(UnitPath, PathStartsAreFoundByNameFiltersAndDistance)
                                         tUnitPath::cNoFilter, -1),
               0);
 }
+
+// A copy's unit is steered on its replicated segment: the lead beyond the progress heard, never
+// past the segment's end (the next one comes with the owner's record of the waypoint), and never
+// behind the progress heard (a unit already past the end is steered where it was heard).
+TEST(UnitPathNet, TheSteerPointLeadsTheReplicatedProgressWithinItsSegment)
+{
+    struct tCase
+    {
+        f32 mProgress;
+        f32 mLead;
+        f32 mExpectedZ;
+    };
+    // A segment of 10 from (0, 0, 0) towards +z.
+    const tCase cases[] = {{3.0f, 0.0f, 3.0f},
+                           {3.0f, 2.0f, 5.0f},
+                           {9.0f, 2.0f, 10.0f},
+                           {12.0f, 2.0f, 12.0f},
+                           {0.0f, 2.0f, 2.0f}};
+    for (const tCase& c : cases)
+    {
+        tUnitPath path;
+        path.fResetNetTarget(1, true);
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 10.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetLead(c.mLead);
+        path.fSetNetProgress(c.mProgress);
+        const tVec3f steer = path.fNetTargetPosition();
+        EXPECT_FLOAT_EQ(steer.z, c.mExpectedZ) << c.mProgress << " + " << c.mLead;
+        EXPECT_FLOAT_EQ(steer.x, 0.0f);
+    }
+}
 } // namespace
 } // namespace Gav
