@@ -640,12 +640,23 @@ TestSupport::tChildRun fLevelListRun(const tGameTree& tree, const tXvfb& xvfb, c
 }
 
 // A person at the front end: its level runs (its movie takes the pointer from then on) and shows
-// "Play", and a key brings the first player in. Whether he is in.
+// "Play". The frame that shows it, if one did.
+std::optional<fs::path> fFrontEndShown(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
+                                       const tFrontEndLines& lines)
+{
+    if (!fWithinFrames(at, 3600, [&] { return lines.mFrontEnd.load(); }))
+    {
+        return std::nullopt;
+    }
+    return fFrameWhere(at, 3600,
+                       [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); });
+}
+
+// The front end shown, and a key brings the first player in. Whether he is in.
 bool fInTheFrontEnd(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
                     const tFrontEndLines& lines)
 {
-    if (!fWithinFrames(at, 3600, [&] { return lines.mFrontEnd.load(); }) ||
-        !fFrameWhere(at, 3600, [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
+    if (!fFrontEndShown(at, fit, play, lines))
     {
         return false;
     }
@@ -701,9 +712,7 @@ TEST_F(GameWindowPlayer, TheFrontEndSaysHowToJoinAndAJoiningClickIsSeenToJoin)
             return;
         }
         const tAtTheWindow& at = *person;
-        if (!fWithinFrames(at, 3600, [&] { return lines.mFrontEnd.load(); }) ||
-            !(before = fFrameWhere(
-                  at, 3600, [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); })))
+        if (!(before = fFrontEndShown(at, fit, play, lines)))
         {
             return;
         }
