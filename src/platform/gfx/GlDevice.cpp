@@ -3,6 +3,7 @@
 #include "platform/gfx/GlBindings.hpp"
 #include "platform/gfx/GlContexts.hpp"
 #include "platform/gfx/GlFunctions.hpp"
+#include "platform/gfx/GlPresenter.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -470,6 +471,7 @@ tGlDevice::tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts)
 tGlDevice::~tGlDevice()
 {
     fMakeCurrent();
+    mPresenter.reset();
     fReleaseImmediateContext();
     glFinish();
     fDeleteQueued();
@@ -512,7 +514,7 @@ tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t sync
         fMakeCurrent();
         fEndFrame();
     }
-    // Only the GL thread's context draws on the window, and only into the window it was made on.
+    // Only the GL thread's presents reach the window, and only the window the contexts were made on.
     if (buffer == nullptr || window == nullptr || window != mContexts->fWindow() || !fOnGlThread())
     {
         return cOk;
@@ -534,13 +536,26 @@ tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t sync
     {
         return cOk;
     }
+    if (!mPresenter)
+    {
+        mPresenter = std::make_unique<tGlPresenter>(*mContexts);
+    }
+    const GLuint frame = mPresenter->fNextFrame(width, height);
     tDeviceContext* immediate = nullptr;
     GetImmediateContext(&immediate);
-    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*texture, width, height);
+    static_cast<tGlImmediateContext*>(immediate)->fCopyToFrame(*texture, frame, width, height);
     immediate->Release();
-    mContexts->fSwap(syncInterval);
+    mPresenter->fShow(syncInterval);
     mShown = shown;
     return cOk;
+}
+
+void tGlDevice::fAwaitShown()
+{
+    if (mPresenter)
+    {
+        mPresenter->fAwaitShown();
+    }
 }
 
 void tGlDevice::fRunGl(const std::function<void()>& work)
