@@ -321,9 +321,10 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     // renderer), a run to the match's end costs what a run of half of it did.
     tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
     const fs::path folder = tree.fTree() / "frames";
-    // The match ends about 20 s into the level; the frame limit, 30 s of game time, is beyond it.
+    // The match ends about 44 s into the level (its first wave readies for 15 s); the frame
+    // limit, 55 s of game time, is beyond it.
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--frames", "1800", "--size", "640x360", "--save-frames",
+        tree.fRunWith({"--headless", "--fast", "--frames", "3300", "--size", "640x360", "--save-frames",
                        folder.string(), "--save-every", "30"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_TRUE(result.mOutput.starts_with("lost score 0 medal none time ")) << result.mOutput;
@@ -387,7 +388,7 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         return length;
     };
     std::vector<int> bars;
-    for (std::uint32_t number = 30; number <= 1800; number += 30)
+    for (std::uint32_t number = 30; number <= 3300; number += 30)
     {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06u.png", number);

@@ -96,8 +96,8 @@ void fExpectASecondlyHash(const tMatch& match)
     EXPECT_LE(match.mHashes.size(), seconds) << match.mErrors;
     for (std::size_t i = 0; i < match.mHashes.size(); ++i)
     {
-        EXPECT_TRUE(std::regex_match(match.mHashes[i],
-                                     std::regex("State hash at " + std::to_string(i + 1) + " s: [0-9a-f]{16}")))
+        EXPECT_TRUE(std::regex_match(
+            match.mHashes[i], std::regex("State hash at " + std::to_string(i + 1) + " s: [0-9a-f]{16}")))
             << match.mHashes[i];
     }
 }
@@ -118,8 +118,9 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
         EXPECT_GT(match.mGoalBox, 0);
         EXPECT_EQ(match.mKills + (100 - match.mGoalBox) / 10, 3 + 5 + 8 + 1) << match.mOutput;
         EXPECT_NE(match.mMedal, "none") << "a won match earns a medal";
-        EXPECT_GE(GameTests::fLinesWith(match.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"}),
-                  match.mKills)
+        EXPECT_GE(
+            GameTests::fLinesWith(match.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"}),
+            match.mKills)
             << match.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"rror"}), 0) << match.mErrors;
         fExpectASecondlyHash(match);
@@ -140,9 +141,10 @@ TEST(GameMatch, TheDevTurretsFirstShotLeavesItsBarrelsMuzzle)
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
     tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
-    // Ten seconds of the dev level's game time: its first turret fires within its first five.
+    // The dev level's first wave comes after 15 s of readying and its first turret fires within
+    // five seconds of it: the match ends by itself before the 50 s of game time the run allows.
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--log", "Damage"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=900"});
+        tree.fRunWith({"--headless", "--fast", "--log", "Damage"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=3000"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     const std::string number = "(-?[0-9]+\\.[0-9]+)";
     const std::string vector = "\\(" + number + ", " + number + ", " + number + "\\)";
@@ -167,23 +169,29 @@ TEST(GameMatch, TheDevTurretsFirstShotLeavesItsBarrelsMuzzle)
 // left after the buy) runs for the step's build time of 1 s, its turret sunk (which a take-over
 // waits for), then the turret takes the step, half its hit points more (the units-table row's
 // 200 and the upgrades-table row's 0.5: 300), rises, and the bot takes it over. The upgrade's 1 s
-// spans one whole second of the level's time, or two where it began just before one; its second
-// turret, bought with the last 40, has not the price. The match is still won.
+// spans one whole second of the level's time, or two where it began just before one. Each later
+// turret is upgraded too once the kills have paid for it (each upgrade the same one step, taken
+// in the same way). The match is still won.
 TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndItRises)
 {
     const tMatch match =
         fPlay({{"bot.ini", "Debug_PlayerBot_UpgradeTurrets = 1\nDebug_PlayerBot_TakeOverTurrets = 1\n"}});
     EXPECT_EQ(match.mExitCode, 0) << match.mErrors;
     EXPECT_EQ(match.mOutcome, "won") << match.mOutput << match.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot upgrades turret"}), 1) << match.mErrors;
+    const int upgrades = GameTests::fLinesWith(match.mErrors, {"bot upgrades turret"});
+    EXPECT_GE(upgrades, 1) << match.mErrors;
     EXPECT_EQ(
-        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 0 at step 1; his money 40."}),
-        1)
+        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 0 at step 1; his money "}),
+        upgrades)
         << match.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), 1) << match.mErrors;
+    EXPECT_EQ(match.mErrors.find("bot upgrades turret -1: track 0 at step 1; his money 40."),
+              match.mErrors.find("bot upgrades turret"))
+        << "the first, with the 100 the first turret left\n"
+        << match.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), upgrades) << match.mErrors;
     EXPECT_EQ(
         GameTests::fLinesWith(match.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}),
-        1)
+        upgrades)
         << match.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot takes over turret"}), 1) << match.mErrors;
     const std::size_t begun = match.mErrors.find("bot upgrades turret");

@@ -4,11 +4,11 @@
 // lines ("Proving: tick N ...") tell what each object did on which frame of the level's clock
 // (one frame a tick, 1/60 s in a fast run). What the player's barrage indicator is told comes
 // in the log's "Fui" group. The values checked come from the sample tree's tables and the
-// level's files (data/levels/proving) and from the rules of the objects: the pickups' and
-// zones' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's fall
-// under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry. With two
-// local players the proving level, its launch field and the range give the second his hero at
-// their second spawn point.
+// level's files (data/levels/proving) and from the rules of the objects: the pickups', zones'
+// and build sites' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's
+// fall under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry.
+// With two local players the proving level, its launch field and the range give the second his
+// hero at their second spawn point.
 
 #include "GameTree.hpp"
 
@@ -58,6 +58,8 @@ struct tRun
     std::vector<tLine> mLines;
     // The barrage indicator's calls, each at the tick of the script's line before it.
     std::vector<tLine> mHud;
+    // The build sites' lines ("Build site ..."), at the tick of the script's line before each.
+    std::vector<tLine> mSites;
     std::vector<std::string> mHashes;
 
     // The tick of the first line (from the index on) that starts with the text; -1 for none.
@@ -128,8 +130,9 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, b
     {
         tree.fWrite(name, text);
     }
+    // The level's lines of what moves every frame come on the Simulation group.
     std::vector<std::string> arguments = {"--headless",    "--fast", "--level",
-                                          "proving_level", "--log",  logGroups};
+                                          "proving_level", "--log",  "Simulation," + logGroups};
     if (hashes)
     {
         arguments.emplace_back("--state-hash");
@@ -154,6 +157,10 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, b
         else if (line.starts_with(hud))
         {
             run.mHud.push_back({run.mLines.empty() ? 0 : run.mLines.back().mTick, line.substr(hud.size())});
+        }
+        else if (line.starts_with("Build site "))
+        {
+            run.mSites.push_back({run.mLines.empty() ? 0 : run.mLines.back().mTick, line});
         }
         else if (line.starts_with("State hash at "))
         {
@@ -333,6 +340,50 @@ TEST(GameProving, TheHeroTakesTheCaptureZoneForItsTeam)
     EXPECT_EQ(counts[1].mTick, entered);
     EXPECT_EQ(counts[2].mText, "trigger holds " + std::to_string(before));
     EXPECT_GE(counts[2].mTick, onto);
+}
+
+// Where the hero stands by the capture zone it is also within the reach of the neutral build
+// site that came in south of it (gameplay/capture/capture_site.ekrml: TEAM_NONE, a "capture"
+// box, the sample capture zone as its zone's scene), which offers itself at its next scan: the
+// player uses it (the use button's action) and, his team unable to build there, starts its
+// capture: the site's capture zone comes at the site. Its twentieth scan counting the hero (5 s
+// of occupation) takes it for team 0, and the site's next scan after that makes team 0 the site's
+// owner, removes the zone and shows the player that his team captured it. All of it before the
+// hero leaves for the first jeep. The site spawns one zone only.
+TEST(GameProving, TheHeroCapturesTheNeutralBuildSiteThroughTheZoneItSpawns)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int onto = run.fTick("hero onto the capture zone");
+    const int used = run.fTickOfLine("the player uses proving_site: true");
+    ASSERT_GT(onto, 0) << run.mErrors;
+    ASSERT_GT(used, onto) << run.mErrors;
+    EXPECT_LE(used, onto + cLongestScanTicks + 1);
+    const std::string site = "Build site proving_site at (-8.0, -20.5): ";
+    ASSERT_EQ(run.mSites.size(), 2u) << run.mErrors;
+    EXPECT_EQ(run.mSites[0].mText,
+              site + "player 0 of team 0 starts its capture; its capture zone is spawned.");
+    EXPECT_EQ(run.mSites[1].mText, site + "captured by team 0.");
+    // The site is neutral until then, and owned by team 0 for good.
+    const std::vector<tLine> owners = run.fAll("proving_site owner ");
+    ASSERT_EQ(owners.size(), 2u) << run.mErrors;
+    EXPECT_EQ(owners[0].mText, "proving_site owner -1");
+    EXPECT_LE(owners[0].mTick, used);
+    EXPECT_EQ(owners[1].mText, "proving_site owner 0");
+    // The zone joins the level a frame after the use and scans at once; its twentieth scan is
+    // 19 spacings later, and the site sees the capture at its own next scan.
+    const int captured = owners[1].mTick;
+    EXPECT_GE(captured, used + 1 + 19 * cShortestScanTicks);
+    EXPECT_LE(captured, used + 1 + 19 * cLongestScanTicks + cLongestScanTicks);
+    EXPECT_GT(run.fTick("the hero takes proving_jeep_left"), captured);
+    // The player's HUD shows the captured message (its text from the sample's messages table),
+    // once, after the capture.
+    const std::string shown = "HUD gui/flash/ingameroot.swf of player 0: message BUILD_SITE_CAPTURED "
+                              "\"Build site captured\" \"\"\n";
+    const std::size_t at = run.mErrors.find(shown);
+    ASSERT_NE(at, std::string::npos) << run.mErrors;
+    EXPECT_GT(at, run.mErrors.find(site + "captured by team 0."));
+    EXPECT_EQ(run.mErrors.find(shown, at + 1), std::string::npos);
 }
 
 // The power-up comes in 5 above the ground: it falls under 9.81 a second squared in frames of

@@ -575,7 +575,7 @@ TEST_F(GameReplayWindow, APersonsMatchInTheWindowPlaysBackHeadlessAndInAWindow)
         }
         person.fWaitFrames(45);
         person.fClick();
-        person.fClick();
+        GameTests::fClickThePurchaseChoice(person, 100, 75);
         person.fWaitFrames(60);
         person.fKey("u");
     };

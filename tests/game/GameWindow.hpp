@@ -307,16 +307,28 @@ tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit,
     return fClickOnceLit(at, fit, play) ? tFrontEndWay::cPlayClicked : tFrontEndWay::cPlayNotLit;
 }
 
+// A site's purchase ring, open at the view's middle, bought from: a click on its one choice, at
+// the ring's top (96 HUD units above its middle, the HUD's stage fitted to the window); then the
+// pointer goes to (x, y) of the window (back onto the site, where the turret stands).
+inline void fClickThePurchaseChoice(const tAtTheWindow& at, int x, int y)
+{
+    const tStageFit fit(at.fWindow().mWidth, at.fWindow().mHeight);
+    at.fMoveTo(fit.fX(640.0), fit.fY(360.0 - 96.0));
+    at.fWaitFrames(5);
+    at.fClick();
+    at.fMoveTo(x, y);
+}
+
 // A person builds on the free site at (x, y) of the window and takes its turret over: a click opens
-// the site's menu, a second buys its turret, which rises for a second (90 frames), and E takes it
-// over (40 frames for the view to come into the turret).
+// the site's menu, one on its choice buys its turret, which rises for a second (90 frames), and E
+// takes it over (40 frames for the view to come into the turret).
 inline void fBuildAndTakeOver(const tAtTheWindow& at, int x, int y)
 {
     at.fMoveTo(x, y);
     at.fWaitFrames(10);
     at.fClick();
     at.fWaitFrames(10);
-    at.fClick();
+    fClickThePurchaseChoice(at, x, y);
     at.fWaitFrames(90);
     at.fKey("e");
     at.fWaitFrames(40);

@@ -4,17 +4,19 @@
 // special move the jet flies by its animation's reference-frame motion), and after it the jet
 // rolls once round its nose (the roll a pilot's roll-left press asks for). The script counts
 // the game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says
-// where the jet is and how it is turned at the end of each frame's timed callbacks, "Proving
-// flight: tick N ...": its position, then where the marks a unit ahead of its nose, to its right
-// and above it stand from its centre. A person who plays the field first sees it from its fly-in,
-// the camera's flight over the field's south end that the player may skip (the skip input); the
-// field's ticks are counted from the flight's end. Where nobody plays (a headless run), nothing
-// flies and they are counted from the level's creation.
+// where the jet is and how it is turned at the end of each frame's timed callbacks (on the
+// "Simulation" group), "Proving flight: tick N ...": its position, then where the marks a unit
+// ahead of its nose, to its right and above it stand from its centre. A person who plays the field
+// first sees it from its fly-in, the camera's flight over the field's south end that the player
+// may skip (the skip input); the field's ticks are counted from the flight's end. Where nobody
+// plays (a headless run), nothing flies and they are counted from the level's creation.
 //@import gameflags.nut
 //@import levels/levelclock.nut
 //@standard 0 OnProvingFlightCreate
 
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 const cTutorialLogicEvent = 32
 // The tutorial's special-move event (TUTORIAL_EVENT_SPECIAL_MOVE) and the roll to the left
 // (SPECIAL_ANIM_ROLL_LEFT).
@@ -38,6 +40,14 @@ gRollBegan <- -1
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving flight: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving flight: tick " + gTick + " " + text, false)
 }
 
 function Named(name)
@@ -119,13 +129,13 @@ function Tick()
     if (jet != null && jet.Logic != null)
     {
         local at = jet.GetPosition()
-        Say("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
+        Trace("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
             Offset(jet, "jet_right") + " top " + Offset(jet, "jet_top"))
         foreach (name in ["jet_rider_0", "jet_rider_1"])
         {
             local rider = jet.FirstChildWithName(name)
             if (rider != null)
-                Say(name + " at " + Offset(jet, name))
+                Trace(name + " at " + Offset(jet, name))
         }
     }
     if (gTick == cLastTick || (gRollBegan >= 0 && gTick == gRollBegan + cWonAfterRoll))

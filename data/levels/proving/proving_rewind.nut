@@ -7,13 +7,15 @@
 // per-level lists. The script rewinds to it at once: the level loads again from the save, and
 // the player gets them back. The script counts the game time from the level's creation in ticks
 // of 1/60 s (levels/levelclock.nut) and says, at the end of each frame's timed callbacks,
-// "Proving rewind: tick N" and what it sees. The first wave's launch asks for a point too, before the level lets
+// "Proving rewind: tick N" (on the "Simulation" group) and what it sees. The first wave's launch asks for a point too, before the level lets
 // it be written: that one is only previewed.
 //@import gameflags.nut
 //@import levels/levelclock.nut
 //@standard 0 OnProvingRewindCreate
 
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 // The ticks after the raider's death the script waits before the level lets its point be
 // written: the bombing run's 4 s (Gameplay_BombingRunTimer) and a little.
 const cSaveAfterKill = 270
@@ -33,6 +35,14 @@ gRewindAsked <- false
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
 }
 
 function Watch(key, text)
@@ -150,7 +160,7 @@ function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
-    Say("")
+    Trace("")
     Watch("money", "money " + player.Money())
     Watch("point", "highest rewindable wave " + ::GameApp.HighestRewindableWaveIndex())
     if (gRewound)

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace Platform
 {
@@ -436,7 +439,7 @@ GLuint tGlSampler::fRealise()
     glSamplerParameterf(mName, GL_TEXTURE_MIN_LOD, desc.mMinLod);
     glSamplerParameterf(mName, GL_TEXTURE_MAX_LOD, desc.mMaxLod);
     glSamplerParameterfv(mName, GL_TEXTURE_BORDER_COLOR, desc.mBorderColor);
-    if ((desc.mFilter & 0x40) != 0)
+    if ((desc.mFilter & 0x40) != 0 && mGl->fFiltersAnisotropically())
     {
         glSamplerParameterf(mName, 0x84FE /* TEXTURE_MAX_ANISOTROPY */,
                             static_cast<float>(std::clamp(desc.mMaxAnisotropy, 1u, 16u)));
@@ -450,9 +453,23 @@ GLuint tGlSampler::fRealise()
     return mName;
 }
 
-tGlShader::tGlShader(tGlDevice* device, eShaderStage stage, GLuint program)
+tGlShader::tGlShader(tGlDevice* device, eShaderStage stage, GLuint program, const std::string& text)
     : tShader(device, stage), mGl(device), mProgram(program)
 {
+    // The material compiler's text starts the source's own lines with "#line 1".
+    const std::size_t own = text.rfind("#line 1\n");
+    const std::size_t first = own != std::string::npos ? own + 8 : std::string::npos;
+    if (first == std::string::npos || text.compare(first, 3, "// ") != 0)
+    {
+        return;
+    }
+    const std::size_t end = text.find('\n', first);
+    const std::string name = text.substr(first + 3, end == std::string::npos ? end : end - first - 3);
+    // Names are few (one for each source) and kept for the program's life.
+    static std::mutex lock;
+    static std::set<std::string>* const names = new std::set<std::string>;
+    const std::lock_guard<std::mutex> hold(lock);
+    mName = names->insert(name).first->c_str();
 }
 
 tGlShader::~tGlShader()
@@ -465,6 +482,9 @@ tGlShader::~tGlShader()
 tGlDevice::tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts)
     : tDevice(eBackEnd::cOpenGL, level), mContexts(std::move(contexts)), mGlThread(std::this_thread::get_id())
 {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    mAnisotropic = renderer == nullptr || (std::strstr(renderer, "llvmpipe") == nullptr &&
+                                           std::strstr(renderer, "softpipe") == nullptr);
     fSetImmediateContext(new tGlImmediateContext(this));
 }
 
@@ -509,13 +529,21 @@ void tGlDevice::fForgetCachedUses(tResource* resource)
 
 tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
 {
-    if (fOnGlThread())
+    if (!fOnGlThread())
     {
-        fMakeCurrent();
-        fEndFrame();
+        return cOk;
     }
+    // The frame ends once presented, however the present ends.
+    struct tEnds
+    {
+        tGlFrameWatch& mWatch;
+        ~tEnds() { mWatch.fFrameEnded(); }
+    } const ends{mFrameWatch};
+    const tGlFrameWatch::tIn in(mFrameWatch, "Present");
+    fMakeCurrent();
+    fEndFrame();
     // Only the GL thread's presents reach the window, and only the window the contexts were made on.
-    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow() || !fOnGlThread())
+    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow())
     {
         return cOk;
     }
@@ -740,7 +768,7 @@ tResult tGlDevice::fCreateShader(eShaderStage stage, const void* code, std::size
     {
         return cFail;
     }
-    *shader = new tGlShader(this, stage, program);
+    *shader = new tGlShader(this, stage, program, text);
     return cOk;
 }
 

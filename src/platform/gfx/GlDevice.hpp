@@ -20,6 +20,7 @@
 
 #include "platform/gfx/BoundState.hpp"
 #include "platform/gfx/D3d11.hpp"
+#include "platform/gfx/GlFrameWatch.hpp"
 
 #include <GL/glcorearb.h>
 
@@ -159,13 +160,18 @@ private:
 class tGlShader final : public tShader
 {
 public:
-    tGlShader(tGlDevice* device, eShaderStage stage, GLuint program);
+    tGlShader(tGlDevice* device, eShaderStage stage, GLuint program, const std::string& text);
     ~tGlShader() override;
     GLuint fProgram() const noexcept { return mProgram; }
+    // The first line of the shader's own text when it is a comment (the material compiler's
+    // text names its source there), for the log; null without one. It lives as long as the
+    // program.
+    const char* fName() const noexcept { return mName; }
 
 private:
     tGlDevice* mGl;
     GLuint mProgram;
+    const char* mName = nullptr;
 };
 
 // A layout with each element's attribute location and GL format worked out.
@@ -219,6 +225,15 @@ public:
     void fAwaitShown();
 
     bool fOnGlThread() const noexcept { return std::this_thread::get_id() == mGlThread; }
+    // The watch over the GL thread's frames (their ends are the presents).
+    tGlFrameWatch& fFrameWatch() noexcept { return mFrameWatch; }
+    // Whether samplers of the anisotropic filter filter so. The anisotropic filter of Mesa's
+    // software rasteriser (llvmpipe, up to at least 22.3) works in proportion to a pixel's
+    // footprint once a texture is minified past its smallest level: a 64 x 64 tile of
+    // footprints a thousand texels long kept one of its threads busy for 30 s, and a tiled
+    // ground seen towards the horizon has such pixels (a window game froze for minutes). There
+    // anisotropic samplers filter trilinearly.
+    bool fFiltersAnisotropically() const noexcept { return mAnisotropic; }
     // Makes the device's context current on the GL thread (another device may have taken it).
     void fMakeCurrent() noexcept;
     // Runs GL work now: on the GL thread with the device's context, elsewhere with the shared
@@ -279,6 +294,8 @@ private:
     tShown mShown;
     // Made at the first present that shows the window something.
     std::unique_ptr<tGlPresenter> mPresenter;
+    bool mAnisotropic = true;
+    tGlFrameWatch mFrameWatch{[](const std::string& line) { fLogNotice(line); }};
 };
 
 class tGlImmediateContext final : public tDeviceContext
@@ -417,6 +434,8 @@ public:
     // hold objects, and objects hold the device).
     void ClearState() override;
     void Flush() override;
+    // The frame watch keeps the pass it names.
+    void SetMarker(const char* name) override;
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override;
     void ExecuteCommandList(tCommandList* list, std::int32_t restoreState) override;
     tResult ReadBack(tResource* resource, std::uint32_t subresource, std::vector<std::uint8_t>* bytes,
@@ -449,6 +468,7 @@ private:
     tFramebuffer& fFramebufferOfBoundViews();
     // Binds everything a draw needs; false when nothing can be drawn.
     bool fPrepareDraw();
+    const char* fPixelShaderName() const noexcept;
     bool fBindTargets();
     void fAttach(GLuint framebuffer, GLenum attachment, tView* view);
     // One mip of one slice of a texture.
@@ -548,6 +568,8 @@ public:
     void GenerateMips(tShaderResourceView* view) override;
     void ClearState() override;
     void Flush() override {}
+    // Replayed on the immediate context with the commands.
+    void SetMarker(const char* name) override;
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override;
     void ExecuteCommandList(tCommandList* list, std::int32_t restoreState) override;
     tResult ReadBack(tResource* resource, std::uint32_t subresource, std::vector<std::uint8_t>* bytes,

@@ -239,6 +239,63 @@ TEST_F(GlDevice, RowZeroIsTheTopAndClockwiseFacesTheViewer)
     EXPECT_EQ(fPixel(10, 10), fRgba(0, 0, 0, 255));
 }
 
+// On the software rasteriser a sampler of the anisotropic filter filters trilinearly (its
+// anisotropic filter's work grows with the footprint past all bounds): a footprint of 16 texels
+// across by 1 down picks the level of its larger side, 4, where a 16-fold anisotropic filter
+// would take level 0. Each level of the 64 x 64 texture is one colour, its red 40 per level.
+TEST_F(GlDevice, AnAnisotropicSamplerFiltersTrilinearlyOnTheSoftwareRasteriser)
+{
+    constexpr std::uint32_t cLevels = 7;
+    std::vector<std::vector<std::uint32_t>> levels;
+    std::vector<tSubresourceData> data;
+    for (std::uint32_t level = 0; level < cLevels; ++level)
+    {
+        const std::uint32_t side = cSize >> level;
+        levels.emplace_back(side * side, fRgba(40 * level, 0, 0, 255));
+        data.push_back({levels.back().data(), side * 4, 0});
+    }
+    tTexture2DDesc desc;
+    desc.mWidth = cSize;
+    desc.mHeight = cSize;
+    desc.mMipLevels = cLevels;
+    desc.mFormat = cFormatR8G8B8A8Unorm;
+    desc.mBindFlags = cBindShaderResource;
+    tTexture2D* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture2D(desc, data.data(), &texture), cOk);
+    const tRef<tTexture2D> owned = tRef<tTexture2D>::fAdopt(texture);
+    tShaderResourceView* view = nullptr;
+    ASSERT_EQ(mDevice->CreateShaderResourceView(texture, nullptr, &view), cOk);
+    const tRef<tShaderResourceView> ownedView = tRef<tShaderResourceView>::fAdopt(view);
+    tSamplerDesc filter;
+    filter.mFilter = cFilterAnisotropic;
+    filter.mMaxAnisotropy = 16;
+    filter.mAddressU = cAddressWrap;
+    filter.mAddressV = cAddressWrap;
+    tSamplerState* sampler = nullptr;
+    ASSERT_EQ(mDevice->CreateSamplerState(filter, &sampler), cOk);
+    const tRef<tSamplerState> ownedSampler = tRef<tSamplerState>::fAdopt(sampler);
+    const tRef<tShader> pixel = fShader(eShaderStage::cPixel, R"(
+layout(binding = EKR_TEX0) uniform sampler2D gSource;
+layout(location = 0) out vec4 oColour;
+void main() { oColour = texture(gSource, gl_FragCoord.xy * vec2(16.0 / 64.0, 1.0 / 64.0)); }
+)");
+    ASSERT_TRUE(pixel);
+    const float black[4] = {0, 0, 0, 1};
+    fBindTriangles(*mContext, {-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0}, black);
+    mContext->PSSetShader(pixel.fGet());
+    mContext->PSSetShaderResources(0, 1, &view);
+    mContext->PSSetSamplers(0, 1, &sampler);
+    tRasterizerDesc both;
+    both.mCullMode = cCullNone;
+    tRasterizerState* rasterizer = nullptr;
+    ASSERT_EQ(mDevice->CreateRasterizerState(both, &rasterizer), cOk);
+    mContext->RSSetState(rasterizer);
+    rasterizer->Release();
+    mContext->Draw(6, 0);
+    const std::uint32_t red = fPixel(32, 32) & 0xFF;
+    EXPECT_NEAR(static_cast<double>(red), 160.0, 12.0) << "the level sampled, by its red";
+}
+
 // A swap chain's buffers take a new size once the callers let go of their views, also after a
 // view was drawn into (the context keeps the framebuffer it drew through, with the view, for
 // itself); a view the caller still holds keeps the old buffers.

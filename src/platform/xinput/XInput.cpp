@@ -57,6 +57,19 @@ bool fHeldByAnotherSlot(std::uint32_t index, SDL_JoystickID joystick) noexcept
     return false;
 }
 
+// Whether a slot below this one holds no controller.
+bool fLowerSlotEmpty(std::uint32_t index) noexcept
+{
+    for (std::uint32_t lower = 0; lower < index; ++lower)
+    {
+        if (gSlots[lower].mController == nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A window test's virtual pads and the file their commands come from.
 struct tVirtualPads
 {
@@ -226,10 +239,13 @@ void fReadSdl(std::uint32_t index, tSlot& slot) noexcept
         SDL_GameControllerClose(slot.mController);
         slot.mController = nullptr;
     }
-    if (slot.mController == nullptr)
+    // An empty slot takes the first game controller that no other slot holds, so that a pad
+    // plugged in later fills the slot a pad left and never shows in two slots. Only the lowest
+    // empty slot takes one: a pad that comes while a higher slot is read (its reading pumps the
+    // test pads' commands and SDL's devices) waits for the lower slot's next reading, so that
+    // the slot a pad fills never hangs on which slot's reading first saw it.
+    if (slot.mController == nullptr && !fLowerSlotEmpty(index))
     {
-        // An empty slot takes the first game controller that no other slot holds, so that a
-        // pad plugged in later fills the slot a pad left and never shows in two slots.
         for (int joystick = 0; joystick < SDL_NumJoysticks(); ++joystick)
         {
             if (SDL_IsGameController(joystick) &&

@@ -5,8 +5,9 @@
 //
 // Headless by default, no controller is connected; tests plug scripted pads into the slots and
 // read back what the motors were last sent. A program built with SDL2 may take its pads from
-// SDL's game controllers instead (`fUseSdlControllers`): a slot takes the first controller no
-// other slot holds, and loses it when it is unplugged (hot-plug). Main thread only.
+// SDL's game controllers instead (`fUseSdlControllers`): the lowest empty slot takes the first
+// controller no other slot holds, at its reading, and loses it when it is unplugged (hot-plug).
+// Main thread only.
 //
 // A window test drives pads of its own through SDL's virtual game controllers: with the
 // variable cTestPadsVariable naming a file or a pipe, a development build of the program with

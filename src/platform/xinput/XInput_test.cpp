@@ -85,6 +85,12 @@ TEST(XInput, SdlControllersComeAndGoSlotBySlot)
     EXPECT_EQ(connected(), 0b11u);
     ASSERT_EQ(fGetState(0, state), 0u);
     EXPECT_EQ(state.mGamepad.mButtons, 0);
+
+    // A pad that comes while a higher slot is read first (slots 2 and 3 empty) waits for the
+    // lowest empty slot: slot 3's reading leaves it, slot 2's takes it.
+    ASSERT_GE(plug(), 0);
+    EXPECT_NE(fGetState(3, state), 0u);
+    EXPECT_EQ(connected(), 0b111u);
     XInput::Test::fReset();
     while (SDL_NumJoysticks() > 0)
     {
@@ -120,9 +126,12 @@ TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
     tGamepad pad;
     EXPECT_FALSE(read(0, pad));
 
+    // The commands are read by whichever slot's reading comes first, here the second slot's:
+    // the pads still fill the slots from the first on.
     testing::internal::CaptureStderr();
     append("plug\nplug\nbutton 1 start 1\naxis 1 leftx 20000\naxis 1 lefty 20000\n"
            "axis 1 righttrigger 32767\nbutton 0 a");
+    EXPECT_FALSE(read(1, pad));
     ASSERT_TRUE(read(0, pad));
     ASSERT_TRUE(read(1, pad));
     // A trigger reads right from the controller's second reading on (SDL's, as with any pad).
