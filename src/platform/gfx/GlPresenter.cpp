@@ -158,6 +158,10 @@ void tGlPresenter::fShowFrame(const tFrame& frame, GLuint readFramebuffer)
     // The texture may be made anew at another size once the window has it.
     glNamedFramebufferTexture(readFramebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
     mContexts.fSwap(frame.mSyncInterval);
+    // The GL thread writes the next frame into the texture once it is given back: the blit
+    // out of it is done by then (Mesa's software swap has waited for it already, so this costs
+    // nothing there).
+    glFinish();
 }
 } // namespace Gl
 } // namespace D3d11
