@@ -79,10 +79,6 @@ public:
     ~tSurfacelessContexts() override
     {
         eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (mPresenting != EGL_NO_CONTEXT)
-        {
-            eglDestroyContext(mDisplay, mPresenting);
-        }
         eglDestroyContext(mDisplay, mShared);
         eglDestroyContext(mDisplay, mContext);
     }
@@ -100,57 +96,32 @@ public:
     {
         eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    bool fMakePresentingCurrent() noexcept override
-    {
-        // The API a context is made for is the calling thread's.
-        if (mPresenting == EGL_NO_CONTEXT && eglBindAPI(EGL_OPENGL_API) == EGL_TRUE)
-        {
-            mPresenting = fMakeEglContext(mDisplay, mContext);
-        }
-        return mPresenting != EGL_NO_CONTEXT &&
-               eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mPresenting) == EGL_TRUE;
-    }
 
 private:
     EGLDisplay mDisplay;
     EGLContext mContext;
     EGLContext mShared;
-    EGLContext mPresenting = EGL_NO_CONTEXT;
 };
 
 #ifdef GAV_WITH_SDL2
-// A hidden 1 x 1 window for a context that draws nothing on a window of its own.
-SDL_Window* fMakeHiddenWindow() noexcept
-{
-    return SDL_CreateWindow("gl helper", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-}
-
 class tWindowContexts final : public tGlContexts
 {
 public:
-    tWindowContexts(tWindow window, SDL_Window* real) noexcept : mWindow(window), mReal(real) {}
+    tWindowContexts(tWindow window, SDL_Window* real, SDL_Window* helper, SDL_GLContext context,
+                    SDL_GLContext shared) noexcept
+        : mWindow(window), mReal(real), mHelper(helper), mContext(context), mShared(shared)
+    {
+    }
     ~tWindowContexts() override
     {
         SDL_GL_MakeCurrent(nullptr, nullptr);
-        for (SDL_GLContext context : {mPresenting, mShared, mContext})
-        {
-            if (context != nullptr)
-            {
-                SDL_GL_DeleteContext(context);
-            }
-        }
-        for (SDL_Window* hidden : {mSharedWindow, mContextWindow})
-        {
-            if (hidden != nullptr)
-            {
-                SDL_DestroyWindow(hidden);
-            }
-        }
+        SDL_GL_DeleteContext(mShared);
+        SDL_GL_DeleteContext(mContext);
+        SDL_DestroyWindow(mHelper);
     }
-    void fMakeCurrent() noexcept override { SDL_GL_MakeCurrent(mContextWindow, mContext); }
+    void fMakeCurrent() noexcept override { SDL_GL_MakeCurrent(mReal, mContext); }
     bool fIsCurrent() const noexcept override { return SDL_GL_GetCurrentContext() == mContext; }
-    void fMakeSharedCurrent() noexcept override { SDL_GL_MakeCurrent(mSharedWindow, mShared); }
+    void fMakeSharedCurrent() noexcept override { SDL_GL_MakeCurrent(mHelper, mShared); }
     void fReleaseShared() noexcept override { fReleaseCurrent(); }
     void fReleaseCurrent() noexcept override { SDL_GL_MakeCurrent(nullptr, nullptr); }
     tWindow fWindow() const noexcept override { return mWindow; }
@@ -162,7 +133,6 @@ public:
         width = w;
         height = h;
     }
-    bool fMakePresentingCurrent() noexcept override { return SDL_GL_MakeCurrent(mReal, mPresenting) == 0; }
     void fSwap(std::uint32_t syncInterval) noexcept override
     {
         const int interval = syncInterval != 0 ? 1 : 0;
@@ -176,19 +146,12 @@ public:
     }
     std::uint32_t fExposures() const noexcept override { return Platform::fExposures(mWindow); }
 
-    // Makes the three contexts, the GL thread's current at the end; false with the reason in
-    // `error` (what was made is let go by the destructor).
-    bool fMake(std::string& error) noexcept;
-
 private:
     tWindow mWindow;
     SDL_Window* mReal;
-    SDL_Window* mContextWindow = nullptr;
-    SDL_Window* mSharedWindow = nullptr;
-    SDL_GLContext mContext = nullptr;
-    SDL_GLContext mShared = nullptr;
-    SDL_GLContext mPresenting = nullptr;
-    // Only the presenting thread reads and sets it.
+    SDL_Window* mHelper;
+    SDL_GLContext mContext;
+    SDL_GLContext mShared;
     int mInterval = -1;
 };
 
@@ -198,34 +161,6 @@ void fAskForCoreContext(bool shareWithCurrent) noexcept
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shareWithCurrent ? 1 : 0);
-}
-
-bool tWindowContexts::fMake(std::string& error) noexcept
-{
-    mContextWindow = fMakeHiddenWindow();
-    fAskForCoreContext(false);
-    mContext = mContextWindow != nullptr ? SDL_GL_CreateContext(mContextWindow) : nullptr;
-    if (mContext == nullptr)
-    {
-        error = std::string("no OpenGL 4.5 core context on the window (") + SDL_GetError() + ")";
-        return false;
-    }
-    // Each context made is current once made: the GL thread's is made current again before the
-    // next, which shares its objects.
-    mSharedWindow = fMakeHiddenWindow();
-    fAskForCoreContext(true);
-    mShared = mSharedWindow != nullptr ? SDL_GL_CreateContext(mSharedWindow) : nullptr;
-    if (mShared != nullptr && SDL_GL_MakeCurrent(mContextWindow, mContext) == 0)
-    {
-        mPresenting = SDL_GL_CreateContext(mReal);
-    }
-    fAskForCoreContext(false);
-    if (mShared == nullptr || mPresenting == nullptr || SDL_GL_MakeCurrent(mContextWindow, mContext) != 0)
-    {
-        error = std::string("no further OpenGL contexts sharing the first one's (") + SDL_GetError() + ")";
-        return false;
-    }
-    return true;
 }
 #endif
 } // namespace
@@ -284,12 +219,38 @@ std::unique_ptr<tGlContexts> fMakeWindowContexts(tWindow window, std::string& er
         error = "the window has no real window to draw on";
         return nullptr;
     }
-    auto contexts = std::make_unique<tWindowContexts>(window, real);
-    if (!contexts->fMake(error))
+    fAskForCoreContext(false);
+    SDL_GLContext context = SDL_GL_CreateContext(real);
+    if (context == nullptr)
     {
+        error = std::string("no OpenGL 4.5 core context on the window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    return contexts;
+    SDL_Window* helper = SDL_CreateWindow("gl helper", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    SDL_GLContext shared = nullptr;
+    if (helper != nullptr)
+    {
+        fAskForCoreContext(true);
+        shared = SDL_GL_CreateContext(helper);
+        fAskForCoreContext(false);
+    }
+    if (shared == nullptr || SDL_GL_MakeCurrent(real, context) != 0)
+    {
+        error = std::string("no second OpenGL context sharing the window's (") + SDL_GetError() + ")";
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        if (shared != nullptr)
+        {
+            SDL_GL_DeleteContext(shared);
+        }
+        if (helper != nullptr)
+        {
+            SDL_DestroyWindow(helper);
+        }
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    return std::make_unique<tWindowContexts>(window, real, helper, context, shared);
 #else
     (void)window;
     error = "the program was built without SDL2";

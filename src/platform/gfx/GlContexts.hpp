@@ -1,16 +1,14 @@
 #pragma once
 
-// Where the OpenGL device's contexts come from, what they are made current on, and what a
-// present shows. The GL thread's context does the drawing; a second one shares its objects and
-// is borrowed, under the device's lock, by other threads whose create calls need GL at once; a
-// third, the presenting context, also shares them and shows finished frames in the window from
-// a thread of its own (GlPresenter.hpp), so that the GL thread never waits for a swap.
-// - Surfaceless: EGL on Mesa's surfaceless platform; no context has a drawable and a present
+// Where the OpenGL device's two contexts come from, what they are made current on, and what a
+// present shows. The GL thread's context does the drawing; the second one shares its objects and
+// is borrowed, under the device's lock, by other threads whose create calls need GL at once.
+// - Surfaceless: EGL on Mesa's surfaceless platform; neither context has a drawable and a present
 //   shows nothing (the program without a display, and the tests).
-// - On a window: SDL2's GL contexts on a real window of the window layer. The presenting
-//   context is current on the window, whose buffers it swaps; the GL thread's context and the
-//   borrowed one are each current on a hidden 1 x 1 window of their own, because EGL (SDL's
-//   Wayland and off-screen drivers) refuses one surface bound to two threads' contexts.
+// - On a window: SDL2's GL contexts on a real window of the window layer. The GL thread's context
+//   is current on the window, whose buffers a present swaps; the borrowed one is current on a
+//   hidden 1 x 1 window of its own, because EGL (SDL's Wayland and off-screen drivers) refuses
+//   one surface bound to two threads' contexts.
 // Only the OpenGL back end's own files include this.
 
 #include "platform/window/Window.hpp"
@@ -47,14 +45,8 @@ public:
         width = 0;
         height = 0;
     }
-    // The presenting context current on the calling thread (the presenting thread: one thread
-    // only), on the window; false when it cannot be. fReleaseCurrent lets it go.
-    virtual bool fMakePresentingCurrent() noexcept { return false; }
-    // The GL framebuffer a frame is shown in, with the presenting context current: the window's
-    // default one.
-    virtual std::uint32_t fWindowFramebuffer() noexcept { return 0; }
-    // With the presenting context current: shows the window's default framebuffer, waiting for
-    // a vertical blank when `syncInterval` is not 0 (where the driver can).
+    // Shows the default framebuffer, waiting for a vertical blank when `syncInterval` is not 0
+    // (where the driver can).
     virtual void fSwap(std::uint32_t syncInterval) noexcept { (void)syncInterval; }
     // The window's exposures so far (see Platform::fExposures): a change means it lost what it
     // showed.
@@ -64,11 +56,10 @@ public:
 // Whether the surfaceless display draws on a software device (Mesa's EGL_MESA_device_software);
 // false where EGL cannot say.
 bool fDisplayIsSoftware() noexcept;
-// The contexts without a drawable, or null with the reason in `error`. The first context is
-// current on the calling thread when they are made; the presenting one is made when it is first
-// made current.
+// Both contexts without a drawable, or null with the reason in `error`. The first context is
+// current on the calling thread when they are made.
 std::unique_ptr<tGlContexts> fMakeSurfacelessContexts(std::string& error);
-// The contexts of the real window (a window of the window layer that has an SDL window), or
+// Both contexts on the real window (a window of the window layer that has an SDL window), or
 // null with the reason in `error`. The first context is current on the calling thread.
 std::unique_ptr<tGlContexts> fMakeWindowContexts(tWindow window, std::string& error);
 } // namespace Gl

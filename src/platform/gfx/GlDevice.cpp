@@ -3,7 +3,6 @@
 #include "platform/gfx/GlBindings.hpp"
 #include "platform/gfx/GlContexts.hpp"
 #include "platform/gfx/GlFunctions.hpp"
-#include "platform/gfx/GlPresenter.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -491,7 +490,6 @@ tGlDevice::tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts)
 tGlDevice::~tGlDevice()
 {
     fMakeCurrent();
-    mPresenter.reset();
     fReleaseImmediateContext();
     glFinish();
     fDeleteQueued();
@@ -542,7 +540,7 @@ tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t sync
     const tGlFrameWatch::tIn in(mFrameWatch, "Present");
     fMakeCurrent();
     fEndFrame();
-    // Only the GL thread's presents reach the window, and only the window the contexts were made on.
+    // Only the GL thread's context draws on the window, and only into the window it was made on.
     if (buffer == nullptr || window == nullptr || window != mContexts->fWindow())
     {
         return cOk;
@@ -564,26 +562,13 @@ tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t sync
     {
         return cOk;
     }
-    if (!mPresenter)
-    {
-        mPresenter = std::make_unique<tGlPresenter>(*mContexts);
-    }
-    const GLuint frame = mPresenter->fNextFrame(width, height);
     tDeviceContext* immediate = nullptr;
     GetImmediateContext(&immediate);
-    static_cast<tGlImmediateContext*>(immediate)->fCopyToFrame(*texture, frame, width, height);
+    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*texture, width, height);
     immediate->Release();
-    mPresenter->fShow(syncInterval);
+    mContexts->fSwap(syncInterval);
     mShown = shown;
     return cOk;
-}
-
-void tGlDevice::fAwaitShown()
-{
-    if (mPresenter)
-    {
-        mPresenter->fAwaitShown();
-    }
 }
 
 void tGlDevice::fRunGl(const std::function<void()>& work)

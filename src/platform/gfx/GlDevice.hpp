@@ -6,8 +6,8 @@
 // - The device owns a context made current on the thread that creates the device (the GL
 //   thread), and a second context sharing its objects for the few create calls other threads
 //   make that need GL at once (shaders are compiled when they are created).
-// - On a real window, a present copies the swap chain's back buffer (turned upright and scaled
-//   to the window) into a frame that a thread of its own shows in the window (GlPresenter.hpp).
+// - On a real window, a present copies the swap chain's back buffer into the window's default
+//   framebuffer (turned upright and scaled to the window) and swaps its buffers.
 // - Buffers keep their bytes in CPU storage: maps hand it out, unmaps and updates mark the
 //   range they touched, and the immediate context sends the marked range before the buffer is
 //   used. Textures, samplers and the GL buffer objects are made on the GL thread on first use.
@@ -41,7 +41,6 @@ namespace Gl
 {
 class tGlDevice;
 class tGlContexts;
-class tGlPresenter;
 
 // How a format is stored in GL: as a texture, and as a vertex attribute.
 struct tGlFormat
@@ -221,8 +220,6 @@ public:
 
     tResult fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval) override;
     void fForgetCachedUses(tResource* resource) override;
-    // Waits until the window shows every frame presented so far.
-    void fAwaitShown();
 
     bool fOnGlThread() const noexcept { return std::this_thread::get_id() == mGlThread; }
     // The watch over the GL thread's frames (their ends are the presents).
@@ -292,8 +289,6 @@ private:
         bool operator==(const tShown&) const = default;
     };
     tShown mShown;
-    // Made at the first present that shows the window something.
-    std::unique_ptr<tGlPresenter> mPresenter;
     bool mAnisotropic = true;
     tGlFrameWatch mFrameWatch{[](const std::string& line) { fLogNotice(line); }};
 };
@@ -313,10 +308,10 @@ public:
     void fUnmapStorage(tResource* resource, std::uint32_t subresource);
     // Takes the bytes a deferred context's map handed out as the subresource's storage.
     void fUnmapBlock(tResource* resource, std::uint32_t subresource, const std::vector<std::uint8_t>& bytes);
-    // Copies the texture into a frame texture of the window's, `width` x `height` pixels,
-    // upright (row 0 of a texture is the top one, of the window the bottom one) and scaled to
-    // fill it; a texture of several samples is resolved first.
-    void fCopyToFrame(tGlTexture& buffer, GLuint frame, GLint width, GLint height);
+    // Copies the texture into the default framebuffer of `width` x `height` pixels, upright
+    // (row 0 of a texture is the top one) and scaled to fill it; a texture of several samples
+    // is resolved first.
+    void fCopyToWindow(tGlTexture& buffer, GLint width, GLint height);
     // Retires the framebuffers that hold views of the resource (they are made again when drawn
     // into).
     void fForgetFramebuffersOf(const tResource* resource);

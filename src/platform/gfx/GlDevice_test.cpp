@@ -2,16 +2,13 @@
 
 #include "platform/gfx/GlBindings.hpp"
 #include "platform/gfx/GlContexts.hpp"
-#include "platform/gfx/GlFunctions.hpp"
 #include "platform/gfx/GlTestDevice_test.hpp"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -413,148 +410,31 @@ TEST_F(GlDevice, DeferredListsReplayOnTheImmediateContext)
     EXPECT_FALSE(mContext->fBoundState().mVertex.mShader) << "a list leaves the default state behind";
 }
 // Contexts on no surface that stand for a window's: a drawable of the test's size, the
-// exposures the test adds, and a texture of the presenting context's as the window's
-// framebuffer, whose picture each swap keeps. The presenting thread may be held before it
-// reads a frame until the GL thread has begun a given number of presents (each asks for the
-// drawable's size).
+// exposures the test adds, and the swaps counted.
 class tStandInWindowContexts final : public Gl::tGlContexts
 {
 public:
     explicit tStandInWindowContexts(std::unique_ptr<Gl::tGlContexts> inner) : mInner(std::move(inner)) {}
-    ~tStandInWindowContexts() override
-    {
-        // The texture is the share group's; the framebuffer goes with the presenting context.
-        mInner->fMakeCurrent();
-        Gl::glDeleteTextures(1, &mTexture);
-    }
     void fMakeCurrent() noexcept override { mInner->fMakeCurrent(); }
     bool fIsCurrent() const noexcept override { return mInner->fIsCurrent(); }
     void fMakeSharedCurrent() noexcept override { mInner->fMakeSharedCurrent(); }
     void fReleaseShared() noexcept override { mInner->fReleaseShared(); }
     void fReleaseCurrent() noexcept override { mInner->fReleaseCurrent(); }
-    bool fMakePresentingCurrent() noexcept override { return mInner->fMakePresentingCurrent(); }
     tWindow fWindow() const noexcept override { return mWindow; }
     void fDrawableSize(std::int32_t& width, std::int32_t& height) const noexcept override
     {
-        std::lock_guard<std::mutex> lock(mLock);
-        ++mPresentsBegun;
-        mChanged.notify_all();
         width = mWidth;
         height = mHeight;
     }
-    std::uint32_t fWindowFramebuffer() noexcept override
-    {
-        std::unique_lock<std::mutex> lock(mLock);
-        mChanged.wait(lock, [&] { return mPresentsBegun >= mShown.size() + 1 + mHoldUntilPresentsAhead; });
-        if (mTexture == 0 || mTextureWidth != mWidth || mTextureHeight != mHeight)
-        {
-            Gl::glDeleteTextures(1, &mTexture);
-            Gl::glCreateTextures(GL_TEXTURE_2D, 1, &mTexture);
-            Gl::glTextureStorage2D(mTexture, 1, GL_RGBA8, mWidth, mHeight);
-            mTextureWidth = mWidth;
-            mTextureHeight = mHeight;
-            if (mFramebuffer == 0)
-            {
-                Gl::glCreateFramebuffers(1, &mFramebuffer);
-            }
-            Gl::glNamedFramebufferTexture(mFramebuffer, GL_COLOR_ATTACHMENT0, mTexture, 0);
-        }
-        return mFramebuffer;
-    }
-    void fSwap(std::uint32_t) noexcept override
-    {
-        std::vector<std::uint32_t> picture(static_cast<std::size_t>(mTextureWidth * mTextureHeight));
-        Gl::glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        Gl::glGetTextureSubImage(mTexture, 0, 0, 0, 0, mTextureWidth, mTextureHeight, 1, GL_RGBA,
-                                 GL_UNSIGNED_BYTE, static_cast<GLsizei>(picture.size() * 4), picture.data());
-        std::lock_guard<std::mutex> lock(mLock);
-        mShown.push_back(std::move(picture));
-        mChanged.notify_all();
-    }
+    void fSwap(std::uint32_t) noexcept override { ++mSwaps; }
     std::uint32_t fExposures() const noexcept override { return mExposures; }
 
-    // The pictures swapped so far (after the device's fAwaitShown).
-    std::size_t fSwaps() const
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        return mShown.size();
-    }
-    std::vector<std::uint32_t> fShown(std::size_t swap) const
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        return mShown.at(swap);
-    }
-    // Holds the presenting thread before it reads the nth frame until the nth present plus
-    // `ahead` has begun; 0 lets it go.
-    void fHoldUntilPresentsAhead(std::size_t ahead)
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mHoldUntilPresentsAhead = ahead;
-        mChanged.notify_all();
-    }
-
     std::unique_ptr<Gl::tGlContexts> mInner;
-    tWindow mWindow = reinterpret_cast<tWindow>(&mExposures);
+    tWindow mWindow = reinterpret_cast<tWindow>(&mSwaps);
     std::int32_t mWidth = 64;
     std::int32_t mHeight = 64;
     std::uint32_t mExposures = 0;
-
-private:
-    mutable std::mutex mLock;
-    mutable std::condition_variable mChanged;
-    mutable std::size_t mPresentsBegun = 0;
-    std::size_t mHoldUntilPresentsAhead = 0;
-    std::vector<std::vector<std::uint32_t>> mShown;
-    GLuint mTexture = 0;
-    GLuint mFramebuffer = 0;
-    GLint mTextureWidth = 0;
-    GLint mTextureHeight = 0;
-};
-
-// A device presenting to stand-in window contexts, with a back buffer and its view.
-struct tStandInWindow
-{
-    tStandInWindow()
-    {
-        std::string error;
-        std::unique_ptr<Gl::tGlContexts> surfaceless = Gl::fMakeSurfacelessContexts(error);
-        EXPECT_TRUE(surfaceless) << error;
-        mContexts = new tStandInWindowContexts(std::move(surfaceless));
-        mDevice = new Gl::tGlDevice(cLevel11_0, std::unique_ptr<Gl::tGlContexts>(mContexts));
-        mBack = fBuffer();
-        tRenderTargetView* made = nullptr;
-        EXPECT_EQ(mDevice->CreateRenderTargetView(mBack.fGet(), nullptr, &made), cOk);
-        mView = tRef<tRenderTargetView>::fAdopt(made);
-        tDeviceContext* immediate = nullptr;
-        mDevice->GetImmediateContext(&immediate);
-        mContext = tRef<tDeviceContext>::fAdopt(immediate);
-    }
-    ~tStandInWindow()
-    {
-        mContext->ClearState();
-        mContext = {};
-        mView = {};
-        mBack = {};
-        mDevice->Release();
-    }
-    tRef<tTexture2D> fBuffer()
-    {
-        tTexture2DDesc desc;
-        desc.mWidth = 64;
-        desc.mHeight = 64;
-        desc.mFormat = cFormatR8G8B8A8Unorm;
-        desc.mBindFlags = cBindRenderTarget | cBindShaderResource;
-        tTexture2D* made = nullptr;
-        EXPECT_EQ(mDevice->CreateTexture2D(desc, nullptr, &made), cOk);
-        return tRef<tTexture2D>::fAdopt(made);
-    }
-    tResult fPresent(tTexture2D* buffer) { return mDevice->fPresent(buffer, mContexts->mWindow, 0); }
-
-    tStandInWindowContexts* mContexts = nullptr;
-    Gl::tGlDevice* mDevice = nullptr;
-    tRef<tTexture2D> mBack;
-    tRef<tRenderTargetView> mView;
-    tRef<tDeviceContext> mContext;
+    std::uint32_t mSwaps = 0;
 };
 
 // A present shows the window something only when there is something new to show: a buffer
@@ -563,10 +443,31 @@ struct tStandInWindow
 // copies and swaps nothing; a whole clear to what the buffer holds already is no change.
 TEST_F(GlDevice, APresentOfWhatTheWindowShowsAlreadyShowsNothing)
 {
-    tStandInWindow window;
-    tStandInWindowContexts* const contexts = window.mContexts;
-    const tRef<tTexture2D> other = window.fBuffer();
-    tDeviceContext* const context = window.mContext.fGet();
+    std::string error;
+    std::unique_ptr<Gl::tGlContexts> surfaceless = Gl::fMakeSurfacelessContexts(error);
+    ASSERT_TRUE(surfaceless) << error;
+    auto* const window = new tStandInWindowContexts(std::move(surfaceless));
+    const tRef<tDevice> device =
+        tRef<tDevice>::fAdopt(new Gl::tGlDevice(cLevel11_0, std::unique_ptr<Gl::tGlContexts>(window)));
+    const auto buffer = [&]
+    {
+        tTexture2DDesc desc;
+        desc.mWidth = cSize;
+        desc.mHeight = cSize;
+        desc.mFormat = cFormatR8G8B8A8Unorm;
+        desc.mBindFlags = cBindRenderTarget | cBindShaderResource;
+        tTexture2D* made = nullptr;
+        EXPECT_EQ(device->CreateTexture2D(desc, nullptr, &made), cOk);
+        return tRef<tTexture2D>::fAdopt(made);
+    };
+    const tRef<tTexture2D> back = buffer();
+    const tRef<tTexture2D> other = buffer();
+    tRenderTargetView* made = nullptr;
+    ASSERT_EQ(device->CreateRenderTargetView(back.fGet(), nullptr, &made), cOk);
+    const tRef<tRenderTargetView> view = tRef<tRenderTargetView>::fAdopt(made);
+    tDeviceContext* immediate = nullptr;
+    device->GetImmediateContext(&immediate);
+    const tRef<tDeviceContext> context = tRef<tDeviceContext>::fAdopt(immediate);
     const float red[4] = {1, 0, 0, 1};
     const tRect corner{0, 0, 8, 8};
     const struct
@@ -576,80 +477,28 @@ TEST_F(GlDevice, APresentOfWhatTheWindowShowsAlreadyShowsNothing)
         tTexture2D* mBuffer;
         bool mSwaps;
     } steps[] = {
-        {"the first present", [] {}, window.mBack.fGet(), true},
-        {"nothing drawn", [] {}, window.mBack.fGet(), false},
-        {"nothing drawn again", [] {}, window.mBack.fGet(), false},
-        {"a whole clear", [&] { context->ClearRenderTargetView(window.mView.fGet(), red); },
-         window.mBack.fGet(), true},
-        {"the same whole clear", [&] { context->ClearRenderTargetView(window.mView.fGet(), red); },
-         window.mBack.fGet(), false},
-        {"a rectangle cleared",
-         [&] { context->ClearRenderTargetRects(window.mView.fGet(), red, &corner, 1); }, window.mBack.fGet(),
-         true},
+        {"the first present", [] {}, back.fGet(), true},
+        {"nothing drawn", [] {}, back.fGet(), false},
+        {"nothing drawn again", [] {}, back.fGet(), false},
+        {"a whole clear", [&] { context->ClearRenderTargetView(view.fGet(), red); }, back.fGet(), true},
+        {"the same whole clear", [&] { context->ClearRenderTargetView(view.fGet(), red); }, back.fGet(),
+         false},
+        {"a rectangle cleared", [&] { context->ClearRenderTargetRects(view.fGet(), red, &corner, 1); },
+         back.fGet(), true},
         {"another buffer", [] {}, other.fGet(), true},
-        {"the first buffer again", [] {}, window.mBack.fGet(), true},
-        {"a larger drawable", [&] { contexts->mWidth = 80; }, window.mBack.fGet(), true},
-        {"an exposure", [&] { ++contexts->mExposures; }, window.mBack.fGet(), true},
-        {"nothing new since", [] {}, window.mBack.fGet(), false},
+        {"the first buffer again", [] {}, back.fGet(), true},
+        {"a larger drawable", [&] { window->mWidth = 80; }, back.fGet(), true},
+        {"an exposure", [&] { ++window->mExposures; }, back.fGet(), true},
+        {"nothing new since", [] {}, back.fGet(), false},
     };
     for (const auto& step : steps)
     {
         step.mBefore();
-        const std::size_t before = contexts->fSwaps();
-        EXPECT_EQ(window.fPresent(step.mBuffer), cOk) << step.mStep;
-        window.mDevice->fAwaitShown();
-        EXPECT_EQ(contexts->fSwaps() - before, step.mSwaps ? 1u : 0u) << step.mStep;
+        const std::uint32_t before = window->mSwaps;
+        EXPECT_EQ(device->fPresent(step.mBuffer, window->mWindow, 0), cOk) << step.mStep;
+        EXPECT_EQ(window->mSwaps - before, step.mSwaps ? 1u : 0u) << step.mStep;
     }
-}
-
-// The window shows every presented frame, in order, as it was when it was presented, upright,
-// while the GL thread draws the next frames into the same back buffer: the presenting thread is
-// held back until the GL thread has begun the second present after a frame's (so the GL thread
-// has drawn two more frames over the back buffer, and the present after them needs the frame's
-// texture again). Each frame is one colour with a white square in its top left corner.
-TEST_F(GlDevice, EachPresentShowsItsFrameInOrderWhileTheNextAreDrawn)
-{
-    tStandInWindow window;
-    tStandInWindowContexts* const contexts = window.mContexts;
-    contexts->fHoldUntilPresentsAhead(2);
-    constexpr std::uint32_t cFrames = 8;
-    const auto colour = [](std::uint32_t frame)
-    { return fRgba(30 * frame, 255 - 30 * frame, 17 * frame, 255); };
-    const float white[4] = {1, 1, 1, 1};
-    const tRect corner{0, 0, 8, 8};
-    for (std::uint32_t frame = 1; frame <= cFrames; ++frame)
-    {
-        const std::uint32_t packed = colour(frame);
-        const float rgba[4] = {static_cast<float>(packed & 0xFF) / 255.0f,
-                               static_cast<float>((packed >> 8) & 0xFF) / 255.0f,
-                               static_cast<float>((packed >> 16) & 0xFF) / 255.0f, 1.0f};
-        window.mContext->ClearRenderTargetView(window.mView.fGet(), rgba);
-        window.mContext->ClearRenderTargetRects(window.mView.fGet(), white, &corner, 1);
-        EXPECT_EQ(window.fPresent(window.mBack.fGet()), cOk) << frame;
-    }
-    contexts->fHoldUntilPresentsAhead(0);
-    window.mDevice->fAwaitShown();
-    ASSERT_EQ(contexts->fSwaps(), cFrames);
-    for (std::uint32_t frame = 1; frame <= cFrames; ++frame)
-    {
-        const std::vector<std::uint32_t> shown = contexts->fShown(frame - 1);
-        ASSERT_EQ(shown.size(), 64u * 64u);
-        std::size_t white = 0;
-        std::size_t coloured = 0;
-        // The window's rows run bottom up: the picture's top left square is its last rows' start.
-        for (std::size_t row = 0; row < 64; ++row)
-        {
-            for (std::size_t column = 0; column < 64; ++column)
-            {
-                const bool inCorner = row >= 56 && column < 8;
-                const std::uint32_t pixel = shown[row * 64 + column];
-                white += inCorner && pixel == fRgba(255, 255, 255, 255) ? 1 : 0;
-                coloured += !inCorner && pixel == colour(frame) ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(white, 64u) << "frame " << frame;
-        EXPECT_EQ(coloured, 64u * 64u - 64u) << "frame " << frame << " shows " << std::hex << shown[0];
-    }
+    context->ClearState();
 }
 } // namespace
 } // namespace D3d11

@@ -935,7 +935,7 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
                            height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-void tGlImmediateContext::fCopyToFrame(tGlTexture& buffer, GLuint frame, GLint width, GLint height)
+void tGlImmediateContext::fCopyToWindow(tGlTexture& buffer, GLint width, GLint height)
 {
     const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "the copy to the window");
     fBegin();
@@ -951,9 +951,6 @@ void tGlImmediateContext::fCopyToFrame(tGlTexture& buffer, GLuint frame, GLint w
     glDisable(GL_FRAMEBUFFER_SRGB);
     fAttachSubresource(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, buffer, 0);
     glNamedFramebufferReadBuffer(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0);
-    glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
-    const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
-    glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &drawBuffer);
     if (buffer.GetDesc().mSampleDesc.mCount > 1)
     {
         // A blit from several samples neither flips nor scales: resolve into a copy first.
@@ -968,15 +965,18 @@ void tGlImmediateContext::fCopyToFrame(tGlTexture& buffer, GLuint frame, GLint w
             mResolveWidth = sourceWidth;
             mResolveHeight = sourceHeight;
         }
+        glNamedFramebufferTexture(mScratchFramebuffer, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
         glNamedFramebufferTexture(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, mResolveTexture, 0);
+        const GLenum drawBuffer = GL_COLOR_ATTACHMENT0;
+        glNamedFramebufferDrawBuffers(mScratchFramebuffer, 1, &drawBuffer);
         glBlitNamedFramebuffer(mScratchReadFramebuffer, mScratchFramebuffer, 0, 0, sourceWidth, sourceHeight,
                                0, 0, sourceWidth, sourceHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glNamedFramebufferTexture(mScratchReadFramebuffer, GL_COLOR_ATTACHMENT0, mResolveTexture, 0);
     }
-    glNamedFramebufferTexture(mScratchFramebuffer, GL_COLOR_ATTACHMENT0, frame, 0);
+    // Row 0 of the texture is the top row, of the window's framebuffer the bottom one.
     const bool sameSize = width == sourceWidth && height == sourceHeight;
-    glBlitNamedFramebuffer(mScratchReadFramebuffer, mScratchFramebuffer, 0, 0, sourceWidth, sourceHeight, 0,
-                           height, width, 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBlitNamedFramebuffer(mScratchReadFramebuffer, 0, 0, 0, sourceWidth, sourceHeight, 0, height, width, 0,
+                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glEnable(GL_FRAMEBUFFER_SRGB);
 }
 
