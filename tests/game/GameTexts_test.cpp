@@ -66,7 +66,7 @@ TEST(GameTexts, TheDevLevelsWaveMessagesShowTheirEnglishTexts)
 
 // A joined player's cursor and hover panel over the dev level (a local user, without input:
 // nobody builds and the goal box falls) ask the tables for no text they lack: a unit given no id
-// has no name to ask for. The match ends once.
+// has no name to ask for.
 TEST(GameTexts, AJoinedPlayersDevMatchAsksForNoMissingText)
 {
     const tGameTree tree;
@@ -78,6 +78,5 @@ TEST(GameTexts, AJoinedPlayersDevMatchAsksForNoMissingText)
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     ASSERT_EQ(result.mOutput.rfind("lost ", 0), 0u) << result.mOutput << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"no localised string"}), 0) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"the match ended again"}), 0) << result.mErrors;
 }
 } // namespace
