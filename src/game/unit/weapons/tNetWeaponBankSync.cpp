@@ -16,6 +16,8 @@
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -162,7 +164,7 @@ tEventContext* tNetWeaponBankSync::fBankContext(tWeaponBank& bank)
 
 void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records)
 {
-    if (!mHoldUntilAimed)
+    if (!mHoldForAim)
     {
         fReplay(records);
         return;
@@ -173,16 +175,25 @@ void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records
         fLogPrint(LOG_GROUP_NETWORK,
                   "Unit %d heard %u weapon records before any aim; they replay without one.\n",
                   fUnit() != nullptr ? fUnit()->fNetId() : -1, static_cast<unsigned>(mHeld.size()));
-        fAimed();
+        fReplayHeld();
     }
 }
 
-void tNetWeaponBankSync::fAimed()
+void tNetWeaponBankSync::fReplayHeld()
 {
-    mHoldUntilAimed = false;
     const std::vector<tNetWeaponBankRecord> held = std::move(mHeld);
     mHeld.clear();
     fReplay(held);
+}
+
+bool tNetWeaponBankSync::fHoldsShot() const noexcept
+{
+    return std::any_of(mHeld.begin(), mHeld.end(),
+                       [](const tNetWeaponBankRecord& record)
+                       {
+                           return record.mKind == tNetWeaponBankRecord::cKindWeapon &&
+                                  (record.mFlags & tNetWeaponBankRecord::cFlagFire) != 0;
+                       });
 }
 
 void tNetWeaponBankSync::fReplay(const std::vector<tNetWeaponBankRecord>& records)
