@@ -545,10 +545,9 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                           ", " + number + ", " + number + "\\)\\.|A shot of unit " + turret +
                           " replayed from another machine strikes at \\(" + number + ", " + number + ", " +
                           number + "\\)\\.");
-    // A shot the copy hears of before any aim reached it waits for that aim: none is sent from its
-    // unturned heading into the ground at the turret's foot. (Its weapon's own aim point, which
-    // the line names, is the origin again for a while after the take-over: the shot then leaves
-    // along the heading the last aim gave.)
+    // A shot the copy hears of before any aim reached it waits for that aim, and one that comes
+    // while the copy is still turning toward the aim leaves along that aim: none is sent from its
+    // unturned heading, nor into the ground at the turret's foot.
     std::vector<std::array<double, 3>> aims;
     int strikes = 0;
     int atFoot = 0;
@@ -557,11 +556,7 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
         const std::smatch& m = *it;
         if (m[1].matched)
         {
-            const std::array<double, 3> aim{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-            if (aim != std::array<double, 3>{0.0, 0.0, 0.0})
-            {
-                aims.push_back(aim);
-            }
+            aims.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
             continue;
         }
         const std::array<double, 3> at{std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};

@@ -137,12 +137,15 @@ tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
 } // namespace
 
 // One line (network log) for each shot of another machine that this copy replays: the unit,
-// and the target and where it stands here, or the point the copy's weapon aims at.
+// and the target and where it stands here, or the point the copy's weapon aims at (the one the
+// network holds it on, which its aim update takes up only at its next step).
 void fLogReplayedShot(const tUnitLogic& unit, const tNetWeaponBankRecord& record, const tScreenTarget* target,
                       const tWeapon& weapon)
 {
     const tEntity* aimed = target != nullptr ? target->mEntity.fGetEntity() : nullptr;
-    const Math::tVec3f at = aimed != nullptr ? aimed->fGetPosition() : weapon.fAimPoint();
+    const Math::tVec3f at = aimed != nullptr              ? aimed->fGetPosition()
+                            : weapon.fForcedAimPointSet() ? weapon.fForcedAimPoint()
+                                                          : weapon.fAimPoint();
     fLogPrint(LOG_GROUP_NETWORK,
               "Unit %d replays a shot of bank %u weapon %u at %s %d at (%.3f, %.3f, %.3f).\n", unit.fNetId(),
               static_cast<unsigned>(record.mBankIndex), static_cast<unsigned>(record.mWeaponIndex),
