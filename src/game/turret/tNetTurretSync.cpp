@@ -264,9 +264,9 @@ void tNetTurretSync::fOnEntryApplied()
         }
         // The owner faced the aim when it fired: a copy whose tracks are still turning it there
         // turns at once, so that the shots (which leave along its heading) go where the owner's
-        // went.
+        // went. (Not before its first step placed it on its base.)
         const tWeapon* weapon = turret->fWeapon0();
-        if (weapon != nullptr && mWeaponBank->fHoldsShot())
+        if (weapon != nullptr && turret->fHasBase() && mWeaponBank->fHoldsShot())
         {
             turret->fTurnBodyAlong(Math::tVec3f(std::sin(weapon->fYaw()), 0.0f, std::cos(weapon->fYaw())));
         }
