@@ -733,6 +733,49 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
 }
 
+// A co-op game with a person at each machine (its local user, joined at once): the dev level
+// opens with the person's fly-over on each, and its waves begin only once the fly-over is over,
+// not under it. The first wave readies for no time here, so a list that ran from the level's
+// start would have its first soldier out long before the fly-over's end. On each machine the
+// fly-over ends once, before the first wave unit comes out, and both play the host's match.
+TEST(GameCoop, TheDevLevelsWavesBeginOnceThePeoplesFlyOversAreOver)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    std::ifstream wavesIn(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev_waves.tab", std::ios::binary);
+    std::string wavesText{std::istreambuf_iterator<char>(wavesIn), std::istreambuf_iterator<char>()};
+    const std::string first = "SOLDIER | gen_north | | 3 | 15 |";
+    const std::size_t row = wavesText.find(first);
+    ASSERT_NE(row, std::string::npos);
+    wavesText.replace(row, first.size(), "SOLDIER | gen_north | | 3 | 0 |");
+    std::vector<Ekr::u8> waves;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(wavesText, waves, error)) << error;
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end()));
+        tree->fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\nDebug_Log_Flags_WaveList = 1\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"Dev level: the fly-over dev_intro_0 is over"}), 1);
+        const std::size_t flown = log->find("Dev level: the fly-over dev_intro_0 is over\n");
+        const std::size_t out = log->find("Wave unit SOLDIER 1 of 3 out of ");
+        ASSERT_NE(flown, std::string::npos);
+        ASSERT_NE(out, std::string::npos);
+        EXPECT_LT(flown, out);
+    }
+    EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
+}
+
 // A host of `--host PORT` beside the test, and a client of `--join PORT`, which finds it by LAN
 // discovery: the host's run and the client's.
 std::pair<TestSupport::tChildResult, TestSupport::tChildResult> fHostAndJoinByDiscovery(int port)
