@@ -455,7 +455,9 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
 // HUD), saved every half second until the bot has won. In the middle frame of the match the
 // turret the bot built (on the site its script line names) stands on that site in its post's
 // lit colour, under any share of the sun; in the last, saved as the match ends, the goal box
-// stands, its lid's top in its lit colour round where its middle projects.
+// stands, its lid's top in its lit colour round where its middle projects. An enemy that reaches
+// the box flashes it red for 3 s, and the last one to reach it ends the match, so the box's red
+// flash is switched off here: what is checked at the end is that the box stands.
 TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd)
 {
     const tLevel level = fReadLevel();
@@ -468,6 +470,7 @@ TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("camera.ini", cCameraSettings);
     tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
+    tree.fWrite("noflash.ini", "Gameplay_ToyBox_Tint_EnteredBlend = 0\n");
     const fs::path folder = tree.fTree() / "frames";
     // The frame limit, 50 s of game time, is beyond the match's end.
     const TestSupport::tChildResult result =
