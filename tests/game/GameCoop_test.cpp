@@ -545,10 +545,9 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                           ", " + number + ", " + number + "\\)\\.|A shot of unit " + turret +
                           " replayed from another machine strikes at \\(" + number + ", " + number + ", " +
                           number + "\\)\\.");
-    // A shot the copy hears of before any aim reached it waits for that aim: none is sent from its
-    // unturned heading into the ground at the turret's foot. (Its weapon's own aim point, which
-    // the line names, is the origin again for a while after the take-over: the shot then leaves
-    // along the heading the last aim gave.)
+    // A shot the copy hears of before any aim reached it waits for that aim, and one that comes
+    // while the copy is still turning toward the aim leaves along that aim: none is sent from its
+    // unturned heading, nor into the ground at the turret's foot.
     std::vector<std::array<double, 3>> aims;
     int strikes = 0;
     int atFoot = 0;
@@ -557,11 +556,7 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
         const std::smatch& m = *it;
         if (m[1].matched)
         {
-            const std::array<double, 3> aim{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-            if (aim != std::array<double, 3>{0.0, 0.0, 0.0})
-            {
-                aims.push_back(aim);
-            }
+            aims.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
             continue;
         }
         const std::array<double, 3> at{std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
@@ -572,10 +567,10 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
             continue;
         }
         ASSERT_FALSE(aims.empty()) << "a shot strikes before any was sent toward a point";
-        // Within 3 m of the line from the turret's muzzle (a metre above its site) through a
-        // point it was sent toward, from that point on: the target walks on while the shot
-        // flies (a unit's body is about a metre across), and a shot that passes it strikes the
-        // ground beyond.
+        // Within 3 m of the ray from the turret's muzzle (a metre above its site) through a
+        // point it was sent toward: the target walks on while the shot flies (a unit's body is
+        // about a metre across), a shot that passes it strikes the ground beyond, and a unit
+        // that crosses the ray first stops it short of the point.
         double nearest = 1e9;
         for (const std::array<double, 3>& aim : aims)
         {
@@ -587,8 +582,7 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                 length > 1e-6 ? (to[0] * along[0] + to[1] * along[1] + to[2] * along[2]) / length : 0.0;
             const double off =
                 std::sqrt(std::max(0.0, to[0] * to[0] + to[1] * to[1] + to[2] * to[2] - t * t));
-            nearest = std::min(
-                nearest, t >= length ? off : std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
+            nearest = std::min(nearest, t >= 0.0 ? off : std::hypot(to[0], to[1], to[2]));
         }
         EXPECT_LT(nearest, 3.0) << m.str();
     }
