@@ -1041,9 +1041,10 @@ TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
 
 // A soldier is worth 2 here (the units table's destroy value at each difficulty, columns 11 to
 // 15): a kill by either seat's turrets or hero pays each of the two seats 1 on each machine, as
-// a kill pays the two players of one team on one machine. A bot spends 100 a turret from its
-// 200 and the 16 soldiers earn it too little for another, so each seat ends with what its
-// purchases left plus one for each soldier destroyed, the same on both machines.
+// a kill pays the two players of one team on one machine; the sample truck's 50 pays each 25. A
+// bot spends 100 a turret from its 200 and the kills earn it too little for another, so each seat
+// ends with what its purchases left plus one for each soldier destroyed and 25 for the truck if
+// it was destroyed, the same on both machines.
 TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 {
     const int port = fFreeGamePort();
@@ -1074,6 +1075,8 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     const int soldiers = GameTests::fLinesWith(host.mErrors, {"Wave unit SOLDIER destroyed"});
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit SOLDIER destroyed"}), soldiers);
     ASSERT_GT(soldiers, 0);
+    const int trucks = GameTests::fLinesWith(host.mErrors, {"Wave unit DEV_TRUCK destroyed"});
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit DEV_TRUCK destroyed"}), trucks);
     // After a clash on a site the loser's bot, paid back, may buy again before the winner's
     // turret stands there, and a purchase made as the host's match ends may not reach the other
     // machine: the purchases differ between the machines, the kill money does not.
@@ -1097,7 +1100,8 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
         for (const std::string& money : view->mMoney)
         {
             ASSERT_NE(money, "-") << view->mSide;
-            EXPECT_EQ(std::stol(money) % 100, soldiers) << view->mSide << " seat money " << money;
+            EXPECT_EQ(std::stol(money) % 100, soldiers + 25 * trucks)
+                << view->mSide << " seat money " << money;
         }
     }
 }
