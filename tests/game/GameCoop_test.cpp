@@ -1104,6 +1104,32 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
                 << view->mSide << " seat money " << money;
         }
     }
+    // Every unit destroyed is a kill of the seat whose turret or hero made it, counted alike on
+    // both machines (a kill by the other machine's turret too); each result line gives its own
+    // seat's count, the host's seat 0 and the client's seat 1.
+    const auto fKills = [](const std::string& output, const std::string& errors)
+    {
+        static const std::regex cSeats("each seat's kills((?: [0-9]+)*)\n");
+        static const std::regex cResult("(?:won|lost) score [0-9]+ medal [a-z]+ time [0-9.]+ kills ([0-9]+)");
+        std::smatch parts;
+        std::vector<long> kills;
+        if (std::regex_search(errors, parts, cSeats))
+        {
+            std::istringstream seats(parts[1]);
+            for (long seat = 0; seats >> seat;)
+            {
+                kills.push_back(seat);
+            }
+        }
+        return std::pair{kills, std::regex_search(output, parts, cResult) ? std::stol(parts[1]) : -1L};
+    };
+    const auto [hostSeats, hostOwn] = fKills(host.mOutput, host.mErrors);
+    const auto [clientSeats, clientOwn] = fKills(client.mOutput, client.mErrors);
+    ASSERT_EQ(hostSeats.size(), 2u);
+    EXPECT_EQ(clientSeats, hostSeats);
+    EXPECT_EQ(hostSeats[0] + hostSeats[1], soldiers + trucks);
+    EXPECT_EQ(hostOwn, hostSeats[0]);
+    EXPECT_EQ(clientOwn, hostSeats[1]);
 }
 
 // A co-op game plays the level its host names, not the dev level: the client loads the skirmish

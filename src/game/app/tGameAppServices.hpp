@@ -529,6 +529,8 @@ public:
     Ekr::u32 fPlayerCount() override;
     tPlayer* fPlayerBySlot(Ekr::s32 slot) override;
     tPlayer* fPlayerAt(Ekr::s32 player) override;
+    tPlayer* fSeatBySlot(Ekr::s32 slot) override;
+    tPlayer* fAttackingPlayer(const tHitRecord& hit) override;
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;
     Ekr::tRefCounterPtr<tUnitNamePlate> fAddNamePlate(tUnitLogic& unit, Ekr::s32 player,
                                                       bool ownTeam) override;

@@ -13,6 +13,7 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -395,6 +396,34 @@ bool tLoopbackSession::fHostLeftTheLobby(tOZMNetwork& network)
     return mHostSeated && !seated;
 }
 
+std::vector<const tSessionPlayer*> tLoopbackSession::fSeatsByNumber(const tGameApp& app)
+{
+    std::vector<const tSessionPlayer*> seats;
+    if (const tOZMNetwork* const network = app.fNetwork().fGetRawPtr())
+    {
+        for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+        {
+            seats.push_back(record.fGetRawPtr());
+        }
+    }
+    std::stable_sort(seats.begin(), seats.end(),
+                     [](const tSessionPlayer* a, const tSessionPlayer* b)
+                     { return a->mPlayerId < b->mPlayerId; });
+    return seats;
+}
+
+std::string tLoopbackSession::fSeatKillsLine(bool host)
+{
+    std::string line = std::string("Co-op ") + fSide(host) + ": each seat's kills";
+    for (const tSessionPlayer* seat : fSeatsByNumber(*tGameApp::fInstance()))
+    {
+        line += seat->mPlayer ? " " + std::to_string(static_cast<long>(
+                                          seat->mPlayer->fStats().fStat(SessionStatIds::fKills())))
+                              : std::string(" -");
+    }
+    return line;
+}
+
 std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
 {
     tGameApp& app = *tGameApp::fInstance();
@@ -413,20 +442,9 @@ std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)
     // Each seat's money as this process sees it, by the seats' player numbers, which every
     // machine gives alike; "-" for a seat without a player here.
     line += " money";
-    if (const tOZMNetwork* const network = app.fNetwork().fGetRawPtr())
+    for (const tSessionPlayer* seat : fSeatsByNumber(app))
     {
-        std::vector<const tSessionPlayer*> seats;
-        for (const tSessionPlayerPtr& record : network->fSlotPlayers())
-        {
-            seats.push_back(record.fGetRawPtr());
-        }
-        std::stable_sort(seats.begin(), seats.end(),
-                         [](const tSessionPlayer* a, const tSessionPlayer* b)
-                         { return a->mPlayerId < b->mPlayerId; });
-        for (const tSessionPlayer* seat : seats)
-        {
-            line += seat->mPlayer ? " " + std::to_string(seat->mPlayer->fMoney()) : std::string(" -");
-        }
+        line += seat->mPlayer ? " " + std::to_string(seat->mPlayer->fMoney()) : std::string(" -");
     }
 
     // The waves each of the level's wave lists went past, of its waves.
@@ -870,6 +888,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             {
                 std::printf("%s\n", fCoopLine(mHost, *level).c_str());
                 std::fflush(stdout);
+                std::fprintf(stderr, "%s\n", fSeatKillsLine(mHost).c_str());
                 std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
                              static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
                 // The host's end goes out with the network's next frames; the client ends with it.
@@ -897,8 +916,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             {
                 std::fprintf(stderr, "Co-op host: %s\n",
                              other == -1 ? "the client has left"
-                             : endThere  ? "the client is still in the game"
-                                         : "the client is still in the game; the match's end did not reach it");
+                             : endThere
+                                 ? "the client is still in the game"
+                                 : "the client is still in the game; the match's end did not reach it");
                 mStep = tStep::cEnded;
             }
             break;
@@ -1011,7 +1031,8 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
             return level.fLevelTime() - std::max(root->fTakenClock(), 0.0f) + step;
         }
         const Ekr::s32 other = fOtherMachine(network);
-        return level.fLevelTime() - std::min(root->fClockOf(other), root->fReachedBy(other)) - cFastLeadSeconds;
+        return level.fLevelTime() - std::min(root->fClockOf(other), root->fReachedBy(other)) -
+               cFastLeadSeconds;
     };
     const auto start = std::chrono::steady_clock::now();
     auto clockSent = start;

@@ -48,6 +48,7 @@ class tLevelLogic;
 class tLobbySlot;
 class tOZMNetwork;
 class tPlayer;
+class tSessionPlayer;
 
 // How long a client's host has been silent as the client heard it: the time since its count of
 // the host's replicated-state packets last grew, counting only the time the client listened. What
@@ -187,8 +188,14 @@ public:
     // turrets' network ids and hit points in id order, as this process saw them at the match's
     // end.
     static std::string fCoopLine(bool host, tLevelLogic& level);
+    // "Co-op client: each seat's kills 1 15": the kills each seat's player made as this process
+    // counted them, in the order of the seats' player numbers ("-" for a seat without a player
+    // here), at the match's end.
+    static std::string fSeatKillsLine(bool host);
 
 private:
+    // The session's seats in the order of their player numbers, which every machine gives alike.
+    static std::vector<const tSessionPlayer*> fSeatsByNumber(const tGameApp& app);
     enum class tStep
     {
         cFrontEnd,

@@ -52,6 +52,8 @@ public:
     tFakeAnswer<Ekr::s32()> mMainPlayerTeam;
     tFakeAnswer<tPlayer*(Ekr::s32)> mPlayerBySlot;
     tFakeAnswer<tPlayer*(Ekr::s32)> mPlayerAt;
+    tFakeAnswer<tPlayer*(Ekr::s32)> mSeatBySlot;
+    tFakeAnswer<tPlayer*(const tHitRecord&)> mAttackingPlayer;
     tFakeAnswer<Ekr::s32(Ekr::s32)> mPlayerTeam;
     tFakeAnswer<bool(Ekr::s32)> mIsLocalUser;
     tFakeAnswer<bool(Ekr::s32)> mHasUser;
@@ -274,6 +276,15 @@ public:
         return fAnswer(
             mPlayerAt, [&] { return fBase().fPlayerAt(player); },
             [&] { return tUnitServices::fPlayerAt(player); }, player);
+    }
+    // Unless set, these two follow this fake's players (the interface's own answers over them).
+    tPlayer* fSeatBySlot(Ekr::s32 slot) override
+    {
+        return mSeatBySlot ? mSeatBySlot(slot) : tUnitServices::fSeatBySlot(slot);
+    }
+    tPlayer* fAttackingPlayer(const tHitRecord& hit) override
+    {
+        return mAttackingPlayer ? mAttackingPlayer(hit) : tUnitServices::fAttackingPlayer(hit);
     }
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override
     {

@@ -14,7 +14,7 @@ using namespace Ekr;
 
 void tHitPointSyncComponent::fFillNetFields(tNetDamageRecord& record, const tHitRecord& hit)
 {
-    if (const tPlayer* player = tUnitServices::fGet().fPlayerAt(hit.mSource.mAttackerPlayer))
+    if (const tPlayer* player = tUnitServices::fGet().fAttackingPlayer(hit))
     {
         const s32 slot = player->fNetSlotIndex();
         record.mAttackerSlot =
@@ -40,8 +40,9 @@ tHitRecord tHitPointSyncComponent::fRebuildHit(const tNetDamageRecord& record)
     tUnitServices& host = tUnitServices::fGet();
     if (record.mAttackerSlot != tNetDamageRecord::cNone8)
     {
-        if (const tPlayer* player = host.fPlayerBySlot(record.mAttackerSlot))
+        if (tPlayer* player = host.fSeatBySlot(record.mAttackerSlot))
         {
+            source.mAttackerSeat.fReset(player);
             for (u32 i = 0, count = host.fPlayerCount(); i < count; ++i)
             {
                 if (host.fPlayerAt(static_cast<s32>(i)) == player)
@@ -118,7 +119,6 @@ void tHitPointSyncComponent::fApplyQueuedHits()
     // What the authority sent applies at the same point of the unit's frame.
     fApplyReceived();
 }
-
 
 void tHitPointSyncComponent::fApplyReceived()
 {

@@ -56,15 +56,16 @@ public:
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
 
-    // A record's network fields from the hit's links: the attacking player's network slot,
-    // whether the attacker is that player's hero, and the weapon's row in the weapons table
-    // (0xff, 0 and 0xffff for none).
+    // A record's network fields from the hit's links: the network slot of the player the hit
+    // is credited to (tUnitServices::fAttackingPlayer), whether the attacker is that player's
+    // hero, and the weapon's row in the weapons table (0xff, 0 and 0xffff for none).
     static void fFillNetFields(tNetDamageRecord& record, const tHitRecord& hit);
     // The hit a received record stands for: its amount as explicit damage, where and of what
     // kind it landed, from another machine, of the record's team (none, which hits every team,
-    // when it names none); the attacking player is the one of the slot, the attacker its hero
-    // when flagged, the weapon that of the row. A slot or row this machine does not know leaves
-    // that link empty.
+    // when it names none); the attacking player is the seat of the slot, this machine's or a
+    // copy of another's (with its index when it is one of this machine's players), the
+    // attacker its hero when flagged, the weapon that of the row. A slot or row this machine
+    // does not know leaves that link empty.
     static tHitRecord fRebuildHit(const tNetDamageRecord& record);
 
 protected:

@@ -1282,7 +1282,9 @@ private:
     Ekr::f32 mRegenTimer = 0.0f;
     Ekr::s32 mLastDamageTeam = -1;
     tDamageSource mLastAttack;
+    // The killing hit's attacking player: its index here and its seat of the session.
     Ekr::s32 mKillerPlayer = -1;
+    tPlayerWeakPtr mKillerSeat;
     Ekr::tEntityWeakPtr mHitPointParent;
     Ekr::f32 mTimeScale = 1.0f;
     Ekr::f32 mLevelTimeScale = 1.0f;

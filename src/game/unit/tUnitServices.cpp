@@ -1,6 +1,7 @@
 #include "game/unit/tUnitServices.hpp"
 
 #include "game/unit/controls/tUnitWorldControls.hpp"
+#include "game/unit/state/tHitRecord.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include "engine/math/tRandom.hpp"
@@ -10,6 +11,12 @@ namespace Gav
 Ekr::s32 tUnitServices::fTracerIndex(const Ekr::tStringPtr& name)
 {
     return tWeaponDescTable::fInstance().fTracerIndex(name);
+}
+
+tPlayer* tUnitServices::fAttackingPlayer(const tHitRecord& hit)
+{
+    tPlayer* const player = fPlayerAt(hit.mSource.mAttackerPlayer);
+    return player != nullptr ? player : hit.mSource.mAttackerSeat.fGet();
 }
 
 Ekr::tRandom& tUnitServices::fRandom()

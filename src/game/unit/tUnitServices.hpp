@@ -163,6 +163,12 @@ public:
     virtual tPlayer* fPlayerBySlot(Ekr::s32 /*slot*/) { return nullptr; }
     // The player of an index (a hit's attacking player); null for none.
     virtual tPlayer* fPlayerAt(Ekr::s32 /*player*/) { return nullptr; }
+    // The player of the networked session's seat with a network slot, this machine's or a copy
+    // of another machine's (a peer's damage record names its attacker by it); null for none.
+    virtual tPlayer* fSeatBySlot(Ekr::s32 slot) { return fPlayerBySlot(slot); }
+    // The player a hit is credited to: the player of its index, else its seat; the application
+    // adds the owner of a turret that fired with nobody in it.
+    virtual tPlayer* fAttackingPlayer(const tHitRecord& hit);
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

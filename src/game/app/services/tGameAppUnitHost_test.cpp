@@ -4,6 +4,7 @@
 #include "game/character/tCharacterServices.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/tWaveListServices.hpp"
@@ -12,8 +13,12 @@
 #include "game/vehicle/air/tHoverLogic.hpp"
 #include "game/wave/tWaveSpawn.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/turret/tTurretLogic.hpp"
 #include "game/unit/logics/tCameraTintLogic.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tHudUnitControls.hpp"
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -112,6 +117,93 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fKills()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fKills()), 0.0f);
     EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fKills()), 0.0f);
+}
+
+// In co-op each machine holds its own players and, as a seat of the session, a copy of the
+// other machine's player, who has no index among this machine's players. A damage record names
+// its attacker by the seat's network slot: a record naming the other machine's seat (slot 1)
+// counts its kill for that seat here, and the record this machine passes on names it again; a
+// slot no seat holds, from a peer's stale or hostile bytes, counts for nobody. A shot of a
+// turret nobody is in goes out under its owner's slot.
+TEST(GameAppUnitHost, APeersRecordCountsItsKillForTheSeatItNames)
+{
+    tGameApp app;
+    tLevelLoadInfo info;
+    info.mGameMode.fAdd(tGameMode::cCoOp | tGameMode::cNetworked);
+    app.fSetCurrentLevelLoadInfo(info);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    local->fSetTeam(TEAM_0);
+    local->fSetNetSlotIndex(0);
+    app.fAddPlayer(local);
+    const tOZMNetworkPtr network(new tOZMNetwork());
+    app.fSetNetwork(network);
+    tLobbySlot other;
+    other.mMachineId = 7;
+    other.mPlatformUserId = 77;
+    other.mTeam = TEAM_0;
+    network->fAttachSlotPlayer(other, 1);
+    ASSERT_EQ(network->fSlotPlayers().size(), 1u);
+    // The copy the application seats for the other machine's player.
+    const tPlayerPtr seat(new tPlayer);
+    seat->fSetTeam(TEAM_0);
+    seat->fSetNetSlotIndex(1);
+    network->fSlotPlayers()[0]->mPlayer = seat;
+    ASSERT_EQ(app.fPlayerIndex(seat.fGetRawPtr()), -1) << "the copy is no player of this machine";
+
+    tUnitServices& host = tUnitServices::fGet();
+    const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());
+    unit->fSetUnitType(UNIT_TYPE_INFANTRY);
+    unit->fSetTeam(TEAM_1);
+    const auto fKills = [](const tPlayerPtr& player)
+    { return player->fStats().fStat(SessionStatIds::fKills()); };
+    struct tCase
+    {
+        const char* mName;
+        Ekr::u8 mSlot;
+        const tPlayer* mCredited;
+        Ekr::u8 mPassedOn;
+    };
+    const tCase cases[] = {
+        {"the other machine's seat", 1, seat.fGetRawPtr(), 1},
+        {"this machine's seat", 0, local.fGetRawPtr(), 0},
+        {"a slot no seat holds", 2, nullptr, tNetDamageRecord::cNone8},
+        {"a slot past every seat", 0xfe, nullptr, tNetDamageRecord::cNone8},
+        {"no slot", tNetDamageRecord::cNone8, nullptr, tNetDamageRecord::cNone8},
+    };
+    for (const tCase& c : cases)
+    {
+        tNetDamageRecord received;
+        received.mAmount = 10.0f;
+        received.mAttackerSlot = c.mSlot;
+        received.mAttackerTeam = TEAM_0;
+        // A hero flag for a slot nobody holds links no hero.
+        received.mAttackerIsHero = 1;
+        const tHitRecord hit = tHitPointSyncComponent::fRebuildHit(received);
+        EXPECT_EQ(host.fAttackingPlayer(hit), c.mCredited) << c.mName;
+        tNetDamageRecord passedOn = tNetDamageRecord::fFrom(hit);
+        tHitPointSyncComponent::fFillNetFields(passedOn, hit);
+        EXPECT_EQ(passedOn.mAttackerSlot, c.mPassedOn) << c.mName;
+        const Ekr::f32 seatBefore = fKills(seat);
+        const Ekr::f32 localBefore = fKills(local);
+        host.fKillCredit(TEAM_0, hit, 100.0f, *unit);
+        EXPECT_FLOAT_EQ(fKills(seat) - seatBefore, c.mCredited == seat.fGetRawPtr() ? 1.0f : 0.0f) << c.mName;
+        EXPECT_FLOAT_EQ(fKills(local) - localBefore, c.mCredited == local.fGetRawPtr() ? 1.0f : 0.0f)
+            << c.mName;
+    }
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity);
+    tTurretLogic* const turret = new tTurretLogic;
+    gun->fAcquireLogic(turret);
+    turret->fSetOwnerPlayer(seat.fGetRawPtr());
+    tHitRecord shot;
+    tDamageSource source;
+    source.mTeam = TEAM_0;
+    source.mAttacker.fReset(turret);
+    shot.fSetSource(source);
+    tNetDamageRecord fromTurret = tNetDamageRecord::fFrom(shot);
+    tHitPointSyncComponent::fFillNetFields(fromTurret, shot);
+    EXPECT_EQ(fromTurret.mAttackerSlot, 1u) << "the turret's owner";
+    app.fSetNetwork(tOZMNetworkPtr());
 }
 
 // A local player drives a vehicle of team 1 at x = 100 whose team's area ends at x = 1000:

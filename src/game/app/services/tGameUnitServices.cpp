@@ -46,6 +46,55 @@ constexpr Ekr::s32 cColumnOverkillThreshold = 24;
 constexpr Ekr::s32 cColumnFirstZoneMultiplier = 44;
 // The seconds a unit's floating text lives: as a script's localised text does.
 constexpr Ekr::f32 cUnitTextLifetime = 1.0f;
+
+// The unit a hit's attacker link names: the attacking unit's logic, or an entity carrying one.
+tUnitLogic* fAttackingUnit(const tHitRecord& hit)
+{
+    Ekr::tEntity* const entity = hit.mSource.mAttacker.fGetEntity();
+    return entity != nullptr ? tUnitLogic::fFromEntity(entity)
+                             : Ekr::fLogicCast<tUnitLogic>(hit.mSource.mAttacker.fGet());
+}
+
+// The player of the session's seat with the network slot: one of the application's players, or
+// the copy of another machine's player that the session seated here.
+tPlayer* fSessionSeat(const tGameApp& app, Ekr::s32 slot)
+{
+    if (tPlayer* const player = app.fPlayerBySlot(slot))
+    {
+        return player;
+    }
+    if (const tOZMNetwork* const network = app.fNetwork().fGetRawPtr(); network != nullptr && slot >= 0)
+    {
+        for (const tSessionPlayerPtr& seat : network->fSlotPlayers())
+        {
+            if (seat->mPlayer && seat->mPlayer->fNetSlotIndex() == slot)
+            {
+                return seat->mPlayer.fGetRawPtr();
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The player a hit is credited to: the player of its index, else its seat (the attacker of a
+// record from another machine); a shot of a turret nobody controls names no player, and its
+// kills are its owner's, who bought it.
+tPlayer* fCreditedPlayer(const tGameApp& app, const tHitRecord& hit)
+{
+    tPlayer* player = hit.mSource.mAttackerPlayer >= 0
+                          ? app.fPlayer(static_cast<Ekr::u32>(hit.mSource.mAttackerPlayer))
+                          : nullptr;
+    if (player == nullptr)
+    {
+        player = hit.mSource.mAttackerSeat.fGet();
+    }
+    if (const tTurretLogic* const turret = Ekr::fLogicCast<tTurretLogic>(fAttackingUnit(hit));
+        player == nullptr && hit.mSource.mAttackerPlayer < 0 && turret != nullptr)
+    {
+        player = turret->fOwnerPlayer();
+    }
+    return player;
+}
 } // namespace
 
 void tGameApp::fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
@@ -73,19 +122,8 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, Ekr::f32 damage
         return;
     }
     tKillContext context;
-    context.mKiller = fPlayer(static_cast<Ekr::u32>(hit.mSource.mAttackerPlayer));
-    // The attacker's link names the attacking unit's logic (or an entity carrying one).
-    Ekr::tLogic* const attacker = hit.mSource.mAttacker.fGet();
-    Ekr::tEntity* const attackerEntity = hit.mSource.mAttacker.fGetEntity();
-    tUnitLogic* const killerUnit = attackerEntity != nullptr ? tUnitLogic::fFromEntity(attackerEntity)
-                                                             : Ekr::fLogicCast<tUnitLogic>(attacker);
-    // A shot of a turret nobody controls names no player: the kill is its owner's, who bought
-    // it.
-    if (const tTurretLogic* const turret = Ekr::fLogicCast<tTurretLogic>(killerUnit);
-        context.mKiller == nullptr && hit.mSource.mAttackerPlayer < 0 && turret != nullptr)
-    {
-        context.mKiller = turret->fOwnerPlayer();
-    }
+    context.mKiller = fCreditedPlayer(*this, hit);
+    const tUnitLogic* const killerUnit = fAttackingUnit(hit);
     context.mKillerUnit = killerUnit;
     context.mByBarrage = hit.mSource.mBarrage != 0;
     context.mKillerDelivered = killerUnit != nullptr && killerUnit->fFromDeliveryBox();
@@ -231,6 +269,16 @@ Ekr::u32 tGameUnitServices::fPlayerCount()
 tPlayer* tGameUnitServices::fPlayerBySlot(Ekr::s32 slot)
 {
     return mApp.fPlayerBySlot(slot);
+}
+
+tPlayer* tGameUnitServices::fSeatBySlot(Ekr::s32 slot)
+{
+    return fSessionSeat(mApp, slot);
+}
+
+tPlayer* tGameUnitServices::fAttackingPlayer(const tHitRecord& hit)
+{
+    return fCreditedPlayer(mApp, hit);
 }
 
 bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)

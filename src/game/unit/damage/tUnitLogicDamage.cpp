@@ -270,9 +270,10 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     }
     if (dead)
     {
-        if (hit.mSource.mAttackerPlayer >= 0)
+        if (hit.mSource.mAttackerPlayer >= 0 || hit.mSource.mAttackerSeat)
         {
             mKillerPlayer = hit.mSource.mAttackerPlayer;
+            mKillerSeat = hit.mSource.mAttackerSeat;
         }
         fOnKilled(hit, amount);
     }
@@ -385,6 +386,7 @@ void tUnitLogic::fDeliverKillingHit(tHitRecord& hit)
     source.mTeam = hit.mSource.mTeam;
     source.mAttacker = hit.mSource.mAttacker;
     source.mAttackerPlayer = hit.mSource.mAttackerPlayer;
+    source.mAttackerSeat = hit.mSource.mAttackerSeat;
     hit.fSetSource(source);
     hit.mDamageType = DAMAGE_TYPE_NONE;
     hit.mAmount = std::max(100.0f * mHitPoints, 0.0f);

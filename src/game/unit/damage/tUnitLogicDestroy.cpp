@@ -269,8 +269,9 @@ tEntity* tUnitLogic::fSpawnDestroyExplosion()
     }
     tDamageSource source;
     source.mAttackerPlayer = mKillerPlayer;
+    source.mAttackerSeat = mKillerSeat;
     source.mTeam = mTeam;
-    if (mKillerPlayer < 0)
+    if (mKillerPlayer < 0 && !mKillerSeat)
     {
         source.mAttacker.fReset(owner);
     }

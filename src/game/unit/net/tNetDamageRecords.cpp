@@ -22,14 +22,17 @@ tNetDamageRecord tNetDamageRecord::fFrom(const tHitRecord& hit)
     record.mPosition = hit.mPosition;
     record.mAttacker = hit.mSource.mAttacker;
     record.mAttackerPlayer = hit.mSource.mAttackerPlayer;
+    record.mAttackerSeat = hit.mSource.mAttackerSeat;
     return record;
 }
 
 bool tNetDamageRecord::fMatches(const tHitRecord& hit) const
 {
     return mAttacker.fGet() == hit.mSource.mAttacker.fGet() &&
-           mAttackerPlayer == hit.mSource.mAttackerPlayer && mAttackerTeam == fTeamOf(hit.mSource.mTeam) &&
-           mKind == fKindOf(hit.mDamageType) && std::fabs(hit.mPosition.x - mPosition.x) <= cSameSpot &&
+           mAttackerPlayer == hit.mSource.mAttackerPlayer &&
+           mAttackerSeat.fGet() == hit.mSource.mAttackerSeat.fGet() &&
+           mAttackerTeam == fTeamOf(hit.mSource.mTeam) && mKind == fKindOf(hit.mDamageType) &&
+           std::fabs(hit.mPosition.x - mPosition.x) <= cSameSpot &&
            std::fabs(hit.mPosition.y - mPosition.y) <= cSameSpot &&
            std::fabs(hit.mPosition.z - mPosition.z) <= cSameSpot;
 }

@@ -42,6 +42,7 @@ struct tNetDamageRecord
     // What the merge compares, kept on this machine only.
     Ekr::tEntityWeakPtr mAttacker;
     Ekr::s32 mAttackerPlayer = -1;
+    tPlayerWeakPtr mAttackerSeat;
 
     // The byte of a hit's source team: the team, or 0xff for none or one outside the teams.
     static Ekr::u8 fTeamOf(Ekr::s32 team) noexcept;

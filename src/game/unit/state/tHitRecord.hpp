@@ -8,6 +8,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
 
 #include <limits>
@@ -25,8 +26,12 @@ struct tDamageSource
     Ekr::f32 mFinalMultiplier = 1.0f;
     // The attacker is not simulated on this machine.
     Ekr::s32 mRemote = 0;
-    // The attacking player's index, -1 for none.
+    // The attacking player's index among this machine's players, -1 for none.
     Ekr::s32 mAttackerPlayer = -1;
+    // The attacking player as a seat of the networked session, this machine's or another's: a
+    // hit rebuilt from a peer's damage record names its attacker by it, since the player of
+    // another machine has no index here.
+    tPlayerWeakPtr mAttackerSeat;
     // The shot of a barrage the attacking player launched: its kills are the barrage's.
     Ekr::s32 mBarrage = 0;
     Ekr::tEntityWeakPtr mAttacker;
