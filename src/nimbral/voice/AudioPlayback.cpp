@@ -125,9 +125,9 @@ void AudioPlaybackTest::DestroyPlayable(Playable* playable) noexcept
                  [&c](Vorn::String& line)
                  {
                      line << "AudioPlaybackTest: a voice's playback ends: " << c.heardTotal
-                          << " reads of the pattern heard; corruption(" << c.corruptionTotal << ") outOfOrder("
-                          << c.outOfOrderTotal << ") missing(" << c.missingTotal << ") dropped("
-                          << c.droppedTotal << ")";
+                          << " reads of the pattern heard; corruption(" << c.corruptionTotal
+                          << ") outOfOrder(" << c.outOfOrderTotal << ") missing(" << c.missingTotal
+                          << ") dropped(" << c.droppedTotal << ")";
                  });
     DeleteThroughBase(playable);
 }

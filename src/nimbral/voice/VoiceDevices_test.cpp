@@ -281,7 +281,8 @@ TEST_F(VoiceDevicesTest, TheTestPlaybackMarksEachReadOfThePattern)
     EXPECT_EQ(checker->corruption, 1u);
     // Six reads of a frame (and one with none), kept as the voice's totals too.
     EXPECT_EQ(checker->heardTotal, 6u);
-    EXPECT_EQ(checker->corruptionTotal + checker->outOfOrderTotal + checker->missingTotal + checker->droppedTotal,
+    EXPECT_EQ(checker->corruptionTotal + checker->outOfOrderTotal + checker->missingTotal +
+                  checker->droppedTotal,
               5u);
     // The 101st entry writes the report and starts a fresh line.
     for (U32 i = checker->entries; i < 101; ++i)
