@@ -215,6 +215,14 @@ TEST_F(VoiceDevicesTest, TheTestCaptureDeliversANumberedFrameEvery80Ms)
         clock.now += 81;
         capture.ReadSamples(frame, 40);
         EXPECT_EQ(frame[0], 25);
+        // After five seconds unread, only the latest eight frames' worth (640 ms: those due 640 to
+        // 80 ms ago), carrying the next values.
+        clock.now += 5000;
+        frames = 0;
+        while (capture.ReadSamples(frame, 40) == 40)
+            ++frames;
+        EXPECT_EQ(frames, 8u) << start;
+        EXPECT_EQ(frame[0], 33);
     }
 }
 
