@@ -166,7 +166,10 @@ TEST_P(GameVoice, EachHearsTheOthersPatternUntilTheMuteStopsIt)
         SCOPED_TRACE(side);
         EXPECT_EQ(heard.mVoices, 1);
         EXPECT_GE(heard.mReads, 10);
+        // The reorder buffer plays in order; a frame may still be lost on a loaded machine (the
+        // session drops voice older than 200 ms), so the losses are only said.
         EXPECT_EQ(heard.mCorrupt, 0);
+        EXPECT_EQ(heard.mOutOfOrder, 0);
         std::printf(
             "%s heard %d reads of the pattern: out of order %d, missing %d, after a dropped frame %d\n", side,
             heard.mReads, heard.mOutOfOrder, heard.mMissing, heard.mDropped);
