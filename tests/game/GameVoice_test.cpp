@@ -35,10 +35,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-using GameTests::fCoopRun;
-using GameTests::fFreeGamePort;
-using GameTests::fHostBeside;
-using GameTests::fPrepareTree;
 using GameTests::tGameTree;
 
 // The network library's log of a run in the tree: every daily file of it, in order.
@@ -117,19 +113,19 @@ class GameVoice : public testing::TestWithParam<tMuteCase>
 TEST_P(GameVoice, EachHearsTheOthersPatternUntilTheMuteStopsIt)
 {
     const tMuteCase& mute = GetParam();
-    const int port = fFreeGamePort();
+    const int port = GameTests::fFreeGamePort();
     ASSERT_NE(port, 0);
     const tGameTree hostTree;
     const tGameTree clientTree;
     const std::string voice = "Network_VoiceDevices = \"Test\"\nDebug_Network_EnableLogging = 1\n";
-    fPrepareTree(hostTree);
-    fPrepareTree(clientTree);
+    GameTests::fPrepareTree(hostTree);
+    GameTests::fPrepareTree(clientTree);
     hostTree.fWrite("voice.ini", voice + "Network_VoiceTestMute = \"" + mute.mCommand + "\"\n");
     clientTree.fWrite("voice.ini", voice);
     std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+        GameTests::fHostBeside(GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    const TestSupport::tChildResult client = TestSupport::fRunChild(
+        GameTests::fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
