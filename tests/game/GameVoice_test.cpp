@@ -11,7 +11,8 @@
 //
 // What a mute stops: the host's muted microphone stops the joiner's hearing of the host and
 // leaves the host hearing the joiner; the host's muted speaker stops the host's hearing of the
-// joiner and leaves the joiner hearing the host; muting the remote player stops both.
+// joiner (the joiner no longer talks to it) and leaves the joiner hearing the host; muting the
+// remote player stops both.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -176,6 +177,14 @@ TEST_P(GameVoice, EachHearsTheOthersPatternUntilTheMuteStopsIt)
     const std::size_t clientLoad = clientLog.find("Chatter::MuteRelation turn to mute Master");
     ASSERT_NE(clientLoad, std::string::npos);
     EXPECT_EQ(clientHeard.mAt < clientLoad, !mute.mClientHears);
+    // And the joiner's capture, read only while its player has someone to talk to, stopped before
+    // that load only where the host no longer hears it: a muted speaker also stops the voice sent
+    // to it.
+    const std::size_t talks = clientLog.find("AudioCapture::Startup() running");
+    ASSERT_NE(talks, std::string::npos);
+    const std::size_t stopsTalking = clientLog.find("AudioCapture::Shutdown()", talks);
+    ASSERT_NE(stopsTalking, std::string::npos);
+    EXPECT_EQ(stopsTalking < clientLoad, !mute.mHostHears);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameVoice, GameVoice,
