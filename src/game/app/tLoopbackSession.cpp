@@ -683,7 +683,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                             [](const tLobbySlot& slot) { return !slot.fIsOccupied() || slot.mReady != 0; });
             const bool joined = fOtherMachine(*network) != -1;
             if (network->fState() != static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) || !joined ||
-                !allReady || (fWaitsForVoice() && !mOtherVoiceHeard))
+                !allReady ||
+                (fWaitsForVoice() &&
+                 (!mOtherVoiceHeard || !mVoice.fReadyToStart(*network, tLoopbackVoice::tClock::now()))))
             {
                 if (const std::chrono::seconds limit = fJoinerLimit(); fOverdue(limit))
                 {

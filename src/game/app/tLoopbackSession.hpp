@@ -22,7 +22,8 @@
 // chatter or headset, 1 silent, 2 talking, 3 microphone muted). With the voice chat's test
 // devices (`Network_VoiceDevices` "Test") each process waits for the other's voice before play:
 // the joiner marks its seat ready only once it hears its host, and the host starts the match
-// only once it hears the joiner, so that both have heard each other before the match.
+// only once it hears the joiner and has listened to it (tLoopbackVoice), so that both have heard
+// each other before the match.
 //
 // What fails (no network, no host found,
 // nobody joined in time, the host gone before its match's end) ends the program with status 3
@@ -30,6 +31,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "game/app/tLoopbackVoice.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -300,6 +302,8 @@ private:
     // talking.
     Ekr::s32 mOtherVoiceState = 0;
     bool mOtherVoiceHeard = false;
+    // The host's listening to its joiner's voice before the match.
+    tLoopbackVoice mVoice;
     // The Steam stand-in's lobby folder this process made; removed with the session.
     std::string mLobbyFolder;
 };

@@ -27,6 +27,7 @@ Ekr::tDevVarS32 gNetworkBandWidthMoniterOutputInMs("Network_BandWidthMoniterOutp
 Ekr::tDevVarS32 gNetworkForceCountingdown("Network_ForceCountingdown", 0);
 Ekr::tDevVarS32 gNetworkHackDisablePlayer2Chatter("Network_HackDisablePlayer2Chatter", 1);
 Ekr::tDevVarStringPtr gNetworkVoiceDevices("Network_VoiceDevices", Ekr::tStringPtr(""));
+Ekr::tDevVarStringPtr gNetworkVoiceTestMute("Network_VoiceTestMute", Ekr::tStringPtr(""));
 Ekr::tDevVarS32 gNetworkDebugUseTestMap("Network_Debug_UseTestMap", 0);
 Ekr::tDevVarS32 gNetworkDebugReservedTimeInMSec("Network_Debug_ReservedTimeInMSec", 15000);
 Ekr::tDevVarS32 gNetworkDebugHeadToHeadMapIndex("Network_Debug_HeadToHeadMapIndex", -1, cLeast, cMost);

@@ -28,6 +28,9 @@ extern Ekr::tDevVarS32 gNetworkHackDisablePlayer2Chatter;
 // The local chatters' devices: empty for the machine's microphones and speakers, "Test" for the
 // voice chat's test devices (a numbered pattern spoken, and checked where it is heard).
 extern Ekr::tDevVarStringPtr gNetworkVoiceDevices;
+// With the test devices, the mute command (a debug-menu command of the network) that a co-op
+// host of the command line runs once it has listened to its joiner: empty for none.
+extern Ekr::tDevVarStringPtr gNetworkVoiceTestMute;
 extern Ekr::tDevVarS32 gNetworkDebugUseTestMap;
 extern Ekr::tDevVarS32 gNetworkDebugReservedTimeInMSec;
 extern Ekr::tDevVarS32 gNetworkDebugHeadToHeadMapIndex;

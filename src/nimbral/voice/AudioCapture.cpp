@@ -21,6 +21,11 @@ U32 AudioCaptureTest::ReadSamples(S16* destination, U32 maximum) noexcept
 {
     if (!HasSamples())
         return 0;
+    // A backlog of seconds, replayed a frame a voice pass, would come four times faster than
+    // speech and overrun every listener's reorder buffer.
+    const U32 now = mClock.GetElapsedMilliseconds();
+    if (now - mNextTime > BACKLOG_FRAMES * PERIOD_MS)
+        mNextTime = now - BACKLOG_FRAMES * PERIOD_MS;
     mNextTime += PERIOD_MS;
     for (S16& sample : mFrame)
         sample = S16(mPattern);

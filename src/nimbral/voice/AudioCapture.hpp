@@ -30,12 +30,16 @@ protected:
 
 // The capture device of the test mode: every 80 ms a frame of 40 samples that all carry one value,
 // climbing from 25 to 100 and starting again. After a pause it delivers one frame per read until
-// it has caught up with the clock.
+// it has caught up with the clock, as a microphone's buffer would: at most BACKLOG_FRAMES of them,
+// the latest, however long nobody read it (the engine reads it only while its chatter has someone
+// to talk to). Each frame delivered carries the next value, so a listener's check counts only what
+// the way to it lost.
 class AudioCaptureTest : public AudioCapture
 {
 public:
     static constexpr U32 FRAME = 40;
     static constexpr U32 PERIOD_MS = 80;
+    static constexpr U32 BACKLOG_FRAMES = 8;
 
     explicit AudioCaptureTest(const MillisecondClock& clock) noexcept : mClock(clock) {}
 
