@@ -8,6 +8,7 @@
 #include "engine/ui/tFuiFunction.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 namespace Gav
 {
@@ -212,6 +213,7 @@ void tWeeklyWarService::fLoadTable(const tResourcePtr& file)
 {
     mWarTable = file ? tWeeklyWarTable::fCreate(file) : tWeeklyWarTablePtr();
     mWeeks.fRelease();
+    mAsked = tAsked();
 }
 
 const tWeeklyWarMissionTablePtr& tWeeklyWarService::fWeeks(const tLevelTablePtr& levels)
@@ -232,12 +234,14 @@ void tWeeklyWarService::fRefresh()
     if (mWarTable)
     {
         mWarTable->fRefreshIfWithdrawn();
+        mAsked = tAsked();
         fUpdate();
     }
 }
 
 void tWeeklyWarService::fReset()
 {
+    mAsked = tAsked();
     mMenuData.reset();
     mWeeks.fRelease();
     mCurrentWar = tStringPtr();
@@ -273,9 +277,42 @@ bool tWeeklyWarService::fRecompute()
     return mCurrentWar != oldWar || mCurrentWeek != oldWeek || mUnlockedMissions != oldUnlocked;
 }
 
+bool tWeeklyWarService::fAnswersStand()
+{
+    // An injected clock may move at any call; the current UTC time moves by whole seconds.
+    if (mClock)
+    {
+        return false;
+    }
+    tAsked asked;
+    asked.mSecond = static_cast<Ekr::s64>(std::time(nullptr));
+    asked.mTable = mWarTable.fGetRawPtr();
+    if (mHost != nullptr)
+    {
+        asked.mLevels = mHost->fWarLevels().fGetRawPtr();
+        asked.mTracker = mCurrentWar.fEmpty() ? nullptr : mHost->fWarTracker(mCurrentWar);
+    }
+    const bool same = mAsked.mSecond == asked.mSecond && mAsked.mTable == asked.mTable &&
+                      mAsked.mLevels == asked.mLevels && mAsked.mTracker == asked.mTracker;
+    mAsked = asked;
+    return same;
+}
+
 void tWeeklyWarService::fUpdate()
 {
-    if (!fRecompute())
+    // Within one second of the clock, with the same tables and tracker, the answers are the
+    // last ones: the front end asks every frame, and each answer reads the time zone's file.
+    if (fAnswersStand())
+    {
+        return;
+    }
+    const bool changed = fRecompute();
+    if (!mClock && mHost != nullptr && !mCurrentWar.fEmpty())
+    {
+        // The tracker of the war found now, for the next frame's comparison.
+        mAsked.mTracker = mHost->fWarTracker(mCurrentWar);
+    }
+    if (!changed)
     {
         return;
     }

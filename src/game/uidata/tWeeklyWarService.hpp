@@ -1,12 +1,13 @@
 #pragma once
 
 // The weekly war's service: the war table of "DataTables/WeeklyWar.tab", the current war, week
-// and last unlocked mission, recomputed every frame, and the current week's menu data (one entry
-// per mission) that the front-end movie reads through the UI instance "WeeklyWarService". The
-// movie lists the names of its functions to call when the menu data is rebuilt. What the service
-// needs of the running game (the primary player's tracker and store, the movie, the lobby and
-// the level load) comes through its host; without one every question has its neutral answer.
-// Times are UTC. Main thread only.
+// and last unlocked mission, asked every frame (recomputed once the current time's second, the
+// tables or the tracker moved), and the current week's menu data (one entry per mission) that
+// the front-end movie reads through the UI instance "WeeklyWarService". The movie lists the
+// names of its functions to call when the menu data is rebuilt. What the service needs of the
+// running game (the primary player's tracker and store, the movie, the lobby and the level
+// load) comes through its host; without one every question has its neutral answer. Times are
+// UTC. Main thread only.
 
 #include "game/uidata/tStoreOffer.hpp"
 #include "game/uidata/tWeeklyWarTable.hpp"
@@ -149,8 +150,9 @@ public:
     void fLoadTable(const Ekr::tResourcePtr& file);
     // After a data reload: the table follows its file, then an update.
     void fRefresh();
-    // Every frame: the current war, week and unlocked missions recomputed; when any changed the
-    // menu data is rebuilt and every refresh callback called.
+    // Every frame: the current war, week and unlocked missions recomputed (on the current time,
+    // once its second, the tables or the tracker moved); when any changed the menu data is
+    // rebuilt and every refresh callback called.
     void fUpdate();
     // Drops the menu data and the state (the table stays).
     void fReset();
@@ -179,6 +181,9 @@ public:
 private:
     // The recomputed state; true when it changed.
     bool fRecompute();
+    // Whether the answers of the last recompute stand: the same second of the current time,
+    // the same tables and the same tracker as then.
+    bool fAnswersStand();
     // The current war's own table over the weekly-war levels, kept while war and levels stay.
     const tWeeklyWarMissionTablePtr& fWeeks(const tLevelTablePtr& levels);
 
@@ -191,5 +196,14 @@ private:
     Ekr::tStringPtr mCurrentWar;
     Ekr::tStringPtr mCurrentWeek;
     Ekr::s32 mUnlockedMissions = -1;
+    // What the last recompute read on the current time (none yet: a second of -1).
+    struct tAsked
+    {
+        Ekr::s64 mSecond = -1;
+        const void* mTable = nullptr;
+        const void* mLevels = nullptr;
+        const tLevelProgress* mTracker = nullptr;
+    };
+    tAsked mAsked;
 };
 } // namespace Gav

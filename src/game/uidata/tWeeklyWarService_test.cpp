@@ -174,6 +174,32 @@ TEST_F(WeeklyWarService, UnlockedMissions)
     EXPECT_EQ(mService.fUnlockedMissions(), 0) << "no tracker";
 }
 
+// On the current time the answers are kept within a second of the clock, but not past a change
+// of what they read: another tracker, or no table, is answered at once.
+TEST_F(WeeklyWarService, OnTheCurrentTimeAChangedTrackerOrTableIsAnsweredAtOnce)
+{
+    mService.fSetClock({});
+    const char* names[] = {"War_M1", "War_M2", "War_M3"};
+    for (const char* name : names)
+    {
+        mHost.mTracker->mMissions[name].mSecondsLocked = -1.0f;
+    }
+    mService.fUpdate();
+    EXPECT_EQ(mService.fCurrentWar().fView(), "WarA") << "every war in the future: the earliest";
+    EXPECT_EQ(mService.fUnlockedMissions(), 2);
+
+    mHost.mTracker = Ekr::tRefCounterPtr<tFakeWarTracker>(new tFakeWarTracker);
+    mHost.mTracker->mMissions["War_M1"].mSecondsLocked = -1.0f;
+    mHost.mTracker->mMissions["War_M2"].mSecondsLocked = 60.0f;
+    mHost.mTracker->mMissions["War_M3"].mSecondsLocked = 120.0f;
+    mService.fUpdate();
+    EXPECT_EQ(mService.fUnlockedMissions(), 0) << "the new tracker's answers";
+
+    mService.fLoadTable(Ekr::tResourcePtr());
+    mService.fUpdate();
+    EXPECT_TRUE(mService.fCurrentWar().fEmpty()) << "no table, no war";
+}
+
 // Loading a mission: past the count nothing happens and the callbacks stay; a mission is
 // loaded with its keys and the callbacks cleared; a lobby is told the chosen mission; an online
 // co-op lobby starts its match.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Platform::Flash
@@ -135,8 +136,18 @@ std::uint64_t tRendererKit::fEndDigest() noexcept
 
 void tRendererKit::fDigest(const void* bytes, std::size_t size) noexcept
 {
+    // FNV-1a's step a word at a time, the tail a byte at a time: each step is a bijection of the
+    // digest, so one changed word or byte always changes it, at an eighth of the byte-wise cost
+    // over a movie's vertices every frame.
     const auto* byte = static_cast<const std::uint8_t*>(bytes);
-    for (std::size_t i = 0; i < size; ++i)
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= size; i += sizeof(std::uint64_t))
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, byte + i, sizeof(word));
+        mDigest = (mDigest ^ word) * 1099511628211ull;
+    }
+    for (; i < size; ++i)
     {
         mDigest = (mDigest ^ byte[i]) * 1099511628211ull;
     }
