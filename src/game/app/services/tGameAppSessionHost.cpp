@@ -234,6 +234,11 @@ public:
         return mApp.fContent().fUiScript(tGameAppContent::cNetUiScript);
     }
 
+    bool fLevelOnSeveralMachines() const override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        return network != nullptr && network->fInSession();
+    }
     Ekr::s32 fNetworkState() const override
     {
         const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();

@@ -152,6 +152,16 @@ public:
     bool fReplayFeedsInput() const noexcept { return static_cast<bool>(mReplayReader); }
     // The program's run ends: a recording finishes its file, a replay its check.
     void fOnProgramEnd();
+    // A message that came to the network manager from the session (GameNetworkHandOver.cpp
+    // hands it over, before the manager reads it): the recording of a level played with other
+    // machines keeps it in the frame it came, as a received block of its file (32-bit
+    // little-endian: how it came, cReceivedOverPeerChannel or cReceivedThroughObject, the
+    // session, the sender machine, then the message's bytes). Nothing while no such recording
+    // runs.
+    static constexpr Ekr::u32 cReceivedOverPeerChannel = 1;
+    static constexpr Ekr::u32 cReceivedThroughObject = 2;
+    void fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr::s32 sender, const Ekr::u8* bytes,
+                                Ekr::u32 size);
 
     // What a player of a recorded level was (tGameSessionHost::ePlayerKind).
     static constexpr Ekr::u32 cPlayerOther = 0;

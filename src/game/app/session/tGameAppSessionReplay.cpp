@@ -459,10 +459,12 @@ void tGameAppSession::fStartRecording()
         name = base + "-" + std::to_string(again);
     }
     mRecordedNames.push_back(name);
+    // A level played with other machines keeps what came from them.
+    const bool severalMachines = mHost->fLevelOnSeveralMachines();
     mReplayWriter = std::make_unique<Ekr::tReplayWriter>(
-        2, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 ? 2u : 1u, name,
-        fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync,
-        start.mDeviceStreams);
+        2, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 || severalMachines ? 2u : 1u,
+        name, fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync,
+        start.mDeviceStreams, severalMachines);
     const std::vector<Ekr::u8> bytes = fWriteStartRecord(start);
     mReplayWriter->fSetBlob(0, static_cast<Ekr::u32>(bytes.size()), bytes.data());
     tLevelStart level;
@@ -531,6 +533,25 @@ void tGameAppSession::fWriteRecordedFrame()
     {
         mReplayWriter->fRecord(stream, mFrameRecords[stream]);
     }
+}
+
+void tGameAppSession::fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr::s32 sender,
+                                             const Ekr::u8* bytes, Ekr::u32 size)
+{
+    if (!mReplayWriter || !mReplayWriter->fRecordsReceived())
+    {
+        return;
+    }
+    std::vector<Ekr::u8> block;
+    block.reserve(12 + std::size_t(size));
+    fPutU32(block, object ? cReceivedThroughObject : cReceivedOverPeerChannel);
+    fPutU32(block, static_cast<Ekr::u32>(session));
+    fPutU32(block, static_cast<Ekr::u32>(sender));
+    if (bytes != nullptr)
+    {
+        block.insert(block.end(), bytes, bytes + size);
+    }
+    mReplayWriter->fRecordReceived(block.data(), static_cast<Ekr::u32>(block.size()));
 }
 
 void tGameAppSession::fFinishRecording()

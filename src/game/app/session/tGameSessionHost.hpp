@@ -46,6 +46,8 @@ public:
     // (flag 4: the level runs on two machines).
     virtual Ekr::tFilePathPtr fAppFolder() const { return Ekr::tFilePathPtr(); }
     virtual Ekr::u32 fGameSettingsFlags() const { return 0; }
+    // The current level is played with other machines (a session of the network manager).
+    virtual bool fLevelOnSeveralMachines() const { return false; }
 
     // The players: the list, its local players, the primary player's index (-1 without one),
     // the player joining (its user), and the user waiting to join.
