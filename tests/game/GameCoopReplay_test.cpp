@@ -1,0 +1,143 @@
+// A co-op match recorded on both of its machines: two programs of one machine over the loopback
+// (`--host PORT` and `--join 127.0.0.1:PORT`, headless and fast), each in a tree of its own that
+// records its levels (`Game_Record = 1`). Each machine's recording of the level is of layout 2
+// (ReplayFile.hpp): beside the players' input it holds every message that came to it from the
+// other machine, in the frame it came: how it came (1 over the peer channel, 2 through the
+// replicated object), the session and the sender machine, then the message's bytes.
+
+#include "CoopRuns.hpp"
+#include "GameTree.hpp"
+#include "ReplayFile.hpp"
+
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using GameTests::fCoopRun;
+using GameTests::fFreeGamePort;
+using GameTests::fHostBeside;
+using GameTests::fPrepareTree;
+using GameTests::tGameTree;
+using GameTests::tReplayFile;
+
+std::uint32_t fWord(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    return value;
+}
+
+// What one machine's recording of the level took from the other.
+struct tReceived
+{
+    std::size_t mFrames = 0;
+    std::set<std::uint32_t> mSenders;
+    std::size_t mThroughObject = 0;
+    std::size_t mOverPeerChannel = 0;
+};
+
+// The machine's recording of the dev level, checked against its log line ("Replay
+// r_dev_level_0.rply: N frames of dev_level recorded") and the layout.
+std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport::tChildResult& run)
+{
+    std::smatch logged;
+    if (!std::regex_search(run.mErrors, logged,
+                           std::regex("Replay r_dev_level_0\\.rply: ([0-9]+) frames of dev_level recorded")))
+    {
+        ADD_FAILURE() << "no recording of the dev level is logged";
+        return std::nullopt;
+    }
+    std::ifstream in(tree.fRoot() / "r_dev_level_0.rply", std::ios::binary);
+    const std::optional<tReplayFile> file = tReplayFile::fParse(
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    if (!file)
+    {
+        ADD_FAILURE() << "the recording does not read as its layout";
+        return std::nullopt;
+    }
+    EXPECT_NE(file->mText.find("-machineCount 2 -sessionName dev_level "), std::string::npos) << file->mText;
+    EXPECT_NE(file->mText.find(" -layout 2"), std::string::npos) << file->mText;
+    tReceived received;
+    received.mFrames = file->fFrames();
+    EXPECT_EQ(received.mFrames, std::stoul(logged[1]));
+    for (const auto& [frame, block] : file->mReceived)
+    {
+        EXPECT_LT(frame, received.mFrames);
+        if (block.size() < 12)
+        {
+            ADD_FAILURE() << "a received block of " << block.size() << " bytes";
+            continue;
+        }
+        const std::uint32_t how = fWord(block, 0);
+        EXPECT_TRUE(how == 1 || how == 2) << how;
+        received.mThroughObject += how == 2 ? 1 : 0;
+        received.mOverPeerChannel += how == 1 ? 1 : 0;
+        received.mSenders.insert(fWord(block, 8));
+    }
+    return received;
+}
+
+// The result line's level time.
+double fLevelTime(const std::string& output)
+{
+    std::smatch time;
+    return std::regex_search(output, time, std::regex(" time ([0-9]+\\.[0-9]{2}) ")) ? std::stod(time[1])
+                                                                                     : -1.0;
+}
+
+// Each machine's recording holds what the other sent it, and only that: every block names the
+// one other machine as its sender. The host sends its state of every whole second of the level
+// through its replicated object, and the client its clocks as they move (at least once a
+// second), so each recording holds at least a block a second of the match through the object.
+TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0) << "no free game port";
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("record.ini", "Game_Record = 1\n");
+    }
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    const double seconds = fLevelTime(host.mOutput);
+    ASSERT_GT(seconds, 10.0);
+
+    const std::optional<tReceived> onHost = fReadRecording(hostTree, host);
+    const std::optional<tReceived> onClient = fReadRecording(clientTree, client);
+    ASSERT_TRUE(onHost && onClient);
+    ASSERT_EQ(onHost->mSenders.size(), 1u);
+    ASSERT_EQ(onClient->mSenders.size(), 1u);
+    EXPECT_NE(*onHost->mSenders.begin(), *onClient->mSenders.begin());
+    for (const tReceived* received : {&*onHost, &*onClient})
+    {
+        EXPECT_GE(received->mThroughObject, static_cast<std::size_t>(std::floor(seconds)) - 1);
+    }
+}
+} // namespace
