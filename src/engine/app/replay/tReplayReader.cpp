@@ -32,7 +32,7 @@ bool tReplayReader::fReadU32(u32& value)
 
 bool tReplayReader::fSkip(u64 count)
 {
-    // A chunk's records are at most ten frames of 40 bytes a stream: the offset fits.
+    // Within what is left of a file of less than 2 GB: the offset fits.
     if (count > mLeft)
     {
         mLeft = 0;
