@@ -48,6 +48,7 @@ std::uint32_t fWord(const std::string& bytes, std::size_t at)
 // What one machine's recording of the level took from the other.
 struct tReceived
 {
+    tReplayFile mFile;
     std::size_t mFrames = 0;
     std::set<std::uint32_t> mSenders;
     std::size_t mThroughObject = 0;
@@ -76,11 +77,13 @@ std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport
     EXPECT_NE(file->mText.find("-machineCount 2 -sessionName dev_level "), std::string::npos) << file->mText;
     EXPECT_NE(file->mText.find(" -layout 2"), std::string::npos) << file->mText;
     tReceived received;
+    received.mFile = *file;
     received.mFrames = file->fFrames();
     EXPECT_EQ(received.mFrames, std::stoul(logged[1]));
-    for (const auto& [frame, block] : file->mReceived)
+    for (const tReplayFile::tBlock& each : file->mReceived)
     {
-        EXPECT_LT(frame, received.mFrames);
+        const std::string& block = each.mBytes;
+        EXPECT_LT(each.mFrame, received.mFrames);
         if (block.size() < 12)
         {
             ADD_FAILURE() << "a received block of " << block.size() << " bytes";
@@ -138,6 +141,42 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     for (const tReceived* received : {&*onHost, &*onClient})
     {
         EXPECT_GE(received->mThroughObject, static_cast<std::size_t>(std::floor(seconds)) - 1);
+    }
+
+    // The client's recording as a player may be given it: a received block that claims more
+    // bytes than the file holds, or a layout this program does not read, is refused with its
+    // reason and status 2 before the game starts.
+    ASSERT_FALSE(onClient->mFile.mReceived.empty());
+    const tReplayFile::tBlock& first = onClient->mFile.mReceived.front();
+    std::ifstream in(clientTree.fRoot() / "r_dev_level_0.rply", std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string lying = whole;
+    for (int i = 0; i < 4; ++i)
+    {
+        lying[first.mAt + 4 + i] = static_cast<char>((0x7FFFFFF0u >> (8 * i)) & 0xFF);
+    }
+    std::string otherLayout = whole;
+    otherLayout.replace(otherLayout.find(" -layout 2"), 10, " -layout 9");
+    const struct
+    {
+        std::string mBytes;
+        std::string mLine;
+    } faults[] = {
+        {lying, ": it is damaged: its frame chunk " + std::to_string(first.mChunk) +
+                    " claims 2147483632 bytes for its received block " + std::to_string(first.mIndex) +
+                    ", more than the file holds"},
+        {otherLayout, ": it is of layout 9, which this program does not read"},
+    };
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE(fault.mLine);
+        const fs::path file = clientTree.fTree() / "given.rply";
+        std::ofstream(file, std::ios::binary) << fault.mBytes;
+        const TestSupport::tChildResult played =
+            clientTree.fRunWith({"--headless", "--replay", file.string()});
+        EXPECT_EQ(played.fExitCode(), 2) << played.mErrors;
+        EXPECT_NE(played.mErrors.find("gavrolt: --replay " + file.string() + fault.mLine), std::string::npos)
+            << played.mErrors;
     }
 }
 } // namespace

@@ -26,8 +26,17 @@ struct tReplayFile
     std::vector<std::string> mBlobs;
     // Per stream, each record with its offset in the file.
     std::vector<std::vector<std::pair<std::size_t, std::string>>> mStreams;
-    // Layout 2: each received block with its frame, counted from 0 over the whole file.
-    std::vector<std::pair<std::size_t, std::string>> mReceived;
+    // Layout 2: each received block with its frame, counted from 0 over the whole file, its
+    // chunk, its index in the chunk and the offset of its frame field in the file.
+    struct tBlock
+    {
+        std::size_t mFrame = 0;
+        std::size_t mChunk = 0;
+        std::size_t mIndex = 0;
+        std::size_t mAt = 0;
+        std::string mBytes;
+    };
+    std::vector<tBlock> mReceived;
 
     static std::optional<tReplayFile> fParse(const std::string& bytes)
     {
@@ -70,6 +79,7 @@ struct tReplayFile
         }
         const bool layout2 = file.mText.find(" -layout 2") != std::string::npos;
         std::size_t firstFrame = 0;
+        std::size_t chunk = 0;
         while (at < bytes.size())
         {
             std::uint32_t streams = 0;
@@ -98,15 +108,17 @@ struct tReplayFile
             }
             for (std::uint32_t b = 0; b < blocks; ++b)
             {
+                const std::size_t blockAt = at;
                 std::uint32_t frame = 0;
                 if (!u32(frame) || !u32(length) || bytes.size() - at < length)
                 {
                     return std::nullopt;
                 }
-                file.mReceived.emplace_back(firstFrame + frame, bytes.substr(at, length));
+                file.mReceived.push_back({firstFrame + frame, chunk, b, blockAt, bytes.substr(at, length)});
                 at += length;
             }
             firstFrame = file.fFrames();
+            ++chunk;
         }
         return file;
     }
