@@ -3,7 +3,9 @@
 // records its levels (`Game_Record = 1`). Each machine's recording of the level is of layout 2
 // (ReplayFile.hpp): beside the players' input it holds every message that came to it from the
 // other machine, in the frame it came: how it came (1 over the peer channel, 2 through the
-// replicated object), the session and the sender machine, then the message's bytes.
+// replicated object), the session, the sender machine and where in the frame it came (0 in the
+// frame's network tick, 1 in the pacing wait at the frame's end that keeps one machine from
+// running ahead of the other), then the message's bytes.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -53,6 +55,7 @@ struct tReceived
     std::set<std::uint32_t> mSenders;
     std::size_t mThroughObject = 0;
     std::size_t mOverPeerChannel = 0;
+    std::size_t mInPacingWait = 0;
 };
 
 // The machine's recording of the dev level, checked against its log line ("Replay
@@ -84,7 +87,7 @@ std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport
     {
         const std::string& block = each.mBytes;
         EXPECT_LT(each.mFrame, received.mFrames);
-        if (block.size() < 12)
+        if (block.size() < 16)
         {
             ADD_FAILURE() << "a received block of " << block.size() << " bytes";
             continue;
@@ -94,6 +97,9 @@ std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport
         received.mThroughObject += how == 2 ? 1 : 0;
         received.mOverPeerChannel += how == 1 ? 1 : 0;
         received.mSenders.insert(fWord(block, 8));
+        const std::uint32_t point = fWord(block, 12);
+        EXPECT_TRUE(point == 0 || point == 1) << point;
+        received.mInPacingWait += point == 1 ? 1 : 0;
     }
     return received;
 }
@@ -110,6 +116,8 @@ double fLevelTime(const std::string& output)
 // one other machine as its sender. The host sends its state of every whole second of the level
 // through its replicated object, and the client its clocks as they move (at least once a
 // second), so each recording holds at least a block a second of the match through the object.
+// The host holds at its level's start until the client reports its clock: that report comes in
+// the host's pacing wait, and most of what the client sends in the frame's network tick.
 TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
 {
     const int port = fFreeGamePort();
@@ -142,6 +150,8 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     {
         EXPECT_GE(received->mThroughObject, static_cast<std::size_t>(std::floor(seconds)) - 1);
     }
+    EXPECT_GE(onHost->mInPacingWait, 1u);
+    EXPECT_LT(onHost->mInPacingWait, onHost->mFile.mReceived.size());
 
     // The client's recording as a player may be given it: a received block that claims more
     // bytes than the file holds, or a layout this program does not read, is refused with its

@@ -1,6 +1,7 @@
 #include "game/app/tLoopbackSession.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
@@ -864,7 +865,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             if (level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
+                // What comes while this side waits comes at the frame's end, as a recording notes.
+                app.fSessionData().mSession.fSetInPacingWait(true);
                 fKeepStepWithTheOther(*network, *level, app.fFixedStep());
+                app.fSessionData().mSession.fSetInPacingWait(false);
             }
             if (level->mMatchEnded != 0)
             {

@@ -156,12 +156,18 @@ public:
     // hands it over, before the manager reads it): the recording of a level played with other
     // machines keeps it in the frame it came, as a received block of its file (32-bit
     // little-endian: how it came, cReceivedOverPeerChannel or cReceivedThroughObject, the
-    // session, the sender machine, then the message's bytes). Nothing while no such recording
-    // runs.
+    // session, the sender machine, where in the frame it came, cReceivedInNetworkTick or
+    // cReceivedInPacingWait, then the message's bytes). Nothing while no such recording runs.
     static constexpr Ekr::u32 cReceivedOverPeerChannel = 1;
     static constexpr Ekr::u32 cReceivedThroughObject = 2;
+    static constexpr Ekr::u32 cReceivedInNetworkTick = 0;
+    static constexpr Ekr::u32 cReceivedInPacingWait = 1;
     void fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr::s32 sender, const Ekr::u8* bytes,
                                 Ekr::u32 size);
+    // While set, what the network manager takes comes in the co-op pacing wait that ends a
+    // frame (which keeps one machine from running ahead of the other), not in the frame's own
+    // network tick: a playback feeds it at that point.
+    void fSetInPacingWait(bool waiting) noexcept { mInPacingWait = waiting; }
 
     // What a player of a recorded level was (tGameSessionHost::ePlayerKind).
     static constexpr Ekr::u32 cPlayerOther = 0;
@@ -374,6 +380,7 @@ private:
 
     tGameSessionHost* mHost = nullptr;
     std::unique_ptr<Ekr::tReplayWriter> mReplayWriter;
+    bool mInPacingWait = false;
     std::unique_ptr<Ekr::tReplayReader> mReplayReader;
     tStartRecord mReplayStart;
     tLevelStart mReplayLevelStart;

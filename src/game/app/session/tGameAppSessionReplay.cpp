@@ -543,10 +543,11 @@ void tGameAppSession::fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr:
         return;
     }
     std::vector<Ekr::u8> block;
-    block.reserve(12 + std::size_t(size));
+    block.reserve(16 + std::size_t(size));
     fPutU32(block, object ? cReceivedThroughObject : cReceivedOverPeerChannel);
     fPutU32(block, static_cast<Ekr::u32>(session));
     fPutU32(block, static_cast<Ekr::u32>(sender));
+    fPutU32(block, mInPacingWait ? cReceivedInPacingWait : cReceivedInNetworkTick);
     if (bytes != nullptr)
     {
         block.insert(block.end(), bytes, bytes + size);
