@@ -8,6 +8,7 @@
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/level/data/tLevelTables.hpp"
 #include "game/player/tPlayer.hpp"
@@ -238,6 +239,52 @@ public:
     {
         const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
         return network != nullptr && network->fInSession();
+    }
+    std::vector<Ekr::u8> fRecordedMatch() const override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        return network != nullptr ? network->fRecordedMatch() : std::vector<Ekr::u8>();
+    }
+    bool fEnterRecordedMatch(const std::vector<Ekr::u8>& match) override
+    {
+        tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        if (network == nullptr)
+        {
+            return false;
+        }
+        // The local users in their order.
+        std::vector<Ekr::tUser*> locals;
+        for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+        {
+            if (user && locals.size() < 2)
+            {
+                locals.push_back(user.fGetRawPtr());
+            }
+        }
+        return network->fEnterRecordedMatch(match.data(), static_cast<Ekr::u32>(match.size()), locals);
+    }
+    void fDeliverRecordedMessage(bool object, Ekr::s32 session, Ekr::s32 sender,
+                                 const std::vector<Ekr::u8>& bytes) override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            const tNimbralMessage message(bytes);
+            if (object)
+            {
+                network->fOnNetObjectMessage(&message, session, sender);
+            }
+            else
+            {
+                network->fOnPeerChannelMessage(&message, session, sender);
+            }
+        }
+    }
+    void fCarryOutRecordedMessages() override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            network->fCarryOutReceived();
+        }
     }
     Ekr::s32 fNetworkState() const override
     {

@@ -350,6 +350,11 @@ private:
     void fLogFrameToSync() const;
     void fRecordDevices(std::vector<Ekr::tReplayRecord>& records) const;
     void fFeedDevices(const std::vector<Ekr::tReplayRecord>& records);
+    // The current frame's received blocks: those of its network tick go to the network manager
+    // now, those of its pacing wait wait for the frame's end. False, with the replay ended, for
+    // a block that does not read as one.
+    bool fTakeReceivedBlocks();
+    void fDeliverPacingWaitBlocks();
     void fJoinReplayPlayers();
     // A run that records or replays steps 1/30 s a frame from its start, so that a level's
     // spawn frame is stepped alike in both.
@@ -384,6 +389,17 @@ private:
     std::unique_ptr<Ekr::tReplayReader> mReplayReader;
     tStartRecord mReplayStart;
     tLevelStart mReplayLevelStart;
+    // A replay of a level played with other machines: the network manager's match at the
+    // level's start (blob 2), and the blocks of the current frame's pacing wait.
+    std::vector<Ekr::u8> mReplayMatch;
+    struct tReceivedBlock
+    {
+        bool mObject = false;
+        Ekr::s32 mSession = -1;
+        Ekr::s32 mSender = -1;
+        std::vector<Ekr::u8> mBytes;
+    };
+    std::vector<tReceivedBlock> mPacingWaitBlocks;
     // The recording's (or the replay's) players and device streams.
     std::vector<Ekr::u32> mFramePlayerKinds;
     Ekr::u32 mFrameDevices = 0;

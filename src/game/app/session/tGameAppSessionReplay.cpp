@@ -53,6 +53,12 @@ constexpr Ekr::u32 cLevelStartBlob = 1;
 constexpr Ekr::u32 cLevelStartPaused = 1;
 constexpr std::size_t cLevelStartHead = 8;
 
+// Blob 2 of a recording of a level played with other machines: the network manager's match as
+// the machine knew it at the level's start (tOZMNetwork::fRecordedMatch).
+constexpr Ekr::u32 cMatchBlob = 2;
+// A received block's words before the message: how it came, session, sender, where in the frame.
+constexpr std::size_t cReceivedHead = 16;
+
 std::string fUpperHex(Ekr::u64 value)
 {
     char digits[17];
@@ -462,11 +468,17 @@ void tGameAppSession::fStartRecording()
     // A level played with other machines keeps what came from them.
     const bool severalMachines = mHost->fLevelOnSeveralMachines();
     mReplayWriter = std::make_unique<Ekr::tReplayWriter>(
-        2, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 || severalMachines ? 2u : 1u,
-        name, fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync,
+        severalMachines ? 3 : 2, players, mHost->fAppFolder(),
+        (settings & cSettingsTwoMachines) != 0 || severalMachines ? 2u : 1u, name,
+        fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync,
         start.mDeviceStreams, severalMachines);
     const std::vector<Ekr::u8> bytes = fWriteStartRecord(start);
     mReplayWriter->fSetBlob(0, static_cast<Ekr::u32>(bytes.size()), bytes.data());
+    if (severalMachines)
+    {
+        const std::vector<Ekr::u8> match = mHost->fRecordedMatch();
+        mReplayWriter->fSetBlob(cMatchBlob, static_cast<Ekr::u32>(match.size()), match.data());
+    }
     tLevelStart level;
     level.mPaused = mHost->fPaused();
     level.mSave = mHost->fLevelStartSave(level.mMatchTimeBefore);
@@ -732,6 +744,11 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
     {
         problem = "its record of how its level began is damaged";
     }
+    else if (reader->fLayout() == Ekr::tReplayWriter::cLayoutReceived &&
+             (reader->fBlobs().size() <= cMatchBlob || reader->fBlobs()[cMatchBlob].empty()))
+    {
+        problem = "it holds no record of the match its machine played with others";
+    }
     if (!problem.empty())
     {
         if (why != nullptr)
@@ -740,6 +757,9 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
         }
         return false;
     }
+    mReplayMatch = reader->fLayout() == Ekr::tReplayWriter::cLayoutReceived ? reader->fBlobs()[cMatchBlob]
+                                                                            : std::vector<Ekr::u8>();
+    mPacingWaitBlocks.clear();
     mReplayPath = reader->fPath();
     mReplayStart = *start;
     mReplayLevelStart = std::move(*level);
@@ -866,8 +886,55 @@ void tGameAppSession::fFeedDevices(const std::vector<Ekr::tReplayRecord>& record
     Ekr::tMouse::fInstance().fPushState(fMouseState(records[first + 2]));
 }
 
+void tGameAppSession::fDeliverPacingWaitBlocks()
+{
+    for (const tReceivedBlock& block : mPacingWaitBlocks)
+    {
+        mHost->fDeliverRecordedMessage(block.mObject, block.mSession, block.mSender, block.mBytes);
+    }
+    // The wait's own network ticks carried out what came in it.
+    if (!mPacingWaitBlocks.empty())
+    {
+        mHost->fCarryOutRecordedMessages();
+    }
+    mPacingWaitBlocks.clear();
+}
+
+bool tGameAppSession::fTakeReceivedBlocks()
+{
+    for (const std::vector<Ekr::u8>& bytes : mReplayReader->fReceived())
+    {
+        const Ekr::u32 how = bytes.size() >= cReceivedHead ? fGetU32(bytes, 0) : 0;
+        const Ekr::u32 point = bytes.size() >= cReceivedHead ? fGetU32(bytes, 12) : 0;
+        if ((how != cReceivedOverPeerChannel && how != cReceivedThroughObject) ||
+            (point != cReceivedInNetworkTick && point != cReceivedInPacingWait))
+        {
+            fReplayMismatch("a block its machine received in frame " + std::to_string(mFrames) +
+                                " does not read as a message of its match",
+                            "");
+            return false;
+        }
+        tReceivedBlock block;
+        block.mObject = how == cReceivedThroughObject;
+        block.mSession = static_cast<Ekr::s32>(fGetU32(bytes, 4));
+        block.mSender = static_cast<Ekr::s32>(fGetU32(bytes, 8));
+        block.mBytes.assign(bytes.begin() + cReceivedHead, bytes.end());
+        if (point == cReceivedInPacingWait)
+        {
+            mPacingWaitBlocks.push_back(std::move(block));
+        }
+        else
+        {
+            mHost->fDeliverRecordedMessage(block.mObject, block.mSession, block.mSender, block.mBytes);
+        }
+    }
+    return true;
+}
+
 void tGameAppSession::fPlayReplayFrame()
 {
+    // The last frame's pacing wait came before the frame closed.
+    fDeliverPacingWaitBlocks();
     fCloseFrame();
     if (mMismatch)
     {
@@ -883,6 +950,10 @@ void tGameAppSession::fPlayReplayFrame()
     }
     ++mFrames;
     mFrameOpen = true;
+    if (!fTakeReceivedBlocks())
+    {
+        return;
+    }
     for (Ekr::u32 stream = 0; stream < mFrameRecords.size(); ++stream)
     {
         mFrameRecords[stream] = mReplayReader->fRecord(stream);
@@ -962,6 +1033,16 @@ void tGameAppSession::fJoinReplayPlayers()
         }
     }
     mReplayLevelAsked = true;
+    // A level played with other machines: the network manager takes the match as its machine
+    // knew it and loads the level as the match did.
+    if (!mReplayMatch.empty())
+    {
+        if (!mHost->fEnterRecordedMatch(mReplayMatch))
+        {
+            fReplayMismatch("its record of the match its machine played with others is damaged", "");
+        }
+        return;
+    }
     // A level its recording loaded from a rewind save loads from that save here too.
     if (!mReplayLevelStart.mSave.empty())
     {
