@@ -127,7 +127,7 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
-        tree->fWrite("record.ini", "Game_Record = 1\n");
+        tree->fWrite("record.ini", "Game_Record = 1\nGame_Record_Sync = 1\n");
     }
     std::future<TestSupport::tChildResult> hosting =
         fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
@@ -152,6 +152,17 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     }
     EXPECT_GE(onHost->mInPacingWait, 1u);
     EXPECT_LT(onHost->mInPacingWait, onHost->mFile.mReceived.size());
+
+    // The host's recording plays back on its own, what the client sent it handed to its network
+    // manager at the point of the frame it came: every frame's state is the recorded one, up to
+    // the match's end (the recording goes on while the host holds the end for the client).
+    {
+        const TestSupport::tChildResult played = hostTree.fRunWith(
+            {"--headless", "--fast", "--replay", (hostTree.fRoot() / "r_dev_level_0.rply").string()});
+        EXPECT_EQ(played.fExitCode(), 0) << played.mOutput << played.mErrors;
+        EXPECT_NE(played.mErrors.find("frames of dev_level played, every one as recorded"), std::string::npos)
+            << played.mErrors;
+    }
 
     // The client's recording as a player may be given it: a received block that claims more
     // bytes than the file holds, or a layout this program does not read, is refused with its

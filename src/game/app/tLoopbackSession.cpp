@@ -1002,10 +1002,7 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
     // the host's copy of it came in, its clock then set back).
     if (!mHost)
     {
-        // The host's clock comes at most its lead (and a frame) ahead of the client's clock it
-        // heard, which is not behind the client's own: twice that is taken only when the two
-        // sides truly parted.
-        root->fSetClockSlack(2.0f * cFastLeadSeconds);
+        root->fSetClockSlack(cClientClockSlack);
     }
     const Ekr::f32 step = 0.5f * frame;
     const auto lead = [&]

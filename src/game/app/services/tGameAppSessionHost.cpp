@@ -4,6 +4,8 @@
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/app/tLoopbackSession.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
@@ -284,6 +286,18 @@ public:
         if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
         {
             network->fCarryOutReceived();
+        }
+    }
+    void fEndRecordedClientFrame() override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
+        if (network != nullptr && root != nullptr && !root->fOwnsLevel() &&
+            !level->fGameMode().fIsFrontEnd() && mApp.fLevelActive() && network->fIsMatchActive() &&
+            level->mMatchEnded == 0)
+        {
+            root->fSetClockSlack(tLoopbackSession::cClientClockSlack);
         }
     }
     Ekr::s32 fNetworkState() const override

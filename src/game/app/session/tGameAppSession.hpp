@@ -168,6 +168,9 @@ public:
     // frame (which keeps one machine from running ahead of the other), not in the frame's own
     // network tick: a playback feeds it at that point.
     void fSetInPacingWait(bool waiting) noexcept { mInPacingWait = waiting; }
+    // The frame's network tick is about to run: a replay hands the network manager the blocks
+    // its machine received in that tick.
+    void fOnNetworkTick();
 
     // What a player of a recorded level was (tGameSessionHost::ePlayerKind).
     static constexpr Ekr::u32 cPlayerOther = 0;
@@ -350,10 +353,19 @@ private:
     void fLogFrameToSync() const;
     void fRecordDevices(std::vector<Ekr::tReplayRecord>& records) const;
     void fFeedDevices(const std::vector<Ekr::tReplayRecord>& records);
-    // The current frame's received blocks: those of its network tick go to the network manager
-    // now, those of its pacing wait wait for the frame's end. False, with the replay ended, for
-    // a block that does not read as one.
+    // A message a replay's machine received, as its block holds it.
+    struct tReceivedBlock
+    {
+        bool mObject = false;
+        Ekr::s32 mSession = -1;
+        Ekr::s32 mSender = -1;
+        std::vector<Ekr::u8> mBytes;
+    };
+    // The current frame's received blocks, kept for its network tick and its pacing wait at the
+    // frame's end. False, with the replay ended, for a block that does not read as one.
     bool fTakeReceivedBlocks();
+    // Hands the blocks over (emptying the list).
+    void fDeliverBlocks(std::vector<tReceivedBlock>& blocks);
     void fDeliverPacingWaitBlocks();
     void fJoinReplayPlayers();
     // A run that records or replays steps 1/30 s a frame from its start, so that a level's
@@ -392,13 +404,7 @@ private:
     // A replay of a level played with other machines: the network manager's match at the
     // level's start (blob 2), and the blocks of the current frame's pacing wait.
     std::vector<Ekr::u8> mReplayMatch;
-    struct tReceivedBlock
-    {
-        bool mObject = false;
-        Ekr::s32 mSession = -1;
-        Ekr::s32 mSender = -1;
-        std::vector<Ekr::u8> mBytes;
-    };
+    std::vector<tReceivedBlock> mNetworkTickBlocks;
     std::vector<tReceivedBlock> mPacingWaitBlocks;
     // The recording's (or the replay's) players and device streams.
     std::vector<Ekr::u32> mFramePlayerKinds;

@@ -886,18 +886,36 @@ void tGameAppSession::fFeedDevices(const std::vector<Ekr::tReplayRecord>& record
     Ekr::tMouse::fInstance().fPushState(fMouseState(records[first + 2]));
 }
 
-void tGameAppSession::fDeliverPacingWaitBlocks()
+void tGameAppSession::fDeliverBlocks(std::vector<tReceivedBlock>& blocks)
 {
-    for (const tReceivedBlock& block : mPacingWaitBlocks)
+    for (const tReceivedBlock& block : blocks)
     {
         mHost->fDeliverRecordedMessage(block.mObject, block.mSession, block.mSender, block.mBytes);
     }
+    blocks.clear();
+}
+
+void tGameAppSession::fOnNetworkTick()
+{
+    if (mHost != nullptr)
+    {
+        fDeliverBlocks(mNetworkTickBlocks);
+    }
+}
+
+void tGameAppSession::fDeliverPacingWaitBlocks()
+{
+    if (!mReplayMatch.empty())
+    {
+        mHost->fEndRecordedClientFrame();
+    }
     // The wait's own network ticks carried out what came in it.
-    if (!mPacingWaitBlocks.empty())
+    const bool any = !mPacingWaitBlocks.empty();
+    fDeliverBlocks(mPacingWaitBlocks);
+    if (any)
     {
         mHost->fCarryOutRecordedMessages();
     }
-    mPacingWaitBlocks.clear();
 }
 
 bool tGameAppSession::fTakeReceivedBlocks()
@@ -919,14 +937,7 @@ bool tGameAppSession::fTakeReceivedBlocks()
         block.mSession = static_cast<Ekr::s32>(fGetU32(bytes, 4));
         block.mSender = static_cast<Ekr::s32>(fGetU32(bytes, 8));
         block.mBytes.assign(bytes.begin() + cReceivedHead, bytes.end());
-        if (point == cReceivedInPacingWait)
-        {
-            mPacingWaitBlocks.push_back(std::move(block));
-        }
-        else
-        {
-            mHost->fDeliverRecordedMessage(block.mObject, block.mSession, block.mSender, block.mBytes);
-        }
+        (point == cReceivedInPacingWait ? mPacingWaitBlocks : mNetworkTickBlocks).push_back(std::move(block));
     }
     return true;
 }

@@ -61,6 +61,9 @@ public:
     // What the network manager was handed outside its tick is carried out, as its ticks of a
     // wait carry it out.
     virtual void fCarryOutRecordedMessages() {}
+    // A recorded frame of a client of such a match ends as its pacing wait began: once its
+    // match runs, the client's level takes the host's clocks with the wait's slack.
+    virtual void fEndRecordedClientFrame() {}
 
     // The players: the list, its local players, the primary player's index (-1 without one),
     // the player joining (its user), and the user waiting to join.
