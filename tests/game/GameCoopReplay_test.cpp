@@ -199,5 +199,30 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
         EXPECT_NE(played.mErrors.find("gavrolt: --replay " + file.string() + fault.mLine), std::string::npos)
             << played.mErrors;
     }
+
+    // Its record of the match (blob 2: session, machine, random base, the count of machines
+    // ready, ...) claiming more ready machines than a lobby has seats is no match: the replay
+    // ends as its level would load, with status 4, and nothing is read past the bytes.
+    std::size_t at = 4 + fWord(whole, 0) + 1;
+    ASSERT_GE(fWord(whole, at), 3u);
+    at += 4;
+    for (int blob = 0; blob < 2; ++blob)
+    {
+        at += 4 + fWord(whole, at);
+    }
+    std::string lyingMatch = whole;
+    for (int i = 0; i < 4; ++i)
+    {
+        lyingMatch[at + 4 + 12 + i] = static_cast<char>((0xFFFFFFF0u >> (8 * i)) & 0xFF);
+    }
+    const fs::path file = clientTree.fTree() / "given.rply";
+    std::ofstream(file, std::ios::binary) << lyingMatch;
+    const TestSupport::tChildResult played = clientTree.fRunWith({"--headless", "--replay", file.string()});
+    EXPECT_EQ(played.fExitCode(), 4) << played.mErrors;
+    EXPECT_NE(
+        played.mErrors.find("gavrolt: the replay given.rply does not play as it was recorded: its record of "
+                            "the match its machine played with others is damaged"),
+        std::string::npos)
+        << played.mErrors;
 }
 } // namespace
