@@ -47,6 +47,14 @@ std::uint32_t fWord(const std::string& bytes, std::size_t at)
     return value;
 }
 
+void fSetWord(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
 // What one machine's recording of the level took from the other.
 struct tReceived
 {
@@ -172,10 +180,7 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     std::ifstream in(clientTree.fRoot() / "r_dev_level_0.rply", std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string lying = whole;
-    for (int i = 0; i < 4; ++i)
-    {
-        lying[first.mAt + 4 + i] = static_cast<char>((0x7FFFFFF0u >> (8 * i)) & 0xFF);
-    }
+    fSetWord(lying, first.mAt + 4, 0x7FFFFFF0u);
     std::string otherLayout = whole;
     otherLayout.replace(otherLayout.find(" -layout 2"), 10, " -layout 9");
     const struct
@@ -211,10 +216,7 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
         at += 4 + fWord(whole, at);
     }
     std::string lyingMatch = whole;
-    for (int i = 0; i < 4; ++i)
-    {
-        lyingMatch[at + 4 + 12 + i] = static_cast<char>((0xFFFFFFF0u >> (8 * i)) & 0xFF);
-    }
+    fSetWord(lyingMatch, at + 4 + 12, 0xFFFFFFF0u);
     const fs::path file = clientTree.fTree() / "given.rply";
     std::ofstream(file, std::ios::binary) << lyingMatch;
     const TestSupport::tChildResult played = clientTree.fRunWith({"--headless", "--replay", file.string()});
