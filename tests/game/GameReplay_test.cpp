@@ -7,12 +7,10 @@
 // input changed names the frame it differs at and ends with status 4; a damaged replay file is
 // refused with its reason and status 2 before the game starts.
 //
-// The replay files are read here with a reader of their layout of our own: a header text (its
-// length, the text, a 0 byte), a table of data blocks (a count, then each block's length and
-// bytes), then chunks to the end of the file (a stream count, then per stream a record count
-// and the records of 40 bytes), all numbers 32-bit little-endian.
+// The replay files are read here with a reader of their layout of our own (ReplayFile.hpp).
 
 #include "GameTree.hpp"
+#include "ReplayFile.hpp"
 #ifdef GAV_REPLAY_WINDOW_TEST
 #include "GameWindow.hpp"
 #endif
@@ -35,8 +33,9 @@ namespace
 {
 namespace fs = std::filesystem;
 using GameTests::tGameTree;
+using GameTests::tReplayFile;
 
-constexpr std::size_t cRecordBytes = 40;
+using GameTests::cRecordBytes;
 
 std::string fReadFile(const fs::path& path)
 {
@@ -49,89 +48,6 @@ void fWriteFile(const fs::path& path, const std::string& bytes)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// A replay file as its layout reads; nothing for bytes that do not fit it.
-struct tReplayFile
-{
-    std::string mText;
-    std::vector<std::string> mBlobs;
-    // Per stream, each record with its offset in the file.
-    std::vector<std::vector<std::pair<std::size_t, std::string>>> mStreams;
-
-    static std::optional<tReplayFile> fParse(const std::string& bytes)
-    {
-        std::size_t at = 0;
-        const auto u32 = [&](std::uint32_t& value)
-        {
-            if (bytes.size() - at < 4)
-            {
-                return false;
-            }
-            value = 0;
-            for (int i = 0; i < 4; ++i)
-            {
-                value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-            }
-            at += 4;
-            return true;
-        };
-        tReplayFile file;
-        std::uint32_t length = 0;
-        if (!u32(length) || bytes.size() - at < std::size_t(length) + 1)
-        {
-            return std::nullopt;
-        }
-        file.mText = bytes.substr(at, length);
-        at += std::size_t(length) + 1;
-        std::uint32_t blobs = 0;
-        if (!u32(blobs))
-        {
-            return std::nullopt;
-        }
-        for (std::uint32_t i = 0; i < blobs; ++i)
-        {
-            if (!u32(length) || bytes.size() - at < length)
-            {
-                return std::nullopt;
-            }
-            file.mBlobs.push_back(bytes.substr(at, length));
-            at += length;
-        }
-        while (at < bytes.size())
-        {
-            std::uint32_t streams = 0;
-            if (!u32(streams))
-            {
-                return std::nullopt;
-            }
-            file.mStreams.resize(std::max<std::size_t>(file.mStreams.size(), streams));
-            for (std::uint32_t s = 0; s < streams; ++s)
-            {
-                std::uint32_t records = 0;
-                if (!u32(records) || (bytes.size() - at) / cRecordBytes < records)
-                {
-                    return std::nullopt;
-                }
-                for (std::uint32_t r = 0; r < records; ++r)
-                {
-                    file.mStreams[s].emplace_back(at, bytes.substr(at, cRecordBytes));
-                    at += cRecordBytes;
-                }
-            }
-        }
-        return file;
-    }
-    std::size_t fFrames() const { return mStreams.empty() ? 0 : mStreams[0].size(); }
-    std::size_t fNonZeroRecords(std::size_t stream) const
-    {
-        std::size_t count = 0;
-        for (const auto& [at, record] : mStreams[stream])
-        {
-            count += record.find_first_not_of('\0') != std::string::npos ? 1 : 0;
-        }
-        return count;
-    }
-};
 
 // One run's result line, its level's game time and its hash lines.
 struct tRun
@@ -281,6 +197,8 @@ TEST(GameReplay, TheBotsMatchesPlayBackAsRecorded)
         EXPECT_NE(file.mText.find(std::string("-sessionName ") + level.mLevel + " -userName 0 -syncFile "),
                   std::string::npos)
             << file.mText;
+        // A level of one machine keeps the first layout, which older programs read.
+        EXPECT_EQ(file.mText.find("-layout"), std::string::npos) << file.mText;
         // The start record, and how the level began: afresh, not paused.
         ASSERT_EQ(file.mBlobs.size(), 2u);
         EXPECT_EQ(file.mBlobs[1], std::string(8, '\0'));

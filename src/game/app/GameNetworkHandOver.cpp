@@ -1,6 +1,7 @@
 #include "game/app/GameNetworkHandOver.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/session/tGameAppSession.hpp"
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -46,6 +47,15 @@ tPlayer* tGameNetworkAppSide::fPlayerOfUser(const Ekr::tUser* user) const
 {
     const tGameApp* app = tGameApp::fInstance();
     return app != nullptr && user != nullptr ? app->fGetPlayerByUser(user) : nullptr;
+}
+
+void tGameNetworkAppSide::fOnMessageReceived(bool object, Ekr::s32 session, Ekr::s32 sender,
+                                             const Ekr::u8* bytes, Ekr::u32 size)
+{
+    if (tGameApp* const app = tGameApp::fInstance())
+    {
+        app->fSessionData().mSession.fRecordReceivedMessage(object, session, sender, bytes, size);
+    }
 }
 
 tNetSyncComponentPtr tGameNetworkAppSide::fCreateLevelRoot(bool authority, Ekr::u16 syncId)

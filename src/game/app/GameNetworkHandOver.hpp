@@ -38,6 +38,9 @@ public:
     // The level root (tNetLevelSync), linked to the running level, whose owner registers the
     // level's units and build sites at once.
     tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId) override;
+    // The game session's recording keeps the packet.
+    void fOnMessageReceived(bool object, Ekr::s32 session, Ekr::s32 sender, const Ekr::u8* bytes,
+                            Ekr::u32 size) override;
     // The match's level: the level table's row, in the load's co-op and online modes (a
     // customised or head-to-head load is only kept, as the base does).
     void fLoadLevel(const tMatchLevelLoad& load) override;

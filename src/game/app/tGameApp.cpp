@@ -1104,6 +1104,8 @@ void tGameApp::fTickApp()
     Online::fUpdateOrviaEvents(frameTime);
     if (mNetwork)
     {
+        // A replay hands the manager what came to it in this frame's tick.
+        mSessionData->mSession.fOnNetworkTick();
         mNetwork->fTick(frameTime);
     }
     // A new level hands its climbing boards to the local players.

@@ -1,6 +1,7 @@
 #include "game/app/tLoopbackSession.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/level/data/tLevelLoadInfo.hpp"
 #include "game/level/data/tLevelTables.hpp"
@@ -884,7 +885,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             if (level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
+                // What comes while this side waits comes at the frame's end, as a recording notes.
+                app.fSessionData().mSession.fSetInPacingWait(true);
                 fKeepStepWithTheOther(*network, *level, app.fFixedStep());
+                app.fSessionData().mSession.fSetInPacingWait(false);
             }
             if (level->mMatchEnded != 0)
             {
@@ -1020,10 +1024,7 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
     // the host's copy of it came in, its clock then set back).
     if (!mHost)
     {
-        // The host's clock comes at most its lead (and a frame) ahead of the client's clock it
-        // heard, which is not behind the client's own: twice that is taken only when the two
-        // sides truly parted.
-        root->fSetClockSlack(2.0f * cFastLeadSeconds);
+        root->fSetClockSlack(cClientClockSlack);
     }
     const Ekr::f32 step = 0.5f * frame;
     const auto lead = [&]

@@ -114,6 +114,10 @@ public:
     // generators' timers running on ahead of the host's). The host holds its frames for the client at most
     // this long at a time (then it goes on, and says so once).
     static constexpr Ekr::f32 cFastLeadSeconds = 0.25f;
+    // The host's clock comes at most its lead (and a frame) ahead of the client's clock it
+    // heard, which is not behind the client's own: a waiting client takes a clock twice that
+    // far ahead only when the two sides truly parted (its playback too).
+    static constexpr Ekr::f32 cClientClockSlack = 2.0f * cFastLeadSeconds;
     static constexpr std::chrono::seconds cKeepStepLimit{15};
     // How often the host's clock goes to the client again, though it has not moved: while the
     // host waits for the client, and while its match runs (its idle sends come at a pace of its

@@ -101,6 +101,13 @@ public:
     // seats made at the match's start are there): what the application ties to the level; it
     // is counted here.
     virtual void fOnLevelReady() { ++mLevelReadies; }
+    // A message of machine `sender` in the session came to this machine, as it came, before
+    // anything reads it: through the replicated object (`object`, the replicated-state packets)
+    // or over the peer channel. What the application records of it; nothing here.
+    virtual void fOnMessageReceived(bool /*object*/, Ekr::s32 /*session*/, Ekr::s32 /*sender*/,
+                                    const Ekr::u8* /*bytes*/, Ekr::u32 /*size*/)
+    {
+    }
     // The level's replicated root of a machine's list, made as the match is set up (by this
     // machine for its own list, or as the machine that set it up says); a plain root here.
     virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)

@@ -443,6 +443,7 @@ void tOZMNetwork::fOnPeerChannelMessage(const nimbral::DataContainer* container,
         return;
     }
     const auto& message = static_cast<const tNimbralMessage&>(*container);
+    fAppSide().fOnMessageReceived(false, session, sender, message.fData(), message.fSize());
     fDispatchMessage(message.fData(), message.fSize(), session, sender);
 }
 
@@ -532,6 +533,7 @@ void tOZMNetwork::fOnNetObjectMessage(const nimbral::DataContainer* container, E
         return;
     }
     const auto& message = static_cast<const tNimbralMessage&>(*container);
+    fAppSide().fOnMessageReceived(true, session, sender, message.fData(), message.fSize());
     if (fReadMessageType(message.fData(), message.fSize()) != cMsgCommandStream)
     {
         return;

@@ -306,6 +306,28 @@ public:
     {
         return fSendToSessionMembers(tNimbralMessage(fWriteMessage(message)), selector);
     }
+    // The match as this machine knows it while in one, for a recording that plays it back
+    // without the network: the game session, this machine's id in it, the match's random base,
+    // the other machines whose levels are marked ready (a count, then their ids), then the game
+    // lobby as its record travels (the seats, the host, the level). Empty outside a match.
+    std::vector<Ekr::u8> fRecordedMatch() const;
+    // Puts a manager outside every session into the recorded match, as a match start would:
+    // this run's local users (`localUsers`, by their local index) become the manager's and take
+    // the recorded machine's seats, the others become copies of the other machines' seats, and
+    // the next tick loads the match's level. Nothing goes out: no library runs, and what the
+    // match sends has no master object or channel to go through; what the other machines sent
+    // is handed over as received (fOnPeerChannelMessage, fOnNetObjectMessage). False, changing
+    // nothing, for bytes that are no recorded match or a manager in a session.
+    bool fEnterRecordedMatch(const Ekr::u8* bytes, Ekr::u32 size, const std::vector<Ekr::tUser*>& localUsers);
+    // What the streams of a set-up match received is carried out, as each in-game tick does (a
+    // playback hands over what came within the network's ticks of a wait this way).
+    void fCarryOutReceived()
+    {
+        if (mState == cStateInGame && mMatchSetUp)
+        {
+            fTickAllStreams();
+        }
+    }
     // Every message received over a peer channel; containers other than game messages are
     // ignored.
     void fOnPeerChannelMessage(const nimbral::DataContainer* container, Ekr::s32 session, Ekr::s32 sender);
@@ -713,6 +735,8 @@ public:
     // Once a frame, for the host list and each peer list: every root of the list applies what
     // arrived, and the player roots carry out their players' received actions.
     void fTickStreams(const tStreamList& list);
+    // The host list's streams, then each peer list's.
+    void fTickAllStreams();
     // The level runs here: the application side hears it, then message 13 goes to all game
     // members.
     void fReportLevelReady();

@@ -1456,21 +1456,7 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         {
             fSendTick();
         }
-        // The host list, then each peer list (by its machine: a list the host list's actions
-        // removed is passed over).
-        std::vector<Ekr::s32> machines;
-        for (const tStreamList& list : mPeerLists)
-        {
-            machines.push_back(list.mMachineId);
-        }
-        fTickStreams(mHostList);
-        for (const Ekr::s32 machine : machines)
-        {
-            if (const tStreamList* const list = fPeerList(machine))
-            {
-                fTickStreams(*list);
-            }
-        }
+        fTickAllStreams();
         fBandwidthMonitor(frameTime);
     }
     if (fHostsLobby(mGameLobby) && mCamera.mValid)
@@ -1478,6 +1464,25 @@ void tOZMNetwork::fInGameTick(Ekr::f32 frameTime)
         tHostCameraMessage camera;
         std::memcpy(camera.mVectors, mCamera.mVectors, sizeof(camera.mVectors));
         fSendMessageToSession(camera, cGameSession);
+    }
+}
+
+void tOZMNetwork::fTickAllStreams()
+{
+    // The host list, then each peer list (by its machine: a list the host list's actions
+    // removed is passed over).
+    std::vector<Ekr::s32> machines;
+    for (const tStreamList& list : mPeerLists)
+    {
+        machines.push_back(list.mMachineId);
+    }
+    fTickStreams(mHostList);
+    for (const Ekr::s32 machine : machines)
+    {
+        if (const tStreamList* const list = fPeerList(machine))
+        {
+            fTickStreams(*list);
+        }
     }
 }
 

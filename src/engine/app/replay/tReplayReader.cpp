@@ -32,7 +32,7 @@ bool tReplayReader::fReadU32(u32& value)
 
 bool tReplayReader::fSkip(u64 count)
 {
-    // A chunk's records are at most ten frames of 40 bytes a stream: the offset fits.
+    // Within what is left of a file of less than 2 GB: the offset fits.
     if (count > mLeft)
     {
         mLeft = 0;
@@ -50,11 +50,15 @@ void tReplayReader::fClose()
     mFrameCounter = 0;
     mStreamCount = 0;
     mFrameCount = 0;
+    mLayout = 0;
     mPath = tFilePathPtr();
     mSyncPath = tFilePathPtr();
     mHeaderText.clear();
     mBlobs.clear();
     mStreams.clear();
+    mChunkReceived.clear();
+    mNextReceived = 0;
+    mFrameReceived.clear();
 }
 
 bool tReplayReader::fOpen(const tFilePathPtr& path)
@@ -100,6 +104,19 @@ bool tReplayReader::fOpen(const tFilePathPtr& path)
     }
     text.resize(std::strlen(text.c_str()));
     mHeaderText = text;
+    const tCmdLineOption layout("layout", text);
+    u32 layoutNumber = 1;
+    if (layout.mFound)
+    {
+        layoutNumber = layout.mValue == std::to_string(tReplayWriter::cLayoutReceived)
+                           ? tReplayWriter::cLayoutReceived
+                           : 0;
+        if (layoutNumber == 0)
+        {
+            return refuse("it is of layout " + layout.mValue.substr(0, 16) +
+                          ", which this program does not read");
+        }
+    }
     const tCmdLineOption syncFile("syncFile", text);
     if (syncFile.mFound && !syncFile.mValue.empty())
     {
@@ -120,6 +137,7 @@ bool tReplayReader::fOpen(const tFilePathPtr& path)
         }
     }
     mBlobs = std::move(blobs);
+    mLayout = layoutNumber;
     mPath = path;
     fCheckChunks();
     fLoadChunk();
@@ -177,6 +195,11 @@ void tReplayReader::fCheckChunks()
             }
             firstFrames = stream == 0 ? records : firstFrames;
         }
+        if (problem.empty() && mLayout == tReplayWriter::cLayoutReceived)
+        {
+            const std::string received = fCheckReceived(firstFrames);
+            problem = received.empty() ? "" : where + " " + received;
+        }
         if (problem.empty())
         {
             playable = left - mLeft;
@@ -188,6 +211,44 @@ void tReplayReader::fCheckChunks()
     mFile.fSeekFromStart(start);
     // The input ends where the damage begins.
     mLeft = playable;
+}
+
+std::string tReplayReader::fCheckReceived(u32 frames)
+{
+    u32 count = 0;
+    if (!fReadU32(count))
+    {
+        return "is cut short before its received blocks";
+    }
+    // A block takes at least its frame and its length.
+    if (count > mLeft / 8)
+    {
+        return "claims " + std::to_string(count) + " received blocks, more than the file holds";
+    }
+    u32 previous = 0;
+    for (u32 block = 0; block < count; ++block)
+    {
+        const std::string which = "received block " + std::to_string(block);
+        u32 frame = 0;
+        u32 length = 0;
+        if (!fReadU32(frame) || !fReadU32(length))
+        {
+            return "is cut short in its " + which;
+        }
+        if (frame >= frames || frame < previous)
+        {
+            return "names frame " + std::to_string(frame) + " for its " + which + ", in a chunk of " +
+                   std::to_string(frames) + " frames" +
+                   (frame < previous ? " after frame " + std::to_string(previous) : "");
+        }
+        if (!fSkip(length))
+        {
+            return "claims " + std::to_string(length) + " bytes for its " + which +
+                   ", more than the file holds";
+        }
+        previous = frame;
+    }
+    return "";
 }
 
 void tReplayReader::fLoadChunk()
@@ -222,6 +283,32 @@ void tReplayReader::fLoadChunk()
             }
         }
     }
+    // Checked by the open's walk: what is read here fits the file.
+    std::vector<std::pair<u32, std::vector<u8>>> received;
+    u32 blocks = 0;
+    if (mLayout == tReplayWriter::cLayoutReceived && (!fReadU32(blocks) || blocks > mLeft / 8))
+    {
+        mLeft = 0;
+        return;
+    }
+    for (u32 i = 0; i < blocks; ++i)
+    {
+        u32 frame = 0;
+        u32 length = 0;
+        if (!fReadU32(frame) || !fReadU32(length) || length > mLeft)
+        {
+            mLeft = 0;
+            return;
+        }
+        std::vector<u8> bytes(length);
+        if (!fRead(bytes.data(), length))
+        {
+            return;
+        }
+        received.emplace_back(frame, std::move(bytes));
+    }
+    mChunkReceived = std::move(received);
+    mNextReceived = 0;
     if (mStreams.empty())
     {
         mStreams.resize(players);
@@ -239,6 +326,12 @@ void tReplayReader::fTick()
         fLoadChunk();
     }
     ++mFrameCounter;
+    mFrameReceived.clear();
+    for (; mNextReceived < mChunkReceived.size() && mChunkReceived[mNextReceived].first < mFrameCounter;
+         ++mNextReceived)
+    {
+        mFrameReceived.push_back(std::move(mChunkReceived[mNextReceived].second));
+    }
 }
 
 bool tReplayReader::fHasInput() const noexcept

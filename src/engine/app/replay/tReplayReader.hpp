@@ -8,7 +8,10 @@
 // short or lies (a stream count other than the first chunk's, more than ten frames, a count past
 // the end of the file): the input ends there as at the end of the file, and a caller that wants
 // whole files only refuses the file for it. Memory never exceeds a chunk beyond what the file
-// holds. Main thread only.
+// holds. A file of layout 2 also hands out, frame by frame, the blocks its machine took from
+// the others (a received block that names a frame its chunk lacks, or comes before the block
+// it follows, is damage too); one of a layout this reader does not know fails the open. Main
+// thread only.
 
 #include "engine/app/replay/ReplayRecord.hpp"
 #include "engine/base/core/Types.hpp"
@@ -17,6 +20,7 @@
 #include "engine/input/tGamepad.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -41,6 +45,11 @@ public:
     tGamepadState fInput(u32 player) const noexcept;
     // The stream's record of the current frame as it was written; zeros where the file has none.
     const tReplayRecord& fRecord(u32 stream) const noexcept;
+    // The blocks the recording machine took from the others in the current frame, in the order
+    // they came (none in a file of layout 1).
+    const std::vector<std::vector<u8>>& fReceived() const noexcept { return mFrameReceived; }
+    // 1, or 2 for a file with received blocks (0 while none is open).
+    u32 fLayout() const noexcept { return mLayout; }
     // Frees blobs and streams and closes the file.
     void fClose();
 
@@ -66,6 +75,9 @@ private:
     bool fSkip(u64 count);
     // Walks the chunks from the current position, then comes back to it.
     void fCheckChunks();
+    // The received blocks of a chunk of `frames` frames, walked and checked (an empty text), or
+    // what is wrong with them.
+    std::string fCheckReceived(u32 frames);
 
     tFileReader mFile;
     // Bytes of the file not read yet, and those the input may read (up to the first damage).
@@ -74,11 +86,17 @@ private:
     u32 mFrameCounter = 0;
     u32 mStreamCount = 0;
     u32 mFrameCount = 0;
+    u32 mLayout = 0;
     tFilePathPtr mPath;
     tFilePathPtr mSyncPath;
     std::string mHeaderText;
     std::string mProblem;
     std::vector<std::vector<u8>> mBlobs;
     std::vector<std::vector<tReplayRecord>> mStreams;
+    // The loaded chunk's received blocks with their frames, the next one to hand out, and the
+    // current frame's.
+    std::vector<std::pair<u32, std::vector<u8>>> mChunkReceived;
+    std::size_t mNextReceived = 0;
+    std::vector<std::vector<u8>> mFrameReceived;
 };
 } // namespace Ekr

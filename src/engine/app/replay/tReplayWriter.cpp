@@ -5,6 +5,7 @@
 #include "engine/base/files/tPlatformInfo.hpp"
 #include "engine/sync/SyncFileName.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,8 +29,8 @@ tFilePathPtr fReplayPath(const tFilePathPtr& folder, std::string_view sessionNam
 
 tReplayWriter::tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr& folder, u32 machineCount,
                              std::string_view sessionName, std::string_view userName, bool recordSync,
-                             u32 extraStreams)
-    : mBlobs(blobCount), mStreams(std::size_t(playerCount) + extraStreams)
+                             u32 extraStreams, bool receivedBlocks)
+    : mReceivedBlocks(receivedBlocks), mBlobs(blobCount), mStreams(std::size_t(playerCount) + extraStreams)
 {
     mPath = fReplayPath(folder, sessionName, userName);
     if (mPath.fNull())
@@ -50,6 +51,10 @@ tReplayWriter::tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr&
     {
         text += " -syncFile ";
         text += mSyncPath.fView();
+    }
+    if (mReceivedBlocks)
+    {
+        text += " -layout " + std::to_string(cLayoutReceived);
     }
     std::vector<u8> header;
     fAppendReplayU32(header, static_cast<u32>(text.size()));
@@ -119,6 +124,37 @@ void tReplayWriter::fRecord(u32 stream, const tReplayRecord& record)
     records.back() = record;
 }
 
+void tReplayWriter::fRecordReceived(const void* bytes, u32 length)
+{
+    if (!mReceivedBlocks)
+    {
+        return;
+    }
+    const u8* const first = static_cast<const u8*>(bytes);
+    mReceived.emplace_back(mFrameCounter == 0 ? 0 : mFrameCounter - 1,
+                           std::vector<u8>(first, first + (bytes != nullptr ? length : 0)));
+}
+
+void tReplayWriter::fAppendReceived(std::vector<u8>& bytes) const
+{
+    // A chunk's blocks name its own frames: one of a frame its first stream was not given goes
+    // with the stream's last frame; a chunk without frames takes none (those before the first
+    // tick wait for it).
+    const u32 frames = mStreams.empty() ? 0 : static_cast<u32>(mStreams[0].size());
+    if (frames == 0)
+    {
+        fAppendReplayU32(bytes, 0);
+        return;
+    }
+    fAppendReplayU32(bytes, static_cast<u32>(mReceived.size()));
+    for (const auto& [frame, block] : mReceived)
+    {
+        fAppendReplayU32(bytes, std::min(frame, frames - 1));
+        fAppendReplayU32(bytes, static_cast<u32>(block.size()));
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+}
+
 void tReplayWriter::fFlush()
 {
     if (mFile.fIsOpen())
@@ -144,7 +180,16 @@ void tReplayWriter::fFlush()
                 bytes.insert(bytes.end(), record.begin(), record.end());
             }
         }
+        if (mReceivedBlocks)
+        {
+            fAppendReceived(bytes);
+        }
         fWrite(bytes);
+    }
+    // Blocks before the first tick wait for the first frame; the others went with their chunk.
+    if (mFramesTicked != 0)
+    {
+        mReceived.clear();
     }
     mBlobsWritten = true;
     mBlobs.clear();

@@ -10,6 +10,13 @@
 // chunk, written by the first tick, holds no records. Without a file every call still runs and
 // its data is dropped at each flush; a write that fails closes the file with a warning (what is
 // on the disk then ends with whole chunks). Main thread only.
+//
+// Layout 2, written by a writer made with received blocks (a level that runs on several
+// machines), says "-layout 2" in its text, and each chunk goes on after its streams with what
+// the recording machine took from the others during the chunk: a block count, then per block
+// the chunk's frame it came in (0 for the chunk's first), its length and its bytes, in the order
+// they came. A block that comes before the first tick goes with the first frame. A file without
+// the option is of layout 1, which has no blocks.
 
 #include "engine/app/replay/ReplayRecord.hpp"
 #include "engine/base/core/Types.hpp"
@@ -18,6 +25,7 @@
 #include "engine/input/tGamepad.hpp"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -31,10 +39,12 @@ class tReplayWriter
 public:
     static constexpr u32 cFramesPerChunk = 10;
 
-    // One stream per player, then `extraStreams` more.
+    static constexpr u32 cLayoutReceived = 2;
+
+    // One stream per player, then `extraStreams` more; layout 2 with `receivedBlocks`.
     tReplayWriter(u32 blobCount, u32 playerCount, const tFilePathPtr& folder, u32 machineCount,
                   std::string_view sessionName, std::string_view userName, bool recordSync,
-                  u32 extraStreams = 0);
+                  u32 extraStreams = 0, bool receivedBlocks = false);
     // Writes the pending chunk and closes the file.
     ~tReplayWriter();
     tReplayWriter(const tReplayWriter&) = delete;
@@ -50,10 +60,14 @@ public:
     void fRecordInput(u32 player, const tGamepadState& state);
     // The same for a record of any form, on any stream.
     void fRecord(u32 stream, const tReplayRecord& record);
+    // A block of bytes the machine took from another one in the current frame; nothing in a
+    // file of layout 1.
+    void fRecordReceived(const void* bytes, u32 length);
     // Writes the blob table (the first time) and the pending chunk, then empties the streams.
     void fFlush();
 
     bool fIsOpen() const noexcept { return mFile.fIsOpen(); }
+    bool fRecordsReceived() const noexcept { return mReceivedBlocks; }
     u32 fStreamCount() const noexcept { return static_cast<u32>(mStreams.size()); }
     // Frames ticked since the writer was made.
     u32 fFramesTicked() const noexcept { return mFramesTicked; }
@@ -63,6 +77,7 @@ public:
 
 private:
     void fWrite(const std::vector<u8>& bytes);
+    void fAppendReceived(std::vector<u8>& bytes) const;
 
     tFileWriter mFile;
     tFilePathPtr mPath;
@@ -70,7 +85,10 @@ private:
     u32 mFrameCounter = 0;
     u32 mFramesTicked = 0;
     bool mBlobsWritten = false;
+    bool mReceivedBlocks = false;
     std::vector<std::vector<u8>> mBlobs;
     std::vector<std::vector<tReplayRecord>> mStreams;
+    // The chunk's received blocks, each with its frame in the chunk.
+    std::vector<std::pair<u32, std::vector<u8>>> mReceived;
 };
 } // namespace Ekr

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace Ekr
 {
@@ -392,5 +394,214 @@ TEST_F(Replay, AWriteTheDiskRefusesEndsTheFileWithWholeWrites)
     header.fU32(static_cast<u32>(text.size()));
     header.mText += text + std::string(1, '\0');
     EXPECT_EQ(fRead("rec/r_full_u.rply"), header.mText);
+}
+
+// Layout 2: the blocks a machine took from the others come back in the frames they were
+// recorded in, in their order, the players' input beside them as in layout 1; a block recorded
+// before the first tick comes with the first frame. The bytes are checked against the layout
+// written by hand.
+TEST_F(Replay, ReceivedBlocksComeBackInTheirFrames)
+{
+    const auto block = [](u32 frame, u32 n) { return "f" + std::to_string(frame) + "n" + std::to_string(n); };
+    // Frames 0, 3, 9, 10 and 14 take blocks (two in frame 3, one empty in frame 10).
+    const auto blocksOf = [&](u32 frame)
+    {
+        std::vector<std::string> blocks;
+        if (frame == 0 || frame == 9 || frame == 14)
+        {
+            blocks.push_back(block(frame, 0));
+        }
+        if (frame == 3)
+        {
+            blocks = {block(3, 0), std::string(300, 'x')};
+        }
+        if (frame == 10)
+        {
+            blocks.push_back("");
+        }
+        return blocks;
+    };
+    {
+        tReplayWriter writer(1, 1, tFilePathPtr("rec"), 2, "co", "u", false, 0, true);
+        EXPECT_TRUE(writer.fRecordsReceived());
+        writer.fSetBlob(0, 1, "s");
+        writer.fRecordReceived("early", 5);
+        for (u32 frame = 0; frame < 15; ++frame)
+        {
+            writer.fTick();
+            writer.fRecordInput(0, fState(0, frame));
+            for (const std::string& bytes : blocksOf(frame))
+            {
+                writer.fRecordReceived(bytes.data(), static_cast<u32>(bytes.size()));
+            }
+        }
+    }
+    const std::string text = "-machineCount 2 -sessionName co -userName u -layout 2";
+    tBytes expected;
+    expected.fU32(static_cast<u32>(text.size()));
+    expected.mText += text + std::string(1, '\0');
+    expected.fU32(1).fU32(1).mText += "s";
+    const auto chunk = [&](u32 first, u32 count)
+    {
+        expected.fU32(1).fU32(count);
+        for (u32 frame = first; frame < first + count; ++frame)
+        {
+            expected.fRecord(fState(0, frame));
+        }
+        std::vector<std::pair<u32, std::string>> blocks;
+        for (u32 frame = first; frame < first + count; ++frame)
+        {
+            if (frame == 0)
+            {
+                blocks.emplace_back(0, "early");
+            }
+            for (const std::string& bytes : blocksOf(frame))
+            {
+                blocks.emplace_back(frame - first, bytes);
+            }
+        }
+        expected.fU32(static_cast<u32>(blocks.size()));
+        for (const auto& [frame, bytes] : blocks)
+        {
+            expected.fU32(frame).fU32(static_cast<u32>(bytes.size())).mText += bytes;
+        }
+    };
+    chunk(0, 0);
+    chunk(0, 10);
+    chunk(10, 5);
+    EXPECT_EQ(fRead("rec/r_co_u.rply"), expected.mText);
+
+    tReplayReader reader;
+    ASSERT_TRUE(reader.fOpen(tFilePathPtr("rec/r_co_u.rply")));
+    EXPECT_EQ(reader.fProblem(), "");
+    EXPECT_EQ(reader.fLayout(), 2u);
+    EXPECT_EQ(reader.fFrameCount(), 15u);
+    for (u32 frame = 0; frame < 15; ++frame)
+    {
+        reader.fTick();
+        ASSERT_TRUE(reader.fHasInput());
+        EXPECT_EQ(reader.fInput(0).mButtons, fState(0, frame).mButtons);
+        std::vector<std::string> want = blocksOf(frame);
+        if (frame == 0)
+        {
+            want.insert(want.begin(), "early");
+        }
+        std::vector<std::string> got;
+        for (const std::vector<u8>& bytes : reader.fReceived())
+        {
+            got.emplace_back(bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(got, want) << frame;
+    }
+    reader.fTick();
+    EXPECT_FALSE(reader.fHasInput());
+    EXPECT_TRUE(reader.fReceived().empty());
+}
+
+// A layout-1 file (no layout named) reads as before, with no received blocks; a layout this
+// reader does not know is refused. Received blocks that are cut short, lie about their count or
+// length, or name a frame their chunk lacks, are damage: the input ends at the chunk before.
+// Lengths are checked against the file before anything is allocated for them.
+TEST_F(Replay, ReceivedBlocksThatLieAreDamage)
+{
+    const auto head = [](const std::string& text)
+    {
+        tBytes bytes;
+        bytes.fU32(static_cast<u32>(text.size()));
+        bytes.mText += text + std::string(1, '\0');
+        bytes.fU32(0);
+        return bytes;
+    };
+    // A chunk of one stream of `count` frames, then `blocks` as (frame, length, bytes).
+    const auto chunk =
+        [](tBytes& bytes, u32 count, const std::vector<std::tuple<u32, u32, std::string>>& blocks)
+    {
+        bytes.fU32(1).fU32(count);
+        for (u32 frame = 0; frame < count; ++frame)
+        {
+            bytes.fRecord(fState(0, frame));
+        }
+        bytes.fU32(static_cast<u32>(blocks.size()));
+        for (const auto& [frame, length, text] : blocks)
+        {
+            bytes.fU32(frame).fU32(length).mText += text;
+        }
+    };
+    const std::string layout2 = "-machineCount 2 -sessionName s -userName u -layout 2";
+    tBytes old = head("-machineCount 1 -sessionName s -userName u");
+    old.fU32(1).fU32(0).fU32(1).fU32(3).fRecord(fState(0, 0)).fRecord(fState(0, 1)).fRecord(fState(0, 2));
+    tBytes good = head(layout2);
+    chunk(good, 0, {});
+    chunk(good, 10, {{2, 3, "abc"}});
+    tBytes withTail = good;
+    chunk(withTail, 4, {{1, 2, "de"}, {3, 0, ""}});
+    tBytes lyingLength = good;
+    chunk(lyingLength, 4, {{1, 0x7FFFFFF0u, "de"}});
+    tBytes lyingCount = good;
+    lyingCount.fU32(1).fU32(0).fU32(0xFFFFFFF0u);
+    tBytes frameBeyond = good;
+    chunk(frameBeyond, 4, {{4, 1, "x"}});
+    tBytes framesBackwards = good;
+    chunk(framesBackwards, 4, {{2, 1, "x"}, {1, 1, "y"}});
+    tBytes blockInEmptyChunk = head(layout2);
+    chunk(blockInEmptyChunk, 0, {{0, 1, "x"}});
+    tBytes unknownLayout = head("-machineCount 2 -sessionName s -userName u -layout 3");
+    chunk(unknownLayout, 0, {});
+    const struct
+    {
+        std::string mBytes;
+        bool mOpens;
+        const char* mProblem;
+        u32 mFrames;
+        u32 mLayout;
+    } cases[] = {
+        {old.mText, true, "", 3, 1},
+        {withTail.mText, true, "", 14, 2},
+        {withTail.mText.substr(0, withTail.mText.size() - 1), true,
+         "its frame chunk 2 is cut short in its received block 1", 10, 2},
+        {withTail.mText.substr(0, withTail.mText.size() - 9), true,
+         "its frame chunk 2 claims 2 received blocks, more than the file holds", 10, 2},
+        {withTail.mText.substr(0, good.mText.size() + 8 + 4 * 40), true,
+         "its frame chunk 2 is cut short before its received blocks", 10, 2},
+        {lyingLength.mText, true,
+         "its frame chunk 2 claims 2147483632 bytes for its received block 0, more than the file holds", 10,
+         2},
+        {lyingCount.mText, true,
+         "its frame chunk 2 claims 4294967280 received blocks, more than the file holds", 10, 2},
+        {frameBeyond.mText, true,
+         "its frame chunk 2 names frame 4 for its received block 0, in a chunk of 4 frames", 10, 2},
+        {framesBackwards.mText, true,
+         "its frame chunk 2 names frame 1 for its received block 1, in a chunk of 4 frames after frame 2", 10,
+         2},
+        {blockInEmptyChunk.mText, true,
+         "its frame chunk 0 names frame 0 for its received block 0, in a chunk of 0 frames", 0, 2},
+        {unknownLayout.mText, false, "it is of layout 3, which this program does not read", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mProblem);
+        fWriteRaw("case.rply", c.mBytes);
+        tReplayReader reader;
+        EXPECT_EQ(reader.fOpen(tFilePathPtr("case.rply")), c.mOpens);
+        EXPECT_EQ(reader.fProblem(), c.mProblem);
+        EXPECT_EQ(reader.fLayout(), c.mLayout);
+        EXPECT_EQ(reader.fFrameCount(), c.mFrames);
+        u32 played = 0;
+        std::string received;
+        for (reader.fTick(); reader.fHasInput() && played < 100; reader.fTick())
+        {
+            ++played;
+            for (const std::vector<u8>& bytes : reader.fReceived())
+            {
+                received += std::to_string(played) + ":" + std::string(bytes.begin(), bytes.end()) + ";";
+            }
+        }
+        EXPECT_EQ(played, c.mFrames);
+        // Frame 3 of the first chunk takes "abc"; the whole file's tail, frames 12 and 14.
+        const std::string want = c.mLayout != 2 || c.mFrames == 0 ? ""
+                                 : c.mFrames == 10                ? "3:abc;"
+                                                                  : "3:abc;12:de;14:;";
+        EXPECT_EQ(received, want);
+    }
 }
 } // namespace Ekr

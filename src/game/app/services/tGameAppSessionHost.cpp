@@ -4,10 +4,13 @@
 #include "game/app/session/tGameSessionHost.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/app/tLoopbackSession.hpp"
+#include "game/level/net/tNetLevelRoot.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameLevelLoadState.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/level/data/tLevelTables.hpp"
 #include "game/player/tPlayer.hpp"
@@ -234,6 +237,69 @@ public:
         return mApp.fContent().fUiScript(tGameAppContent::cNetUiScript);
     }
 
+    bool fLevelOnSeveralMachines() const override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        return network != nullptr && network->fInSession();
+    }
+    std::vector<Ekr::u8> fRecordedMatch() const override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        return network != nullptr ? network->fRecordedMatch() : std::vector<Ekr::u8>();
+    }
+    bool fEnterRecordedMatch(const std::vector<Ekr::u8>& match) override
+    {
+        tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        if (network == nullptr)
+        {
+            return false;
+        }
+        // The local users in their order.
+        std::vector<Ekr::tUser*> locals;
+        for (const Ekr::tRefCounterPtr<Ekr::tUser>& user : Ekr::tUser::fLocalUsers())
+        {
+            if (user && locals.size() < 2)
+            {
+                locals.push_back(user.fGetRawPtr());
+            }
+        }
+        return network->fEnterRecordedMatch(match.data(), static_cast<Ekr::u32>(match.size()), locals);
+    }
+    void fDeliverRecordedMessage(bool object, Ekr::s32 session, Ekr::s32 sender,
+                                 const std::vector<Ekr::u8>& bytes) override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            const tNimbralMessage message(bytes);
+            if (object)
+            {
+                network->fOnNetObjectMessage(&message, session, sender);
+            }
+            else
+            {
+                network->fOnPeerChannelMessage(&message, session, sender);
+            }
+        }
+    }
+    void fCarryOutRecordedMessages() override
+    {
+        if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+        {
+            network->fCarryOutReceived();
+        }
+    }
+    void fEndRecordedClientFrame() override
+    {
+        const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();
+        tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
+        if (network != nullptr && root != nullptr && !root->fOwnsLevel() &&
+            !level->fGameMode().fIsFrontEnd() && mApp.fLevelActive() && network->fIsMatchActive() &&
+            level->mMatchEnded == 0)
+        {
+            root->fSetClockSlack(tLoopbackSession::cClientClockSlack);
+        }
+    }
     Ekr::s32 fNetworkState() const override
     {
         const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr();

@@ -152,6 +152,25 @@ public:
     bool fReplayFeedsInput() const noexcept { return static_cast<bool>(mReplayReader); }
     // The program's run ends: a recording finishes its file, a replay its check.
     void fOnProgramEnd();
+    // A message that came to the network manager from the session (GameNetworkHandOver.cpp
+    // hands it over, before the manager reads it): the recording of a level played with other
+    // machines keeps it in the frame it came, as a received block of its file (32-bit
+    // little-endian: how it came, cReceivedOverPeerChannel or cReceivedThroughObject, the
+    // session, the sender machine, where in the frame it came, cReceivedInNetworkTick or
+    // cReceivedInPacingWait, then the message's bytes). Nothing while no such recording runs.
+    static constexpr Ekr::u32 cReceivedOverPeerChannel = 1;
+    static constexpr Ekr::u32 cReceivedThroughObject = 2;
+    static constexpr Ekr::u32 cReceivedInNetworkTick = 0;
+    static constexpr Ekr::u32 cReceivedInPacingWait = 1;
+    void fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr::s32 sender, const Ekr::u8* bytes,
+                                Ekr::u32 size);
+    // While set, what the network manager takes comes in the co-op pacing wait that ends a
+    // frame (which keeps one machine from running ahead of the other), not in the frame's own
+    // network tick: a playback feeds it at that point.
+    void fSetInPacingWait(bool waiting) noexcept { mInPacingWait = waiting; }
+    // The frame's network tick is about to run: a replay hands the network manager the blocks
+    // its machine received in that tick.
+    void fOnNetworkTick();
 
     // What a player of a recorded level was (tGameSessionHost::ePlayerKind).
     static constexpr Ekr::u32 cPlayerOther = 0;
@@ -334,6 +353,20 @@ private:
     void fLogFrameToSync() const;
     void fRecordDevices(std::vector<Ekr::tReplayRecord>& records) const;
     void fFeedDevices(const std::vector<Ekr::tReplayRecord>& records);
+    // A message a replay's machine received, as its block holds it.
+    struct tReceivedBlock
+    {
+        bool mObject = false;
+        Ekr::s32 mSession = -1;
+        Ekr::s32 mSender = -1;
+        std::vector<Ekr::u8> mBytes;
+    };
+    // The current frame's received blocks, kept for its network tick and its pacing wait at the
+    // frame's end. False, with the replay ended, for a block that does not read as one.
+    bool fTakeReceivedBlocks();
+    // Hands the blocks over (emptying the list).
+    void fDeliverBlocks(std::vector<tReceivedBlock>& blocks);
+    void fDeliverPacingWaitBlocks();
     void fJoinReplayPlayers();
     // A run that records or replays steps 1/30 s a frame from its start, so that a level's
     // spawn frame is stepped alike in both.
@@ -364,9 +397,15 @@ private:
 
     tGameSessionHost* mHost = nullptr;
     std::unique_ptr<Ekr::tReplayWriter> mReplayWriter;
+    bool mInPacingWait = false;
     std::unique_ptr<Ekr::tReplayReader> mReplayReader;
     tStartRecord mReplayStart;
     tLevelStart mReplayLevelStart;
+    // A replay of a level played with other machines: the network manager's match at the
+    // level's start (blob 2), and the blocks of the current frame's pacing wait.
+    std::vector<Ekr::u8> mReplayMatch;
+    std::vector<tReceivedBlock> mNetworkTickBlocks;
+    std::vector<tReceivedBlock> mPacingWaitBlocks;
     // The recording's (or the replay's) players and device streams.
     std::vector<Ekr::u32> mFramePlayerKinds;
     Ekr::u32 mFrameDevices = 0;

@@ -53,6 +53,12 @@ constexpr Ekr::u32 cLevelStartBlob = 1;
 constexpr Ekr::u32 cLevelStartPaused = 1;
 constexpr std::size_t cLevelStartHead = 8;
 
+// Blob 2 of a recording of a level played with other machines: the network manager's match as
+// the machine knew it at the level's start (tOZMNetwork::fRecordedMatch).
+constexpr Ekr::u32 cMatchBlob = 2;
+// A received block's words before the message: how it came, session, sender, where in the frame.
+constexpr std::size_t cReceivedHead = 16;
+
 std::string fUpperHex(Ekr::u64 value)
 {
     char digits[17];
@@ -459,12 +465,20 @@ void tGameAppSession::fStartRecording()
         name = base + "-" + std::to_string(again);
     }
     mRecordedNames.push_back(name);
+    // A level played with other machines keeps what came from them.
+    const bool severalMachines = mHost->fLevelOnSeveralMachines();
     mReplayWriter = std::make_unique<Ekr::tReplayWriter>(
-        2, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 ? 2u : 1u, name,
+        severalMachines ? 3 : 2, players, mHost->fAppFolder(),
+        (settings & cSettingsTwoMachines) != 0 || severalMachines ? 2u : 1u, name,
         fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync,
-        start.mDeviceStreams);
+        start.mDeviceStreams, severalMachines);
     const std::vector<Ekr::u8> bytes = fWriteStartRecord(start);
     mReplayWriter->fSetBlob(0, static_cast<Ekr::u32>(bytes.size()), bytes.data());
+    if (severalMachines)
+    {
+        const std::vector<Ekr::u8> match = mHost->fRecordedMatch();
+        mReplayWriter->fSetBlob(cMatchBlob, static_cast<Ekr::u32>(match.size()), match.data());
+    }
     tLevelStart level;
     level.mPaused = mHost->fPaused();
     level.mSave = mHost->fLevelStartSave(level.mMatchTimeBefore);
@@ -531,6 +545,26 @@ void tGameAppSession::fWriteRecordedFrame()
     {
         mReplayWriter->fRecord(stream, mFrameRecords[stream]);
     }
+}
+
+void tGameAppSession::fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr::s32 sender,
+                                             const Ekr::u8* bytes, Ekr::u32 size)
+{
+    if (!mReplayWriter || !mReplayWriter->fRecordsReceived())
+    {
+        return;
+    }
+    std::vector<Ekr::u8> block;
+    block.reserve(16 + std::size_t(size));
+    fPutU32(block, object ? cReceivedThroughObject : cReceivedOverPeerChannel);
+    fPutU32(block, static_cast<Ekr::u32>(session));
+    fPutU32(block, static_cast<Ekr::u32>(sender));
+    fPutU32(block, mInPacingWait ? cReceivedInPacingWait : cReceivedInNetworkTick);
+    if (bytes != nullptr)
+    {
+        block.insert(block.end(), bytes, bytes + size);
+    }
+    mReplayWriter->fRecordReceived(block.data(), static_cast<Ekr::u32>(block.size()));
 }
 
 void tGameAppSession::fFinishRecording()
@@ -710,6 +744,11 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
     {
         problem = "its record of how its level began is damaged";
     }
+    else if (reader->fLayout() == Ekr::tReplayWriter::cLayoutReceived &&
+             (reader->fBlobs().size() <= cMatchBlob || reader->fBlobs()[cMatchBlob].empty()))
+    {
+        problem = "it holds no record of the match its machine played with others";
+    }
     if (!problem.empty())
     {
         if (why != nullptr)
@@ -718,6 +757,9 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
         }
         return false;
     }
+    mReplayMatch = reader->fLayout() == Ekr::tReplayWriter::cLayoutReceived ? reader->fBlobs()[cMatchBlob]
+                                                                            : std::vector<Ekr::u8>();
+    mPacingWaitBlocks.clear();
     mReplayPath = reader->fPath();
     mReplayStart = *start;
     mReplayLevelStart = std::move(*level);
@@ -844,8 +886,66 @@ void tGameAppSession::fFeedDevices(const std::vector<Ekr::tReplayRecord>& record
     Ekr::tMouse::fInstance().fPushState(fMouseState(records[first + 2]));
 }
 
+void tGameAppSession::fDeliverBlocks(std::vector<tReceivedBlock>& blocks)
+{
+    for (const tReceivedBlock& block : blocks)
+    {
+        mHost->fDeliverRecordedMessage(block.mObject, block.mSession, block.mSender, block.mBytes);
+    }
+    blocks.clear();
+}
+
+void tGameAppSession::fOnNetworkTick()
+{
+    if (mHost != nullptr)
+    {
+        fDeliverBlocks(mNetworkTickBlocks);
+    }
+}
+
+void tGameAppSession::fDeliverPacingWaitBlocks()
+{
+    if (!mReplayMatch.empty())
+    {
+        mHost->fEndRecordedClientFrame();
+    }
+    // The wait's own network ticks carried out what came in it.
+    const bool any = !mPacingWaitBlocks.empty();
+    fDeliverBlocks(mPacingWaitBlocks);
+    if (any)
+    {
+        mHost->fCarryOutRecordedMessages();
+    }
+}
+
+bool tGameAppSession::fTakeReceivedBlocks()
+{
+    for (const std::vector<Ekr::u8>& bytes : mReplayReader->fReceived())
+    {
+        const Ekr::u32 how = bytes.size() >= cReceivedHead ? fGetU32(bytes, 0) : 0;
+        const Ekr::u32 point = bytes.size() >= cReceivedHead ? fGetU32(bytes, 12) : 0;
+        if ((how != cReceivedOverPeerChannel && how != cReceivedThroughObject) ||
+            (point != cReceivedInNetworkTick && point != cReceivedInPacingWait))
+        {
+            fReplayMismatch("a block its machine received in frame " + std::to_string(mFrames) +
+                                " does not read as a message of its match",
+                            "");
+            return false;
+        }
+        tReceivedBlock block;
+        block.mObject = how == cReceivedThroughObject;
+        block.mSession = static_cast<Ekr::s32>(fGetU32(bytes, 4));
+        block.mSender = static_cast<Ekr::s32>(fGetU32(bytes, 8));
+        block.mBytes.assign(bytes.begin() + cReceivedHead, bytes.end());
+        (point == cReceivedInPacingWait ? mPacingWaitBlocks : mNetworkTickBlocks).push_back(std::move(block));
+    }
+    return true;
+}
+
 void tGameAppSession::fPlayReplayFrame()
 {
+    // The last frame's pacing wait came before the frame closed.
+    fDeliverPacingWaitBlocks();
     fCloseFrame();
     if (mMismatch)
     {
@@ -861,6 +961,10 @@ void tGameAppSession::fPlayReplayFrame()
     }
     ++mFrames;
     mFrameOpen = true;
+    if (!fTakeReceivedBlocks())
+    {
+        return;
+    }
     for (Ekr::u32 stream = 0; stream < mFrameRecords.size(); ++stream)
     {
         mFrameRecords[stream] = mReplayReader->fRecord(stream);
@@ -940,6 +1044,16 @@ void tGameAppSession::fJoinReplayPlayers()
         }
     }
     mReplayLevelAsked = true;
+    // A level played with other machines: the network manager takes the match as its machine
+    // knew it and loads the level as the match did.
+    if (!mReplayMatch.empty())
+    {
+        if (!mHost->fEnterRecordedMatch(mReplayMatch))
+        {
+            fReplayMismatch("its record of the match its machine played with others is damaged", "");
+        }
+        return;
+    }
     // A level its recording loaded from a rewind save loads from that save here too.
     if (!mReplayLevelStart.mSave.empty())
     {

@@ -46,6 +46,24 @@ public:
     // (flag 4: the level runs on two machines).
     virtual Ekr::tFilePathPtr fAppFolder() const { return Ekr::tFilePathPtr(); }
     virtual Ekr::u32 fGameSettingsFlags() const { return 0; }
+    // The current level is played with other machines (a session of the network manager).
+    virtual bool fLevelOnSeveralMachines() const { return false; }
+    // The network manager's match as this machine knows it (empty without one), and a playback
+    // that puts the manager into such a match without the network (false for bytes that are
+    // none), then hands it what the other machines sent: through the replicated object
+    // (`object`) or over the peer channel.
+    virtual std::vector<Ekr::u8> fRecordedMatch() const { return {}; }
+    virtual bool fEnterRecordedMatch(const std::vector<Ekr::u8>& /*match*/) { return false; }
+    virtual void fDeliverRecordedMessage(bool /*object*/, Ekr::s32 /*session*/, Ekr::s32 /*sender*/,
+                                         const std::vector<Ekr::u8>& /*bytes*/)
+    {
+    }
+    // What the network manager was handed outside its tick is carried out, as its ticks of a
+    // wait carry it out.
+    virtual void fCarryOutRecordedMessages() {}
+    // A recorded frame of a client of such a match ends as its pacing wait began: once its
+    // match runs, the client's level takes the host's clocks with the wait's slack.
+    virtual void fEndRecordedClientFrame() {}
 
     // The players: the list, its local players, the primary player's index (-1 without one),
     // the player joining (its user), and the user waiting to join.
