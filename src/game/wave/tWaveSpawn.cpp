@@ -77,15 +77,16 @@ tWaveSpawnSmokeMarker::~tWaveSpawnSmokeMarker()
 
 void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
 {
+    // The first unit of a launch that comes in the launch's own frame counts from the launch;
+    // one whose generator starts later (on the doors the launch opens) counts from its coming.
+    const f32 launchLateness = std::exchange(mStartLateness, 0.0f);
     if (!mGenerating)
     {
         return;
     }
     // A unit due within the step came late by the rest of the step; one due before it (held
-    // back by the doors, hurried, or the first of a launch) counts from its coming, or from the
-    // launch for the first.
+    // back by the doors, hurried) counts from its coming.
     const bool dueBefore = mCountdown <= 0.0f;
-    const f32 launchLateness = std::exchange(mStartLateness, 0.0f);
     mCountdown -= dt;
     if (mSpawned < mTotal && mCountdown <= 0.0f)
     {
