@@ -4,10 +4,12 @@
 // score, medal, kills and goal box, at a time within a frame step of the fast run's (the longer
 // of the two runs' steps, and the result line's rounding to hundredths) where the level's script
 // or a timer ends it; where a fight ends it (the dev level's last enemy, the boss's and the
-// raider's deaths) within a second and a half: a hit found is dealt two frames after, and targets
-// are taken and turned to frame by frame. And a recorded run (Game_Record, whose frames are
-// 1/30 s) prints the result line of the unrecorded run at 1/30 s. The world is not drawn: what
-// is checked is the match, not its pictures.
+// raider's deaths) within a second and a half: the waves' timers keep their time at every step,
+// but a wave's first unit comes out a frame after its launch (its generator starts on the doors
+// the launch opens), zones scan and turrets take, turn to and fire at their targets frame by
+// frame, and where a shot meets a soldier depends on the step. And a recorded run (Game_Record,
+// whose frames are 1/30 s) prints the result line of the unrecorded run at 1/30 s. The world is
+// not drawn: what is checked is the match, not its pictures.
 
 #include "GameTree.hpp"
 

@@ -40,57 +40,57 @@ const cCaptureSiteScene = "gameplay/capture/capture_site.ekrml"
 // The tick after which the match is won whatever is left.
 const cLastTick = 1800
 
-gTick <- 0
-gLevel <- null
-gHero <- null
+gProvingTick <- 0
+gProvingLevel <- null
+gProvingHero <- null
 // The tick the player goes into his hero: 5 after it came.
-gLockInTick <- -1
+gProvingLockInTick <- -1
 // The other seats' heroes and their players' going into them.
-gOtherSeats <- OtherSeatHeroes()
+gProvingOtherSeats <- OtherSeatHeroes()
 gPowerUp <- null
 gSite <- null
 gSecondSeat <- false
 // The player uses the neutral build site once it is offered.
 gUseSite <- false
 // What was last said of the things watched every tick; a line comes when it changes.
-gSaid <- {}
+gProvingSaid <- {}
 
-function Say(text)
+function ProvingSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving: tick " + gProvingTick + " " + text, false)
 }
 
 // What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
 // group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
 // Script group's lines come as things happen.
-function Trace(text)
+function ProvingTrace(text)
 {
-    LogOutput(cSimulationLogGroup, "Proving: tick " + gTick + " " + text, false)
+    LogOutput(cSimulationLogGroup, "Proving: tick " + gProvingTick + " " + text, false)
 }
 
 // A line when the text watched under the key differs from the last one.
-function Watch(key, text)
+function ProvingWatch(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gProvingSaid) || gProvingSaid[key] != text)
     {
-        gSaid[key] <- text
-        Say(text)
+        gProvingSaid[key] <- text
+        ProvingSay(text)
     }
 }
 
 // The same for what may change every frame, on the Simulation group.
 function Track(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gProvingSaid) || gProvingSaid[key] != text)
     {
-        gSaid[key] <- text
-        Trace(text)
+        gProvingSaid[key] <- text
+        ProvingTrace(text)
     }
 }
 
-function Named(name)
+function ProvingNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gProvingLevel.FirstChildWithName(name)
 }
 
 function MoveTo(entity, x, y, z)
@@ -100,7 +100,7 @@ function MoveTo(entity, x, y, z)
     entity.MoveToXForm(at)
 }
 
-function UnitName(logic)
+function ProvingUnitName(logic)
 {
     if (logic == null)
         return "none"
@@ -137,13 +137,13 @@ class ProvingLevelLogic extends LevelLogic
     function HandleLogicEventScript(id, context)
     {
         if (id == cTutorialLogicEvent && context != null)
-            Say("tutorial event " + context.EventID + " " + context.WeaponID + " " + context.CurrentUnitID)
+            ProvingSay("tutorial event " + context.EventID + " " + context.WeaponID + " " + context.CurrentUnitID)
     }
     // A vehicle whose battery ran out under its driver: the text floats up from the vehicle for
     // the players of this machine, as their other floating texts do.
     function ImpactText(text, unit)
     {
-        Say("impact text " + text)
+        ProvingSay("impact text " + text)
         local at = unit.OwnerEntity.GetPosition()
         for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
             ::GameApp.GetPlayer(i).SpawnLocText(text, at, ::Math.Vec4.Construct(1, 0.3, 0.1, 1), 0.5)
@@ -199,7 +199,7 @@ function OnProvingZoneCreate(entity)
 {
     local logic = ProximityLogic()
     logic.Proximity.SetFilterByLogicEnts(1)
-    logic.EntityCountChangedCallback = function(zone) { Say("artillery zone holds " + zone.Proximity.EntityCount()) }
+    logic.EntityCountChangedCallback = function(zone) { ProvingSay("artillery zone holds " + zone.Proximity.EntityCount()) }
     entity.Logic = logic
 }
 
@@ -209,8 +209,8 @@ function OnProvingWatchCreate(entity)
     local logic = ProximityLogic()
     logic.Proximity.SetFilterByLogicEnts(1)
     logic.Proximity.TrackNewEnts = 1
-    logic.NewEntCallback = function(unit) { Say("trigger entered by " + unit.GetName()) }
-    logic.EntityCountChangedCallback = function(watch) { Say("trigger holds " + watch.Proximity.EntityCount()) }
+    logic.NewEntCallback = function(unit) { ProvingSay("trigger entered by " + unit.GetName()) }
+    logic.EntityCountChangedCallback = function(watch) { ProvingSay("trigger holds " + watch.Proximity.EntityCount()) }
     entity.Logic = logic
 }
 
@@ -228,7 +228,7 @@ function OnProvingTeleporterCreate(entity)
 
 // The player's barrages, given by their developer names: five shells of the proving shell from
 // the gun on the occupied artillery zone, 0.49 s apart; a plain barrage of 1.5 s.
-function ListBarrages(player)
+function ProvingListBarrages(player)
 {
     local artillery = ::ArtilleryBarrage()
     artillery.DevName = "PROVING_ARTILLERY"
@@ -245,27 +245,27 @@ function ListBarrages(player)
 }
 
 // The things the script watches every tick.
-function WatchTheLevel(player)
+function ProvingWatchTheLevel(player)
 {
-    Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
-    if (gHero != null)
-        Watch("hero", "hero hp " + gHero.Logic.HitPoints)
-    Watch("pickup", "health pickup " + (Named("proving_health") != null ? "there" : "gone"))
-    local target = Named("proving_target")
-    Watch("target", "target hp " + (target != null ? target.Logic.HitPoints : 0))
-    local zone = Named("proving_capture").Logic
-    Watch("zone", "capture zone leading " + zone.LeadingTeam + " captured " + zone.CapturedTeam)
+    ProvingWatch("unit", "player's unit " + ProvingUnitName(player.CurrentUnit()))
+    if (gProvingHero != null)
+        ProvingWatch("hero", "hero hp " + gProvingHero.Logic.HitPoints)
+    ProvingWatch("pickup", "health pickup " + (ProvingNamed("proving_health") != null ? "there" : "gone"))
+    local target = ProvingNamed("proving_target")
+    ProvingWatch("target", "target hp " + (target != null ? target.Logic.HitPoints : 0))
+    local zone = ProvingNamed("proving_capture").Logic
+    ProvingWatch("zone", "capture zone leading " + zone.LeadingTeam + " captured " + zone.CapturedTeam)
     if (gSite != null && gSite.Logic != null)
-        Watch("site", "proving_site owner " + gSite.Logic.OwnerTeam())
-    Watch("road", "road " + Named("proving_teleporter_road").Logic.Accessible + " bypass " +
-          Named("proving_bypass").Logic.Accessible)
+        ProvingWatch("site", "proving_site owner " + gSite.Logic.OwnerTeam())
+    ProvingWatch("road", "road " + ProvingNamed("proving_teleporter_road").Logic.Accessible + " bypass " +
+          ProvingNamed("proving_bypass").Logic.Accessible)
     foreach (name in ["proving_jeep", "proving_jeep_left"])
     {
-        local jeep = Named(name)
-        Watch(name, name + " " + (jeep != null && jeep.Logic.HitPoints > 0 ? "runs" : "destroyed"))
+        local jeep = ProvingNamed(name)
+        ProvingWatch(name, name + " " + (jeep != null && jeep.Logic.HitPoints > 0 ? "runs" : "destroyed"))
     }
-    local riderJeep = Named("proving_rider_jeep")
-    Watch("riderjeep", "proving_rider_jeep " + (riderJeep != null ? "hp " + riderJeep.Logic.HitPoints : "gone"))
+    local riderJeep = ProvingNamed("proving_rider_jeep")
+    ProvingWatch("riderjeep", "proving_rider_jeep " + (riderJeep != null ? "hp " + riderJeep.Logic.HitPoints : "gone"))
     // The riders stay below the jeep (as its children) when it throws them off; they go with it.
     foreach (name in ["jeep_rider_0", "jeep_rider_1"])
     {
@@ -281,65 +281,65 @@ function WatchTheLevel(player)
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function ProvingTick()
 {
-    ++gTick
+    ++gProvingTick
     local player = ::GameApp.GetPlayer(0)
-    if (gTick >= 30 && (gTick - 30) % 60 == 0)
-        gOtherSeats.Spawn(gTick + 5)
-    gOtherSeats.Step(gTick)
-    if (gTick >= 30 && gHero == null)
+    if (gProvingTick >= 30 && (gProvingTick - 30) % 60 == 0)
+        gProvingOtherSeats.Spawn(gProvingTick + 5)
+    gProvingOtherSeats.Step(gProvingTick)
+    if (gProvingTick >= 30 && gProvingHero == null)
     {
-        gHero = SpawnTheFirstHero(cHeroScene, Named("proving_hero_spawn"))
-        if (gHero != null)
+        gProvingHero = SpawnTheFirstHero(cHeroScene, ProvingNamed("proving_hero_spawn"))
+        if (gProvingHero != null)
         {
             // A co-op game's joiner has the second seat: his hero comes at the second spawn
             // point, 4 south of the first.
-            gSecondSeat = gHero.GetPosition().z < -18
-            gHero.SetName("proving_hero")
-            gLockInTick = gTick + 5
+            gSecondSeat = gProvingHero.GetPosition().z < -18
+            gProvingHero.SetName("proving_hero")
+            gProvingLockInTick = gProvingTick + 5
         }
     }
-    if (gTick == gLockInTick)
-        player.LockInUnitDirect(gHero.Logic)
+    if (gProvingTick == gProvingLockInTick)
+        player.LockInUnitDirect(gProvingHero.Logic)
     // The site offers itself at its next scan (9 to 21 ticks): the player uses it then, as the
     // use button would.
     if (gUseSite && player.HasNearbyBuildSite())
     {
         gUseSite = false
-        Say("the player uses proving_site: " + player.UseNearbyBuildSite())
+        ProvingSay("the player uses proving_site: " + player.UseNearbyBuildSite())
     }
-    switch (gTick)
+    switch (gProvingTick)
     {
     case 45:
         // The hero comes out of a fight with a fifth of its hit points.
-        if (gHero != null)
-            gHero.Logic.HitPoints = gHero.Logic.MaxHitPoints / 5
+        if (gProvingHero != null)
+            gProvingHero.Logic.HitPoints = gProvingHero.Logic.MaxHitPoints / 5
         break
     case 50:
-        Say("hero onto the health pickup")
-        if (gHero != null)
-            MoveTo(gHero, 5.5, 0, -16)
+        ProvingSay("hero onto the health pickup")
+        if (gProvingHero != null)
+            MoveTo(gProvingHero, 5.5, 0, -16)
         break
     case 60:
-        ListBarrages(player)
+        ProvingListBarrages(player)
         break
     case 90:
-        Say("the player is given PROVING_ARTILLERY")
+        ProvingSay("the player is given PROVING_ARTILLERY")
         player.GiveInstantBarrage("PROVING_ARTILLERY", false)
         break
     case 100:
-        Say("hero into the trigger")
-        if (gHero != null)
-            MoveTo(gHero, -8, 0, -10)
+        ProvingSay("hero into the trigger")
+        if (gProvingHero != null)
+            MoveTo(gProvingHero, -8, 0, -10)
         // The neutral build site comes in 4.5 south of the capture zone, out of the hero's
         // reach for now; the level lists it as a small site. Another machine's level clock may
         // be ahead of this one's: a use it sends before the site is here waits for the site.
-        gSite = gLevel.SpawnChild(cCaptureSiteScene)
+        gSite = gProvingLevel.SpawnChild(cCaptureSiteScene)
         MoveTo(gSite, -8, 0, -20.5)
         gSite.SetName("proving_site")
-        gLevel.Logic.RegisterBuildSiteSmall(gSite)
-        Say("proving_site comes in")
+        gProvingLevel.Logic.RegisterBuildSiteSmall(gSite)
+        ProvingSay("proving_site comes in")
         break
     case 120:
         // The zone's scans come 0.15 to 0.35 s apart (9 to 21 ticks, drawn from the game's
@@ -353,55 +353,55 @@ function Tick()
         // the zone (2.83), of the site and of the zone the site spawns (2.87). The first seat's
         // player uses the site once it is offered; over the network the other machine hears of
         // it, and its site spawns its zone too.
-        Say("hero onto the capture zone")
-        if (gHero != null)
-            MoveTo(gHero, gSecondSeat ? -7 : -9, 0, -18.25)
+        ProvingSay("hero onto the capture zone")
+        if (gProvingHero != null)
+            MoveTo(gProvingHero, gSecondSeat ? -7 : -9, 0, -18.25)
         gUseSite = !gSecondSeat
         break
     case 150:
-        gPowerUp = gLevel.SpawnChild(cPowerUpScene)
+        gPowerUp = gProvingLevel.SpawnChild(cPowerUpScene)
         MoveTo(gPowerUp, 0, 5, -8)
-        Say("power-up comes in at 5")
+        ProvingSay("power-up comes in at 5")
         break
     case 200:
-        Say("teleporter destroyed")
-        Named("proving_teleporter").Logic.ForceDestroy()
+        ProvingSay("teleporter destroyed")
+        ProvingNamed("proving_teleporter").Logic.ForceDestroy()
         break
     case 240:
-        Say("the player is given PROVING_EFFECT")
+        ProvingSay("the player is given PROVING_EFFECT")
         player.GiveInstantBarrage("PROVING_EFFECT", false)
         break
     case 320:
-        Say("power-up used " + gPowerUp.Logic.TryToUse(0))
+        ProvingSay("power-up used " + gPowerUp.Logic.TryToUse(0))
         break
     case 560:
-        Say("the hero takes proving_jeep_left: " + Named("proving_jeep_left").Logic.TryToUse(player))
+        ProvingSay("the hero takes proving_jeep_left: " + ProvingNamed("proving_jeep_left").Logic.TryToUse(player))
         break
     case 580:
-        Say("the hero leaves proving_jeep_left")
+        ProvingSay("the hero leaves proving_jeep_left")
         player.UnlockFromUnit(true)
         break
     case 600:
-        Say("the hero takes proving_jeep: " + Named("proving_jeep").Logic.TryToUse(player))
+        ProvingSay("the hero takes proving_jeep: " + ProvingNamed("proving_jeep").Logic.TryToUse(player))
         break
     case 660:
-        Say("the hero leaves proving_jeep")
+        ProvingSay("the hero leaves proving_jeep")
         player.UnlockFromUnit(true)
         break
     case 680:
-        Say("the hero takes proving_jeep again: " + Named("proving_jeep").Logic.TryToUse(player))
+        ProvingSay("the hero takes proving_jeep again: " + ProvingNamed("proving_jeep").Logic.TryToUse(player))
         break
     }
-    WatchTheLevel(player)
+    ProvingWatchTheLevel(player)
     // The hero's two jeeps spent, and the rifleman's work on the third done (when his shots
     // come, the game's synchronised draws decide).
-    local jeepsGone = Named("proving_jeep") == null && Named("proving_jeep_left") == null
-    local riderJeepGone = Named("proving_rider_jeep") == null
-    if (gTick == cLastTick || (gTick > 680 && jeepsGone && riderJeepGone))
+    local jeepsGone = ProvingNamed("proving_jeep") == null && ProvingNamed("proving_jeep_left") == null
+    local riderJeepGone = ProvingNamed("proving_rider_jeep") == null
+    if (gProvingTick == cLastTick || (gProvingTick > 680 && jeepsGone && riderJeepGone))
     {
-        Say("the match is won")
+        ProvingSay("the match is won")
         ReportTheGoals()
-        gLevel.Logic.SetMatchWon()
+        gProvingLevel.Logic.SetMatchWon()
         return false
     }
     return true
@@ -413,9 +413,9 @@ function ReportTheGoals()
 {
     local spent = 0
     foreach (name in ["proving_jeep", "proving_jeep_left"])
-        spent += Named(name) == null ? 1 : 0
-    gLevel.Logic.RationTicketProgress(1, spent, 2)
-    gLevel.Logic.RationTicketProgress(0, gTick, cLastTick)
+        spent += ProvingNamed(name) == null ? 1 : 0
+    gProvingLevel.Logic.RationTicketProgress(1, spent, 2)
+    gProvingLevel.Logic.RationTicketProgress(0, gProvingTick, cLastTick)
 }
 
 function OnProvingLevelCreate(entity)
@@ -423,7 +423,7 @@ function OnProvingLevelCreate(entity)
     // The depth of field of the cameras of units a player uses (the jeeps' among them), which
     // each blends in from the one in force as the player takes its unit.
     UseUnitCamera.SetDepthOfField(12.0, 6.0, 3.0, 200.0)
-    gLevel = entity
+    gProvingLevel = entity
     entity.Logic = ProvingLevelLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(ProvingTick)
 }

@@ -26,27 +26,27 @@ const cLastTick = 1800
 const cWarlordStages = 2
 const cArtilleryRounds = 6
 
-gTick <- 0
-gLevel <- null
-gSaid <- {}
+gBossTick <- 0
+gBossLevel <- null
+gBossSaid <- {}
 gWarlord <- null
 gWarlordIn <- false
 gWarlordDown <- false
 gArrived <- -1
-gGiven <- false
+gBossGiven <- false
 gGone <- -1
 
-function Say(text)
+function BossSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving boss: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving boss: tick " + gBossTick + " " + text, false)
 }
 
-function Watch(key, text)
+function BossWatch(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gBossSaid) || gBossSaid[key] != text)
     {
-        gSaid[key] <- text
-        Say(text)
+        gBossSaid[key] <- text
+        BossSay(text)
     }
 }
 
@@ -77,7 +77,7 @@ class ProvingBossLogic extends LevelLogic
     // The level's boss registers as he spawns.
     function OnRegisterBoss(entity)
     {
-        Say("boss " + entity.Logic.UnitID + " registered")
+        BossSay("boss " + entity.Logic.UnitID + " registered")
     }
 }
 
@@ -128,7 +128,7 @@ class WarlordLogic extends CharacterLogic
     // A stage begins, counted from 0: his second is 1.
     function OnStageChanged(stage)
     {
-        Say("the warlord enters stage " + (stage + 1))
+        BossSay("the warlord enters stage " + (stage + 1))
     }
 }
 
@@ -147,7 +147,7 @@ function OnWarlordCreate(entity)
 function OnWarlordDestroyed(unit)
 {
     ::gWarlordDown = true
-    Say("the warlord is destroyed")
+    BossSay("the warlord is destroyed")
 }
 
 // Game tag 3: the shapes a passing shot's proximity finds (the soldiers' hit boxes), as a mask.
@@ -164,7 +164,7 @@ function OnBossZoneCreate(entity)
 }
 
 // The artillery: six PROVING_SHELL rounds from the gun on the occupied zone, a second apart.
-function ListBarrages(player)
+function BossListBarrages(player)
 {
     local artillery = ::ArtilleryBarrage()
     artillery.DevName = "PROVING_BOSS_ARTILLERY"
@@ -177,35 +177,35 @@ function ListBarrages(player)
 }
 
 // One tick of the level's clock; false once the match is over.
-function Tick()
+function BossTick()
 {
-    ++gTick
+    ++gBossTick
     local player = ::GameApp.GetPlayer(0)
-    if (gTick == 30)
-        ListBarrages(player)
-    Watch("zone", "zone holds the warlord " + gWarlordIn)
+    if (gBossTick == 30)
+        BossListBarrages(player)
+    BossWatch("zone", "zone holds the warlord " + gWarlordIn)
     local alive = gWarlord != null && !gWarlordDown
-    Watch("warlord", alive ? "warlord hp " + gWarlord.HitPoints + " of " + gWarlord.MaxHitPoints : "no warlord")
+    BossWatch("warlord", alive ? "warlord hp " + gWarlord.HitPoints + " of " + gWarlord.MaxHitPoints : "no warlord")
     if (gWarlordIn && gArrived < 0)
-        gArrived = gTick
-    if (!gGiven && gArrived >= 0 && gTick == gArrived + cArtilleryAfterArrival)
+        gArrived = gBossTick
+    if (!gBossGiven && gArrived >= 0 && gBossTick == gArrived + cArtilleryAfterArrival)
     {
-        gGiven = true
-        Say("the player is given PROVING_BOSS_ARTILLERY")
+        gBossGiven = true
+        BossSay("the player is given PROVING_BOSS_ARTILLERY")
         player.GiveInstantBarrage("PROVING_BOSS_ARTILLERY", false)
     }
-    if (gGiven && !alive && gGone < 0)
-        gGone = gTick
-    if (gGone >= 0 && gTick == gGone + cPlayAfterTheBoss)
+    if (gBossGiven && !alive && gGone < 0)
+        gGone = gBossTick
+    if (gGone >= 0 && gBossTick == gGone + cPlayAfterTheBoss)
     {
-        Say("the match is won")
-        gLevel.Logic.SetMatchWon()
+        BossSay("the match is won")
+        gBossLevel.Logic.SetMatchWon()
         return false
     }
-    if (gTick == cLastTick)
+    if (gBossTick == cLastTick)
     {
-        Say("the match is lost")
-        gLevel.Logic.SetMatchEnded(false)
+        BossSay("the match is lost")
+        gBossLevel.Logic.SetMatchEnded(false)
         return false
     }
     return true
@@ -213,15 +213,15 @@ function Tick()
 
 function OnProvingBossCreate(entity)
 {
-    gTick = 0
-    gSaid = {}
+    gBossTick = 0
+    gBossSaid = {}
     gWarlord = null
     gWarlordIn = false
     gWarlordDown = false
     gArrived = -1
-    gGiven = false
+    gBossGiven = false
     gGone = -1
-    gLevel = entity
+    gBossLevel = entity
     entity.Logic = ProvingBossLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(BossTick)
 }

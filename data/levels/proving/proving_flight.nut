@@ -30,29 +30,29 @@ const cRollAfterTurn = 120
 const cWonAfterRoll = 90
 const cLastTick = 900
 
-gTick <- 0
-gLevel <- null
+gFlightTick <- 0
+gFlightLevel <- null
 // Whether the fly-in is flying: the field's frames wait for its end.
 gFlying <- false
 gTurnBegan <- -1
 gRollBegan <- -1
 
-function Say(text)
+function FlightSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving flight: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving flight: tick " + gFlightTick + " " + text, false)
 }
 
 // What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
 // group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
 // Script group's lines come as things happen.
-function Trace(text)
+function FlightTrace(text)
 {
-    LogOutput(cSimulationLogGroup, "Proving flight: tick " + gTick + " " + text, false)
+    LogOutput(cSimulationLogGroup, "Proving flight: tick " + gFlightTick + " " + text, false)
 }
 
-function Named(name)
+function FlightNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gFlightLevel.FirstChildWithName(name)
 }
 
 function Offset(entity, name)
@@ -65,10 +65,10 @@ function Offset(entity, name)
 // The jet's special move: the one its flight asked for, flown by its motion state.
 function FlySpecialMove(move)
 {
-    local jet = Named("proving_jet")
+    local jet = FlightNamed("proving_jet")
     if (jet != null)
     {
-        Say("special move " + move)
+        FlightSay("special move " + move)
         jet.Logic.Animatable.ExecuteMotionState("SpecialMove", move)
     }
 }
@@ -95,53 +95,53 @@ class ProvingFlightLogic extends LevelLogic
     }
     function OnPathCameraFinished(name)
     {
-        Say("the fly-in " + name + " is over")
+        FlightSay("the fly-in " + name + " is over")
         ::gFlying = false
     }
     function HandleLogicEventScript(id, context)
     {
         if (id == cTutorialLogicEvent && context != null && context.EventID == cSpecialMoveEvent)
         {
-            Say("tutorial event " + context.EventID + " " + context.CurrentUnitID + " " + context.EventValue)
+            FlightSay("tutorial event " + context.EventID + " " + context.CurrentUnitID + " " + context.EventValue)
             if (context.EventValue == cTurn180 && gTurnBegan < 0)
-                gTurnBegan = gTick
+                gTurnBegan = gFlightTick
             FlySpecialMove(context.EventValue)
         }
     }
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function FlightTick()
 {
     if (gFlying)
         return true
-    ++gTick
+    ++gFlightTick
     local player = ::GameApp.GetPlayer(0)
-    local jet = Named("proving_jet")
-    if (gTick == cTakeTheJet && jet != null)
-        Say("the player takes proving_jet: " + jet.Logic.TryToUse(player))
-    if (gTurnBegan >= 0 && gTick == gTurnBegan + cRollAfterTurn)
+    local jet = FlightNamed("proving_jet")
+    if (gFlightTick == cTakeTheJet && jet != null)
+        FlightSay("the player takes proving_jet: " + jet.Logic.TryToUse(player))
+    if (gTurnBegan >= 0 && gFlightTick == gTurnBegan + cRollAfterTurn)
     {
         // What the pilot's roll-left press asks of the jet.
-        gRollBegan = gTick
+        gRollBegan = gFlightTick
         FlySpecialMove(cRollLeft)
     }
     if (jet != null && jet.Logic != null)
     {
         local at = jet.GetPosition()
-        Trace("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
+        FlightTrace("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
             Offset(jet, "jet_right") + " top " + Offset(jet, "jet_top"))
         foreach (name in ["jet_rider_0", "jet_rider_1"])
         {
             local rider = jet.FirstChildWithName(name)
             if (rider != null)
-                Trace(name + " at " + Offset(jet, name))
+                FlightTrace(name + " at " + Offset(jet, name))
         }
     }
-    if (gTick == cLastTick || (gRollBegan >= 0 && gTick == gRollBegan + cWonAfterRoll))
+    if (gFlightTick == cLastTick || (gRollBegan >= 0 && gFlightTick == gRollBegan + cWonAfterRoll))
     {
-        Say("the match is won")
-        gLevel.Logic.SetMatchWon()
+        FlightSay("the match is won")
+        gFlightLevel.Logic.SetMatchWon()
         return false
     }
     return true
@@ -179,8 +179,8 @@ function FlyIn()
 
 function OnProvingFlightCreate(entity)
 {
-    gLevel = entity
+    gFlightLevel = entity
     entity.Logic = ProvingFlightLogic()
     ::GameApp.AddTimedCallback(0.0, FlyIn)
-    LevelClock().Start(Tick)
+    LevelClock().Start(FlightTick)
 }

@@ -21,21 +21,21 @@ const cFirstHeroTick = 30
 const cLockDelay = 5
 const cLastTick = 3600
 
-gTick <- 0
-gLevel <- null
+gGunnerTick <- 0
+gGunnerLevel <- null
 // Per local player: his hero, and the tick it came.
 gHeroes <- [null, null]
 gHeroTicks <- [-1, -1]
 gTargetHitPoints <- -1
 
-function Say(text)
+function GunnerSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving gunner: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving gunner: tick " + gGunnerTick + " " + text, false)
 }
 
-function Named(name)
+function GunnerNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gGunnerLevel.FirstChildWithName(name)
 }
 
 class ProvingGunnerLogic extends LevelLogic
@@ -96,7 +96,7 @@ function OnGunnerTargetCreate(entity)
 // Where player i's hero stands: on the ground by the jeep's door of seat i, facing north.
 function HeroSpot(i)
 {
-    local jeep = Named("proving_gunner_jeep")
+    local jeep = GunnerNamed("proving_gunner_jeep")
     local at = jeep.GetMatrix()
     local p = jeep.GetPosition()
     at.Translation = ::Math.Vec3.Construct(p.x + (i == 0 ? 1.5 : -1.5), 0, p.z + (i == 0 ? 0.3 : -0.5))
@@ -108,7 +108,7 @@ function GiveHeroes()
     for (local i = 0; i < 2; ++i)
     {
         local player = ::GameApp.GetPlayer(i)
-        if (player == null || gTick < cFirstHeroTick)
+        if (player == null || gGunnerTick < cFirstHeroTick)
             continue
         if (gHeroes[i] == null)
         {
@@ -116,34 +116,34 @@ function GiveHeroes()
             hero.SetName("proving_gunner_hero_" + i)
             hero.MoveToXForm(HeroSpot(i))
             gHeroes[i] = hero
-            gHeroTicks[i] = gTick
-            Say("player " + i + " is given proving_gunner_hero_" + i)
+            gHeroTicks[i] = gGunnerTick
+            GunnerSay("player " + i + " is given proving_gunner_hero_" + i)
         }
-        else if (gTick == gHeroTicks[i] + cLockDelay)
+        else if (gGunnerTick == gHeroTicks[i] + cLockDelay)
         {
             gHeroes[i].Logic.ExtraMode = 1
             player.LockInUnitDirect(gHeroes[i].Logic)
-            Say("player " + i + " takes proving_gunner_hero_" + i)
+            GunnerSay("player " + i + " takes proving_gunner_hero_" + i)
         }
     }
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function GunnerTick()
 {
-    ++gTick
+    ++gGunnerTick
     GiveHeroes()
-    local target = Named("proving_gunner_target")
+    local target = GunnerNamed("proving_gunner_target")
     local hitPoints = target != null ? target.Logic.HitPoints : 0
     if (hitPoints != gTargetHitPoints)
     {
         gTargetHitPoints = hitPoints
-        Say("proving_gunner_target hp " + hitPoints)
+        GunnerSay("proving_gunner_target hp " + hitPoints)
     }
-    if (gTick == cLastTick)
+    if (gGunnerTick == cLastTick)
     {
-        Say("the match is won")
-        gLevel.Logic.SetMatchWon()
+        GunnerSay("the match is won")
+        gGunnerLevel.Logic.SetMatchWon()
         return false
     }
     return true
@@ -151,7 +151,7 @@ function Tick()
 
 function OnProvingGunnerCreate(entity)
 {
-    gLevel = entity
+    gGunnerLevel = entity
     entity.Logic = ProvingGunnerLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(GunnerTick)
 }

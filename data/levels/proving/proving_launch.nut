@@ -40,45 +40,45 @@ const cDriveStat = "SESSION_STATS_TIME_USING_COMMANDO"
 const cLastTick = 780
 const cHeroScene = "units/hero/hero.ekrml"
 
-gTick <- 0
-gLevel <- null
-gSaid <- {}
+gLaunchTick <- 0
+gLaunchLevel <- null
+gLaunchSaid <- {}
 gUnits <- []
-gHero <- null
+gLaunchHero <- null
 // The tick the player goes into his hero: 5 after it came.
-gLockInTick <- -1
+gLaunchLockInTick <- -1
 // The other seats' heroes and their players' going into them.
-gOtherSeats <- OtherSeatHeroes()
+gLaunchOtherSeats <- OtherSeatHeroes()
 gAim <- null
 
-function Say(text)
+function LaunchSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving launch: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving launch: tick " + gLaunchTick + " " + text, false)
 }
 
 // What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
 // group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
 // Script group's lines come as things happen.
-function Trace(text)
+function LaunchTrace(text)
 {
-    LogOutput(cSimulationLogGroup, "Proving launch: tick " + gTick + " " + text, false)
+    LogOutput(cSimulationLogGroup, "Proving launch: tick " + gLaunchTick + " " + text, false)
 }
 
-function Watch(key, text)
+function LaunchWatch(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gLaunchSaid) || gLaunchSaid[key] != text)
     {
-        gSaid[key] <- text
-        Say(text)
+        gLaunchSaid[key] <- text
+        LaunchSay(text)
     }
 }
 
-function Named(name)
+function LaunchNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gLaunchLevel.FirstChildWithName(name)
 }
 
-function UnitName(logic)
+function LaunchUnitName(logic)
 {
     if (logic == null)
         return "none"
@@ -110,7 +110,7 @@ class ProvingLaunchLogic extends LevelLogic
     function HandleLogicEventScript(id, context)
     {
         if (id == cTutorialLogicEvent && context != null)
-            Say("tutorial event " + context.EventID)
+            LaunchSay("tutorial event " + context.EventID)
     }
 }
 
@@ -160,7 +160,7 @@ function OnLaunchGeneratorCreate(entity)
 }
 
 // The player's wave-launch barrage: its own gate, the hero's wave, 4 s.
-function ListBarrages(player)
+function LaunchListBarrages(player)
 {
     local launch = ::WaveLaunchBarrage()
     launch.DevName = "PROVING_LAUNCH"
@@ -190,52 +190,52 @@ function ListBarrages(player)
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function LaunchTick()
 {
-    ++gTick
+    ++gLaunchTick
     local player = ::GameApp.GetPlayer(0)
-    Trace("")
-    if (gTick == 30)
-        ListBarrages(player)
-    if (gTick >= 30 && gHero == null)
+    LaunchTrace("")
+    if (gLaunchTick == 30)
+        LaunchListBarrages(player)
+    if (gLaunchTick >= 30 && gLaunchHero == null)
     {
-        gHero = SpawnTheFirstHero(cHeroScene, Named("proving_launch_hero_spawn"))
-        if (gHero != null)
+        gLaunchHero = SpawnTheFirstHero(cHeroScene, LaunchNamed("proving_launch_hero_spawn"))
+        if (gLaunchHero != null)
         {
-            gHero.SetName("proving_hero")
-            gLockInTick = gTick + 5
+            gLaunchHero.SetName("proving_hero")
+            gLaunchLockInTick = gLaunchTick + 5
         }
     }
-    if (gTick >= 30 && (gTick - 30) % 60 == 0)
-        gOtherSeats.Spawn(gTick + 5)
-    gOtherSeats.Step(gTick)
-    if (gTick == gLockInTick)
-        player.LockInUnitDirect(gHero.Logic)
-    if (gTick == cAimAt)
+    if (gLaunchTick >= 30 && (gLaunchTick - 30) % 60 == 0)
+        gLaunchOtherSeats.Spawn(gLaunchTick + 5)
+    gLaunchOtherSeats.Step(gLaunchTick)
+    if (gLaunchTick == gLaunchLockInTick)
+        player.LockInUnitDirect(gLaunchHero.Logic)
+    if (gLaunchTick == cAimAt)
     {
-        Say("the player is given PROVING_AIM")
+        LaunchSay("the player is given PROVING_AIM")
         player.GiveInstantBarrage("PROVING_AIM", false)
     }
-    if (gTick == cDriveAt)
+    if (gLaunchTick == cDriveAt)
     {
-        Say("the player is given PROVING_DRIVE")
+        LaunchSay("the player is given PROVING_DRIVE")
         player.GiveInstantBarrage("PROVING_DRIVE", false)
     }
-    Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
-    Watch("drive", "wave hero " + (Named("devDriveSquad") != null ? "there" : "gone"))
-    Watch("drivetime", "drive time " + player.Stats().Stat(cDriveStat))
+    LaunchWatch("unit", "player's unit " + LaunchUnitName(player.CurrentUnit()))
+    LaunchWatch("drive", "wave hero " + (LaunchNamed("devDriveSquad") != null ? "there" : "gone"))
+    LaunchWatch("drivetime", "drive time " + player.Stats().Stat(cDriveStat))
     if (gAim != null)
-        Watch("aim", "aiming " + gAim.IsTargeting())
-    if (gTick == cGiveAt)
+        LaunchWatch("aim", "aiming " + gAim.IsTargeting())
+    if (gLaunchTick == cGiveAt)
     {
-        Say("the player is given PROVING_LAUNCH")
+        LaunchSay("the player is given PROVING_LAUNCH")
         player.GiveInstantBarrage("PROVING_LAUNCH", false)
     }
-    local gate = Named("proving_launch_gate")
+    local gate = LaunchNamed("proving_launch_gate")
     local gen = gate != null ? gate.FirstChildWithName("proving_launch_gen") : null
-    Watch("gate", gen != null ? "gate stands, player " + gen.GetEnumValue(cEnumPlayerId, -1) : "no gate")
+    LaunchWatch("gate", gen != null ? "gate stands, player " + gen.GetEnumValue(cEnumPlayerId, -1) : "no gate")
     gUnits = []
-    gLevel.ForEachChildWithName(function(unit) { ::gUnits.push(unit) }, cWaveName)
+    gLaunchLevel.ForEachChildWithName(function(unit) { ::gUnits.push(unit) }, cWaveName)
     local text = "units out " + gUnits.len()
     foreach (unit in gUnits)
     {
@@ -243,11 +243,11 @@ function Tick()
         text += ", team " + unit.Logic.Team + " player " + unit.GetEnumValue(cEnumPlayerId, -1) + " at " +
                 at.x + " " + at.z
     }
-    Watch("units", text)
-    if (gTick == cLastTick)
+    LaunchWatch("units", text)
+    if (gLaunchTick == cLastTick)
     {
-        Say("the match is won")
-        gLevel.Logic.SetMatchWon()
+        LaunchSay("the match is won")
+        gLaunchLevel.Logic.SetMatchWon()
         return false
     }
     return true
@@ -255,7 +255,7 @@ function Tick()
 
 function OnProvingLaunchCreate(entity)
 {
-    gLevel = entity
+    gLaunchLevel = entity
     entity.Logic = ProvingLaunchLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(LaunchTick)
 }

@@ -23,40 +23,40 @@ const cSaveAfterKill = 270
 const cPlayAfterRewind = 90
 const cLastTick = 1800
 
-gTick <- 0
-gLevel <- null
-gSaid <- {}
+gRewindTick <- 0
+gRewindLevel <- null
+gRewindSaid <- {}
 gRaiderIn <- false
-gGiven <- false
+gRewindGiven <- false
 gRaiderGone <- -1
 gRewound <- false
 gRewindAsked <- false
 
-function Say(text)
+function RewindSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving rewind: tick " + gRewindTick + " " + text, false)
 }
 
 // What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
 // group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
 // Script group's lines come as things happen.
-function Trace(text)
+function RewindTrace(text)
 {
-    LogOutput(cSimulationLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
+    LogOutput(cSimulationLogGroup, "Proving rewind: tick " + gRewindTick + " " + text, false)
 }
 
-function Watch(key, text)
+function RewindWatch(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gRewindSaid) || gRewindSaid[key] != text)
     {
-        gSaid[key] <- text
-        Say(text)
+        gRewindSaid[key] <- text
+        RewindSay(text)
     }
 }
 
-function Named(name)
+function RewindNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gRewindLevel.FirstChildWithName(name)
 }
 
 class ProvingRewindLogic extends LevelLogic
@@ -143,7 +143,7 @@ function OnRewindZoneCreate(entity)
 
 // The bombing run: an artillery barrage of two PROVING_SHELL rounds, 0.5 s apart, from the gun on
 // the occupied zone: the first kills the raider while the run still lasts.
-function ListBarrages(player)
+function RewindListBarrages(player)
 {
     local run = ::ArtilleryBarrage()
     run.DevName = "BARRAGE_B52"
@@ -156,38 +156,38 @@ function ListBarrages(player)
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function RewindTick()
 {
-    ++gTick
+    ++gRewindTick
     local player = ::GameApp.GetPlayer(0)
-    Trace("")
-    Watch("money", "money " + player.Money())
-    Watch("point", "highest rewindable wave " + ::GameApp.HighestRewindableWaveIndex())
+    RewindTrace("")
+    RewindWatch("money", "money " + player.Money())
+    RewindWatch("point", "highest rewindable wave " + ::GameApp.HighestRewindableWaveIndex())
     if (gRewound)
     {
-        if (gTick == cPlayAfterRewind)
+        if (gRewindTick == cPlayAfterRewind)
         {
-            Say("the match is won")
-            gLevel.Logic.SetMatchWon()
+            RewindSay("the match is won")
+            gRewindLevel.Logic.SetMatchWon()
             return false
         }
         return true
     }
-    if (gTick == 30)
-        ListBarrages(player)
-    Watch("raider", "zone holds the raider " + gRaiderIn)
-    if (gRaiderIn && !gGiven && gTick > 30)
+    if (gRewindTick == 30)
+        RewindListBarrages(player)
+    RewindWatch("raider", "zone holds the raider " + gRaiderIn)
+    if (gRaiderIn && !gRewindGiven && gRewindTick > 30)
     {
-        gGiven = true
-        Say("the player is given BARRAGE_B52")
+        gRewindGiven = true
+        RewindSay("the player is given BARRAGE_B52")
         player.GiveInstantBarrage("BARRAGE_B52", false)
     }
-    if (gGiven && !gRaiderIn && gRaiderGone < 0)
-        gRaiderGone = gTick
-    if (gRaiderGone >= 0 && gTick == gRaiderGone + cSaveAfterKill)
+    if (gRewindGiven && !gRaiderIn && gRaiderGone < 0)
+        gRaiderGone = gRewindTick
+    if (gRaiderGone >= 0 && gRewindTick == gRaiderGone + cSaveAfterKill)
     {
-        Say("the level lets its first point be written")
-        gLevel.Logic.TutSaveFirstWave = 1
+        RewindSay("the level lets its first point be written")
+        gRewindLevel.Logic.TutSaveFirstWave = 1
     }
     if (!gRewindAsked && ::GameApp.HighestRewindableWaveIndex() >= 1)
     {
@@ -195,20 +195,20 @@ function Tick()
         foreach (wave in [0, 1])
         {
             local preview = ::GameApp.RewindPreview(wave)
-            Say("rewind preview of wave " + wave + ": money " + preview.Money + " money of player 2 " +
+            RewindSay("rewind preview of wave " + wave + ": money " + preview.Money + " money of player 2 " +
                 preview.MoneyPlayer2 + " tickets " + preview.Tickets)
         }
         // The level stands still while the point's save is written and read back, however long
         // that takes, so that the level's last frames are the same in every run.
-        Say("the player rewinds to wave 1")
+        RewindSay("the player rewinds to wave 1")
         ::GameApp.Pause(true, null)
         // For the first player's user: nobody's where nobody plays (the player bot's seat).
         ::GameApp.Rewind(player.User(), 1)
     }
-    if (gTick == cLastTick)
+    if (gRewindTick == cLastTick)
     {
-        Say("the match is lost")
-        gLevel.Logic.SetMatchEnded(false)
+        RewindSay("the match is lost")
+        gRewindLevel.Logic.SetMatchEnded(false)
         return false
     }
     return true
@@ -225,16 +225,16 @@ function OnProvingRewindCreate(entity)
 {
     // The script's state lives in the game's script machine, which outlasts the level: a level
     // loaded again from its rewind point starts it afresh.
-    gTick = 0
-    gSaid = {}
+    gRewindTick = 0
+    gRewindSaid = {}
     gRaiderIn = false
-    gGiven = false
+    gRewindGiven = false
     gRaiderGone = -1
     gRewindAsked = false
-    gLevel = entity
+    gRewindLevel = entity
     gRewound = ::GameApp.HighestRewindableWaveIndex() >= 1
     entity.Logic = ProvingRewindLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(RewindTick)
     // A level loaded from its rewind point comes paused (the rewind paused the level it left):
     // its game time, and so its clock, goes on once it runs.
     if (gRewound)

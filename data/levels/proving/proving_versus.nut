@@ -27,44 +27,44 @@ const cLastTick = 5400
 const cWonAt = 20
 const cGateLastTick = 1800
 
-gTick <- 0
-gLevel <- null
-gSaid <- {}
+gVersusTick <- 0
+gVersusLevel <- null
+gVersusSaid <- {}
 gRounds <- true
 gGateOpened <- false
 
-function Say(text)
+function VersusSay(text)
 {
-    LogOutput(cScriptLogGroup, "Proving versus: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Proving versus: tick " + gVersusTick + " " + text, false)
 }
 
 // What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
 // group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
 // Script group's lines come as things happen.
-function Trace(text)
+function VersusTrace(text)
 {
-    LogOutput(cSimulationLogGroup, "Proving versus: tick " + gTick + " " + text, false)
+    LogOutput(cSimulationLogGroup, "Proving versus: tick " + gVersusTick + " " + text, false)
 }
 
-function Watch(key, text)
+function VersusWatch(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gVersusSaid) || gVersusSaid[key] != text)
     {
-        gSaid[key] <- text
-        Say(text)
+        gVersusSaid[key] <- text
+        VersusSay(text)
     }
 }
 
-function Named(name)
+function VersusNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gVersusLevel.FirstChildWithName(name)
 }
 
 // Gives the points of the chain that starts at the named point their waypoint logic; returns
 // the start.
 function VersusWaypoints(name)
 {
-    local start = PathEntity.AsPathEntity(Named(name))
+    local start = PathEntity.AsPathEntity(VersusNamed(name))
     local point = start
     while (point != null)
     {
@@ -160,41 +160,41 @@ function OnVersusBox1Create(entity)
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function VersusTick()
 {
-    ++gTick
+    ++gVersusTick
     local player = ::GameApp.GetPlayer(0)
-    if (gTick == 1)
+    if (gVersusTick == 1)
     {
         // No fly-over: the level runs at once.
         player.BeginCameraPath("", false)
     }
-    Trace("")
-    Watch("money", "money " + player.Money())
+    VersusTrace("")
+    VersusWatch("money", "money " + player.Money())
     local hp = []
     foreach (team in [0, 1])
     {
-        local box = Named("versus_box_" + team)
+        local box = VersusNamed("versus_box_" + team)
         hp.push(box != null ? box.Logic.HitPoints : 0)
-        Watch("box" + team, "box " + team + " hp " + hp[team])
+        VersusWatch("box" + team, "box " + team + " hp " + hp[team])
     }
     if (!gRounds)
     {
-        local doors = Named("versus_gen_0").Logic.OpenDoors
-        Watch("gate", "gate doors " + doors)
+        local doors = VersusNamed("versus_gen_0").Logic.OpenDoors
+        VersusWatch("gate", "gate doors " + doors)
         gGateOpened = gGateOpened || doors != 0
-        if (gTick == cGateLastTick || (gGateOpened && doors == 0))
+        if (gVersusTick == cGateLastTick || (gGateOpened && doors == 0))
         {
-            Say("the match is won")
-            gLevel.Logic.SetMatchWon()
+            VersusSay("the match is won")
+            gVersusLevel.Logic.SetMatchWon()
             return false
         }
         return true
     }
-    if (gTick == cLastTick || hp[1] <= cWonAt)
+    if (gVersusTick == cLastTick || hp[1] <= cWonAt)
     {
-        Say("the match is won")
-        gLevel.Logic.SetMatchWon()
+        VersusSay("the match is won")
+        gVersusLevel.Logic.SetMatchWon()
         return false
     }
     return true
@@ -202,7 +202,7 @@ function Tick()
 
 function OnProvingVersusCreate(entity)
 {
-    gLevel = entity
+    gVersusLevel = entity
     entity.Logic = ProvingVersusLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(VersusTick)
 }

@@ -22,32 +22,32 @@ const cLockInTick = 35
 const cDriveProfile = 5
 const cDriveAction = 36
 
-gTick <- 0
-gLevel <- null
-gHero <- null
+gRangeTick <- 0
+gRangeLevel <- null
+gRangeHero <- null
 // The tick the player goes into his hero: cLockInTick - cHeroTick after it came.
-gLockInTick <- -1
+gRangeLockInTick <- -1
 // The other seats' heroes and their players' going into them.
-gOtherSeats <- OtherSeatHeroes()
-gSaid <- {}
+gRangeOtherSeats <- OtherSeatHeroes()
+gRangeSaid <- {}
 
-function Say(text)
+function RangeSay(text)
 {
-    LogOutput(cScriptLogGroup, "Range: tick " + gTick + " " + text, false)
+    LogOutput(cScriptLogGroup, "Range: tick " + gRangeTick + " " + text, false)
 }
 
-function Watch(key, text)
+function RangeWatch(key, text)
 {
-    if (!(key in gSaid) || gSaid[key] != text)
+    if (!(key in gRangeSaid) || gRangeSaid[key] != text)
     {
-        gSaid[key] <- text
-        Say(text)
+        gRangeSaid[key] <- text
+        RangeSay(text)
     }
 }
 
-function Named(name)
+function RangeNamed(name)
 {
-    return gLevel.FirstChildWithName(name)
+    return gRangeLevel.FirstChildWithName(name)
 }
 
 class RangeLevelLogic extends LevelLogic
@@ -106,7 +106,7 @@ class RangeGunnerLogic extends RangeSoldierLogic
     }
 }
 
-function MakeSoldier(entity, unit, team, logic = null)
+function RangeMakeSoldier(entity, unit, team, logic = null)
 {
     if (logic == null)
         logic = RangeSoldierLogic()
@@ -120,12 +120,12 @@ function MakeSoldier(entity, unit, team, logic = null)
 
 function OnRangeGunnerCreate(entity)
 {
-    MakeSoldier(entity, "SOLDIER", 0, RangeGunnerLogic("RANGE_BEAM"))
+    RangeMakeSoldier(entity, "SOLDIER", 0, RangeGunnerLogic("RANGE_BEAM"))
 }
 
 function OnRangeTargetCreate(entity)
 {
-    MakeSoldier(entity, "RANGE_TARGET", 1)
+    RangeMakeSoldier(entity, "RANGE_TARGET", 1)
 }
 
 // The crate before the third gunner breaks: each piece plays RangeCratePiece where it breaks,
@@ -165,7 +165,7 @@ function SayCrateEffect(mark)
         ::gCrateEffects[kind] <- 0
     effect.SetName("range_crate_effect_" + kind + ::gCrateEffects[kind])
     local at = mark.GetPosition()
-    Say("crate " + kind + " effect " + ::gCrateEffects[kind]++ + " at " + at.x + " " + at.y + " " + at.z)
+    RangeSay("crate " + kind + " effect " + ::gCrateEffects[kind]++ + " at " + at.x + " " + at.y + " " + at.z)
 }
 
 // The squad's soldiers: team, hit points, where each stands, and which props its hands and
@@ -179,17 +179,17 @@ function SayProp(soldier, anchor)
 }
 function WatchTheSquad()
 {
-    local squad = Named("range_squad")
+    local squad = RangeNamed("range_squad")
     foreach (name in ["squad_rifleman", "squad_private"])
     {
         local soldier = squad != null ? squad.FirstChildWithName(name) : null
         if (soldier == null || soldier.Logic == null)
         {
-            Watch(name, name + " none")
+            RangeWatch(name, name + " none")
             continue
         }
         local at = soldier.GetPosition()
-        Watch(name, name + " team " + soldier.Logic.Team + " hp " + soldier.Logic.HitPoints + " at " + at.x + " " +
+        RangeWatch(name, name + " team " + soldier.Logic.Team + " hp " + soldier.Logic.HitPoints + " at " + at.x + " " +
               at.z + " l_prop " + SayProp(soldier, "l_prop") + " r_prop " + SayProp(soldier, "r_prop") +
               " attach_helm0 " + SayProp(soldier, "attach_helm0"))
     }
@@ -197,13 +197,13 @@ function WatchTheSquad()
 
 function WatchTheCrate()
 {
-    local crate = Named("range_crate")
+    local crate = RangeNamed("range_crate")
     ::gPieces = 0
     ::gTaggedPieces = 0
     if (crate != null)
         crate.ForEachChild(CountPiece)
-    Watch("crate", "range_crate pieces " + ::gPieces + " tagged " + ::gTaggedPieces)
-    local root = gLevel.Logic.RootEntity
+    RangeWatch("crate", "range_crate pieces " + ::gPieces + " tagged " + ::gTaggedPieces)
+    local root = gRangeLevel.Logic.RootEntity
     root.ForEachChildWithNameRecursive(SayCrateEffect, "range_crate_chip_mark")
     root.ForEachChildWithNameRecursive(SayCrateEffect, "range_crate_crumble_mark")
 }
@@ -264,7 +264,7 @@ function FindImpactMark(mark)
 function ImpactAt()
 {
     ::gImpactMark = null
-    gLevel.Logic.RootEntity.ForEachChildWithNameRecursive(FindImpactMark, "range_impact_mark")
+    gRangeLevel.Logic.RootEntity.ForEachChildWithNameRecursive(FindImpactMark, "range_impact_mark")
     if (::gImpactMark == null)
         return "none"
     local at = ::gImpactMark.GetPosition()
@@ -288,7 +288,7 @@ function SayShell(mark)
     local physics = shell.Logic.Physics
     local p = physics.Position
     local v = physics.Velocity
-    Say(what + " at " + p.x + " " + p.y + " " + p.z + " velocity " + v.x + " " + v.y + " " + v.z)
+    RangeSay(what + " at " + p.x + " " + p.y + " " + p.z + " velocity " + v.x + " " + v.y + " " + v.z)
 }
 
 // Where each of their hits left its mark, once, as the mark comes: "shell impact K".
@@ -300,90 +300,90 @@ function SayImpact(mark)
         return
     effect.SetName("range_shell_impact_" + ::gImpacts)
     local at = mark.GetPosition()
-    Say("shell impact " + ::gImpacts++ + " at " + at.x + " " + at.y + " " + at.z)
+    RangeSay("shell impact " + ::gImpacts++ + " at " + at.x + " " + at.y + " " + at.z)
 }
 
 function WatchTheShells()
 {
-    local root = gLevel.Logic.RootEntity
+    local root = gRangeLevel.Logic.RootEntity
     root.ForEachChildWithNameRecursive(SayShell, "range_shell_mark")
     root.ForEachChildWithNameRecursive(SayShell, "range_subshell_mark")
     root.ForEachChildWithNameRecursive(SayImpact, "range_shell_impact_mark")
     local player = ::GameApp.GetPlayer(0)
     if (player.GameController().ButtonDown(cDriveProfile, cDriveAction))
-        Say("the drive goes down")
+        RangeSay("the drive goes down")
 }
 
-function WatchTheLevel()
+function RangeWatchTheLevel()
 {
     // The jeeps' driver doors, and the heights of the tilted one's front wheels.
-    local tilted = Named("range_tilted_jeep")
-    Watch("tilted", "range_tilted_jeep door " + tilted.Logic.DoorHinge(0).Angle + " wheels " +
+    local tilted = RangeNamed("range_tilted_jeep")
+    RangeWatch("tilted", "range_tilted_jeep door " + tilted.Logic.DoorHinge(0).Angle + " wheels " +
           tilted.FirstChildWithName("LFW").GetPosition().y + " " + tilted.FirstChildWithName("RFW").GetPosition().y)
-    Watch("level", "range_ai_jeep door " + Named("range_ai_jeep").Logic.DoorHinge(0).Angle)
+    RangeWatch("level", "range_ai_jeep door " + RangeNamed("range_ai_jeep").Logic.DoorHinge(0).Angle)
     // The range bullet's tracer on the stand and on the bullet no weapon fired: its puffs, once
     // out, give the effect system's box a size; the stand goes with its tracer once it has
     // played.
     foreach (name in ["range_tracer_stand", "range_idle_bullet"])
     {
-        local holder = Named(name)
+        local holder = RangeNamed(name)
         local tracer = holder != null ? holder.FirstChildWithName("range_tracer") : null
         local state = "gone"
         if (tracer != null)
             state = tracer.CombinedWorldSpaceBox.ComputeDiagonal.x > 0.01 ? "puffs" : "still"
-        Watch(name, name + " tracer " + state)
+        RangeWatch(name, name + " tracer " + state)
     }
     // The tracers of the bullets in flight whose puffs are out.
     ::gPuffing = 0
-    gLevel.Logic.RootEntity.ForEachChildWithNameRecursive(CountPuffing, "range_tracer")
-    Watch("fired", "fired tracers puffing " + ::gPuffing)
-    Watch("impact", "impact " + ImpactAt())
+    gRangeLevel.Logic.RootEntity.ForEachChildWithNameRecursive(CountPuffing, "range_tracer")
+    RangeWatch("fired", "fired tracers puffing " + ::gPuffing)
+    RangeWatch("impact", "impact " + ImpactAt())
     foreach (name in ["range_gunner", "range_wall_gunner", "range_crate_gunner"])
-        Watch(name, name + " beam " + BeamExtent(Named(name)))
+        RangeWatch(name, name + " beam " + BeamExtent(RangeNamed(name)))
     foreach (name in ["range_near", "range_far", "range_past", "range_wall_near", "range_wall_far", "range_ai_target",
                       "range_crate_near"])
     {
-        local unit = Named(name)
-        Watch(name, name + " hp " + (unit != null ? unit.Logic.HitPoints : 0))
+        local unit = RangeNamed(name)
+        RangeWatch(name, name + " hp " + (unit != null ? unit.Logic.HitPoints : 0))
     }
 }
 
 // One tick of the level's clock; false once the script is done.
-function Tick()
+function RangeTick()
 {
-    ++gTick
-    if (gTick == cAiControlTick)
+    ++gRangeTick
+    if (gRangeTick == cAiControlTick)
     {
-        Say("range_ai_jeep under AI control")
-        Named("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
+        RangeSay("range_ai_jeep under AI control")
+        RangeNamed("range_ai_jeep").Logic.GoalDriven.MasterGoal = ::VehicleUnderAiControlGoal()
     }
-    if (gTick >= cHeroTick && gHero == null)
-        gHero = SpawnTheFirstHero("units/hero/hero.ekrml", Named("range_hero_spawn"))
-    if (gHero != null && gLockInTick < 0)
+    if (gRangeTick >= cHeroTick && gRangeHero == null)
+        gRangeHero = SpawnTheFirstHero("units/hero/hero.ekrml", RangeNamed("range_hero_spawn"))
+    if (gRangeHero != null && gRangeLockInTick < 0)
     {
         // The hero's rifle gives way to the bursting shell.
-        gHero.SetName("range_hero")
-        local bank = gHero.Logic.WeaponStation(0).Bank(0)
+        gRangeHero.SetName("range_hero")
+        local bank = gRangeHero.Logic.WeaponStation(0).Bank(0)
         bank.ClearWeapons()
         bank.AddWeapon("RANGE_BURST_SHELL", "")
-        gLockInTick = gTick + cLockInTick - cHeroTick
+        gRangeLockInTick = gRangeTick + cLockInTick - cHeroTick
     }
-    if (gTick == gLockInTick)
+    if (gRangeTick == gRangeLockInTick)
     {
-        ::GameApp.GetPlayer(0).LockInUnitDirect(gHero.Logic)
-        Say("the player is locked into range_hero")
+        ::GameApp.GetPlayer(0).LockInUnitDirect(gRangeHero.Logic)
+        RangeSay("the player is locked into range_hero")
     }
-    if (gTick >= cHeroTick && (gTick - cHeroTick) % 60 == 0)
-        gOtherSeats.Spawn(gTick + cLockInTick - cHeroTick)
-    gOtherSeats.Step(gTick)
-    WatchTheLevel()
+    if (gRangeTick >= cHeroTick && (gRangeTick - cHeroTick) % 60 == 0)
+        gRangeOtherSeats.Spawn(gRangeTick + cLockInTick - cHeroTick)
+    gRangeOtherSeats.Step(gRangeTick)
+    RangeWatchTheLevel()
     WatchTheShells()
     WatchTheCrate()
     WatchTheSquad()
-    if (gTick == cLastTick)
+    if (gRangeTick == cLastTick)
     {
-        Say("the match is won")
-        gLevel.Logic.SetMatchWon()
+        RangeSay("the match is won")
+        gRangeLevel.Logic.SetMatchWon()
         return false
     }
     return true
@@ -391,7 +391,7 @@ function Tick()
 
 function OnRangeLevelCreate(entity)
 {
-    gLevel = entity
+    gRangeLevel = entity
     entity.Logic = RangeLevelLogic()
-    LevelClock().Start(Tick)
+    LevelClock().Start(RangeTick)
 }

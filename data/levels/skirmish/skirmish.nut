@@ -140,7 +140,7 @@ function OnSkirmishSoldierDestroyed(unit)
     unit.OwnerEntity.Delete()
 }
 
-function MakeSoldier(entity, unit, team)
+function SkirmishMakeSoldier(entity, unit, team)
 {
     local logic = SkirmishSoldierLogic()
     logic.SetUnitID(unit)
@@ -155,14 +155,14 @@ function MakeSoldier(entity, unit, team)
 // after the hero has come.
 function OnSkirmishSentryCreate(entity)
 {
-    MakeSoldier(entity, "SKIRMISH_SENTRY", 0)
+    SkirmishMakeSoldier(entity, "SKIRMISH_SENTRY", 0)
 }
 
 // A rifleman: of the enemy (team 1), with the skirmish rifle in bank 0 of station 0, fired from
 // the muzzle in the soldier's right hand (which the soldier's scene gives it as the unit spawns).
 function OnSkirmishRiflemanCreate(entity)
 {
-    local logic = MakeSoldier(entity, "SOLDIER", 1)
+    local logic = SkirmishMakeSoldier(entity, "SOLDIER", 1)
     logic.WeaponStation(0).Bank(0).AddWeapon("SKIRMISH_RIFLE", "")
 }
 

@@ -7,6 +7,7 @@
 #include "game/level/units/tLevelGenerator.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include <utility>
 #include <vector>
@@ -31,7 +32,11 @@ public:
         mStarted.push_back({wave.mWaveId, count});
         return nullptr;
     }
-    void fLaunchWave(tWaveDesc& wave, Ekr::u32 count) override { mLaunched.push_back({wave.mWaveId, count}); }
+    void fLaunchWave(tWaveDesc& wave, Ekr::u32 count) override
+    {
+        mLaunched.push_back({wave.mWaveId, count});
+        mLatenesses.push_back(wave.fList() != nullptr ? wave.fList()->fLaunchLateness() : -1.0f);
+    }
     bool fIsClear() const override { return mClear; }
     void fStopGenerating() override { ++mStops; }
     void fSetReadying(bool readying) override { mReadying = readying; }
@@ -45,6 +50,8 @@ public:
     bool fServesWave(const tWaveDesc&, bool byUnitTypes) const override { return byUnitTypes && mServes; }
 
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mLaunched;
+    // The list's lateness at each launch (how long before the update's end the launch was due).
+    std::vector<Ekr::f32> mLatenesses;
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mStarted;
     Ekr::s32 mTeam = 1;
     bool mClear = true;

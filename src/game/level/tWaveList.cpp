@@ -231,14 +231,14 @@ void tWaveList::fSetActive(bool active)
     fNotifyChange();
 }
 
-void tWaveList::fEnterReadying()
+void tWaveList::fEnterReadying(f32 elapsed)
 {
     if (mWaves.empty() || mCurrentIndex >= fLaunchLimit())
     {
         return;
     }
     mState = cReadying;
-    mTimer = mWaves[mCurrentIndex]->mReadyingTime;
+    mTimer = std::max(mWaves[mCurrentIndex]->mReadyingTime - elapsed, 0.0f);
     mGeneratorsPrimed = false;
     fNotifyChange();
 }
@@ -318,15 +318,21 @@ void tWaveList::fUpdate(f32 dt)
     {
         dt *= level->mUnitTimeMultiplier;
     }
-    mTimer = std::max(mTimer - dt, 0.0f);
+    // A timer that runs out within the step ran out that much before the step's end; one that
+    // was at 0 already (held by the launch's conditions, zeroed by a skip) carries nothing.
+    const f32 left = mTimer - dt;
+    mLateness = mTimer > 0.0f && left < 0.0f ? -left : 0.0f;
+    mTimer = std::max(left, 0.0f);
     if (mSkipToIndex != -1 && static_cast<s64>(mTotalIndex) <= mSkipToIndex)
     {
         mTimer = 0.0f;
+        mLateness = 0.0f;
     }
     const tGameMode mode = tLevelLogic::fCurrentGameMode();
     if (mode.fIsNetworked() && mAuthorisedIndex != -1 && static_cast<s64>(mTotalIndex) <= mAuthorisedIndex)
     {
         mTimer = 0.0f;
+        mLateness = 0.0f;
     }
     if (std::floor(static_cast<f64>(mTimer)) != std::floor(static_cast<f64>(mPrevTimer)))
     {
@@ -337,7 +343,10 @@ void tWaveList::fUpdate(f32 dt)
         if (mTimer <= 0.0f)
         {
             mState = cWaiting;
-            mTimer = wave->mWaitingTime;
+            // The waiting time began when the readying time ran out, within this step.
+            const f32 waiting = wave->mWaitingTime - mLateness;
+            mLateness = std::max(-waiting, 0.0f);
+            mTimer = std::max(waiting, 0.0f);
             fNotifyChange();
             if (!mGeneratorsPrimed)
             {
@@ -362,9 +371,12 @@ void tWaveList::fUpdate(f32 dt)
     }
     if (mState == cLaunching)
     {
+        mLateness = 0.0f;
         if (canLaunch && fFinishedLaunching())
         {
-            fAdvance();
+            // The group's last unit came out in the generators' move step, after this list's
+            // update of the frame before: the next readying time began a step ago.
+            fAdvance(dt);
         }
         return;
     }
@@ -441,6 +453,7 @@ void tWaveList::fUpdate(f32 dt)
             mTimer = 0.0f;
         }
     }
+    mLateness = 0.0f;
 }
 
 void tWaveList::fPrimeGenerators()
@@ -633,7 +646,7 @@ void tWaveList::fLaunchCurrentWave()
     }
 }
 
-void tWaveList::fAdvance()
+void tWaveList::fAdvance(f32 elapsed)
 {
     if (mState == cInactive)
     {
@@ -687,7 +700,7 @@ void tWaveList::fAdvance()
             }
         }
     }
-    fEnterReadying();
+    fEnterReadying(elapsed);
 }
 
 void tWaveList::fSurvivalScaleUp(u32 limit) noexcept

@@ -135,7 +135,8 @@ public:
     // Launches the current group now (the offensive-wave queue of a player calls it too).
     void fLaunchCurrentWave();
     // The launch of the current group is complete: the next group readies.
-    void fAdvance();
+    // `elapsed`: how much of the next readying time has gone by already.
+    void fAdvance(Ekr::f32 elapsed = 0.0f);
     // The launch is done: no current group left, or every live generator of the group is clear.
     bool fFinishedLaunching() const;
     // Ends readying early when the enemy is gone (the manager asks).
@@ -152,6 +153,10 @@ public:
     Ekr::s32 fState() const noexcept { return mState; }
     bool fIsLaunching() const noexcept { return mState == cLaunching; }
     Ekr::f32 fTimeRemaining() const noexcept { return mTimer; }
+    // While the list launches a group: how long before the end of this frame's step the group
+    // was due (its waiting time ran out within the step). The generators' units count their
+    // pace from then; 0 at any other time.
+    Ekr::f32 fLaunchLateness() const noexcept { return mLateness; }
     void fZeroTimer() noexcept { mTimer = 0.0f; }
     // Script "FinishReadying".
     void fFinishReadying() noexcept
@@ -199,7 +204,8 @@ public:
     Ekr::s32 mAssignPickup = -1;
 
 private:
-    void fEnterReadying();
+    // Readying of the current wave, `elapsed` of its time already gone.
+    void fEnterReadying(Ekr::f32 elapsed = 0.0f);
     void fNotifyChange();
     void fPrimeGenerators();
     void fSurvivalScaleUp(Ekr::u32 limit) noexcept;
@@ -224,6 +230,9 @@ private:
     tPlayerActionNodePtr mActionNode;
     Ekr::f32 mTimer = 0.0f;
     Ekr::f32 mPrevTimer = 0.0f;
+    // The part of the update's step that came after the timer ran out: the state that follows
+    // counts its own time from then, so that no stage loses a part of a step.
+    Ekr::f32 mLateness = 0.0f;
     Ekr::s32 mPlayerSlot = -1;
     Ekr::s32 mTeam = 0;
     Ekr::u32 mCurrentIndex = 0;

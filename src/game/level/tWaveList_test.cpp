@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -165,6 +166,46 @@ TEST_F(WaveList, AGroupLaunchesTogetherAndAFirstZeroWaveStillReadies)
     ASSERT_EQ(mTimeSaved.size(), 1u);
     EXPECT_FLOAT_EQ(mTimeSaved[0].second, 0.0f);
     EXPECT_EQ(fLaunchedIds(gate), "7") << "wave 8 is no continuation";
+}
+
+// Stepped at any frame step, a list launches each wave at the first update that reaches its
+// time, and says how late within that update it was due; the next stage's time counts from when
+// the last one ran out, so no stage loses the rest of a step. Waves 0 (1 s, 0.5 s) and 1 (2 s,
+// 0.5 s); the generator is clear from the first launch on (its units out in that frame), so wave
+// 1's readying counts from the end of the update that launched wave 0.
+TEST_F(WaveList, EachStageCountsFromWhenTheLastRanOutAtAnyStep)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    // The first update end at or after a time, stepping by dt (no end lies near one of them).
+    const auto fFirstEndAfter = [](f32 due, f32 dt) { return std::ceil(due / dt) * dt; };
+    for (const f32 dt : {0.35f, 0.4f, 0.7f})
+    {
+        SCOPED_TRACE(dt);
+        gate.mLaunched.clear();
+        gate.mLatenesses.clear();
+        gate.mClear = false;
+        tWaveList& list = fList({{1.0f, 0.5f, 0}, {2.0f, 0.5f, 1}}, {&gate});
+        list.fSetActive(true);
+        std::vector<f32> launchedAt;
+        for (u32 update = 0; update < 40 && gate.mLaunched.size() < 2; ++update)
+        {
+            list.fUpdate(dt);
+            if (gate.mLaunched.size() > launchedAt.size())
+            {
+                launchedAt.push_back(static_cast<f32>(update + 1) * dt);
+                gate.mClear = true;
+            }
+        }
+        ASSERT_EQ(launchedAt.size(), 2u);
+        const f32 first = fFirstEndAfter(1.5f, dt);
+        EXPECT_NEAR(launchedAt[0], first, 1e-4f);
+        EXPECT_NEAR(gate.mLatenesses[0], first - 1.5f, 1e-4f);
+        const f32 second = fFirstEndAfter(first + 2.5f, dt);
+        EXPECT_NEAR(launchedAt[1], second, 1e-4f);
+        EXPECT_NEAR(gate.mLatenesses[1], second - (first + 2.5f), 1e-4f);
+        EXPECT_FLOAT_EQ(list.fLaunchLateness(), 0.0f) << "only while the launch is made";
+    }
 }
 
 // 7 units over 3 generators, the middle one gone: 3 and 2 go out, the gone one still counts.

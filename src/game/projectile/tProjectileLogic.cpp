@@ -194,9 +194,8 @@ void tProjectileLogic::fCoRenderMT(f32 frameTime)
         return;
     }
     fFindHit(dt);
-    // What the step met (or what an earlier step met, whose hit waits for its act step while this
-    // step flew on) lies on the way inside the box: the hit is dealt, and the flight ends with
-    // it or goes on from there (a bounce, an ignored hit), not at the edge beyond it.
+    // What the step met lies on the way inside the box: the hit is dealt, and the flight ends
+    // with it or goes on from there (a bounce, an ignored hit), not at the edge beyond it.
     if (mLeftLevel && !mHitLogicEntity.fIsNull())
     {
         mEndPending = false;
@@ -205,6 +204,7 @@ void tProjectileLogic::fCoRenderMT(f32 frameTime)
 
 void tProjectileLogic::fFindHit(f32 dt)
 {
+    mStepEnd = mNextXForm.fTranslation();
     tEntity* owner = fOwnerEntity();
     if (owner != nullptr && mProximity->fShapes().fCount() != 0 && mHitEntity.fIsNull())
     {
@@ -294,12 +294,14 @@ void tProjectileLogic::fActST(f32)
     {
         return;
     }
-    if (mHoldNextHit)
-    {
-        mHoldNextHit = false;
-        return;
-    }
+    // The hit the last flight step found is dealt now, at the first act step after it, on the
+    // point where the step met it: a hit waiting a step more would land later the longer the
+    // frame step is.
     tRefCounterPtr<tEntity> keep(hit);
+    if (tEntity* owner = fOwnerEntity())
+    {
+        owner->fMoveToXForm(mNextXForm);
+    }
     fOnHit(hit);
 }
 
@@ -320,7 +322,12 @@ void tProjectileLogic::fIgnoreHit()
     mHitEntity.fDetach();
     mHitLogicEntity.fDetach();
     mHitSurfaceType = -1;
-    mHoldNextHit = true;
+}
+
+void tProjectileLogic::fPassHit()
+{
+    fIgnoreHit();
+    mNextXForm.fSetTranslation(mStepEnd);
 }
 
 void tProjectileLogic::fOnHit(tEntity* entity)
@@ -333,7 +340,7 @@ void tProjectileLogic::fOnHit(tEntity* entity)
             (entity != nullptr && shooter->fHasAncestor(entity) && entity != levelEntity) ||
             (entity != nullptr && entity->fHasAncestor(shooter)))
         {
-            fIgnoreHit();
+            fPassHit();
             return;
         }
     }
@@ -510,8 +517,8 @@ void tProjectileLogic::fEnd()
 {
     fUpdateSound(false);
     mDead = true;
-    // It ends where it is: the flight step taken while its hit waited for this act step must not
-    // carry it on through what it hit (the ground, a wall) in the move step before its deletion.
+    // It ends where it is: a flight step taken since (an end asked from outside the act step)
+    // must not carry it on through what it hit in the move step before its deletion.
     if (const tEntity* owner = fOwnerEntity())
     {
         mNextXForm = owner->fGetMatrix();

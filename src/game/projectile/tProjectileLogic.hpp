@@ -4,8 +4,9 @@
 // One flight step is split three ways: the co-render step on the run-list workers computes the
 // next transform (the derived class's `fStep`) and finds the hit, by the proximity sphere among
 // enemy units and then by a ray swept over the step, writing only this projectile's members;
-// the act step on the main thread handles the hit (damage, impact effect, explosion, end) one
-// step after it was found, and deletes an ended projectile; the move step moves the entity.
+// the act step on the main thread handles the hit (damage, impact effect, explosion, end) at
+// the first act step after it was found, on the point where it was met, and deletes an ended
+// projectile; the move step moves the entity.
 // Effects and tracers go through the host, which the game fills and tests record; the sound
 // plays on the projectile's own source unless the host takes it.
 
@@ -154,7 +155,6 @@ public:
     Ekr::u8 fFirstStepFraction() const noexcept { return mFirstStepFraction; }
     bool fIsDead() const noexcept { return mDead; }
     bool fIsEndPending() const noexcept { return mEndPending; }
-    bool fHoldsNextHit() const noexcept { return mHoldNextHit; }
     Ekr::u32 fTracerCount() const noexcept { return mTracerCount; }
     const Ekr::Effects::tFxSystemList& fFxSystems() const noexcept { return mFxSystems; }
     Ekr::tEntity* fLauncher() const noexcept { return mLauncher.fGetEntity(); }
@@ -170,8 +170,11 @@ public:
 protected:
     // Whether the proximity may take the live enemy unit as the hit; every such unit by default.
     virtual bool fProximityAccepts(const tUnitLogic&) const { return true; }
-    // Drops the hit and holds the next one; the flight goes on.
+    // Drops the hit; the projectile stays where the step met it (a bounce, a mine that lands).
     void fIgnoreHit();
+    // Drops the hit and flies on through it: the step goes on to its end as if it had met
+    // nothing, so that the next step's ray does not meet the same surface again.
+    void fPassHit();
     void fDealDamage(Ekr::tEntity* entity);
     void fSpawnImpactEffect(const Ekr::Math::tMat3f& transform, const Ekr::Math::tVec3f& normal);
     void fSpawnExplosion(const Ekr::Math::tMat3f& transform);
@@ -202,7 +205,8 @@ protected:
     // The last flight step ended outside the level's box (its end then waits for what the step
     // met on the way out).
     bool mLeftLevel = false;
-    bool mHoldNextHit = true;
+    // Where the last flight step ended before its ray shortened it to the point it met.
+    Ekr::Math::tVec3f mStepEnd{0.0f, 0.0f, 0.0f};
     bool mShareWeaponLight = false;
     bool mFirstStep = true;
     Ekr::u8 mFirstStepFraction = 255;

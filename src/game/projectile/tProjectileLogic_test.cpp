@@ -46,7 +46,9 @@ TEST_F(ProjectileLogic, ABulletsFirstStepCoversItsFractionOfTheFrame)
     EXPECT_EQ(mSounds, std::vector<Ekr::u32>{tProjectileLogic::cLaunchEvent});
 }
 
-TEST_F(ProjectileLogic, AHitIsHandledOneActStepAfterItIsFoundWithANormalOfOneIfZero)
+// A hit found by a flight step is dealt at the next act step, on the point the step met, before
+// any further step: at a long frame step it lands no later than the step that found it.
+TEST_F(ProjectileLogic, AHitIsHandledAtTheNextActStepWithANormalOfOneIfZero)
 {
     tHalfWayTarget* wall = new tHalfWayTarget(tAabbf(tVec3f(-1.0f, -1.0f, 4.0f), tVec3f(1.0f, 1.0f, 6.0f)),
                                               tVec3f(0.0f, 0.0f, 0.0f));
@@ -60,18 +62,15 @@ TEST_F(ProjectileLogic, AHitIsHandledOneActStepAfterItIsFoundWithANormalOfOneIfZ
     ASSERT_EQ(bullet->fHitEntity(), wall);
     EXPECT_NEAR(bullet->fNextXForm().fTranslation().z, 5.0f, 1e-4f);
     EXPECT_EQ(bullet->fHitNormal(), tVec3f(0.0f, 1.0f, 0.0f));
-    fFrame(0.1f);
-    EXPECT_TRUE(mEffects.empty()) << "the first hit is held one act step";
-    EXPECT_EQ(wall->mTests, 1) << "no ray while a hit is pending";
+    EXPECT_TRUE(mEffects.empty());
     fFrame(0.1f);
     ASSERT_EQ(mEffects, std::vector<std::string>{"Spark"});
     EXPECT_NEAR(mEffectPositions[0].z, 5.0f, 1e-4f);
     EXPECT_TRUE(bullet->fIsDead());
+    EXPECT_EQ(wall->mTests, 1) << "one ray: the hit was dealt before another step";
     EXPECT_EQ(mSounds.back(), tProjectileLogic::cEndEvent);
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(bullet->fOwnerEntity());
     fFrame(0.1f);
-    // The flight step taken while the hit was held does not carry the ended bullet on into the
-    // wall: it stays on the hit point until it is deleted.
     EXPECT_NEAR(entity->fGetPosition().z, 5.0f, 1e-4f) << "it ends on the hit point";
     fFrame(0.0f);
     EXPECT_EQ(entity->fSceneGraph(), nullptr) << "deleted at the act step after the end";
@@ -435,7 +434,7 @@ TEST_F(ProjectileInALevel, LeavingTheLevelEndsABulletWithOnlyItsEndSound)
 }
 
 // A long step that leaves the box meets a target on the way out: the hit is dealt there, whether
-// the leaving step found it or the step after it flew out while the found hit was held. Steps of
+// the leaving step found it or a step inside the box found it just before the edge. Steps of
 // 10 m; the target's ray meets it half way along the step.
 TEST_F(ProjectileInALevel, AStepOutOfTheBoxStillDealsTheHitOnItsWay)
 {
@@ -444,9 +443,8 @@ TEST_F(ProjectileInALevel, AStepOutOfTheBoxStillDealsTheHitOnItsWay)
         const char* mName;
         f32 mStart;
     };
-    // 495 -> 505 meets it at 500, on the box's side; 487 -> 497 at 492, then 492 -> 502 leaves.
-    const tCase cCases[] = {{"found by the leaving step", 495.0f},
-                            {"found inside, the held step leaves", 487.0f}};
+    // 495 -> 505 meets it at 500, on the box's side; 487 -> 497 at 492, inside it.
+    const tCase cCases[] = {{"found by the leaving step", 495.0f}, {"found inside, before the edge", 487.0f}};
     for (const tCase& c : cCases)
     {
         SCOPED_TRACE(c.mName);

@@ -7,6 +7,7 @@
 #include "engine/math/tRandom.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/level/data/tUnitTables.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tNetGeneratorSync.hpp"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Gav
 {
@@ -75,13 +77,20 @@ tWaveSpawnSmokeMarker::~tWaveSpawnSmokeMarker()
 
 void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
 {
+    // The first unit of a launch that comes in the launch's own frame counts from the launch;
+    // one whose generator starts later (on the doors the launch opens) counts from its coming.
+    const f32 launchLateness = std::exchange(mStartLateness, 0.0f);
     if (!mGenerating)
     {
         return;
     }
+    // A unit due within the step came late by the rest of the step; one due before it (held
+    // back by the doors, hurried) counts from its coming.
+    const bool dueBefore = mCountdown <= 0.0f;
     mCountdown -= dt;
     if (mSpawned < mTotal && mCountdown <= 0.0f)
     {
+        mLateness = dueBefore ? launchLateness : -mCountdown;
         fSpawnOne(spawnTransform);
     }
 }
@@ -132,6 +141,7 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
             mNextEntry = 0;
             mCountdown = mUnitEntries.back().mExtraLaunchTime + mUnitInterval;
         }
+        mCountdown -= std::exchange(mLateness, 0.0f);
     };
     const tUnitTables* tables = tWaveDesc::fUnitTables();
     const tFilePathPtr path =
@@ -314,6 +324,12 @@ void tWaveSpawn::fLaunch()
     if (!mLaunched)
     {
         mLaunched = true;
+        // A spawn that starts with its launch puts its first unit out as the list's launch came.
+        if (mSpawned == 0 && mCountdown <= 0.0f)
+        {
+            const tWaveList* list = mWave ? mWave->fList() : nullptr;
+            mStartLateness = list != nullptr ? list->fLaunchLateness() : 0.0f;
+        }
         const tEntity* generator = fGenerator();
         fLogPrint(tWaveDesc::cLogGroup, "Wave launched from %s with %u of %u units out\n",
                   generator != nullptr ? generator->fGetName() : "no generator", mSpawned, mTotal);

@@ -210,6 +210,10 @@ private:
     Ekr::u32 mTotal = 0;
     Ekr::f32 mUnitInterval = 0.0f;
     Ekr::f32 mCountdown = 0.0f;
+    // How long before the end of the tick's step the unit that comes now was due: the next
+    // unit's time counts from then. The first unit's is the launch's own (the list's lateness).
+    Ekr::f32 mLateness = 0.0f;
+    Ekr::f32 mStartLateness = 0.0f;
     Ekr::f32 mDestroyValue = 0.0f;
     bool mShutDown = false;
     bool mArrowsShown = false;

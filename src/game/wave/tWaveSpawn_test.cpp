@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,6 +109,21 @@ TEST_F(WaveSpawn, OneEntryWithoutExtraTimeComesEveryInterval)
     mSpawn->fSetGenerating(false);
     fRunFor(10.0f);
     EXPECT_EQ(mProduced.size(), 4u);
+}
+
+// Ticked at a step that does not divide the pace, each unit comes at the first tick at or after
+// its time, counted from when the one before was due: units 1.1 s apart from the first at the
+// first tick (0.25 s) are due at 0.25 + 1.1 k, not 1.1 s and the rest of a step after the last.
+TEST_F(WaveSpawn, UnitsKeepTheirPaceAtAStepThatDoesNotDivideIt)
+{
+    fStart({fEntry("A", 0.0f)}, 5, 1.1f);
+    fRunFor(6.0f, 0.25f);
+    ASSERT_EQ(mProduced.size(), 5u);
+    for (u32 k = 0; k < 5; ++k)
+    {
+        const f32 due = 0.25f + 1.1f * static_cast<f32>(k);
+        EXPECT_NEAR(mProduced[k].mTime, std::ceil(due / 0.25f) * 0.25f, 1e-4f) << k;
+    }
 }
 
 TEST_F(WaveSpawn, TheDisplayUnitComesFirstInEntryZerosPlace)

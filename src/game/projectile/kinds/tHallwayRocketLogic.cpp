@@ -157,7 +157,7 @@ void tHallwayRocketLogic::fOnHit(tEntity* entity)
         {
             unit->fDestroyBy(tUnitLogic::fFromEntity(mShotData.fOwnerEntity()), true, mShotData.mSource.mAttackerPlayer);
         }
-        fIgnoreHit();
+        fPassHit();
         return;
     }
     tRocketLogic::fOnHit(entity);

@@ -42,7 +42,7 @@ void tScudMissile::fOnHit(tEntity* entity)
 {
     if (mHesitation > 0.0f)
     {
-        fIgnoreHit();
+        fPassHit();
         return;
     }
     tShellLogic::fOnHit(entity);

@@ -39,7 +39,6 @@ TEST_F(Missiles, TheScudHesitatesAlongACubeAndPassesThroughWalls)
     // A hit during the hesitation is dropped: the flight goes on.
     scud->fOnHit(&fRoot());
     EXPECT_FALSE(scud->fIsDead());
-    EXPECT_TRUE(scud->fHoldsNextHit());
     scud->fStep(0.5f);
     EXPECT_TRUE(scud->fCanBurst()) << "one second after launch";
     scud->fStep(0.5f);

@@ -84,7 +84,6 @@ void tShellLogic::fInitPhysics()
         mSpinRate = desc->mRollRate;
         mBouncesLeft = static_cast<s32>(desc->fBounceCount(overrides));
         mBounceRestitution = desc->fBounceRestitution(overrides);
-        mHoldNextHit = mBouncesLeft == 0;
     }
 }
 
@@ -168,7 +167,6 @@ bool tShellLogic::fTryBounce()
     mPhysics.mPosition = mNextXForm.fTranslation() + Math::tVec3f(0.0f, gBounceLift.mValue, 0.0f);
     mPhysics.mVelocity = w;
     fIgnoreHit();
-    mHoldNextHit = mBouncesLeft == 0;
     return true;
 }
 

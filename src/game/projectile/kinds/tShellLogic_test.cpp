@@ -92,10 +92,10 @@ TEST_F(ShellLogic, BouncesOnlyOffGroundAndUsesOneBouncePerTry)
         floor->fAttachAndSpawn(&fRoot());
         tShellLogic* shell = fShell(new tShellLogic(), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(20.0f, -10.0f, 0.0f));
         shell->fSetBounces(2, 1.0f);
-        // Found, held one act step, handled: w = v - 2 (v . n) n = (20, 10, 0), above both limits.
+        // Found, then handled at the next act step: w = v - 2 (v . n) n = (20, 10, 0), above both
+        // limits.
         fFrame(0.1f);
         ASSERT_EQ(shell->fHitEntity(), floor) << ground;
-        fFrame(0.1f);
         fFrame(0.1f);
         EXPECT_EQ(shell->fIsDead(), !ground) << ground;
         if (ground)

@@ -33,7 +33,7 @@ void tSubMissile::fOnHit(tEntity* entity)
 {
     if (mLaunchTimer > 0.0f)
     {
-        fIgnoreHit();
+        fPassHit();
         return;
     }
     tShellLogic::fOnHit(entity);
