@@ -76,12 +76,18 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     f32 wanted = unit.fThrottleScale() * unit.fThrottle() * top * vehicle.fAiSpeedFraction();
     controls = tVehicleDriveInput{};
 
-    // A path driven from the network steers for its replicated target, at full speed when far.
+    // A path driven from the network follows the trail of its owner's waypoints to the
+    // replicated target: at full speed while the target is far ahead along the trail, not at all
+    // once it is reached or behind. Its aim point lies the look-ahead along the trail, as the
+    // owner's lies along its path: an aim at the target itself, a few metres off, would be
+    // inside the truck's turning circle, and backing off from it would leave the copy behind.
     const bool follow = path.fNetDriven();
-    const tVec3f steerTarget = follow ? path.fNetTargetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+    tVec3f aim(0.0f, 0.0f, 0.0f);
     if (follow)
     {
-        const f32 d2 = (steerTarget - p).fLengthSquared();
+        const f32 place = path.fNetTrailPlace(p);
+        const f32 gap = path.fNetTargetAlong() - place;
+        const f32 d2 = gap < 0.0f ? 0.0f : gap * gap;
         if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
         {
             wanted = top;
@@ -90,6 +96,7 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         {
             wanted = 0.0f;
         }
+        aim = path.fNetTrailPoint(place + fLookAhead(s));
     }
     if (path.fRingCount() == 0 || path.fPathMode() == tUnitPath::PATH_MODE_STOP)
     {
@@ -98,7 +105,6 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     }
 
     const f32 minRadius = vehicle.fTurnRadius(s);
-    tVec3f aim = steerTarget;
     const bool chase = path.fChaseMode() && !follow;
     if (chase)
     {
