@@ -823,15 +823,18 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             fSayNewHeroes(*network);
             if (tNetLevelRoot* const root = level->fNetLevelRoot();
-                mHost && level->mMatchEnded == 0 && root != nullptr && now - mClockSentAt > cClockAgainPause)
+                mHost && level->mMatchEnded == 0 && root != nullptr &&
+                (now - mClockSentAt > cClockAgainPause || app.fFixedStep() > 0.0f))
             {
-                // The client hears the host while the host lives, however slowly its level runs.
+                // The client hears the host while the host lives, however slowly its level runs;
+                // in fast frames the clock goes with every send, so that the client's report of
+                // it tells the host how far its state has reached the client.
                 mClockSentAt = now;
                 root->fSendClockAgain();
             }
-            if (mHost && level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
+            if (level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
-                fKeepStepWithTheClient(*network, *level);
+                fKeepStepWithTheOther(*network, *level, app.fFixedStep());
             }
             if (level->mMatchEnded != 0)
             {
@@ -950,32 +953,54 @@ void tLoopbackSession::fSayNewHeroes(tOZMNetwork& network)
     }
 }
 
-void tLoopbackSession::fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level)
+void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame)
 {
     tNetLevelRoot* const root = level.fNetLevelRoot();
-    if (root == nullptr || !root->fOwnsLevel() || mKeepStepGaveUp)
+    if (root == nullptr || root->fOwnsLevel() != mHost || mKeepStepGaveUp)
     {
         return;
     }
+    // How far this side is ahead of the other as it last heard of it, beyond what it may be: the
+    // host cFastLeadSeconds; the client, which plays on to the host's clock rather than jumping
+    // to it, not a frame (and it holds for nothing before it took a clock of its host).
+    if (!mHost)
+    {
+        // The host's clock comes at most its lead (and a frame) ahead of the client's clock it
+        // heard, which is not behind the client's own: twice that is taken only when the two
+        // sides truly parted.
+        root->fSetClockSlack(2.0f * cFastLeadSeconds);
+    }
+    const Ekr::f32 step = 0.5f * frame;
+    const auto lead = [&]
+    {
+        if (!mHost)
+        {
+            return root->fTakenClock() < 0.0f ? -1.0f : level.fLevelTime() - root->fTakenClock() + step;
+        }
+        const Ekr::s32 other = fOtherMachine(network);
+        return level.fLevelTime() - std::min(root->fClockOf(other), root->fReachedBy(other)) - cFastLeadSeconds;
+    };
     const auto start = std::chrono::steady_clock::now();
     auto clockSent = start;
     while (network.fState() == static_cast<Ekr::u32>(tOZMNetwork::cStateInGame) &&
-           fOtherMachine(network) != -1 &&
-           level.fLevelTime() - root->fReachedBy(fOtherMachine(network)) > cFastLeadSeconds)
+           fOtherMachine(network) != -1 && level.mMatchEnded == 0 && !level.fFollowingEndHeld() &&
+           lead() > 0.0f)
     {
         if (std::chrono::steady_clock::now() - start > cKeepStepLimit)
         {
             mKeepStepGaveUp = true;
-            std::fprintf(
-                stderr,
-                "Co-op host: the client has not kept up for %d s; the match goes on without waiting\n",
-                static_cast<int>(cKeepStepLimit.count()));
+            std::fprintf(stderr,
+                         mHost ? "Co-op host: the client has not kept up for %d s; the match goes on without "
+                                 "waiting\n"
+                               : "Co-op client: the host has not kept up for %d s; the match goes on without "
+                                 "waiting\n",
+                         static_cast<int>(cKeepStepLimit.count()));
             return;
         }
-        // The client reports the host's clock as it takes it: one that came before its level was
-        // there is not reported, and a host that waits sends no newer one by itself. So the clock
-        // goes again now and then (which also tells the client that the host is still there).
-        if (std::chrono::steady_clock::now() - clockSent > cClockAgainPause)
+        // The client reports its clock with its sends while its level runs; a host that waits
+        // sends nothing by itself, so its clock goes again now and then (which tells the client
+        // that the host is still there, and gives a client that missed it the host's clock).
+        if (mHost && std::chrono::steady_clock::now() - clockSent > cClockAgainPause)
         {
             clockSent = std::chrono::steady_clock::now();
             root->fSendClockAgain();

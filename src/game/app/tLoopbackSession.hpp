@@ -97,11 +97,18 @@ public:
     static constexpr std::chrono::seconds cMatchRunLimit{60};
     // What a fast frame of a wait for the other program gives up.
     static constexpr std::chrono::milliseconds cWaitingFramePause{5};
-    // In fast frames the host's level runs at most this far (in game time) ahead of the clock the
-    // client has reported reaching: a match of fast frames lasts a fraction of a second, and what
-    // the client's player does would otherwise reach the host after its match. The host holds
-    // its frames for the client at most this long at a time (then it goes on, and says so once).
-    static constexpr Ekr::f32 cFastLeadSeconds = 2.0f;
+    // In fast frames the host's level runs at most this far (in game time) ahead of the client,
+    // as the client last reported it (a report goes with each of its sends, every 100 ms of its
+    // game time): of its own clock, and of the host's clock it took (which came after all the
+    // host sent before it); and the client's at most this far beyond the host's clock it took
+    // last. A match of fast frames lasts a fraction of a second, and what the client's player
+    // does would otherwise reach the host after its match; a client whose clock the host's
+    // pulled on by more, or whose copies heard of the host's units later in game time, would
+    // see them walk on further in each of its seconds than its copies can follow; and a client
+    // that ran ahead would have its clock set back while what its level did stays done (its
+    // generators' timers running on ahead of the host's). The host holds its frames for the client at most
+    // this long at a time (then it goes on, and says so once).
+    static constexpr Ekr::f32 cFastLeadSeconds = 0.25f;
     static constexpr std::chrono::seconds cKeepStepLimit{15};
     // How often the host's clock goes to the client again, though it has not moved: while the
     // host waits for the client, and while its match runs (its idle sends come at a pace of its
@@ -225,7 +232,10 @@ private:
     void fSayNewHeroes(tOZMNetwork& network);
     // The host of a match of fast frames waits, the network still running, while its level's
     // clock is more than the lead ahead of what the client reported.
-    void fKeepStepWithTheClient(tOZMNetwork& network, const tLevelLogic& level);
+    // In fast frames (each `frame` long) each side holds its frames while it is ahead of the
+    // other: the host more than cFastLeadSeconds of the client's clocks as the client last
+    // reported them, the client at all of the host's clock as it last took it.
+    void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame);
 
     bool mHost;
     std::string mAddress;

@@ -61,6 +61,14 @@ public:
     // On the owner: the newest of its clocks the machine's copy reported reaching, -1 before
     // its first report.
     virtual Ekr::f32 fReachedBy(Ekr::s32 machine) const = 0;
+    // On the owner: the newest clock of its own the machine's copy reported (its level's time as
+    // it played on from the owner's clock it took), -1 before its first report.
+    virtual Ekr::f32 fClockOf(Ekr::s32 machine) const = 0;
+    // On a copy: the owner's clock as it last arrived here, -1 before the first.
+    virtual Ekr::f32 fTakenClock() const noexcept = 0;
+    // On a copy: a clock that arrives at most this far ahead of the level's is not set (the
+    // level plays on to it), unless it brings the owner's match end; 0, every clock is set.
+    virtual void fSetClockSlack(Ekr::f32 seconds) noexcept = 0;
     // On the owner: its clock goes out again with the next send, though it has not moved (a
     // copy that did not take the last one, its level not yet there, reports it then); a copy,
     // nothing.

@@ -423,31 +423,42 @@ void tNetLevelSync::fReadReport(tBinaryStream& stream)
     tArchiveReader archive(stream);
     s32 machine = -1;
     f32 reached = 0.0f;
+    f32 clock = 0.0f;
     archive.fS32(machine);
     archive.fF32(reached);
-    if (!archive.fOk() || machine < 0 || !std::isfinite(reached))
+    archive.fF32(clock);
+    if (!archive.fOk() || machine < 0 || !std::isfinite(reached) || !std::isfinite(clock))
     {
         return;
     }
-    const auto found =
-        std::find_if(mReached.begin(), mReached.end(),
-                     [machine](const std::pair<s32, f32>& entry) { return entry.first == machine; });
-    if (found == mReached.end())
+    auto found = std::find_if(mReports.begin(), mReports.end(),
+                              [machine](const tReport& report) { return report.mMachine == machine; });
+    if (found == mReports.end())
     {
-        mReached.emplace_back(machine, reached);
+        mReports.push_back({machine, reached, clock});
+        return;
     }
-    else
-    {
-        found->second = std::max(found->second, reached);
-    }
+    found->mReached = std::max(found->mReached, reached);
+    found->mOwnClock = std::max(found->mOwnClock, clock);
+}
+
+const tNetLevelSync::tReport* tNetLevelSync::fReportOf(s32 machine) const
+{
+    const auto found = std::find_if(mReports.begin(), mReports.end(),
+                                    [machine](const tReport& report) { return report.mMachine == machine; });
+    return found == mReports.end() ? nullptr : &*found;
 }
 
 f32 tNetLevelSync::fReachedBy(s32 machine) const
 {
-    const auto found =
-        std::find_if(mReached.begin(), mReached.end(),
-                     [machine](const std::pair<s32, f32>& entry) { return entry.first == machine; });
-    return found == mReached.end() ? -1.0f : found->second;
+    const tReport* const report = fReportOf(machine);
+    return report != nullptr ? report->mReached : -1.0f;
+}
+
+f32 tNetLevelSync::fClockOf(s32 machine) const
+{
+    const tReport* const report = fReportOf(machine);
+    return report != nullptr ? report->mOwnClock : -1.0f;
 }
 
 std::vector<tNetSecondState> tNetLevelSync::fTakeSecondStates()
@@ -486,17 +497,23 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
     }
     if (!fIsAuthority())
     {
-        // The owner's clock as it last arrived here, once for each new value, with this machine.
-        if (mLevelTime == mReportedTime || mMachine < 0)
+        // The owner's clock as it last arrived here and this machine's own, whenever either
+        // moved, with this machine: the owner keeps its fast frames to the pace of this one's.
+        // The own clock is not before the one taken (a level that did not take it yet).
+        const f32 own = std::max(mLink->fLevelTime(), mLevelTime);
+        if ((mLevelTime == mReportedTime && own == mReportedOwnClock) || mMachine < 0)
         {
             return false;
         }
         mReportedTime = mLevelTime;
+        mReportedOwnClock = own;
         tArchiveWriter archive(stream);
         s32 machine = mMachine;
         archive.fS32(machine);
         f32 reached = mLevelTime;
         archive.fF32(reached);
+        f32 clock = own;
+        archive.fF32(clock);
         return true;
     }
     const f32 clock = mLink->fLevelTime();
@@ -563,7 +580,14 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
     }
     tNetLevelLink& link = *fLink();
     mLevelTime = clock;
-    link.fSetLevelTime(clock);
+    mTookClock = true;
+    const bool ends = std::any_of(records.begin(), records.end(),
+                                  [](const tRecord& record) { return record.mType == cTypeMatchEnd; });
+    const f32 ahead = clock - link.fLevelTime();
+    if (ends || ahead < 0.0f || ahead > mClockSlack)
+    {
+        link.fSetLevelTime(clock);
+    }
     for (const tRecord& record : records)
     {
         switch (record.mType)

@@ -16,9 +16,10 @@
 // passed, none negative; other values are ignored), which the copy's level ends with once it
 // has come as far, 5 the owner's state of a whole second (tNetSecondState), which a copy keeps
 // until it is taken. Only the owner's list is read, on a copy. A copy sends its owner the owner's
-// clock as it last arrived there, once for each new value, with the copy's machine (s32, then
-// the clock, f32): the owner keeps the newest clock of each machine (`fReachedBy`); a report
-// that is cut, names no machine or whose clock is not finite is taken not at all. A copy
+// clock as it last arrived there and its own level's clock, whenever either moved, with the
+// copy's machine (s32, then the two clocks, f32): the owner keeps the newest of each clock of
+// each machine (`fReachedBy`, `fClockOf`); a report that is cut, names no machine or whose
+// clocks are not finite is taken not at all. A copy
 // whose register record finds no object at its key still adds a placeholder child with that id,
 // so that the ids of the children after it stay the owner's; the miss is logged. A list that is
 // cut, lies about its count, names a class of no record of its type or carries a clock that is
@@ -254,6 +255,13 @@ public:
     std::vector<tNetSecondState> fTakeSecondStates() override;
     void fSetMachine(Ekr::s32 machine) noexcept override { mMachine = machine; }
     Ekr::f32 fReachedBy(Ekr::s32 machine) const override;
+    Ekr::f32 fClockOf(Ekr::s32 machine) const override;
+    Ekr::f32 fTakenClock() const noexcept override { return mTookClock ? mLevelTime : -1.0f; }
+    // A copy whose frames go back to back, held to the owner's pace, plays on to the owner's
+    // clock rather than jumping to it: a clock that arrives at most `seconds` ahead of its
+    // level's is not set (unless it brings the owner's match end), so that what its level does
+    // keeps the clock's time. 0 (the default): every clock is set.
+    void fSetClockSlack(Ekr::f32 seconds) noexcept override { mClockSlack = seconds; }
     void fSendClockAgain() noexcept override { mClockAgain = fIsAuthority(); }
     Ekr::f32 fEndSentAt() const noexcept override { return mEndSentAt; }
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
@@ -274,16 +282,26 @@ private:
     Ekr::tRefCounterPtr<tNetPlayerVoteSync> mVote;
     std::vector<tRecord> mQueue;
     Ekr::f32 mLevelTime = 0.0f;
+    bool mTookClock = false;
+    Ekr::f32 mClockSlack = 0.0f;
     Ekr::f32 mLastSentTime = 0.0f;
     bool mClockAgain = false;
     Ekr::f32 mEndSentAt = -1.0f;
     // The owner's seconds that arrived here and were not taken yet.
     std::vector<tNetSecondState> mArrivedSeconds;
-    // A copy: its machine and the clock it reported last. The owner: the newest clock reported
-    // by each machine.
+    // A copy: its machine and the clocks it reported last. The owner: the newest clocks
+    // reported by each machine.
+    struct tReport
+    {
+        Ekr::s32 mMachine = -1;
+        Ekr::f32 mReached = -1.0f;
+        Ekr::f32 mOwnClock = -1.0f;
+    };
+    const tReport* fReportOf(Ekr::s32 machine) const;
     Ekr::s32 mMachine = -1;
     Ekr::f32 mReportedTime = 0.0f;
-    std::vector<std::pair<Ekr::s32, Ekr::f32>> mReached;
+    Ekr::f32 mReportedOwnClock = 0.0f;
+    std::vector<tReport> mReports;
 };
 using tNetLevelSyncPtr = Ekr::tRefCounterPtr<tNetLevelSync>;
 } // namespace Gav

@@ -155,41 +155,84 @@ TEST(NetLevelSync, AnIdleOwnerSendsOnlyItsClockEveryFiveSeconds)
     EXPECT_EQ(copy.mLevel.mClock, 1.0f);
 }
 
-// A copy tells the owner the owner's clock it took last, once for each new value, naming its
-// machine (s32, then the clock, f32, each little-endian); a copy that knows no machine sends
-// nothing. The owner keeps the newest clock of each machine, -1 for one that has not reported.
-// A report cut short, naming no machine or with a clock that is not finite is taken not at all;
-// an older clock than the machine reported changes nothing.
-TEST(NetLevelSync, ACopyReportsTheClockItReachedToTheOwner)
+// A copy tells the owner the owner's clock it took last and its own level's clock, whenever
+// either moved, naming its machine (s32, then the two clocks, f32, each little-endian); a copy
+// that knows no machine sends nothing. The owner keeps the newest of each clock of each machine,
+// -1 for one that has not reported. A report cut short, naming no machine or with a clock that
+// is not finite is taken not at all; an older clock than the machine reported changes nothing.
+TEST(NetLevelSync, ACopyReportsTheClockItReachedAndItsOwnToTheOwner)
 {
     tSide owner(true);
     tSide copy(false);
     EXPECT_EQ(owner.mRoot->fReachedBy(1), -1.0f);
+    EXPECT_EQ(owner.mRoot->fClockOf(1), -1.0f);
+    EXPECT_EQ(copy.mRoot->fTakenClock(), -1.0f);
     owner.mLevel.mClock = 2.5f;
     owner.mRoot->fAwardTicket(1);
     ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mRoot->fTakenClock(), 2.5f);
     EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "no machine";
     copy.mRoot->fSetMachine(1);
-    // Machine 1, then 2.5 (0x40200000).
+    // Machine 1, then 2.5 (0x40200000) taken and its own.
     const tBytes report = NetSyncBytes::fSent(*copy.mRoot);
-    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0x20, 0x40}));
+    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x20, 0x40}));
     EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "once";
     NetSyncBytes::fGive(*owner.mRoot, report);
     EXPECT_EQ(owner.mRoot->fReachedBy(1), 2.5f);
+    EXPECT_EQ(owner.mRoot->fClockOf(1), 2.5f);
     EXPECT_EQ(owner.mRoot->fReachedBy(2), -1.0f);
-    NetSyncBytes::fGive(*owner.mRoot, tBytes({2, 0, 0, 0, 0, 0, 0x80, 0x40}));
+    // Its level plays on to 3.0 (0x40400000): the same taken clock, its own moved.
+    copy.mLevel.mClock = 3.0f;
+    const tBytes onward = NetSyncBytes::fSent(*copy.mRoot);
+    EXPECT_EQ(onward, tBytes({1, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x40, 0x40}));
+    NetSyncBytes::fGive(*owner.mRoot, onward);
+    EXPECT_EQ(owner.mRoot->fReachedBy(1), 2.5f);
+    EXPECT_EQ(owner.mRoot->fClockOf(1), 3.0f);
+    NetSyncBytes::fGive(*owner.mRoot, tBytes({2, 0, 0, 0, 0, 0, 0x80, 0x40, 0, 0, 0x80, 0x40}));
     EXPECT_EQ(owner.mRoot->fReachedBy(2), 4.0f);
     // Older, cut, naming no machine, not finite.
-    for (const tBytes& bad :
-         {tBytes({1, 0, 0, 0, 0, 0, 0x00, 0x40}), tBytes({1, 0, 0, 0, 0, 0, 0xa0}),
-          tBytes({0xff, 0xff, 0xff, 0xff, 0, 0, 0xa0, 0x40}), tBytes({1, 0, 0, 0, 0, 0, 0xc0, 0x7f})})
+    for (const tBytes& bad : {tBytes({1, 0, 0, 0, 0, 0, 0x00, 0x40, 0, 0, 0x00, 0x40}),
+                              tBytes({1, 0, 0, 0, 0, 0, 0xa0, 0x40, 0, 0, 0xa0}),
+                              tBytes({0xff, 0xff, 0xff, 0xff, 0, 0, 0xa0, 0x40, 0, 0, 0xa0, 0x40}),
+                              tBytes({1, 0, 0, 0, 0, 0, 0xc0, 0x7f, 0, 0, 0xa0, 0x40}),
+                              tBytes({1, 0, 0, 0, 0, 0, 0xa0, 0x40, 0, 0, 0xc0, 0x7f})})
     {
         NetSyncBytes::fGive(*owner.mRoot, bad);
         EXPECT_EQ(owner.mRoot->fReachedBy(1), 2.5f);
+        EXPECT_EQ(owner.mRoot->fClockOf(1), 3.0f);
     }
     // What the owner sends is never a report, and a copy takes none.
     NetSyncBytes::fGive(*copy.mRoot, report);
     EXPECT_EQ(copy.mRoot->fReachedBy(1), -1.0f);
+}
+
+// A copy given a slack plays on to an owner's clock that comes at most that far ahead of its
+// level's rather than jumping to it; a clock further ahead, one behind, or one that brings the
+// owner's match end is set. It still counts as taken.
+TEST(NetLevelSync, ACopyWithASlackPlaysOnToAClockJustAhead)
+{
+    tSide owner(true);
+    tSide copy(false);
+    copy.mRoot->fSetClockSlack(0.5f);
+    copy.mLevel.mClock = 1.0f;
+    const struct
+    {
+        f32 mOwner;
+        f32 mHere;
+    } cases[] = {{1.25f, 1.0f}, {1.5f, 1.0f}, {1.75f, 1.75f}, {1.5f, 1.5f}};
+    for (const auto& c : cases)
+    {
+        owner.mLevel.mClock = c.mOwner;
+        owner.mRoot->fAwardTicket(1);
+        ASSERT_TRUE(fSendTree(owner, copy));
+        EXPECT_EQ(copy.mLevel.mClock, c.mHere) << c.mOwner;
+        EXPECT_EQ(copy.mRoot->fTakenClock(), c.mOwner);
+    }
+    copy.mLevel.mClock = 1.0f;
+    owner.mLevel.mClock = 1.25f;
+    owner.mRoot->fSendMatchEnd(false, true, {1, 1, 1});
+    ASSERT_TRUE(fSendTree(owner, copy));
+    EXPECT_EQ(copy.mLevel.mClock, 1.25f) << "the end's clock is set";
 }
 
 // The owner knows the clock its match's end went out with (-1 before): the first message whose
@@ -263,9 +306,9 @@ TEST(NetLevelSync, AnOwnerAskedSendsItsClockAgainAndACopyThatMissedItReportsIt)
     EXPECT_EQ(again, first);
     EXPECT_TRUE(NetSyncBytes::fSent(*owner.mRoot).empty()) << "once";
     NetSyncBytes::fGive(*copy.mRoot, again);
-    // Machine 1, then 5.0.
+    // Machine 1, then 5.0 taken and its own.
     const tBytes report = NetSyncBytes::fSent(*copy.mRoot);
-    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0xa0, 0x40}));
+    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0xa0, 0x40, 0, 0, 0xa0, 0x40}));
     NetSyncBytes::fGive(*owner.mRoot, report);
     EXPECT_EQ(owner.mRoot->fReachedBy(1), 5.0f);
     copy.mRoot->fSendClockAgain();
