@@ -596,30 +596,33 @@ std::vector<std::string> fHashLines(const std::string& log)
 }
 
 // The host at 127.0.0.5, the client at another address of a network that loses none, 10 % or
-// 30 % of its datagrams: the client joins the host at the address it was given (no search), the
-// way to the match repeats what it loses, and both play to the host's end. The client holds the
-// host's state of every second (its hash line for each is the host's), and the client's turret
-// stands on the host.
-class GameCoopAtAnAddress : public testing::TestWithParam<int>
+// 30 % of its datagrams, in fast frames (and at 30 % in real time too): the client joins the host
+// at the address it was given (no search), the way to the match repeats what it loses, and both
+// play to the host's end. The client holds the host's state of every second (its hash line for
+// each is the host's), what it simulates of each second is the host's at the replicated
+// precision (its copy check finds no second beyond it), and the client's turret stands on the
+// host.
+class GameCoopAtAnAddress : public testing::TestWithParam<std::tuple<int, bool>>
 {
 };
 
 TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 {
+    const auto [loss, fast] = GetParam();
     const tGameTree hostTree;
     const tGameTree clientTree;
     tLossyNetwork network;
     std::string why;
-    if (!network.fMake(GetParam(), hostTree.fTree() / "loss.nft", why))
+    if (!network.fMake(loss, hostTree.fTree() / "loss.nft", why))
     {
         GTEST_SKIP() << why;
     }
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
     std::future<TestSupport::tChildResult> hosting = fHostBeside(network.fInside(
-        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"}, fast)));
     const TestSupport::tChildResult client = TestSupport::fRunChild(network.fInside(
-        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"}, fast)));
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
@@ -642,6 +645,16 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_GE(hostHashes.size(), static_cast<std::size_t>(hostView.mTime) - 1);
     EXPECT_EQ(clientHashes, hostHashes);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"does not hash here as it did there"}), 0);
+    // And what the client's player saw of each second is the host's: its units (the walking
+    // soldiers and the truck round the road's bend) within the replicated precision of the
+    // host's, their hit points, the seats' money and the goal box as the host held them.
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(client.mErrors, summary,
+                                  std::regex("Copy check: ([0-9]+) seconds compared with the owner's, ([0-9]+) "
+                                             "beyond the replicated precision")));
+    EXPECT_GE(std::stod(summary[1]), hostView.mTime - 3.0);
+    EXPECT_EQ(summary[2], "0");
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
 
     // The client's player bot bought a turret, which stands on the host as a replica with the
     // ids it has on the client: the placement the client's player root sends waits, likewise,
@@ -656,9 +669,14 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
         << own[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 30),
-                         [](const testing::TestParamInfo<int>& loss)
-                         { return "Losing" + std::to_string(loss.param) + "Percent"; });
+INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress,
+                         testing::Values(std::tuple{0, true}, std::tuple{10, true}, std::tuple{30, true},
+                                         std::tuple{30, false}),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info)
+                         {
+                             return "Losing" + std::to_string(std::get<0>(info.param)) + "Percent" +
+                                    (std::get<1>(info.param) ? "" : "InRealTime");
+                         });
 
 // Both players talk through the voice chat's test devices (a numbered pattern from each
 // process's capture device, checked by the other's playback): each lobby shows the other

@@ -270,8 +270,10 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     tNetSecondState state = fCaptureState(app, level, second);
     if (!mOwner)
     {
-        // A copy's own second waits for the owner's.
-        if (mStateHashes)
+        // A copy's own second waits for the owner's. Before the owner's clock came, this level's
+        // seconds are not the owner's: there is nothing of them to compare.
+        const tNetLevelRoot* const root = level.fNetLevelRoot();
+        if (mStateHashes && root != nullptr && root->fTakenClock() >= 0.0f)
         {
             fKeep(mOwnSeconds, std::move(state));
             if (level.fNetLevelRoot() != nullptr)
@@ -357,15 +359,18 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     }
     const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
                                                         fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
-    const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision);
+    const bool nextCame = around.back() != nullptr;
+    const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame);
     Ekr::fLogRaw(
         0,
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m) the owner's "
-        "%016llx, this machine's own %016llx; the largest position offset %.3f m%s\n",
+        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d)%s%s\n",
         static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
         static_cast<double>(precision), static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
         static_cast<unsigned long long>(here->fReplicatedHash(precision)),
-        static_cast<double>(check.mLargestOffset), check.mWithin ? "" : " (beyond the replicated precision)");
+        static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
+        nextCame ? "" : " (the owner's next second never came: units and positions only)",
+        check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
     if (check.mLargestOffset > mLargestOffset)
     {

@@ -283,7 +283,7 @@ bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondSt
 
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
-                                    Ekr::f32 positionPrecision)
+                                    Ekr::f32 positionPrecision, bool nextCame)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -307,7 +307,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         tNetSecondState::tUnit unit = *mine;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
-        const bool passing = fCameOrWentAround(key, around);
+        const bool passing = fCameOrWentAround(key, around) || !nextCame;
         if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
                           [key](const tNetSecondState& state, int& held)
                           {
@@ -368,7 +368,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                                               held = at != nullptr ? at->mMoney : 0;
                                               return at != nullptr;
                                           });
-        snapped.mSeats.push_back(within ? theirs : *mine);
+        snapped.mSeats.push_back(within || !nextCame ? theirs : *mine);
     }
     for (const tNetSecondState::tSeat& mine : here.mSeats)
     {
@@ -385,7 +385,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                           {
                               held = i < state.mGoalBoxes.size() ? state.mGoalBoxes[i] : 0.0f;
                               return i < state.mGoalBoxes.size();
-                          }))
+                          }) ||
+            !nextCame)
         {
             snapped.mGoalBoxes[i] = owner.mGoalBoxes[i];
         }

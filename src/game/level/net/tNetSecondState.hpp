@@ -90,9 +90,12 @@ struct tNetSecondState
 // seconds may hold any hit points and flag it had between them.
 struct tNetCopyCheck
 {
+    // `nextCame`: the owner's next second is there. Without it (the match's last second) what
+    // this machine's players did about the second may not have reached the owner yet: only the
+    // units there and their positions are compared.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around,
-                                Ekr::f32 positionPrecision);
+                                Ekr::f32 positionPrecision, bool nextCame = true);
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).

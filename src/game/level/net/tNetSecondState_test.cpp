@@ -327,6 +327,21 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     whole.mUnits.back().mDestroyed = 0;
     EXPECT_TRUE(tNetCopyCheck::fCheck(fell, whole, {&before, &fell}, cPrecision).mWithin);
     EXPECT_FALSE(tNetCopyCheck::fCheck(fell, whole, {&fell}, cPrecision).mWithin);
+    // The match's last second, whose next the owner never sent: the hits, money and goal box
+    // this machine's players made about it may not have reached the owner; its units and their
+    // positions are still the owner's or not.
+    const std::vector<const tNetSecondState*> last = {&before, &owner, nullptr};
+    tNetSecondState ahead = owner;
+    ahead.mUnits[2].mHitPoints = 10.0f;
+    ahead.mSeats[0].mMoney = 40;
+    ahead.mGoalBoxes[0] = 90.0f;
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision).mWithin);
+    EXPECT_TRUE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
+    ahead.mUnits[2].mPosition.z += 2.5f;
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
+    ahead.mUnits[2].mPosition = owner.mUnits[2].mPosition;
+    ahead.mUnits.erase(ahead.mUnits.begin() + 2);
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
     // A copy's hash at the precision sees what the precision sees: a unit 0.2 m off on a 2 m grid
     // (away from a cell's edge) hashes alike, hit points a whole one off do not.
     tNetSecondState near = owner;
