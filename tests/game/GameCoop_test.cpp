@@ -349,15 +349,16 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 
 // The client's player upgrades the first turret his bot bought (the bot's development switch
 // makes it upgrade as a person does from the turret's menu, once the turret stands and he has
-// the price): the upgrade reaches the host with his build actions and is made there on the
-// same turret. The sample hero's first upgrade track has one step (its armour), priced 60, and
-// each seat starts the dev level with 200 and pays 100 for a site's turret, so the upgrade
-// leaves him 40 on both machines. A client that lies (the second switch tells the host of two
-// upgrades of each turret its bot bought, made and paid for nowhere) has the first made on the
-// host, which is his to make and pay there, and the second refused, its track having no step
-// left; an upgrade of a turret bought when his money here was spent is refused for the money.
-// An upgrade made ends where it was made. Both matches end alike.
-TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
+// the price): the upgrade reaches the host with his build actions, with the price his machine
+// paid, and is made there on the same turret. The sample hero's first upgrade track has one step
+// (its armour), priced 60, and each seat starts the dev level with 200 and pays 100 for a site's
+// turret, so the upgrade leaves him 40 on both machines. A client that lies (the second switch
+// tells the host of two upgrades of each turret its bot bought, made and paid for nowhere) has
+// each refused on the host, which checks it as his machine would have: his machine paid nothing
+// for a step priced 60. The host says so for each and changes nothing: no upgrade, and his
+// money there stays what it is on his machine. An upgrade made ends where it was made. Both
+// matches end alike.
+TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
 {
     for (const bool lying : {false, true})
     {
@@ -375,8 +376,9 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
         ASSERT_EQ(host.fExitCode(), 0);
         ASSERT_EQ(client.fExitCode(), 0);
         const tView hostView = fView(host.mOutput);
+        const tView clientView = fView(client.mOutput);
         ASSERT_FALSE(hostView.mOutcome.empty());
-        EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+        EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
 
         // The client's first turret, as its own machine numbered it.
         std::smatch own;
@@ -384,23 +386,23 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
                                       std::regex("Turret DEV_SITE_TURRET joins the replicated state: net id "
                                                  "(-?[0-9]+), tree 0 below 1 \\(authority\\)")));
         const std::string turret = own[1];
-        std::smatch made;
-        ASSERT_TRUE(std::regex_search(
-            host.mErrors, made,
-            std::regex("The other machine's player 1 upgrades turret " + turret +
-                       " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
-        const std::string at = "(" + made[1].str() + ", " + made[2].str() + ")";
-        // The upgrade made on the host ends there too, after its second: the host's copy rises
-        // with the step's hit points (the units-table row's 200, half again: 300), as the
-        // client's own turret does on his machine where he made it.
         const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300";
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgraded; its hit points"}), 1);
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {risen}), 1);
-        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"upgraded; its hit points"}), lying ? 0 : 1);
-        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {risen}), lying ? 0 : 1);
         if (!lying)
         {
+            std::smatch made;
+            ASSERT_TRUE(std::regex_search(
+                host.mErrors, made,
+                std::regex("The other machine's player 1 upgrades turret " + turret +
+                           " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
+            // The upgrade made on the host ends there too, after its second: the host's copy
+            // rises with the step's hit points (the units-table row's 200, half again: 300), as
+            // the client's own turret does on his machine where he made it.
+            for (const std::string* log : {&host.mErrors, &client.mErrors})
+            {
+                EXPECT_EQ(GameTests::fLinesWith(*log, {"upgraded; its hit points"}), 1);
+                EXPECT_EQ(GameTests::fLinesWith(*log, {risen}), 1);
+            }
             EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Player 1's bot upgrades turret " + turret +
                                                               ": track 0 at step 1; his money 40.")
                                                                  .c_str()}),
@@ -409,19 +411,34 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
             continue;
         }
         EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"bot upgrades turret"}), 0) << "made nowhere there";
-        EXPECT_EQ(GameTests::fLinesWith(
-                      host.mErrors, {("Warning: the other machine's player 1 upgrades the turret at " + at +
-                                      " on track 0; refused: its track has no step left (money 40, "
-                                      "price 0).")
-                                         .c_str()}),
-                  1);
-        // A second turret bought by the client's bot (even short: its money there is spent)
-        // costs his 40 here, which stops at 0: both its upgrades are refused for the money.
-        const int moneyRefusals = GameTests::fLinesWith(
-            host.mErrors, {"refused: the player has not the money (money 0, price 60)."});
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"upgraded; its hit points"}), 0);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgrades turret"}), 0) << "made nowhere here";
+        // Each of the turret's two told upgrades, refused with the price his machine paid: his
+        // money here, 100 after the turret, is not touched. A second turret bought by the
+        // client's bot costs his last 100 on both machines; its upgrades are refused alike.
+        const std::regex cRefused("Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
+                                  "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
+                                  "(100|0), price 60, paid there 0\\)\\.");
+        int refusals = 0;
+        for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end; ++it)
+        {
+            ++refusals;
+        }
         const bool second = host.mErrors.find("tree 1 below 1 (replica)") != std::string::npos;
-        EXPECT_EQ(moneyRefusals, second ? 2 : 0);
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 1 + moneyRefusals);
+        EXPECT_EQ(refusals, second ? 4 : 2);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), refusals);
+        // Nothing changed: the seats' money and the turrets' hit points end alike on both.
+        if (GameTests::fLinesWith(host.mErrors + client.mErrors, {"finds its site taken"}) == 0)
+        {
+            EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+        }
+        for (const auto& [id, hitPoints] : clientView.mTurretHitPoints)
+        {
+            if (const auto there = hostView.mTurretHitPoints.find(id); there != hostView.mTurretHitPoints.end())
+            {
+                EXPECT_EQ(there->second, hitPoints) << "turret " << id;
+            }
+        }
     }
 }
 

@@ -430,8 +430,8 @@ bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, E
         return false;
     }
     const tPositionKey key = tPositionKey::fOf(&site);
-    node->fBuildActions().fUpgradeTurret(key, 0);
-    node->fBuildActions().fUpgradeTurret(key, 0);
+    node->fBuildActions().fUpgradeTurret(key, 0, 0);
+    node->fBuildActions().fUpgradeTurret(key, 0, 0);
     return true;
 }
 
