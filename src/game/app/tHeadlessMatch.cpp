@@ -369,7 +369,7 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
         static_cast<double>(precision), static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
         static_cast<unsigned long long>(here->fReplicatedHash(precision)),
         static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
-        nextCame ? "" : " (the owner's next second never came: units and positions only)",
+        nextCame ? "" : " (the owner's next second never came: positions only)",
         check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
     if (check.mLargestOffset > mLargestOffset)

@@ -297,8 +297,9 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         const tNetSecondState::tUnit* const mine = fUnitIn(here, key);
         if (mine == nullptr)
         {
-            // Not here: as the owner's when it came or went about this second.
-            if (fCameOrWentAround(key, around))
+            // Not here: as the owner's when it came or went about this second (or may have, in
+            // the next one that never came).
+            if (fCameOrWentAround(key, around) || !nextCame)
             {
                 snapped.mUnits.push_back(theirs);
             }
@@ -348,7 +349,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
     for (std::size_t i = 0; i < here.mUnits.size(); ++i)
     {
         const tUnitKey key = fKeyOf(here, i);
-        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around))
+        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around) && nextCame)
         {
             snapped.mUnits.push_back(here.mUnits[i]);
         }

@@ -91,8 +91,9 @@ struct tNetSecondState
 struct tNetCopyCheck
 {
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what
-    // this machine's players did about the second may not have reached the owner yet: only the
-    // units there and their positions are compared.
+    // this machine's players did about the second may not have reached the owner yet, and a unit
+    // may have come or gone in the second that never came: only the positions of the units on
+    // both sides are compared.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around,
                                 Ekr::f32 positionPrecision, bool nextCame = true);

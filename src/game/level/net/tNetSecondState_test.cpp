@@ -328,8 +328,9 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     EXPECT_TRUE(tNetCopyCheck::fCheck(fell, whole, {&before, &fell}, cPrecision).mWithin);
     EXPECT_FALSE(tNetCopyCheck::fCheck(fell, whole, {&fell}, cPrecision).mWithin);
     // The match's last second, whose next the owner never sent: the hits, money and goal box
-    // this machine's players made about it may not have reached the owner; its units and their
-    // positions are still the owner's or not.
+    // this machine's players made about it may not have reached the owner, and a unit may have
+    // come or gone in the next; the positions of the units on both sides are still the owner's
+    // or not.
     const std::vector<const tNetSecondState*> last = {&before, &owner, nullptr};
     tNetSecondState ahead = owner;
     ahead.mUnits[2].mHitPoints = 10.0f;
@@ -341,7 +342,9 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
     ahead.mUnits[2].mPosition = owner.mUnits[2].mPosition;
     ahead.mUnits.erase(ahead.mUnits.begin() + 2);
-    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
+    ahead.mUnits.push_back({1010002, {15.0f, 0.0f, -13.0f}, 50.0f, 0});
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision).mWithin);
+    EXPECT_TRUE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
     // A copy's hash at the precision sees what the precision sees: a unit 0.2 m off on a 2 m grid
     // (away from a cell's edge) hashes alike, hit points a whole one off do not.
     tNetSecondState near = owner;
