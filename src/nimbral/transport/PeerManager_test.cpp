@@ -541,6 +541,41 @@ TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
     B().Network().RemovePacketHandler(EPacketType_SessionMessage);
 }
 
+// The last packet of a burst lost: nothing after it tells the peer it is missing, so a
+// confirmation request goes 100 ms after it (the peer answers at once) and the packet is resent
+// then, well before the keep-alive of 300 ms would have shown the gap.
+TEST_F(PeerManagerTest, ALostLastPacketIsAskedAboutAndResentBeforeTheKeepAlive)
+{
+    A().Settings().emulatorEnabled = true;
+    StartBoth();
+    Connect();
+    ProxyTestSink sink(B().Network());
+    B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
+    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
+    ASSERT_NE(emulator, nullptr);
+    // Settled first: nothing of the reach is outstanding.
+    for (U32 t = 0; t < 400; t += 10)
+        Step(10);
+    DrainTypes(B());
+    emulator::inEvent::DropSendPacket drop;
+    for (U32 number = 0; number < 2; ++number)
+    {
+        drop.probability = number == 1 ? 1.0f : 0.0f;
+        emulator->NetInvoke(drop);
+        PeerPacket* packet = nullptr;
+        ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+        packet->stream.WriteU32(number);
+        ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+    }
+    drop.probability = 0.0f;
+    emulator->NetInvoke(drop);
+    ASSERT_TRUE(RunUntil(200, 1, [&] { return sink.numbers.size() == 2; })) << "resent within 200 ms";
+    EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1}));
+    EXPECT_TRUE(logA.Contains(": Nack Packet ReSend (Id:"));
+    B().Network().RemovePacketHandler(EPacketType_SessionMessage);
+}
+
 // An idle connection sends a keep-alive every 300 ms, and a dropped peer is sent a drop notice
 // every 100 ms, also where the last one went out just before the clock's wrap.
 TEST_F(PeerManagerTest, KeepAlivesKeepTheirPeriodAcrossTheClocksWrap)
