@@ -960,8 +960,9 @@ TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
     EXPECT_GT(toTheAddress, 0) << text.substr(0, 2000);
 }
 
-// The client is killed once its match runs: the host's match goes on to its end and its
-// result line.
+// The client is killed once its match runs: the host says so at once, as the session tells it
+// the client's machine has gone (not at its match's end), and its match goes on to its end and
+// its result line.
 TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
 {
     const int port = fFreeGamePort();
@@ -984,6 +985,13 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(hostView.mSide, "host") << host.mOutput;
     EXPECT_EQ(hostView.mSpawned, 17) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
+    std::smatch gone;
+    ASSERT_TRUE(std::regex_search(host.mErrors, gone,
+                                  std::regex("Co-op host: the client is gone from the match at ([0-9.]+) s of its "
+                                             "time; the match goes on\n")))
+        << host.mErrors;
+    EXPECT_LT(std::stod(gone[1]), hostView.mTime);
+    EXPECT_LT(host.mErrors.find(gone[0]), host.mErrors.find("Match end: ")) << host.mErrors;
 }
 
 // The host is killed once its match runs, or as soon as the client joined, before the client's

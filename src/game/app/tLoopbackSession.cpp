@@ -819,9 +819,15 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             if (!mPlaying)
             {
                 mPlaying = true;
+                mPlayingSince = now;
+                mClientSeen = fOtherMachine(*network) != -1;
                 std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
             }
             fSayNewHeroes(*network);
+            if (mHost && level->mMatchEnded == 0)
+            {
+                fWatchTheClient(*network, *level, now);
+            }
             if (tNetLevelRoot* const root = level->fNetLevelRoot();
                 mHost && level->mMatchEnded == 0 && root != nullptr &&
                 (now - mClockSentAt > cClockAgainPause || app.fFixedStep() > 0.0f))
@@ -838,17 +844,20 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             if (level->mMatchEnded != 0)
             {
-                std::printf("%s\n", fCoopLine(mHost, *level).c_str());
-                std::fflush(stdout);
-                std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
-                             static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
                 // The host's end goes out with the network's next frames; the client ends with it.
+                // The host sums its match up once the client has the end: what the client's
+                // player did before it had it (after the host's end, on the client's clock, a
+                // turret bought as the end was on its way) has then reached the host too, and
+                // both lines are of the same match.
                 if (mHost)
                 {
+                    mEndLine = fCoopLine(mHost, *level);
                     fNextStep(tStep::cHolding);
                 }
                 else
                 {
+                    mEndLine = fCoopLine(mHost, *level);
+                    fSayTheEnd(*network);
                     mStep = tStep::cEnded;
                 }
             }
@@ -859,12 +868,26 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // A client that reported the clock the end went with has the end, and leaves by
             // itself; a slow one is waited for longer.
             const Ekr::s32 other = fOtherMachine(*network);
-            const tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
             const tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
             const bool endThere = other != -1 && root != nullptr && root->fEndSentAt() >= 0.0f &&
                                   root->fReachedBy(other) >= root->fEndSentAt();
+            // The line is the match as it stood with the client still there (a client gone is
+            // no seat of it any more).
+            if (!mSaidTheEnd && level != nullptr && other != -1)
+            {
+                mEndLine = fCoopLine(mHost, *level);
+            }
+            if (!mSaidTheEnd && (other == -1 || endThere))
+            {
+                fSayTheEnd(*network);
+            }
             if (other == -1 || fOverdue(endThere ? cEndHoldLimit : cEndUnheardHoldLimit))
             {
+                if (!mSaidTheEnd)
+                {
+                    fSayTheEnd(*network);
+                }
                 std::fprintf(stderr, "Co-op host: %s\n",
                              other == -1 ? "the client has left"
                              : endThere  ? "the client is still in the game"
@@ -1009,6 +1032,43 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
         constexpr std::chrono::milliseconds cPause{1};
         std::this_thread::sleep_for(cPause);
         network.fTick(std::chrono::duration<Ekr::f32>(cPause).count());
+    }
+}
+
+void tLoopbackSession::fSayTheEnd(tOZMNetwork& network)
+{
+    mSaidTheEnd = true;
+    std::printf("%s\n", mEndLine.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
+                 static_cast<unsigned>(network.fReceivedCount(cMsgCommandStream)));
+}
+
+void tLoopbackSession::fWatchTheClient(tOZMNetwork& network, const tLevelLogic& level,
+                                       std::chrono::steady_clock::time_point now)
+{
+    // The session's events tell the host at once: the client's machine gone from the session
+    // (it left, or the library heard nothing of it for its peer time-out), or its match not
+    // started a while after the host's (its level root has reported no clock of its own).
+    const Ekr::s32 other = fOtherMachine(network);
+    const tNetLevelRoot* const root = level.fNetLevelRoot();
+    if (other == -1 && mClientSeen)
+    {
+        mClientSeen = false;
+        std::fprintf(stderr, "Co-op host: the client is gone from the match at %.1f s of its time; the match goes on\n",
+                     static_cast<double>(level.fLevelTime()));
+    }
+    else if (other != -1 && !mClientSeen)
+    {
+        mClientSeen = true;
+    }
+    if (other != -1 && !mSaidNotStarted && root != nullptr && root->fClockOf(other) < 0.0f &&
+        now - mPlayingSince > cClientStartLimit)
+    {
+        mSaidNotStarted = true;
+        std::fprintf(stderr,
+                     "Co-op host: the client's match has not started %d s after the host's; the match goes on\n",
+                     static_cast<int>(cClientStartLimit.count()));
     }
 }
 

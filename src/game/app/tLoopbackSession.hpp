@@ -95,6 +95,9 @@ public:
     // level); a client whose match does not run this long after it joined takes its host as
     // gone.
     static constexpr std::chrono::seconds cMatchRunLimit{60};
+    // A host whose client has reported no clock of its match this long after the host's runs
+    // says so (and plays on).
+    static constexpr std::chrono::seconds cClientStartLimit{10};
     // What a fast frame of a wait for the other program gives up.
     static constexpr std::chrono::milliseconds cWaitingFramePause{5};
     // In fast frames the host's level runs at most this far (in game time) ahead of the client,
@@ -236,6 +239,13 @@ private:
     // other: the host more than cFastLeadSeconds of the client's clocks as the client last
     // reported them, the client at all of the host's clock as it last took it.
     void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame);
+    // The co-op line (mEndLine) on standard output and the count of packets heard: the client's
+    // at its match's end, the host's once the client has its end (or left, or the hold's limit).
+    void fSayTheEnd(tOZMNetwork& network);
+    // The host, once a frame of its match: says at once when the client's machine has gone from
+    // the session, and when its match has not started cClientStartLimit after the host's.
+    void fWatchTheClient(tOZMNetwork& network, const tLevelLogic& level,
+                         std::chrono::steady_clock::time_point now);
 
     bool mHost;
     std::string mAddress;
@@ -263,6 +273,15 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    std::chrono::steady_clock::time_point mPlayingSince;
+    // The host: the client's machine was in the match when last looked, the host said that the
+    // client's match has not started, the match's lines were said.
+    bool mClientSeen = false;
+    bool mSaidNotStarted = false;
+    bool mSaidTheEnd = false;
+    // The co-op line of the match's end, the host's taken again each frame of its hold while
+    // the client is there.
+    std::string mEndLine;
     // The seats whose heroes have been said, one bit a seat.
     Ekr::u32 mHeroesSeen = 0;
     // The host stopped waiting for a client that did not keep up.
