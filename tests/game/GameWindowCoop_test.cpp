@@ -1561,4 +1561,67 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0);
 }
+
+// A person hosts from the co-op menu on this machine alone (its window game searched from
+// 127.0.0.2, and hosts there) and a search of this machine by LAN discovery (`--join PORT`, which
+// asks 127.0.0.1, as a second window's search of this machine does) finds the game and joins it
+// there: the host's LAN module hears the searches on 127.0.0.1 too while it hosts. They play the
+// host's match, the joiner to its end (the window is closed then).
+TEST_F(GameWindowCoop, AGameHostedFromTheMenuOnALoopbackAddressIsFoundByASearchOfThisMachine)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    GameTests::fPrepareTree(tree);
+    tree.fWrite("nodraw.ini", "");
+    fSearchThisMachineAt(tree, port);
+    const tGameTree clientTree;
+    GameTests::fPrepareTree(clientTree);
+    const fs::path folder = tree.fTree() / "frames";
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string where = "127.0.0.2:" + std::to_string(port);
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<int> nothingFound = 0;
+    std::atomic<int> hostingLines = 0;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
+    };
+    tHostedFromTheMenu hosted;
+    TestSupport::tChildResult client;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(fXvfb(), "Gavrolt: Dellquist 1.0.0.104953", folder, [&] { return nothingFound != 0; });
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
+        fs::path last = GameTests::fNewestFrame(folder);
+        hosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
+        if (hosted.mShown)
+        {
+            client = TestSupport::fRunChild(GameTests::fCoopRun(clientTree, {"--join", std::to_string(port)}));
+            closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+        }
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput + client.mErrors);
+    ASSERT_TRUE(hosted.mShown) << "the click on \"Host a game\" did not host";
+    EXPECT_EQ(fWholeLines(client.mErrors, "Joined the co-op game LAN discovery found at " + where), 1);
+    EXPECT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"A player joined; the match starts"}), 1);
+    EXPECT_EQ(fWholeLines(result.mErrors, "Co-op host: the match runs"), 1);
+    EXPECT_EQ(fWholeLines(client.mErrors, "Co-op client: the match runs"), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mOutput, {"Co-op client: units spawned 17 killed "}), 1);
+    EXPECT_FALSE(fOutcome(client.mOutput).empty());
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+}
 } // namespace
