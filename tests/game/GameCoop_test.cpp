@@ -713,7 +713,8 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
-        tree->fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
+        // The library's log (a file of the tree) has the test playback's account of each voice.
+        tree->fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\nDebug_Network_EnableLogging = 1\n");
     }
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
@@ -758,6 +759,34 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     // And they play the host's match.
     EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
+    // What each played of the other's voice, by the test playback's check of the capture's
+    // numbered pattern: frames of it, each whole and in order, until the level's load muted the
+    // relation and the playback ended, once; nothing plays again while the mute lasts.
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        std::string text;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tree->fRoot()))
+        {
+            if (entry.path().filename().string().rfind("OZM_NetWork_", 0) == 0)
+            {
+                std::ifstream in(entry.path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+        // Over the loopback no frame is corrupted or comes out of order; a read may find no
+        // frame there yet, or one further on (the playback reads at its own pace).
+        static const std::regex cEnds("AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern "
+                                      "heard; corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\)");
+        std::vector<std::array<int, 3>> ends;
+        for (std::sregex_iterator it(text.begin(), text.end(), cEnds), end; it != end; ++it)
+        {
+            ends.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+        }
+        ASSERT_EQ(ends.size(), 1u) << (tree == &hostTree ? "host" : "client");
+        EXPECT_GT(ends[0][0], 0);
+        EXPECT_EQ(ends[0][1], 0);
+        EXPECT_EQ(ends[0][2], 0);
+    }
 }
 
 // A host of `--host PORT` beside the test, and a client of `--join PORT`, which finds it by LAN

@@ -120,6 +120,15 @@ Playable* AudioPlaybackTest::CreatePlayable(AudioDevice* source) noexcept
 
 void AudioPlaybackTest::DestroyPlayable(Playable* playable) noexcept
 {
+    const Checker& c = *static_cast<Checker*>(playable);
+    WriteLogLine(GetLog(), LogChannel(LOG_VOICE), LOG_INFO,
+                 [&c](Vorn::String& line)
+                 {
+                     line << "AudioPlaybackTest: a voice's playback ends: " << c.heardTotal
+                          << " reads of the pattern heard; corruption(" << c.corruptionTotal << ") outOfOrder("
+                          << c.outOfOrderTotal << ") missing(" << c.missingTotal << ") dropped("
+                          << c.droppedTotal << ")";
+                 });
     DeleteThroughBase(playable);
 }
 
@@ -143,6 +152,10 @@ void AudioPlaybackTest::Check(Checker& c, const S16* samples, U32 count) noexcep
     c.counted += count;
     c.line << "|" << first << "(" << c.expected << ")";
     ++c.entries;
+    const U32 corruption = c.corruption;
+    const U32 outOfOrder = c.outOfOrder;
+    const U32 missing = c.missing;
+    const U32 dropped = c.dropped;
     if (first == 0)
     {
         c.line << "   M";
@@ -189,6 +202,11 @@ void AudioPlaybackTest::Check(Checker& c, const S16* samples, U32 count) noexcep
             c.counted = 0;
         }
     }
+    c.heardTotal += first != 0 ? 1 : 0;
+    c.corruptionTotal += c.corruption - corruption;
+    c.outOfOrderTotal += c.outOfOrder - outOfOrder;
+    c.missingTotal += c.missing - missing;
+    c.droppedTotal += c.dropped - dropped;
     if (c.entries <= 100)
         return;
     WriteLogLine(GetLog(), LogChannel(LOG_VOICE), LOG_INFO,

@@ -68,7 +68,7 @@ private:
 
 // The playback device of the test mode: reads the voices it is enabled for and checks the test
 // capture's pattern, reporting corrupted, out-of-order, missing and dropped frames in the log
-// every 100 reads.
+// every 100 reads, and, as a voice's playback ends, what it heard of that voice in all.
 class AudioPlaybackTest : public AudioPlayback
 {
 public:
@@ -83,6 +83,12 @@ public:
         U32 dropped = 0;
         U32 entries = 0;
         Vorn::String line;
+        // Since the voice's playback began: reads of a frame of the pattern, and of each fault.
+        U32 heardTotal = 0;
+        U32 corruptionTotal = 0;
+        U32 outOfOrderTotal = 0;
+        U32 missingTotal = 0;
+        U32 droppedTotal = 0;
     };
 
     void SetPlaybackVolume(U8) noexcept override {}

@@ -279,6 +279,10 @@ TEST_F(VoiceDevicesTest, TheTestPlaybackMarksEachReadOfThePattern)
     EXPECT_EQ(checker->missing, 1u);
     EXPECT_EQ(checker->outOfOrder, 2u);
     EXPECT_EQ(checker->corruption, 1u);
+    // Six reads of a frame (and one with none), kept as the voice's totals too.
+    EXPECT_EQ(checker->heardTotal, 6u);
+    EXPECT_EQ(checker->corruptionTotal + checker->outOfOrderTotal + checker->missingTotal + checker->droppedTotal,
+              5u);
     // The 101st entry writes the report and starts a fresh line.
     for (U32 i = checker->entries; i < 101; ++i)
     {
@@ -291,6 +295,10 @@ TEST_F(VoiceDevicesTest, TheTestPlaybackMarksEachReadOfThePattern)
     EXPECT_TRUE(log.Contains("AudioPlayback::SetRelationGain - Audio device of a chatter 0 is not in playables."));
     playback.Free();
     EXPECT_EQ(playback.GetPlayableCount(), 0u);
+    // The voice's end sums up all of it: 6 and 94 more reads of the pattern, the faults of the
+    // first seven.
+    EXPECT_TRUE(log.Contains("AudioPlaybackTest: a voice's playback ends: 100 reads of the pattern heard; "
+                             "corruption(1) outOfOrder(2) missing(1) dropped(1)"));
 }
 
 std::vector<U8> DevicePackets(std::initializer_list<U8> ids, U8 controller = 0)
