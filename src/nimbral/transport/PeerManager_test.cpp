@@ -195,6 +195,25 @@ protected:
         const U8 guid[] = {0x99};
         peer.peerGuid.Set(guid, 1);
     }
+    // Sends A's session messages 0 to count - 1 to B, numbered, the one numbered `lost` dropped
+    // on its way (A's network emulator, which the test switched on).
+    void SendNumberedLosing(U16 toB, U32 count, U32 lost)
+    {
+        UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
+        ASSERT_NE(emulator, nullptr);
+        emulator::inEvent::DropSendPacket drop;
+        for (U32 number = 0; number < count; ++number)
+        {
+            drop.probability = number == lost ? 1.0f : 0.0f;
+            emulator->NetInvoke(drop);
+            PeerPacket* packet = nullptr;
+            ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+            packet->stream.WriteU32(number);
+            ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+        }
+        drop.probability = 0.0f;
+        emulator->NetInvoke(drop);
+    }
     bool RunUntil(U32 limitMs, U32 stepMs, const std::function<bool()>& condition)
     {
         for (U32 elapsed = 0; elapsed <= limitMs; elapsed += stepMs)
@@ -519,20 +538,7 @@ TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
     ProxyTestSink sink(B().Network());
     B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
     const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
-    UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
-    ASSERT_NE(emulator, nullptr);
-    emulator::inEvent::DropSendPacket drop;
-    for (U32 number = 0; number < 3; ++number)
-    {
-        drop.probability = number == 1 ? 1.0f : 0.0f;
-        emulator->NetInvoke(drop);
-        PeerPacket* packet = nullptr;
-        ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
-        packet->stream.WriteU32(number);
-        ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
-    }
-    drop.probability = 0.0f;
-    emulator->NetInvoke(drop);
+    ASSERT_NO_FATAL_FAILURE(SendNumberedLosing(toB, 3, 1));
     ASSERT_TRUE(RunUntil(1000, 1, [&] { return sink.numbers.size() == 3; }));
     EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1, 2}));
     EXPECT_EQ(sink.orders, std::vector<U16>({0, 1, 2}));
@@ -552,24 +558,11 @@ TEST_F(PeerManagerTest, ALostLastPacketIsAskedAboutAndResentBeforeTheKeepAlive)
     ProxyTestSink sink(B().Network());
     B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
     const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
-    UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
-    ASSERT_NE(emulator, nullptr);
     // Settled first: nothing of the reach is outstanding.
     for (U32 t = 0; t < 400; t += 10)
         Step(10);
     DrainTypes(B());
-    emulator::inEvent::DropSendPacket drop;
-    for (U32 number = 0; number < 2; ++number)
-    {
-        drop.probability = number == 1 ? 1.0f : 0.0f;
-        emulator->NetInvoke(drop);
-        PeerPacket* packet = nullptr;
-        ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
-        packet->stream.WriteU32(number);
-        ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
-    }
-    drop.probability = 0.0f;
-    emulator->NetInvoke(drop);
+    ASSERT_NO_FATAL_FAILURE(SendNumberedLosing(toB, 2, 1));
     ASSERT_TRUE(RunUntil(200, 1, [&] { return sink.numbers.size() == 2; })) << "resent within 200 ms";
     EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1}));
     EXPECT_TRUE(logA.Contains(": Nack Packet ReSend (Id:"));
