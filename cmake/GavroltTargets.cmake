@@ -372,8 +372,11 @@ endfunction()
 #   server's stalls, a program's own time-outs): they run as a CTest test of their own,
 #   <name>_waiting, that takes one job and starts first, beside the others; the shards (or the
 #   program's one CTest test) run the rest.
+#   REAL_TIME: its tests play the game in real time (frames stepped by the clock, matches that last
+#   their seconds): its CTest tests carry the label "real_time", which CI runs in one preset only
+#   (scripts/test), and start before the shards of the others.
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "WAITS" "SHARDS;PROCESSES;WAITING" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -427,6 +430,13 @@ function(gav_add_test_program name dir)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${program_timeout}
                              PROCESSORS ${processors})
     endif()
+    if(ARG_REAL_TIME)
+        # Before the other shards: their lengths are the clock's, whatever the processors do.
+        set_property(GLOBAL APPEND PROPERTY GAV_REAL_TIME_TEST_PROGRAMS ${name})
+        get_property(tests DIRECTORY PROPERTY TESTS)
+        list(FILTER tests INCLUDE REGEX "^${name}(_shard[0-9]+|_waiting)?$")
+        set_tests_properties(${tests} PROPERTIES LABELS real_time COST 1500)
+    endif()
 endfunction()
 
 # gav_add_subfolders()
@@ -472,13 +482,16 @@ endfunction()
 
 # gav_add_ci_default_target(<name> [MATCHING <regex>] PROGRAMS <test-program>...)
 #   The target <name>: every library, program, tool and benchmark of the build, and of the test
-#   programs only those given and those whose names match <regex> (the names scripts/test runs
-#   in this build, so that a new program of that family is never left unbuilt). It is what CI
+#   programs only those given, those whose names match <regex> and those that play in real time
+#   (gav_add_test_program's REAL_TIME) (the tests scripts/test runs in this build, so that a new
+#   program of those is never left unbuilt). It is what CI
 #   builds without sanitizers, where it runs only the tests that the sanitizer build does not run
 #   too (scripts/test). Called last, from the top-level folder.
 function(gav_add_ci_default_target name)
     cmake_parse_arguments(ARG "" "MATCHING" "PROGRAMS" ${ARGN})
     get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
+    get_property(real_time GLOBAL PROPERTY GAV_REAL_TIME_TEST_PROGRAMS)
+    list(APPEND ARG_PROGRAMS ${real_time})
     gav_built_targets(all ${PROJECT_SOURCE_DIR})
     set(targets "")
     foreach(target IN LISTS all)

@@ -22,11 +22,17 @@
 // hold escaped quotes, newlines, tabs and raw UTF-8, with fractions, small whole numbers, a
 // flag, short arrays of tags and of [id, value] pairs and an optional note. Its many short
 // values make the per-value costs weigh more than on the player reply.
+//
+// Every benchmark here times one library in a loop of its own, where its caches and its heap
+// stay warm from one iteration to the next: a form no program meets, kept to follow each
+// side's own cost. JsonOnce.cpp times the same work once among other work, every library in
+// turn in each pass, as a program meets it.
 
 #include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/json/tJsonTokenCursor.hpp"
 #include "engine/base/json/tJsonWriter.hpp"
 
+#include "JsonBenchDocuments.hpp"
 #include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +49,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace JsonBench;
 
 namespace
 {
@@ -660,20 +668,11 @@ std::string fUnitRecordsDocument(bool inObject)
     return text;
 }
 
-// What a scan met: both sides' handlers add up the same things.
-struct tScanTally
-{
-    Ekr::u64 mTextBytes = 0;
-    Ekr::u64 mTexts = 0;
-    Ekr::u64 mNumbers = 0;
-    double mNumberSum = 0.0;
-    Ekr::u64 mOthers = 0;
-    Ekr::u64 mContainers = 0;
-};
+} // namespace
 
 // The engine's value-by-value scan: the token cursor, each text taken (escapes decoded) and
 // each number converted.
-tScanTally fEngineScan(const std::string& document)
+tScanTally JsonBench::fEngineScan(std::string_view document)
 {
     tScanTally tally;
     Ekr::tJsonTokenCursor cursor(document.data(), static_cast<Ekr::u32>(document.size()));
@@ -713,6 +712,8 @@ tScanTally fEngineScan(const std::string& document)
     return tally;
 }
 
+namespace
+{
 struct tSaxTally : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tSaxTally>
 {
     bool String(const char*, rapidjson::SizeType length, bool)
@@ -755,7 +756,9 @@ struct tSaxTally : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tSaxTally>
     tScanTally mTally;
 };
 
-tScanTally fSaxScan(const std::string& document)
+} // namespace
+
+tScanTally JsonBench::fSaxScan(std::string_view document)
 {
     tSaxTally handler;
     rapidjson::Reader reader;
@@ -767,39 +770,20 @@ tScanTally fSaxScan(const std::string& document)
     return handler.mTally;
 }
 
-// The engine's tree of a document: an object at the top of the player document, an array at
-// the top of the unit records.
-struct tEngineTree
+bool JsonBench::tEngineTree::fRead(std::string_view text, bool array)
 {
-    bool fRead(const std::string& text, bool array)
+    Ekr::tJsonReader reader(text);
+    if (array)
     {
-        Ekr::tJsonReader reader(text);
-        if (array)
-        {
-            mArray = std::make_unique<Ekr::tJsonArray>();
-            return reader.fReadArray(*mArray, 1);
-        }
-        mObject = std::make_unique<Ekr::tJsonObject>(1);
-        return reader.fReadObject(*mObject);
+        mArray = std::make_unique<Ekr::tJsonArray>();
+        return reader.fReadArray(*mArray, 1);
     }
-    void fReset()
-    {
-        mObject.reset();
-        mArray.reset();
-    }
-
-    std::unique_ptr<Ekr::tJsonObject> mObject;
-    std::unique_ptr<Ekr::tJsonArray> mArray;
-};
-
-// The realistic documents by benchmark argument: 0 the player records, 1 the unit records as a
-// bare array, 2 the same records in an object.
-constexpr std::int64_t cDocumentCount = 3;
-
-bool fIsArrayDocument(std::int64_t index)
-{
-    return index == 1;
+    mObject = std::make_unique<Ekr::tJsonObject>(1);
+    return reader.fReadObject(*mObject);
 }
+
+namespace
+{
 
 // The engine's tree written back to text, value by value.
 void fWriteTree(Ekr::tJsonWriter& writer, const Ekr::tJsonValuePtr& value);
@@ -930,10 +914,12 @@ Ekr::tJsonValuePtr fTreeValue(const tEngineTree& tree)
     return Ekr::tJsonValuePtr(Ekr::tJsonValueOf<Ekr::tJsonObject>::fCreate(*tree.mObject));
 }
 
+} // namespace
+
 // The document checked once: every reader takes it whole, both scans meet the same values, the
 // engine's tree holds what RapidJSON's holds, and the tree written out by the engine's writer
 // and read again holds it still (numbers to the last bit).
-const std::string& fCheckedRealisticDocument(std::int64_t index)
+const std::string& JsonBench::fCheckedRealisticDocument(std::int64_t index)
 {
     static const auto check = [](const std::string& text, bool array) -> const std::string&
     {
@@ -981,6 +967,8 @@ const std::string& fCheckedRealisticDocument(std::int64_t index)
     return index == 2 ? items : index == 1 ? units : players;
 }
 
+namespace
+{
 void fRealRead_Engine(benchmark::State& state)
 {
     const std::string& document = fCheckedRealisticDocument(state.range(0));
@@ -1109,28 +1097,6 @@ void fRealScan_RapidJsonSax(benchmark::State& state)
 }
 BENCHMARK(fRealScan_RapidJsonSax)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
-// The realistic document's values in order, recorded once, for the writers to write.
-struct tWriteEvent
-{
-    enum eKind : Ekr::u8
-    {
-        cBeginObject,
-        cEndObject,
-        cBeginArray,
-        cEndArray,
-        cKey,
-        cString,
-        cInteger,
-        cFraction,
-        cBool,
-        cNull,
-    };
-    eKind mKind;
-    bool mFlag = false;
-    double mNumber = 0.0;
-    std::string mText;
-};
-
 struct tEventRecorder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tEventRecorder>
 {
     bool fAdd(tWriteEvent::eKind kind, double number = 0.0, std::string_view text = {}, bool flag = false)
@@ -1161,7 +1127,9 @@ struct tEventRecorder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tEventRe
     std::vector<tWriteEvent> mEvents;
 };
 
-const std::vector<tWriteEvent>& fRealisticEvents(std::int64_t index)
+} // namespace
+
+const std::vector<tWriteEvent>& JsonBench::fRealisticEvents(std::int64_t index)
 {
     static const auto record = [](std::int64_t which)
     {
@@ -1178,100 +1146,115 @@ const std::vector<tWriteEvent>& fRealisticEvents(std::int64_t index)
     return index == 2 ? items : index == 1 ? units : players;
 }
 
+// The engine's writer ends with the text in a block of its own.
+std::size_t JsonBench::fEngineWrite(const std::vector<tWriteEvent>& events)
+{
+    Ekr::tJsonWriter writer;
+    for (const tWriteEvent& event : events)
+    {
+        switch (event.mKind)
+        {
+            case tWriteEvent::cBeginObject:
+                writer.fBeginObject();
+                break;
+            case tWriteEvent::cEndObject:
+                writer.fEndObject();
+                break;
+            case tWriteEvent::cBeginArray:
+                writer.fBeginArray();
+                break;
+            case tWriteEvent::cEndArray:
+                writer.fEndArray();
+                break;
+            case tWriteEvent::cKey:
+                writer.fKey(event.mText.data(), static_cast<Ekr::s32>(event.mText.size()));
+                break;
+            case tWriteEvent::cString:
+                writer.fString(event.mText);
+                break;
+            case tWriteEvent::cInteger:
+            case tWriteEvent::cFraction:
+                writer.fNumber(event.mNumber);
+                break;
+            case tWriteEvent::cBool:
+                writer.fBool(event.mFlag);
+                break;
+            case tWriteEvent::cNull:
+                writer.fNull();
+                break;
+        }
+    }
+    std::vector<char> text(writer.fTextLength());
+    Ekr::u32 size = static_cast<Ekr::u32>(text.size());
+    writer.fGetText(text.data(), &size);
+    benchmark::DoNotOptimize(text.data());
+    return size;
+}
+
+// RapidJSON writes whole numbers as integers and fractions in their shortest exact form, as the
+// engine does.
+std::size_t JsonBench::fRapidJsonWrite(const std::vector<tWriteEvent>& events)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    for (const tWriteEvent& event : events)
+    {
+        switch (event.mKind)
+        {
+            case tWriteEvent::cBeginObject:
+                writer.StartObject();
+                break;
+            case tWriteEvent::cEndObject:
+                writer.EndObject();
+                break;
+            case tWriteEvent::cBeginArray:
+                writer.StartArray();
+                break;
+            case tWriteEvent::cEndArray:
+                writer.EndArray();
+                break;
+            case tWriteEvent::cKey:
+                writer.Key(event.mText.data(), static_cast<rapidjson::SizeType>(event.mText.size()));
+                break;
+            case tWriteEvent::cString:
+                writer.String(event.mText.data(), static_cast<rapidjson::SizeType>(event.mText.size()));
+                break;
+            case tWriteEvent::cInteger:
+                writer.Int64(static_cast<int64_t>(event.mNumber));
+                break;
+            case tWriteEvent::cFraction:
+                writer.Double(event.mNumber);
+                break;
+            case tWriteEvent::cBool:
+                writer.Bool(event.mFlag);
+                break;
+            case tWriteEvent::cNull:
+                writer.Null();
+                break;
+        }
+    }
+    benchmark::DoNotOptimize(buffer.GetString());
+    return buffer.GetSize();
+}
+
+namespace
+{
 void fRealWrite_Engine(benchmark::State& state)
 {
     const std::vector<tWriteEvent>& events = fRealisticEvents(state.range(0));
     for (auto _ : state)
     {
-        Ekr::tJsonWriter writer;
-        for (const tWriteEvent& event : events)
-        {
-            switch (event.mKind)
-            {
-                case tWriteEvent::cBeginObject:
-                    writer.fBeginObject();
-                    break;
-                case tWriteEvent::cEndObject:
-                    writer.fEndObject();
-                    break;
-                case tWriteEvent::cBeginArray:
-                    writer.fBeginArray();
-                    break;
-                case tWriteEvent::cEndArray:
-                    writer.fEndArray();
-                    break;
-                case tWriteEvent::cKey:
-                    writer.fKey(event.mText.data(), static_cast<Ekr::s32>(event.mText.size()));
-                    break;
-                case tWriteEvent::cString:
-                    writer.fString(event.mText);
-                    break;
-                case tWriteEvent::cInteger:
-                case tWriteEvent::cFraction:
-                    writer.fNumber(event.mNumber);
-                    break;
-                case tWriteEvent::cBool:
-                    writer.fBool(event.mFlag);
-                    break;
-                case tWriteEvent::cNull:
-                    writer.fNull();
-                    break;
-            }
-        }
-        std::vector<char> text(writer.fTextLength());
-        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
-        writer.fGetText(text.data(), &size);
-        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(fEngineWrite(events));
     }
 }
 BENCHMARK(fRealWrite_Engine)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
-// RapidJSON writes whole numbers as integers and fractions in their shortest exact form, as the
-// engine does.
 void fRealWrite_RapidJson(benchmark::State& state)
 {
     const std::vector<tWriteEvent>& events = fRealisticEvents(state.range(0));
     for (auto _ : state)
     {
-        rapidjson::StringBuffer buffer;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-        for (const tWriteEvent& event : events)
-        {
-            switch (event.mKind)
-            {
-                case tWriteEvent::cBeginObject:
-                    writer.StartObject();
-                    break;
-                case tWriteEvent::cEndObject:
-                    writer.EndObject();
-                    break;
-                case tWriteEvent::cBeginArray:
-                    writer.StartArray();
-                    break;
-                case tWriteEvent::cEndArray:
-                    writer.EndArray();
-                    break;
-                case tWriteEvent::cKey:
-                    writer.Key(event.mText.data(), static_cast<rapidjson::SizeType>(event.mText.size()));
-                    break;
-                case tWriteEvent::cString:
-                    writer.String(event.mText.data(), static_cast<rapidjson::SizeType>(event.mText.size()));
-                    break;
-                case tWriteEvent::cInteger:
-                    writer.Int64(static_cast<int64_t>(event.mNumber));
-                    break;
-                case tWriteEvent::cFraction:
-                    writer.Double(event.mNumber);
-                    break;
-                case tWriteEvent::cBool:
-                    writer.Bool(event.mFlag);
-                    break;
-                case tWriteEvent::cNull:
-                    writer.Null();
-                    break;
-            }
-        }
-        benchmark::DoNotOptimize(buffer.GetString());
+        benchmark::DoNotOptimize(fRapidJsonWrite(events));
     }
 }
 BENCHMARK(fRealWrite_RapidJson)->DenseRange(0, cDocumentCount - 1)->Unit(benchmark::kMillisecond);
@@ -1306,5 +1289,11 @@ int main(int argc, char** argv)
         add("scan value by value / RapidJSON SAX", "fRealScan_Engine" + arg, "fRealScan_RapidJsonSax" + arg);
         add("write / RapidJSON", "fRealWrite_Engine" + arg, "fRealWrite_RapidJson" + arg);
     }
-    return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON and RapidJSON", ratios);
+    const int result = GavBench::fRunWithRatios(
+        argc, argv,
+        "engine JSON / cJSON and RapidJSON, each library in a loop of its own (caches and heaps warm from "
+        "the iteration before: a form no program meets)",
+        ratios);
+    fPrintOnceFigures();
+    return result;
 }

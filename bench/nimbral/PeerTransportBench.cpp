@@ -1,7 +1,9 @@
 // Acknowledged packets per second through two peer managers on loopback, against the same number
 // of datagrams of the same size through two raw sockets (sendto and recvfrom only). Both directions
 // carry traffic, as in a game: each side's packets carry the acknowledgements of the other's. The
-// ratio of the two rates is the figure that matters.
+// ratio of the two rates is the figure that matters; the repetitions of the two are interleaved in
+// one run and the ratio of their medians printed.
+#include "support/RatioMain.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include <benchmark/benchmark.h>
@@ -135,4 +137,9 @@ void BM_RawSockets(benchmark::State& state)
 BENCHMARK(BM_RawSockets)->Arg(10000)->Unit(benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return GavBench::fRunWithRatios(
+        argc, argv, "Acknowledged packets through two peer managers against raw sockets",
+        {{"processor time per packet", "BM_PeerManagers/10000", "BM_RawSockets/10000"}});
+}

@@ -12,7 +12,11 @@
 //   pumped until all arrived: processor time per batch (the ratio is the processor time per
 //   message).
 // - Batch wall time: the same, wall clock (the inverse ratio of throughput).
-// - Round trip: one message there and its answer back, wall clock.
+// - Round trip: one message there and its answer back, wall clock, and the processor time it
+//   took (on a loaded machine the wall clock also counts the time the thread waited for a
+//   processor).
+// Each engine's tick is its network half's pass, engine after engine: receive and update, then
+// (the channels) the packing pass, as a program driving its engines gets it.
 // Every receiver checks that the messages arrive once each, in order, with their bytes. The
 // datagrams each way sends per message are counted in one more batch after the timed runs.
 #include "support/RatioMain.hpp"
@@ -332,17 +336,17 @@ struct ChannelPair
         const PeerProxy* ba = b.host.Network().FindPeerProxy(a.host.Descriptor(), kKey);
         return ab && ba && ab->state == PeerProxyState_Connected && ba->state == PeerProxyState_Connected;
     }
-    // A network tick of both engines: receive and update, then a packing pass.
+    // A network tick of each engine in turn, as the engine's network half runs it: receive and
+    // update, then a packing pass.
     void Pump()
     {
         ++clock.now;
         a.rig.clock.now = b.rig.clock.now = clock.now;
-        a.host.Pump();
-        b.host.Pump();
-        if (a.rig.started)
+        for (ChannelSide* side : {&a, &b})
         {
-            a.rig.network.Run();
-            b.rig.network.Run();
+            side->host.Pump();
+            if (side->rig.started)
+                side->rig.network.Run();
         }
     }
     bool Send(int side)
@@ -617,6 +621,8 @@ int main(int argc, char** argv)
              "BatchWall/Nimbral/10000/iterations:3/real_time", "BatchWall/ENet/10000/iterations:3/real_time"},
             {"session messages: round trip", "RoundTrip/Nimbral/iterations:2000/real_time",
              "RoundTrip/ENet/iterations:2000/real_time"},
+            {"session messages: round trip, processor time", "RoundTrip/Nimbral/iterations:2000/real_time",
+             "RoundTrip/ENet/iterations:2000/real_time", true},
             {"peer channel: processor time per message", "Batch/NimbralChannel/10000/iterations:3",
              "Batch/ENet/10000/iterations:3"},
             {"peer channel: wall time per message (1/throughput)",
@@ -624,6 +630,8 @@ int main(int argc, char** argv)
              "BatchWall/ENet/10000/iterations:3/real_time"},
             {"peer channel: round trip", "RoundTrip/NimbralChannel/iterations:2000/real_time",
              "RoundTrip/ENet/iterations:2000/real_time"},
+            {"peer channel: round trip, processor time", "RoundTrip/NimbralChannel/iterations:2000/real_time",
+             "RoundTrip/ENet/iterations:2000/real_time", true},
         });
     // NIMBRAL_BENCH_NO_COUNT=1 leaves the counting batches out (for a profile of the timed runs).
     if (!std::getenv("NIMBRAL_BENCH_NO_COUNT"))

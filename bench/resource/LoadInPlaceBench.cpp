@@ -6,6 +6,15 @@
 // pass, as on the first load of a level: that pair is timed by the wall clock and by the
 // processor time of the whole process, with the package in the page cache and without it, and
 // every entry's strings and path are checked once before the timing.
+//
+// Those pairs run each side in a loop of its own, passes repeated in a row: a form no program
+// meets. The once-per-pass form below (`BM_PackageOnce`) is the one a level's load meets: each
+// pass gives both sides their turn, in an order that alternates, and before each turn the same
+// unrelated reads (loose files through a depot, a block of another file); each turn is timed
+// alone, by the wall clock and by the processor time of the whole process. It runs with the
+// package in the page cache, without it, and with the machine loaded by a helper process of
+// its own (a bounded number of spinning threads for a bounded time; the ratio there is of wall
+// times, the helper's processor time not being the program's).
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
@@ -24,14 +33,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -520,12 +543,295 @@ void BM_LargeFileReusedBuffer(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cLargeBytes);
 }
 BENCHMARK(BM_LargeFileReusedBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Once a pass, among other reads ----
+
+// The work before each turn: reads that have nothing to do with the package, as a level's load
+// meets them after the front end's: 100 loose files through a depot of their own (the reader
+// thread's work), a different hundred each time, and 16 MiB of another file into a block of
+// its own (more than the processor's caches).
+void fUnrelatedReads(u32 turn)
+{
+    std::vector<std::pair<Rtti::tClassId, std::string>> loose;
+    const std::vector<std::string>& names = fFiles().mSmall;
+    for (u32 i = 0; i < 100; ++i)
+    {
+        loose.emplace_back(cSmallFile, names[(turn * 100 + i) % names.size()]);
+    }
+    fLoadThroughDepot(loose);
+    constexpr std::size_t cOtherBytes = 16u << 20;
+    const int other = ::open((fFiles().mRoot.mFolder + "/data/large.xmlb").c_str(), O_RDONLY);
+    std::unique_ptr<u8[]> block(new u8[cOtherBytes]);
+    if (other < 0 || ::pread(other, block.get(), cOtherBytes, 0) != static_cast<ssize_t>(cOtherBytes))
+    {
+        std::abort();
+    }
+    benchmark::DoNotOptimize(block[cOtherBytes - 1]);
+    ::close(other);
+}
+
+// Loose files still loading while a turn runs, as when a level's package loads beside the
+// front end's streaming: their loads are asked for before the turn and waited for after it.
+class tInFlightReads
+{
+public:
+    explicit tInFlightReads(u32 turn)
+    {
+        mDepot.fSetBudgetMs(1.0e9f);
+        tRefCounterPtr<tFolderResourceProvider> provider(
+            new tFolderResourceProvider([](std::function<void()>) {}));
+        provider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(provider.fGetRawPtr()));
+        const std::vector<std::string>& names = fFiles().mSmall;
+        for (u32 i = 0; i < 100; ++i)
+        {
+            mResources.push_back(
+                mDepot.fQuery({cSmallFile, tFilePathPtr(names[(turn * 100 + i + 500) % names.size()])}));
+            mResources.back()->fLoadDefault(nullptr);
+        }
+    }
+    ~tInFlightReads()
+    {
+        for (const tResourcePtr& resource : mResources)
+        {
+            resource->fBlockUntilLoaded();
+        }
+    }
+
+private:
+    tResourceDepot mDepot;
+    std::vector<tResourcePtr> mResources;
+};
+
+void fDropPackagePages()
+{
+    const int package = ::open((fFiles().mRoot.mFolder + "/data/small.sacb").c_str(), O_RDONLY);
+    if (package < 0 || ::posix_fadvise(package, 0, 0, POSIX_FADV_DONTNEED) != 0)
+    {
+        std::abort();
+    }
+    ::close(package);
+}
+
+double fProcessSeconds() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The spinning threads of the load helper (this program started again with
+// `--load-helper=N`): they run until the program that started it ends it, or ends itself, and
+// at most `cLoadHelperSeconds` in any case.
+constexpr int cLoadHelperSeconds = 120;
+constexpr const char* cLoadHelperFlag = "--load-helper=";
+
+[[noreturn]] void fRunLoadHelper(u32 threads)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (u32 i = 0; i < threads; ++i)
+    {
+        spinners.emplace_back(
+            [&stop]
+            {
+                volatile u64 count = 0;
+                while (!stop.load(std::memory_order_relaxed))
+                {
+                    count = count + 1;
+                }
+            });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(cLoadHelperSeconds));
+    stop = true;
+    for (std::thread& spinner : spinners)
+    {
+        spinner.join();
+    }
+    std::_Exit(0);
+}
+
+// The load the loaded passes add: twice as many spinning threads as the machine has processors
+// unless GAV_BENCH_LOAD_THREADS says otherwise, at most eight times as many.
+u32 fLoadThreadCount()
+{
+    const u32 processors = std::max(1u, std::thread::hardware_concurrency());
+    const char* asked = std::getenv("GAV_BENCH_LOAD_THREADS");
+    const u32 count = asked != nullptr ? static_cast<u32>(std::strtoul(asked, nullptr, 10)) : 2 * processors;
+    return std::min(count, 8 * processors);
+}
+
+class tLoadHelper
+{
+public:
+    explicit tLoadHelper(u32 threads)
+    {
+        std::string self(4096, '\0');
+        const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+        if (length <= 0)
+        {
+            std::abort();
+        }
+        self.resize(static_cast<std::size_t>(length));
+        std::string flag = cLoadHelperFlag + std::to_string(threads);
+        char* args[] = {self.data(), flag.data(), nullptr};
+        if (threads == 0 || ::posix_spawn(&mChild, self.c_str(), nullptr, nullptr, args, environ) != 0)
+        {
+            mChild = 0;
+        }
+    }
+    ~tLoadHelper()
+    {
+        if (mChild > 0)
+        {
+            ::kill(mChild, SIGKILL);
+            int status = 0;
+            ::waitpid(mChild, &status, 0);
+        }
+    }
+    tLoadHelper(const tLoadHelper&) = delete;
+    tLoadHelper& operator=(const tLoadHelper&) = delete;
+
+private:
+    pid_t mChild = 0;
+};
+
+enum ePackageForm : s64
+{
+    cWarm,
+    cCold,
+    cLoaded,
+    cColdLoaded,
+    cStreaming,
+    cStreamingLoaded,
+    cFormCount,
+};
+const char* const cFormNames[cFormCount] = {"warm",
+                                            "cold (the package not cached)",
+                                            "warm, machine loaded",
+                                            "cold, machine loaded",
+                                            "warm, other files loading",
+                                            "other files loading, machine loaded"};
+
+// One pass's turns: the depot's and the pread()s', wall and processor seconds.
+struct tPackagePass
+{
+    double mWall[2] = {};
+    double mCpu[2] = {};
+};
+std::map<s64, std::vector<tPackagePass>> gPackagePasses;
+
+void BM_PackageOnce(benchmark::State& state)
+{
+    const auto form = static_cast<ePackageForm>(state.range(0));
+    const auto ids = fPackedIds(fSmallIds());
+    const auto ranges = fPackedRanges();
+    const std::string path = fFiles().mRoot.mFolder + "/data/small.sacb";
+    bool sound = false;
+    fLoadFromFreshPackage(ids, &sound);
+    if (!sound)
+    {
+        state.SkipWithError("a loaded entry does not hold the strings and path it was written with");
+        return;
+    }
+    const bool loaded = form == cLoaded || form == cColdLoaded || form == cStreamingLoaded;
+    const tLoadHelper load(loaded ? fLoadThreadCount() : 0);
+    std::vector<tPackagePass>& passes = gPackagePasses[form];
+    for (auto _ : state)
+    {
+        tPackagePass pass;
+        const u32 turn = static_cast<u32>(passes.size());
+        for (u32 i = 0; i < 2; ++i)
+        {
+            const u32 side = (turn + i) % 2;
+            fUnrelatedReads(2 * turn + i);
+            if (form == cCold || form == cColdLoaded)
+            {
+                fDropPackagePages();
+            }
+            std::optional<tInFlightReads> streaming;
+            if (form == cStreaming || form == cStreamingLoaded)
+            {
+                streaming.emplace(2 * turn + i);
+            }
+            const auto wall = std::chrono::steady_clock::now();
+            const double cpu = fProcessSeconds();
+            if (side == 0)
+            {
+                fLoadFromFreshPackage(ids);
+            }
+            else
+            {
+                const int package = ::open(path.c_str(), O_RDONLY);
+                fReadEntries(package, ranges);
+                ::close(package);
+            }
+            pass.mCpu[side] = fProcessSeconds() - cpu;
+            pass.mWall[side] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        }
+        state.SetIterationTime(pass.mWall[0]);
+        passes.push_back(pass);
+    }
+}
+// A fixed count of passes a repetition (each pass also reads 200 loose files and 32 MiB).
+BENCHMARK(BM_PackageOnce)
+    ->DenseRange(0, cFormCount - 1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void fPrintPackageOnceFigures()
+{
+    if (gPackagePasses.empty())
+    {
+        return;
+    }
+    std::printf(
+        "\n1,000 packed entries once a pass after unrelated reads, depot and package anew / one pread() "
+        "an entry, the two in turn (median ms; ratio of medians; in brackets the middle half of the "
+        "passes' own ratios):\n");
+    for (const auto& [form, passes] : gPackagePasses)
+    {
+        for (const bool cpu : {false, true})
+        {
+            std::vector<double> ours;
+            std::vector<double> theirs;
+            std::vector<double> ratios;
+            for (const tPackagePass& pass : passes)
+            {
+                const double* times = cpu ? pass.mCpu : pass.mWall;
+                ours.push_back(times[0]);
+                theirs.push_back(times[1]);
+                ratios.push_back(times[0] / times[1]);
+            }
+            std::printf("  %-30s %-15s %7.3f against %7.3f ms: %5.2f (%4.2f-%4.2f), %zu passes\n",
+                        cFormNames[form], cpu ? "processor time" : "wall time", GavBench::fMedian(ours) * 1e3,
+                        GavBench::fMedian(theirs) * 1e3, GavBench::fMedian(ours) / GavBench::fMedian(theirs),
+                        GavBench::fQuantile(ratios, 0.25), GavBench::fQuantile(ratios, 0.75), passes.size());
+        }
+    }
+    if (gPackagePasses.count(cLoaded) != 0 || gPackagePasses.count(cColdLoaded) != 0 ||
+        gPackagePasses.count(cStreamingLoaded) != 0)
+    {
+        std::printf(
+            "  (loaded: %u spinning threads of a helper process on %u processors; its processor time is "
+            "not the program's)\n",
+            fLoadThreadCount(), std::max(1u, std::thread::hardware_concurrency()));
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return GavBench::fRunWithRatios(
-        argc, argv, "depot / plain read() of the same files",
+    if (argc == 2 && std::strncmp(argv[1], cLoadHelperFlag, std::strlen(cLoadHelperFlag)) == 0)
+    {
+        fRunLoadHelper(static_cast<u32>(std::strtoul(argv[1] + std::strlen(cLoadHelperFlag), nullptr, 10)));
+    }
+    const int result = GavBench::fRunWithRatios(
+        argc, argv,
+        "depot / plain read() of the same files, each side in a loop of its own (passes repeated in a row: a "
+        "form no program meets)",
         {{"1,000 small loose files / read()", "BM_SmallFilesLoadInPlace/real_time",
           "BM_SmallFilesPlainRead/real_time"},
          {"1,000 small packed files / pread() per entry", "BM_PackedFilesLoadInPlace/real_time",
@@ -545,4 +851,6 @@ int main(int argc, char** argv)
          {"64 MB loose file / read(), reused buffer", "BM_LargeFileLoadInPlace/real_time",
           "BM_LargeFileReusedBuffer/real_time"}},
         7);
+    fPrintPackageOnceFigures();
+    return result;
 }

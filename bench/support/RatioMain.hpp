@@ -16,6 +16,24 @@
 
 namespace GavBench
 {
+// The median of the values (0 for none), and the value at a fraction of their sorted order.
+inline double fMedian(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+inline double fQuantile(std::vector<double> values, double at)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(at * static_cast<double>(values.size() - 1))];
+}
+
 struct tRatio
 {
     const char* mLabel;
@@ -52,12 +70,7 @@ public:
     {
         const auto& table = processorTime ? mProcessorTimes : mTimes;
         const auto found = table.find(name);
-        if (found == table.end() || found->second.empty())
-            return 0.0;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const size_t n = times.size();
-        return n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+        return found == table.end() ? 0.0 : GavBench::fMedian(found->second);
     }
 
 private:

@@ -3,8 +3,10 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tHeadlessMatch.hpp"
+#include "game/app/session/tGameAppSession.hpp"
 #include "game/app/tLoopbackSession.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/services/DevelopmentBuild.hpp"
 
 #include "engine/app/replay/tReplayReader.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -18,6 +20,7 @@
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +40,11 @@ constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
 // The game time of one fast frame.
 constexpr float cFastStep = 1.0f / 60.0f;
-// The largest window side asked for on the command line.
-constexpr unsigned long cMaxSide = 16384;
+// The rates a run may be given for its fixed step: at most the engine's longest frame (1/15 s).
+constexpr unsigned long cMinStepRate = 15;
+constexpr unsigned long cMaxStepRate = 1000;
+// The largest window side asked for on the command line, as for a replay's view.
+constexpr unsigned long cMaxSide = Gav::tGameAppSession::cMaxViewSide;
 
 struct tOption
 {
@@ -58,6 +64,8 @@ constexpr tOption cOptions[] = {
      "close the window after N frames, 1 to 4294967295 (also GAVROLT_HEADLESS_CLOSE_FRAMES=N)"},
     {"--fast", nullptr,
      "frames back to back, each 1/60 s of game time (also GAVROLT_HEADLESS_FAST_FRAMES=1)"},
+    {"--step-rate", "N",
+     "frames back to back as with --fast, each 1/N s of game time, N from 15 to 1000 (--fast is 60)"},
     {"--root", "DIR", "the game root (by default <tree>/game/pcdx11 for the program in <tree>/bin)"},
     {"--save-frames", "DIR", "save frames as PNG files in DIR, named frame-NNNNNN.png by frame number"},
     {"--save-every", "N",
@@ -91,6 +99,8 @@ struct tCommandLine
     bool mHeadless = false;
     bool mWindow = false;
     bool mFast = false;
+    // Frames a second of game time when the run is given its own step (0: none given).
+    std::uint32_t mStepRate = 0;
     bool mStateHash = false;
     std::uint32_t mWidth = 0;
     std::uint32_t mHeight = 0;
@@ -216,6 +226,9 @@ std::string fLogGroupNames()
 // with status 2).
 std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine& line)
 {
+    // An option given twice is a fault of the line rather than "the last one counts": a script
+    // that sets --frames and then appends another would otherwise run a length it never asked for.
+    std::vector<const tOption*> given;
     for (int i = 1; i < argc; ++i)
     {
         std::string_view argument = argv[i];
@@ -244,6 +257,11 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
         {
             return "gavrolt: unknown option \"" + std::string(argv[i]) + "\" (gavrolt --help lists them)";
         }
+        if (std::find(given.begin(), given.end(), option) != given.end())
+        {
+            return "gavrolt: " + name + " is given twice (give each option once)";
+        }
+        given.push_back(option);
         if (option->mValue == nullptr && hasValue)
         {
             return "gavrolt: " + name + " takes no value";
@@ -328,6 +346,15 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
                        "\"; it takes a number from 1 to 4294967295";
             }
             (name == "--frames" ? line.mCloseFrames : line.mSaveEvery) = static_cast<std::uint32_t>(count);
+        }
+        else if (name == "--step-rate")
+        {
+            if (!fReadCount(value, cMaxStepRate, count) || count < cMinStepRate)
+            {
+                return "gavrolt: --step-rate is \"" + std::string(value) + "\"; it takes a number from " +
+                       std::to_string(cMinStepRate) + " to " + std::to_string(cMaxStepRate);
+            }
+            line.mStepRate = static_cast<std::uint32_t>(count);
         }
         else if (name == "--root")
         {
@@ -458,7 +485,9 @@ bool fChooseWindowSystem(const tCommandLine& line, std::string& note, bool& head
     if (Platform::fUseRealWindows(&note))
     {
         // The window's game controllers come with it; headless runs keep scripted pads.
-        Platform::XInput::fUseSdlControllers();
+        // A window test's virtual pads only in development builds: the shipped program reads
+        // no file an environment variable names.
+        Platform::XInput::fUseSdlControllers(Gav::cDevelopmentBuild);
         headless = false;
         return true;
     }
@@ -552,7 +581,11 @@ int main(int argc, char** argv)
         Platform::fSetDriveFolder(Ekr::tApplication::cGameRootDrive, line.mRoot);
         info.mRootPath = Ekr::tFilePathPtr(std::string(1, Ekr::tApplication::cGameRootDrive) + ":");
     }
-    if (line.mFast)
+    if (line.mStepRate != 0)
+    {
+        app->fSetFixedStep(1.0f / static_cast<float>(line.mStepRate));
+    }
+    else if (line.mFast)
     {
         app->fSetFixedStep(cFastStep);
     }

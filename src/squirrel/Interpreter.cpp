@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 
 using namespace Sq;
@@ -755,6 +756,36 @@ void SQVM::suspend(Generator* g, const CallInfo& ci)
 bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, ObjectPtr& result,
                bool raiseError)
 {
+    // An allocation that fails anywhere inside an instruction (a closure, an instance, an array's
+    // growth, an interned string, a frame) becomes the script's "not enough memory", which its try
+    // blocks catch; the loop goes on at its error handling with the frames as the failure left them.
+    bool outOfMemory = false;
+    for (;;)
+    {
+        try
+        {
+            return runFrames(rootIndex, savedBase, savedTop, result, raiseError, outOfMemory);
+        }
+        catch (const std::bad_alloc&)
+        {
+            raiseOutOfMemory();
+            outOfMemory = true;
+        }
+        if (mFrameCount <= rootIndex)
+        {
+            // No frame of this loop is left to catch it.
+            if (raiseError)
+                callErrorHandler();
+            mStackBase = savedBase;
+            mTop = savedTop;
+            return false;
+        }
+    }
+}
+
+bool SQVM::runFrames(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
+                     ObjectPtr& result, bool raiseError, bool outOfMemory)
+{
     // The frame's state, reloaded whenever the running frame changes. ci and stk point into the frame
     // and value stacks, which move when they grow: anything that can push a frame or a value (a call of a
     // native or a metamethod, a debug hook) is followed by RELOAD().
@@ -822,6 +853,8 @@ bool SQVM::run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t s
 #define IB (static_cast<std::uint8_t>(ins >> 16))
 #define IC (static_cast<std::uint8_t>(ins >> 24))
 #define ID (static_cast<std::int32_t>(ins >> 32))
+    if (outOfMemory) [[unlikely]]
+        goto error;
     for (;;)
     {
     dispatch:

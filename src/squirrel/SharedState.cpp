@@ -113,6 +113,7 @@ SharedState::SharedState()
     for (int i = 0; i < static_cast<int>(MetaMethod::Count); ++i)
         mMetaMethodNames[i] = string(cMetaMethodNames[i]);
     mConstructorName = string("constructor");
+    mOutOfMemoryText = string("not enough memory");
     mConstTable = ObjectPtr(OT_TABLE, Table::create(this, 0));
     for (ObjectPtr& d : mDefaultDelegates)
         d = ObjectPtr(OT_TABLE, Table::create(this, 0));
@@ -129,6 +130,7 @@ SharedState::~SharedState()
     for (ObjectPtr& m : mMetaMethodNames)
         m.setNull();
     mConstructorName.setNull();
+    mOutOfMemoryText.setNull();
     for (void*& block : mSpareTableNodes)
     {
         ::operator delete(block);

@@ -72,6 +72,8 @@ public:
     Collectable* mChain = nullptr;
     ObjectPtr mConstTable;
     ObjectPtr mConstructorName;
+    // The error a failed allocation raises, made ahead: raising it needs no memory.
+    ObjectPtr mOutOfMemoryText;
     ObjectPtr mDefaultDelegates[static_cast<int>(DelegateKind::Count)];
     SQPRINTFUNCTION mPrintFunc = nullptr;
     SQCOMPILERERROR mCompilerErrorHandler = nullptr;

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -251,7 +252,20 @@ bool SQVM::raise(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    return raiseValue(mShared->string(buffer));
+    // Interning the message needs memory too: without it the error is that memory ran out.
+    try
+    {
+        return raiseValue(mShared->string(buffer));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return raiseOutOfMemory();
+    }
+}
+
+bool SQVM::raiseOutOfMemory()
+{
+    return raiseValue(mShared->mOutOfMemoryText);
 }
 
 bool SQVM::raiseValue(const SQObject& error)

@@ -107,6 +107,8 @@ struct SQVM final : public Sq::Collectable
     // ---- Errors -------------------------------------------------------------------------------------
     // Raises a script error with a formatted message; always returns false.
     bool raise(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Raises "not enough memory" without allocating.
+    bool raiseOutOfMemory();
     bool raiseValue(const SQObject& error);
     bool raiseIndexError(const SQObject& key);
     bool raiseCompareError(const SQObject& a, const SQObject& b);
@@ -263,6 +265,9 @@ private:
     // the stack base and top.
     bool run(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop, Sq::ObjectPtr& result,
              bool raiseError);
+    // The loop itself; with outOfMemory it begins at its error handling (run's "not enough memory").
+    bool runFrames(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint32_t savedTop,
+                   Sq::ObjectPtr& result, bool raiseError, bool outOfMemory);
     // Completes a call that leaves out trailing parameters with their default values; raises when too
     // few arguments are left. nargs becomes the parameter count.
     bool fillDefaultParams(const SQObject& closure, std::uint32_t& nargs, std::uint32_t base);

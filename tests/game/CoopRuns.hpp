@@ -170,7 +170,6 @@ private:
         TestSupport::tChildRun run;
         run.mProgram = program;
         run.mArguments = std::move(arguments);
-        run.mTimeoutMs = 20000;
         return TestSupport::fRunChild(run).fExitCode() == 0;
     }
 
@@ -254,7 +253,6 @@ private:
         TestSupport::tChildRun run;
         run.mProgram = "ip";
         run.mArguments = std::move(arguments);
-        run.mTimeoutMs = 20000;
         return TestSupport::fRunChild(run).fExitCode() == 0;
     }
 

@@ -61,6 +61,10 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--save-every", "0", "--save-frames", "frames"}, {}, "--save-every is \"0\""},
         {{"--save-every", "60"}, {}, "--save-every needs --save-frames"},
         {{"--fast=1"}, {}, "--fast takes no value"},
+        // An option given twice, however it is spelt.
+        {{"--frames", "5", "--frames", "6"}, {}, "--frames is given twice"},
+        {{"--size=320x180", "--fast", "--size", "640x360"}, {}, "--size is given twice"},
+        {{"--fast", "--fast"}, {}, "--fast is given twice"},
         {{"--headless", "--window"}, {}, "--headless and --window exclude each other"},
         {{"--root", "no such folder"}, {}, "--root is \"no such folder\""},
         {{"--log", "Client,Nonsense"}, {}, "--log names \"Nonsense\""},

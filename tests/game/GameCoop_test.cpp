@@ -9,7 +9,8 @@
 // every second of the host's state, and the client's turret stands on the host. With the voice
 // chat's test devices each player hears the other before the match. On the skirmish and proving
 // levels, the launch field and the range each seat's hero comes in at its seat's spawn point on
-// both machines.
+// both machines; the host's use of the proving level's neutral build site starts its capture on
+// both.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -515,7 +516,8 @@ TEST(GameCoop, AClientsTakeOverAndShotsReachTheHostAndATakeOverOfAHeldTurretIsRe
 
 // The host's copy of the turret the client's bot holds turns where the client aims it: each
 // shot of it the host replays leaves toward the aim point the client sent (the target's place
-// there) and strikes near it, not at the turret's own foot, while the damage stays the client's:
+// there) and strikes near it or beyond it on its line, not at the turret's own foot, while the
+// damage stays the client's:
 // both machines end with the host's match, every wave out.
 TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
 {
@@ -587,13 +589,24 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
             continue;
         }
         ASSERT_FALSE(aims.empty()) << "a shot strikes before any was sent toward a point";
+        // Within 3 m of the line from the turret's muzzle (a metre above its site) through a
+        // point it was sent toward, from that point on: the target walks on while the shot
+        // flies (a unit's body is about a metre across), and a shot that passes it strikes the
+        // ground beyond.
         double nearest = 1e9;
         for (const std::array<double, 3>& aim : aims)
         {
-            nearest = std::min(nearest, std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
+            const double from[3] = {siteX, 1.0, siteZ};
+            const double along[3] = {aim[0] - from[0], aim[1] - from[1], aim[2] - from[2]};
+            const double length = std::hypot(along[0], along[1], along[2]);
+            const double to[3] = {at[0] - from[0], at[1] - from[1], at[2] - from[2]};
+            const double t =
+                length > 1e-6 ? (to[0] * along[0] + to[1] * along[1] + to[2] * along[2]) / length : 0.0;
+            const double off =
+                std::sqrt(std::max(0.0, to[0] * to[0] + to[1] * to[1] + to[2] * to[2] - t * t));
+            nearest = std::min(
+                nearest, t >= length ? off : std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
         }
-        // Within 3 m of a point it was sent toward (the target walks on while the shot flies; a
-        // unit's body is about a metre across).
         EXPECT_LT(nearest, 3.0) << m.str();
     }
     EXPECT_GT(strikes, 0);
@@ -1183,35 +1196,156 @@ TEST(GameCoop, AHostToldToPlayAVersusLevelSaysItHasNoCoopGame)
 // a co-op game, as they give the first's: the host's seat at the level's first spawn point, the
 // joiner's at the second (the levels' files: the proving level's 4 south of the first, the
 // launch field's 4 south, the range's 3 east), each spawned by its machine and copied by the other;
-// each machine's own player takes control of his.
+// each machine's own player takes control of his. A person who joined the joining program (its
+// local user, joined at once) plays its seat as the program's own user does where nobody joined.
 TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
 {
     struct tCase
     {
         const char* mLevel;
+        // Each seat's spawn point as the co-op lines give it, and as the level's script says it.
         std::array<const char*, 2> mAt;
+        std::array<const char*, 2> mScriptAt;
+        bool mPersonJoins;
     };
-    const tCase cCases[] = {{"proving_level", {"0.0 -16.0", "0.0 -20.0"}},
-                            {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}},
-                            {"range_level", {"14.0 -16.0", "17.0 -16.0"}}};
+    const tCase cCases[] = {{"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, false},
+                            {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}, {"-16 16", "-16 12"}, false},
+                            {"range_level", {"14.0 -16.0", "17.0 -16.0"}, {"14 -16", "17 -16"}, false},
+                            {"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, true}};
     for (const tCase& level : cCases)
     {
-        SCOPED_TRACE(level.mLevel);
+        SCOPED_TRACE(std::string(level.mLevel) + (level.mPersonJoins ? " with a person at the joiner" : ""));
         const int port = fFreeGamePort();
         ASSERT_NE(port, 0);
         const tGameTree hostTree;
         const tGameTree clientTree;
         fPrepareTree(hostTree);
         fPrepareTree(clientTree);
+        if (level.mPersonJoins)
+        {
+            clientTree.fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\n");
+        }
         const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", level.mLevel});
         ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
         ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
         SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
         fExpectEachSeatsHeroOnBothMachines(host, client, level.mAt);
+        // Each machine's player 0 has his seat's hero as his level's script spawned it.
+        for (const auto& [log, seat] : {std::pair{&host.mErrors, 0}, std::pair{&client.mErrors, 1}})
+        {
+            const std::string line = std::string("Seat hero: player 0 at ") + level.mScriptAt[seat];
+            EXPECT_EQ(GameTests::fLinesWith(*log, {line.c_str()}), 1) << line;
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"Seat hero: ", " at "}), 1);
+        }
         // Each machine's first player is put into his seat's hero, and it takes his control: it is
         // the sample hero a person steers, not a soldier that no player can lead.
         EXPECT_GE(GameTests::fLinesWith(host.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
         EXPECT_GE(GameTests::fLinesWith(client.mErrors, {"Hero SAMPLE_HERO taken over by a player"}), 1);
+        // The match is played to its end on both machines.
+        EXPECT_NE(fView(host.mOutput).mOutcome, "") << host.mOutput;
+        EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome) << client.mOutput;
+    }
+}
+
+// A co-op game holds two players. Two people at a joining machine (its local user and a guest,
+// both joined at once) both ask for a seat of their own; the host, whose player holds one of the
+// two, refuses them as a full game: the joiner ends with status 3 and one line that says so,
+// neither machine's match starts, and the host, whom nobody joined, ends once its wait is up.
+// Two people at the host take both seats themselves: it says so and ends with status 3 before it
+// hosts, and the joiner finds nobody hosting.
+TEST(GameCoop, TwoPeopleAtOneMachineFindNoRoomInACoopGameAndSaySo)
+{
+    for (const bool atTheHost : {false, true})
+    {
+        SCOPED_TRACE(atTheHost ? "two people at the host" : "two people at the joiner");
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        const tGameTree hostTree;
+        const tGameTree clientTree;
+        fPrepareTree(hostTree);
+        fPrepareTree(clientTree);
+        // The host waits long enough for a loaded machine's joiner to start and ask.
+        hostTree.fWrite("wait.ini", "Network_CoopJoinerWaitInSec = 40\n");
+        (atTheHost ? hostTree : clientTree)
+            .fWrite("guest.ini", "Debug_Users_LocalGuests = 1\nDebug_Players_JoinWithoutInput = 1\n");
+        const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", "proving_level"});
+        SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+        const std::string at = "127.0.0.1:" + std::to_string(port);
+        const std::string hostLine =
+            atTheHost ? "gavrolt: this machine's 2 players take both seats of a co-op game: none is left for a "
+                        "player to join"
+                      : "gavrolt: nobody joined within 40 s";
+        const std::string clientLine =
+            atTheHost ? "gavrolt: nobody hosts a game at " + at
+                      : "gavrolt: the co-op game at " + at +
+                            " refused this machine's 2 players (LobbyIsFull: a co-op game holds 2 players)";
+        EXPECT_EQ(host.fExitCode(), 3);
+        EXPECT_EQ(client.fExitCode(), 3);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {hostLine.c_str()}), 1) << hostLine;
+        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {clientLine.c_str()}), 1) << clientLine;
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Hosting a co-op game"}), atTheHost ? 0 : 1);
+        for (const std::string* log : {&host.mErrors, &client.mErrors})
+        {
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"gavrolt: "}), 1);
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"the match runs"}), 0);
+            EXPECT_EQ(GameTests::fLinesWith(*log, {"the hero of seat"}), 0);
+        }
     }
 }
 } // namespace
+
+// The proving level's neutral build site over the network: each machine's script brings its own
+// player's hero beside the site, and only the first seat's player (the host's) uses it once it
+// is offered. The host spawns the site's capture zone for him; his use reaches the client, whose
+// replay starts the capture there too. Each machine's script brings the site in at its own
+// frame 100, and the level clocks stand apart (a loaded host may be past its use before the
+// client's frame 100): a use that comes before the site waits for it. Both heroes, of team 0,
+// stand in the zone on both machines until they leave for the jeeps: the host's zone takes the
+// site for team 0, the client's once the use reached it in time.
+TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        // Nobody plays either seat: the player bot's hero bot would walk each hero off after the
+        // enemy its rifle aims at (when, the draws of each machine decide). Every goal is
+        // within its tolerance: it holds the hero where the level's script puts it. A capture
+        // of half a second (two scans) is over on the host before its hero leaves for the
+        // jeeps. The machines' level clocks stand seconds apart (the client's up to 440 frames
+        // ahead when it runs faster), so the host's use may reach the client after its hero
+        // has left: each machine works its capture out with its own players, and the client's
+        // is only required to start.
+        tree->fWrite("herobot.ini", "Gameplay_PlayerBot__HeroBot_PositionTolerance = 1000\n"
+                                    "Gameplay_Platforms_CaptureTime = 0.5\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", "proving_level"});
+    ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;
+    ASSERT_EQ(client.fExitCode(), 0) << client.mOutput << client.mErrors << host.mErrors;
+    SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+    const std::string site = "Build site proving_site at (-8.0, -20.5): ";
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {(site + "player ").c_str(), " of team 0 starts its capture"}),
+                  1);
+        EXPECT_LE(GameTests::fLinesWith(*log, {(site + "captured by team 0.").c_str()}), 1);
+    }
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {(site + "captured by team 0.").c_str()}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Proving: tick ", " the player uses proving_site: true"}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {" the player uses proving_site"}), 0);
+    EXPECT_EQ(GameTests::fLinesWith(
+                  client.mErrors,
+                  {"The other machine's player 0 uses the build site at (-8, -20): its capture starts."}),
+              1);
+    // The client's player never used the site: the host hears of no use.
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player ", " build site at ("}), 0);
+    // The client's capture starts with the replay: its site's line comes as the replay's does.
+    const std::size_t spawned = client.mErrors.find(site + "player ");
+    ASSERT_NE(spawned, std::string::npos);
+    EXPECT_EQ(client.mErrors.find("The other machine's player 0 uses the build site"),
+              client.mErrors.find('\n', spawned) + 1);
+}

@@ -223,9 +223,10 @@ TEST(GameDevRoad, TheTruckRoundsTheBendWithinTheRoadWithoutBackingUpAlikeInTwoRu
 // The bot buys for a site in the step that an enemy (a soldier or the truck) first comes within
 // the reach of the turret it buys (at most a step apart: the step logs where a unit stands as
 // it moves, the bot sees it where it stands after), and never for a site no enemy has come
-// near: it waits for an enemy, not for its money, which it spends to the last (a forced
-// purchase leaves 0). In the sample match the first turret goes up as the first soldier leaves
-// the generator, the second when the truck nears the bend. The second run buys alike.
+// near: it waits for an enemy, not for its money. In the sample match the first turret goes up
+// as the first soldier leaves the generator, the second when an enemy nears the bend. Each
+// purchase leaves the level's 200 less 100 a turret, and more the kills before it paid (10 a
+// soldier, 50 the truck: the log's "Wave unit ... destroyed"). The second run buys alike.
 TEST(GameDevRoad, TheBotBuysForASiteInTheStepTheFirstEnemyComesWithinReachAlikeInTwoRuns)
 {
     std::vector<tRun> runs;
@@ -262,11 +263,27 @@ TEST(GameDevRoad, TheBotBuysForASiteInTheStepTheFirstEnemyComesWithinReachAlikeI
         }
         EXPECT_EQ(run.mBuilt.front().first, "dev_site_south");
         EXPECT_EQ(reached.count("dev_site"), 0u) << "the site before the crate lies off the road";
-        // 200 to start with, 100 a turret (the hero's loadout): 100 left, then none.
+        // 200 to start with, 100 a turret (the hero's loadout), the kills' pay in between.
         EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"built on dev_site_south; the players' money: 100"}),
                   1);
-        EXPECT_EQ(GameTests::fLinesWith(run.mErrors, {"; the players' money: 0"}),
-                  static_cast<int>(run.mBuilt.size()) - 1);
+        int money = 200;
+        int purchases = 0;
+        std::istringstream lines(run.mErrors);
+        for (std::string line; std::getline(lines, line);)
+        {
+            money += line.starts_with("Wave unit SOLDIER destroyed")     ? 10
+                     : line.starts_with("Wave unit DEV_TRUCK destroyed") ? 50
+                                                                         : 0;
+            int said = -1;
+            if (std::sscanf(line.c_str(), "Turret DEV_SITE_TURRET built on %*[^;]; the players' money: %d",
+                            &said) == 1)
+            {
+                money -= 100;
+                ++purchases;
+                EXPECT_EQ(said, money) << line;
+            }
+        }
+        EXPECT_EQ(purchases, static_cast<int>(run.mBuilt.size()));
         runs.push_back(std::move(run));
     }
     EXPECT_EQ(runs[0].mBuilt, runs[1].mBuilt);

@@ -321,9 +321,10 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
     // renderer), a run to the match's end costs what a run of half of it did.
     tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
     const fs::path folder = tree.fTree() / "frames";
-    // The match ends about 20 s into the level; the frame limit, 30 s of game time, is beyond it.
+    // The match ends about 44 s into the level (its first wave readies for 15 s); the frame
+    // limit, 55 s of game time, is beyond it.
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--frames", "1800", "--size", "640x360", "--save-frames",
+        tree.fRunWith({"--headless", "--fast", "--frames", "3300", "--size", "640x360", "--save-frames",
                        folder.string(), "--save-every", "30"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_TRUE(result.mOutput.starts_with("lost score 0 medal none time ")) << result.mOutput;
@@ -387,7 +388,7 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
         return length;
     };
     std::vector<int> bars;
-    for (std::uint32_t number = 30; number <= 1800; number += 30)
+    for (std::uint32_t number = 30; number <= 3300; number += 30)
     {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06u.png", number);
@@ -800,5 +801,177 @@ TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
         EXPECT_LE(digits.mBottom, field.mBottom + 1.0);
         EXPECT_GE(digits.mBottom - digits.mTop, 0.5 * (field.mBottom - field.mTop)) << "money digits";
     }
+}
+// A split screen lights each half's ground as the whole screen lights it. The dev level with
+// shadows on, at 640 x 360, three runs: one player on the whole screen, and two (a development
+// guest beside the player) side by side and one above the other, both players' cameras where
+// they start, each run's first frame saved once the level shows. From the whole screen's
+// frame: its sunlit sand (the most common warm colour brighter than 100 in red) and the share
+// of its ground that is sunlit, the sand within 5 % of that colour against it and the ground in
+// shadow (warm, at most half the sunlit colour in each channel). Each half of a split shows
+// the same sunlit colour as its most common warm one, within 5 %, and a sunlit share within 5 %
+// of the whole screen's. The two halves, one camera at one aspect, show the same ground: no more
+// than 0.5 % of one half's sunlit sand lies where the other half shows ground in shadow (a half
+// that placed its pixels in the whole screen, not its own view, looked its shadows up half a view
+// away: the lower half was mostly in shadow, the right one's shadows stood apart from the left's).
+void fExpectEachHalfLitAsTheWholeScreen(const std::optional<std::string>& settings)
+{
+    struct tRun
+    {
+        const char* mName;
+        std::string mOptions;
+        // The views' rectangles in pixels: left, top, width, height.
+        std::vector<std::array<int, 4>> mViews;
+    };
+    const std::string join = "Debug_Players_JoinWithoutInput = 1\n";
+    const std::string guest = join + "Debug_Users_LocalGuests = 1\n";
+    const tRun runs[] = {
+        {"the whole screen", join, {{0, 0, 640, 360}}},
+        {"side by side", guest, {{0, 0, 320, 360}, {320, 0, 320, 360}}},
+        {"one above the other", guest + "Game_SplitHorizontal = 1\n", {{0, 0, 640, 180}, {0, 180, 640, 180}}},
+    };
+    const auto fWarm = [](const tRgb& p)
+    { return p.mRed >= p.mGreen && p.mGreen >= p.mBlue && p.mRed - p.mBlue >= 8; };
+    const auto fWithin = [](int value, int of, double share)
+    { return std::abs(value - of) <= share * of + 1.0; };
+    const auto fSunlit = [&](const tRgb& p, const tRgb& sun)
+    {
+        return fWithin(p.mRed, sun.mRed, 0.05) && fWithin(p.mGreen, sun.mGreen, 0.05) &&
+               fWithin(p.mBlue, sun.mBlue, 0.05);
+    };
+    const auto fShadowed = [&](const tRgb& p, const tRgb& sun)
+    { return fWarm(p) && 2 * p.mRed <= sun.mRed && 2 * p.mGreen <= sun.mGreen && 2 * p.mBlue <= sun.mBlue; };
+    // The most common warm colour brighter than 100 in red within a view.
+    const auto fSunColour = [&](const tFrame& frame, const std::array<int, 4>& view)
+    {
+        std::map<tRgb, int> counts;
+        for (int y = view[1]; y < view[1] + view[3]; ++y)
+        {
+            for (int x = view[0]; x < view[0] + view[2]; ++x)
+            {
+                const tRgb& p = frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                if (fWarm(p) && p.mRed > 100)
+                {
+                    ++counts[p];
+                }
+            }
+        }
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most != counts.end() ? most->first : tRgb{};
+    };
+    const auto fSunlitShare = [&](const tFrame& frame, const std::array<int, 4>& view, const tRgb& sun)
+    {
+        int lit = 0;
+        int shadowed = 0;
+        for (int y = view[1]; y < view[1] + view[3]; ++y)
+        {
+            for (int x = view[0]; x < view[0] + view[2]; ++x)
+            {
+                const tRgb& p = frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                lit += fSunlit(p, sun) ? 1 : 0;
+                shadowed += fShadowed(p, sun) ? 1 : 0;
+            }
+        }
+        return std::pair{lit, lit + shadowed > 0 ? double(lit) / (lit + shadowed) : 0.0};
+    };
+
+    std::optional<tRgb> sun;
+    double wholeShare = 0.0;
+    for (const tRun& run : runs)
+    {
+        SCOPED_TRACE(run.mName);
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("split.ini", run.mOptions);
+        const fs::path userSettings =
+            tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml";
+        if (settings)
+        {
+            std::ofstream(userSettings, std::ios::binary) << *settings;
+        }
+        else
+        {
+            fs::remove(userSettings);
+        }
+        const fs::path folder = tree.fTree() / "frames";
+        const TestSupport::tChildResult result =
+            tree.fRunWith({"--headless", "--fast", "--frames", "190", "--size", "640x360", "--save-frames",
+                           folder.string(), "--save-every", "10"});
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        const std::string running = "Level levels\\dev\\dev.ekrml (map type 5, row 0) running at ";
+        const std::size_t at = result.mErrors.find(running);
+        ASSERT_NE(at, std::string::npos) << result.mErrors;
+        const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
+        // The level shows from its first frames (a fast frame is 1/60 s of game time).
+        std::uint32_t number = 10;
+        while (number < (runningAt + 0.1) * 60.0)
+        {
+            number += 10;
+        }
+        ASSERT_LE(number, 190u) << "the level ran at " << runningAt << " s: no frame of it saved";
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error;
+        ASSERT_EQ(frame.mWidth, 640u);
+        ASSERT_EQ(frame.mHeight, 360u);
+        if (!sun)
+        {
+            sun = fSunColour(frame, run.mViews[0]);
+            wholeShare = fSunlitShare(frame, run.mViews[0], *sun).second;
+            ASSERT_GT(sun->mRed, 100) << name << ": no sunlit sand";
+            ASSERT_GT(wholeShare, 0.5) << name << ": most of the ground in shadow";
+            continue;
+        }
+        std::array<int, 2> lit{};
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            const std::string where = std::string(name) + ", half " + std::to_string(half);
+            const tRgb colour = fSunColour(frame, run.mViews[half]);
+            EXPECT_TRUE(fSunlit(colour, *sun))
+                << where << ": the sunlit sand (" << colour.mRed << ", " << colour.mGreen << ", "
+                << colour.mBlue << ") against the whole screen's (" << sun->mRed << ", " << sun->mGreen
+                << ", " << sun->mBlue << ")";
+            const auto [count, share] = fSunlitShare(frame, run.mViews[half], *sun);
+            lit[half] = count;
+            EXPECT_NEAR(share, wholeShare, 0.05 * wholeShare) << where << ": the ground's sunlit share";
+        }
+        // Sunlit in one half where the other shows ground in shadow.
+        const std::array<int, 4>& a = run.mViews[0];
+        const std::array<int, 4>& b = run.mViews[1];
+        int apart = 0;
+        for (int y = 0; y < a[3]; ++y)
+        {
+            for (int x = 0; x < a[2]; ++x)
+            {
+                const tRgb& p =
+                    frame.fAt(static_cast<std::uint32_t>(a[0] + x), static_cast<std::uint32_t>(a[1] + y));
+                const tRgb& q =
+                    frame.fAt(static_cast<std::uint32_t>(b[0] + x), static_cast<std::uint32_t>(b[1] + y));
+                apart += (fSunlit(p, *sun) && fShadowed(q, *sun)) || (fSunlit(q, *sun) && fShadowed(p, *sun))
+                             ? 1
+                             : 0;
+            }
+        }
+        EXPECT_LE(apart, 0.005 * std::min(lit[0], lit[1])) << name << ": the halves' ground lit apart";
+    }
+}
+
+// The first start's settings on this machine's software rasteriser (shadow quality 1: one
+// cascade, low post effects).
+TEST(GameFrames, EachHalfOfASplitScreenLightsItsGroundAsTheWholeScreenDoes)
+{
+    fExpectEachHalfLitAsTheWholeScreen(std::nullopt);
+}
+
+// The full settings: three shadow cascades, every post effect, ambient occlusion and FXAA.
+TEST(GameFrames, EachHalfOfASplitScreenLightsItsGroundAsTheWholeScreenDoesAtTheFullSettings)
+{
+    fExpectEachHalfLitAsTheWholeScreen(
+        "<Settings><display xres=\"640\" yres=\"360\" fullscreen=\"0\" vsync=\"0\"/>"
+        "<rendering brightness=\"0.400000\" textureDetail=\"2\" shadowQuality=\"3\" antiAlias=\"1\" "
+        "grass_distance=\"3\" ssao=\"1\" postEffects=\"2\"/></Settings>\n");
 }
 } // namespace

@@ -283,7 +283,7 @@ TEST(GameHud, TheSitesTheGatesHealthBarAndTheMinimapsDotsShowWhereTheyStand)
                                cWithoutPostEffects);
     const fs::path folder = tree.fTree() / "frames";
     const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--frames", "2400", "--size", "640x360", "--save-frames",
+        tree.fRunWith({"--headless", "--fast", "--frames", "3300", "--size", "640x360", "--save-frames",
                        folder.string(), "--save-every", "30"});
     ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
@@ -294,7 +294,7 @@ TEST(GameHud, TheSitesTheGatesHealthBarAndTheMinimapsDotsShowWhereTheyStand)
     const std::size_t at = result.mErrors.find(running);
     ASSERT_NE(at, std::string::npos) << result.mErrors;
     const double runningAt = std::stod(result.mErrors.substr(at + running.size()));
-    const tSavedFrames saved = fReadFrames(folder, 2400);
+    const tSavedFrames saved = fReadFrames(folder, 3300);
     std::size_t first = 0;
     while (first < saved.mNumbers.size() && saved.mNumbers[first] < (runningAt + 0.75) * 60.0)
     {
@@ -616,9 +616,10 @@ void fCheckEachHalfsHud(const char* movie, const std::string& options, double sh
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    // The first start's settings, shadows on: each half's ground lit as its own view sees it.
+    fs::remove(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml");
     tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
-                           "Debug_Users_LocalGuests = 1\n"
-                           "Renderer_Settings_RenderShadowmaps = 0\n" +
+                           "Debug_Users_LocalGuests = 1\n" +
                                options + cWithoutPostEffects);
     const tTextLayout layout;
     if (!layout.fReady())
@@ -759,7 +760,8 @@ TEST(GameHud, AMessageShowsForItsThreeSecondsOfGameTimeInAFastRun)
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("hud.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + cWithoutPostEffects);
     const fs::path folder = tree.fTree() / "frames";
-    constexpr std::uint32_t cFrames = 1200;
+    // The third wave comes about 22 s into the level, which runs from about 2.6 s on.
+    constexpr std::uint32_t cFrames = 1800;
     constexpr std::uint32_t cEvery = 6;
     const TestSupport::tChildResult result = tree.fRunWith(
         {"--headless", "--fast", "--frames", std::to_string(cFrames), "--size", "640x360", "--save-frames",

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -95,8 +96,8 @@ void fExpectASecondlyHash(const tMatch& match)
     EXPECT_LE(match.mHashes.size(), seconds) << match.mErrors;
     for (std::size_t i = 0; i < match.mHashes.size(); ++i)
     {
-        EXPECT_TRUE(std::regex_match(match.mHashes[i],
-                                     std::regex("State hash at " + std::to_string(i + 1) + " s: [0-9a-f]{16}")))
+        EXPECT_TRUE(std::regex_match(
+            match.mHashes[i], std::regex("State hash at " + std::to_string(i + 1) + " s: [0-9a-f]{16}")))
             << match.mHashes[i];
     }
 }
@@ -117,8 +118,9 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
         EXPECT_GT(match.mGoalBox, 0);
         EXPECT_EQ(match.mKills + (100 - match.mGoalBox) / 10, 3 + 5 + 8 + 1) << match.mOutput;
         EXPECT_NE(match.mMedal, "none") << "a won match earns a medal";
-        EXPECT_GE(GameTests::fLinesWith(match.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"}),
-                  match.mKills)
+        EXPECT_GE(
+            GameTests::fLinesWith(match.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"}),
+            match.mKills)
             << match.mErrors;
         EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"rror"}), 0) << match.mErrors;
         fExpectASecondlyHash(match);
@@ -128,28 +130,68 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
     EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
 }
 
+// The bot's first turret on the dev level (DEV_SITE_TURRET, levels/dev/dev_site_turret.ekrml)
+// fires its first shot from its barrel's muzzle: the barrel is placed a metre up in the turret's
+// frame and reaches 1 along its z (levels/dev/dev_turret_barrel.obj), so the muzzle stands at
+// (0, 1, 1) in the turret's frame: a metre above the turret's place and a metre along its facing
+// (it turns about the vertical alone). The shots' starts are told on the Damage log group.
+TEST(GameMatch, TheDevTurretsFirstShotLeavesItsBarrelsMuzzle)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    // The dev level's first wave comes after 15 s of readying and its first turret fires within
+    // five seconds of it: the match ends by itself before the 50 s of game time the run allows.
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--log", "Damage"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=3000"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    const std::string number = "(-?[0-9]+\\.[0-9]+)";
+    const std::string vector = "\\(" + number + ", " + number + ", " + number + "\\)";
+    const std::regex cShot("Shot of DEV_SITE_TURRET with DEV_RIFLE from muzzle 0 at " + vector +
+                           "; the unit at " + vector + " facing " + vector);
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(result.mErrors, parts, cShot)) << result.mErrors;
+    double v[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        v[i] = std::stod(parts[i + 1]);
+    }
+    EXPECT_NEAR(v[7], 0.0, 1e-3) << "the turret stands upright";
+    const double muzzle[3] = {v[3] + v[6], v[4] + 1.0, v[5] + v[8]};
+    const double distance = std::sqrt(std::pow(v[0] - muzzle[0], 2) + std::pow(v[1] - muzzle[1], 2) +
+                                      std::pow(v[2] - muzzle[2], 2));
+    EXPECT_LE(distance, 0.2) << parts[0];
+}
+
 // A bot that upgrades the turrets it placed and takes its first one over (the development
 // switches): its first turret's one upgrade (the sample hero's first track: armour, 60 of the 100
 // left after the buy) runs for the step's build time of 1 s, its turret sunk (which a take-over
 // waits for), then the turret takes the step, half its hit points more (the units-table row's
 // 200 and the upgrades-table row's 0.5: 300), rises, and the bot takes it over. The upgrade's 1 s
-// spans one whole second of the level's time, or two where it began just before one; its second
-// turret, bought with the last 40, has not the price. The match is still won.
+// spans one whole second of the level's time, or two where it began just before one. Each later
+// turret is upgraded too once the kills have paid for it (each upgrade the same one step, taken
+// in the same way). The match is still won.
 TEST(GameMatch, ABotsTurretUpgradeEndsAfterItsBuildTimeWithTheStepsHitPointsAndItRises)
 {
     const tMatch match =
         fPlay({{"bot.ini", "Debug_PlayerBot_UpgradeTurrets = 1\nDebug_PlayerBot_TakeOverTurrets = 1\n"}});
     EXPECT_EQ(match.mExitCode, 0) << match.mErrors;
     EXPECT_EQ(match.mOutcome, "won") << match.mOutput << match.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot upgrades turret"}), 1) << match.mErrors;
+    const int upgrades = GameTests::fLinesWith(match.mErrors, {"bot upgrades turret"});
+    EXPECT_GE(upgrades, 1) << match.mErrors;
     EXPECT_EQ(
-        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 0 at step 1; his money 40."}),
-        1)
+        GameTests::fLinesWith(match.mErrors, {"bot upgrades turret ", ": track 0 at step 1; his money "}),
+        upgrades)
         << match.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), 1) << match.mErrors;
+    EXPECT_EQ(match.mErrors.find("bot upgrades turret -1: track 0 at step 1; his money 40."),
+              match.mErrors.find("bot upgrades turret"))
+        << "the first, with the 100 the first turret left\n"
+        << match.mErrors;
+    EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"upgraded; its hit points"}), upgrades) << match.mErrors;
     EXPECT_EQ(
         GameTests::fLinesWith(match.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}),
-        1)
+        upgrades)
         << match.mErrors;
     EXPECT_EQ(GameTests::fLinesWith(match.mErrors, {"bot takes over turret"}), 1) << match.mErrors;
     const std::size_t begun = match.mErrors.find("bot upgrades turret");

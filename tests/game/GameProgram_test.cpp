@@ -226,10 +226,12 @@ TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
     {
         const char* mName;
         std::string mMovie;
+        const char* mKind;
         const char* mRefusal;
     } cases[] = {
-        {"version 3", versionThree, "a movie version this player does not play"},
-        {"cut at 100 bytes", movie.substr(0, 100), "damaged or of another version (refused by its loader)"},
+        {"version 3", versionThree, "WARNING: movie file ", "a movie version this player does not play"},
+        // Refused by the load-in-place reader before the player sees it.
+        {"cut at 100 bytes", movie.substr(0, 100), "WARNING: load-in-place file ", "truncated"},
     };
     for (const auto& c : cases)
     {
@@ -261,9 +263,7 @@ TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
                                         (tree.fRoot() / "audio").c_str(), "; the game is not heard"}),
             1)
             << result.mErrors;
-        EXPECT_EQ(fLinesWith(result.mErrors,
-                             {"WARNING: movie file ", "gui\\flash\\frontend.swfb refused: ", c.mRefusal}),
-                  1)
+        EXPECT_EQ(fLinesWith(result.mErrors, {c.mKind, "gui\\flash\\frontend.swfb refused: ", c.mRefusal}), 1)
             << result.mErrors;
     }
 }
@@ -532,8 +532,8 @@ std::string fTextureWithoutPixels(std::string bytes)
 // lies past the end of the file. The refusal names the file in one warning, however often the
 // file is asked for. The crate's texture belongs to the front end, the level the game starts with:
 // the program ends with status 1. The tower's belongs to the dev level alone: the dev level does
-// not load, and the program goes back to the front end, and on until its frames are done.
-TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
+// not load, and the headless run, which nobody plays, ends with status 1 and says so.
+TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGame)
 {
     const std::string crate = "levels/props/crate_d.pngb";
     const std::string tower = "levels/props/tower_d.pngb";
@@ -582,18 +582,16 @@ TEST(GameProgram, ABrokenTextureIsNamedAndEndsTheGameOnlyWhenTheFrontEndNeedsIt)
         }
         else
         {
-            EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+            // A run nobody plays has nobody to pick another level: it ends, with status 1.
+            EXPECT_EQ(result.fExitCode(), 1) << result.mErrors;
             EXPECT_EQ(named, 1) << result.mErrors;
-            const int failed =
-                fLinesWith(result.mErrors,
-                           {"Error: the map levels\\dev\\dev.ekrml did not load; back to the front end"});
-            EXPECT_GE(failed, 1) << result.mErrors;
-            ASSERT_EQ(levels.size(), static_cast<std::size_t>(failed) + 1) << result.mErrors;
-            for (const tLevelLine& level : levels)
-            {
-                EXPECT_EQ(level.mMap, "levels\\frontend\\frontend.ekrml");
-            }
-            EXPECT_EQ(fLinesWith(result.mErrors, {"Gavrolt: Dellquist stopped after"}), 1) << result.mErrors;
+            EXPECT_EQ(
+                fLinesWith(result.mErrors, {"Error: the map levels\\dev\\dev.ekrml did not load: a file it "
+                                            "refers to did not load; the run ends"}),
+                1)
+                << result.mErrors;
+            ASSERT_EQ(levels.size(), 1u) << result.mErrors;
+            EXPECT_EQ(levels[0].mMap, "levels\\frontend\\frontend.ekrml");
         }
     }
 }

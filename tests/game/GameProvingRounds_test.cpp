@@ -87,7 +87,8 @@ struct tRun
     }
 };
 
-// One run of the level with the option files given; `prefix` starts the level script's lines.
+// One run of the level with the option files given; `prefix` starts the level script's lines
+// (those of every frame on the "Simulation" group too).
 tRun fPlay(const std::string& level, const std::string& prefix,
            const std::vector<std::pair<std::string, std::string>>& files = {}, bool hashes = false,
            const std::vector<std::string>& logs = {})
@@ -100,14 +101,16 @@ tRun fPlay(const std::string& level, const std::string& prefix,
     {
         tree.fWrite(name, text);
     }
-    std::vector<std::string> arguments = {"--headless", "--fast", "--level", level};
+    // The program takes each option once: the log groups go as one list.
+    std::string groups = "Simulation";
+    for (const std::string& group : logs)
+    {
+        groups += "," + group;
+    }
+    std::vector<std::string> arguments = {"--headless", "--fast", "--level", level, "--log", groups};
     if (hashes)
     {
         arguments.emplace_back("--state-hash");
-    }
-    for (const std::string& group : logs)
-    {
-        arguments.insert(arguments.end(), {"--log", group});
     }
     // The frame limit is far beyond the level: its script ends the match.
     const TestSupport::tChildResult result =
@@ -350,16 +353,10 @@ struct tVersusRun
 
 using GameTests::fHeroWithWaves;
 
-std::string fHeroWithAWave()
-{
-    return fHeroWithWaves({{"devVersusSquad"}});
-}
-
 tVersusRun fVersus(bool hashes = false)
 {
     tVersusRun versus;
-    versus.mRun = fPlay("proving_versus", "Proving versus",
-                        {cRounds, {"datatables/dev_hero.tabb", fHeroWithAWave()}}, hashes, {"WaveList"});
+    versus.mRun = fPlay("proving_versus", "Proving versus", {cRounds}, hashes, {"WaveList"});
     // The level's own lines carry the tick; the engine's lines in between get the next frame.
     std::istringstream lines(versus.mRun.mErrors);
     int tick = 0;
@@ -518,7 +515,8 @@ TEST(GameProvingRounds, TheVersusFieldsBuildSiteCarriesTheBuildTextForItsPlayer)
 }
 
 // The build site's text as the player meets it, in the frames of a drawn run (640 x 360, every
-// 30th saved) of the shipped hero, who has no wave to buy. The site's strategy marker
+// 30th saved) of a hero who has no wave to buy (so that the player's strategy camera settles
+// before his first attack's overview). The site's strategy marker
 // (strategycamicon.nut: a frame of 24 x 24 HUD units in (255, 214, 89) round the site's point)
 // tells where the site is on the screen; the HUD's 1280 x 720 units are half a pixel each. The
 // text, drawn in the development font (8 units a character), is centred over the site's point 75
@@ -533,6 +531,7 @@ TEST(GameProvingRounds, TheBuildSitesTextShowsOverItInTheStrategyViewOnly)
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
     tree.fWrite(cRounds.first, cRounds.second);
+    tree.fWrite("datatables/dev_hero.tabb", fHeroWithWaves({}));
     tree.fWrite("look.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + GameTests::cWithoutPostEffects);
     const fs::path folder = tree.fTree() / "frames";
     const TestSupport::tChildResult result =
@@ -653,8 +652,9 @@ TEST(GameProvingRounds, TheBuildSitesTextShowsOverItInTheStrategyViewOnly)
 }
 
 // Team 0's turns: the player (the first local player of a versus level no lobby set up takes
-// team 0) buys nothing, so a wave of its hero's sheet (devVersusSquad, above: two soldiers, 100 a
-// wave) is bought for it each time its selection time runs out, until its two are bought; its
+// team 0) buys nothing, so a wave of its hero's sheet (the sample hero's devVersusSquad: two
+// soldiers, 100 a wave; its other wave, devDriveSquad, is locked for a new profile) is bought for
+// it each time its selection time runs out, until its two are bought; its
 // selection then ends at once. Its money is the level's 200 plus the bonus given at each of its
 // team's selections, less 100 a wave. When the attack begins, the waves go out of team 0's
 // generator one after the other, two soldiers each, and walk to team 1's toy box, whose 100 hit
@@ -772,14 +772,14 @@ TEST(GameProvingRounds, TheVersusPlayersWavesAreBoughtAndSentAtTheOtherToyBox)
 // then lets the RTS cursor hover (its wave manager holds no wave and it serves a unit type). The
 // hover gives the player the generator's wave menu (gui/scripts/radialmenus/headtohead_wavelaunch.nut),
 // which the generator sets up with the launchable waves of the player's wave lists of a type it
-// serves: the hero's devVersusSquad (soldiers: infantry, which the dev gate serves), once,
-// launchable while the player holds it unlocked (a new profile holds the hero's items of no token
-// cost unlocked). The menu is made once for the hover, before the level's first tick; nothing
-// launches a wave before a person picks it (the window test picks it), so the doors stay shut.
+// serves: the sample hero's devVersusSquad (soldiers: infantry, which the dev gate serves), once,
+// launchable while the player holds it unlocked (a new profile holds the hero's items of level 0
+// unlocked, not its devDriveSquad, which opens at the hero's tenth level). The menu is made once for the
+// hover, before the level's first tick; nothing launches a wave before a person picks it (the window test
+// picks it), so the doors stay shut.
 tRun fGate(bool hashes = false)
 {
-    return fPlay("proving_gate", "Proving versus", {{"datatables/dev_hero.tabb", fHeroWithAWave()}}, hashes,
-                 {"WaveList"});
+    return fPlay("proving_gate", "Proving versus", {}, hashes, {"WaveList"});
 }
 
 TEST(GameProvingRounds, ThePlayersGeneratorUnderTheCursorGivesItsWaveMenuWithTheHerosWave)
@@ -819,7 +819,7 @@ tRewindRun fRewind(bool hashes = false)
     tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
     tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
     std::vector<std::string> arguments = {"--headless",     "--fast", "--level",
-                                          "proving_rewind", "--log",  "Rewind,WaveList"};
+                                          "proving_rewind", "--log",  "Rewind,WaveList,Simulation"};
     if (hashes)
     {
         arguments.emplace_back("--state-hash");
@@ -980,21 +980,15 @@ TEST(GameProvingRounds, RewindingToThePointGivesThePlayerItsMoneyAndListsBack)
 
 // ---- The launch field ----
 
-// The launch field's hero sheet: the wave of its wave-launch barrage (two soldiers) and the wave of
-// its usable one (a hero, whom the player takes).
-std::string fLaunchHero()
-{
-    return fHeroWithWaves({{"devLaunchSquad"}, {"devDriveSquad", "SAMPLE_HERO", 1}});
-}
-
-// The launch field's run: with the waves the level's barrages name on the hero's sheet, or with
-// the sample tree's hero, whose sheet lists no wave.
+// The launch field's run: with the sample tree's hero, whose sheet holds the waves the level's
+// barrages name (devVersusSquad, two soldiers, for its wave-launch barrage; devDriveSquad, a hero
+// whom the player takes, for its usable one), or with a hero whose sheet lists no wave.
 tRun fLaunch(bool withWave, bool hashes = false)
 {
     std::vector<std::pair<std::string, std::string>> files;
-    if (withWave)
+    if (!withWave)
     {
-        files.emplace_back("datatables/dev_hero.tabb", fLaunchHero());
+        files.emplace_back("datatables/dev_hero.tabb", fHeroWithWaves({}));
     }
     return fPlay("proving_launch", "Proving launch", files, hashes, {"WaveList"});
 }
@@ -1025,7 +1019,7 @@ TEST(GameProvingRounds, TwoLaunchesAreAlike)
     fExpectAlike(first, second);
 }
 
-// The wave-launch barrage (4 s, its own gate scene, the hero's wave devLaunchSquad: two soldiers
+// The wave-launch barrage (4 s, its own gate scene, the hero's wave devVersusSquad: two soldiers
 // 0.6 s apart): given at tick 60 it begins at once, putting its gate down and handing it to the
 // player (the gate's owner enumeration is the player's number, 0), and its wave goes out of the
 // gate, the units of the player's team and his. Its elapsed time passes the 4 s on its 241st
@@ -1067,8 +1061,7 @@ TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
 // update, whose end of the barrage (tutorial event 15) the indicator's end follows.
 TEST(GameProvingRounds, TheHudsBarrageIndicatorFollowsTheLaunch)
 {
-    const tRun run = fPlay("proving_launch", "Proving launch", {{"datatables/dev_hero.tabb", fLaunchHero()}},
-                           false, {"Fui"});
+    const tRun run = fPlay("proving_launch", "Proving launch", {}, false, {"Fui"});
     ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
     const std::string hud = "HUD barrage indicator of player 0: ";
     std::vector<std::string> calls;
@@ -1112,8 +1105,8 @@ TEST(GameProvingRounds, TheHudsBarrageIndicatorFollowsTheLaunch)
     EXPECT_EQ(calls.back(), "BarrageEnd()");
 }
 
-// The sample tree's hero has no wave on its sheet: the barrage still puts its gate down and
-// ends after its time, but no list is made and no unit comes out.
+// A hero without a wave on its sheet: the barrage still puts its gate down and ends after its
+// time, but no list is made and no unit comes out.
 TEST(GameProvingRounds, WithoutTheHerosWaveTheLaunchSendsNobody)
 {
     const tRun run = fLaunch(false);

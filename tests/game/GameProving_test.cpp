@@ -4,11 +4,11 @@
 // lines ("Proving: tick N ...") tell what each object did on which frame of the level's clock
 // (one frame a tick, 1/60 s in a fast run). What the player's barrage indicator is told comes
 // in the log's "Fui" group. The values checked come from the sample tree's tables and the
-// level's files (data/levels/proving) and from the rules of the objects: the pickups' and
-// zones' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's fall
-// under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry. With two
-// local players the proving level, its launch field and the range give the second his hero at
-// their second spawn point.
+// level's files (data/levels/proving) and from the rules of the objects: the pickups', zones'
+// and build sites' scans every 0.25 s give or take 0.1, the capture time of 5 s, the power-up's
+// fall under 9.81 and its hover, the shells' damage and delay, the jeeps' battery and expiry.
+// With two local players the proving level, its launch field and the range give the second his
+// hero at their second spawn point.
 
 #include "GameTree.hpp"
 
@@ -58,6 +58,8 @@ struct tRun
     std::vector<tLine> mLines;
     // The barrage indicator's calls, each at the tick of the script's line before it.
     std::vector<tLine> mHud;
+    // The build sites' lines ("Build site ..."), at the tick of the script's line before each.
+    std::vector<tLine> mSites;
     std::vector<std::string> mHashes;
 
     // The tick of the first line (from the index on) that starts with the text; -1 for none.
@@ -128,8 +130,9 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, b
     {
         tree.fWrite(name, text);
     }
+    // The level's lines of what moves every frame come on the Simulation group.
     std::vector<std::string> arguments = {"--headless",    "--fast", "--level",
-                                          "proving_level", "--log",  logGroups};
+                                          "proving_level", "--log",  "Simulation," + logGroups};
     if (hashes)
     {
         arguments.emplace_back("--state-hash");
@@ -154,6 +157,10 @@ tRun fPlay(const std::vector<std::pair<std::string, std::string>>& files = {}, b
         else if (line.starts_with(hud))
         {
             run.mHud.push_back({run.mLines.empty() ? 0 : run.mLines.back().mTick, line.substr(hud.size())});
+        }
+        else if (line.starts_with("Build site "))
+        {
+            run.mSites.push_back({run.mLines.empty() ? 0 : run.mLines.back().mTick, line});
         }
         else if (line.starts_with("State hash at "))
         {
@@ -224,7 +231,8 @@ TEST(GameProving, TheHealthPickupHealsTheHeroThatReachesIt)
 // The artillery barrage, given by its name: its launch fires the first of its five shells at
 // once (the barrage-used tutorial event, 14), each a PROVING_SHELL of 100 damage falling from
 // the gun on the enemy's soldier of 1000 hit points in the only occupied zone of the player's
-// team; the shells come 0.49 s apart (30 frames: 29 leave 0.0067 s on the timer), and the
+// team; the shells come 0.49 s apart (29.4 frames: 29 or 30, the frame that finds a delay over
+// late starting the next from when it was over), and the
 // barrage ends (tutorial event 15 with its name) on the frame its last shell leaves, which
 // switches its zones off (their count reported empty once). The soldier is left with 500.
 // Then the plain barrage runs its 1.5 s. The local player's indicator is told each step.
@@ -251,10 +259,11 @@ TEST(GameProving, TheBarragesFireTheirShellsAndRunTheirTime)
     ASSERT_EQ(hits.size(), 5u) << run.mErrors;
     EXPECT_EQ(hp, 500);
     EXPECT_GT(hits[0], used);
-    EXPECT_TRUE(hits[1] - hits[0] == 29 || hits[1] - hits[0] == 30) << hits[1] - hits[0];
-    for (std::size_t i = 2; i < hits.size(); ++i)
+    // The rounds leave 0.49 s (29.4 ticks) apart, each delay counted from when the last was over:
+    // each shell lands within a tick of its time after the first.
+    for (std::size_t i = 1; i < hits.size(); ++i)
     {
-        EXPECT_EQ(hits[i] - hits[i - 1], 30) << i;
+        EXPECT_NEAR(hits[i] - hits[0], 29.4 * static_cast<double>(i), 1.0) << i;
     }
     // The shells fly alike: the last leaves as many frames before it lands as the first did.
     const int ended = run.fTick("tutorial event 15 PROVING_ARTILLERY");
@@ -331,6 +340,50 @@ TEST(GameProving, TheHeroTakesTheCaptureZoneForItsTeam)
     EXPECT_EQ(counts[1].mTick, entered);
     EXPECT_EQ(counts[2].mText, "trigger holds " + std::to_string(before));
     EXPECT_GE(counts[2].mTick, onto);
+}
+
+// Where the hero stands by the capture zone it is also within the reach of the neutral build
+// site that came in south of it (gameplay/capture/capture_site.ekrml: TEAM_NONE, a "capture"
+// box, the sample capture zone as its zone's scene), which offers itself at its next scan: the
+// player uses it (the use button's action) and, his team unable to build there, starts its
+// capture: the site's capture zone comes at the site. Its twentieth scan counting the hero (5 s
+// of occupation) takes it for team 0, and the site's next scan after that makes team 0 the site's
+// owner, removes the zone and shows the player that his team captured it. All of it before the
+// hero leaves for the first jeep. The site spawns one zone only.
+TEST(GameProving, TheHeroCapturesTheNeutralBuildSiteThroughTheZoneItSpawns)
+{
+    const tRun run = fPlay();
+    ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+    const int onto = run.fTick("hero onto the capture zone");
+    const int used = run.fTickOfLine("the player uses proving_site: true");
+    ASSERT_GT(onto, 0) << run.mErrors;
+    ASSERT_GT(used, onto) << run.mErrors;
+    EXPECT_LE(used, onto + cLongestScanTicks + 1);
+    const std::string site = "Build site proving_site at (-8.0, -20.5): ";
+    ASSERT_EQ(run.mSites.size(), 2u) << run.mErrors;
+    EXPECT_EQ(run.mSites[0].mText,
+              site + "player 0 of team 0 starts its capture; its capture zone is spawned.");
+    EXPECT_EQ(run.mSites[1].mText, site + "captured by team 0.");
+    // The site is neutral until then, and owned by team 0 for good.
+    const std::vector<tLine> owners = run.fAll("proving_site owner ");
+    ASSERT_EQ(owners.size(), 2u) << run.mErrors;
+    EXPECT_EQ(owners[0].mText, "proving_site owner -1");
+    EXPECT_LE(owners[0].mTick, used);
+    EXPECT_EQ(owners[1].mText, "proving_site owner 0");
+    // The zone joins the level a frame after the use and scans at once; its twentieth scan is
+    // 19 spacings later, and the site sees the capture at its own next scan.
+    const int captured = owners[1].mTick;
+    EXPECT_GE(captured, used + 1 + 19 * cShortestScanTicks);
+    EXPECT_LE(captured, used + 1 + 19 * cLongestScanTicks + cLongestScanTicks);
+    EXPECT_GT(run.fTick("the hero takes proving_jeep_left"), captured);
+    // The player's HUD shows the captured message (its text from the sample's messages table),
+    // once, after the capture.
+    const std::string shown = "HUD gui/flash/ingameroot.swf of player 0: message BUILD_SITE_CAPTURED "
+                              "\"Build site captured\" \"\"\n";
+    const std::size_t at = run.mErrors.find(shown);
+    ASSERT_NE(at, std::string::npos) << run.mErrors;
+    EXPECT_GT(at, run.mErrors.find(site + "captured by team 0."));
+    EXPECT_EQ(run.mErrors.find(shown, at + 1), std::string::npos);
 }
 
 // The power-up comes in 5 above the ground: it falls under 9.81 a second squared in frames of
@@ -550,7 +603,9 @@ TEST(GameProving, TheDrainedJeepsImpactTextFloatsUpFromIt)
 // 300): the first hit throws both riders off on that frame, each at the jeep's velocity plus a
 // spread of at most 4 a second sideways and 4 upwards; they fly under the riders' gravity of
 // 11.8 a second squared (their height's change shrinks by 11.8 / 3600 a frame), land on the
-// ground (height 0) and stay there while the jeep lives. Six hits destroy the jeep.
+// ground (height 0), or on the other rider where the spread threw both one way (no higher than
+// a lying rider's body, 0.6 across), and stay there while the jeep lives. Six hits destroy the
+// jeep.
 TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
 {
     const tRun run = fPlay();
@@ -586,12 +641,13 @@ TEST(GameProving, ARiddenJeepThatIsHitThrowsItsRidersOffAndTheyLand)
         }
         ASSERT_GE(flight.size(), 4u) << name << run.mErrors;
         EXPECT_EQ(flight[0].mTick, hit) << name << " is thrown off as the jeep is hit";
-        // Every frame of the flight moves it until it lands; then it stays.
+        // Every frame of the flight moves it until it lands; then it stays (its line is the last).
         std::size_t landed = 0;
-        while (landed < flight.size() && std::fabs(flight[landed].mY) > 1e-4)
+        while (landed + 1 < flight.size() && std::fabs(flight[landed].mY) > 1e-4)
         {
             ++landed;
         }
+        EXPECT_LE(flight[landed].mY, 0.6 + 1e-4) << name << " lands on the ground or the other rider";
         ASSERT_LT(landed, flight.size()) << name << " never lands";
         EXPECT_EQ(landed + 1, flight.size()) << name << " moves after it landed";
         for (std::size_t i = 1; i < landed; ++i)

@@ -1,10 +1,11 @@
 // Recorded levels played again by the program itself (`--replay FILE`): the dev level's match of
 // the player bot and the skirmish of its hero bot, recorded headless, and a person's match in
 // the game's window (on an X display of its own, input injected through it), each played back
-// with the same state-hash lines and result line as its recording. A recording holds one frame
-// for each of its level's ticks (counted from the level's game time, 1/30 s a tick), one file
-// per level; a replay with one input changed names the frame it differs at and ends with status
-// 4; a damaged replay file is refused with its reason and status 2 before the game starts.
+// with the same state-hash lines and result line as its recording; a rewound match's two files
+// each on their own. A recording holds one frame for each tick of its level's play (1/30 s a
+// tick) after the few frames of its load screen's end, one file per level; a replay with one
+// input changed names the frame it differs at and ends with status 4; a damaged replay file is
+// refused with its reason and status 2 before the game starts.
 //
 // The replay files are read here with a reader of their layout of our own: a header text (its
 // length, the text, a 0 byte), a table of data blocks (a count, then each block's length and
@@ -169,6 +170,24 @@ std::size_t fTicks(double levelTime)
     return static_cast<std::size_t>(std::lround(levelTime * 30.0));
 }
 
+// The frames a run recorded into the file, as its log line says ("Replay r_x.rply: N frames of x
+// recorded"); 0 without the line.
+std::size_t fRecordedFrames(const tRun& run, const std::string& name)
+{
+    std::smatch frames;
+    const std::regex line("Replay " + std::regex_replace(name, std::regex("\\."), "\\.") +
+                          ": ([0-9]+) frames of [a-z_]+ recorded");
+    return std::regex_search(run.mResult.mErrors, frames, line) ? std::stoul(frames[1]) : 0;
+}
+
+// A recording holds a frame for each tick of its level's play, and before them the frames of the
+// load screen's end, behind which the level stands still (a few).
+void fExpectAFrameATick(std::size_t frames, double levelTime, const std::string& what)
+{
+    EXPECT_GE(frames, fTicks(levelTime)) << what;
+    EXPECT_LE(frames, fTicks(levelTime) + 30) << what;
+}
+
 // A headless run of the tree's program, with its hash lines, until the match ends it.
 TestSupport::tChildResult fHeadless(const tGameTree& tree, std::vector<std::string> arguments)
 {
@@ -196,7 +215,7 @@ void fExpectPlaysBackAsRecorded(const tGameTree& tree, const tRun& recorded, con
     EXPECT_EQ(played.mResult.fExitCode(), 0) << played.mResult.mErrors;
     EXPECT_EQ(played.mResultLine, recorded.mResultLine);
     EXPECT_EQ(played.mHashes, recorded.mHashes);
-    const std::string frames = std::to_string(fTicks(recorded.mLevelTime));
+    const std::string frames = std::to_string(fRecordedFrames(recorded, file.filename().string()));
     EXPECT_EQ(GameTests::fLinesWith(played.mResult.mErrors,
                                     {("Replay " + file.filename().string() + ": " + frames + " of " + frames +
                                       " frames of " + level + " played, every one as recorded")
@@ -219,9 +238,11 @@ tReplayFile fTakeRecording(const tGameTree& tree, const tRun& recorded, const st
         return {};
     }
     EXPECT_EQ(parsed->mStreams.size(), streams) << name;
+    const std::size_t frames = fRecordedFrames(recorded, name);
+    fExpectAFrameATick(frames, recorded.mLevelTime, name + ": " + recorded.mResultLine);
     for (const auto& stream : parsed->mStreams)
     {
-        EXPECT_EQ(stream.size(), fTicks(recorded.mLevelTime)) << name << ": " << recorded.mResultLine;
+        EXPECT_EQ(stream.size(), frames) << name << ": " << recorded.mResultLine;
     }
     EXPECT_TRUE(fs::exists(tree.fRoot() / (name + ".sync"))) << name;
     fs::create_directories(to);
@@ -260,12 +281,68 @@ TEST(GameReplay, TheBotsMatchesPlayBackAsRecorded)
         EXPECT_NE(file.mText.find(std::string("-sessionName ") + level.mLevel + " -userName 0 -syncFile "),
                   std::string::npos)
             << file.mText;
-        ASSERT_EQ(file.mBlobs.size(), 1u);
+        // The start record, and how the level began: afresh, not paused.
+        ASSERT_EQ(file.mBlobs.size(), 2u);
+        EXPECT_EQ(file.mBlobs[1], std::string(8, '\0'));
         ASSERT_EQ(file.mStreams.size(), 1u);
         EXPECT_GE(file.fNonZeroRecords(0), level.mAtLeastNonZero);
 
         fs::remove(tree.fRoot() / "record.ini");
         fExpectPlaysBackAsRecorded(tree, recorded, tree.fTree() / "replays" / name, {}, level.mLevel);
+    }
+}
+
+// The rewind field's match recorded with nobody playing: the bombing run kills the raider, the
+// level lets its point be written (270 ticks of 1/60 s after the kill, the raider being gone by
+// tick 113 or so), the point is written and the script, pausing the level, rewinds to it; the
+// level loads from the point's save and plays 90 ticks more to its win. Each level of the run
+// has its file: the first plays back through the rewind to the level's reload, the second from
+// the point's save (its recording holds the save and the match's time before it); each plays
+// every frame as recorded, status 0, and the second prints the recording's result line, whose
+// time is the whole match's: the play before the rewind counts.
+TEST(GameReplay, ARewoundMatchPlaysBackThroughItsRewindAndFromItsPoint)
+{
+    const tGameTree tree;
+    fSampleTreeThatRecords(tree);
+    const tRun recorded = fRead(fHeadless(tree, {"--level", "proving_rewind"}));
+    ASSERT_EQ(recorded.mResult.fExitCode(), 0) << recorded.mResult.mErrors;
+    ASSERT_EQ(recorded.mResultLine.rfind("won ", 0), 0u) << recorded.mResultLine;
+    EXPECT_GT(recorded.mLevelTime, (113.0 + 270.0 + 90.0) / 60.0) << recorded.mResultLine;
+    fs::remove(tree.fRoot() / "record.ini");
+    const struct
+    {
+        const char* mName;
+        bool mFromSave;
+    } files[] = {{"r_proving_rewind_0.rply", false}, {"r_proving_rewind-2_0.rply", true}};
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.mName);
+        const fs::path folder = tree.fTree() / "replays" / file.mName;
+        fs::create_directories(folder);
+        fs::rename(tree.fRoot() / file.mName, folder / file.mName);
+        fs::rename(tree.fRoot() / (std::string(file.mName) + ".sync"),
+                   folder / (std::string(file.mName) + ".sync"));
+        const std::optional<tReplayFile> parsed = tReplayFile::fParse(fReadFile(folder / file.mName));
+        ASSERT_TRUE(parsed);
+        ASSERT_EQ(parsed->mBlobs.size(), 2u);
+        // Flags (bit 0: paused), the match's seconds before (none for the first), the save.
+        EXPECT_EQ(parsed->mBlobs[1].size() > 8, file.mFromSave);
+        EXPECT_EQ(parsed->mBlobs[1].substr(4, 4) == std::string(4, '\0'), !file.mFromSave);
+        const std::size_t frames = fRecordedFrames(recorded, file.mName);
+        ASSERT_GT(frames, 0u) << recorded.mResult.mErrors;
+        EXPECT_EQ(parsed->fFrames(), frames);
+
+        const tRun played = fRead(fHeadless(tree, {"--replay", (folder / file.mName).string()}));
+        EXPECT_EQ(played.mResult.fExitCode(), 0) << played.mResult.mErrors;
+        EXPECT_EQ(GameTests::fLinesWith(
+                      played.mResult.mErrors,
+                      {("Replay " + std::string(file.mName) + ": " + std::to_string(frames) + " of " +
+                        std::to_string(frames) + " frames of proving_rewind played, every one as recorded")
+                           .c_str()}),
+                  1)
+            << played.mResult.mErrors;
+        EXPECT_EQ(played.mResultLine, file.mFromSave ? recorded.mResultLine : "");
+        EXPECT_EQ(GameTests::fLinesWith(played.mResult.mErrors, {"rror"}), 0) << played.mResult.mErrors;
     }
 }
 
@@ -498,7 +575,7 @@ TEST_F(GameReplayWindow, APersonsMatchInTheWindowPlaysBackHeadlessAndInAWindow)
         }
         person.fWaitFrames(45);
         person.fClick();
-        person.fClick();
+        GameTests::fClickThePurchaseChoice(person, 100, 75);
         person.fWaitFrames(60);
         person.fKey("u");
     };

@@ -1,23 +1,21 @@
 #pragma once
 
-// What the window tests of the game program share: an X display of their own (Xvfb), the
-// display's tools run on it, the game's window found by its title, its close asked for as a
-// window manager asks, the frames the program saves waited for, and a person's input given
-// between them.
+// What the window tests of the game program share: an X display of their own (Xvfb,
+// support/XDisplay.hpp), the game's window found by its title, the frames the program saves
+// waited for, and a person's input given between them.
 
 #include "GameHud.hpp"
 #include "GameTree.hpp"
 #include "StageFit.hpp"
 #include "support/TestTime.hpp"
+#include "support/XDisplay.hpp"
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,54 +29,9 @@ namespace GameTests
 {
 using tClock = std::chrono::steady_clock;
 
-// A tool of the display's (xwininfo, xwd, xdotool) run to its end on the display.
-inline TestSupport::tChildResult fOnDisplay(const std::string& display, const std::string& program,
-                                            std::vector<std::string> arguments)
-{
-    TestSupport::tChildRun run;
-    run.mProgram = program;
-    run.mArguments = std::move(arguments);
-    run.mEnvironment = {"DISPLAY=" + display};
-    return TestSupport::fRunChild(run);
-}
-
-// An X display of our own for the test's life.
-class tXvfb
-{
-public:
-    tXvfb()
-    {
-        TestSupport::tChildRun run;
-        run.mProgram = "Xvfb";
-        // A white root under the windows: what a window shows that nobody drew stands out from
-        // the black the game clears to. The server prints its display number once it listens;
-        // it does not reset when its last client leaves, so that one program run after another
-        // finds it as the first did.
-        run.mArguments = {"-displayfd", "1",         "-screen", "0",       "640x480x24",
-                          "-wr",        "-nolisten", "tcp",     "-noreset"};
-        if (!mServer.fStart(run))
-        {
-            return;
-        }
-        mDisplay = ":" + mServer.fFirstLine();
-        // The display counts once a client gets its answer.
-        const auto deadline = TestSupport::fTestDeadline();
-        while (!(mAnswers = fOnDisplay(mDisplay, "xwininfo", {"-root"}).fExitCode() == 0) &&
-               std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    // Empty when the server did not start.
-    const std::string& fDisplay() const noexcept { return mDisplay; }
-    // Whether a client got an answer on the display before the program's run.
-    bool fAnswers() const noexcept { return mAnswers; }
-
-private:
-    TestSupport::tServerProcess mServer;
-    std::string mDisplay;
-    bool mAnswers = false;
-};
+using TestSupport::fAskToClose;
+using TestSupport::fOnDisplay;
+using TestSupport::tXvfb;
 
 // A window test on a display of its own: skipped where the program has no windows or Xvfb
 // cannot start, failed when the display never answers.
@@ -146,29 +99,6 @@ inline std::optional<tWindowInfo> fAwaitWindow(const std::string& display, const
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return window;
-}
-
-// Asks the window to close as a window manager's close button does: the WM_DELETE_WINDOW
-// message of the window's protocols.
-inline bool fAskToClose(const std::string& display, unsigned long window)
-{
-    Display* connection = XOpenDisplay(display.c_str());
-    if (connection == nullptr)
-    {
-        return false;
-    }
-    XEvent event;
-    std::memset(&event, 0, sizeof(event));
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(connection, window, False, NoEventMask, &event) != 0;
-    XSync(connection, False);
-    XCloseDisplay(connection);
-    return sent;
 }
 
 // The newest frame the program saved in the folder, by its number; empty before the first.
@@ -377,16 +307,28 @@ tFrontEndWay fJoinWithSpaceAndPlay(const tAtTheWindow& at, const tStageFit& fit,
     return fClickOnceLit(at, fit, play) ? tFrontEndWay::cPlayClicked : tFrontEndWay::cPlayNotLit;
 }
 
+// A site's purchase ring, open at the view's middle, bought from: a click on its one choice, at
+// the ring's top (96 HUD units above its middle, the HUD's stage fitted to the window); then the
+// pointer goes to (x, y) of the window (back onto the site, where the turret stands).
+inline void fClickThePurchaseChoice(const tAtTheWindow& at, int x, int y)
+{
+    const tStageFit fit(at.fWindow().mWidth, at.fWindow().mHeight);
+    at.fMoveTo(fit.fX(640.0), fit.fY(360.0 - 96.0));
+    at.fWaitFrames(5);
+    at.fClick();
+    at.fMoveTo(x, y);
+}
+
 // A person builds on the free site at (x, y) of the window and takes its turret over: a click opens
-// the site's menu, a second buys its turret, which rises for a second (90 frames), and E takes it
-// over (40 frames for the view to come into the turret).
+// the site's menu, one on its choice buys its turret, which rises for a second (90 frames), and E
+// takes it over (40 frames for the view to come into the turret).
 inline void fBuildAndTakeOver(const tAtTheWindow& at, int x, int y)
 {
     at.fMoveTo(x, y);
     at.fWaitFrames(10);
     at.fClick();
     at.fWaitFrames(10);
-    at.fClick();
+    fClickThePurchaseChoice(at, x, y);
     at.fWaitFrames(90);
     at.fKey("e");
     at.fWaitFrames(40);

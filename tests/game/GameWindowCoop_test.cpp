@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <future>
@@ -146,12 +148,75 @@ std::pair<int, int> fOnStage(const GameTests::tWindowInfo& window, int x, int y)
     return {window.mWidth * x / 1280, window.mHeight * y / 720};
 }
 
-// The window game's front end once its window has drawn: the person clicks beside the buttons
-// (the window takes the focus: there is no window manager) and, 30 frames on, "Co-op" (the stage's
-// 640, 595), then waits until `searchEnded` holds or the test's deadline. The window, or nothing
-// when it never came.
+// The front end's person comes in from the line the program logs when the click brings him.
+const std::string cJoinedLine = "Player 0 joined: ";
+
+// The window game's run tells `joined` once the front end's person is in (chained before the run's
+// own line handler, which must be set first).
+std::shared_ptr<std::atomic<bool>> fHearTheJoin(TestSupport::tChildRun& run)
+{
+    const auto joined = std::make_shared<std::atomic<bool>>(false);
+    run.mOnErrorLine = [joined, own = std::move(run.mOnErrorLine)](const std::string& line)
+    {
+        if (line.starts_with(cJoinedLine))
+        {
+            *joined = true;
+        }
+        if (own)
+        {
+            own(line);
+        }
+    };
+    return joined;
+}
+
+// A person at the window game's front end presses "Co-op", as a person does: once the front end
+// is drawn (its "Co-op" button in its up look: the load screen comes first, and a click while
+// the front end loads may bring nobody in, so that the click on "Co-op" would only bring the
+// player in), the click beside the buttons brings the player in (the window takes the focus:
+// there is no window manager), which the program's line tells within 600 frames, and "Co-op" is
+// clicked once it lights under the pointer (fClickOnceLit), `beforeTheClick` just before. Whether
+// it was clicked; a step that did not come fails the test, named.
+bool fPressCoop(const GameTests::tAtTheWindow& at, const std::atomic<bool>& joined,
+                const std::function<void()>& beforeTheClick = {})
+{
+    const GameTests::tStageFit fit(at.fWindow().mWidth, at.fWindow().mHeight);
+    const std::map<std::string, GameTests::tMovieObject> movie = GameTests::fMovieObjects("frontend");
+    const GameTests::tMovieObject& coop = movie.at("coop");
+    if (!GameTests::fWithinFrames(at, 3600,
+                                  [&] {
+                                      return GameTests::fShowsButtonIn(GameTests::fNewestFrame(at.fFolder()),
+                                                                       fit, coop, coop.mUp);
+                                  }))
+    {
+        ADD_FAILURE() << "the front end's \"Co-op\" never showed";
+        return false;
+    }
+    at.fFocus();
+    at.fMoveTo(at.fWindow().mWidth / 8, at.fWindow().mHeight / 9);
+    at.fClick();
+    if (!GameTests::fWithinFrames(at, 600, [&] { return joined.load(); }))
+    {
+        ADD_FAILURE() << "the click beside the front end's buttons brought nobody in";
+        return false;
+    }
+    if (beforeTheClick)
+    {
+        beforeTheClick();
+    }
+    if (!GameTests::fClickOnceLit(at, fit, coop))
+    {
+        ADD_FAILURE() << "\"Co-op\" never lit under the pointer";
+        return false;
+    }
+    return true;
+}
+
+// The window game's front end once its window has drawn: the person presses "Co-op" (fPressCoop),
+// then waits until `searchEnded` holds or the test's deadline. The window, or nothing when it
+// never came or "Co-op" was not pressed.
 std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, const std::string& title,
-                                                 const fs::path& folder,
+                                                 const fs::path& folder, const std::atomic<bool>& joined,
                                                  const std::function<bool()>& searchEnded)
 {
     std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
@@ -161,17 +226,10 @@ std::optional<GameTests::tWindowInfo> fClickCoop(const GameTests::tXvfb& xvfb, c
     }
     GameTests::fWaitForFrameAfter(folder, GameTests::fWaitForFrameAfter(folder, {}));
     window = GameTests::fFindWindow(xvfb.fDisplay(), title);
-    if (!window)
+    if (!window || !fPressCoop(GameTests::tAtTheWindow(xvfb.fDisplay(), *window, folder), joined))
     {
         return std::nullopt;
     }
-    const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
-    at.fFocus();
-    at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-    at.fClick();
-    at.fWaitFrames(30);
-    at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-    at.fClick();
     const auto deadline = TestSupport::fTestDeadline();
     while (!searchEnded() && GameTests::tClock::now() < deadline)
     {
@@ -246,6 +304,14 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     std::string searchStarted = "never";
     // The host each game's button shows, by its index of `hosts`.
     std::vector<std::size_t> onButton;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        if (line.find("Joined the co-op game") != std::string::npos)
+        {
+            ++joinedLines;
+        }
+    };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t)
     {
         std::optional<GameTests::tWindowInfo> window = GameTests::fAwaitWindow(xvfb.fDisplay(), title);
@@ -260,14 +326,10 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
             return;
         }
         const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
-        at.fFocus();
-        // Beside the buttons: the window takes the focus (there is no window manager).
-        at.fMoveTo(window->mWidth / 8, window->mHeight / 9);
-        at.fClick();
-        at.fWaitFrames(30);
-        at.fMoveTo(window->mWidth / 2, window->mHeight * 595 / 720);
-        clicking = true;
-        at.fClick();
+        if (!fPressCoop(at, *joined, [&] { clicking = true; }))
+        {
+            return;
+        }
         clicked = true;
         // The panel lists every game: each host on one game's button.
         const GameTests::tTextLayout layout;
@@ -318,13 +380,6 @@ void fJoinAGameFromTheList(const GameTests::tXvfb& xvfb, const tPlace& place,
     };
     run.mNoticeWhen = "The front end searches " + searched + " for a co-op game";
     run.mOnNotice = [&] { searchStarted = clicking ? "after the click" : "before the click"; };
-    run.mOnErrorLine = [&](const std::string& line)
-    {
-        if (line.find("Joined the co-op game") != std::string::npos)
-        {
-            ++joinedLines;
-        }
-    };
     const TestSupport::tChildResult client = TestSupport::fRunChild(run);
     const std::size_t picked = onButton.size() == hosts.size() ? onButton[pick] : hosts.size();
     std::vector<TestSupport::tChildResult> results;
@@ -497,10 +552,11 @@ TEST_F(GameWindowCoop, ASearchThatFindsNobodyLeavesThePersonInTheFrontEnd)
             ++gaveUp;
         }
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t pid)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return gaveUp != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return gaveUp != 0; });
         if (!window)
         {
             return;
@@ -677,10 +733,11 @@ TEST_F(GameWindowCoop, APersonHostsFromTheCoopMenuAtTheCoopPortAndAPlayerOfAnoth
             line.find("gavrolt: LAN discovery found no game hosted on port 6210") != std::string::npos;
         hostingLines += line.find("Hosting a co-op game on ") != std::string::npos;
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return nothingFound != 0; });
         if (!window)
         {
             return;
@@ -773,6 +830,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
         std::mutex mLock;
         // Where it hosts, as its log says.
         std::string mHostedAt;
+        std::shared_ptr<std::atomic<bool>> mJoined;
     };
     const auto prepare = [&](tWindowGame& game, const GameTests::tXvfb& display)
     {
@@ -801,6 +859,7 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
                 game.mHostedAt = parts[1].str();
             }
         };
+        game.mJoined = fHearTheJoin(game.mRun);
     };
     const auto hostedAt = [](tWindowGame& game)
     {
@@ -835,8 +894,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     first.mRun.mWhileRunning = [&](pid_t pid)
     {
         first.mPid = pid;
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, first.mFrames, [&] { return first.mNothingFound != 0; });
+        const std::optional<GameTests::tWindowInfo> window = fClickCoop(
+            fXvfb(), title, first.mFrames, *first.mJoined, [&] { return first.mNothingFound != 0; });
         firstSearched.set_value();
         const auto deadline = TestSupport::fTestDeadline();
         if (!window || first.mNothingFound == 0 ||
@@ -875,8 +934,8 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     {
         second.mPid = pid;
         std::string where;
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(secondDisplay, title, second.mFrames, [&] { return second.mNothingFound != 0; });
+        const std::optional<GameTests::tWindowInfo> window = fClickCoop(
+            secondDisplay, title, second.mFrames, *second.mJoined, [&] { return second.mNothingFound != 0; });
         if (window)
         {
             const GameTests::tAtTheWindow person(secondDisplay.fDisplay(), *window, second.mFrames);
@@ -1013,10 +1072,11 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuThatNobodyJoinsLeavesThePersonInThe
         hostingLines += line.find("Hosting a co-op game on ") != std::string::npos;
         nobodyJoined += line == "gavrolt: nobody joined within 2 s";
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     run.mWhileRunning = [&](pid_t pid)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return nothingFound != 0; });
         if (!window)
         {
             return;
@@ -1170,6 +1230,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             heard.fAdd(line);
             listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
         };
+        const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
         const std::string fired = "Turret DEV_SITE_TURRET fired by a player";
         bool picked = false;
         std::optional<fs::path> level;
@@ -1181,7 +1242,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             const std::shared_ptr<void> release(nullptr, [&](void*) { fs::remove(hold); });
             const auto ended = [&] { return fEnded(pid); };
             const std::optional<GameTests::tWindowInfo> window =
-                fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+                fClickCoop(fXvfb(), title, folder, *joined, [&] { return listed.load(); });
             if (!window || !listed)
             {
                 return;
@@ -1232,7 +1293,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
             frames(10);
             at.fClick();
             frames(10);
-            at.fClick();
+            GameTests::fClickThePurchaseChoice(at, site.mX, site.mY);
             if (!hostHeard.fAwait("Turret DEV_SITE_TURRET built on dev_site_south", 1, ended))
             {
                 return;
@@ -1415,6 +1476,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
         listed = listed || line.find("The front end lists 1 co-op game: " + shown) != std::string::npos;
         over = over || line.find(overLine) != std::string::npos;
     };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
     bool picked = false;
     std::optional<fs::path> skipShown;
     unsigned long keyAt = 0;
@@ -1424,7 +1486,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     run.mWhileRunning = [&](pid_t)
     {
         const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return listed.load(); });
+            fClickCoop(fXvfb(), title, folder, *joined, [&] { return listed.load(); });
         if (!window || !listed)
         {
             return;
@@ -1486,6 +1548,65 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     EXPECT_EQ(client.fExitCode(), 0);
 }
 
+// What a window game that hosted from the co-op menu gave, and the player who joined it.
+struct tHostedForAJoiner
+{
+    tHostedFromTheMenu mHosted;
+    bool mJoinerRan = false;
+    bool mCloseSent = false;
+    TestSupport::tChildResult mWindow;
+    TestSupport::tChildResult mJoiner;
+};
+
+// The window game of `tree` (its option file searching this machine at `port`:
+// fSearchThisMachineAt) runs with `arguments`, its frames saved; its person presses "Co-op", the
+// search finds nothing, and he hosts from the co-op menu (fHostFromTheMenu), which hosts at
+// 127.0.0.2 on that port. `joiner` (which joins there) then runs to its end; with `close` the
+// window is then closed, as a window game without `--state-hash` runs until it is.
+tHostedForAJoiner fHostForAJoiner(const GameTests::tXvfb& xvfb, const tGameTree& tree, int port,
+                                  std::vector<std::string> arguments, const TestSupport::tChildRun& joiner,
+                                  bool close)
+{
+    tHostedForAJoiner game;
+    const fs::path folder = tree.fTree() / "frames";
+    const fs::path lobbies = tree.fTree() / "lobbies";
+    fs::create_directories(lobbies);
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const std::string where = "127.0.0.2:" + std::to_string(port);
+    arguments.insert(arguments.end(), {"--save-frames", folder.string(), "--save-every", "5"});
+    TestSupport::tChildRun run = tree.fProgramRun(
+        arguments, {"DISPLAY=" + xvfb.fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
+    std::atomic<int> nothingFound = 0;
+    std::atomic<int> hostingLines = 0;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
+        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
+    };
+    const std::shared_ptr<std::atomic<bool>> joined = fHearTheJoin(run);
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tWindowInfo> window =
+            fClickCoop(xvfb, title, folder, *joined, [&] { return nothingFound != 0; });
+        if (!window)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow at(xvfb.fDisplay(), *window, folder);
+        fs::path last = GameTests::fNewestFrame(folder);
+        game.mHosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
+        if (!game.mHosted.mShown)
+        {
+            return;
+        }
+        game.mJoinerRan = true;
+        game.mJoiner = TestSupport::fRunChild(joiner);
+        game.mCloseSent = close && !fEnded(pid) && GameTests::fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    game.mWindow = TestSupport::fRunChild(run);
+    return game;
+}
+
 // A person whose front end has the skirmish level chosen (`--level skirmish_level`, the first
 // choice of its level list) hosts from the co-op menu (this machine alone, at 127.0.0.2 on the
 // test's port): the game plays that level, not the dev level. A headless `--join` at that
@@ -1502,47 +1623,14 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
     fSearchThisMachineAt(tree, port);
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
-    const fs::path folder = tree.fTree() / "frames";
-    const fs::path lobbies = tree.fTree() / "lobbies";
-    fs::create_directories(lobbies);
-    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
-    const std::string where = "127.0.0.2:" + std::to_string(port);
-    TestSupport::tChildRun run =
-        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--level", "skirmish_level",
-                          "--save-frames", folder.string(), "--save-every", "5"},
-                         {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
-    std::atomic<int> nothingFound = 0;
-    std::atomic<int> hostingLines = 0;
-    run.mOnErrorLine = [&](const std::string& line)
-    {
-        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
-        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
-    };
-    tHostedFromTheMenu hosted;
-    TestSupport::tChildResult client;
-    bool closeSent = false;
-    run.mWhileRunning = [&](pid_t pid)
-    {
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), title, folder, [&] { return nothingFound != 0; });
-        if (!window)
-        {
-            return;
-        }
-        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        fs::path last = GameTests::fNewestFrame(folder);
-        hosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
-        if (!hosted.mShown)
-        {
-            return;
-        }
-        client = TestSupport::fRunChild(GameTests::fCoopRun(clientTree, {"--join", where}));
-        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
-    };
-    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const tHostedForAJoiner game = fHostForAJoiner(
+        fXvfb(), tree, port, {"--window", "--fast", "--size", "640x360", "--level", "skirmish_level"},
+        GameTests::fCoopRun(clientTree, {"--join", "127.0.0.2:" + std::to_string(port)}), true);
+    const TestSupport::tChildResult& result = game.mWindow;
+    const TestSupport::tChildResult& client = game.mJoiner;
     SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput +
                  client.mErrors);
-    ASSERT_TRUE(hosted.mShown) << "the click on \"Host a game\" did not host";
+    ASSERT_TRUE(game.mHosted.mShown) << "the click on \"Host a game\" did not host";
     EXPECT_EQ(fWholeLines(result.mErrors, "The co-op game plays the level skirmish_level"), 1);
     EXPECT_EQ(client.fExitCode(), 0);
     const std::string loaded = "Level levels\\skirmish\\skirmish.ekrml (map type 5, row 1) running";
@@ -1558,8 +1646,142 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuPlaysTheLevelTheFrontEndChose)
                           "Co-op client: the hero of seat 1 comes in at 2.0 -16.0 (this machine's)"),
               1);
     EXPECT_EQ(fOutcome(client.mOutput), "won");
+    EXPECT_TRUE(game.mCloseSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+}
+
+// The graphics layer's line for a frame that has run 2 s without ending (its frame watch).
+const char* const cStalledFrame = "a frame has not ended after ";
+
+// How many runs each frame test below plays: GAVROLT_WINDOW_FRAME_RUNS="D,C" asks for D dev
+// matches and C co-op games (the whole check is "20,10", some 20 minutes); one of each by default.
+int fFrameRuns(int which)
+{
+    int counts[2] = {1, 1};
+    if (const char* text = std::getenv("GAVROLT_WINDOW_FRAME_RUNS"))
+    {
+        std::sscanf(text, "%d,%d", &counts[0], &counts[1]);
+    }
+    return std::max(0, counts[which]);
+}
+
+// The tree as the build ships it, started for the first time: the graphics settings the program
+// picks for the machine's software rasteriser (shadows and all), not the test trees' small ones.
+void fShippedTreeOnItsFirstStart(const tGameTree& tree)
+{
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    fs::remove(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" / "gfxSettings.xml");
+}
+
+class GameWindowDevMatchFrames : public GameTests::tWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+class GameWindowCoopFrames : public GameTests::tWindowTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// A person plays the dev match in a window on the software rasteriser, in real time, on the
+// shipped tree's first start: space brings him in and "Play" starts the match; once the level's
+// HUD shows and the camera has come to rest, two clicks on the road's first build site
+// (dev_site_south, its pad's top at 12, 0.2, -6) buy its turret, and two seconds of frames later
+// he closes the window. No frame of the run took 2 s, and the run ends with the close.
+TEST_P(GameWindowDevMatchFrames, NoFrameOfADevMatchInAWindowTakesTwoSeconds)
+{
+    const tGameTree tree;
+    fShippedTreeOnItsFirstStart(tree);
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    const int width = 640;
+    const int height = 360;
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
+        {"DISPLAY=" + fXvfb().fDisplay()});
+    std::atomic<bool> joined = false;
+    std::atomic<bool> built = false;
+    run.mOnErrorLine = [&](const std::string& line)
+    {
+        joined = joined || line.starts_with(cJoinedLine);
+        built = built || line.starts_with("Turret DEV_SITE_TURRET built on dev_site_south");
+    };
+    std::optional<GameTests::tWindowInfo> window;
+    GameTests::tFrontEndWay way = GameTests::tFrontEndWay::cNoFrontEnd;
+    bool inTheLevel = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t pid)
+    {
+        const std::optional<GameTests::tAtTheWindow> person =
+            GameTests::fAtTheWindowOnceShown(fXvfb(), folder, window, title);
+        if (!person)
+        {
+            return;
+        }
+        const GameTests::tAtTheWindow& at = *person;
+        const GameTests::tStageFit fit(width, height);
+        way = GameTests::fJoinWithSpaceAndPlay(at, fit, GameTests::fMovieObjects("frontend").at("play"),
+                                               [&] { return joined.load(); });
+        if (way != GameTests::tFrontEndWay::cPlayClicked ||
+            !(inTheLevel = GameTests::fWithinFrames(
+                  at, 3600, [&] { return GameTests::fShowsTheLevelsHud(GameTests::fNewestFrame(folder)); })))
+        {
+            return;
+        }
+        at.fWaitFrames(120);
+        const GameTests::tWindowPoint site =
+            GameTests::fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+        at.fMoveTo(site.mX, site.mY);
+        at.fWaitFrames(10);
+        at.fClick();
+        at.fWaitFrames(10);
+        at.fClick();
+        GameTests::fWithinFrames(at, 600, [&] { return built.load(); });
+        at.fWaitFrames(120);
+        closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    SCOPED_TRACE(result.mOutput + result.mErrors);
+    ASSERT_TRUE(window) << "no window";
+    ASSERT_EQ(way, GameTests::tFrontEndWay::cPlayClicked) << "the front end's way, as far as it came";
+    ASSERT_TRUE(inTheLevel) << "the level's HUD never showed";
+    EXPECT_TRUE(built) << "the two clicks on the site bought no turret";
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {cStalledFrame}), 0);
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0);
+}
+
+// A person hosts co-op from the co-op menu in a window on the software rasteriser, in real time,
+// on the shipped tree's first start (this machine alone: the window game hosts at 127.0.0.2 on the
+// test's port), a headless player joins there in real time, and both play the dev match to its
+// end, the window's person flying its fly-over first (where a frame once froze for minutes, the
+// joiner leaving after its silence limit); the match's end ends both runs with one outcome. No
+// frame of the window's run took 2 s.
+TEST_P(GameWindowCoopFrames, NoFrameOfACoopGameHostedFromTheMenuTakesTwoSeconds)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    fShippedTreeOnItsFirstStart(tree);
+    fSearchThisMachineAt(tree, port);
+    const tGameTree joinTree;
+    GameTests::fPrepareTree(joinTree);
+    const fs::path joinLobbies = joinTree.fTree() / "lobbies";
+    fs::create_directories(joinLobbies);
+    const tHostedForAJoiner game =
+        fHostForAJoiner(fXvfb(), tree, port, {"--window", "--size", "640x360", "--state-hash"},
+                        joinTree.fProgramRun({"--headless", "--join", "127.0.0.2:" + std::to_string(port)},
+                                             {"GAVROLT_STEAM_LOBBY_FOLDER=" + joinLobbies.string()}),
+                        false);
+    const TestSupport::tChildResult& host = game.mWindow;
+    const TestSupport::tChildResult& joiner = game.mJoiner;
+    SCOPED_TRACE("window:\n" + host.mOutput + host.mErrors + "joiner:\n" + joiner.mOutput + joiner.mErrors);
+    ASSERT_TRUE(game.mHosted.mShown) << "the click on \"Host a game\" did not host";
+    ASSERT_TRUE(game.mJoinerRan);
+    EXPECT_EQ(fWholeLines(host.mErrors, cFlyOverEnd), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {cStalledFrame}), 0);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(joiner.fExitCode(), 0);
+    const std::string outcome = fOutcome(host.mOutput);
+    ASSERT_FALSE(outcome.empty());
+    EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
 }
 
 // A person hosts from the co-op menu on this machine alone (its window game searched from
@@ -1577,51 +1799,29 @@ TEST_F(GameWindowCoop, AGameHostedFromTheMenuOnALoopbackAddressIsFoundByASearchO
     fSearchThisMachineAt(tree, port);
     const tGameTree clientTree;
     GameTests::fPrepareTree(clientTree);
-    const fs::path folder = tree.fTree() / "frames";
-    const fs::path lobbies = tree.fTree() / "lobbies";
-    fs::create_directories(lobbies);
-    const std::string where = "127.0.0.2:" + std::to_string(port);
-    TestSupport::tChildRun run = tree.fProgramRun(
-        {"--window", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
-        {"DISPLAY=" + fXvfb().fDisplay(), "GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
-    std::atomic<int> nothingFound = 0;
-    std::atomic<int> hostingLines = 0;
-    run.mOnErrorLine = [&](const std::string& line)
-    {
-        nothingFound += line.find("gavrolt: LAN discovery found no game hosted on port") != std::string::npos;
-        hostingLines += line.find("Hosting a co-op game on " + where) != std::string::npos;
-    };
-    tHostedFromTheMenu hosted;
-    TestSupport::tChildResult client;
-    bool closeSent = false;
-    run.mWhileRunning = [&](pid_t pid)
-    {
-        const std::optional<GameTests::tWindowInfo> window =
-            fClickCoop(fXvfb(), "Gavrolt: Dellquist 1.0.0.104953", folder, [&] { return nothingFound != 0; });
-        if (!window)
-        {
-            return;
-        }
-        const GameTests::tAtTheWindow at(fXvfb().fDisplay(), *window, folder);
-        fs::path last = GameTests::fNewestFrame(folder);
-        hosted = fHostFromTheMenu(at, last, [&] { return hostingLines != 0; });
-        if (hosted.mShown)
-        {
-            client = TestSupport::fRunChild(GameTests::fCoopRun(clientTree, {"--join", std::to_string(port)}));
-            closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
-        }
-    };
-    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
-    SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput + client.mErrors);
-    ASSERT_TRUE(hosted.mShown) << "the click on \"Host a game\" did not host";
-    EXPECT_EQ(fWholeLines(client.mErrors, "Joined the co-op game LAN discovery found at " + where), 1);
+    const tHostedForAJoiner game =
+        fHostForAJoiner(fXvfb(), tree, port, {"--window", "--fast", "--size", "640x360"},
+                        GameTests::fCoopRun(clientTree, {"--join", std::to_string(port)}), true);
+    const TestSupport::tChildResult& result = game.mWindow;
+    const TestSupport::tChildResult& client = game.mJoiner;
+    SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput +
+                 client.mErrors);
+    ASSERT_TRUE(game.mHosted.mShown) << "the click on \"Host a game\" did not host";
+    EXPECT_EQ(fWholeLines(client.mErrors,
+                          "Joined the co-op game LAN discovery found at 127.0.0.2:" + std::to_string(port)),
+              1);
     EXPECT_EQ(client.fExitCode(), 0);
     EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"A player joined; the match starts"}), 1);
     EXPECT_EQ(fWholeLines(result.mErrors, "Co-op host: the match runs"), 1);
     EXPECT_EQ(fWholeLines(client.mErrors, "Co-op client: the match runs"), 1);
-    EXPECT_EQ(GameTests::fLinesWith(client.mOutput, {"Co-op client: units spawned 17 killed "}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mOutput, {"Co-op client: units spawned "}), 1);
     EXPECT_FALSE(fOutcome(client.mOutput).empty());
-    EXPECT_TRUE(closeSent);
+    EXPECT_TRUE(game.mCloseSent);
     EXPECT_EQ(result.fExitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, GameWindowDevMatchFrames, ::testing::Range(0, fFrameRuns(0)));
+INSTANTIATE_TEST_SUITE_P(Runs, GameWindowCoopFrames, ::testing::Range(0, fFrameRuns(1)));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowDevMatchFrames);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowCoopFrames);
 } // namespace

@@ -2,13 +2,13 @@
 // window on an X display of its own (Xvfb; the test is skipped when it cannot start), with input
 // only from the display's xdotool: the sample tree's versus field played as plain versus play
 // (the level row "proving_gate"), whose player's strategy camera looks at team 0's generator; the
-// hero's sheet lists one wave (devVersusSquad: two soldiers, priced 100). What the program did is
+// sample hero's sheet lists one wave open to a new profile (devVersusSquad: two soldiers, priced
+// 100). What the program did is
 // read from its log: the menu script's lines (gui/scripts/radialmenus/headtohead_wavelaunch.nut),
 // the waves' (the "WaveList" group) and the level's.
 
 #include "GameHud.hpp"
 #include "GameWindow.hpp"
-#include "HeroSheet.hpp"
 #include "StageFit.hpp"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,6 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    tree.fWrite("datatables/dev_hero.tabb", fHeroWithWaves({{"devVersusSquad"}}));
     const int width = 640;
     const int height = 360;
     const tStageFit fit(width, height);
@@ -79,8 +78,8 @@ TEST_F(GameWindowGenerator, APersonSendsTheHerosWaveFromTheirGeneratorThroughIts
 
     const fs::path folder = tree.fTree() / "frames";
     TestSupport::tChildRun run =
-        tree.fProgramRun({"--window", "--size", "640x360", "--level", "proving_gate", "--log", "WaveList",
-                          "--save-frames", folder.string(), "--save-every", "5"},
+        tree.fProgramRun({"--window", "--size", "640x360", "--level", "proving_gate", "--log",
+                          "WaveList,Simulation", "--save-frames", folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
     tLog log;
     run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };

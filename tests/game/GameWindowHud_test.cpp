@@ -60,6 +60,7 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
     const int height = 360;
     const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
     const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    const tWindowPoint onTheSite{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))};
     fs::path menu;
     fs::path turret;
     fs::path crosshair;
@@ -70,7 +71,7 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
             person.fClick();
             person.fWaitFrames(10);
             menu = fNewestFrame(person.fFolder());
-            person.fClick();
+            fClickThePurchaseChoice(person, onTheSite.mX, onTheSite.mY);
             // The turret rises for a second.
             person.fWaitFrames(90);
             turret = fNewestFrame(person.fFolder());
@@ -342,6 +343,7 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
     const int height = 360;
     const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
     const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    const tWindowPoint onTheSite{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))};
     fs::path before;
     fs::path held;
     fs::path released;
@@ -351,7 +353,7 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
         {
             person.fClick();
             person.fWaitFrames(10);
-            person.fClick();
+            fClickThePurchaseChoice(person, onTheSite.mX, onTheSite.mY);
             person.fWaitFrames(90);
             person.fKey("e");
             person.fWaitFrames(60);
@@ -526,20 +528,21 @@ std::vector<std::string> fStartedUiSounds(const std::string& log)
     return started;
 }
 
-// The person buys the site turret with its two clicks and takes it over with E, holds the aim
-// button (the right one) for 90 frames and lets it go, then pauses the game with Escape and
-// leaves the pause screen by its "Resume" (the stage's 640, 362), on the build's sound banks,
-// SDL's disk driver writing what the sound device plays. The purchase menu sounds as it opens and
-// as its choice is first highlighted (the first click), then as the choice is picked, the
-// purchase paid and the menu closed (the second click); the strategy camera as the person leaves
-// it for the turret; the turret's scope as it comes in and as it goes (the weapon HUD's screen
-// effects, by the rifle's row); the pause screen as it opens, and as it is left (the start
-// screen's bank, which the sound-bank mapping names). Each reaches the audio layer, started
-// there, in that order; and each is heard whole: within its length, every 1200-sample window (25
-// ms) that lies in it, at a step of 300, holds at least 0.8 of its amplitude (a gap of 5 ms or
-// more in the tone takes a window below that), and no window holds more than its amplitude and
-// what the others can leak into it (the music and the level's sounds, measured with 0.3 of it to
-// spare).
+// The person buys the site turret with a click on the site and one on the menu's choice and takes
+// it over with E, holds the aim button (the right one) for 90 frames and lets it go, then pauses
+// the game with Escape and leaves the pause screen by its "Resume" (the stage's 640, 362), on the
+// build's sound banks, SDL's disk driver writing what the sound device plays. The purchase menu
+// sounds as it opens and as its choice is first highlighted (the first click), as the choice is
+// highlighted again once the pointer, on the site and so off the choice as the menu opened,
+// comes onto it, then as the choice is picked, the purchase paid and the menu closed (the second
+// click); the
+// strategy camera as the person leaves it for the turret; the turret's scope as it comes in and as it goes
+// (the weapon HUD's screen effects, by the rifle's row); the pause screen as it opens, and as it is left (the
+// start screen's bank, which the sound-bank mapping names). Each reaches the audio layer, started there, in
+// that order; and each is heard whole: within its length, every 1200-sample window (25 ms) that lies in it,
+// at a step of 300, holds at least 0.8 of its amplitude (a gap of 5 ms or more in the tone takes a window
+// below that), and no window holds more than its amplitude and what the others can leak into it (the music
+// and the level's sounds, measured with 0.3 of it to spare).
 TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
 {
     const tXvfb& xvfb = fXvfb();
@@ -555,6 +558,7 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     const int height = 360;
     const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
     const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
+    const tWindowPoint onTheSite{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))};
     const tStageFit resume(width, height);
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
         xvfb, tree, width, height, 5,
@@ -562,7 +566,7 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
         {
             person.fClick();
             person.fWaitFrames(10);
-            person.fClick();
+            fClickThePurchaseChoice(person, onTheSite.mX, onTheSite.mY);
             person.fWaitFrames(90);
             person.fKey("e");
             person.fWaitFrames(60);
@@ -592,9 +596,16 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     const auto first = std::find(started.begin(), started.end(), std::string(cMenuOpen.mName));
     ASSERT_NE(first, started.end()) << result.mErrors;
     started.erase(started.begin(), first);
-    const std::vector<std::string> expected = {cMenuOpen.mName, cMenuHover.mName, cMenuSelect.mName,
-                                               cPurchase.mName, cMenuClose.mName, cLeaveTheStrategyView.mName,
-                                               cScopeIn.mName,  cScopeOut.mName,  cMenuOpen.mName,
+    const std::vector<std::string> expected = {cMenuOpen.mName,
+                                               cMenuHover.mName,
+                                               cMenuHover.mName,
+                                               cMenuSelect.mName,
+                                               cPurchase.mName,
+                                               cMenuClose.mName,
+                                               cLeaveTheStrategyView.mName,
+                                               cScopeIn.mName,
+                                               cScopeOut.mName,
+                                               cMenuOpen.mName,
                                                cMenuBack.mName};
     EXPECT_EQ(started, expected) << result.mErrors;
 

@@ -1,19 +1,24 @@
 // The dev level played in the game's window on an X display of its own (Xvfb; the test is
 // skipped when it cannot start), driven only by input injected through the display as a person
 // gives it: the front end's "Play" clicked, the pointer put on a build site by the road, the
-// site's purchase menu opened and its turret bought with two clicks, and the turret hitting the
-// first wave; the turret sold, bought again and taken over with keys; the match paused with Esc
-// and left for the front end from the pause screen.
+// site's purchase menu opened and its turret bought with a click on the menu's choice, and the
+// turret hitting the first wave; the turret sold, bought again and taken over with keys; the
+// match paused with Esc and left for the front end from the pause screen. And a newcomer's whole
+// match on the shipped tree: the ring closed each way a person closes it, the road's turret
+// bought within ten seconds and upgraded, its kills paid and the match won.
 
 #include "GameWindow.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <string>
@@ -50,10 +55,12 @@ constexpr int cSiteY = 75;
 // first build site while the level loads (away from the window's edges the pointer leaves the
 // camera where it rests); once the HUD shows and the camera has
 // rested (0.75 s), the first click opens the site's purchase menu (the cursor hovers the site
-// under the pointer, not the one at the camera's look-at point) and the second buys the menu's
-// one choice, the sample hero's turret. Then the person goes on as `afterTheBuy` says, and the
-// window is closed; the run ends after `timeoutMs` at the latest (by default shortly before the
-// test's time limit). `files` are written into the tree over the sample's.
+// under the pointer, not the one at the camera's look-at point) and a click on the menu's one
+// choice, the sample hero's turret, at the ring's top (its radius of 96 HUD units, 24 pixels here,
+// above the view's middle), buys it; the pointer goes back onto the site, where the turret
+// stands. Then the person goes on as `afterTheBuy` says, and the window is closed; the run ends after
+// `timeoutMs` at the latest (by default shortly before the test's time limit). `files` are written into the
+// tree over the sample's.
 tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
                                      const std::function<void(const tAtTheWindow&)>& afterTheBuy,
                                      int timeoutMs = TestSupport::cUntilTestLimit,
@@ -75,7 +82,8 @@ tWindowedDevLevel fBuyOnTheRoadsSite(const tXvfb& xvfb,
         [&afterTheBuy](const tAtTheWindow& person)
         {
             person.fClick();
-            person.fClick();
+            fClickThePurchaseChoice(person, cSiteX, cSiteY);
+            person.fWaitFrames(5);
             afterTheBuy(person);
         },
         std::pair{cSiteX, cSiteY}, timeoutMs);
@@ -99,14 +107,16 @@ std::vector<std::pair<double, double>> fImpacts(const std::string& log)
 // turret costs 100 (the hero's loadout): the turret stands on that site with 100 left. Its rifle
 // then hits the first wave's soldiers on the road beside it (the hit's game effect, "DevImpact",
 // told by the dev variable that names effects as they play, within the rifle's reach of 8 of the
-// site and 2.5 or less off the road's first leg, x = 15) within four seconds of the purchase;
-// closing the window then ends the run with status 0 and no script error.
+// site and 2.5 or less off the road's first leg, x = 15) once that wave has come out, 15 s into
+// the level (its readying in the wave table; the purchase comes within the level's first three
+// seconds): 17 s after it at the most; closing the window then ends the run with status 0 and no
+// script error.
 TEST_F(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFirstWave)
 {
     const tXvfb& xvfb = fXvfb();
-    // Four seconds of the level more (the first wave walks past the site).
+    // Seventeen seconds of the level more (the first wave comes out and walks past the site).
     const tWindowedDevLevel match =
-        fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(240); });
+        fBuyOnTheRoadsSite(xvfb, [](const tAtTheWindow& person) { person.fWaitFrames(1020); });
     const TestSupport::tChildResult& result = match.mResult;
 
     ASSERT_TRUE(match.mWindow) << "no window\n" << result.mErrors;
@@ -114,7 +124,8 @@ TEST_F(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFi
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Level levels\\dev\\dev.ekrml (map type 5, row 0) running"}), 1)
         << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 100,75"}), 2) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 100,75"}), 1) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,66"}), 1) << result.mErrors;
     // Bought once, on the road's site, and paid for.
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on "}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,
@@ -133,9 +144,9 @@ TEST_F(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFi
 }
 
 // The person's own turret, bought as above, sold with X while the pointer hovers it, bought
-// again on its free site with the two clicks, then taken over with E and fired with a click. Its
-// price is 100 (the hero's loadout) and it sells for 50 (its units-table row): 100 left after
-// the buy, 150 after the sale, 50 after the second buy and as much once it is taken over.
+// again on its free site with a click on the site and one on the menu's choice, then taken over with E and
+// fired with a click. Its price is 100 (the hero's loadout) and it sells for 50 (its units-table row): 100
+// left after the buy, 150 after the sale, 50 after the second buy and as much once it is taken over.
 TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
 {
     const tXvfb& xvfb = fXvfb();
@@ -147,7 +158,7 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
                                                            person.fKey("x");
                                                            person.fWaitFrames(30);
                                                            person.fClick();
-                                                           person.fClick();
+                                                           fClickThePurchaseChoice(person, cSiteX, cSiteY);
                                                            person.fWaitFrames(90);
                                                            person.fKey("e");
                                                            person.fWaitFrames(60);
@@ -230,10 +241,11 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItH
 // and 44 steps left turn them back along +z, well clear of the crate. The barrel is first
 // lowered 13 degrees with 13 steps of 6 pixels down (a stick of 1.2, rounded to 1: 60 degrees
 // a second), onto or near its lowest pitch of -10 degrees from the few degrees the turret's own
-// aim leaves, then raised 11.2 degrees with 14 steps up (0.8 of 60 degrees a second each): of
-// the shots, which leave from the site's point on the ground along the barrel (the rifle's row
-// does not aim at the reticle's point, which lies on the ground beyond the crate) and scatter
-// by a few degrees, those not into the ground meet the crate below its top. Every click fires one
+// aim leaves, then raised 8 degrees with 10 steps up (0.8 of 60 degrees a second each): of the
+// shots, which leave from the barrel's muzzle a metre up along the barrel, 2 degrees down (the
+// rifle's row does not aim at the reticle's point, which lies on the ground beyond the crate),
+// and scatter by a few degrees, those not into the ground meet the crate below its top (at 8.5
+// to 9.2 away 0.3 lower than the muzzle). Every click fires one
 // shot. The person's input takes longer than the dev level's three waves take to end the match
 // (once the goal box falls or the last soldier is gone, the clicks reach no turret): here its
 // wave list loops and its goal box has 1000 hit points, so that the match goes on to the last
@@ -270,7 +282,7 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
                                {
                                    person.fMoveBy(0, 6);
                                }
-                               for (int i = 0; i < 14; ++i)
+                               for (int i = 0; i < 10; ++i)
                                {
                                    person.fMoveBy(0, -4);
                                }
@@ -341,7 +353,8 @@ TEST_F(GameWindowMatch, APersonAimsTheirTakenOverTurretWithTheMouseAndFiresAtEac
     }
 }
 
-// The person, once the turret is bought, pauses the match with Esc (the menus' pause) and goes
+// The person, once the turret is bought and the first wave is out (15 s into the level, 16 s
+// after the purchase at the most), pauses the match with Esc (the menus' pause) and goes
 // on with the pause screen's "Resume" (stage 450..830 by 330..394 at a quarter: window 112..208
 // by 82..98), which closes it, so that Esc opens it again; then its "Quit to the front end"
 // (stage 450..830 by 420..484: window 112..208 by 105..121) ends the level and the front end runs
@@ -354,7 +367,7 @@ TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontE
                                                        {
                                                            for (const int button : {90, 113})
                                                            {
-                                                               person.fWaitFrames(button == 90 ? 30 : 120);
+                                                               person.fWaitFrames(button == 90 ? 960 : 120);
                                                                person.fKey("Escape");
                                                                person.fWaitFrames(30);
                                                                person.fMoveTo(160, button);
@@ -388,3 +401,342 @@ TEST_F(GameWindowMatch, APersonPausesTheMatchWithEscResumesItAndQuitsToTheFrontE
     EXPECT_TRUE(level != std::string::npos && frontEnd != std::string::npos) << result.mErrors;
 }
 } // namespace
+
+namespace GameWindowNewcomer
+{
+using namespace GameTests;
+
+using GameWindowNewcomer = tWindowTest;
+
+const std::string cTitle = "Gavrolt: Dellquist 1.0.0.104953";
+
+// The run's log lines as they came, each with the number of the newest frame the program had
+// saved when it came.
+class tTimedLog
+{
+public:
+    explicit tTimedLog(fs::path folder) : mFolder(std::move(folder)) {}
+    void fOnLine(const std::string& line)
+    {
+        const unsigned long frame = fSavedFrameNumber(fNewestFrame(mFolder));
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mLines.emplace_back(frame, line);
+    }
+    // How many lines so far held the text.
+    int fCount(const std::string& text) const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        int count = 0;
+        for (const auto& [frame, line] : mLines)
+        {
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+    // The whole number after the text in the first line that held it; -1 before it came.
+    int fNumberAfter(const std::string& text) const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [frame, line] : mLines)
+        {
+            if (const std::size_t at = line.find(text); at != std::string::npos)
+            {
+                return std::atoi(line.c_str() + at + text.size());
+            }
+        }
+        return -1;
+    }
+    // The frame of the first line that held the text; nothing before it came.
+    std::optional<unsigned long> fFrameOf(const std::string& text) const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        for (const auto& [frame, line] : mLines)
+        {
+            if (line.find(text) != std::string::npos)
+            {
+                return frame;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    fs::path mFolder;
+    mutable std::mutex mMutex;
+    std::vector<std::pair<unsigned long, std::string>> mLines;
+};
+
+// A newcomer's dev match in a 640 x 360 window of the shipped tree (its package), a fresh user
+// folder and input only, frames back to back (every 5th saved):
+// - A key (space) brings the player in, a click on "Play" starts the dev level.
+// - Where the shipped strategy camera shows them at rest (fSeenByTheStrategyCamera): the road's
+//   first site, dev_site_south (12, 0, -6), at 260, 258, the bend's, dev_site_bend (10, 0, 1), at
+//   284, 234, and the site before the crate, dev_site (5, 0, -6), at 320, 258. A click on the
+//   first opens its ring (the purchase menu, at the view's middle), whose panel gives its turret's
+//   reach, the dev rifle's 8; a click on its one choice (at the ring's top: its radius of 96 HUD
+//   units, 48 pixels, above the view's middle, 320, 180) buys the turret on the road's site for
+//   100 of the player's 200, within the level's first 10 s (600 frames), well before the first
+//   wave's 15 s are out.
+// - With the 100 left, which would pay for another, the bend's ring opened each time: Backspace
+//   closes it; so does Esc, which does not pause the match as well (the pause screen's "Resume"
+//   is never drawn); so does a click on the crate's site, off the ring's one choice; none of them
+//   buys.
+// - U over the risen turret upgrades it for 60: 40 left of the 100, and what the first kills paid
+//   (10 a soldier) where the first wave came before the upgrade. The kills after it pay too: the
+//   HUD's money shows more than the upgrade left.
+// - The one upgraded turret on the road wins the match: the results screen says "Victory", its
+//   kills are the wave units destroyed (the log's "Wave unit ... destroyed", all of them the
+//   turret's), and its score is the scoring table's: 20 a kill and 500 times the share of the
+//   money earned (10 a soldier, 50 the truck) that was not spent (160), rounded (the level's
+//   completion, which gives a thousand a whole, is 0: it sets its team no goals).
+TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const int width = 640;
+    const int height = 360;
+    const tStageFit fit(width, height);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+    const std::map<std::string, tMovieObject> pause = fMovieObjects("pausegameroot");
+    const std::map<std::string, tMovieObject> results = fMovieObjects("endgameroot");
+    ASSERT_TRUE(frontEnd.count("play") && hud.count("hud.moneyText") && pause.count("resume"));
+    ASSERT_TRUE(results.count("outcome.victory") && results.count("killsText") && results.count("scoreText"));
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& resume = pause.at("resume");
+    const tWindowPoint site = fSeenByTheStrategyCamera(12.0, 0.2, -6.0, width, height);
+    const tWindowPoint bend = fSeenByTheStrategyCamera(10.0, 0.2, 1.0, width, height);
+    const tWindowPoint crate = fSeenByTheStrategyCamera(5.0, 0.2, -6.0, width, height);
+    const tWindowPoint choice{width / 2, height / 2 - 48};
+    const tTextLayout layout;
+    ASSERT_TRUE(layout.fReady()) << "the font the movies draw in is missing";
+    std::vector<std::string> monies;
+    for (int money = 0; money <= 400; money += 10)
+    {
+        monies.push_back(std::to_string(money));
+    }
+
+    const fs::path folder = tree.fTree() / "frames";
+    TestSupport::tChildRun run =
+        tree.fProgramRun({"--window", "--fast", "--size", "640x360", "--log", "Input,WaveList",
+                          "--save-frames", folder.string(), "--save-every", "5"},
+                         {"DISPLAY=" + xvfb.fDisplay()});
+    tTimedLog log(folder);
+    run.mOnErrorLine = [&log](const std::string& line) { log.fOnLine(line); };
+    std::optional<tWindowInfo> window;
+    bool joined = false;
+    bool level = false;
+    bool paused = false;
+    int upgradedWith = -1;
+    std::optional<fs::path> richer;
+    std::optional<fs::path> ended;
+    bool closeSent = false;
+    // The person's way; the window is closed however far it came, so that the run ends then.
+    const auto playTheMatch = [&]
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window, cTitle);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        const tFrontEndWay way =
+            fJoinWithSpaceAndPlay(at, fit, play, [&] { return log.fCount("Player 0 joined: ") > 0; });
+        joined = way == tFrontEndWay::cPlayNotLit || way == tFrontEndWay::cPlayClicked;
+        if (way != tFrontEndWay::cPlayClicked)
+        {
+            return;
+        }
+        at.fMoveTo(site.mX, site.mY);
+        level = fWithinFrames(at, 3600, [&] { return fShowsTheLevelsHud(fNewestFrame(folder)); });
+        if (!level)
+        {
+            return;
+        }
+        // The camera comes to rest; the road's site's ring opened, its choice is bought.
+        at.fWaitFrames(45);
+        const auto opens = [&](const tWindowPoint& on, int count)
+        {
+            at.fMoveTo(on.mX, on.mY);
+            at.fWaitFrames(10);
+            at.fClick();
+            return fWithinFrames(at, 60, [&] { return log.fCount("Purchase menu: open") >= count; });
+        };
+        const auto closed = [&](int count)
+        { return fWithinFrames(at, 60, [&] { return log.fCount("Purchase menu: closed") >= count; }); };
+        if (!opens(site, 1) ||
+            !fWithinFrames(at, 60, [&] { return log.fCount("Purchase menu: range ") > 0; }))
+        {
+            return;
+        }
+        at.fMoveTo(choice.mX, choice.mY);
+        at.fWaitFrames(10);
+        at.fClick();
+        if (!fWithinFrames(at, 60, [&] { return log.fCount("Turret DEV_SITE_TURRET built on ") > 0; }) ||
+            !closed(1))
+        {
+            return;
+        }
+        // Then each way of closing the bend's ring, while the 100 left would pay for its turret.
+        if (!opens(bend, 2))
+        {
+            return;
+        }
+        at.fKey("BackSpace");
+        if (!closed(2) || !opens(bend, 3))
+        {
+            return;
+        }
+        at.fKey("Escape");
+        if (!closed(3))
+        {
+            return;
+        }
+        paused =
+            fFrameWhere(at, 30,
+                        [&](const fs::path& frame) { return fShowsButtonIn(frame, fit, resume, resume.mUp); })
+                .has_value();
+        if (paused || !opens(bend, 4))
+        {
+            return;
+        }
+        at.fMoveTo(crate.mX, crate.mY);
+        at.fWaitFrames(10);
+        at.fClick();
+        if (!closed(4))
+        {
+            return;
+        }
+        // The turret has long risen: U over it upgrades it.
+        at.fMoveTo(site.mX, site.mY);
+        at.fWaitFrames(10);
+        at.fKey("u");
+        if (!fWithinFrames(at, 60, [&] { return log.fCount("Turret upgraded by a player; ") > 0; }))
+        {
+            return;
+        }
+        // Away from the turret, so that its hover panel covers nothing of the HUD's.
+        at.fMoveTo(width / 2, height * 3 / 4);
+        const auto money = [&](const fs::path& frame) -> int
+        {
+            tFrame pixels;
+            std::string error;
+            if (!fReadPngFrame(frame, pixels, error))
+            {
+                return -1;
+            }
+            const std::optional<std::string> shown =
+                layout.fBest(pixels, hud.at("hud.moneyText"), monies, 40);
+            return shown ? std::stoi(*shown) : -1;
+        };
+        upgradedWith = log.fNumberAfter("Turret upgraded by a player; the player's money: ");
+        richer = fFrameWhere(at, 3600, [&](const fs::path& frame) { return money(frame) > upgradedWith; });
+        const tRgb victory = results.at("outcome.victory").mColour;
+        const tMovieObject& outcome = results.at("outcome");
+        ended = fFrameWhere(at, 6000,
+                            [&](const fs::path& frame)
+                            {
+                                tFrame pixels;
+                                std::string error;
+                                return fReadPngFrame(frame, pixels, error) &&
+                                       fCountIn(pixels, fit.fX(outcome.mX), fit.fY(outcome.mY),
+                                                fit.fX(outcome.mX + outcome.mWidth),
+                                                fit.fY(outcome.mY + outcome.mHeight),
+                                                [&](const tRgb& p) { return fNear(p, victory, 6); }) >= 100;
+                            });
+        if (ended)
+        {
+            // The figures are read as the screen comes in: some frames later they stand.
+            at.fWaitFrames(10);
+            ended = fNewestFrame(folder);
+        }
+    };
+    run.mWhileRunning = [&](pid_t)
+    {
+        playTheMatch();
+        if (window)
+        {
+            closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+        }
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& errors = result.mErrors;
+
+    ASSERT_TRUE(window) << "no window\n" << errors;
+    ASSERT_TRUE(joined) << "the key brought nobody in\n" << errors;
+    ASSERT_TRUE(level) << "the level's HUD never showed\n" << errors;
+    // The ring's four openings and the ways it closed, in that order, and the reach it showed.
+    std::vector<std::string> steps;
+    for (const char* step :
+         {"Purchase menu: open", "Purchase menu: closed", "Turret DEV_SITE_TURRET built on ",
+          "Purchase menu: open", "Input: key 8 (BACKSPACE) down", "Purchase menu: closed",
+          "Purchase menu: open", "Input: key 27 (ESCAPE) down", "Purchase menu: closed",
+          "Purchase menu: open", "Purchase menu: closed", "Turret upgraded by a player; "})
+    {
+        steps.emplace_back(step);
+    }
+    std::size_t from = 0;
+    for (const std::string& step : steps)
+    {
+        const std::size_t found = errors.find(step, from);
+        ASSERT_NE(found, std::string::npos) << "no \"" << step << "\" after the steps before it\n" << errors;
+        from = found + step.size();
+    }
+    EXPECT_GE(fLinesWith(errors, {"Purchase menu: range 8"}), 1) << errors;
+    EXPECT_FALSE(paused) << "Esc that closed the ring paused the match too\n" << errors;
+    const std::string crateClick =
+        "Input: mouse L down at " + std::to_string(crate.mX) + "," + std::to_string(crate.mY);
+    EXPECT_EQ(fLinesWith(errors, {crateClick.c_str()}), 1) << errors;
+    // Bought once, on the road's site, paid, within the level's first 10 s.
+    EXPECT_EQ(fLinesWith(errors, {"Turret DEV_SITE_TURRET built on "}), 1) << errors;
+    EXPECT_EQ(fLinesWith(errors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
+              1)
+        << errors;
+    const std::optional<unsigned long> running =
+        log.fFrameOf("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
+    const std::optional<unsigned long> bought = log.fFrameOf("Turret DEV_SITE_TURRET built on ");
+    ASSERT_TRUE(running && bought) << errors;
+    EXPECT_LE(*bought - *running, 600u) << "bought " << (*bought - *running) / 60.0 << " s into the level";
+    // The upgrade's 60 out of the 100 left and what the kills before it paid, 10 a soldier.
+    EXPECT_EQ(fLinesWith(errors, {"Turret upgraded by a player; the player's money: "}), 1) << errors;
+    EXPECT_GE(upgradedWith, 40) << errors;
+    EXPECT_EQ((upgradedWith - 40) % 10, 0) << errors;
+    EXPECT_TRUE(richer) << "the money never rose above the " << upgradedWith << " the upgrade left\n"
+                        << errors;
+
+    // Won by the one turret; the results screen's figures.
+    ASSERT_TRUE(ended) << "no victory on the results screen\n" << errors;
+    EXPECT_EQ(fLinesWith(errors, {"Wave script: no waves or enemies left"}), 1) << errors;
+    const int soldiers = fLinesWith(errors, {"Wave unit SOLDIER destroyed"});
+    const int trucks = fLinesWith(errors, {"Wave unit DEV_TRUCK destroyed"});
+    const int kills = soldiers + trucks;
+    EXPECT_GE(kills, 1) << errors;
+    // The dev level sets its team no goals: its completion is 0, and so its defence score.
+    const double earned = 10.0 * soldiers + 50.0 * trucks;
+    const double saved = std::max(0.0, std::min(earned - 160.0, earned));
+    const long score = std::lround(20.0 * kills + (earned > 0.0 ? 500.0 * saved / earned : 0.0));
+    tFrame frame;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(*ended, frame, error)) << *ended << ": " << error;
+    std::vector<std::string> counts;
+    for (int k = 0; k <= 20; ++k)
+    {
+        counts.push_back(std::to_string(k));
+    }
+    EXPECT_EQ(layout.fBest(frame, results.at("killsText"), counts, 40).value_or("nothing"),
+              std::to_string(kills))
+        << *ended;
+    std::vector<std::string> scores;
+    for (long s = score - 30; s <= score + 30; ++s)
+    {
+        scores.push_back(std::to_string(s));
+    }
+    EXPECT_EQ(layout.fBest(frame, results.at("scoreText"), scores, 40).value_or("nothing"),
+              std::to_string(score))
+        << *ended;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << errors;
+    EXPECT_EQ(fLinesWith(errors, {"rror"}), 0) << errors;
+}
+} // namespace GameWindowNewcomer

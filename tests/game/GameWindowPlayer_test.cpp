@@ -174,9 +174,10 @@ std::vector<std::size_t> fInOrder(const std::string& log, const std::vector<std:
 //   pointer on Play then lights Play, the player's pointer reaching the movie.
 // - A click on Play starts the dev level (its HUD shows). The pointer moved about over the level
 //   away from the window's edges leaves the camera where it rests: the road's first build site,
-//   dev_site_south (its pad's top at 12, 0.2, -6), stays where the camera shows it, and two
-//   clicks there open its menu and buy the menu's one choice: the turret, 100 of the 200 the
-//   player starts with (the dev level's money in the level table; the hero's loadout's price).
+//   dev_site_south (its pad's top at 12, 0.2, -6), stays where the camera shows it, and a click
+//   there opens its menu, one on the menu's one choice (at the ring's top) buys it: the turret,
+//   100 of the 200 the player starts with (the dev level's money in the level table; the hero's
+//   loadout's price).
 // - Once it has risen, E takes it over, a click fires it (the turret says so on the log) and E
 //   leaves it.
 // - The match ends by its outcome: the results screen's title shows, "Defeat" or "Victory". The
@@ -259,7 +260,7 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         at.fClick();
         at.fWaitFrames(40);
         at.fKey("e");
-        // The match lasts some twenty seconds of game time; a frame is at least 1/60 s of it.
+        // The match lasts some forty seconds of game time; a frame is at least 1/60 s of it.
         ended = fFrameWhere(at, 6000,
                             [&](const fs::path& frame)
                             {
@@ -322,13 +323,15 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
     const std::string playAt =
         std::to_string(fMiddleX(fit, play)) + "," + std::to_string(fMiddleY(fit, play));
     const std::string siteAt = std::to_string(site.mX) + "," + std::to_string(site.mY);
+    // The purchase menu's choice, 96 HUD units above the view's middle.
+    const std::string choiceAt = std::to_string(fit.fX(640.0)) + "," + std::to_string(fit.fY(360.0 - 96.0));
     const std::vector<std::string> steps = {
         "Front end gui/flash/frontend.swf: ",
         "Player 0 joined: local user 0 (the keyboard and mouse)",
         "Input: mouse L down at " + playAt,
         "Level levels\\dev\\dev.ekrml (map type 5, row 0) running",
         "Input: mouse L down at " + siteAt,
-        "Input: mouse L down at " + siteAt,
+        "Input: mouse L down at " + choiceAt,
         "Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100",
         "Input: key 69 (E) down",
         "Turret taken over by a player; the player's money: 100",

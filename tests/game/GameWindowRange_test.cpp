@@ -128,8 +128,9 @@ double fDot(const std::array<double, 3>& a, const std::array<double, 3>& b)
 // - Each sub-shell leaves along a unit direction d of the shell's forward half (d against the
 //   shell's flight not below 0): it takes the shell's position and velocity as it burst, moved
 //   0.5 d and sped 2 d, then one flight step.
-// - Each then flies on the weapon's gravity of 3, a tick at a time (the velocity first, then the
-//   position), until a step takes it below the ground's top at 0; it lands where that step
+// - Each then flies on the weapon's gravity of 3, a tick at a time along its exact arc (the
+//   position by the velocity and half the gravity's fall over the tick, then the velocity), until
+//   a step takes it below the ground's top at 0; it lands where that step
 //   crosses the ground, and leaves its mark (RangeShellImpact) there. The shell, burst in the
 //   air, leaves none.
 TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
@@ -242,8 +243,8 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
         EXPECT_EQ(ticks.begin()->first, drive) << "sub-shell " << sub << " came in the drive's frame";
         const tShellState& first = ticks.begin()->second;
         // A sub-shell takes the shell's state, moves 0.5 d and speeds up by 2 d, then takes one
-        // flight step (the velocity under gravity, then the position). d's horizontal part from
-        // the velocity, its height from |d| = 1, signed as the sub-shell rose against the shell.
+        // flight step (its arc over the tick: the velocity it ends with less half the fall). d's horizontal
+        // part from the velocity, its height from |d| = 1, signed as the sub-shell rose against the shell.
         std::array<double, 3> d{(first.mVelocity[0] - shell.mVelocity[0]) / cBurstSpread, 0.0,
                                 (first.mVelocity[2] - shell.mVelocity[2]) / cBurstSpread};
         const double flat = d[0] * d[0] + d[2] * d[2];
@@ -253,8 +254,10 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
         EXPECT_NEAR(rise, cBurstSpread * d[1], 1e-3) << "sub-shell " << sub << ": not sped 2 along a unit d";
         for (int axis = 0; axis < 3; ++axis)
         {
+            const double fall = axis == 1 ? 0.5 * cGravity * cTick * cTick : 0.0;
             EXPECT_NEAR(first.mPosition[axis],
-                        shell.mPosition[axis] + cBurstOffset * d[axis] + first.mVelocity[axis] * cTick, 1e-3)
+                        shell.mPosition[axis] + cBurstOffset * d[axis] + first.mVelocity[axis] * cTick - fall,
+                        1e-3)
                 << "sub-shell " << sub << " axis " << axis;
         }
         // The shell's forward half: the shell flies along its own forward axis.
@@ -288,11 +291,12 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
                     << "sub-shell " << sub << " tick " << tick << " axis " << axis;
             }
             before = state;
-            state.mVelocity[1] += cGravity * cTick;
             for (int axis = 0; axis < 3; ++axis)
             {
                 state.mPosition[axis] += state.mVelocity[axis] * cTick;
             }
+            state.mPosition[1] += 0.5 * cGravity * cTick * cTick;
+            state.mVelocity[1] += cGravity * cTick;
         }
         // `tick` is the first tick below the ground. The step's sweep finds the hit and the act
         // step takes it a step later: the sub-shell flies one more step, holds where it is on the

@@ -363,11 +363,12 @@ std::optional<tHudFigures> fReadTheHud(const fs::path& path)
 }
 
 // The person buys the turret on the road's first build site (its pad's top at window 200, 150 of
-// the 640 x 360 window, worked out as in the 320 x 180 window) with two clicks: the money the
-// HUD shows goes from the level's starting 200 to 100, the turret's price in the hero's loadout
-// (its first digit a 2, then a 1; the two 0s stay), while the wave number shows the first wave
-// (1). Five seconds later the wave list has launched its next wave (each readies for 2 s after
-// the one before is out), and the number is no longer a 1.
+// the 640 x 360 window, worked out as in the 320 x 180 window) with a click there and one on the
+// menu's choice: the money the HUD shows goes from the level's starting 200 to 100, the turret's
+// price in the hero's loadout (its first digit a 2, then a 1; the two 0s stay), while the wave
+// number shows the first wave (1). Twenty-five seconds later the wave list has launched its next wave
+// (the first readies for 15 s, the second for 6 s after the first is out, less once its
+// soldiers have fallen), and the number is no longer a 1.
 TEST_F(GameWindowView, TheHudShowsTheMoneyLessTheTurretsPriceOnceItIsBought)
 {
     const tXvfb& xvfb = fXvfb();
@@ -384,10 +385,10 @@ TEST_F(GameWindowView, TheHudShowsTheMoneyLessTheTurretsPriceOnceItIsBought)
                                                                   person.fWaitFrames(10);
                                                                   before = fNewestFrame(person.fFolder());
                                                                   person.fClick();
-                                                                  person.fClick();
+                                                                  fClickThePurchaseChoice(person, 200, 150);
                                                                   person.fWaitFrames(30);
                                                                   after = fNewestFrame(person.fFolder());
-                                                                  person.fWaitFrames(300);
+                                                                  person.fWaitFrames(1500);
                                                                   later = fNewestFrame(person.fFolder());
                                                               });
     const TestSupport::tChildResult& result = match.mResult;

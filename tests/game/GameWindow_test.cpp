@@ -114,6 +114,17 @@ bool fReadWindowDump(const std::string& bytes, tFrame& frame, std::string& error
     return true;
 }
 
+// The pixels of two frames of one size that differ by more than 2 of 255 in a channel.
+int fPixelsApart(const tFrame& a, const tFrame& b)
+{
+    int apart = 0;
+    for (std::size_t i = 0; i < a.mPixels.size() && i < b.mPixels.size(); ++i)
+    {
+        apart += fNear(a.mPixels[i], b.mPixels[i], 2) ? 0 : 1;
+    }
+    return apart;
+}
+
 // The game in a 320 x 180 window on the front end, which stays (its picture does not change),
 // saving every 20th frame. While it runs: the window has that size; what the display shows in
 // it equals the back buffer the program saved (within 2 of 255 per channel), with the clear
@@ -217,12 +228,8 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
     }
     EXPECT_EQ(resizedFrame.mWidth, 400u);
     EXPECT_EQ(resizedFrame.mHeight, 240u);
-    int different = 0;
-    for (std::size_t i = 0; i < shown.mPixels.size(); ++i)
-    {
-        different += fNear(shown.mPixels[i], saved.mPixels[i], 2) ? 0 : 1;
-    }
-    EXPECT_EQ(different, 0) << "pixels the display shows otherwise than the back buffer holds them";
+    EXPECT_EQ(fPixelsApart(shown, saved), 0)
+        << "pixels the display shows otherwise than the back buffer holds them";
 
     // The engine's keyboard and mouse, as the "Input" log group tells them.
     for (const char* line :
@@ -232,6 +239,89 @@ TEST(GameWindow, AWindowShowsTheFramesTakesInputAndClosesWithStatus0)
         EXPECT_EQ(fLinesWith(result.mErrors, {line}), 1) << line << "\n" << result.mErrors;
     }
     EXPECT_GT(fStoppedAfter(result.mErrors), 0.0) << result.mErrors;
+}
+
+// A window that loses its picture gets it back, also while the program's frames repeat the last
+// one and present nothing new: the front end that stays, its world drawn once in 600 frames
+// (`Renderer_PostEffects_FrontEnd_WorldFrameInterval`), in a 320 x 180 window; a plain white
+// window of another client is laid over it and taken away, and a few saved frames later the
+// display shows in the game's window what the program's back buffer holds (the saved frame,
+// within 2 of 255 per channel), not the white of the window that covered it.
+TEST(GameWindow, AnUncoveredWindowShowsItsPictureAgainWhileTheFramesRepeat)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("still.ini", "Renderer_PostEffects_FrontEnd_WorldFrameInterval = 600\n");
+    const fs::path folder = tree.fTree() / "frames";
+    const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+    TestSupport::tChildRun run = tree.fProgramRun(
+        {"--window", "--size", "320x180", "--save-frames", folder.string(), "--save-every", "20"},
+        {"DISPLAY=" + xvfb.fDisplay()});
+    std::optional<tWindowInfo> window;
+    bool covered = false;
+    tFrame shown;
+    tFrame saved;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        window = fAwaitWindow(xvfb.fDisplay(), title);
+        if (!window)
+        {
+            return;
+        }
+        fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
+        window = fFindWindow(xvfb.fDisplay(), title);
+        Display* const display = window ? XOpenDisplay(xvfb.fDisplay().c_str()) : nullptr;
+        if (display != nullptr)
+        {
+            const int screen = DefaultScreen(display);
+            const Window cover = XCreateSimpleWindow(
+                display, RootWindow(display, screen), window->mX, window->mY,
+                static_cast<unsigned>(window->mWidth), static_cast<unsigned>(window->mHeight), 0,
+                BlackPixel(display, screen), WhitePixel(display, screen));
+            XMapRaised(display, cover);
+            XSync(display, False);
+            // The game's frames run on under the cover.
+            fWaitForFrameAfter(folder, fNewestFrame(folder));
+            XUnmapWindow(display, cover);
+            XDestroyWindow(display, cover);
+            XSync(display, False);
+            XCloseDisplay(display);
+            covered = true;
+        }
+        fWaitForFrameAfter(folder, fNewestFrame(folder));
+        const fs::path frame = fWaitForFrameAfter(folder, fNewestFrame(folder));
+        if (window)
+        {
+            const TestSupport::tChildResult dump =
+                fOnDisplay(xvfb.fDisplay(), "xwd", {"-id", std::to_string(window->mId), "-silent"});
+            std::string error;
+            EXPECT_TRUE(fReadWindowDump(dump.mOutput, shown, error)) << error << dump.mErrors;
+            EXPECT_TRUE(!frame.empty() && fReadPngFrame(frame, saved, error)) << frame << error;
+            closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+        }
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+
+    ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+    ASSERT_TRUE(covered) << "no second client on the display";
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    ASSERT_EQ(shown.mWidth, 320u);
+    ASSERT_EQ(shown.mHeight, 180u);
+    ASSERT_EQ(saved.mWidth, 320u);
+    ASSERT_EQ(saved.mHeight, 180u);
+    EXPECT_EQ(fPixelsApart(shown, saved), 0)
+        << "pixels the display shows otherwise than the back buffer holds them";
 }
 
 // The front end's buttons clicked in the window, on a front end that stays (its script asks for

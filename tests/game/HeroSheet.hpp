@@ -22,16 +22,18 @@ struct tHeroWave
     int mCount = 2;
 };
 
-// The sample hero with offensive waves on its sheet (the sample tree's hero has none: a wave
-// there shows among its items in the front end's display case): by default devVersusSquad, two
-// soldiers 0.6 s apart. Each wave is priced 100, and its health, damage and speed multipliers
-// grow by 0.5, 0.25 and 0.5 a round. The tables before them stay the sample's; the vehicles,
-// their upgrades and the requirements are empty.
+// The sample hero with the offensive waves given on its sheet in place of the sample tree's
+// (none for a sheet that lists no wave): by default devVersusSquad, two soldiers 0.6 s apart.
+// Each wave is priced 100, and its health, damage and speed multipliers grow by 0.5, 0.25 and
+// 0.5 a round; all are open from the start. The tables before the sheet stay the sample's; the
+// vehicles, their upgrades and the requirements are empty.
 inline std::string fHeroWithWaves(const std::vector<tHeroWave>& waves)
 {
     std::ifstream in(std::filesystem::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "dev_hero.tab",
                      std::ios::binary);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The sample's sheet and the tables after it give way to these.
+    source = source.substr(0, source.find("[table w]"));
     source += "[table w]\n"
               "row | c0:s | c1:s | c2:s | c3:n | c4:n | c5:n | c6:s | c7:n | c8:n | c9:n | c10:n\n";
     for (const tHeroWave& wave : waves)

@@ -478,9 +478,10 @@ TEST_F(Packages, EntryLoadersFollowTheTypeAndTheStorage)
     delete loader;
 }
 
-// Entries asked for together wait behind a busy reader and are then read from the package in
-// one call: each comes out exactly, the package's last entry (ending at the end of the file)
-// too. A call that fails once costs each entry a read of its own; a failing disk fails each.
+// Entries asked for together whose bytes are not in memory go to the reader, which reads them
+// from the package in one call: each comes out exactly, the package's last entry (ending at the
+// end of the file) too. A call that fails once costs each entry a read of its own; a failing
+// disk fails each.
 TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
 {
     std::vector<pak::tSourceFile> files;
@@ -504,8 +505,11 @@ TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
         bool mLoaded;
         u64 mReads;
     };
-    // Reads failing from the start; whether the entries load; the calls the reader makes.
-    const tCase cases[] = {{0, true, 1}, {1, true, 41}, {41, false, 41}};
+    // Reads failing from the start; whether the entries load; the calls made for file data: the
+    // calling thread's look, which finds nothing in memory, and the reader's.
+    const tCase cases[] = {{0, true, 2}, {1, true, 42}, {41, false, 42}};
+    tCallerReadSeam seam;
+    tCallerReadSeam::sLimit = -1;
     for (const tCase& at : cases)
     {
         SCOPED_TRACE(at.mFailures);
@@ -519,6 +523,8 @@ TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
         }
         Platform::fInjectFileFailures(Platform::eFileFailure::cRead, at.mFailures);
         const u64 before = reader.fSystemReadCount();
+        // The first update's look gives them all to the reader, which serves them once let go.
+        mDepot.fUpdateLoads();
         held.fRelease();
         EXPECT_TRUE(fEventually(
             [&]
@@ -544,10 +550,11 @@ TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
             }
         }
     }
+    tCallerReadSeam::sLimit = 1 << 30;
 }
 
-// Entries asked for while the reader is idle are read by the depot's thread itself, with one
-// call for neighbours, when its update first looks at one of them; bytes that call could not
+// Entries are read by the depot's thread itself, with one call for neighbours, when its update
+// first looks at one of them; bytes that call could not
 // have (refused, or past a short read) come from the reader, and a failing file fails the
 // entries as it does on the reader. Entries are asked for in shuffled order.
 TEST_F(Packages, EntriesAskedForWhileTheReaderIsIdleAreReadOnTheDepotsThread)
@@ -647,9 +654,9 @@ TEST_F(Packages, EntriesAskedForWhileTheReaderIsIdleAreReadOnTheDepotsThread)
     EXPECT_TRUE(tCallerReadSeam::sOnOwner);
 }
 
-// A package opened while the reader is idle is opened and its head read on the calling thread
-// when the head is in memory; otherwise, or when the open fails there, the reader does both, and
-// a file that cannot be opened at all fails as it does with the reader busy.
+// A package is opened and its head read on the calling thread when the head is in memory; otherwise, or when
+// the open fails there, the reader does both, and a file that cannot be opened at all fails as it does with
+// the reader busy.
 TEST_F(Packages, APackageIsOpenedOnTheCallerOnlyWhenItsHeadIsInMemory)
 {
     tAsyncFileReaderQueue& reader = tAsyncFileSystem::fNextQueue();
@@ -989,19 +996,15 @@ TEST_F(Packages, EntryImagesAreRelocatedOnTheReaderOnce)
     // The string table's stored owning pointer (offset 20): past the end of the image.
     const u32 outside = 0x80000000u | static_cast<u32>(bad.size() + 64 + 4);
     std::memcpy(bad.data() + 20, &outside, 4);
-    fWritePackage("lip.sacb", {{"lip/good.bin", image(goodName), 1}, {"lip/bad.bin", bad, 2}}, false);
+    // Compressed: entries the reader inflates, never read on the calling thread.
+    fWritePackage("lip.sacb", {{"lip/good.bin", image(goodName), 1}, {"lip/bad.bin", bad, 2}}, true);
     ASSERT_TRUE(fOpen("lip.sacb"));
     tInternTable& strings = tStringPtr::fInternTable();
     ASSERT_FALSE(strings.fContains(goodName));
 
     const tResourcePtr good = mDepot.fQuery({cFile, tFilePathPtr("lip/good.bin")});
     ASSERT_TRUE(good);
-    {
-        // A reader with work in flight is given the entry (an idle one leaves it to this thread,
-        // as for the refused image below, relocated by the update).
-        tHeldReader held(tAsyncFileSystem::fNextQueue());
-        good->fLoadDefault(nullptr);
-    }
+    good->fLoadDefault(nullptr);
     EXPECT_TRUE(fEventually([&] { return strings.fContains(goodName); })) << "interned with no update";
     EXPECT_TRUE(fEventually(
         [&]

@@ -7,7 +7,10 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/nav/mesh/NavMeshLayerPolygons.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
+#include "engine/nav/mesh/tNavMeshTileSet.hpp"
+#include "engine/nav/mesh/tNavMeshTileSupport.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tPinList.hpp"
@@ -15,11 +18,15 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
+#include <recastnavigation/DetourAlloc.h>
+#include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourTileCacheBuilder.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -209,6 +216,143 @@ TEST_F(DamagedDevNav, ACopyWithALyingCountSizeOrLayerIsRefusedAndNamed)
             << c.mWhat << "\n"
             << log;
         EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh()) << c.mWhat;
+    }
+}
+
+// Fuzzed copies whose one damaged tile passed every earlier check of the file (header, grid,
+// place, inflated size, area ids) with cells connected one way, or toward cells without an area,
+// where the layer builder connects none: they led the library's polygon pass to triangulate a hole
+// from words it never wrote (the hole one) and to polygons on which its ray cast never returned
+// (the ray-cast one). Each is refused when its scene spawns, naming the file, tier and slot. The
+// same cells with their connections held as the tile builder holds them build, and the library's
+// queries walk the level: a ray cast from every polygon's centre toward every other and eight
+// ways across the level, and a path between each two, all end (the asan and valgrind runs see no
+// fault).
+TEST_F(DamagedDevNav, ALayerWithConnectionsNoBuilderWritesIsRefusedAndItsHeldCellsBuildSoundly)
+{
+    const char* const files[] = {"fixtures/dev_nav-detour-hole.ekrb", "fixtures/dev_nav-raycast-loop.ekrb"};
+    u32 index = 0;
+    for (const char* fixture : files)
+    {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = fFileBytes(fixture);
+        ASSERT_GT(bytes.size(), 15000u);
+        const std::string name = "fuzzed" + std::to_string(index++) + "\\dev_nav.ekrb";
+        const std::string log = fSpawnScene(name, bytes);
+        EXPECT_FALSE(tNavMeshManager::fInstance().fHasMesh());
+
+        // The damaged tile (the one whose bytes are not the sample's) named, and its cells held.
+        lip::OwnedImage image(std::vector<u8>(bytes.begin(), bytes.end()));
+        tPinList pins;
+        ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins),
+                  lip::tLoadResult::cOk);
+        auto& scene = *reinterpret_cast<lip::tSceneGraphFile*>(image.fData());
+        const lip::tNavMeshEntityDef& def = *fAsNavMeshEntityDef(*scene.mObjects[0].get());
+        std::vector<tNavMeshTileView> tiers[cNumNavMeshTiers];
+        std::vector<u8> held;
+        dtTileCacheLayerHeader damaged{};
+        u32 damagedTier = cNumNavMeshTiers;
+        for (u32 t = 0; t < cNumNavMeshTiers; ++t)
+        {
+            const auto& tiles = def.mNavMeshSerializeTierDatas[t].mTiles;
+            ASSERT_EQ(tiles.fCount(), mLayout.mData[t].size());
+            for (u32 j = 0; j < tiles.fCount(); ++j)
+            {
+                const lip::tNavMeshTile& tile = tiles[j];
+                tiers[t].push_back({tile.mTileHeader.mTileRef, tile.mTileHeader.mDataSize,
+                                    tile.mTileData.fBegin(), tile.mTileData.fCount()});
+                const s32 size = fGet<s32>(mSample, mLayout.mDataSize[t][j]);
+                if (tile.mTileData.fCount() == 0 ||
+                    (tile.mTileHeader.mDataSize == size &&
+                     std::memcmp(tile.mTileData.fBegin(), mSample.data() + mLayout.mData[t][j],
+                                 static_cast<size_t>(size)) == 0))
+                {
+                    continue;
+                }
+                EXPECT_NE(log.find("WARNING: navigation file data\\" + name + " refused: tier " +
+                                   std::to_string(t) + ", tile slot " + std::to_string(j) +
+                                   ": layer cells connected where the layer builder connects none"),
+                          std::string::npos)
+                    << log;
+                tNavMeshLinearAllocator allocator;
+                tNavMeshTileCompressor compressor;
+                dtTileCacheLayer* layer = nullptr;
+                ASSERT_TRUE(dtStatusSucceed(dtDecompressTileCacheLayer(
+                    &allocator, &compressor, tile.mTileData.fBegin(), tile.mTileHeader.mDataSize, &layer)));
+                fHoldLayerConnections(*layer);
+                damaged = *layer->header;
+                u8* data = nullptr;
+                int dataSize = 0;
+                ASSERT_TRUE(dtStatusSucceed(dtBuildTileCacheLayer(
+                    &compressor, &damaged, layer->heights, layer->areas, layer->cons, &data, &dataSize)));
+                held.assign(data, data + dataSize);
+                dtFree(data);
+                dtFreeTileCacheLayer(&allocator, layer);
+                tiers[t].back() = {tile.mTileHeader.mTileRef, dataSize, held.data(),
+                                   static_cast<u32>(held.size())};
+                damagedTier = t;
+            }
+        }
+        ASSERT_LT(damagedTier, cNumNavMeshTiers) << "a tile not the sample's";
+        tNavMeshManager& manager = tNavMeshManager::fInstance();
+        std::string refusal;
+        ASSERT_TRUE(fLoadFromTiles(manager, def.mNavMeshSetHeader, tiers, &refusal)) << refusal;
+        EXPECT_EQ(refusal, "");
+        fUnloadInPlaceFile(scene.base, pins);
+        EXPECT_NE(manager.fNavMesh(damagedTier)->getTileAt(damaged.tx, damaged.ty, damaged.tlayer), nullptr);
+        dtQueryFilter filter;
+        for (u32 tier = 0; tier < cNumNavMeshTiers; ++tier)
+        {
+            const dtNavMesh* mesh = manager.fNavMesh(tier);
+            dtNavMeshQuery* query = manager.fQuery(tier);
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_NE(query, nullptr);
+            std::vector<std::pair<dtPolyRef, std::array<f32, 3>>> centres;
+            for (s32 t = 0; t < mesh->getMaxTiles(); ++t)
+            {
+                const dtMeshTile* tile = mesh->getTile(t);
+                for (s32 p = 0; tile->header != nullptr && p < tile->header->polyCount; ++p)
+                {
+                    const dtPoly& poly = tile->polys[p];
+                    std::array<f32, 3> centre{};
+                    for (u32 v = 0; v < poly.vertCount; ++v)
+                    {
+                        for (u32 axis = 0; axis < 3; ++axis)
+                        {
+                            centre[axis] +=
+                                tile->verts[poly.verts[v] * 3 + axis] / static_cast<f32>(poly.vertCount);
+                        }
+                    }
+                    centres.emplace_back(mesh->getPolyRefBase(tile) | static_cast<dtPolyRef>(p), centre);
+                }
+            }
+            ASSERT_FALSE(centres.empty()) << tier;
+            for (const auto& [ref, from] : centres)
+            {
+                std::vector<std::array<f32, 3>> ends;
+                for (u32 d = 0; d < 8; ++d)
+                {
+                    const f32 angle = static_cast<f32>(d) * 0.785398f + 0.1f;
+                    ends.push_back(
+                        {from[0] + 60.f * std::cos(angle), from[1], from[2] + 60.f * std::sin(angle)});
+                }
+                for (const auto& [otherRef, to] : centres)
+                {
+                    ends.push_back(to);
+                    dtPolyRef path[256];
+                    int count = 0;
+                    query->findPath(ref, otherRef, from.data(), to.data(), &filter, path, &count, 256);
+                }
+                for (const std::array<f32, 3>& to : ends)
+                {
+                    f32 t = 0.f;
+                    f32 normal[3];
+                    dtPolyRef path[64];
+                    int count = 0;
+                    query->raycast(ref, from.data(), to.data(), &filter, &t, normal, path, &count, 64);
+                }
+            }
+        }
     }
 }
 } // namespace Ekr::Pathfinding

@@ -6,13 +6,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,15 +54,93 @@ int fMsUntil(tClock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// The programs still running when this program exits (a test's library called exit, the tests
+// ended with a server still up) end with it, whatever they started in their group too.
+void fEndChildrenAtExit()
+{
+    fEndChildrenNow();
+}
+
+// The programs started and not reaped yet, by process id (each its process group's leader): a
+// fixed table that a signal handler may read. It is this process's: a copy made by fork starts it
+// anew.
+constexpr int cChildSlots = 256;
+std::atomic<pid_t> gChildren[cChildSlots];
+std::atomic<pid_t> gChildrenOf{0};
+
+void fRemember(pid_t pid) noexcept
+{
+    if (gChildrenOf.load() != ::getpid())
+    {
+        for (std::atomic<pid_t>& slot : gChildren)
+        {
+            slot.store(0);
+        }
+        gChildrenOf.store(::getpid());
+        std::atexit(fEndChildrenAtExit);
+    }
+    for (std::atomic<pid_t>& slot : gChildren)
+    {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid))
+        {
+            return;
+        }
+    }
+}
+
+void fForget(pid_t pid) noexcept
+{
+    for (std::atomic<pid_t>& slot : gChildren)
+    {
+        pid_t held = pid;
+        if (slot.compare_exchange_strong(held, 0))
+        {
+            return;
+        }
+    }
+}
+
+// Whether the program has ended, reaping it then (and forgetting it first, so that its group's
+// number is never ended once the system may give it to another); its status, or -1 when it was
+// not this process's to wait for.
+bool fReapIfEnded(pid_t pid, int& status, bool block)
+{
+    for (;;)
+    {
+        siginfo_t info{};
+        const int seen =
+            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+        if (seen < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (seen < 0)
+        {
+            fForget(pid);
+            status = -1;
+            return true;
+        }
+        if (info.si_pid != pid)
+        {
+            return false;
+        }
+        fForget(pid);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        return true;
+    }
+}
+
 // Waits for the program until the deadline; true with its status when it ended.
 bool fWaitUntil(pid_t pid, int& status, tClock::time_point deadline)
 {
     for (;;)
     {
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        if (ended == pid || (ended < 0 && errno != EINTR))
+        if (fReapIfEnded(pid, status, false))
         {
-            return ended == pid;
+            return true;
         }
         if (tClock::now() >= deadline)
         {
@@ -66,6 +149,78 @@ bool fWaitUntil(pid_t pid, int& status, tClock::time_point deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+
+// Ends the program and whatever it started in its group, and reaps it.
+int fKillAndReap(pid_t pid)
+{
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    fReapIfEnded(pid, status, true);
+    return status;
+}
+
+// Every program is started from one thread that lives as long as this process: the kernel sends a
+// child its parent-death signal when the thread that started it ends, and a test's own threads
+// (the steps run beside a program, a reader) may end before the programs they started.
+class tStarter
+{
+public:
+    static tStarter& fGet()
+    {
+        // Never destroyed: a program may be started and ended while the process exits.
+        static tStarter* const starter = new tStarter();
+        return *starter;
+    }
+    pid_t fStart(const std::function<pid_t()>& start)
+    {
+        if (::getpid() != mProcess)
+        {
+            // A copy of this program made by fork has only the thread that made it.
+            const pid_t pid = start();
+            if (pid > 0)
+            {
+                fRemember(pid);
+            }
+            return pid;
+        }
+        const std::lock_guard<std::mutex> one(mOneAtATime);
+        std::unique_lock<std::mutex> lock(mMutex);
+        mJob = &start;
+        mStarted.notify_one();
+        mDone.wait(lock, [this] { return mJob == nullptr; });
+        return mPid;
+    }
+
+private:
+    tStarter()
+    {
+        std::thread(
+            [this]
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                for (;;)
+                {
+                    mStarted.wait(lock, [this] { return mJob != nullptr; });
+                    mPid = (*mJob)();
+                    if (mPid > 0)
+                    {
+                        fRemember(mPid);
+                    }
+                    mJob = nullptr;
+                    mDone.notify_one();
+                }
+            })
+            .detach();
+    }
+    const pid_t mProcess = ::getpid();
+    std::mutex mOneAtATime;
+    std::mutex mMutex;
+    std::condition_variable mStarted;
+    std::condition_variable mDone;
+    const std::function<pid_t()>* mJob = nullptr;
+    pid_t mPid = 0;
+};
 
 void fClose(int& descriptor)
 {
@@ -77,9 +232,28 @@ void fClose(int& descriptor)
 }
 
 // Starts the run's program with the given descriptors as its standard input, output and errors
-// (-1: /dev/null for input, this process's own for output and errors); its process id, or 0.
+// (-1: /dev/null), in a process group of its own and with no other descriptor of this process;
+// its process id, or 0.
 pid_t fSpawn(const tChildRun& run, int input, int output, int errors)
 {
+    // The program runs through setpriv (below): one that cannot be run is found here, as
+    // posix_spawnp would find it, rather than as setpriv's exit code.
+    const auto fRunnable = [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; };
+    bool found = run.mProgram.find('/') != std::string::npos && fRunnable(run.mProgram);
+    const char* path = std::getenv("PATH");
+    for (std::string_view folders = path != nullptr ? path : "";
+         !found && run.mProgram.find('/') == std::string::npos && !folders.empty();)
+    {
+        const std::size_t end = std::min(folders.find(':'), folders.size());
+        const std::string folder(folders.substr(0, end));
+        found = fRunnable((folder.empty() ? std::string(".") : folder) + "/" + run.mProgram);
+        folders.remove_prefix(std::min(end + 1, folders.size()));
+    }
+    if (!found)
+    {
+        return 0;
+    }
+
     // This process's environment, each added setting in place of one of the same name.
     std::vector<std::string> settings;
     for (char** entry = environ; *entry != nullptr; ++entry)
@@ -106,14 +280,17 @@ pid_t fSpawn(const tChildRun& run, int input, int output, int errors)
     }
     envp.push_back(nullptr);
 
-    std::vector<std::string> arguments;
+    // setpriv sets the parent-death signal in the child before it runs the program (posix_spawn
+    // sets none), so that the program ends when this one does, however it ends.
+    std::vector<std::string> arguments = {"setpriv", "--pdeathsig", "KILL", "--"};
     if (run.mFileSizeLimit != 0)
     {
         // posix_spawn sets no resource limits: prlimit sets the limit and runs the program, env
         // has it ignore SIGXFSZ (kept across exec) so that a write past the limit fails with
         // EFBIG instead of killing it. Both take arguments, never shell text.
         const std::string limit = std::to_string(run.mFileSizeLimit);
-        arguments = {"env", "--ignore-signal=XFSZ", "prlimit", "--fsize=" + limit + ":" + limit, "--"};
+        arguments.insert(arguments.end(),
+                         {"env", "--ignore-signal=XFSZ", "prlimit", "--fsize=" + limit + ":" + limit, "--"});
     }
     arguments.push_back(run.mProgram);
     arguments.insert(arguments.end(), run.mArguments.begin(), run.mArguments.end());
@@ -134,14 +311,18 @@ pid_t fSpawn(const tChildRun& run, int input, int output, int errors)
     {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }
-    if (output >= 0)
+    for (const auto& [from, to] : {std::pair{output, 1}, std::pair{errors, 2}})
     {
-        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        if (from >= 0)
+        {
+            posix_spawn_file_actions_adddup2(&actions, from, to);
+        }
+        else
+        {
+            posix_spawn_file_actions_addopen(&actions, to, "/dev/null", O_WRONLY, 0);
+        }
     }
-    if (errors >= 0)
-    {
-        posix_spawn_file_actions_adddup2(&actions, errors, 2);
-    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!run.mWorkingFolder.empty())
     {
         posix_spawn_file_actions_addchdir_np(&actions, run.mWorkingFolder.c_str());
@@ -155,15 +336,107 @@ pid_t fSpawn(const tChildRun& run, int input, int output, int errors)
         sigaddset(&blocked, signal);
     }
     posix_spawnattr_setsigmask(&attributes, &blocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    const pid_t pid = tStarter::fGet().fStart(
+        [&]
+        {
+            pid_t started = 0;
+            return ::posix_spawnp(&started, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0
+                       ? started
+                       : 0;
+        });
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+    return pid;
 }
 } // namespace
+
+// Copies what a program writes to a pipe to this program's standard error as it comes, on a
+// thread of its own, so that the program never waits on a full pipe.
+class tCopyToErrors
+{
+public:
+    explicit tCopyToErrors(int descriptor) : mDescriptor(descriptor), mThread([this] { fCopy(); }) {}
+    ~tCopyToErrors() { fFinish(); }
+    tCopyToErrors(const tCopyToErrors&) = delete;
+    tCopyToErrors& operator=(const tCopyToErrors&) = delete;
+    // Copies what the pipe holds now and stops (its writer has ended: nothing more is coming that
+    // is worth a wait; a program it left behind may hold the pipe open).
+    void fFinish()
+    {
+        if (mThread.joinable())
+        {
+            mFinish.store(true, std::memory_order_release);
+            mThread.join();
+            fClose(mDescriptor);
+        }
+    }
+
+private:
+    void fCopy()
+    {
+        char buffer[4096];
+        for (;;)
+        {
+            pollfd readable{mDescriptor, POLLIN, 0};
+            const bool finishing = mFinish.load(std::memory_order_acquire);
+            const int ready = ::poll(&readable, 1, finishing ? 0 : 50);
+            if (ready < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (ready <= 0)
+            {
+                if (finishing || ready < 0)
+                {
+                    return;
+                }
+                continue;
+            }
+            const ssize_t got = ::read(mDescriptor, buffer, sizeof(buffer));
+            if (got < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (got <= 0)
+            {
+                return;
+            }
+            for (ssize_t written = 0; written < got;)
+            {
+                const ssize_t count =
+                    ::write(STDERR_FILENO, buffer + written, static_cast<size_t>(got - written));
+                if (count <= 0 && errno != EINTR)
+                {
+                    break;
+                }
+                written += count > 0 ? count : 0;
+            }
+        }
+    }
+    int mDescriptor;
+    std::atomic<bool> mFinish{false};
+    std::thread mThread;
+};
+
+void fEndChildrenNow() noexcept
+{
+    if (gChildrenOf.load() != ::getpid())
+    {
+        return;
+    }
+    for (const std::atomic<pid_t>& slot : gChildren)
+    {
+        const pid_t pid = slot.load();
+        if (pid > 0)
+        {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
+    }
+}
 
 bool tChildResult::fExited() const noexcept
 {
@@ -267,13 +540,18 @@ tChildResult fRunChild(const tChildRun& run)
         {
             fReadFor(std::min(fMsUntil(deadline), 100));
         }
+        result.mOutputEnded = open == 0;
         int status = 0;
         const bool ended = fWaitUntil(pid, status, deadline);
         result.mEndedAt = tClock::now();
         if (!ended)
         {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
+            status = fKillAndReap(pid);
+        }
+        else
+        {
+            // What it started in its group ends with it.
+            ::kill(-pid, SIGKILL);
         }
         result.mStatus = ended ? status : -1;
     }
@@ -282,23 +560,35 @@ tChildResult fRunChild(const tChildRun& run)
     return result;
 }
 
+tServerProcess::tServerProcess() = default;
+
+tServerProcess::~tServerProcess()
+{
+    fStop();
+}
+
 bool tServerProcess::fStart(const tChildRun& run)
 {
     fStop();
     mFirstLine.clear();
     int input[2] = {-1, -1};
     int output[2] = {-1, -1};
-    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0)
+    int errors[2] = {-1, -1};
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0)
     {
-        fClose(input[0]);
-        fClose(input[1]);
+        for (int* end : {&input[0], &input[1], &output[0], &output[1]})
+        {
+            fClose(*end);
+        }
         return false;
     }
     tChildRun server = run;
     server.mFileSizeLimit = 0;
-    mPid = fSpawn(server, input[0], output[1], -1);
+    mPid = fSpawn(server, input[0], output[1], errors[1]);
     fClose(input[0]);
     fClose(output[1]);
+    fClose(errors[1]);
+    mErrors = std::make_unique<tCopyToErrors>(errors[0]);
     mInput = input[1];
     const auto deadline = fDeadlineAfter(run.mTimeoutMs);
     pollfd readable{output[0], POLLIN, 0};
@@ -376,18 +666,83 @@ int tServerProcess::fStop()
     fClose(mInput);
     fClose(mOutput);
     mPending.clear();
+    int status = -1;
+    if (mPid > 0)
+    {
+        ::kill(-mPid, SIGTERM);
+        if (!fWaitUntil(mPid, status, tClock::now() + std::chrono::seconds(10)))
+        {
+            status = fKillAndReap(mPid);
+        }
+        else
+        {
+            ::kill(-mPid, SIGKILL);
+        }
+        mPid = 0;
+    }
+    mErrors.reset();
+    return status;
+}
+
+tForkedChild::tForkedChild(const std::function<int()>& part)
+{
+    int output[2] = {-1, -1};
+    if (::pipe2(output, O_CLOEXEC) != 0)
+    {
+        return;
+    }
+    // What this program has buffered is written once, not once more by the copy.
+    std::fflush(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        // Gone already when this program ended before the signal was set.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        {
+            ::_exit(127);
+        }
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
+        const int code = part();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    fClose(output[1]);
+    if (pid < 0)
+    {
+        fClose(output[0]);
+        return;
+    }
+    mPid = pid;
+    fRemember(pid);
+    mOutput = std::make_unique<tCopyToErrors>(output[0]);
+}
+
+tForkedChild::~tForkedChild()
+{
+    if (mPid > 0)
+    {
+        fKillAndReap(mPid);
+    }
+}
+
+int tForkedChild::fWait()
+{
     if (mPid <= 0)
     {
         return -1;
     }
-    ::kill(mPid, SIGTERM);
     int status = 0;
-    if (!fWaitUntil(mPid, status, tClock::now() + std::chrono::seconds(10)))
+    // The copy's own waits end at the test's deadline: a second more lets it report what it
+    // missed and end, within the reserve the deadline leaves.
+    const bool ended = fWaitUntil(mPid, status, fTestDeadline() + std::chrono::seconds(1));
+    if (!ended)
     {
-        ::kill(mPid, SIGKILL);
-        ::waitpid(mPid, &status, 0);
+        fKillAndReap(mPid);
     }
     mPid = 0;
-    return status;
+    mOutput.reset();
+    return ended ? status : -1;
 }
 } // namespace TestSupport

@@ -8,9 +8,17 @@
 // before the running test's own limit (support/TestTime.hpp), so that what it printed is still
 // reported. A server runs beside the tests instead, until it is stopped; every wait for it is
 // bounded too.
+//
+// Whatever way the test program ends (its tests done, a crash, an exit from a library, its time
+// limit, SIGKILL), no program it started outlives it: each runs in a process group of its own,
+// which is ended when the program is reaped and at this program's exit, and is sent SIGKILL by
+// the kernel once this program is gone (its parent-death signal). None of them writes to this
+// program's own standard output or error, which CTest reads to their end: a program left holding
+// them would keep CTest waiting until the whole program's limit.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +70,9 @@ struct tChildResult
 {
     // The raw wait status; -1 when the program could not start or was killed for its time.
     int mStatus = -1;
+    // Whether its standard output and error were read to their end: false when something it left
+    // behind still held them at the end of the run's time.
+    bool mOutputEnded = false;
     // Standard output and standard error, each whole.
     std::string mOutput;
     std::string mErrors;
@@ -79,15 +90,17 @@ struct tChildResult
 
 tChildResult fRunChild(const tChildRun& run);
 
+class tCopyToErrors;
+
 // A program that runs beside the tests (a test server) until it is stopped. Its standard input
 // is a pipe from this object: it closes when the object stops the program or when the test
 // program ends in any way, so a program that reads its input to the end ends with the tests.
-// Its standard error is the test program's.
+// What it writes to its standard error is copied to the test program's as it comes.
 class tServerProcess
 {
 public:
-    tServerProcess() = default;
-    ~tServerProcess() { fStop(); }
+    tServerProcess();
+    ~tServerProcess();
     tServerProcess(const tServerProcess&) = delete;
     tServerProcess& operator=(const tServerProcess&) = delete;
 
@@ -104,16 +117,47 @@ public:
     // or cUntilTestLimit; only with mKeepOutput); false at its end of output or when the time is up.
     bool fReadLine(std::string& line, int timeoutMs);
     pid_t fPid() const noexcept { return mPid; }
-    // Closes its input and ends it (SIGTERM, then SIGKILL after ten seconds), and waits for it;
-    // its wait status, or -1 when none was running.
+    // Closes its input and ends it (SIGTERM to its process group, then SIGKILL after ten seconds),
+    // and waits for it; its wait status, or -1 when none was running.
     int fStop();
 
 private:
     pid_t mPid = 0;
     int mInput = -1;
     int mOutput = -1;
+    std::unique_ptr<tCopyToErrors> mErrors;
     // Bytes read past the last line handed out.
     std::string mPending;
     std::string mFirstLine;
 };
+
+// A copy of this test program made by fork on the calling thread (a test's own thread: the copy
+// is sent SIGKILL when that thread ends), which runs the part and ends with the exit code it
+// returns. What the copy writes to its standard output and error is copied to this program's
+// standard error as it comes. An object that goes while its copy runs (a test that failed before
+// its wait) ends the copy.
+class tForkedChild
+{
+public:
+    explicit tForkedChild(const std::function<int()>& part);
+    ~tForkedChild();
+    tForkedChild(const tForkedChild&) = delete;
+    tForkedChild& operator=(const tForkedChild&) = delete;
+
+    // Whether the copy was made.
+    bool fStarted() const noexcept { return mPid > 0; }
+    pid_t fPid() const noexcept { return mPid; }
+    // Waits for the copy's end until just after the test's deadline (the copy's own waits end
+    // there), then ends it; its raw wait status, or -1 when it was not made or had to be ended.
+    int fWait();
+
+private:
+    pid_t mPid = 0;
+    std::unique_ptr<tCopyToErrors> mOutput;
+};
+
+// Sends SIGKILL to the process group of every program this process started that has not been
+// reaped yet. Only calls that a signal handler may make: the test programs' time limit calls it
+// before it ends the program.
+void fEndChildrenNow() noexcept;
 } // namespace TestSupport

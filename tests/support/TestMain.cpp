@@ -7,6 +7,7 @@
 // thread to the programs' own. The test support's waits end shortly before that limit
 // (support/TestTime.hpp).
 
+#include "support/ChildProcess.hpp"
 #include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ extern "C" void onTestTimeout(int)
 {
     const ssize_t written = write(STDERR_FILENO, gTimeoutMessage, static_cast<size_t>(gTimeoutLength));
     static_cast<void>(written);
+    // _exit runs no exit handlers: the programs the test started are ended here.
+    TestSupport::fEndChildrenNow();
     _exit(124);
 }
 

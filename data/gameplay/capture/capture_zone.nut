@@ -1,5 +1,5 @@
 // The sample capture zone and its flags: a capture zone logic on the platform, an animated flag
-// logic on each flag.
+// logic on each flag; and the build site that spawns the zone: a neutral site (TEAM_NONE).
 //@standard 0 OnCaptureZoneCreate
 
 function OnCaptureZoneCreate(entity)
@@ -10,4 +10,12 @@ function OnCaptureZoneCreate(entity)
 function OnCaptureFlagCreate(entity)
 {
     entity.Logic = AnimFlagLogic()
+}
+
+function OnCaptureSiteCreate(entity)
+{
+    local logic = BuildSiteLogic()
+    logic.Team = 2
+    logic.CaptureZonePath = "gameplay/capture/capture_zone.ekrml"
+    entity.Logic = logic
 }

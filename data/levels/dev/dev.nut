@@ -3,7 +3,8 @@
 // windmill's smoke, sends its wave list through the spawn generator, puts the players'
 // cameras at the level's camera point and plays the effects table's smoke when it spawns; a
 // second into the level it shows the players' HUDs. In a co-op game over the network it opens
-// with its fly-over for each person playing here. The match ends by its outcome: won once the
+// with its fly-over for each person playing here, and its waves begin to ready once the fly-overs
+// are over (at once where nobody flies one). The match ends by its outcome: won once the
 // last wave is out and no enemy is left, lost when the goal box falls. The generator, the goal
 // box and the build sites get their logics here, and the turret nest by the south site its
 // audio zone's.
@@ -61,7 +62,10 @@ class DevLevelLogic extends LevelLogic
         RegisterPathStart(MakeWaypoints(level, "dev_heli"))
         // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
         RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
-        AddWaveList("dev_waves").Activate()
+        ::gWaves = AddWaveList("dev_waves")
+        local mode = ::GameApp.GameMode()
+        if (!mode.IsNet() || !mode.IsCoOp())
+            ::gWaves.Activate()
         // The players' top-down cameras start at the level's camera points: player i at point
         // i, the last point for those beyond.
         RegisterCameraPoint(level.FirstChildWithName("dev_start_camera"))
@@ -82,6 +86,8 @@ class DevLevelLogic extends LevelLogic
         if (::gFlyOvers > 0)
             --::gFlyOvers
         LogOutput(cScriptLogGroup, "Dev level: the fly-over " + name + " is over", false)
+        if (::gFlyOvers == 0)
+            StartTheWaves()
     }
     // The level's waves report here: the list has sent its last wave, and later nothing of
     // the enemy is left (its soldiers destroyed or at the goal box).
@@ -203,6 +209,15 @@ function OnDevLevelCreate(entity)
 
 // The fly-overs under way for this machine's people.
 gFlyOvers <- 0
+// The level's wave list; in a co-op game over the network it is held until the fly-overs end.
+gWaves <- null
+
+// The waves begin: the first readies for its time, which the HUD counts down.
+function StartTheWaves()
+{
+    if (::gWaves != null && !::gWaves.IsActive())
+        ::gWaves.Activate()
+}
 
 // In a co-op game over the network the level opens with its fly-over for each person playing on
 // this machine (a skippable flight): its end is what lets the players of the match hear each
@@ -222,6 +237,8 @@ function FlyTheFlyOver()
             player.BeginCameraPath("dev_intro_0", true)
         }
     }
+    if (::gFlyOvers == 0)
+        StartTheWaves()
 }
 
 // In a co-op game over the network each seat's player has its hero: from a second into the level

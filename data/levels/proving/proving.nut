@@ -1,13 +1,16 @@
 // The proving level's script: the first player is given the sample hero and taken through the
-// level's gameplay objects one after the other, frame by frame (a frame is a tick of the
-// level's clock below, 1/60 s in a fast run). Its lines, "Proving: tick N ...", tell what each
-// object did and when, as the script sees it at the end of the frame's timed callbacks:
+// level's gameplay objects one after the other, tick by tick (1/60 s of game time a tick, counted
+// from the level's creation: levels/levelclock.nut). Its lines, "Proving: tick N ...", tell what
+// each object did and when, as the script sees it at the end of the frame's timed callbacks (what
+// moves every tick, the power-up's height and the riders' places, on the "Simulation" group):
 // - the hero, wounded, onto the health pickup, which heals it and goes;
 // - the player's barrages, listed by the script and given by name: the artillery's shells
 //   falling on the enemy's soldier in the artillery zone, the plain timed barrage; the
 //   barrage's tutorial events as the level hears them;
 // - a proximity trigger the hero comes into, then the capture zone the hero stands on until
-//   its team has taken it;
+//   its team has taken it; a neutral build site has come in beside the zone, and where the hero
+//   stands it is within its reach: the player uses it as soon as it is offered, the site spawns
+//   a capture zone of its own, and the team that takes that zone owns the site;
 // - a power-up that drops, lands and hovers, then is used;
 // - a teleporter destroyed, which closes its road and opens the bypass;
 // - a jeep the hero takes, leaves, takes again and drives until its battery is spent, and a
@@ -18,11 +21,14 @@
 // goals then say how much was done and how soon. A second seat's player (a second local player,
 // or a co-op game's joining seat) has his hero at the second spawn point and is put into it.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnProvingLevelCreate
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 // A unit's creation type "from a generator" (CREATIONTYPE_FROMGENERATOR): the level's soldiers
 // count as generated ones.
 const cFromGenerator = 3
@@ -30,7 +36,8 @@ const cFromGenerator = 3
 const cTutorialLogicEvent = 32
 const cHeroScene = "units/hero/hero.ekrml"
 const cPowerUpScene = "gameplay/powerup/powerup.ekrml"
-// The frame after which the match is won whatever is left.
+const cCaptureSiteScene = "gameplay/capture/capture_site.ekrml"
+// The tick after which the match is won whatever is left.
 const cLastTick = 1800
 
 gTick <- 0
@@ -41,12 +48,24 @@ gLockInTick <- -1
 // The other seats' heroes and their players' going into them.
 gOtherSeats <- OtherSeatHeroes()
 gPowerUp <- null
-// What was last said of the things watched every frame; a line comes when it changes.
+gSite <- null
+gSecondSeat <- false
+// The player uses the neutral build site once it is offered.
+gUseSite <- false
+// What was last said of the things watched every tick; a line comes when it changes.
 gSaid <- {}
 
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving: tick " + gTick + " " + text, false)
 }
 
 // A line when the text watched under the key differs from the last one.
@@ -56,6 +75,16 @@ function Watch(key, text)
     {
         gSaid[key] <- text
         Say(text)
+    }
+}
+
+// The same for what may change every frame, on the Simulation group.
+function Track(key, text)
+{
+    if (!(key in gSaid) || gSaid[key] != text)
+    {
+        gSaid[key] <- text
+        Trace(text)
     }
 }
 
@@ -160,7 +189,8 @@ function OnProvingRiflemanCreate(entity)
     logic.CreationType = cFromGenerator
     logic.SetRandomlyEnabledTargettingChance(1.0)
     entity.Logic = logic
-    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "r_prop")
+    // Fired from the muzzle in the soldier's right hand, which it takes as the unit spawns.
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
 }
 
 // The artillery zone: a proximity volume counting the units in it; the artillery's shells fall
@@ -214,7 +244,7 @@ function ListBarrages(player)
     player.AddBarrage(effect)
 }
 
-// The things the script watches every frame.
+// The things the script watches every tick.
 function WatchTheLevel(player)
 {
     Watch("unit", "player's unit " + UnitName(player.CurrentUnit()))
@@ -225,6 +255,8 @@ function WatchTheLevel(player)
     Watch("target", "target hp " + (target != null ? target.Logic.HitPoints : 0))
     local zone = Named("proving_capture").Logic
     Watch("zone", "capture zone leading " + zone.LeadingTeam + " captured " + zone.CapturedTeam)
+    if (gSite != null && gSite.Logic != null)
+        Watch("site", "proving_site owner " + gSite.Logic.OwnerTeam())
     Watch("road", "road " + Named("proving_teleporter_road").Logic.Accessible + " bypass " +
           Named("proving_bypass").Logic.Accessible)
     foreach (name in ["proving_jeep", "proving_jeep_left"])
@@ -241,14 +273,15 @@ function WatchTheLevel(player)
         if (rider != null)
         {
             local at = rider.GetPosition()
-            Watch(name, name + " at " + at.x + " " + at.y + " " + at.z)
+            Track(name, name + " at " + at.x + " " + at.y + " " + at.z)
         }
     }
     if (gPowerUp != null)
-        Watch("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))
+        Track("powerup", "power-up " + (gPowerUp.Logic != null ? "at " + gPowerUp.GetPosition().y : "gone"))
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
@@ -260,12 +293,22 @@ function Step()
         gHero = SpawnTheFirstHero(cHeroScene, Named("proving_hero_spawn"))
         if (gHero != null)
         {
+            // A co-op game's joiner has the second seat: his hero comes at the second spawn
+            // point, 4 south of the first.
+            gSecondSeat = gHero.GetPosition().z < -18
             gHero.SetName("proving_hero")
             gLockInTick = gTick + 5
         }
     }
     if (gTick == gLockInTick)
         player.LockInUnitDirect(gHero.Logic)
+    // The site offers itself at its next scan (9 to 21 ticks): the player uses it then, as the
+    // use button would.
+    if (gUseSite && player.HasNearbyBuildSite())
+    {
+        gUseSite = false
+        Say("the player uses proving_site: " + player.UseNearbyBuildSite())
+    }
     switch (gTick)
     {
     case 45:
@@ -289,16 +332,31 @@ function Step()
         Say("hero into the trigger")
         if (gHero != null)
             MoveTo(gHero, -8, 0, -10)
+        // The neutral build site comes in 4.5 south of the capture zone, out of the hero's
+        // reach for now; the level lists it as a small site. Another machine's level clock may
+        // be ahead of this one's: a use it sends before the site is here waits for the site.
+        gSite = gLevel.SpawnChild(cCaptureSiteScene)
+        MoveTo(gSite, -8, 0, -20.5)
+        gSite.SetName("proving_site")
+        gLevel.Logic.RegisterBuildSiteSmall(gSite)
+        Say("proving_site comes in")
         break
     case 120:
-        // The zone's scans come 0.15 to 0.35 s apart (9 to 21 frames, drawn from the game's
+        // The zone's scans come 0.15 to 0.35 s apart (9 to 21 ticks, drawn from the game's
         // synchronised generator, so how long the capture takes depends on every draw before
-        // it): the first that counts the hero comes by frame 141, and the twentieth, which
-        // takes the zone (its 5 s in scans of 0.25 s), by frame 141 + 19 x 21 = 540. The hero
-        // stays on it until the jeeps, at 560.
+        // it): the first that counts the hero comes by tick 141, and the twentieth, which
+        // takes the zone (its 5 s in scans of 0.25 s), by tick 141 + 19 x 21 = 540. The hero
+        // stays on it until the jeeps, at 560. It stands by the zone's south edge, 2.25 south
+        // of the zone's middle and 2.25 north of the neutral build site's, a metre west of
+        // their line (the second seat's hero, a co-op game's joiner's, a metre east, so that
+        // the two do not push each other out): 2.46 from either middle, within the reach of
+        // the zone (2.83), of the site and of the zone the site spawns (2.87). The first seat's
+        // player uses the site once it is offered; over the network the other machine hears of
+        // it, and its site spawns its zone too.
         Say("hero onto the capture zone")
         if (gHero != null)
-            MoveTo(gHero, -8, 0, -16)
+            MoveTo(gHero, gSecondSeat ? -7 : -9, 0, -18.25)
+        gUseSite = !gSecondSeat
         break
     case 150:
         gPowerUp = gLevel.SpawnChild(cPowerUpScene)
@@ -335,19 +393,22 @@ function Step()
         break
     }
     WatchTheLevel(player)
+    // The hero's two jeeps spent, and the rifleman's work on the third done (when his shots
+    // come, the game's synchronised draws decide).
     local jeepsGone = Named("proving_jeep") == null && Named("proving_jeep_left") == null
-    if (gTick == cLastTick || (gTick > 680 && jeepsGone))
+    local riderJeepGone = Named("proving_rider_jeep") == null
+    if (gTick == cLastTick || (gTick > 680 && jeepsGone && riderJeepGone))
     {
         Say("the match is won")
         ReportTheGoals()
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 // The level's two goals as the match is won: the second (the level's completion) the two
-// jeeps spent, the first (the other measure) the frames taken of the level's limit.
+// jeeps spent, the first (the other measure) the ticks taken of the level's limit.
 function ReportTheGoals()
 {
     local spent = 0
@@ -364,5 +425,5 @@ function OnProvingLevelCreate(entity)
     UseUnitCamera.SetDepthOfField(12.0, 6.0, 3.0, 200.0)
     gLevel = entity
     entity.Logic = ProvingLevelLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

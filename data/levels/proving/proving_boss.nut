@@ -8,17 +8,18 @@
 // the third would carry him into his second stage, where the hit stops one hit point below its
 // top (249 left): the bar shows stage 2 and fills again, and the HUD's message names him and
 // says "Stage 2". The fourth and fifth take 100 each (149, 49) and the sixth kills him; the bar goes as he
-// leaves the level. Two seconds later the match is won. The script counts the frames from the level's creation (ticks, 1/60 s in a
-// fast run) and says, at the end of each frame's timed callbacks, "Proving boss: tick N" and
-// what it sees whenever that changes.
+// leaves the level. Two seconds later the match is won. The script counts the game time from the
+// level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the end of each
+// frame's timed callbacks, "Proving boss: tick N" and what it sees whenever that changes.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@standard 0 OnProvingBossCreate
 
 const cScriptLogGroup = 8
 const cUnitDestroyedEvent = 0
-// The frames the warlord stands in the zone, his bar full, before the artillery is given.
+// The ticks the warlord stands in the zone, his bar full, before the artillery is given.
 const cArtilleryAfterArrival = 60
-// The frames the level plays on once the warlord is gone.
+// The ticks the level plays on once the warlord is gone.
 const cPlayAfterTheBoss = 120
 const cLastTick = 1800
 // The warlord's stages, and the artillery's rounds that wear both down.
@@ -175,7 +176,8 @@ function ListBarrages(player)
     player.AddBarrage(artillery)
 }
 
-function Step()
+// One tick of the level's clock; false once the match is over.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
@@ -198,15 +200,15 @@ function Step()
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
     if (gTick == cLastTick)
     {
         Say("the match is lost")
         gLevel.Logic.SetMatchEnded(false)
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnProvingBossCreate(entity)
@@ -221,5 +223,5 @@ function OnProvingBossCreate(entity)
     gGone = -1
     gLevel = entity
     entity.Logic = ProvingBossLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

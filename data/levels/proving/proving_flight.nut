@@ -3,17 +3,20 @@
 // ahead of it: as the jet would leave it, its pilot's flight turns it round (the 180 turn, a
 // special move the jet flies by its animation's reference-frame motion), and after it the jet
 // rolls once round its nose (the roll a pilot's roll-left press asks for). The script counts
-// the frames from the level's creation (ticks, 1/60 s in a fast run) and says where the jet is
-// and how it is turned at the end of each frame's timed callbacks, "Proving flight: tick N ...":
-// its position, then where the marks a unit ahead of its nose, to its right and above it stand
-// from its centre. A person who plays the field first sees it from its fly-in, the camera's
-// flight over the field's south end that the player may skip (the skip input); the field's frames
-// are counted from the flight's end. Where nobody plays (a headless run), nothing flies and they
-// are counted from the level's creation.
+// the game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says
+// where the jet is and how it is turned at the end of each frame's timed callbacks (on the
+// "Simulation" group), "Proving flight: tick N ...": its position, then where the marks a unit
+// ahead of its nose, to its right and above it stand from its centre. A person who plays the field
+// first sees it from its fly-in, the camera's flight over the field's south end that the player
+// may skip (the skip input); the field's ticks are counted from the flight's end. Where nobody
+// plays (a headless run), nothing flies and they are counted from the level's creation.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@standard 0 OnProvingFlightCreate
 
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 const cTutorialLogicEvent = 32
 // The tutorial's special-move event (TUTORIAL_EVENT_SPECIAL_MOVE) and the roll to the left
 // (SPECIAL_ANIM_ROLL_LEFT).
@@ -21,7 +24,7 @@ const cSpecialMoveEvent = 26
 const cRollLeft = 0
 const cTurn180 = 2
 const cTakeTheJet = 30
-// The roll comes this many frames after the turn began (the turn takes 90), and the match is
+// The roll comes this many ticks after the turn began (the turn takes 90), and the match is
 // won this many after the roll began (the roll takes 60).
 const cRollAfterTurn = 120
 const cWonAfterRoll = 90
@@ -37,6 +40,14 @@ gRollBegan <- -1
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving flight: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving flight: tick " + gTick + " " + text, false)
 }
 
 function Named(name)
@@ -99,13 +110,11 @@ class ProvingFlightLogic extends LevelLogic
     }
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     if (gFlying)
-    {
-        ::GameApp.AddTimedCallback(0.0, Step)
-        return
-    }
+        return true
     ++gTick
     local player = ::GameApp.GetPlayer(0)
     local jet = Named("proving_jet")
@@ -120,22 +129,22 @@ function Step()
     if (jet != null && jet.Logic != null)
     {
         local at = jet.GetPosition()
-        Say("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
+        Trace("jet at " + at.x + " " + at.y + " " + at.z + " nose " + Offset(jet, "jet_nose") + " right " +
             Offset(jet, "jet_right") + " top " + Offset(jet, "jet_top"))
         foreach (name in ["jet_rider_0", "jet_rider_1"])
         {
             local rider = jet.FirstChildWithName(name)
             if (rider != null)
-                Say(name + " at " + Offset(jet, name))
+                Trace(name + " at " + Offset(jet, name))
         }
     }
     if (gTick == cLastTick || (gRollBegan >= 0 && gTick == gRollBegan + cWonAfterRoll))
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 // The fly-in's first point: the way-point camera's control records, one per point, the camera
@@ -173,5 +182,5 @@ function OnProvingFlightCreate(entity)
     gLevel = entity
     entity.Logic = ProvingFlightLogic()
     ::GameApp.AddTimedCallback(0.0, FlyIn)
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

@@ -3,10 +3,12 @@
 // vehicles of its team ("ExtraMode"), standing by a door of the jeep: the first player's by the
 // driver's door, the second's by the gunner's. The players' enter buttons take their heroes
 // into the seats and out; the gunner's trigger fires the gun of his seat at the soldier ahead.
-// The script counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says
-// at the end of each frame's timed callbacks, "Proving gunner: tick N ...", whom it gave a hero
-// and what the soldier's hit points became. The match is won a minute in.
+// The script counts the game time from the level's creation in ticks of 1/60 s
+// (levels/levelclock.nut) and says at the end of each frame's timed callbacks, "Proving gunner:
+// tick N ...", whom it gave a hero and what the soldier's hit points became. The match is won a
+// minute in.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@standard 0 OnProvingGunnerCreate
 
 const cScriptLogGroup = 8
@@ -14,7 +16,7 @@ const cScriptLogGroup = 8
 // a generated one.
 const cFromGenerator = 3
 const cHeroScene = "units/hero/hero.ekrml"
-// The first hero comes this many frames in; the hero of a player is his this many after it came.
+// The first hero comes this many ticks in; the hero of a player is his this many after it came.
 const cFirstHeroTick = 30
 const cLockDelay = 5
 const cLastTick = 3600
@@ -126,7 +128,8 @@ function GiveHeroes()
     }
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     GiveHeroes()
@@ -141,14 +144,14 @@ function Step()
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnProvingGunnerCreate(entity)
 {
     gLevel = entity
     entity.Logic = ProvingGunnerLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

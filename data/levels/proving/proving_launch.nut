@@ -1,11 +1,10 @@
 // The proving level's launch field: the first player's wave-launch barrage ("PROVING_LAUNCH",
 // 4 s) puts its own gate on the ground (levels/proving/proving_launch_gate.ekrml), which the
-// barrage hands to the player, and sends the wave "devLaunchSquad" of the player's hero's wave
-// sheet out of it. Once the barrage's time is over it stops the wave, the wave's units go a
-// second later and the gate goes at once. (The sample hero's sheet lists no wave: with the
-// shipped tree the gate comes and goes and no unit comes out.) The script counts the frames
-// from the level's creation (ticks, 1/60 s in a fast run) and says, at the end of each frame's
-// timed callbacks, "Proving launch: tick N" and what it sees: whether the gate stands, whose
+// barrage hands to the player, and sends the wave "devVersusSquad" of the player's hero's wave
+// sheet out of it (the sample hero's: two soldiers). Once the barrage's time is over it stops
+// the wave, the wave's units go a second later and the gate goes at once. The script counts the
+// game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the
+// end of each frame's timed callbacks, "Proving launch: tick N" (on the "Simulation" group) and what it sees: whether the gate stands, whose
 // it is, and the wave's units out. Then, at tick 420, the player, in the sample hero since tick
 // 35, is given an aimed artillery barrage ("PROVING_AIM") whose aiming lasts a second: the
 // player leaves the hero for the aiming camera, nobody aims, and once the second is over the
@@ -19,15 +18,18 @@
 // barrage's "UsingStatToIncrement"), said as it changes. The match is won at tick 780. A second
 // seat's player has his hero at the second spawn point, 4 south of the first's, and is put into it.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnProvingLaunchCreate
 
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 // The logic event of a tutorial event.
 const cTutorialLogicEvent = 32
 // The entity enumeration that names a spawn point's owning player.
 const cEnumPlayerId = 60
-const cWaveName = "devLaunchSquad"
+const cWaveName = "devVersusSquad"
 const cGiveAt = 60
 // The aimed barrage's tick.
 const cAimAt = 420
@@ -52,6 +54,14 @@ gAim <- null
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving launch: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving launch: tick " + gTick + " " + text, false)
 }
 
 function Watch(key, text)
@@ -179,11 +189,12 @@ function ListBarrages(player)
     player.AddBarrage(drive)
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
-    Say("")
+    Trace("")
     if (gTick == 30)
         ListBarrages(player)
     if (gTick >= 30 && gHero == null)
@@ -237,14 +248,14 @@ function Step()
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnProvingLaunchCreate(entity)
 {
     gLevel = entity
     entity.Logic = ProvingLaunchLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

@@ -5,18 +5,21 @@
 // kill. The level then lets its wave list's next rewind point be written ("TutSaveFirstWave"):
 // the second wave's launch writes the point of wave 1, with the player's money and its three
 // per-level lists. The script rewinds to it at once: the level loads again from the save, and
-// the player gets them back. The script counts the frames from the level's creation (ticks,
-// 1/60 s in a fast run) and says, at the end of each frame's timed callbacks, "Proving rewind:
-// tick N" and what it sees. The first wave's launch asks for a point too, before the level lets
+// the player gets them back. The script counts the game time from the level's creation in ticks
+// of 1/60 s (levels/levelclock.nut) and says, at the end of each frame's timed callbacks,
+// "Proving rewind: tick N" (on the "Simulation" group) and what it sees. The first wave's launch asks for a point too, before the level lets
 // it be written: that one is only previewed.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@standard 0 OnProvingRewindCreate
 
 const cScriptLogGroup = 8
-// The frames after the raider's death the script waits before the level lets its point be
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
+// The ticks after the raider's death the script waits before the level lets its point be
 // written: the bombing run's 4 s (Gameplay_BombingRunTimer) and a little.
 const cSaveAfterKill = 270
-// The frames the level plays on after a rewind.
+// The ticks the level plays on after a rewind.
 const cPlayAfterRewind = 90
 const cLastTick = 1800
 
@@ -32,6 +35,14 @@ gRewindAsked <- false
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving rewind: tick " + gTick + " " + text, false)
 }
 
 function Watch(key, text)
@@ -144,25 +155,23 @@ function ListBarrages(player)
     player.AddBarrage(run)
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
-    Say("")
+    Trace("")
     Watch("money", "money " + player.Money())
     Watch("point", "highest rewindable wave " + ::GameApp.HighestRewindableWaveIndex())
     if (gRewound)
     {
-        if (::GameApp.Paused())
-            ::GameApp.Pause(false, null)
         if (gTick == cPlayAfterRewind)
         {
             Say("the match is won")
             gLevel.Logic.SetMatchWon()
-            return
+            return false
         }
-        ::GameApp.AddTimedCallback(0.0, Step)
-        return
+        return true
     }
     if (gTick == 30)
         ListBarrages(player)
@@ -193,15 +202,23 @@ function Step()
         // that takes, so that the level's last frames are the same in every run.
         Say("the player rewinds to wave 1")
         ::GameApp.Pause(true, null)
-        ::GameApp.Rewind(::GameApp.GetLocalUser(0), 1)
+        // For the first player's user: nobody's where nobody plays (the player bot's seat).
+        ::GameApp.Rewind(player.User(), 1)
     }
     if (gTick == cLastTick)
     {
         Say("the match is lost")
         gLevel.Logic.SetMatchEnded(false)
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
+}
+
+function Resume()
+{
+    if (::GameApp.Paused())
+        ::GameApp.Pause(false, null)
+    ::GameApp.AddTimedCallback(0.0, Resume)
 }
 
 function OnProvingRewindCreate(entity)
@@ -217,5 +234,9 @@ function OnProvingRewindCreate(entity)
     gLevel = entity
     gRewound = ::GameApp.HighestRewindableWaveIndex() >= 1
     entity.Logic = ProvingRewindLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
+    // A level loaded from its rewind point comes paused (the rewind paused the level it left):
+    // its game time, and so its clock, goes on once it runs.
+    if (gRewound)
+        ::GameApp.AddTimedCallback(0.0, Resume)
 }

@@ -3,11 +3,11 @@
 // one team attacks, its players buying the waves of their hero's wave sheet while the turn's
 // wave selection lasts (a wave is bought for a player whose selection time runs out), and the
 // waves bought go out of the team's generators when the attack begins; the turn is over once
-// they are out. (The sample hero's sheet lists no wave: with a hero that has one, the player's
-// waves go out of team 0's generator at team 1's box.) The round machine says each step on the log's "WaveList" group. The script
-// counts the frames from the level's creation (ticks, 1/60 s in a fast run) and says, at the end
-// of each frame's timed callbacks, "Proving versus: tick N" and, whenever the first player's
-// money or a toy box's hit points change, what they are. The match is won once team 0's waves
+// they are out: the sample hero's devVersusSquad goes out of team 0's generator at team 1's
+// box. The round machine says each step on the log's "WaveList" group. The script counts the
+// game time from the level's creation in ticks of 1/60 s (levels/levelclock.nut) and says, at the
+// end of each frame's timed callbacks, "Proving versus: tick N" (on the "Simulation" group) and,
+// whenever the first player's money or a toy box's hit points change, what they are. The match is won once team 0's waves
 // have brought team 1's toy box down to 20 hit points (or 90 s in). Team 0 has a build site east
 // of its box, over which, in round-based play, a text asks its players to build.
 // Played as plain versus play (the level row "proving_gate", the gate field), no rounds run: the
@@ -17,9 +17,12 @@
 // whether the generator's doors are open; the match is won once a wave sent from it is out (its
 // doors shut again after they opened), or at tick 1800.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@standard 0 OnProvingVersusCreate
 
 const cScriptLogGroup = 8
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), off by default.
+const cSimulationLogGroup = 9
 const cLastTick = 5400
 const cWonAt = 20
 const cGateLastTick = 1800
@@ -33,6 +36,14 @@ gGateOpened <- false
 function Say(text)
 {
     LogOutput(cScriptLogGroup, "Proving versus: tick " + gTick + " " + text, false)
+}
+
+// What changes every frame (its clock's tick, what moves) goes to the engine's "Simulation" log
+// group (LOG_GROUP_SIMULATION), which the log tells only when asked (--log Simulation); the
+// Script group's lines come as things happen.
+function Trace(text)
+{
+    LogOutput(cSimulationLogGroup, "Proving versus: tick " + gTick + " " + text, false)
 }
 
 function Watch(key, text)
@@ -148,7 +159,8 @@ function OnVersusBox1Create(entity)
     MakeBox(entity, 1)
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     local player = ::GameApp.GetPlayer(0)
@@ -157,7 +169,7 @@ function Step()
         // No fly-over: the level runs at once.
         player.BeginCameraPath("", false)
     }
-    Say("")
+    Trace("")
     Watch("money", "money " + player.Money())
     local hp = []
     foreach (team in [0, 1])
@@ -175,23 +187,22 @@ function Step()
         {
             Say("the match is won")
             gLevel.Logic.SetMatchWon()
-            return
+            return false
         }
-        ::GameApp.AddTimedCallback(0.0, Step)
-        return
+        return true
     }
     if (gTick == cLastTick || hp[1] <= cWonAt)
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnProvingVersusCreate(entity)
 {
     gLevel = entity
     entity.Logic = ProvingVersusLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

@@ -1,8 +1,11 @@
-// The range's script. In the far east the first player is locked into the sample hero armed with
-// the range's bursting shell; each tick the script says where that shell and its sub-shells fly,
-// where they leave their marks and whether the player's drive went down. A second seat's player
-// has the sample hero at the second spawn point, 3 east, with its own rifle, and is put into it.
+// The range's script, on a clock of ticks of 1/60 s of game time from the level's creation
+// (levels/levelclock.nut). In the far east the first player is locked into the sample hero armed
+// with the range's bursting shell; each tick the script says where that shell and its sub-shells
+// fly, where they leave their marks and whether the player's drive went down. A second seat's
+// player has the sample hero at the second spawn point, 3 east, with its own rifle, and is put
+// into it.
 //@import gameflags.nut
+//@import levels/levelclock.nut
 //@import levels/seatheroes.nut
 //@standard 0 OnRangeLevelCreate
 
@@ -345,7 +348,8 @@ function WatchTheLevel()
     }
 }
 
-function Step()
+// One tick of the level's clock; false once the script is done.
+function Tick()
 {
     ++gTick
     if (gTick == cAiControlTick)
@@ -380,14 +384,14 @@ function Step()
     {
         Say("the match is won")
         gLevel.Logic.SetMatchWon()
-        return
+        return false
     }
-    ::GameApp.AddTimedCallback(0.0, Step)
+    return true
 }
 
 function OnRangeLevelCreate(entity)
 {
     gLevel = entity
     entity.Logic = RangeLevelLogic()
-    ::GameApp.AddTimedCallback(0.0, Step)
+    LevelClock().Start(Tick)
 }

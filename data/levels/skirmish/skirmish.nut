@@ -156,11 +156,11 @@ function OnSkirmishSentryCreate(entity)
 }
 
 // A rifleman: of the enemy (team 1), with the skirmish rifle in bank 0 of station 0, fired from
-// the soldier's right hand.
+// the muzzle in the soldier's right hand (which the soldier's scene gives it as the unit spawns).
 function OnSkirmishRiflemanCreate(entity)
 {
     local logic = MakeSoldier(entity, "SOLDIER", 1)
-    logic.WeaponStation(0).Bank(0).AddWeapon("SKIRMISH_RIFLE", "r_prop")
+    logic.WeaponStation(0).Bank(0).AddWeapon("SKIRMISH_RIFLE", "")
 }
 
 function OnSkirmishLevelCreate(entity)

@@ -296,6 +296,7 @@ bool tApplication::fInit()
         fSetNetworkTimeouts(0xFFFFFFFFu, 0xFFFFFFFFu);
     }
     fStartup();
+    fWarnUnknownOptionNames();
     mStartupResources.fClear();
     if (mStartupFailed != 0)
     {
@@ -329,7 +330,9 @@ void tApplication::fReadDepotOptionFiles()
     for (const tFilePathPtr& path : files)
     {
         const tResourcePtr resource = mResourceDepot->fQuery(fResourceIdFromPath(path));
-        if (!resource)
+        // The game root's own files were read before the resource lists, by their full paths.
+        if (!resource || (resource->fProvider() == mProviders.mGameFolder.fGetRawPtr() &&
+                          path.fView().find('\\') == std::string_view::npos))
         {
             continue;
         }
@@ -340,11 +343,21 @@ void tApplication::fReadDepotOptionFiles()
         {
             continue;
         }
-        tOptionFilePtr file(new tOptionFile);
+        tOptionFilePtr file(new tOptionFile(resource->fProvider() == mProviders.mPackages.fGetRawPtr()));
         if (file->fLoadText(reinterpret_cast<const char*>(buffer->fData()), buffer->fSize(), path.fCStr()))
         {
             fAddOptionsFile(file);
         }
+    }
+}
+
+void tApplication::fWarnUnknownOptionNames() const
+{
+    // Once start-up has made the program's variables: a name none of them has sets nothing.
+    const auto ownNames = [](std::string_view name) { return name == "@CmdLine" || name == "DevStart"; };
+    for (const tOptionFilePtr& file : mOptionsFiles)
+    {
+        file->fWarnUnknownNames(ownNames);
     }
 }
 

@@ -255,6 +255,7 @@ protected:
 private:
     void fReadRootOptionFiles();
     void fReadDepotOptionFiles();
+    void fWarnUnknownOptionNames() const;
 
     // The gamepads', the mouse's and the local users' share of the frame.
     void fCaptureMouse();

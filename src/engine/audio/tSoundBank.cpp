@@ -3,6 +3,7 @@
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "platform/sound/SoundEngine.hpp"
@@ -20,6 +21,22 @@ enum class eBankError
     cUnloadBankAsyncComplete,
 };
 
+constexpr const char* cBankErrorNames[] = {"Debug_Audio_Error_LoadBank", "Debug_Audio_Error_LoadBankAsync",
+                                           "Debug_Audio_Error_LoadBankAsyncComplete",
+                                           "Debug_Audio_Error_UnloadBankAsync",
+                                           "Debug_Audio_Error_UnloadBankAsyncComplete"};
+// Made on first use: declared, so that option files that set them name no unknown setting.
+const struct tDeclareBankErrors
+{
+    tDeclareBankErrors()
+    {
+        for (const char* name : cBankErrorNames)
+        {
+            tDevMenu::fInstance().fDeclareLaterVariable(name);
+        }
+    }
+} cDeclareBankErrors;
+
 // Each variable is made on first use of its operation and kept until the process ends.
 tDevVarEnum& fErrorVariable(eBankError error)
 {
@@ -27,15 +44,11 @@ tDevVarEnum& fErrorVariable(eBankError error)
     static const tEnumNames levels("ErrorReport", cLevels, 4);
     static std::mutex lock;
     static tDevVarEnum* variables[5] = {};
-    static const char* const cNames[] = {"Debug_Audio_Error_LoadBank", "Debug_Audio_Error_LoadBankAsync",
-                                         "Debug_Audio_Error_LoadBankAsyncComplete",
-                                         "Debug_Audio_Error_UnloadBankAsync",
-                                         "Debug_Audio_Error_UnloadBankAsyncComplete"};
     const std::lock_guard<std::mutex> guard(lock);
     tDevVarEnum*& variable = variables[static_cast<int>(error)];
     if (variable == nullptr)
     {
-        variable = new tDevVarEnum(cNames[static_cast<int>(error)], 3, levels);
+        variable = new tDevVarEnum(cBankErrorNames[static_cast<int>(error)], 3, levels);
     }
     return *variable;
 }

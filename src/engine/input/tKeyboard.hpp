@@ -57,6 +57,15 @@ public:
     {
         return key < 256 && mStates.mDown[key] == 0 && mStates.mDownBefore[key] != 0;
     }
+    // Hides a press of the key from the rest of the frame: it reads as held, not as gone down,
+    // as though it had been down at the poll before (a key that is not down is left alone).
+    void fConsumeButtonDown(u32 key) noexcept
+    {
+        if (key < 256 && mStates.mDown[key] != 0)
+        {
+            mStates.mDownBefore[key] = 1;
+        }
+    }
     // Frames the key has been held, 0 to 255.
     u8 fButtonRepeat(u32 key) const noexcept { return key < 256 ? mStates.mHeldFrames[key] : 0; }
     // Whether any key of the key-name table is held.

@@ -185,10 +185,10 @@ TEST_F(FuiSystem, AMovieThatMakesNoPlayerIsNamedWithTheReasonOnce)
                     "player does not play\n"),
               1u)
         << text;
-    EXPECT_EQ(lines("WARNING: movie file data\\gui\\flash\\cut100.swfb refused: damaged or of another "
-                    "version (refused by its loader)\n"),
-              1u)
+    // A cut movie is refused by the load-in-place reader, which names it once with its reason.
+    EXPECT_EQ(lines("WARNING: load-in-place file data\\gui\\flash\\cut100.swfb refused: truncated\n"), 1u)
         << text;
+    EXPECT_EQ(lines("cut100.swfb refused"), 1u) << text;
     EXPECT_EQ(lines("WARNING: cannot load gui\\flash\\absent.swfb: not found; the screen that plays it "
                     "shows nothing\n"),
               1u)

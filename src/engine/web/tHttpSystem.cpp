@@ -2,6 +2,7 @@
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/web/UrlUtil.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 
@@ -45,6 +46,17 @@ const tStatusVariable cStatusVariables[] = {
     {0, "GameClient_Http_Errors_Unknown"},
 };
 constexpr u32 cStatusVariableCount = sizeof(cStatusVariables) / sizeof(cStatusVariables[0]);
+// Made on first use: declared, so that option files that set them name no unknown setting.
+const struct tDeclareStatusVariables
+{
+    tDeclareStatusVariables()
+    {
+        for (const tStatusVariable& variable : cStatusVariables)
+        {
+            tDevMenu::fInstance().fDeclareLaterVariable(variable.mName);
+        }
+    }
+} cDeclareStatusVariables;
 constexpr u32 cErrorLevelWarning = 2;
 
 const tEnumNames& fErrorLevels()

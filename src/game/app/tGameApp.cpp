@@ -422,8 +422,13 @@ void tGameApp::fLogStep(const char* phase, Ekr::u32 number, const char* what)
 void tGameApp::fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId)
 {
     info.mAppName = cAppName;
-    // A frame comes no sooner than the fastest rate allows and covers no more than the slowest.
+    // A frame comes no sooner than the fastest rate allows and covers no more than the slowest;
+    // a run given a shorter fixed step than the fastest rate's takes each step whole.
     info.mMinFrameTime = 1.0f / gMaxFps.mValue;
+    if (fFixedStep() > 0.0f)
+    {
+        info.mMinFrameTime = std::min(info.mMinFrameTime, fFixedStep());
+    }
     info.mMaxFrameTime = 1.0f / gMinFps.mValue;
     fUseLevelLoadBudget();
     iconId = cIconId;
@@ -1267,6 +1272,12 @@ void tGameApp::fTickWorld(Ekr::f32 frameTime)
     }
 }
 
+Ekr::f32 tGameApp::fSimulationTime(Ekr::f32 frameTime)
+{
+    constexpr Ekr::f32 cLoadFrameStep = 1.0f / 60.0f;
+    return mLevelActive == 0 && fFixedStep() > 0.0f ? cLoadFrameStep : frameTime;
+}
+
 void tGameApp::fOnPlayerTick(Ekr::f32 frameTime)
 {
     for (const tPlayerPtr& player : fPlayers())
@@ -1736,6 +1747,14 @@ void tGameApp::fQueueSave(Ekr::tSaveTask* task)
 bool tGameApp::fSavesPending() const
 {
     return mSessionData->mSaveUI && mSessionData->mSaveUI->fTasks().fCount() != 0;
+}
+
+void tGameApp::fCompleteSaves()
+{
+    if (mSessionData->mSaveUI)
+    {
+        mSessionData->mSaveUI->fCompleteTasks();
+    }
 }
 
 void tGameApp::fTickSaveIndicator(Ekr::f32 frameTime)

@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -201,6 +202,10 @@ public:
 
     // The players' share of the world's frame, after the scene graph's.
     void fTickWorld(Ekr::f32 frameTime) override;
+    // The frames between a level's spawn and the begin of its play (the load screen's last, as
+    // many in every run of fixed frames) each advance the level by a fast frame's 1/60 s in such
+    // a run, whatever its step: the level's play begins at one game time at every step.
+    Ekr::f32 fSimulationTime(Ekr::f32 frameTime) override;
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
     // "FireInviteEvent": with an invitation pending, the invitation's canvas event (0x1000B) is
@@ -531,6 +536,9 @@ public:
     void fTickSaveIndicator(Ekr::f32 frameTime);
     // True while a queued save has not finished.
     bool fSavesPending() const;
+    // Every queued save written now (a run of fixed frames, whose frames must not depend on how
+    // long a write takes).
+    void fCompleteSaves();
     // The canvas frame the save indicator goes into: the status layer, null before the screen.
     Ekr::tScriptInstanceRef<Ekr::Gui::tCanvasFrame> fSaveUIFrame();
 
@@ -550,6 +558,19 @@ public:
     bool fRestoreFromSave(tLevelLoadInfo& out, Ekr::tBinaryStream& reader);
     // The save held for the level being loaded from it; null otherwise.
     const tRewindSavePtr& fSaveGameBeingLoaded() const noexcept { return mSaveGameBeingLoaded; }
+    // The seconds the current level's match had played when a rewind was last asked for: a
+    // level loaded from the rewind point goes on counting its match's time from them.
+    Ekr::f32 fMatchTimeAtRewind() const noexcept { return mMatchTimeAtRewind; }
+    // The rewind save the current level was loaded from, as its bytes, and the seconds its match
+    // had played before (none and 0 for a level loaded afresh): a recording of the level starts
+    // from them, and its replay loads the level from them.
+    void fSetLevelStartSave(std::vector<Ekr::u8> bytes, Ekr::f32 matchTimeBefore)
+    {
+        mLevelStartSave = std::move(bytes);
+        mLevelStartMatchTime = matchTimeBefore;
+    }
+    const std::vector<Ekr::u8>& fLevelStartSave() const noexcept { return mLevelStartSave; }
+    Ekr::f32 fLevelStartMatchTime() const noexcept { return mLevelStartMatchTime; }
     // The preview of a wave's rewind point; null for an index outside the list or a wave
     // without a point.
     tSaveGameRewindPreview* fRewindPreview(Ekr::s32 index) const noexcept;
@@ -908,6 +929,9 @@ private:
     bool mOnlineServicesStarted = false;
     Ekr::tGrowableArray<tSaveGameRewindPreviewPtr> mRewindSaves;
     tRewindSavePtr mSaveGameBeingLoaded;
+    Ekr::f32 mMatchTimeAtRewind = 0.0f;
+    std::vector<Ekr::u8> mLevelStartSave;
+    Ekr::f32 mLevelStartMatchTime = 0.0f;
     // Per team, which of its players decides its country; chosen at each level start.
     Ekr::s32 mThemePlayerPicks[cTeamCount] = {0, 0, 0};
     tGameLevelLoadStatePtr mLevelLoadState;

@@ -694,6 +694,14 @@ void tGameApp::fLevelMapFailed(const tResource* map)
         fExitGame(1);
         return;
     }
+    // A run that nobody plays has no one to pick another level in the front end: it ends, and
+    // says so in its exit status (the refused file is named above, by its reader).
+    if (mBotTakesEmptySeat != 0)
+    {
+        fLogRaw(0, "Error: the map %s did not load: %s; the run ends\n", path.fCStr(), why.c_str());
+        fExitGame(1);
+        return;
+    }
     fLogRaw(0, "Error: the map %s did not load; back to the front end\n", path.fCStr());
     fLoadFrontEnd(0);
 }

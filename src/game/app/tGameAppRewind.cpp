@@ -238,7 +238,9 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
 
 void tGameApp::fRewind(const tUser* user, s32 wave)
 {
-    tPlayer* const player = fGetPlayerByUser(user);
+    // Asked for no user (a level's own script where nobody plays, whose player bot sits in the
+    // first seat without one), the rewind is the first player's.
+    tPlayer* const player = user != nullptr ? fGetPlayerByUser(user) : fPlayer(0);
     const tGameMode& mode = mCurrentLevelLoadInfo.mGameMode;
     if (mode.fIsNetworked())
     {
@@ -270,7 +272,8 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
         return;
     }
     // The level loads from the wave's save: the load state reads it from the storage and
-    // makes its level the next one.
+    // makes its level the next one, whose match goes on counting its time from here.
+    mMatchTimeAtRewind = mCurrentLevel ? mCurrentLevel->fMatchTime() : 0.0f;
     fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(
         *this, tSaveGameEntry{0, tStringPtr(fRewindSaveName(wave, mode)), cRewindSaveTitle})));
 }
@@ -328,6 +331,7 @@ void tGameApp::fApplySaveGameBeingLoaded()
     if (level != nullptr)
     {
         level->fSetSavedValue(static_cast<s32>(std::min<s64>(s64{data.mWaveIndex} + 1, INT32_MAX)));
+        level->fSetMatchTimeBefore(mLevelStartMatchTime);
     }
     const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = data.mLevel.mObjectsB;
     for (u32 i = 0; i < objects.fCount(); ++i)

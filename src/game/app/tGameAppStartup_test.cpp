@@ -2484,7 +2484,9 @@ void GameAppStartup::fRunABotOnTheDevLevel(std::vector<tBotBuild>& builds)
     ASSERT_NE(tPlayerBot::fRtsCursor(*player), nullptr);
     player->fSetMoney(0);
     const Ekr::tEntity* standing = nullptr;
-    for (Ekr::u32 frame = 0; frame < 360 && app.fLevelEntity() == root; ++frame)
+    // The first wave readies for 15 s and comes out of the generator, within the rifle's reach of
+    // the site, a second later: 21 s of frames.
+    for (Ekr::u32 frame = 0; frame < 1260 && app.fLevelEntity() == root; ++frame)
     {
         app.fStep(1.0f / 60.0f);
         // A turret stands once its scene has joined the level (the spawn comes after the bot's

@@ -7,6 +7,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "platform/thread/Thread.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
@@ -33,6 +34,7 @@ tGameLevelLoadState::tGameLevelLoadState(tGameApp& app)
       mGameApp(app), mRecord(app.fNextLevelLoadInfo())
 {
     mSameLevel = fReservesResources() ? 1 : 0;
+    app.fSetLevelStartSave({}, 0.0f);
     app.fSetLevelActive(false);
     fPlayEnterSound();
 }
@@ -41,6 +43,19 @@ tGameLevelLoadState::tGameLevelLoadState(tGameApp& app, const Ekr::tSaveGameEntr
     : Ekr::tLoadLevelState(app, Ekr::tFilePathPtr(tGameApp::cDefaultLoadScript), cLoadSteps,
                            Ekr::tFilePathPtr(), false),
       mGameApp(app), mFromSave(1), mSave(save), mSaveRead(new Ekr::tSaveGameReadRequest)
+{
+    mRecord.mLoadScript = Ekr::tFilePathPtr(tGameApp::cDefaultLoadScript);
+    mMatchTimeBefore = app.fMatchTimeAtRewind();
+    fSetPendingRead();
+    app.fSetLevelActive(false);
+    fPlayEnterSound();
+}
+
+tGameLevelLoadState::tGameLevelLoadState(tGameApp& app, std::vector<Ekr::u8> save, Ekr::f32 matchTimeBefore)
+    : Ekr::tLoadLevelState(app, Ekr::tFilePathPtr(tGameApp::cDefaultLoadScript), cLoadSteps,
+                           Ekr::tFilePathPtr(), false),
+      mGameApp(app), mFromSave(1), mSaveReadStarted(1), mSaveBytes(std::move(save)),
+      mMatchTimeBefore(matchTimeBefore)
 {
     mRecord.mLoadScript = Ekr::tFilePathPtr(tGameApp::cDefaultLoadScript);
     fSetPendingRead();
@@ -77,9 +92,16 @@ void tGameLevelLoadState::fFail()
 
 bool tGameLevelLoadState::fReadPendingLoadInfo()
 {
+    // A run of fixed frames writes and reads the save within the frame, as it loads the level's
+    // files: its frames (a recording's and its replay's) do not depend on how long they take.
+    const bool block = mGameApp.fFixedStep() > 0.0f;
     if (mSaveReadStarted == 0)
     {
         // A rewind asked for as its point is written reads the save once the write is done.
+        if (block)
+        {
+            mGameApp.fCompleteSaves();
+        }
         if (mGameApp.fSavesPending())
         {
             return false;
@@ -88,27 +110,39 @@ bool tGameLevelLoadState::fReadPendingLoadInfo()
         // The disk storage keeps one save folder for every user.
         mSaveRead->fStart(Ekr::tSaveUserPtr(), mSave);
     }
-    if (!mSaveRead->fIsFinished())
+    if (mSaveRead)
     {
-        return false;
+        while (block && !mSaveRead->fIsFinished())
+        {
+            Platform::fYield();
+        }
+        if (!mSaveRead->fIsFinished())
+        {
+            return false;
+        }
+        Ekr::tByteArray bytes;
+        const bool read = mSaveRead->fStatus() != Ekr::tSaveGameStorageRequest::cFailed;
+        mSaveRead->fTakeData(bytes);
+        mSaveRead.reset();
+        if (read)
+        {
+            mSaveBytes.assign(bytes.fBegin(), bytes.fBegin() + bytes.fCount());
+        }
     }
-    Ekr::tByteArray bytes;
-    const bool read = mSaveRead->fStatus() != Ekr::tSaveGameStorageRequest::cFailed;
-    mSaveRead->fTakeData(bytes);
-    mSaveRead.reset();
-    if (!read || bytes.fCount() == 0)
+    if (mSaveBytes.empty())
     {
         mGameApp.fShowFrontEndError(tGameApp::cErrorMissingSave);
         fFail();
         return false;
     }
-    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    Ekr::tBinaryStream reader(mSaveBytes.data(), static_cast<Ekr::u32>(mSaveBytes.size()));
     tLevelLoadInfo record;
     if (!mGameApp.fRestoreFromSave(record, reader))
     {
         fFail();
         return false;
     }
+    mGameApp.fSetLevelStartSave(std::move(mSaveBytes), mMatchTimeBefore);
     const tLevelLoadInfo& current = mGameApp.fCurrentLevelLoadInfo();
     mSameLevel = record.mMapPath == current.mMapPath && record.mMapType == current.mMapType &&
                          record.mLevelIndex == current.mLevelIndex

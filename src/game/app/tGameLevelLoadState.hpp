@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Gav
 {
@@ -37,6 +38,9 @@ public:
     // as the read takes), and its level becomes the next one; a save that cannot be read, or
     // is refused, aborts the load.
     tGameLevelLoadState(tGameApp& app, const Ekr::tSaveGameEntry& save);
+    // A load from a rewind save's bytes held already (a replay of a level its recording loaded
+    // from one), its match having played that many seconds before; refused bytes abort it.
+    tGameLevelLoadState(tGameApp& app, std::vector<Ekr::u8> save, Ekr::f32 matchTimeBefore);
     ~tGameLevelLoadState() override;
 
     bool fLoadsFromSave() const noexcept { return mFromSave != 0; }
@@ -73,6 +77,9 @@ private:
     Ekr::tSaveGameEntry mSave;
     std::unique_ptr<Ekr::tSaveGameReadRequest> mSaveRead;
     Ekr::u32 mSaveReadStarted = 0;
+    // The save's bytes once they are there (read, or given), and the match's seconds before it.
+    std::vector<Ekr::u8> mSaveBytes;
+    Ekr::f32 mMatchTimeBefore = 0.0f;
 };
 using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 

@@ -252,6 +252,7 @@ bool tLoopbackSession::fStartFrontEndSearch(tGameApp& app)
     network->fLeaveSessions();
     mSearchStart = std::chrono::steady_clock::now();
     mJoinFailures = network->fNotices().mJoinFailed;
+    mJoinsRefused = network->fNotices().mJoinsRefused;
     fCreateParty(app, *network);
     return mStep != tStep::cFailed;
 }
@@ -554,11 +555,15 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 break;
             }
             {
-                // This process's player in the lobby: in the window the person of the front end,
-                // whose player then plays this machine's seat; headless a user of the session's
-                // own, a platform id no other process of the machine has.
+                // This process's players in the lobby: in the window the person of the front end,
+                // whose player then plays this machine's first seat; headless a user of the
+                // session's own, a platform id no other process of the machine has, or the user
+                // of the first local player where one joined (a run with the development guests).
+                // A second local player (a second person at this machine) plays a seat of his
+                // own as the first one's guest.
                 const tPlayer* const person = mFromFrontEnd ? app.fFrontEndPlayer() : nullptr;
                 Ekr::tUser* const user = person != nullptr ? person->fUserPtr() : nullptr;
+                const std::vector<tPlayer*> locals = fLocalPlayers(app);
                 if (user != nullptr && user->fSteamId() != 0)
                 {
                     mUser = Ekr::tRefCounterPtr<Ekr::tUser>(user);
@@ -566,17 +571,19 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 }
                 else
                 {
-                    mUser = Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
+                    mUser = !locals.empty() ? Ekr::tRefCounterPtr<Ekr::tUser>(locals[0]->fUserPtr())
+                                            : Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false));
                     mPlatformId = (static_cast<Ekr::u64>(mHost ? 1 : 2) << 32) |
                                   static_cast<Ekr::u64>(Platform::fCurrentProcessId());
                 }
+                static const std::u16string cNames[] = {u"client", u"host"};
                 tOZMNetwork::tLocalPlayer player;
                 player.mUser = mUser.fGetRawPtr();
                 player.mPlatformId = mPlatformId;
-                static const std::u16string cNames[] = {u"client", u"host"};
                 player.mName = cNames[mHost ? 1 : 0];
                 player.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
                 network->fOnLocalUserAdded(player);
+                fAddLocalGuest(app, *network);
             }
             mSearchStart = std::chrono::steady_clock::now();
             fCreateParty(app, *network);
@@ -589,6 +596,15 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                     fFail(app, "the network session was not made (network state " +
                                    std::to_string(network->fState()) + ")");
                 }
+                break;
+            }
+            // A second person who joined meanwhile comes along into the game.
+            fAddLocalGuest(app, *network);
+            if (mHost && network->fLocalUser(1) != nullptr)
+            {
+                // Both of a co-op game's seats are this machine's: nobody could join it.
+                fFail(app, "this machine's 2 players take both seats of a co-op game: none is left for a "
+                           "player to join");
                 break;
             }
             if (mHost)
@@ -700,6 +716,19 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 fNextStep(tStep::cJoined);
                 mJoinedAt = mStepStart;
             }
+            else if (network->fNotices().mJoinsRefused != mJoinsRefused)
+            {
+                // The host answered and would not take this machine in: a co-op game holds two
+                // players, so a machine of two people finds no room where the host plays.
+                const Ekr::u32 players = network->fLocalUser(1) != nullptr ? 2 : 1;
+                const std::string reason = network->fLastJoinRefusal();
+                fFail(app, "the co-op game at " +
+                               (fSearches() ? network->fJoinedHostText()
+                                            : mAddress + ":" + std::to_string(mPort)) +
+                               " refused this machine's " + std::to_string(players) + " player" +
+                               (players == 1 ? "" : "s") + " (" + (reason.empty() ? "no reason" : reason) +
+                               (reason == "LobbyIsFull" ? ": a co-op game holds 2 players" : "") + ")");
+            }
             else if (mFromFrontEnd &&
                      (std::chrono::steady_clock::now() - mSearchStart > cSearchLimit ||
                       state < static_cast<Ekr::u32>(tOZMNetwork::cStateSearching) ||
@@ -739,6 +768,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 mPicked = true;
                 mSearchStart = std::chrono::steady_clock::now();
                 mJoinFailures = network->fNotices().mJoinFailed;
+                mJoinsRefused = network->fNotices().mJoinsRefused;
                 fNextStep(tStep::cSearching);
             }
             break;
@@ -890,8 +920,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 }
                 std::fprintf(stderr, "Co-op host: %s\n",
                              other == -1 ? "the client has left"
-                             : endThere  ? "the client is still in the game"
-                                         : "the client is still in the game; the match's end did not reach it");
+                             : endThere
+                                 ? "the client is still in the game"
+                                 : "the client is still in the game; the match's end did not reach it");
                 mStep = tStep::cEnded;
             }
             break;
@@ -1001,7 +1032,8 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
             return root->fTakenClock() < 0.0f ? -1.0f : level.fLevelTime() - root->fTakenClock() + step;
         }
         const Ekr::s32 other = fOtherMachine(network);
-        return level.fLevelTime() - std::min(root->fClockOf(other), root->fReachedBy(other)) - cFastLeadSeconds;
+        return level.fLevelTime() - std::min(root->fClockOf(other), root->fReachedBy(other)) -
+               cFastLeadSeconds;
     };
     const auto start = std::chrono::steady_clock::now();
     auto clockSent = start;
@@ -1055,8 +1087,10 @@ void tLoopbackSession::fWatchTheClient(tOZMNetwork& network, const tLevelLogic& 
     if (other == -1 && mClientSeen)
     {
         mClientSeen = false;
-        std::fprintf(stderr, "Co-op host: the client is gone from the match at %.1f s of its time; the match goes on\n",
-                     static_cast<double>(level.fLevelTime()));
+        std::fprintf(
+            stderr,
+            "Co-op host: the client is gone from the match at %.1f s of its time; the match goes on\n",
+            static_cast<double>(level.fLevelTime()));
     }
     else if (other != -1 && !mClientSeen)
     {
@@ -1066,10 +1100,55 @@ void tLoopbackSession::fWatchTheClient(tOZMNetwork& network, const tLevelLogic& 
         now - mPlayingSince > cClientStartLimit)
     {
         mSaidNotStarted = true;
-        std::fprintf(stderr,
-                     "Co-op host: the client's match has not started %d s after the host's; the match goes on\n",
-                     static_cast<int>(cClientStartLimit.count()));
+        std::fprintf(
+            stderr,
+            "Co-op host: the client's match has not started %d s after the host's; the match goes on\n",
+            static_cast<int>(cClientStartLimit.count()));
     }
+}
+
+void tLoopbackSession::fAddLocalGuest(tGameApp& app, tOZMNetwork& network)
+{
+    if (network.fLocalUser(0) == nullptr || network.fLocalUser(1) != nullptr)
+    {
+        return;
+    }
+    for (tPlayer* const other : fLocalPlayers(app))
+    {
+        if (other->fUserPtr() == mUser.fGetRawPtr())
+        {
+            continue;
+        }
+        // The guest's platform id is apart from every other process's user (the manager's own
+        // guest id, the first's plus one, could be the one of the process of the next id).
+        static const std::u16string cNames[] = {u"client", u"host"};
+        tOZMNetwork::tLocalPlayer guest;
+        guest.mUser = other->fUserPtr();
+        guest.mPlayerIndex = 1;
+        guest.mPlatformId = (static_cast<Ekr::u64>(mHost ? 3 : 4) << 32) |
+                            static_cast<Ekr::u64>(Platform::fCurrentProcessId());
+        const std::string_view postfix = gNetworkDebugGuestPostFix.mValue.fView();
+        guest.mName = cNames[mHost ? 1 : 0] + std::u16string(postfix.begin(), postfix.end());
+        guest.mHeroConfig = tHeroConfigInfoPtr(new tHeroConfigInfo);
+        network.fOnLocalUserAdded(guest);
+        std::fprintf(stderr, "Co-op %s: a second local player asks for a seat of his own\n", fSide(mHost));
+        return;
+    }
+}
+
+std::vector<tPlayer*> tLoopbackSession::fLocalPlayers(tGameApp& app)
+{
+    std::vector<tPlayer*> locals;
+    const Ekr::tGrowableArray<tPlayerPtr>& players = app.fRoster().fPlayers();
+    for (Ekr::u32 i = 0; i < players.fCount(); ++i)
+    {
+        tPlayer* const player = players[i].fGetRawPtr();
+        if (player != nullptr && player->fUserPtr() != nullptr && player->fUserPtr()->fIsLocal())
+        {
+            locals.push_back(player);
+        }
+    }
+    return locals;
 }
 
 void tLoopbackSession::fPauseWhileWaiting(tGameApp& app) const

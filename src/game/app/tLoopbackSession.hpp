@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -46,6 +47,7 @@ class tGameApp;
 class tLevelLogic;
 class tLobbySlot;
 class tOZMNetwork;
+class tPlayer;
 
 // How long a client's host has been silent as the client heard it: the time since its count of
 // the host's replicated-state packets last grew, counting only the time the client listened. What
@@ -210,6 +212,14 @@ private:
     // (at least a second).
     static std::chrono::seconds fJoinerLimit() noexcept;
     bool fOverdue(std::chrono::seconds limit) const;
+    // A second local player whom the manager does not have yet becomes its user 2, who asks for
+    // a seat of his own as the first user's guest; joined before this machine joins a game, his
+    // seat is asked for with the first one's (a co-op game's two seats have no room for both
+    // beside the host's player: the host refuses them as full).
+    void fAddLocalGuest(tGameApp& app, tOZMNetwork& network);
+    // The application's players of local users, in the order of its list (the front-end
+    // player first).
+    static std::vector<tPlayer*> fLocalPlayers(tGameApp& app);
     // In fast frames, a frame of a wait ends with a pause.
     void fPauseWhileWaiting(tGameApp& app) const;
     void fNextStep(tStep step);
@@ -292,6 +302,9 @@ private:
     // The manager's failed joins when the joiner last looked: one more means the host did not
     // answer, and the joiner looks again.
     Ekr::u32 mJoinFailures = 0;
+    // The join requests the host had refused when the joiner last looked: one more ends the
+    // join (the host's lobby had no room, or its game is not this one's).
+    Ekr::u32 mJoinsRefused = 0;
     // The client: its host's silence.
     tHostSilence mHostSilence;
     // When the host's clock last went again to the client.

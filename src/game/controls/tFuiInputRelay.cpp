@@ -248,13 +248,19 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
 
     tUser* const user = ctl.fUser();
     tFuiPlayer* const movie = fActiveMovie(mCanvas);
+    // The pointer before the keys: a pointer the movie hears of for the first time (resting where
+    // it was as the screen came) must not take the look of a button a key focused in this frame.
+    if (user != nullptr && movie != nullptr)
+    {
+        fRelayMouse(*movie, user->fFilteredMouse(level));
+    }
     if (movie != nullptr)
     {
         const tMouse& mouse = user != nullptr ? user->fFilteredMouse(level) : tMouse::fNull();
         for (const tMenuKey& menuKey : cMenuKeys)
         {
             // An action of a mouse button reaches the movie as the pointer's press and release
-            // (below), which a press dragged off its button leaves without a click.
+            // (above), which a press dragged off its button leaves without a click.
             const s32 button = ctl.fGetMouseBinding(cUI, menuKey.mAction);
             if (button != tGameController::cNoMouseButton &&
                 (mouse.fButtonDown(static_cast<u32>(button)) || mouse.fButtonUp(static_cast<u32>(button))))
@@ -270,10 +276,6 @@ void tFuiInputRelay::fRelayPlayer(const tRelayPlayer& entry)
                 movie->fOnKeyboardKey(menuKey.mKey, false);
             }
         }
-    }
-    if (user != nullptr && movie != nullptr)
-    {
-        fRelayMouse(*movie, user->fFilteredMouse(level));
     }
 
     // The sticks at the level held for the player (the base level reads nothing while the
@@ -293,6 +295,11 @@ void tFuiInputRelay::fRelayDefaults()
     const tGameController& defaults = tGameController::fDefaultGameController();
     const tKeyboard& keyboard = tKeyboard::fInstance();
     tFuiPlayer* const movie = fActiveMovie(mCanvas);
+    // The shared mouse, as nobody's player's, before the keys (as fRelayPlayer does).
+    if (movie != nullptr)
+    {
+        fRelayMouse(*movie, tMouse::fInstance());
+    }
     // The movie's own key for the action, when it has one.
     const auto fMenuKeyOf = [](u32 action) -> u32
     {
@@ -352,11 +359,6 @@ void tFuiInputRelay::fRelayDefaults()
                 fUp();
             }
         }
-    }
-    // The shared mouse, as nobody's player's.
-    if (movie != nullptr)
-    {
-        fRelayMouse(*movie, tMouse::fInstance());
     }
 }
 } // namespace Gav

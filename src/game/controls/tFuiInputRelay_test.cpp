@@ -149,6 +149,16 @@ protected:
         tGameController::fForgetDefaultGameController();
         tFuiTest::TearDown();
     }
+    // The movie of that text in the canvas, shown at 1280 x 720, the relay bound to it.
+    void fLoadMovie(const char* text)
+    {
+        mRelay->fUnbindFunctions();
+        fWriteMovie("gui/flash/buttons.swf", text);
+        mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
+        ASSERT_NE(mCanvas->fMovie(), nullptr);
+        mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
+        mRelay->fBindFunctions();
+    }
     // What the movie heard in one tick.
     std::vector<std::string> fTick(bool withoutPlayers = false)
     {
@@ -336,12 +346,8 @@ end
 TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons)
 {
     constexpr u32 cRightArrow = 39;
-    mRelay->fUnbindFunctions();
-    fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
-    mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
-    ASSERT_NE(mCanvas->fMovie(), nullptr);
-    mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
-    mRelay->fBindFunctions();
+    fLoadMovie(cButtonsMovie);
+    ASSERT_FALSE(HasFatalFailure());
 
     mFirst->mController.fSetKeyboardBinding(cUI, cAccept, 'A');
     mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuRight, 'D');
@@ -479,15 +485,7 @@ TEST_F(tFuiInputRelayTest, TheAcceptAndTheDirectionsPressAndMoveTheMoviesButtons
 // player) takes nothing of the other's point.
 TEST_F(tFuiInputRelayTest, AClickWithoutAMoveFindsTheButtonUnderTheRestingPointer)
 {
-    const auto fLoadButtons = [this]
-    {
-        mRelay->fUnbindFunctions();
-        fWriteMovie("gui/flash/buttons.swf", cButtonsMovie);
-        mCanvas->fLoadAndPlayMovie(Ekr::tFilePathPtr("gui/flash/buttons.swf"), 1);
-        ASSERT_NE(mCanvas->fMovie(), nullptr);
-        mCanvas->fMovie()->fSetDisplaySize(1280.0f, 720.0f);
-        mRelay->fBindFunctions();
-    };
+    const auto fLoadButtons = [this] { fLoadMovie(cButtonsMovie); };
     fLoadButtons();
     // The first player's mouse, inside the window at the point, the button held or not; its
     // movement from its last state.
@@ -546,6 +544,74 @@ TEST_F(tFuiInputRelayTest, AClickWithoutAMoveFindsTheButtonUnderTheRestingPointe
     fLoadButtons();
     EXPECT_EQ(fAt(800, 150, false), tLines{});
     EXPECT_EQ(fClick(800, 150), (tLines{"leave"})) << "a movie loaded under the resting pointer";
+}
+
+// A key pressed in the frame in which the movie first hears of a pointer resting in the window
+// (the screen has just come, the pointer lies off its buttons) keeps the focus it moved shown: the
+// pointer's move shows the look of the button under it and of no other, so it reaches the movie
+// before the frame's keys. For a listed player and for the shared keyboard and mouse.
+TEST_F(tFuiInputRelayTest, TheRestingPointerReachesTheMovieBeforeTheKeysOfItsFrame)
+{
+    constexpr u32 cRightArrow = 39;
+    fLoadMovie(cButtonsMovie);
+    ASSERT_FALSE(HasFatalFailure());
+    // Where the movie heard the pointer's move and the right arrow's press in the last tick.
+    const auto fOrder = [this]
+    {
+        const std::vector<std::string> calls = fCallsOf(Ekr::tFuiPlayerPtr(mCanvas->fMovie()));
+        std::size_t move = calls.size();
+        std::size_t key = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+        {
+            const auto fIs = [&](u32 type, const std::string& rest)
+            { return calls[i].rfind("Event " + std::to_string(type) + " " + rest, 0) == 0; };
+            move = fIs(Platform::Flash::cEventMouseMove, "") && move == calls.size() ? i : move;
+            key =
+                fIs(Platform::Flash::cEventKeyDown, std::to_string(cRightArrow) + " ") && key == calls.size()
+                    ? i
+                    : key;
+        }
+        return std::pair{move, key};
+    };
+    Ekr::tMouseState resting;
+    resting.mX = 600;
+    resting.mY = 400;
+    resting.mFlags = Ekr::tMouseState::cInside;
+
+    mFirst->mController.fSetKeyboardBinding(cUI, tGameController::cMenuRight, cRightArrow);
+    mFirst->mMouse->fPushState(resting);
+    mFirst->mMouse->fPushState(resting);
+    mRelay->fAddPlayer(*mFirst, mFirst->mController);
+    mRelay->fSetActive(true, false);
+    fTick();
+    Platform::Flash::Test::fClearCalls();
+    mFirst->fKeys({}, {cRightArrow});
+    fTick();
+    const auto [playerMove, playerKey] = fOrder();
+    EXPECT_LT(playerMove, playerKey) << "a listed player's";
+    mFirst->fKeys({}, {});
+    mRelay->fClearPlayers();
+
+    mRelay->fBindFunctions();
+    tGameController::fLoadDefaultGameController().fSetKeyboardBinding(cUI, tGameController::cMenuRight,
+                                                                      cRightArrow);
+    Ekr::tMouse& mouse = Ekr::tMouse::fInstance();
+    Ekr::tKeyboard& keyboard = Ekr::tKeyboard::fInstance();
+    const Ekr::tKeyStates saved = keyboard.fTables();
+    mouse.fPushState(resting);
+    mouse.fPushState(resting);
+    mRelay->fSetActive(true, false);
+    fTick(true);
+    Platform::Flash::Test::fClearCalls();
+    Ekr::tKeyStates states = {};
+    states.mDown[cRightArrow] = 1;
+    keyboard.fSetState(states);
+    fTick(true);
+    const auto [sharedMove, sharedKey] = fOrder();
+    EXPECT_LT(sharedMove, sharedKey) << "the shared keyboard's and mouse's";
+    keyboard.fSetState(saved);
+    mouse.fPushState(Ekr::tMouseState{});
+    mouse.fPushState(Ekr::tMouseState{});
 }
 
 // The UI's view: the translator's event codes, the controller's binding calls and the profile's

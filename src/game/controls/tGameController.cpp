@@ -379,8 +379,17 @@ void tGameController::fPostInputConfigChanged()
 void tGameController::fConsumeButtonDown(u32 profile, u32 action, s32 level) noexcept
 {
     tUser* const user = fUser();
-    if (user == nullptr || !fIsUsingGamePad())
+    if (user == nullptr)
     {
+        return;
+    }
+    if (!fIsUsingGamePad())
+    {
+        const s32 key = fGetKeyboardBinding(profile, action);
+        if (key != cNoKey && user->fFilteredKeyboard(level).fButtonDown(static_cast<u32>(key)))
+        {
+            user->fRawKeyboard().fConsumeButtonDown(static_cast<u32>(key));
+        }
         return;
     }
     const u32 mask = static_cast<u32>(fGetGamepadBinding(profile, action));

@@ -145,7 +145,10 @@ public:
     bool fButtonUp(Ekr::u32 profile, Ekr::u32 action, Ekr::s32 level = 0) const noexcept;
 
     // In gamepad mode, a press of the action's own binding this frame is taken off the raw
-    // gamepad for the rest of the frame (the UI profile's stick directions are left alone).
+    // gamepad for the rest of the frame (the UI profile's stick directions are left alone); in
+    // keyboard-and-mouse mode a press of the action's key is hidden from the rest of the frame
+    // (its mouse button is left alone), so that what a press did is not done again by another
+    // reader of that key in the same frame.
     void fConsumeButtonDown(Ekr::u32 profile, Ekr::u32 action, Ekr::s32 level = 0) noexcept;
     // 0 to 1: in keyboard-and-mouse mode 1 while the key bound to ACCELERATE (DECCELERATE) is
     // down or held, in gamepad mode the right (left) trigger. 0 without user profile.

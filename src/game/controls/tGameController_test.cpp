@@ -506,6 +506,24 @@ TEST_F(tGameControllerTest, PedalsAndConsumedPresses)
     EXPECT_FALSE(controller->fButtonDown(cCharacters, cJump));
     EXPECT_FALSE(controller->fButtonHeld(cCharacters, cJump));
     EXPECT_NE(mGamepad->fButtonHeld(Ekr::GAMEPAD_BUTTON_B), 0u) << "only the binding is consumed";
+
+    // With the keyboard the press of the bound key is hidden from every later reader of the
+    // key this frame (another profile's action on it too); the key still reads as held, and
+    // another key's press stays.
+    controller->fSetMode(tGameController::cModeKeyboardMouse);
+    const Ekr::u32 pause = 3, escape = 27;
+    controller->fSetKeyboardBinding(cCharacters, pause, static_cast<Ekr::s32>(escape));
+    controller->fSetKeyboardBinding(tGameController::cProfileUI, pause, static_cast<Ekr::s32>(escape));
+    fKeys({}, {escape, 'W'});
+    ASSERT_TRUE(controller->fButtonDown(tGameController::cProfileUI, pause));
+    controller->fConsumeButtonDown(cCharacters, pause);
+    EXPECT_FALSE(controller->fButtonDown(tGameController::cProfileUI, pause));
+    EXPECT_TRUE(controller->fButtonHeld(tGameController::cProfileUI, pause));
+    EXPECT_TRUE(mKeyboard->fButtonDown('W'));
+    fKeys({escape}, {escape});
+    EXPECT_FALSE(controller->fButtonDown(tGameController::cProfileUI, pause)) << "held on, no new press";
+    fKeys({}, {escape});
+    EXPECT_TRUE(controller->fButtonDown(tGameController::cProfileUI, pause)) << "the next press counts";
 }
 
 // Each update takes the screen's size from the application and shows the cursor only while the

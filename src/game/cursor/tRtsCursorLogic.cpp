@@ -237,6 +237,28 @@ void tRtsCursorLogic::fConsume(u32 action)
     }
 }
 
+bool tRtsCursorLogic::fCloseMenuPressed()
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr)
+    {
+        return false;
+    }
+    tGameController& controller = player->fGameController();
+    const s32 level = fInputLevel();
+    const bool close = controller.fButtonDown(cControls, cActionCloseMenu, level);
+    const bool pause = controller.fButtonDown(tGameController::cProfileUI, cActionMenuPause, level);
+    if (close)
+    {
+        controller.fConsumeButtonDown(cControls, cActionCloseMenu, level);
+    }
+    if (pause)
+    {
+        controller.fConsumeButtonDown(tGameController::cProfileUI, cActionMenuPause, level);
+    }
+    return close || pause;
+}
+
 bool tRtsCursorLogic::fInputBlocked() const
 {
     return mCamera != nullptr && mCamera->fBlocksCursor();
@@ -765,7 +787,7 @@ void tRtsCursorLogic::fUpdateUnitMenu()
     const tUnitLogic* const unit =
         entity != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(entity)) : nullptr;
     const bool locked = level != nullptr && level->mTutLockSelectionMenuUpUntilUse != 0;
-    if (unit == nullptr || !unit->fIsAliveAndDamageable() || (fPressed(cActionCloseMenu) && !locked) ||
+    if (unit == nullptr || !unit->fIsAliveAndDamageable() || (!locked && fCloseMenuPressed()) ||
         unit->fUnderUserControl())
     {
         fCloseUnitMenu();
@@ -873,6 +895,14 @@ void tRtsCursorLogic::fClosePurchaseMenu()
     mBuildSite.fRelease();
 }
 
+void tRtsCursorLogic::fDropPurchaseMenu()
+{
+    fClosePurchaseMenu();
+    fDestroyGhostTurret();
+    fEnterState(cStateFree);
+    mMenuRequested = 0;
+}
+
 void tRtsCursorLogic::fUpdatePurchaseMenu()
 {
     tPlayer* const player = fPlayer();
@@ -882,7 +912,7 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
     }
     const tLevelLogic* const level = tLevelLogic::fCurrent();
     const bool closing =
-        fPressed(cActionCloseMenu) && (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0);
+        (level == nullptr || level->mTutLockPlaceMenuUpUntilBuild == 0) && fCloseMenuPressed();
     const tGameController& controller = player->fGameController();
     if (!closing)
     {
@@ -905,18 +935,21 @@ void tRtsCursorLogic::fUpdatePurchaseMenu()
     const bool occupied = mBuildSite && tLevelPlayerBotWorld::fInstance().fSiteOccupied(*mBuildSite);
     if (closing || occupied)
     {
-        fClosePurchaseMenu();
-        fDestroyGhostTurret();
-        fEnterState(cStateFree);
-        mMenuRequested = 0;
-        fConsume(cActionCloseMenu);
+        fDropPurchaseMenu();
         return;
     }
     fUpdateGhost();
     fUpdateBuildSitesMode();
     if (mGhost && fPressed(cActionSelect))
     {
-        mPurchaseMenu->fSelectActiveIcon();
+        // A click on none of the ring's choices closes it without buying (the stick always
+        // points at one).
+        if (!mPurchaseMenu->fSelectActiveIcon() && controller.fIsKeyboardMouse())
+        {
+            fConsume(cActionSelect);
+            fDropPurchaseMenu();
+            return;
+        }
         if (fBuyGhostTurret())
         {
             fDestroyGhostTurret();

@@ -47,6 +47,9 @@ public:
     static constexpr Ekr::u32 cActionRotateLeft = 26;
     static constexpr Ekr::u32 cActionRotateRight = 27;
     static constexpr Ekr::u32 cActionCloseMenu = 62;
+    // The menus' pause of the UI control set, which opens the pause screen (Esc, a gamepad's
+    // Start): an open menu closes on it first.
+    static constexpr Ekr::u32 cActionMenuPause = 3;
     static constexpr Ekr::u32 cActionFocusHero = 65;
     // The states: free, a unit menu open, the purchase menu open, the menu closed with its ghost.
     static constexpr Ekr::s32 cStateFree = 0;
@@ -150,6 +153,8 @@ private:
     void fUpdateBuildSitesMode();
     void fOpenPurchaseMenu();
     void fClosePurchaseMenu();
+    // The purchase menu closes without a purchase: the ghost goes and the cursor is free.
+    void fDropPurchaseMenu();
     // Leaving the unit menu's state gives its unit the highlight back.
     void fEnterState(Ekr::s32 state) noexcept;
     Ekr::s32 fComputeMode() const;
@@ -161,6 +166,10 @@ private:
     bool fPressed(Ekr::u32 action) const;
     bool fHeld(Ekr::u32 action) const;
     void fConsume(Ekr::u32 action);
+    // Whether an open menu's close was pressed this frame: its CLOSE_MENU, or the press that
+    // would pause the match, which is hidden from the rest of the frame (the pause screen hears
+    // the user again once the menu has closed, and would open on the same press).
+    bool fCloseMenuPressed();
     bool fInputBlocked() const;
     void fReleaseReservation();
     tBuildSiteLogic* fMenuSite() const;

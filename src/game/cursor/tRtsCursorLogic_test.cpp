@@ -27,6 +27,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
+#include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
@@ -239,6 +240,19 @@ protected:
         std::function<std::vector<tPlayer*>()> mPlayers;
         Ekr::tResourcePtr mPurchaseMenu;
     };
+    // What the sample tree's purchase menu uses: the canvases it draws its ring and its offer
+    // with, the math, the radial menu and the cursor.
+    void fExportTheSampleMenusInterfaces()
+    {
+        Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
+        Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
+        Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
+        Ekr::Gui::tLineList::fExportScriptInterface(fVm());
+        Ekr::Gui::tText::fExportScriptInterface(fVm());
+        Ekr::Math::fExportScriptInterface(fVm());
+        Gui::tRadialMenu::fExportScriptInterface(fVm());
+        tRtsCursorLogic::fExportScriptInterface(fVm());
+    }
     // The sample tree's script of that path, compiled into the data folder and loaded.
     // The sample tree's script compiled as the build compiles it, with the scripts it imports.
     Ekr::tResourcePtr fLoadSampleScript(const std::string& path)
@@ -541,15 +555,7 @@ TEST_F(RtsCursor, SelectOpensAHoveredTurretsMenuAndCloseMenuClosesIt)
 // With 60 SELECT buys nothing; with 160 the turret stands on the site and 60 is left.
 TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
 {
-    Ekr::Gui::tCanvas::fExportScriptInterface(fVm());
-    Ekr::Gui::tCanvasFrame::fExportScriptInterface(fVm());
-    // What the menu draws its ring and its offer with.
-    Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
-    Ekr::Gui::tLineList::fExportScriptInterface(fVm());
-    Ekr::Gui::tText::fExportScriptInterface(fVm());
-    Ekr::Math::fExportScriptInterface(fVm());
-    Gui::tRadialMenu::fExportScriptInterface(fVm());
-    tRtsCursorLogic::fExportScriptInterface(fVm());
+    fExportTheSampleMenusInterfaces();
     // The menu reads the player's money as the game's scripts do.
     PlayerScript::tPlayerClass player(fVm().fVm());
     PlayerScript::fAddMembers(player);
@@ -592,6 +598,104 @@ TEST_F(RtsCursor, TheSamplePurchaseMenuBuysTheFirstTurretWhenAffordable)
     // Picked with the money, paid, closed.
     EXPECT_TRUE(heard("Play_UI_Menu_Open Play_UI_Radial_Hover Play_UI_Error Play_UI_Radial_Select "
                       "Play_UI_Purchase Play_UI_Menu_Close "));
+    mMoney.mPurchaseMenu = Ekr::tResourcePtr();
+}
+
+// A keyboard-and-mouse player with the sample tree's purchase menu, opened on a site: a click
+// away from the ring's one choice, Backspace (CLOSE_MENU) or Esc (the UI's MENU_PAUSE) each close
+// it and buy nothing; Esc's press is hidden from the rest of the frame, so that the pause screen,
+// which hears the user again once the ring has let go of his input, does not open on it too. A
+// click on the choice's icon (at the top of the ring, its radius of 96 above the ring's centre on
+// the HUD's stage, where the mouse maps 1:1 on a 1280 x 720 screen) buys the turret.
+TEST_F(RtsCursor, TheSamplePurchaseMenuUnderTheMouseBuysOnlyAtItsChoice)
+{
+    fExportTheSampleMenusInterfaces();
+    PlayerScript::tPlayerClass player(fVm().fVm());
+    PlayerScript::fAddMembers(player);
+    Ekr::tScriptVm::fInstance().fRootTable().fBind("Player", player);
+    ASSERT_TRUE(Ekr::tScriptVm::fInstance().fCompileAndRun("GameApp <- { function AudioEvent(name) {} }\n",
+                                                           "sounds"));
+    mMoney.mPurchaseMenu = fLoadSampleScript("gui/scripts/radialmenus/place_turret.nut");
+    ASSERT_TRUE(mMoney.mPurchaseMenu);
+    const Ekr::tRefCounterPtr<Ekr::tMouse> mouse(new Ekr::tMouse);
+    const Ekr::tRefCounterPtr<Ekr::tKeyboard> keys(new Ekr::tKeyboard);
+    mUser->fBindMouse(mouse.fGetRawPtr());
+    mUser->fBindKeyboard(keys.fGetRawPtr());
+    tGameController::fSetScreenSize(1280, 720);
+    tGameController& controller = mPlayer->fGameController();
+    const Ekr::u32 camera = tGameController::cProfileCamera;
+    const Ekr::u32 ui = tGameController::cProfileUI;
+    const Ekr::s32 backspace = 8;
+    const Ekr::s32 escape = 27;
+    controller.fSetMouseBinding(camera, tRtsCursorLogic::cActionSelect, 0);
+    controller.fSetKeyboardBinding(camera, tRtsCursorLogic::cActionCloseMenu, backspace);
+    controller.fSetKeyboardBinding(ui, tRtsCursorLogic::cActionMenuPause, escape);
+    controller.fSetMode(tGameController::cModeKeyboardMouse);
+    Ekr::tEntity* site = fSite(tVec3f(1.0f, 0.0f, 0.0f));
+    mPlayer->fSetMoney(300);
+    // One frame with the mouse at (x, y), its left button pressed or not, and a key pressed.
+    const auto frame = [&](Ekr::s16 x, Ekr::s16 y, bool click, Ekr::s32 key)
+    {
+        Ekr::tMouseState state;
+        state.mX = x;
+        state.mY = y;
+        mouse->fPushState(state);
+        state.mFlags = click ? Ekr::tMouseState::cLeft : 0;
+        mouse->fPushState(state);
+        Ekr::tKeyStates pressed = {};
+        if (key != 0)
+        {
+            pressed.mDown[key] = 1;
+        }
+        keys->fSetState(pressed);
+        mCursor->fCoRenderMT(1.0f / 60.0f);
+        mCursor->fActST(1.0f / 60.0f);
+    };
+    // Where the ring's choice lies once it is open.
+    const auto choice = [&]() -> std::pair<Ekr::s16, Ekr::s16>
+    {
+        const Ekr::Math::tVec3f centre = mCursor->fPurchaseMenu()->fCanvas().fNative()->fPosition();
+        return {static_cast<Ekr::s16>(centre.x), static_cast<Ekr::s16>(centre.y - 96.0f)};
+    };
+    const Ekr::s32 level = mUser->fInputFilterLevel();
+    struct tClose
+    {
+        const char* mWay;
+        bool mClick;
+        Ekr::s32 mKey;
+    };
+    for (const tClose& close : {tClose{"a click away", true, 0}, tClose{"Backspace", false, backspace},
+                                tClose{"Esc", false, escape}})
+    {
+        SCOPED_TRACE(close.mWay);
+        mCursor->fOpenPurchaseMenuFor(site);
+        ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+        ASSERT_NE(mCursor->fGhost(), nullptr);
+        const auto [x, y] = choice();
+        frame(x, y, false, 0);
+        ASSERT_EQ(mCursor->fState(), tRtsCursorLogic::cStatePurchaseMenu);
+        // Away from the choice: below the ring's centre, where the panel of its offer lies.
+        frame(x, static_cast<Ekr::s16>(y + 200), close.mClick, close.mKey);
+        EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+        EXPECT_EQ(mCursor->fPurchaseMenu(), nullptr);
+        EXPECT_EQ(mCursor->fGhost(), nullptr);
+        EXPECT_EQ(mUser->fInputFilterLevel(), level) << "the ring let the user's input go";
+        EXPECT_FALSE(controller.fButtonDown(ui, tRtsCursorLogic::cActionMenuPause, level))
+            << "no pause on the press that closed the ring";
+        EXPECT_EQ(fTurretOn(*site), nullptr);
+        EXPECT_EQ(mPlayer->fMoney(), 300);
+    }
+    mCursor->fOpenPurchaseMenuFor(site);
+    ASSERT_NE(mCursor->fPurchaseMenu(), nullptr);
+    const auto [x, y] = choice();
+    frame(x, y, false, 0);
+    frame(x, y, true, 0);
+    EXPECT_NE(fTurretOn(*site), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 200);
+    EXPECT_EQ(mCursor->fState(), tRtsCursorLogic::cStateFree);
+    tGameController::fSetScreenSize(0, 0);
+    mUser->fBindMouse(nullptr);
+    mUser->fBindKeyboard(nullptr);
     mMoney.mPurchaseMenu = Ekr::tResourcePtr();
 }
 

@@ -492,11 +492,13 @@ public:
     Ekr::f32 fLevelTime() const noexcept { return mLevelTime; }
     void fSetLevelTime(Ekr::f32 seconds) noexcept { mLevelTime = seconds; }
     // The seconds the match took: the level clock at the end of the frame in which the match
-    // ended, the clock itself before (the results screen and the result line show it).
+    // ended, the clock itself before (the results screen and the result line show it), after
+    // the seconds the match had played before the level was loaded again from a rewind point.
     Ekr::f32 fMatchTime() const noexcept
     {
-        return mMatchEnded != 0 && mMatchEndTimeOpen == 0 ? mMatchEndTime : mLevelTime;
+        return mMatchTimeBefore + (mMatchEnded != 0 && mMatchEndTimeOpen == 0 ? mMatchEndTime : mLevelTime);
     }
+    void fSetMatchTimeBefore(Ekr::f32 seconds) noexcept { mMatchTimeBefore = seconds; }
     // The level's replicated root in a networked game, handed over by the network manager (null
     // for none; a root that is no level root is kept but asked nothing). The level detaches it
     // when it goes.
@@ -774,6 +776,7 @@ public:
     // The level clock at the match's end, taken as the frame that ended it ends (its clock may
     // still step after the end came within it); open until then.
     Ekr::f32 mMatchEndTime = 0.0f;
+    Ekr::f32 mMatchTimeBefore = 0.0f;
     Ekr::u8 mMatchEndTimeOpen = 0;
     Ekr::f32 mGroundHeight = 0.0f;
     Ekr::s32 mBuildSiteMode = -1;

@@ -567,6 +567,8 @@ public:
         Ekr::u32 mSearchResults = 0;
         Ekr::u32 mCreateFailed = 0;
         Ekr::u32 mJoinFailed = 0;
+        // Join requests the host refused (its refusal's reason is fLastJoinRefusal).
+        Ekr::u32 mJoinsRefused = 0;
         Ekr::u32 mLeaveSessions = 0;
         Ekr::u32 mPeersLeft = 0;
         Ekr::u32 mCreated = 0;
@@ -586,6 +588,9 @@ public:
         Ekr::u32 mStateTicks[4] = {};
     };
     const tNotices& fNotices() const noexcept { return mNotices; }
+    // The reason the host gave for the last join request it refused ("LobbyIsFull" ...); empty
+    // before any.
+    const std::string& fLastJoinRefusal() const noexcept { return mLastJoinRefusal; }
 
     // Sessions ------------------------------------------------------------------------------
     // A search for a game lobby, by the party's host (event 3); false when refused.
@@ -654,6 +659,10 @@ public:
     void fAttachSlotPlayers(const tLobbyInfo& lobby);
     // The seat's record with that player id, unless its user has one already (its seat moved).
     void fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId);
+    // The application's player of a seat's platform id: the player of the local user of that
+    // id (a guest's id is the manager's own, not his user's, and a session may give its users
+    // ids of its own), else the player whose user has the id.
+    tPlayer* fPlayerOfSeat(Ekr::u64 platformId);
     const std::vector<tSessionPlayerPtr>& fSlotPlayers() const noexcept { return mSessionPlayers.mRecords; }
     // The records of the machine's seats are reset and leave the list.
     void fRemoveSlotPlayers(Ekr::s32 machine);
@@ -1104,6 +1113,7 @@ private:
     Ekr::u32 mReceivedBytes = 0;
     Ekr::u32 mDroppedOutsideGame = 0;
     tNotices mNotices;
+    std::string mLastJoinRefusal;
 
     Ekr::u32 mTicks = 0;
     Ekr::u32 mNetworkingEnabled = 0;

@@ -808,7 +808,7 @@ void tOZMNetwork::fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId)
     record->mPlayerId = playerId;
     if (slot.mMachineId == mGameMachineId)
     {
-        if (tPlayer* const player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
+        if (tPlayer* const player = fPlayerOfSeat(slot.mPlatformUserId))
         {
             record->mPlayer = player;
             record->mUser = player->fUserPtr();
@@ -825,6 +825,21 @@ void tOZMNetwork::fAttachSlotPlayer(const tLobbySlot& slot, Ekr::s32 playerId)
         record->mPlayer = fAppSide().fSeatRemotePlayer(*record->mUser, team);
     }
     mSessionPlayers.mRecords.push_back(record);
+}
+
+tPlayer* tOZMNetwork::fPlayerOfSeat(Ekr::u64 platformId)
+{
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        if (platformId != 0 && fLocalUser(i) != nullptr && mUsers[i].mPlatformId == platformId)
+        {
+            if (tPlayer* const player = fAppSide().fPlayerOfUser(mUsers[i].mUser))
+            {
+                return player;
+            }
+        }
+    }
+    return fAppSide().fPlayerOfPlatformId(platformId);
 }
 
 void tOZMNetwork::fRemoveSlotPlayers(Ekr::s32 machine)
@@ -934,7 +949,9 @@ void tOZMNetwork::fAssignSlotPlayers()
                                             : nullptr;
         // The record's player, else one the application took since the seat was seated.
         tPlayer* const owner = player->mPlayer ? player->mPlayer.fGetRawPtr()
-                                               : fAppSide().fPlayerOfPlatformId(player->mPlatformUserId);
+                               : player->mMachineId == mGameMachineId
+                                   ? fPlayerOfSeat(player->mPlatformUserId)
+                                   : fAppSide().fPlayerOfPlatformId(player->mPlatformUserId);
         if (owner != nullptr && root != nullptr)
         {
             fGiveRoot(*owner, *root);

@@ -390,6 +390,16 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
     {
         return fRefuse("a join refusal", sender);
     }
+    ++mNotices.mJoinsRefused;
+    // The reason is the host's text: kept bounded, its printable characters only.
+    mLastJoinRefusal.clear();
+    for (const char c : message.mReason.fView().substr(0, 64))
+    {
+        if (c >= ' ' && c <= '~')
+        {
+            mLastJoinRefusal.push_back(c);
+        }
+    }
     if (mJoinByInvitation && (mState == cMessagesStateJoiningParty || mState == cStateJoiningGame))
     {
         fQueueAppNotification(mState == cMessagesStateJoiningParty ? cNoteJoinPreGameLobbyFailed

@@ -18,6 +18,7 @@
 #include "nimbral/testing/LoopbackPorts.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -47,6 +49,8 @@ using tClock = std::chrono::steady_clock;
 // tell the two apart.
 constexpr Ekr::u16 cBroadcastStream = 901;
 constexpr Ekr::u16 cUnicastStream = 902;
+// Frames in which packets that reached this machine's socket are read and handed to the game.
+constexpr int cFramesToDeliver = 30;
 
 struct tMachine
 {
@@ -211,9 +215,14 @@ private:
         {
             return false;
         }
-        // The master's route to the other's replica follows the replica's creation.
-        fPumpFor(std::chrono::milliseconds(300));
+        // The master's route to the other's replica follows the replica's creation: the master
+        // hears of the replica it resolved.
         const Ekr::s32 machine = fOtherMachine();
+        if (!fPumpUntil("the master's route to the other's replica",
+                        [&] { return network.fNetObjectController()->fFoundBy(machine); }))
+        {
+            return false;
+        }
         tCommandStreamMessage broadcast;
         broadcast.mStreamId = cBroadcastStream;
         broadcast.mCommands = {1, 2, 3};
@@ -232,8 +241,14 @@ private:
                        return network.fReceivedCount(cMsgCommandStream) >= 2 &&
                               network.fReceivedCount(cMsgHostCamera) >= 1;
                    });
-        // Anything sent twice would arrive within this.
-        fPumpFor(std::chrono::milliseconds(500));
+        // Anything the other sent twice left it with its sends, before it heard this machine's
+        // messages: once it has, what it sent is on its way here, and frames of this machine
+        // read and deliver it.
+        fMark(std::string("received-") + mMachine.mSteamUser);
+        const std::string otherReceived = mMachine.mHost ? "received-4102" : "received-4101";
+        fPumpUntil("the other's receipt",
+                   [&] { return std::filesystem::exists(mFolder + "/" + otherReceived); });
+        fPumpFrames(cFramesToDeliver);
         fLine("received " + std::to_string(network.fReceivedCount(cMsgCommandStream)) + " " +
               std::to_string(network.fReceivedBytes()) + " " +
               std::to_string(network.fReceivedCount(cMsgHostCamera)));
@@ -307,10 +322,9 @@ private:
         fLine(std::string("reached ") + what);
         return true;
     }
-    void fPumpFor(tClock::duration length)
+    void fPumpFrames(int frames)
     {
-        const tClock::time_point end = tClock::now() + length;
-        while (tClock::now() < end)
+        for (int frame = 0; frame < frames; ++frame)
         {
             fFrame();
         }
@@ -350,34 +364,30 @@ struct tRunFolder
     std::string mPath;
 };
 
-pid_t fStartMachine(const tMachine& machine, Ekr::s32 mode, Ekr::u16 port, Ekr::u16 lanPort,
-                    const tRunFolder& folder, bool sharedLobbies)
+std::unique_ptr<TestSupport::tForkedChild> fStartMachine(const tMachine& machine, Ekr::s32 mode,
+                                                         Ekr::u16 port, Ekr::u16 lanPort,
+                                                         const tRunFolder& folder, bool sharedLobbies)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-    {
-        return child;
-    }
-    ::alarm(60);
-    ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
-    // Apart, the lobby stores leave LAN discovery the only way to the host.
-    const std::string lobbies =
-        folder.mPath +
-        (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
-    std::filesystem::create_directory(lobbies);
-    ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
-    int code = 1;
-    {
-        tMachineRun run(machine, mode, port, lanPort, folder.mPath);
-        code = run.fRun();
-    }
-    ::_exit(code);
+    return std::make_unique<TestSupport::tForkedChild>(
+        [&]
+        {
+            // No time of its own: its waits end at the test's deadline, and the test ends it then.
+            ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
+            // Apart, the lobby stores leave LAN discovery the only way to the host.
+            const std::string lobbies =
+                folder.mPath +
+                (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
+            std::filesystem::create_directory(lobbies);
+            ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
+            tMachineRun run(machine, mode, port, lanPort, folder.mPath);
+            return run.fRun();
+        });
 }
 
-int fExitCode(pid_t child)
+int fExitCode(TestSupport::tForkedChild& child)
 {
-    int status = -1;
-    if (::waitpid(child, &status, 0) != child)
+    const int status = child.fWait();
+    if (status == -1)
     {
         return -1;
     }
@@ -459,12 +469,12 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     const Ekr::u16 lanPort =
         lan ? fFreePortAfter(Ekr::u16(41999 + ::getpid() % 20000), {"127.0.0.1", "127.0.0.3"}) : 0;
     ASSERT_EQ(lan, lanPort != 0);
-    const pid_t a = fStartMachine(host, mode, port, lanPort, folder, !lan);
-    ASSERT_NE(a, -1);
-    const pid_t b = fStartMachine(joiner, mode, port, lanPort, folder, !lan);
-    ASSERT_NE(b, -1);
-    const int hostCode = fExitCode(a);
-    const int joinerCode = fExitCode(b);
+    const auto a = fStartMachine(host, mode, port, lanPort, folder, !lan);
+    ASSERT_TRUE(a->fStarted());
+    const auto b = fStartMachine(joiner, mode, port, lanPort, folder, !lan);
+    ASSERT_TRUE(b->fStarted());
+    const int hostCode = fExitCode(*a);
+    const int joinerCode = fExitCode(*b);
     const std::string hostReport = folder.fReport("4101");
     const std::string joinerReport = folder.fReport("4102");
     EXPECT_EQ(hostCode, 0) << hostReport;

@@ -124,7 +124,7 @@ tPlayer* tOZMNetwork::fHostPlayer()
     {
         if (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId == mGameLobby.mHostMachineId)
         {
-            return fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId);
+            return fPlayerOfSeat(slot.mPlatformUserId);
         }
     }
     return nullptr;
@@ -143,7 +143,7 @@ void tOZMNetwork::fSlotPlayers(std::vector<tPlayer*>& players)
         {
             continue;
         }
-        if (tPlayer* player = fAppSide().fPlayerOfPlatformId(slot.mPlatformUserId))
+        if (tPlayer* player = fPlayerOfSeat(slot.mPlatformUserId))
         {
             players.push_back(player);
         }

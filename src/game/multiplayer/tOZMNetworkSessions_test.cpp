@@ -1481,7 +1481,8 @@ TEST(tOZMNetworkPlayers, TheOnlineSessionsChangeRefreshesTheUsersPlatformState)
 }
 
 // The manager's players are the application's: its users' players, the game host's first slot's
-// and those of the game lobby's occupied slots in slot order, each by the slot's platform id.
+// and those of the game lobby's occupied slots in slot order, each by the slot's platform id (a
+// local user's slot by the id the manager gave him).
 TEST(tOZMNetworkPlayers, SlotsNameTheApplicationsPlayers)
 {
     tPlayersSide side;
@@ -1517,6 +1518,20 @@ TEST(tOZMNetworkPlayers, SlotsNameTheApplicationsPlayers)
     std::vector<tPlayer*> players{nullptr};
     network.fSlotPlayers(players);
     EXPECT_EQ(players, (std::vector<tPlayer*>{nullptr, &own, &host, &other})) << "appended";
+
+    // A guest on the first user's account (the platform gives every local user its one id): the
+    // manager names him by the first's id plus 1, which no user of the application has, and his
+    // slot names his player all the same, as the first's names the first's.
+    tPlayer& guest = side.fAdd(100);
+    network.fOnLocalUserAdded(fPlayer(guest.fUserPtr(), 100, u"Al"));
+    ASSERT_NE(network.fLocalUser(1), nullptr);
+    EXPECT_EQ(network.fLocalUser(1)->mPlatformId, 101u);
+    EXPECT_EQ(network.fPlayerOfUser(1), &guest);
+    lobby.mSlots[3] = fSlot(1, 101, 1);
+    players.clear();
+    network.fSlotPlayers(players);
+    EXPECT_EQ(players, (std::vector<tPlayer*>{&own, &host, &other, &guest}));
+    network.fOnLocalUserRemoved(guest.fUserPtr());
     network.fOnLocalUserRemoved(own.fUserPtr());
 }
 } // namespace

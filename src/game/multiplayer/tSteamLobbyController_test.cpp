@@ -6,6 +6,7 @@
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
+#include "support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -449,30 +450,27 @@ TEST(tSteamLobbyController, AnotherProcesssLobbyIsFoundWithItsDataAndJoined)
         std::string mPath;
     } folder;
     ASSERT_FALSE(folder.mPath.empty());
-    const pid_t host = ::fork();
-    ASSERT_NE(host, -1);
-    if (host == 0)
-    {
-        ::setenv(Steam::cUserVariable, "4001", 1);
-        int code = 0;
+    TestSupport::tForkedChild host(
+        []
         {
+            ::setenv(Steam::cUserVariable, "4001", 1);
             tLobbyScope t;
             nimbral::ResultRelayer relayer(*t.scope.core);
             nimbral::sonvel::SessionDescriptor descriptor;
             descriptor.name.Set("ozm_host");
-            code = t.fController()
-                               .CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 0)
-                               .GetCode() == nimbral::EResult::OkAsync
-                       ? 0
-                       : 1;
+            int code = t.fController()
+                                   .CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0,
+                                                  true, false, 0)
+                                   .GetCode() == nimbral::EResult::OkAsync
+                           ? 0
+                           : 1;
             Steam::fRunPostedCallbacks();
             code |= t.fController().fCurrentLobby() != 0 ? 0 : 2;
-        }
-        ::_exit(code);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(host, &status, 0), host);
-    ASSERT_TRUE(WIFEXITED(status));
+            return code;
+        });
+    ASSERT_TRUE(host.fStarted());
+    const int status = host.fWait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     ::setenv(Steam::cUserVariable, "4002", 1);

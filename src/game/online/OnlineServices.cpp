@@ -30,9 +30,12 @@ Ekr::tDevVarBool gLogVerbose("Avuservices_LogEnableVerbose", false);
 Ekr::tDevVarCallback gApplyLogLevel("Avuservices_ApplyLogLevel", "Apply", {nullptr, &fApplyLogLevelCommand});
 // Where the services are reached: a host other than the library's own, and a PEM file of
 // authorities trusted besides the system's (a test's services run under a test authority).
-// Empty: the library's host and the system's authorities.
-Ekr::tDevVarStringPtr gServicesHost("Avuservices_ServicesHostName", Ekr::tStringPtr());
-Ekr::tDevVarStringPtr gAuthorityFile("Avuservices_CertificateAuthorityFile", Ekr::tStringPtr());
+// Empty: the library's host and the system's authorities. Only the game root's and the player's
+// own option files set them: a content package cannot lead the player's sign-in elsewhere.
+Ekr::tDevVarStringPtr gServicesHost("Avuservices_ServicesHostName", Ekr::tStringPtr(),
+                                    Ekr::tDevVarBase::tSetBy::cOwnOptionFiles);
+Ekr::tDevVarStringPtr gAuthorityFile("Avuservices_CertificateAuthorityFile", Ekr::tStringPtr(),
+                                     Ekr::tDevVarBase::tSetBy::cOwnOptionFiles);
 
 // Main thread only.
 struct tOnlineLayer

@@ -4,22 +4,19 @@
 #include "game/profile/ProfileStorage.hpp"
 #include "game/profile/tFakeProfileServices_test.hpp"
 #include "platform/steam/SteamUser.hpp"
+#include "support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace Gav
 {
@@ -346,31 +343,13 @@ TEST_F(PlayerProfile, AProfileSavedSurvivesARestart)
     const std::string variable = std::string(cRestartFolderVariable) + "=" + folder;
     // The filter names this test, so that the program sets its environments up (the saver among
     // them) and runs no test.
-    std::vector<std::string> arguments = {"/proc/self/exe",
-                                          "--gtest_filter=PlayerProfile.AProfileSavedSurvivesARestart"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-    {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {variable};
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        environment.emplace_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-    {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    TestSupport::tChildRun saver;
+    // This program's own file (a path through /proc/self would name the starter's).
+    saver.mProgram = std::filesystem::read_symlink("/proc/self/exe").string();
+    saver.mArguments = {"--gtest_filter=PlayerProfile.AProfileSavedSurvivesARestart"};
+    saver.mEnvironment = {variable};
+    const TestSupport::tChildResult restart = TestSupport::fRunChild(saver);
+    ASSERT_EQ(restart.fExitCode(), 0) << restart.mOutput << restart.mErrors;
 
     Platform::Steam::fSetRemoteStorageFolder(folder);
     Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_ONLINE);

@@ -183,11 +183,28 @@ void tProjectileLogic::fCoRenderMT(f32 frameTime)
         dt = dt * static_cast<f32>(mFirstStepFraction) / 255.0f;
         mFirstStep = false;
     }
+    const bool ending = mEndPending;
+    mLeftLevel = false;
     fStep(dt);
-    if (mEndPending)
+    // A step that leaves the level's box is still tested for what it meets on its way out: a
+    // long step (a slow frame, a recording's 1/30 s) must not carry a shell past its target
+    // and out through the ground. Any other end stops the flight here.
+    if (mEndPending && (ending || !mLeftLevel))
     {
         return;
     }
+    fFindHit(dt);
+    // What the step met (or what an earlier step met, whose hit waits for its act step while this
+    // step flew on) lies on the way inside the box: the hit is dealt, and the flight ends with
+    // it or goes on from there (a bounce, an ignored hit), not at the edge beyond it.
+    if (mLeftLevel && !mHitLogicEntity.fIsNull())
+    {
+        mEndPending = false;
+    }
+}
+
+void tProjectileLogic::fFindHit(f32 dt)
+{
     tEntity* owner = fOwnerEntity();
     if (owner != nullptr && mProximity->fShapes().fCount() != 0 && mHitEntity.fIsNull())
     {
@@ -644,6 +661,7 @@ void tProjectileLogic::fCheckLevelBounds()
     if (p.x < low.x || p.y < low.y || p.z < low.z || p.x > high.x || p.y > high.y || p.z > high.z)
     {
         mEndPending = true;
+        mLeftLevel = true;
     }
 }
 

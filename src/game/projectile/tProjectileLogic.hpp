@@ -138,6 +138,9 @@ public:
     virtual void fBurst(Ekr::f32 dt);
     // The swept-ray hit test over the step to the next transform.
     virtual void fTraceHit();
+    // The step's hit, when none waits: the first enemy unit in the proximity sphere, else what
+    // the swept ray meets.
+    void fFindHit(Ekr::f32 dt);
 
     const tShotData& fShotData() const noexcept { return mShotData; }
     const Ekr::Math::tMat3f& fNextXForm() const noexcept { return mNextXForm; }
@@ -196,6 +199,9 @@ protected:
     Ekr::f32 mTimeMultiplier = 1.0f;
     bool mDead = false;
     bool mEndPending = false;
+    // The last flight step ended outside the level's box (its end then waits for what the step
+    // met on the way out).
+    bool mLeftLevel = false;
     bool mHoldNextHit = true;
     bool mShareWeaponLight = false;
     bool mFirstStep = true;

@@ -434,6 +434,45 @@ TEST_F(ProjectileInALevel, LeavingTheLevelEndsABulletWithOnlyItsEndSound)
     EXPECT_EQ(mSounds, (std::vector<Ekr::u32>{tProjectileLogic::cLaunchEvent, tProjectileLogic::cEndEvent}));
 }
 
+// A long step that leaves the box meets a target on the way out: the hit is dealt there, whether
+// the leaving step found it or the step after it flew out while the found hit was held. Steps of
+// 10 m; the target's ray meets it half way along the step.
+TEST_F(ProjectileInALevel, AStepOutOfTheBoxStillDealsTheHitOnItsWay)
+{
+    struct tCase
+    {
+        const char* mName;
+        f32 mStart;
+    };
+    // 495 -> 505 meets it at 500, on the box's side; 487 -> 497 at 492, then 492 -> 502 leaves.
+    const tCase cCases[] = {{"found by the leaving step", 495.0f},
+                            {"found inside, the held step leaves", 487.0f}};
+    for (const tCase& c : cCases)
+    {
+        SCOPED_TRACE(c.mName);
+        tHalfWayTarget* target =
+            new tHalfWayTarget(tAabbf(tVec3f(-1.0f, -1.0f, c.mStart), tVec3f(1.0f, 1.0f, c.mStart + 10.0f)),
+                               tVec3f(0.0f, 0.0f, -1.0f));
+        target->fAttachAndSpawn(&fRoot());
+        tBulletLogic* bullet = new tBulletLogic();
+        bullet->fSetFirstStepFraction(255);
+        bullet->mHitEffectOverride = Ekr::tStringPtr("Spark");
+        mEffects.clear();
+        mEffectPositions.clear();
+        fSpawnProjectile(bullet, tVec3f(0.0f, 0.0f, c.mStart), tVec3f(0.0f, 0.0f, 100.0f));
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            fFrame(0.1f);
+        }
+        EXPECT_EQ(mEffects, std::vector<std::string>{"Spark"});
+        EXPECT_NEAR(mEffectPositions.empty() ? 0.0f : mEffectPositions[0].z, c.mStart + 5.0f, 1e-3f)
+            << "dealt where it met the target";
+        EXPECT_TRUE(bullet->fIsDead());
+        target->fDelete();
+        fFrame(0.0f);
+    }
+}
+
 // Without the host's sound hook the projectile plays on a source of its own below its entity,
 // made at launch and kept by a split-off child; nothing is made under the perf switch.
 TEST_F(ProjectileInALevel, WithoutASoundHookTheProjectileSoundsFromItsOwnSource)

@@ -1,6 +1,7 @@
 #include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/math/Ballistics.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
@@ -44,6 +45,9 @@ using Math::tVec3f;
 namespace
 {
 using Ekr::Math::cDegToRad;
+
+// The game's "Damage" log group (LOG_GROUP_DAMAGE), which tells each shot's start.
+constexpr u32 cDamageLogGroup = 25;
 
 // The identity turned to look along the direction with up (0, 1, 0), at the position.
 tMat3f fLookAlong(const tVec3f& direction, const tVec3f& position)
@@ -720,6 +724,18 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     // The damage source of the weapon.
     tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    if (owner != nullptr)
+    {
+        const tUnitLogic* const unit = tUnitLogic::fFromEntity(owner);
+        const tVec3f at = transform.fTranslation();
+        const tVec3f from = owner->fGetPosition();
+        const tVec3f facing = owner->fGetMatrix().fZAxis();
+        fLogPrint(cDamageLogGroup,
+                  "Shot of %s with %s from muzzle %u at (%.3f, %.3f, %.3f); the unit at (%.3f, %.3f, %.3f) "
+                  "facing (%.3f, %.3f, %.3f)\n",
+                  unit != nullptr ? unit->fUnitId().fCStr() : owner->fGetName(), desc.mName.fCStr(), muzzle,
+                  at.x, at.y, at.z, from.x, from.y, from.z, facing.x, facing.y, facing.z);
+    }
     projectile->fSetShotData(fMakeHitRecord(weapon, shotDesc));
     projectile->fSetLauncher(owner);
 

@@ -150,6 +150,44 @@ bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
     return true;
 }
 
+namespace
+{
+tBuildSiteLogic* fReplayedSiteAt(const tPositionKey& key)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return tBuildSiteLogic::fOfPlatform(level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr);
+}
+} // namespace
+
+bool tReplayHandler::fBuildSiteMissing(const tPositionKey& key) const
+{
+    return fReplayedSiteAt(key) == nullptr;
+}
+
+bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
+{
+    tBuildSiteLogic* const site = fReplayedSiteAt(key);
+    if (site == nullptr)
+    {
+        // The use waited its bound for the site (tNetBuildActionSync): it never came here.
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: the other machine's player %d uses a build site at (%d, %d); none is there.\n",
+                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),
+                  static_cast<int>(key.mZ));
+        return true;
+    }
+    // Only a use his team could not make of the site as it stands here starts anything: the
+    // zone may have come already (this machine's own player used the site first).
+    const bool started =
+        !site->fCanTeamUse(mPlayer->fTeam()) && site->fSpawnCaptureZone(mPlayer.fGetRawPtr());
+    fLogPrint(LOG_GROUP_NONE,
+              started
+                  ? "The other machine's player %d uses the build site at (%d, %d): its capture starts.\n"
+                  : "The other machine's player %d uses the build site at (%d, %d): nothing to start here.\n",
+              static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX), static_cast<int>(key.mZ));
+    return true;
+}
+
 bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 {
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)

@@ -3,8 +3,8 @@
 // Another machine's turret actions replayed on this machine's level: a player's build-action
 // records (`tNetBuildActionSync`) name build sites by their position key; each record finds the
 // turret standing on the site at its key and does there what the player did on his machine.
-// A placement puts the player's loadout turret of its selection on the site; using a site waits
-// for the full build site (its capture zone), and its records are skipped.
+// A placement puts the player's loadout turret of its selection on the site; a use of a site
+// his team may not use starts its capture here too.
 
 #include "game/level/net/tNetBuildActionSync.hpp"
 
@@ -25,10 +25,13 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // below the player's build actions (unless its spawn gave it one); a sale deletes the turret,
 // an upgrade starts the track's upgrade for the player, a use lets the player try to use the
 // turret (false when he could not, which ends the use again), an end of use ends his use, a
-// repair runs the turret's repair effects and tutorial event 5. The player's money here moves
+// repair runs the turret's repair effects and tutorial event 5, a use of a site starts its
+// capture for the player (its capture zone spawns) where the site here is neutral, can be
+// captured and is not under capture already. The player's money here moves
 // as it moved on his machine: a placement, an upgrade and a repair spend their price (even
 // when short: it stops at 0), a sale earns the turret's sell value. A record whose site or
-// turret is not found is skipped (logged for a placement, whose ids the queue passes over).
+// turret is not found is skipped (logged for a placement, whose ids the queue passes over); a
+// use of a site not on this level yet first waits for it (`fBuildSiteMissing`).
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:
@@ -38,12 +41,14 @@ public:
     tReplayHandler& operator=(const tReplayHandler&) = delete;
 
     bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override;
+    bool fUseBuildSite(const tPositionKey& site) const override;
     bool fSellTurret(const tPositionKey& site) const override;
     bool fUpgradeTurret(const tPositionKey& site, Ekr::s32 track, Ekr::s32 paid) const override;
     tUse fUseUnit(const tPositionKey& site) const override;
     bool fEndUse(const tPositionKey& site) const override;
     bool fRepairTurret(const tPositionKey& site) const override;
     bool fTurretJoining(const tPositionKey& site) const override;
+    bool fBuildSiteMissing(const tPositionKey& site) const override;
     Ekr::s32 fOwnerNetId() const override;
     tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
 

@@ -14,4 +14,6 @@ Ekr::tDevVarS32 gHitConfirmJogMs("Gameplay_Audio_HitConfirmTimeMSJog", 100);
 Ekr::tDevVarFloat gReachedGoalFadeTime("Gameplay_Units_ReachedGoalBoxFadeTimeS", 0.5f);
 Ekr::tDevVarS32 gInnerParts("Gameplay_Character_NumInnerParts", 6);
 Ekr::tDevVarBool gDisableDamagedAudio("Perf_Audio_DisableDamaged", false);
+// The chance of a unit's roll for a random pickup; below 0 (as by default) none is given.
+Ekr::tDevVarFloat gRandomPickupFreq("Gameplay_RandomPickupFreq", -1.0f);
 } // namespace Gav::UnitDevVars

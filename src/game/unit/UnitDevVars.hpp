@@ -23,4 +23,5 @@ extern Ekr::tDevVarFloat gReachedGoalFadeTime;
 extern Ekr::tDevVarS32 gInnerParts;
 // No damaged sound on state changes.
 extern Ekr::tDevVarBool gDisableDamagedAudio;
+extern Ekr::tDevVarFloat gRandomPickupFreq;
 } // namespace Gav::UnitDevVars

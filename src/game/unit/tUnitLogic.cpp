@@ -389,7 +389,6 @@ tLocalizedString tUnitLogic::fLocPurchaseDescriptionOf(const tStringPtr& unitId)
     return tLocMgr::fInstance().fLocString(tStringPtr(std::string(unitId.fCStr()) + "_PurchaseDescription"));
 }
 
-
 bool tUnitLogic::fOwnedByUser() const
 {
     return mSharedState->mOwningPlayer >= 0 && tUnitServices::fGet().fHasUser(mSharedState->mOwningPlayer);
@@ -642,7 +641,8 @@ void tUnitLogic::fAssignPassengerPersonalities(std::vector<tRefCounterPtr<tEntit
                           else
                           {
                               const f32 n = static_cast<f32>(pool.size());
-                              size_t index = static_cast<size_t>(std::floor(r * (n - 1.0f + 0.98f) - 0.49f + 0.5f));
+                              size_t index =
+                                  static_cast<size_t>(std::floor(r * (n - 1.0f + 0.98f) - 0.49f + 0.5f));
                               index = std::min(index, pool.size() - 1);
                               value = pool[index];
                               pool[index] = pool.back();
@@ -847,6 +847,22 @@ void tUnitLogic::fAssignPickup(s32 pickup)
     if (tUnitServices::fGet().fShowPickupIcon(*this, pickup))
     {
         mPickupIconShown = true;
+    }
+}
+
+void tUnitLogic::fRollRandomPickup()
+{
+    tUnitServices& services = tUnitServices::fGet();
+    const tEntity* const owner = fOwnerEntity();
+    if (!services.fRandomPickupsAllowed() || fTeam() == services.fMainPlayerTeam())
+    {
+        return;
+    }
+    if (services.fRandom().fFloatZeroToOne() <= UnitDevVars::gRandomPickupFreq.mValue && owner != nullptr &&
+        owner->fQueryEnumValue(cEnumSpecialLevelObject, -1) == -1 &&
+        owner->fQueryEnumValue(cEnumLinkedHitPoints, -1) == -1)
+    {
+        fAssignPickup(PICKUPS_BARRAGE_ROLL);
     }
 }
 

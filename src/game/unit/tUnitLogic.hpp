@@ -859,6 +859,12 @@ public:
     // Gives a unit that carries none the pickup and shows its icon above the unit; the icon
     // goes when the unit dies or is removed.
     void fAssignPickup(Ekr::s32 pickup);
+    // A roll for a random pickup: a unit of another team than the main player's, while the level
+    // lets it roll (tUnitServices::fRandomPickupsAllowed), that is no special level object and
+    // shares no linked hit points, is given the barrage roll when a draw from the synchronised
+    // generator in [0, 1) is at most Gameplay_RandomPickupFreq (-1 by default: never). The draw
+    // is made whenever the unit may roll.
+    void fRollRandomPickup();
     void fRemovePickupIcon();
     bool fHasPickupIcon() const noexcept { return mPickupIconShown; }
     // Entering an alarm zone asks the entity to re-apply its motion state.

@@ -1,4 +1,6 @@
 #include "game/unit/tUnitLogic.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "game/camera/tCameraUnitServices.hpp"
 #include "game/unit/tUnitCameraServices.hpp"
 #include "game/weapon/desc/tWeaponDesc.hpp"
@@ -1186,6 +1188,38 @@ TEST_F(UnitLogic, APickupIsGivenOnceAndItsIconGoesWithDeathOrRemoval)
         icons,
         (std::vector<std::pair<std::string, s32>>{
             {"SOLDIER", PICKUPS_OVERCHARGE}, {"SOLDIER", -1}, {"TANK", PICKUPS_BATTERY_2}, {"TANK", -1}}));
+}
+
+// A unit's roll for a random pickup gives the barrage roll to a unit of another team than the
+// main player's when the draw is at most Gameplay_RandomPickupFreq: always at 1, never at its
+// default of -1; never to a unit of the main player's team or a special level object, which keep
+// the pickup they have (none).
+TEST_F(UnitLogic, ARandomPickupRollGivesTheBarrageRollAtItsChance)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mMainPlayerTeam = [] { return TEAM_0; };
+    struct tCase
+    {
+        const char* mChance;
+        s32 mTeam;
+        bool mSpecial;
+        s32 mPickup;
+    };
+    for (const tCase& roll : {tCase{"1", TEAM_1, false, PICKUPS_BARRAGE_ROLL}, tCase{"-1", TEAM_1, false, -1},
+                              tCase{"1", TEAM_0, false, -1}, tCase{"1", TEAM_1, true, -1}})
+    {
+        SCOPED_TRACE(std::string(roll.mChance) + " team " + std::to_string(roll.mTeam));
+        const Ekr::tScopedDevVar chance("Gameplay_RandomPickupFreq", roll.mChance);
+        std::map<s32, s32> enums = {{tLevelLogic::cEnumTeam, roll.mTeam}};
+        if (roll.mSpecial)
+        {
+            enums[static_cast<s32>(tUnitLogic::cEnumSpecialLevelObject)] = 0;
+        }
+        const tUnit soldier = fSpawnUnit("SOLDIER", enums);
+        soldier.mLogic->fRollRandomPickup();
+        EXPECT_EQ(soldier.mLogic->fPickup(), roll.mPickup);
+    }
 }
 
 // What the unit tells its controls, as text.

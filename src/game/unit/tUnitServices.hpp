@@ -156,6 +156,8 @@ public:
     }
     // The team of the game's main player, and of a player; -1 for none.
     virtual Ekr::s32 fMainPlayerTeam() { return -1; }
+    // Whether the level lets its units roll for random pickups; without a level they may.
+    virtual bool fRandomPickupsAllowed() { return true; }
     virtual Ekr::s32 fPlayerTeam(Ekr::s32 /*player*/) { return -1; }
     // The player of a network slot (use locks name their holders by it); null for none.
     virtual tPlayer* fPlayerBySlot(Ekr::s32 /*slot*/) { return nullptr; }

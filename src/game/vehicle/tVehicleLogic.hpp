@@ -305,6 +305,9 @@ public:
     virtual void fActUpdate() {}
     // The movement-speed modifier's change reaches the drive; nothing to do yet.
     virtual void fApplySpeedModifier() {}
+    // A physics parameter (its key and value) for the vehicle's body: a vehicle with a body of
+    // its own hands it on; this one has none to take it.
+    virtual void fSetPhysicsParameter(const void* /*parameter*/, Ekr::f32 /*value*/) {}
     void fOnMovementSpeedChanged() override { fApplySpeedModifier(); }
     // The bounds test of the physics body's position against the level's box: out beyond
     // either side in x or z, or below its floor (there is no ceiling).

@@ -154,6 +154,11 @@ public:
     bool fReadDescription(Ekr::Physics::tVehicleDescription& description);
     // The body's description with the row read into it again, applied.
     void fApplyTable() override;
+    // Handed to the body.
+    void fSetPhysicsParameter(const void* parameter, Ekr::f32 value) override
+    {
+        mPhysics->mBody.fSetPhysicsParameter(parameter, value);
+    }
     // Wheel and fender entities by slot (front left, front right, rear left, rear right); null
     // where the vehicle has none.
     static constexpr Ekr::u32 cWheelSlots = 4;

@@ -109,6 +109,9 @@ public:
     // below a damage carrier for a per-muzzle-fire weapon, running at emission 0) with a muzzle
     // light of the descriptor's colour, range and time where its range is above 0, off.
     void fMakeMuzzleEffects();
+    // The muzzles came after the weapon was made (tWeaponBank::fSpawnWeapons): what was made for
+    // the muzzles it had (its effects, its rounds) is made again for these.
+    void fOnMuzzlesFound();
     bool fMuzzleEffectsMade() const noexcept { return mMuzzleEffectsMade != 0; }
     // The systems of a muzzle's set (the overcharge set with alternate); null past the muzzles.
     const Ekr::Effects::tFxSystemList* fMuzzleFx(Ekr::u32 muzzle, bool alternate) const noexcept;

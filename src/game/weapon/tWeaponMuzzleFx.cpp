@@ -40,6 +40,19 @@ void tWeapon::fOnSpawn()
     fDrawEngageDistance();
 }
 
+void tWeapon::fOnMuzzlesFound()
+{
+    if (mMuzzleEffectsMade != 0)
+    {
+        fDestroyMuzzleEffects();
+        fMakeMuzzleEffects();
+    }
+    if (fShowsRounds())
+    {
+        fMakeRounds();
+    }
+}
+
 bool tWeapon::fPlayRecoil(u32 muzzle)
 {
     return mRecoilTrack.fStart(

@@ -38,6 +38,8 @@ tDevVarFloat gTargettingPercentage("Gameplay_Barrage_ArtilleryTargettingPercenta
 
 namespace
 {
+constexpr f32 cDelayTolerance = 1e-4f;
+
 tRandom& fRand()
 {
     return tUnitLogic::fRandom();
@@ -290,13 +292,19 @@ void tArtilleryBarrage::fFireStep(tPlayer* player)
         mWalked += mWalkingDistance;
     }
     const f32 r = fRand().fFloatZeroToOne();
-    mShotTimer = mDelayMin + r * (mDelayMax - mDelayMin);
+    // The frame that found the delay over came that late: the next delay counts from when it
+    // was over, so that the steps keep their delays at every frame step (at most one step a
+    // frame, the lateness never carried past a whole delay).
+    const f32 late = std::min(mShotTimer, 0.0f);
+    mShotTimer = std::max(mDelayMin + r * (mDelayMax - mDelayMin) + late, 0.0f);
 }
 
 f32 tArtilleryBarrage::fUpdate(tPlayer* player, f32 dt)
 {
     mShotTimer -= dt;
-    if (mShotsLeft != 0 && mShotTimer <= 0.0f)
+    // Within a tenth of a millisecond of its end the delay is over: frames that make up the delay
+    // exactly, summed in single precision, land a hair beside it.
+    if (mShotsLeft != 0 && mShotTimer <= cDelayTolerance)
     {
         fFireStep(player);
     }

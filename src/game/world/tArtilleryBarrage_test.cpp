@@ -112,6 +112,39 @@ TEST_F(ArtilleryBarrage, OneExplosionEndsAtOnceUnlessItsShellIsTracked)
 
 // With a target the line walks forward by the walking distance after each step's shells; with
 // 0 shells a step the countdown never reloads and every shell falls on the target.
+// Four explosions a second apart fire within one frame after 0, 1, 2 and 3 s at every frame
+// step: a frame that finds a delay over late starts the next delay from when it was over.
+TEST_F(ArtilleryBarrage, ItsStepsKeepTheirDelaysAtEveryFrameStep)
+{
+    for (const f32 step : {0.3f, 0.05f, 1.0f / 60.0f, 1.0f / 120.0f})
+    {
+        SCOPED_TRACE(step);
+        tRecordingArtillery barrage(mSceneGraph->fRootEntity());
+        fAimed(barrage, 4);
+        barrage.mDelayMin = 1.0f;
+        barrage.mDelayMax = 1.0f;
+        barrage.fBegin(nullptr);
+        std::vector<f32> fired{0.0f};
+        f32 now = 0.0f;
+        for (int frame = 0; frame < 100000 && fired.size() < 4; ++frame)
+        {
+            now += step;
+            const std::size_t before = barrage.mAims.size();
+            barrage.fUpdate(nullptr, step);
+            if (barrage.mAims.size() != before)
+            {
+                fired.push_back(now);
+            }
+        }
+        ASSERT_EQ(fired.size(), 4u);
+        for (std::size_t k = 0; k < fired.size(); ++k)
+        {
+            EXPECT_GE(fired[k], static_cast<f32>(k) - 1e-4f) << "shot " << k;
+            EXPECT_LT(fired[k], static_cast<f32>(k) + step + 1e-4f) << "shot " << k;
+        }
+    }
+}
+
 TEST_F(ArtilleryBarrage, TheTargetWalksOnlyWithShellsPerStep)
 {
     struct tCase

@@ -12,6 +12,7 @@
 #include "game/world/tCaptureZoneLogic.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
+#include "engine/base/debug/Log.hpp"
 #include "engine/math/tObb.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -347,10 +348,21 @@ void tBuildSiteLogic::fAnswerProximity()
     {
         player->fSetNearbyBuildSite(site, false);
     }
+    if (mCaptureZone == nullptr && mCaptureZoneEntity)
+    {
+        mCaptureZone = tCaptureZoneLogic::fFromEntity(mCaptureZoneEntity.fGetRawPtr());
+    }
     if (mOwnerTeam == -1 && mCaptureZone != nullptr && mCaptureZone->mCapturedTeam != -1)
     {
         const s32 captured = mCaptureZone->mCapturedTeam;
         mCaptureZone = nullptr;
+        if (site != nullptr)
+        {
+            const tVec3f position = site->fGetPosition();
+            fLogPrint(LOG_GROUP_NONE, "Build site %s at (%.1f, %.1f): captured by team %d.\n",
+                      site->fGetNameStr().fCStr(), static_cast<double>(position.x),
+                      static_cast<double>(position.z), static_cast<int>(captured));
+        }
         if (mCaptureZoneEntity)
         {
             mCaptureZoneEntity->fDelete();
@@ -462,25 +474,38 @@ void tBuildSiteLogic::fOnTurretRemoved()
     fSetVersusText("Versus_Message_Build");
 }
 
-void tBuildSiteLogic::fSpawnCaptureZone(tPlayer* /*player*/)
+bool tBuildSiteLogic::fSpawnCaptureZone(tPlayer* player)
 {
     tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
     const tEntity* site = fOwnerEntity();
-    if (mCaptureZoneEntity || root == nullptr || site == nullptr || mCaptureZonePath.fNull())
+    // A site owned, or already under capture, has nothing to start: a use of it that another
+    // machine sends changes nothing.
+    if (mCapturable == 0 || mOwnerTeam != -1 || mCaptureZoneEntity || root == nullptr || site == nullptr ||
+        mCaptureZonePath.fNull())
     {
-        return;
+        return false;
     }
-    tEntity* zone = root->fSpawnChildImmediate(mCaptureZonePath);
+    // Placed before it joins the level: the zone measures its reach where it stands as it spawns
+    // (at the scene graph's next tick).
+    tEntity* zone = root->fSpawnChild(mCaptureZonePath);
     if (zone == nullptr)
     {
-        return;
+        return false;
     }
     Math::tMat3f at = Math::tMat3f::cIdentity;
     at.fSetTranslation(site->fGetMatrix().fTranslation());
     zone->fMoveToXForm(at);
     mCaptureZoneEntity = zone;
-    mCaptureZone = fLogicCast<tCaptureZoneLogic>(zone->fLogic());
+    mCaptureZone = nullptr;
+    const tVec3f position = site->fGetPosition();
+    fLogPrint(LOG_GROUP_NONE,
+              "Build site %s at (%.1f, %.1f): player %d of team %d starts its capture; its capture zone is "
+              "spawned.\n",
+              site->fGetNameStr().fCStr(), static_cast<double>(position.x), static_cast<double>(position.z),
+              player != nullptr ? static_cast<int>(player->fPlayerId()) : -1,
+              player != nullptr ? static_cast<int>(player->fTeam()) : -1);
+    return true;
 }
 
 void tBuildSiteLogic::fSetOwnerTeam(s32 team)
@@ -588,6 +613,10 @@ tEntity* fScriptUnit(tBuildSiteLogic& site)
 {
     return site.fUnit();
 }
+s32 fScriptOwnerTeam(tBuildSiteLogic& site)
+{
+    return site.fOwnerTeam();
+}
 } // namespace
 
 void tBuildSiteLogic::fExportScriptInterface(tScriptVm& vm)
@@ -596,6 +625,7 @@ void tBuildSiteLogic::fExportScriptInterface(tScriptVm& vm)
     site.fFunc("TryToUse", &fScriptTryToUse)
         .fFunc("Occupied", &fScriptOccupied)
         .fFunc("Unit", &fScriptUnit)
+        .fFunc("OwnerTeam", &fScriptOwnerTeam)
         .fVar("CaptureZonePath", &tBuildSiteLogic::mCaptureZonePath);
     vm.fRootTable().fBind("BuildSiteLogic", site);
 }

@@ -87,7 +87,7 @@ public:
     bool fOccupied() const;
     Ekr::tEntity* fUnit() const;
     bool fIsBusy() const { return fOccupied() || mBuildingPlayer >= 0; }
-    bool fCanTeamUse(Ekr::s32 team) const noexcept { return mCapturable == 0 || mOwnerTeam == team; }
+    bool fCanTeamUse(Ekr::s32 team) const noexcept override { return mCapturable == 0 || mOwnerTeam == team; }
 
     // A turret settled on the site (the builder done), or left it (null; the builder kept, as a
     // replacement sells the old turret before it builds).
@@ -101,8 +101,12 @@ public:
     void fSetBuildingPlayer(Ekr::s32 player) noexcept { mBuildingPlayer = player; }
     Ekr::s32 fBuildingPlayer() const noexcept { return mBuildingPlayer; }
 
-    // The site's capture zone below the level, at the site, unless one exists.
-    void fSpawnCaptureZone(tPlayer* player);
+    // The site's capture zone below the level, at the site, for the player who used the site:
+    // only on a neutral site that can be captured and has no zone yet. True when it came.
+    bool fSpawnCaptureZone(tPlayer* player);
+    bool fStartCapture(tPlayer& player) override { return fSpawnCaptureZone(&player); }
+    // The zone spawned and not yet captured, once it has joined the level; null for none.
+    const tCaptureZoneLogic* fCaptureZone() const noexcept { return mCaptureZone; }
     // The team takes the site: the players near it are offered it again by the new owner, and
     // every player with an in-game menu hears whether the site was captured or lost.
     void fSetOwnerTeam(Ekr::s32 team);
@@ -147,7 +151,8 @@ public:
     // The HUD script whose "CanvasCreateControl" makes the versus text's canvases.
     static constexpr Ekr::u32 cVersusTextScript = 28;
 
-    // "BuildSiteLogic" (base "UnitLogic").
+    // "BuildSiteLogic" (base "UnitLogic"), with "OwnerTeam" (-1 while neutral) for the levels'
+    // scripts.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     Ekr::tFilePathPtr mCaptureZonePath;

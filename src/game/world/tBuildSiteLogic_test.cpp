@@ -1,4 +1,5 @@
 #include "game/world/tBuildSiteLogic.hpp"
+#include "game/world/tCaptureZoneLogic.hpp"
 
 #include "game/hud/base/tHudServices.hpp"
 #include "game/hud/world/tWorldSpaceControl.hpp"
@@ -354,6 +355,70 @@ TEST_F(CapturableSite, TheRingBlendsItsOwnershipAndHighlightTints)
     site.fSetHighlighted(true);
     ASSERT_TRUE(site.fTryToUse(player));
     EXPECT_EQ(tints.fLayer(tBuildSiteLogic::cTintHighlight)->mIntensity, 0.0f);
+}
+
+// The capture zones a site's use spawns: a zone scene with its "capture" box of half sizes 2, 1, 2,
+// attached to its parent at the scene graph's next tick, as a scene file's spawn is.
+Ekr::tEntity* fSpawnZoneScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path, Ekr::tEntity*, bool)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> zone(new Ekr::tEntity());
+    zone->fSetName(Ekr::tStringPtr(path.fCStr()));
+    Ekr::tEntity* capture =
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-2.0f, -1.0f, -2.0f), tVec3f(2.0f, 1.0f, 2.0f)), false);
+    capture->fSetName(Ekr::tStringPtr("capture"));
+    zone->fAddChild(capture);
+    zone->fAcquireLogic(new tCaptureZoneLogic());
+    zone->fReparentDeferred(&parent);
+    return zone.fGetRawPtr();
+}
+
+// A player of a team that may not use the site (a neutral one that can be captured) starts its
+// capture with the use button: the site's zone comes below the level, where the site stands,
+// and measures its reach there as it joins the level. A second use, a site under capture or one
+// owned, and a site that cannot be captured start nothing. Once the zone is taken, the site's
+// next scan makes the zone's team its owner and removes the zone.
+TEST_F(CapturableSite, ANeutralSitesUseSpawnsItsZoneAndTheZonesTeamTakesIt)
+{
+    struct tSpawning
+    {
+        tSpawning()
+        {
+            Ekr::tEntity::tSceneFileSpawning spawning;
+            spawning.mSpawnChildFromProxy = &fSpawnZoneScene;
+            Ekr::tEntity::fSetSceneFileSpawning(spawning);
+        }
+        ~tSpawning() { Ekr::tEntity::fSetSceneFileSpawning({}); }
+    } const spawning;
+    tBuildSiteLogic& plain = fSite(0, 0, false);
+    plain.mCaptureZonePath = Ekr::tFilePathPtr("zone.ekrml");
+    tBuildSiteLogic& site = fSite(0, 2, true);
+    site.mCaptureZonePath = Ekr::tFilePathPtr("zone.ekrml");
+    tPlayer& player = fPlayer(0, tVec3f(11.0f, 0.0f, 10.0f));
+    EXPECT_FALSE(plain.fStartCapture(player));
+    site.fActST(0.0f);
+    ASSERT_EQ(player.fNearbyBuildSite(), site.fOwnerEntity());
+
+    EXPECT_TRUE(player.fUseNearbyBuildSite());
+    EXPECT_FALSE(player.fUseNearbyBuildSite()) << "one zone at a time";
+    EXPECT_EQ(site.fCaptureZone(), nullptr) << "not in the level yet";
+    mSceneGraph->fTick(0.0f);
+    site.fActST(1.0f);
+    const tCaptureZoneLogic* zone = site.fCaptureZone();
+    ASSERT_NE(zone, nullptr);
+    const Ekr::tEntity* zoneEntity = zone->fOwnerEntity();
+    EXPECT_EQ(zoneEntity->fParent(), mLevel->fOwnerEntity());
+    EXPECT_EQ(zoneEntity->fGetPosition(), tVec3f(10.0f, 0.0f, 10.0f));
+    // The box's centre at the site; its reach the half diagonal of its ground plane, sqrt(8).
+    EXPECT_EQ(zone->fSensor().fCentre(), tVec3f(10.0f, 0.0f, 10.0f));
+    EXPECT_FLOAT_EQ(zone->fSensor().fRadiusSquared(), 8.0f);
+
+    const_cast<tCaptureZoneLogic*>(zone)->mCapturedTeam = 0;
+    site.fActST(1.0f);
+    EXPECT_EQ(site.fOwnerTeam(), 0);
+    EXPECT_EQ(site.fCaptureZone(), nullptr);
+    EXPECT_TRUE(zoneEntity->fIsDeletedOrQueued());
+    EXPECT_TRUE(site.fCanTeamUse(0));
+    EXPECT_FALSE(site.fStartCapture(player)) << "owned";
 }
 
 // Using a site pays the level's platform price, truncated; without the money nothing changes.

@@ -58,15 +58,18 @@ EResult SocketScheduler::OnUpdate(U32) noexcept
     mWorkspace.Clear();
     // A socket holding datagrams of its own (a run it read at once) is readable without a wait.
     bool held = false;
+    bool told = false;
     for (const auto& registration : mRegistrations)
     {
         mWorkspace.Add(registration.first);
         held |= registration.second.socket->HoldsDatagrams();
+        told |= registration.second.listener->TakesReadiness();
     }
     const bool wakes = mWakeUp && mWakeUp->IsOpen();
     if (wakes)
         mWorkspace.Add(mWakeUp->GetHandle());
-    if (mWorkspace.IsEmpty() && mWaitMilliseconds == 0)
+    // Without a wait there is nothing to end, and nobody to tell about sockets only watched for it.
+    if (mWaitMilliseconds == 0 && (mWorkspace.IsEmpty() || !told))
         return EResult::Ok;
     ++mWaitCount;
     int wait = held ? 0 : int(mWaitMilliseconds);

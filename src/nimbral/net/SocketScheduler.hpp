@@ -25,6 +25,9 @@ public:
     virtual EResult OnException(Socket& socket) noexcept = 0;
     virtual EResult OnRead(Socket& socket) noexcept = 0;
     virtual EResult OnWrite(Socket& socket) noexcept = 0;
+    // False for a socket registered only to end the network thread's wait, whose owner reads it
+    // in its own update: an update without a wait does not ask the system about it.
+    virtual bool TakesReadiness() const noexcept { return true; }
 };
 
 // What cuts the network thread's wait short: a thread that queues an event into the network

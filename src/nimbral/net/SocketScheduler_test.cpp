@@ -107,6 +107,39 @@ TEST_F(SocketSchedulerTest, RegistrationsAreKeptOnceAndMissesAreLogged)
     EXPECT_EQ(scheduler.GetWaitCount(), 0u);
 }
 
+// A socket registered only to end the wait is not asked about by an update without a wait; one
+// whose listener takes its readiness is, and the listener hears of a datagram.
+TEST_F(SocketSchedulerTest, AnUpdateWithoutAWaitAsksOnlyAboutSocketsWhoseListenersListen)
+{
+    struct WakeOnly : SchedulerTestListener
+    {
+        bool TakesReadiness() const noexcept override { return false; }
+    };
+    Testing::CapturingLogContext context;
+    SocketScheduler scheduler(&context);
+    Socket watched(&context, Socket::UDP);
+    Socket told(&context, Socket::UDP);
+    ASSERT_TRUE(watched.Open() && watched.Bind(IpAddress("127.0.0.2", 0)));
+    ASSERT_TRUE(told.Open() && told.Bind(IpAddress("127.0.0.2", 0)));
+    WakeOnly wakeOnly;
+    SchedulerTestListener listener;
+    scheduler.AddSocket(&watched, &wakeOnly);
+    scheduler.Update(3);
+    EXPECT_EQ(scheduler.GetWaitCount(), 0u);
+
+    scheduler.AddSocket(&told, &listener);
+    Socket sender(&context, Socket::UDP);
+    ASSERT_TRUE(sender.Open() && sender.Bind(IpAddress("127.0.0.3", 0)));
+    const U8 byte = 1;
+    ASSERT_EQ(sender.SendTo(told.GetIpAddress(), &byte, 1), 1);
+    // The datagram ends the wait.
+    scheduler.SetWaitTime(600000);
+    scheduler.Update(3);
+    EXPECT_EQ(scheduler.GetWaitCount(), 1u);
+    EXPECT_EQ(listener.reads, std::vector<int>{told.GetHandle()});
+    EXPECT_TRUE(wakeOnly.reads.empty());
+}
+
 // The wake-up needs no datagram: wakes while the scheduler runs signal nothing and make its next
 // wait end at once; a wake from another thread while it waits signals the event once, ends the
 // wait and leaves nothing to read. The waits are ten minutes long: only a wake ends them.

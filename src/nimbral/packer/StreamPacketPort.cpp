@@ -6,7 +6,7 @@ namespace nimbral::sonvel
 {
 bool PeerManagerPacketPort::CheckSocket() noexcept
 {
-    return mManager.CheckSocket();
+    return mManager.IsMainSocketUsable();
 }
 
 void PeerManagerPacketPort::BeginSendBatch() noexcept

@@ -22,7 +22,8 @@ public:
     virtual bool CheckSocket() noexcept = 0;
     // 0xFFFF when no connection has that peer and key.
     virtual U16 GetConnectionId(const PeerDescriptor& peer, U64 secureKey) const noexcept = 0;
-    // A packet whose peer header is written, or false; sessionRefId is the packet's routing group.
+    // A packet ready for its content after the peer header, or false; sessionRefId is the packet's
+    // routing group.
     virtual bool GetPacket(U16 connectionId, S32 sessionRefId, PeerPacket*& packet) noexcept = 0;
     // Takes the packet over whatever the result; the slot is told of its fate once.
     virtual EResult SendPacket(PeerPacket* packet, TransmissionResultListener* slot,

@@ -96,6 +96,10 @@ public:
     // The simulation manager's network half, made by the initialisation over the main half's
     // common part and kept until teardown; null before.
     ObjectSimulationManager_Network* GetSimulationManager() noexcept { return mSimulation; }
+    // Everything a pass of the network half sends (the events it dispatches, the receive loop, the
+    // managers' updates, the packing pass) leaves the main socket together at its end.
+    void PreUpdate(U32) noexcept override { mPeerManager.BeginSendBatch(); }
+    void PostUpdate(U32) noexcept override { mPeerManager.EndSendBatch(); }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }

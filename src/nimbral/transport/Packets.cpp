@@ -63,6 +63,17 @@ bool WriteRoutable(const RoutablePacket& packet, BitStream& out, U32& baseBits) 
     return true;
 }
 
+// Each member to its empty value; a member that holds it already is not touched.
+void ClearDescriptor(PeerDescriptor& descriptor) noexcept
+{
+    descriptor.address.Set(IpAddress());
+    descriptor.localAddress.Set(IpAddress());
+    descriptor.natType.Set(0);
+    descriptor.peerGuid.Set(nullptr, 0);
+    descriptor.punchGuid.Set("");
+    descriptor.natDescription.Set("");
+}
+
 void AppendDescriptor(Vorn::String& text, const PeerDescriptor& descriptor) noexcept
 {
     text << descriptor.ToString();
@@ -252,6 +263,9 @@ bool RoutablePacket::ReadRoutableHeader() noexcept
     if (routed && (DeserializeDataContainer(routingDestination, stream).HasFailed() ||
                    !stream.ReadU16(routingConnectionId)))
         return false;
+    // A packet object is reused: what a direct packet does not name holds no earlier peer.
+    if (!routed)
+        ClearDescriptor(routingDestination);
     return true;
 }
 
@@ -271,6 +285,36 @@ void PeerPacket::ResetPeer() noexcept
     contentStart = 0;
 }
 
+bool PeerPacket::ReserveHeader() noexcept
+{
+    const U32 headerBits = GetFixedHeaderBits();
+    if (headerBits == 0 || !buffer || stream.GetWritePosition() != 0 || contentStart != 0)
+        return RewriteHeader();
+    if (headerBits > stream.GetCapacityBits())
+        return false;
+    stream.SetWritePosition(headerBits);
+    stream.SetReadPosition(0);
+    baseHeaderBits = HasVersionBlock(type) ? 140 : 52;
+    if (type != EPacketType_Stream)
+        regionEnd = U16(headerBits);
+    contentStart = headerBits;
+    padding = U8((8 - headerBits % 8) % 8);
+    packetLength = U16(headerBits);
+    return true;
+}
+
+U32 PeerPacket::GetFixedHeaderBits() const noexcept
+{
+    if (HasSourceForm(type) || routed)
+        return 0;
+    U32 bits = (HasVersionBlock(type) ? 140 : 52) + 32 + 1 + 32 + 32 + 8 + 16;
+    bits += type == EPacketType_Drop ? 32 : 0;
+    bits += HasConnectionForm(type) ? 16 : 0;
+    bits += deliveryMode != EDeliveryMode_Unreliable ? 64 : 0;
+    bits += deliveryMode == EDeliveryMode_ReliableOrdered ? 16 : 0;
+    return bits;
+}
+
 bool PeerPacket::WritePeerHeaderTo(BitStream& out, U16 length, U8 pad) noexcept
 {
     if (!WriteRoutable(*this, out, baseHeaderBits) || !out.WriteU32(sendId))
@@ -288,6 +332,34 @@ bool PeerPacket::RewriteHeader() noexcept
     if (!buffer || contentStart > end)
         return false;
     const U32 contentBits = end - contentStart;
+
+    // A header without descriptors has the length its fields' widths give. When the content need
+    // not move, the header goes straight in front of it, its closing fields known beforehand.
+    if (const U32 headerBits = GetFixedHeaderBits();
+        headerBits != 0 && (headerBits == contentStart || contentBits == 0))
+    {
+        const U32 total = headerBits + contentBits;
+        if (total > stream.GetCapacityBits() || total > 0xFFFF)
+            return false;
+        const U16 oldRegionEnd = regionEnd;
+        if (type != EPacketType_Stream)
+            regionEnd = U16(total);
+        else if (regionEnd != 0)
+            regionEnd = U16(regionEnd - contentStart + headerBits);
+        const U8 pad = U8((8 - total % 8) % 8);
+        stream.SetWritePosition(0);
+        if (!WritePeerHeaderTo(stream, U16(total), pad) || stream.GetWritePosition() != headerBits)
+        {
+            regionEnd = oldRegionEnd;
+            return false;
+        }
+        stream.SetWritePosition(total);
+        stream.SetReadPosition(0);
+        contentStart = headerBits;
+        padding = pad;
+        packetLength = U16(total);
+        return true;
+    }
 
     // The header goes to a scratch stream first: its length tells whether the content must move.
     U8 header[PACKET_BUFFER_BYTES];

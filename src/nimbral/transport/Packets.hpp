@@ -170,6 +170,11 @@ public:
     // length are set to the result. The region end becomes the packet's length (for type 6 it
     // moves with the content). Failed, changing nothing, when the result would not fit.
     bool RewriteHeader() noexcept;
+    // Places the content behind the header of a new packet: a header of fixed length (no
+    // descriptor in it) only takes its room, and is written when the packet is sent (every send
+    // writes the header again, with the send id and acknowledgement state); any other header is
+    // written now. Failed as RewriteHeader.
+    bool ReserveHeader() noexcept;
     // Where the content starts: the header's length when it was last written or read.
     U32 GetContentStart() const noexcept { return contentStart; }
 
@@ -190,6 +195,10 @@ public:
 
 private:
     bool WritePeerHeaderTo(BitStream& out, U16 length, U8 pad) noexcept;
+    // The header's bits when it holds no descriptor (a direct packet naming its sender by
+    // connection id): the sum of its fields' fixed widths. 0 for one whose length depends on a
+    // descriptor.
+    U32 GetFixedHeaderBits() const noexcept;
 };
 
 // Pings carry the requester's clock, copied back unchanged by the reply.

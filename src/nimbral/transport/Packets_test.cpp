@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace nimbral::sonvel
 {
 namespace
@@ -116,6 +118,91 @@ TEST(Packets, ContentMovesWhenTheHeaderGrows)
     EXPECT_GT(packet.GetContentStart(), plain);
     EXPECT_EQ(BitsAt(made.buffer.bytes, packet.GetContentStart(), 32), 0xDEADBEEFu);
     EXPECT_EQ(packet.stream.GetWritePosition(), packet.GetContentStart() + 32);
+}
+
+// A new direct packet only takes its header's room (in a buffer that held an earlier packet) and
+// the send writes the header in front of its content in place; one that was routed and is sent
+// directly moves its content behind the shorter header. Both give the same bytes, with and without
+// content, for every type that names its sender by connection id.
+TEST(Packets, AHeaderWrittenInPlaceEqualsOneWhoseContentMoved)
+{
+    const U8 types[] = {EPacketType_KeepAlive,   EPacketType_SessionMessage, EPacketType_Stream,
+                        EPacketType_SessionTime, EPacketType_PlayerManager,  EPacketType_Ack};
+    for (U8 type : types)
+        for (U32 contentBits : {0u, 14u, 803u})
+        {
+            PacketsTestPacket direct(type);
+            PacketsTestPacket moved(type);
+            moved.packet.routed = true;
+            moved.packet.routingConnectionId = 3;
+            moved.packet.routingDestination.address.Set(IpAddress("10.0.0.5", 3074));
+            std::memset(direct.buffer.bytes, 0xA5, sizeof(direct.buffer.bytes));
+            for (PacketsTestPacket* made : {&direct, &moved})
+            {
+                PeerPacket& packet = made->packet;
+                packet.packetId = 0xCAFE;
+                packet.connectionId = 0x1234;
+                ASSERT_TRUE(made == &direct ? packet.ReserveHeader() : packet.RewriteHeader());
+                for (U32 bit = 0; bit < contentBits; ++bit)
+                    packet.stream.WriteBit((bit * 7 + type) % 3 == 0);
+                if (type == EPacketType_Stream)
+                    packet.regionEnd = U16(packet.GetContentStart() + contentBits / 2);
+                // Sent: the send id and acknowledgement state are filled in and the header written again.
+                packet.sendId = 77;
+                packet.confirmId = 0x01020304;
+                packet.historyBits = 0xF0F0F0F0;
+                packet.orderNumber = 0x0BAD;
+                packet.receivedBytesReport = 1000;
+                packet.routed = false;
+                ASSERT_TRUE(packet.RewriteHeader()) << int(type);
+            }
+            const PeerPacket& a = direct.packet;
+            const PeerPacket& b = moved.packet;
+            ASSERT_EQ(a.GetContentStart(), b.GetContentStart()) << int(type) << " " << contentBits;
+            ASSERT_EQ(a.GetByteCount(), b.GetByteCount()) << int(type) << " " << contentBits;
+            EXPECT_EQ(a.stream.GetWritePosition(), a.GetContentStart() + contentBits);
+            EXPECT_EQ(a.regionEnd, b.regionEnd) << int(type) << " " << contentBits;
+            EXPECT_EQ(a.packetLength, b.packetLength);
+            EXPECT_EQ(a.padding, b.padding);
+            const U32 bytes = a.GetByteCount();
+            PacketBuffer left = direct.buffer;
+            PacketBuffer right = moved.buffer;
+            // The last byte's bits past the end are not the packet's.
+            const U32 end = a.stream.GetWritePosition();
+            if (end % 8 != 0)
+            {
+                left.bytes[end / 8] &= U8(0xFF00u >> (end % 8));
+                right.bytes[end / 8] &= U8(0xFF00u >> (end % 8));
+            }
+            EXPECT_EQ(std::memcmp(left.bytes, right.bytes, bytes), 0) << int(type) << " " << contentBits;
+        }
+}
+
+TEST(Packets, AReusedPacketReadingADirectPacketNamesNoEarlierReceiver)
+{
+    // The packet objects are reused: one that read a routed packet reads a direct one next.
+    PacketsTestPacket routed(EPacketType_SessionMessage);
+    routed.packet.routed = true;
+    routed.packet.routingConnectionId = 3;
+    routed.packet.routingDestination.address.Set(IpAddress("10.0.0.5", 3074));
+    const U8 guid[] = {0x01, 0xAB};
+    routed.packet.routingDestination.peerGuid.Set(guid, 2);
+    routed.packet.routingDestination.punchGuid.Set("punch");
+    ASSERT_TRUE(routed.packet.RewriteHeader());
+    PacketsTestPacket direct(EPacketType_SessionMessage);
+    ASSERT_TRUE(direct.packet.RewriteHeader());
+
+    PeerPacket received;
+    for (PacketsTestPacket* made : {&routed, &direct})
+    {
+        received.AttachBuffer(&made->buffer);
+        received.stream.SetWritePosition(made->packet.stream.GetWritePosition());
+        ASSERT_TRUE(received.Read(made->packet.GetByteCount(), 0));
+    }
+    const PeerDescriptor none;
+    EXPECT_FALSE(received.routed);
+    EXPECT_TRUE(received.routingDestination.IsSamePeer(none));
+    EXPECT_EQ(received.routingDestination.punchGuid.Get(), Vorn::String(""));
 }
 
 TEST(Packets, DropNoticesCarryTheMarkerAfterTheirId)

@@ -19,6 +19,7 @@ public:
     EResult OnException(Socket&) noexcept override { return EResult::Ok; }
     EResult OnRead(Socket&) noexcept override { return EResult::Ok; }
     EResult OnWrite(Socket&) noexcept override { return EResult::Ok; }
+    bool TakesReadiness() const noexcept override { return false; }
 };
 MainSocketWake gMainSocketWake;
 } // namespace
@@ -45,6 +46,8 @@ PeerManager_Network::~PeerManager_Network()
     mAdmittedPeers.Clear();
     CloseSocket();
     DestroyPacketCipher(mCipher);
+    if (mPeerPackets)
+        DropSparePeerPackets();
     DeleteObject(mPeerPackets);
     DeleteObject(mBuffers);
 }
@@ -224,6 +227,8 @@ EResult PeerManager_Network::SetLocalAddress() noexcept
 EResult PeerManager_Network::OnUpdate(U32) noexcept
 {
     const U32 now = Now();
+    // Resends, queued packets and keep-alives leave together at the end.
+    const SendBatchScope batch(*this);
     mTimers.Update(0);
     if (mNetworkState == 4)
     {
@@ -393,6 +398,8 @@ EResult PeerManager_Network::OnShutdown() noexcept
     mBanManager = nullptr;
     DestroyPacketCipher(mCipher);
     mCipher = nullptr;
+    if (mPeerPackets)
+        DropSparePeerPackets();
     DeleteObject(mPeerPackets);
     DeleteObject(mBuffers);
     mPeerPackets = nullptr;

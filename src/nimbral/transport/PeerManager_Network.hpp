@@ -175,11 +175,30 @@ public:
     // True when the main socket can be written: false without one, or when it reports an error or
     // cannot be written (each logged).
     bool CheckSocket() noexcept;
+    // Whether a packing pass may use the main socket: there is one, and unless the start-up
+    // parameters take it as always writable (the default, as for each packet sent), CheckSocket
+    // finds it writable.
+    bool IsMainSocketUsable() noexcept;
     // The packets sent until EndSendBatch leave the main socket together at its end, in as few
     // system calls as it can (Socket::BeginSendBatch); a datagram that fails then counts as a send
-    // error of the main socket.
+    // error of the main socket. Batches nest: the packets leave at the end of the outermost one.
     void BeginSendBatch() noexcept;
     void EndSendBatch() noexcept;
+    // A send batch for the scope's lifetime.
+    class SendBatchScope
+    {
+    public:
+        explicit SendBatchScope(PeerManager_Network& manager) noexcept : mManager(manager)
+        {
+            mManager.BeginSendBatch();
+        }
+        ~SendBatchScope() { mManager.EndSendBatch(); }
+        SendBatchScope(const SendBatchScope&) = delete;
+        SendBatchScope& operator=(const SendBatchScope&) = delete;
+
+    private:
+        PeerManager_Network& mManager;
+    };
 
     // Sends an acknowledgement on the connection; Failed when it cannot go out now.
     EResult SendAck(U16 connectionId) noexcept;
@@ -195,7 +214,10 @@ public:
     U32 GetConnectionCount() const noexcept { return mConnections.Count(); }
     const Vorn::Map<U16, Connection*>& GetConnections() const noexcept { return mConnections; }
     U32 GetDiscoveredHalfOpenCount() const noexcept;
-    U32 GetPeerPacketsInUse() const noexcept { return mPeerPackets ? mPeerPackets->GetInUseCount() : 0; }
+    U32 GetPeerPacketsInUse() const noexcept
+    {
+        return mPeerPackets ? mPeerPackets->GetInUseCount() - mSparePeerPackets.Count() : 0;
+    }
     U32 GetBuffersInUse() const noexcept { return mBuffers ? mBuffers->GetInUseCount() : 0; }
     U32 GetLossCount() const noexcept { return mLosses; }
     // Delivery outcomes reported for sent packets, and those of them reported lost; both only grow.
@@ -325,6 +347,8 @@ private:
     // Building and sending.
     bool GetNewPacket(BasePacket*& packet, U32 type) noexcept;
     PeerPacket* TakePeerPacket(U32 type) noexcept;
+    // Gives the packets kept for reuse back to their pool.
+    void DropSparePeerPackets() noexcept;
     bool GetSystemPacket(U32 type, U16 connectionId, PeerPacket*& packet, PeerProxy*& proxy,
                          U32 routingGroup) noexcept;
     bool FillPacket(U32 type, U16 connectionId, PeerProxy* via, bool routed, U32 maximumBits,
@@ -406,10 +430,16 @@ private:
     Vorn::String mLocalText;
     S32 mEmulatorStatisticsHandler = -1;
     Vorn::TypedPool<PeerPacket>* mPeerPackets = nullptr;
+    // Released packets kept made for the next ones (a packet's descriptors cost more to make and
+    // destroy than the rest of its round); they count as free blocks of the pool.
+    static constexpr U32 SPARE_PEER_PACKETS = 256;
+    Vorn::Vector<PeerPacket*> mSparePeerPackets;
     Vorn::TypedPool<PacketBuffer>* mBuffers = nullptr;
     BasePacket mReceiveObject;
     U32 mPacketCounter = 0;
     bool mSocketError = false;
+    // Send batches begun and not yet ended.
+    U32 mSendBatchDepth = 0;
     U32 mConfirmations = 0;
     U32 mLosses = 0;
 };

@@ -47,7 +47,10 @@ bool PeerManager_Network::GetNewPacket(BasePacket*& packet, U32 type) noexcept
             });
         return false;
     }
-    PacketBuffer* buffer = mBuffers ? mBuffers->Acquire() : nullptr;
+    // A packet is written from its start and sent up to its written end (the last byte's tail
+    // cleared), and a datagram read into the buffer is read no further than its length: the
+    // buffer's earlier bytes are never seen.
+    PacketBuffer* buffer = mBuffers ? mBuffers->AcquireUncleared() : nullptr;
     if (!buffer)
     {
         Log(LOG_PEERMANAGER, LOG_INFO,
@@ -91,15 +94,29 @@ bool PeerManager_Network::GetNewPacket(BasePacket*& packet, U32 type) noexcept
 
 PeerPacket* PeerManager_Network::TakePeerPacket(U32 type) noexcept
 {
-    if (!mPeerPackets || mPeerPackets->GetInUseCount() >= mParameters.peerPacketLimit)
+    if (!mPeerPackets || GetPeerPacketsInUse() >= mParameters.peerPacketLimit)
         return nullptr;
-    PeerPacket* packet = mPeerPackets->Acquire();
+    PeerPacket* packet = nullptr;
+    if (!mSparePeerPackets.IsEmpty())
+    {
+        packet = mSparePeerPackets.Back();
+        mSparePeerPackets.PopBack();
+    }
+    else
+        packet = mPeerPackets->Acquire();
     if (packet)
     {
         packet->type = U8(type);
         packet->ResetPeer();
     }
     return packet;
+}
+
+void PeerManager_Network::DropSparePeerPackets() noexcept
+{
+    for (PeerPacket* packet : mSparePeerPackets)
+        mPeerPackets->Release(packet);
+    mSparePeerPackets.Clear();
 }
 
 void PeerManager_Network::ReleasePacket(BasePacket*& packet) noexcept
@@ -112,7 +129,13 @@ void PeerManager_Network::ReleasePacket(BasePacket*& packet) noexcept
     if (packet == &mReceiveObject)
         ;
     else if (IsA<PeerPacket>(*packet) && mPeerPackets)
-        mPeerPackets->Release(static_cast<PeerPacket*>(packet));
+    {
+        // Kept made, descriptors and all: a packet of the same peer taken next sets them to what
+        // they already hold, which touches nothing.
+        auto* peer = static_cast<PeerPacket*>(packet);
+        if (mSparePeerPackets.Count() >= SPARE_PEER_PACKETS || !mSparePeerPackets.PushBack(peer))
+            mPeerPackets->Release(peer);
+    }
     else
         DeleteObject(packet);
     packet = nullptr;
@@ -141,7 +164,9 @@ bool PeerManager_Network::FillPacket(U32 type, U16 connectionId, PeerProxy* via,
         return false;
     auto* peer = static_cast<PeerPacket*>(made);
     peer->packetId = mPacketCounter++;
-    peer->sourceDescriptor.AssignFrom(mLocalPeer);
+    // Only a header of the source form names the sender by descriptor.
+    if (HasSourceForm(type))
+        peer->sourceDescriptor.AssignFrom(mLocalPeer);
     peer->secureKey = connection->secureKey;
     peer->sourceConnectionId = connectionId;
     peer->connectionId = connection->proxy->remoteConnectionId;
@@ -150,7 +175,7 @@ bool PeerManager_Network::FillPacket(U32 type, U16 connectionId, PeerProxy* via,
     peer->routingDestination.AssignFrom(connection->proxy->descriptor);
     const U32 socketBits = 8 * U32(Socket::MAX_PAYLOAD_SIZE);
     peer->sendSizeLimit = maximumBits < socketBits ? maximumBits : socketBits;
-    if (!peer->RewriteHeader())
+    if (!peer->ReserveHeader())
     {
         ReleaseHeldPacket(peer);
         return false;
@@ -284,6 +309,13 @@ bool PeerManager_Network::CanMainSocketSendPacket(PeerProxy* proxy) noexcept
     if (!socket->Select(nullptr, &writable, &error, 0) || error)
         return refuse("Socket error detected with UDP select SocketError(");
     return writable ? true : refuse("Cannot write on socket");
+}
+
+bool PeerManager_Network::IsMainSocketUsable() noexcept
+{
+    if (mParameters.socketAlwaysWritable)
+        return mSocketHolder && mSocketHolder->GetCurrentSocket();
+    return CheckSocket();
 }
 
 bool PeerManager_Network::CheckSocket() noexcept
@@ -538,12 +570,16 @@ EResult PeerManager_Network::SendNatDatagram(const IpAddress& destination, const
 
 void PeerManager_Network::BeginSendBatch() noexcept
 {
+    if (mSendBatchDepth++ != 0)
+        return;
     if (Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr)
         socket->BeginSendBatch();
 }
 
 void PeerManager_Network::EndSendBatch() noexcept
 {
+    if (mSendBatchDepth == 0 || --mSendBatchDepth != 0)
+        return;
     Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr;
     if (!socket || socket->FlushSendBatch())
         return;
@@ -712,6 +748,8 @@ EResult PeerManager_Network::ClearResultListener(TransmissionResultListener* lis
 
 void PeerManager_Network::ReceivePackets() noexcept
 {
+    // What the packets' handlers and acknowledgements send leaves together after the loop.
+    const SendBatchScope batch(*this);
     const U32 start = Now();
     for (U32 count = 0; count < RECEIVE_DATAGRAM_LIMIT; ++count)
     {

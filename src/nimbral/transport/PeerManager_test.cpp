@@ -249,8 +249,9 @@ protected:
         U8 buffer[3000];
         for (;;)
         {
-            bool readable = false;
-            if (!socket.Select(&readable, nullptr, nullptr, 0) || !readable)
+            // A run read at once (receive offload) waits in the socket, where no select sees it.
+            bool readable = socket.HoldsDatagrams();
+            if (!readable && (!socket.Select(&readable, nullptr, nullptr, 0) || !readable))
                 return types;
             IpAddress from;
             if (socket.ReceiveFrom(from, buffer, sizeof(buffer)) > 0)
@@ -676,6 +677,43 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     U32 content = 0;
     ASSERT_TRUE(read.stream.ReadU32(content));
     EXPECT_EQ(content, 0x600DF00Du);
+}
+
+TEST_F(PeerManagerTest, NestedSendBatchesHoldTheirPacketsUntilTheOutermostEnds)
+{
+    StartBoth();
+    Connect();
+    frozenB = true;
+    DrainTypes(B());
+    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
+    const auto waiting = [&](S32 timeoutMs)
+    {
+        bool readable = false;
+        bool error = false;
+        return socket->Select(&readable, nullptr, &error, timeoutMs) && readable && !error;
+    };
+    // A pass (the outer batch) runs a part that batches its own packets (the inner one).
+    A().Network().BeginSendBatch();
+    A().Network().BeginSendBatch();
+    for (U32 number : {1u, 2u})
+    {
+        PeerPacket* packet = nullptr;
+        ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+        packet->stream.WriteU32(number);
+        ASSERT_GE(A().Network().SendPacket(nullptr, packet, kProxyGroup).GetCode(), EResult::Ok);
+    }
+    A().Network().EndSendBatch();
+    EXPECT_FALSE(waiting(0)) << "the inner batch's end sent the packets";
+    A().Network().EndSendBatch();
+    ASSERT_TRUE(waiting(5000)) << "the outer batch's end did not send the packets";
+    EXPECT_EQ(DrainCount(B(), EPacketType_SessionMessage), 2u);
+    // Ending more batches than were begun sends nothing and opens none: a packet goes at once.
+    A().Network().EndSendBatch();
+    PeerPacket* packet = nullptr;
+    ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+    ASSERT_GE(A().Network().SendPacket(nullptr, packet, kProxyGroup).GetCode(), EResult::Ok);
+    EXPECT_TRUE(waiting(5000));
 }
 
 TEST_F(PeerManagerTest, TheMainHalfForwardsAndTheNetworkHalfAnswersWhatItDoesNotServe)

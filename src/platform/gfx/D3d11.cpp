@@ -28,6 +28,7 @@ void fWriteToStandardError(const char* line) noexcept
     std::fputs(line, stderr);
 }
 std::atomic<tLogHook> gLogHook{&fWriteToStandardError};
+std::atomic<tLogHook> gNoticeHook{nullptr};
 
 tMachine& fMachineState() noexcept
 {
@@ -155,10 +156,22 @@ tLogHook fSetLogHook(tLogHook hook) noexcept
     return gLogHook.exchange(hook != nullptr ? hook : &fWriteToStandardError);
 }
 
+tLogHook fSetNoticeHook(tLogHook hook) noexcept
+{
+    return gNoticeHook.exchange(hook);
+}
+
 void fLogLine(const std::string& text)
 {
     const std::string line = "D3d11: " + text + "\n";
     gLogHook.load()(line.c_str());
+}
+
+void fLogNotice(const std::string& text)
+{
+    const tLogHook notice = gNoticeHook.load();
+    const std::string line = "D3d11: " + text + "\n";
+    (notice != nullptr ? notice : gLogHook.load())(line.c_str());
 }
 
 const char* fSetOrNull(const void* object) noexcept

@@ -458,8 +458,15 @@ void fInjectCreateFailures(eCreate kind, std::uint32_t count) noexcept;
 using tLogHook = void (*)(const char* line);
 tLogHook fSetLogHook(tLogHook hook) noexcept;
 
-// For the back ends: a line for the log hook, and a line for the record.
+// Where the layer's lines that the program always shows go (a frame that does not end),
+// whatever the log hook's settings: the log hook until a notice hook is set. Returns the
+// previous hook (null for none).
+tLogHook fSetNoticeHook(tLogHook hook) noexcept;
+
+// For the back ends: a line for the log hook, a line that is always shown, and a line for the
+// record.
 void fLogLine(const std::string& text);
+void fLogNotice(const std::string& text);
 void fRecordCall(const std::string& call);
 // How records name an object argument: "set" or "null".
 const char* fSetOrNull(const void* object) noexcept;
@@ -781,7 +788,7 @@ public:
     virtual void ClearState() = 0;
     virtual void Flush() = 0;
     // A named point in the command stream for debugging tools (the recording back end records
-    // it; OpenGL ignores it).
+    // it; OpenGL's frame watch names the pass it begins when a frame does not end).
     virtual void SetMarker(const char* name) { (void)name; }
     // Deferred contexts only: the commands since the last finish; the context starts afresh.
     virtual tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) = 0;

@@ -144,6 +144,7 @@ public:
         }
         SDL_GL_SwapWindow(mReal);
     }
+    std::uint32_t fExposures() const noexcept override { return Platform::fExposures(mWindow); }
 
 private:
     tWindow mWindow;

@@ -48,6 +48,9 @@ public:
     // Shows the default framebuffer, waiting for a vertical blank when `syncInterval` is not 0
     // (where the driver can).
     virtual void fSwap(std::uint32_t syncInterval) noexcept { (void)syncInterval; }
+    // The window's exposures so far (see Platform::fExposures): a change means it lost what it
+    // showed.
+    virtual std::uint32_t fExposures() const noexcept { return 0; }
 };
 
 // Whether the surfaceless display draws on a software device (Mesa's EGL_MESA_device_software);

@@ -438,6 +438,12 @@ void tGlDeferredContext::GenerateMips(tShaderResourceView* view)
     fPush([ref = tRef<tShaderResourceView>(view)](tGlImmediateContext& c) { c.GenerateMips(ref.fGet()); });
 }
 
+void tGlDeferredContext::SetMarker(const char* name)
+{
+    fPush([text = std::string(name != nullptr ? name : "")](tGlImmediateContext& c)
+          { c.SetMarker(text.c_str()); });
+}
+
 void tGlDeferredContext::ClearState()
 {
     mState = tBoundState();

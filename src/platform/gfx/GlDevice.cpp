@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace Platform
 {
@@ -222,6 +225,7 @@ GLuint tGlBuffer::fRealise()
 tGlTexture::tGlTexture(tGlDevice* device, const tTexture2DDesc& desc)
     : tTexture2D(device, desc), mGl(device), mFormat(fTextureFormat(desc.mFormat, desc.mBindFlags))
 {
+    fChanged();
     const bool multisample = desc.mSampleDesc.mCount > 1;
     const bool cube = (desc.mMiscFlags & cMiscTextureCube) != 0;
     if (multisample)
@@ -305,8 +309,16 @@ bool tGlTexture::fHoldsClear(std::uint32_t subresource, const float (&values)[4]
            std::equal(std::begin(values), std::end(values), std::begin(mCleared[subresource].mValues));
 }
 
+void tGlTexture::fChanged() noexcept
+{
+    // Stamps start at 1: 0 is what a window that was never presented to shows.
+    static std::atomic<std::uint64_t> sStamps{1};
+    mStamp.store(sStamps.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
 void tGlTexture::fSetCleared(std::uint32_t subresource, const float (&values)[4])
 {
+    fChanged();
     if (subresource >= fSubresourceCount())
     {
         return;
@@ -426,7 +438,7 @@ GLuint tGlSampler::fRealise()
     glSamplerParameterf(mName, GL_TEXTURE_MIN_LOD, desc.mMinLod);
     glSamplerParameterf(mName, GL_TEXTURE_MAX_LOD, desc.mMaxLod);
     glSamplerParameterfv(mName, GL_TEXTURE_BORDER_COLOR, desc.mBorderColor);
-    if ((desc.mFilter & 0x40) != 0)
+    if ((desc.mFilter & 0x40) != 0 && mGl->fFiltersAnisotropically())
     {
         glSamplerParameterf(mName, 0x84FE /* TEXTURE_MAX_ANISOTROPY */,
                             static_cast<float>(std::clamp(desc.mMaxAnisotropy, 1u, 16u)));
@@ -440,9 +452,23 @@ GLuint tGlSampler::fRealise()
     return mName;
 }
 
-tGlShader::tGlShader(tGlDevice* device, eShaderStage stage, GLuint program)
+tGlShader::tGlShader(tGlDevice* device, eShaderStage stage, GLuint program, const std::string& text)
     : tShader(device, stage), mGl(device), mProgram(program)
 {
+    // The material compiler's text starts the source's own lines with "#line 1".
+    const std::size_t own = text.rfind("#line 1\n");
+    const std::size_t first = own != std::string::npos ? own + 8 : std::string::npos;
+    if (first == std::string::npos || text.compare(first, 3, "// ") != 0)
+    {
+        return;
+    }
+    const std::size_t end = text.find('\n', first);
+    const std::string name = text.substr(first + 3, end == std::string::npos ? end : end - first - 3);
+    // Names are few (one for each source) and kept for the program's life.
+    static std::mutex lock;
+    static std::set<std::string>* const names = new std::set<std::string>;
+    const std::lock_guard<std::mutex> hold(lock);
+    mName = names->insert(name).first->c_str();
 }
 
 tGlShader::~tGlShader()
@@ -455,6 +481,9 @@ tGlShader::~tGlShader()
 tGlDevice::tGlDevice(std::uint32_t level, std::unique_ptr<tGlContexts> contexts)
     : tDevice(eBackEnd::cOpenGL, level), mContexts(std::move(contexts)), mGlThread(std::this_thread::get_id())
 {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    mAnisotropic = renderer == nullptr || (std::strstr(renderer, "llvmpipe") == nullptr &&
+                                           std::strstr(renderer, "softpipe") == nullptr);
     fSetImmediateContext(new tGlImmediateContext(this));
 }
 
@@ -498,13 +527,21 @@ void tGlDevice::fForgetCachedUses(tResource* resource)
 
 tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t syncInterval)
 {
-    if (fOnGlThread())
+    if (!fOnGlThread())
     {
-        fMakeCurrent();
-        fEndFrame();
+        return cOk;
     }
+    // The frame ends once presented, however the present ends.
+    struct tEnds
+    {
+        tGlFrameWatch& mWatch;
+        ~tEnds() { mWatch.fFrameEnded(); }
+    } const ends{mFrameWatch};
+    const tGlFrameWatch::tIn in(mFrameWatch, "Present");
+    fMakeCurrent();
+    fEndFrame();
     // Only the GL thread's context draws on the window, and only into the window it was made on.
-    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow() || !fOnGlThread())
+    if (buffer == nullptr || window == nullptr || window != mContexts->fWindow())
     {
         return cOk;
     }
@@ -516,12 +553,21 @@ tResult tGlDevice::fPresent(tTexture2D* buffer, void* window, std::uint32_t sync
         // A minimised window has nothing to show.
         return cOk;
     }
+    // A frame that drew nothing into the buffer since it was last shown, at the same size, on a
+    // window that kept its picture, has nothing new to show: the window keeps what it shows,
+    // and neither the copy nor the swap costs the rasteriser anything.
+    auto* const texture = static_cast<tGlTexture*>(buffer);
+    const tShown shown{texture->fContentStamp(), width, height, mContexts->fExposures()};
+    if (shown == mShown)
+    {
+        return cOk;
+    }
     tDeviceContext* immediate = nullptr;
     GetImmediateContext(&immediate);
-    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*static_cast<tGlTexture*>(buffer), width,
-                                                                height);
+    static_cast<tGlImmediateContext*>(immediate)->fCopyToWindow(*texture, width, height);
     immediate->Release();
     mContexts->fSwap(syncInterval);
+    mShown = shown;
     return cOk;
 }
 
@@ -707,7 +753,7 @@ tResult tGlDevice::fCreateShader(eShaderStage stage, const void* code, std::size
     {
         return cFail;
     }
-    *shader = new tGlShader(this, stage, program);
+    *shader = new tGlShader(this, stage, program, text);
     return cOk;
 }
 

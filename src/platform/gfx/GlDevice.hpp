@@ -20,6 +20,7 @@
 
 #include "platform/gfx/BoundState.hpp"
 #include "platform/gfx/D3d11.hpp"
+#include "platform/gfx/GlFrameWatch.hpp"
 
 #include <GL/glcorearb.h>
 
@@ -116,7 +117,14 @@ public:
     // are the GL thread's.
     bool fHoldsClear(std::uint32_t subresource, const float (&values)[4]) const noexcept;
     void fSetCleared(std::uint32_t subresource, const float (&values)[4]);
-    void fWritten() noexcept { mWrites.fetch_add(1, std::memory_order_relaxed); }
+    void fWritten() noexcept
+    {
+        mWrites.fetch_add(1, std::memory_order_relaxed);
+        fChanged();
+    }
+    // A stamp that no other texture and no other content of this one has had: a new one at
+    // creation and at every write or whole clear. Equal stamps mean the same pixels.
+    std::uint64_t fContentStamp() const noexcept { return mStamp.load(std::memory_order_relaxed); }
 
 private:
     struct tCleared
@@ -125,11 +133,14 @@ private:
         float mValues[4] = {};
     };
 
+    void fChanged() noexcept;
+
     tGlDevice* mGl;
     GLenum mTarget = 0;
     tGlFormat mFormat;
     GLuint mName = 0;
     std::atomic<std::uint64_t> mWrites{0};
+    std::atomic<std::uint64_t> mStamp{0};
     std::vector<tCleared> mCleared;
 };
 
@@ -148,13 +159,18 @@ private:
 class tGlShader final : public tShader
 {
 public:
-    tGlShader(tGlDevice* device, eShaderStage stage, GLuint program);
+    tGlShader(tGlDevice* device, eShaderStage stage, GLuint program, const std::string& text);
     ~tGlShader() override;
     GLuint fProgram() const noexcept { return mProgram; }
+    // The first line of the shader's own text when it is a comment (the material compiler's
+    // text names its source there), for the log; null without one. It lives as long as the
+    // program.
+    const char* fName() const noexcept { return mName; }
 
 private:
     tGlDevice* mGl;
     GLuint mProgram;
+    const char* mName = nullptr;
 };
 
 // A layout with each element's attribute location and GL format worked out.
@@ -206,6 +222,15 @@ public:
     void fForgetCachedUses(tResource* resource) override;
 
     bool fOnGlThread() const noexcept { return std::this_thread::get_id() == mGlThread; }
+    // The watch over the GL thread's frames (their ends are the presents).
+    tGlFrameWatch& fFrameWatch() noexcept { return mFrameWatch; }
+    // Whether samplers of the anisotropic filter filter so. The anisotropic filter of Mesa's
+    // software rasteriser (llvmpipe, up to at least 22.3) works in proportion to a pixel's
+    // footprint once a texture is minified past its smallest level: a 64 x 64 tile of
+    // footprints a thousand texels long kept one of its threads busy for 30 s, and a tiled
+    // ground seen towards the horizon has such pixels (a window game froze for minutes). There
+    // anisotropic samplers filter trilinearly.
+    bool fFiltersAnisotropically() const noexcept { return mAnisotropic; }
     // Makes the device's context current on the GL thread (another device may have taken it).
     void fMakeCurrent() noexcept;
     // Runs GL work now: on the GL thread with the device's context, elsewhere with the shared
@@ -253,6 +278,19 @@ private:
     std::vector<GLsync> mSharedFences;
     std::vector<GLsync> mAgedSharedFences;
     std::atomic<std::uint32_t> mDeferredCount{0};
+    // What the window shows: the stamp of the buffer last copied there, the drawable's size then
+    // and the window's exposures then (see fPresent).
+    struct tShown
+    {
+        std::uint64_t mStamp = 0;
+        std::int32_t mWidth = 0;
+        std::int32_t mHeight = 0;
+        std::uint32_t mExposures = 0;
+        bool operator==(const tShown&) const = default;
+    };
+    tShown mShown;
+    bool mAnisotropic = true;
+    tGlFrameWatch mFrameWatch{[](const std::string& line) { fLogNotice(line); }};
 };
 
 class tGlImmediateContext final : public tDeviceContext
@@ -391,6 +429,8 @@ public:
     // hold objects, and objects hold the device).
     void ClearState() override;
     void Flush() override;
+    // The frame watch keeps the pass it names.
+    void SetMarker(const char* name) override;
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override;
     void ExecuteCommandList(tCommandList* list, std::int32_t restoreState) override;
     tResult ReadBack(tResource* resource, std::uint32_t subresource, std::vector<std::uint8_t>* bytes,
@@ -423,6 +463,7 @@ private:
     tFramebuffer& fFramebufferOfBoundViews();
     // Binds everything a draw needs; false when nothing can be drawn.
     bool fPrepareDraw();
+    const char* fPixelShaderName() const noexcept;
     bool fBindTargets();
     void fAttach(GLuint framebuffer, GLenum attachment, tView* view);
     // One mip of one slice of a texture.
@@ -522,6 +563,8 @@ public:
     void GenerateMips(tShaderResourceView* view) override;
     void ClearState() override;
     void Flush() override {}
+    // Replayed on the immediate context with the commands.
+    void SetMarker(const char* name) override;
     tResult FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list) override;
     void ExecuteCommandList(tCommandList* list, std::int32_t restoreState) override;
     tResult ReadBack(tResource* resource, std::uint32_t subresource, std::vector<std::uint8_t>* bytes,

@@ -1,13 +1,14 @@
 #include "platform/gfx/GlDevice.hpp"
 
 #include "platform/gfx/GlBindings.hpp"
+#include "platform/gfx/GlContexts.hpp"
 #include "platform/gfx/GlTestDevice_test.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
-
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +236,63 @@ TEST_F(GlDevice, RowZeroIsTheTopAndClockwiseFacesTheViewer)
     EXPECT_EQ(fPixel(10, 10), fRgba(0, 0, 0, 255));
 }
 
+// On the software rasteriser a sampler of the anisotropic filter filters trilinearly (its
+// anisotropic filter's work grows with the footprint past all bounds): a footprint of 16 texels
+// across by 1 down picks the level of its larger side, 4, where a 16-fold anisotropic filter
+// would take level 0. Each level of the 64 x 64 texture is one colour, its red 40 per level.
+TEST_F(GlDevice, AnAnisotropicSamplerFiltersTrilinearlyOnTheSoftwareRasteriser)
+{
+    constexpr std::uint32_t cLevels = 7;
+    std::vector<std::vector<std::uint32_t>> levels;
+    std::vector<tSubresourceData> data;
+    for (std::uint32_t level = 0; level < cLevels; ++level)
+    {
+        const std::uint32_t side = cSize >> level;
+        levels.emplace_back(side * side, fRgba(40 * level, 0, 0, 255));
+        data.push_back({levels.back().data(), side * 4, 0});
+    }
+    tTexture2DDesc desc;
+    desc.mWidth = cSize;
+    desc.mHeight = cSize;
+    desc.mMipLevels = cLevels;
+    desc.mFormat = cFormatR8G8B8A8Unorm;
+    desc.mBindFlags = cBindShaderResource;
+    tTexture2D* texture = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture2D(desc, data.data(), &texture), cOk);
+    const tRef<tTexture2D> owned = tRef<tTexture2D>::fAdopt(texture);
+    tShaderResourceView* view = nullptr;
+    ASSERT_EQ(mDevice->CreateShaderResourceView(texture, nullptr, &view), cOk);
+    const tRef<tShaderResourceView> ownedView = tRef<tShaderResourceView>::fAdopt(view);
+    tSamplerDesc filter;
+    filter.mFilter = cFilterAnisotropic;
+    filter.mMaxAnisotropy = 16;
+    filter.mAddressU = cAddressWrap;
+    filter.mAddressV = cAddressWrap;
+    tSamplerState* sampler = nullptr;
+    ASSERT_EQ(mDevice->CreateSamplerState(filter, &sampler), cOk);
+    const tRef<tSamplerState> ownedSampler = tRef<tSamplerState>::fAdopt(sampler);
+    const tRef<tShader> pixel = fShader(eShaderStage::cPixel, R"(
+layout(binding = EKR_TEX0) uniform sampler2D gSource;
+layout(location = 0) out vec4 oColour;
+void main() { oColour = texture(gSource, gl_FragCoord.xy * vec2(16.0 / 64.0, 1.0 / 64.0)); }
+)");
+    ASSERT_TRUE(pixel);
+    const float black[4] = {0, 0, 0, 1};
+    fBindTriangles(*mContext, {-1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0}, black);
+    mContext->PSSetShader(pixel.fGet());
+    mContext->PSSetShaderResources(0, 1, &view);
+    mContext->PSSetSamplers(0, 1, &sampler);
+    tRasterizerDesc both;
+    both.mCullMode = cCullNone;
+    tRasterizerState* rasterizer = nullptr;
+    ASSERT_EQ(mDevice->CreateRasterizerState(both, &rasterizer), cOk);
+    mContext->RSSetState(rasterizer);
+    rasterizer->Release();
+    mContext->Draw(6, 0);
+    const std::uint32_t red = fPixel(32, 32) & 0xFF;
+    EXPECT_NEAR(static_cast<double>(red), 160.0, 12.0) << "the level sampled, by its red";
+}
+
 // A swap chain's buffers take a new size once the callers let go of their views, also after a
 // view was drawn into (the context keeps the framebuffer it drew through, with the view, for
 // itself); a view the caller still holds keeps the old buffers.
@@ -350,6 +408,97 @@ TEST_F(GlDevice, DeferredListsReplayOnTheImmediateContext)
     EXPECT_EQ(fPixel(5, 5), fRgba(0, 0, 255, 255));
     EXPECT_EQ(fPixel(60, 60), fRgba(255, 0, 0, 255));
     EXPECT_FALSE(mContext->fBoundState().mVertex.mShader) << "a list leaves the default state behind";
+}
+// Contexts on no surface that stand for a window's: a drawable of the test's size, the
+// exposures the test adds, and the swaps counted.
+class tStandInWindowContexts final : public Gl::tGlContexts
+{
+public:
+    explicit tStandInWindowContexts(std::unique_ptr<Gl::tGlContexts> inner) : mInner(std::move(inner)) {}
+    void fMakeCurrent() noexcept override { mInner->fMakeCurrent(); }
+    bool fIsCurrent() const noexcept override { return mInner->fIsCurrent(); }
+    void fMakeSharedCurrent() noexcept override { mInner->fMakeSharedCurrent(); }
+    void fReleaseShared() noexcept override { mInner->fReleaseShared(); }
+    void fReleaseCurrent() noexcept override { mInner->fReleaseCurrent(); }
+    tWindow fWindow() const noexcept override { return mWindow; }
+    void fDrawableSize(std::int32_t& width, std::int32_t& height) const noexcept override
+    {
+        width = mWidth;
+        height = mHeight;
+    }
+    void fSwap(std::uint32_t) noexcept override { ++mSwaps; }
+    std::uint32_t fExposures() const noexcept override { return mExposures; }
+
+    std::unique_ptr<Gl::tGlContexts> mInner;
+    tWindow mWindow = reinterpret_cast<tWindow>(&mSwaps);
+    std::int32_t mWidth = 64;
+    std::int32_t mHeight = 64;
+    std::uint32_t mExposures = 0;
+    std::uint32_t mSwaps = 0;
+};
+
+// A present shows the window something only when there is something new to show: a buffer
+// written or cleared since the window last got it, another buffer, a drawable of another size,
+// or a window that lost its picture (an exposure). Presenting what the window shows already
+// copies and swaps nothing; a whole clear to what the buffer holds already is no change.
+TEST_F(GlDevice, APresentOfWhatTheWindowShowsAlreadyShowsNothing)
+{
+    std::string error;
+    std::unique_ptr<Gl::tGlContexts> surfaceless = Gl::fMakeSurfacelessContexts(error);
+    ASSERT_TRUE(surfaceless) << error;
+    auto* const window = new tStandInWindowContexts(std::move(surfaceless));
+    const tRef<tDevice> device =
+        tRef<tDevice>::fAdopt(new Gl::tGlDevice(cLevel11_0, std::unique_ptr<Gl::tGlContexts>(window)));
+    const auto buffer = [&]
+    {
+        tTexture2DDesc desc;
+        desc.mWidth = cSize;
+        desc.mHeight = cSize;
+        desc.mFormat = cFormatR8G8B8A8Unorm;
+        desc.mBindFlags = cBindRenderTarget | cBindShaderResource;
+        tTexture2D* made = nullptr;
+        EXPECT_EQ(device->CreateTexture2D(desc, nullptr, &made), cOk);
+        return tRef<tTexture2D>::fAdopt(made);
+    };
+    const tRef<tTexture2D> back = buffer();
+    const tRef<tTexture2D> other = buffer();
+    tRenderTargetView* made = nullptr;
+    ASSERT_EQ(device->CreateRenderTargetView(back.fGet(), nullptr, &made), cOk);
+    const tRef<tRenderTargetView> view = tRef<tRenderTargetView>::fAdopt(made);
+    tDeviceContext* immediate = nullptr;
+    device->GetImmediateContext(&immediate);
+    const tRef<tDeviceContext> context = tRef<tDeviceContext>::fAdopt(immediate);
+    const float red[4] = {1, 0, 0, 1};
+    const tRect corner{0, 0, 8, 8};
+    const struct
+    {
+        const char* mStep;
+        std::function<void()> mBefore;
+        tTexture2D* mBuffer;
+        bool mSwaps;
+    } steps[] = {
+        {"the first present", [] {}, back.fGet(), true},
+        {"nothing drawn", [] {}, back.fGet(), false},
+        {"nothing drawn again", [] {}, back.fGet(), false},
+        {"a whole clear", [&] { context->ClearRenderTargetView(view.fGet(), red); }, back.fGet(), true},
+        {"the same whole clear", [&] { context->ClearRenderTargetView(view.fGet(), red); }, back.fGet(),
+         false},
+        {"a rectangle cleared", [&] { context->ClearRenderTargetRects(view.fGet(), red, &corner, 1); },
+         back.fGet(), true},
+        {"another buffer", [] {}, other.fGet(), true},
+        {"the first buffer again", [] {}, back.fGet(), true},
+        {"a larger drawable", [&] { window->mWidth = 80; }, back.fGet(), true},
+        {"an exposure", [&] { ++window->mExposures; }, back.fGet(), true},
+        {"nothing new since", [] {}, back.fGet(), false},
+    };
+    for (const auto& step : steps)
+    {
+        step.mBefore();
+        const std::uint32_t before = window->mSwaps;
+        EXPECT_EQ(device->fPresent(step.mBuffer, window->mWindow, 0), cOk) << step.mStep;
+        EXPECT_EQ(window->mSwaps - before, step.mSwaps ? 1u : 0u) << step.mStep;
+    }
+    context->ClearState();
 }
 } // namespace
 } // namespace D3d11

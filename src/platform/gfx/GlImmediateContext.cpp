@@ -448,6 +448,12 @@ void tGlImmediateContext::fApplyViewports()
     }
 }
 
+const char* tGlImmediateContext::fPixelShaderName() const noexcept
+{
+    const auto* pixel = static_cast<const tGlShader*>(mState.mPixel.mShader.fGet());
+    return pixel != nullptr ? pixel->fName() : nullptr;
+}
+
 bool tGlImmediateContext::fPrepareDraw()
 {
     fBegin();
@@ -487,6 +493,7 @@ bool tGlImmediateContext::fPrepareDraw()
 
 void tGlImmediateContext::Draw(std::uint32_t vertexCount, std::uint32_t startVertex)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "Draw", fPixelShaderName());
     if (vertexCount != 0 && fPrepareDraw())
     {
         glDrawArraysInstancedBaseInstance(fMode(mState.mTopology), static_cast<GLint>(startVertex),
@@ -504,6 +511,7 @@ void tGlImmediateContext::DrawIndexedInstanced(std::uint32_t indexCountPerInstan
                                                std::uint32_t instanceCount, std::uint32_t startIndex,
                                                std::int32_t baseVertex, std::uint32_t startInstance)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "DrawIndexedInstanced", fPixelShaderName());
     const bool wide = mState.mIndexFormat == cFormatR32Uint;
     if (indexCountPerInstance == 0 || instanceCount == 0 || !mState.mIndexBuffer ||
         (!wide && mState.mIndexFormat != cFormatR16Uint) || !fPrepareDraw())
@@ -520,6 +528,7 @@ void tGlImmediateContext::DrawIndexedInstanced(std::uint32_t indexCountPerInstan
 
 void tGlImmediateContext::Dispatch(std::uint32_t x, std::uint32_t y, std::uint32_t z)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "Dispatch");
     fBegin();
     auto* compute = static_cast<tGlShader*>(mState.mCompute.mShader.fGet());
     if (compute == nullptr)
@@ -599,6 +608,7 @@ void tGlImmediateContext::ClearDepthStencilRects(tDepthStencilView* view, std::u
 void tGlImmediateContext::fClearRects(const tRect* rects, std::uint32_t count,
                                       const std::function<void()>& clear)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "a clear");
     // A clear ignores the write masks and the scissor, as Direct3D's does; a clear of
     // rectangles scissors each. The next draw sets both again.
     if (rects == nullptr)
@@ -722,6 +732,7 @@ void tGlImmediateContext::fClearDepthStencil(tDepthStencilView* view, std::uint3
 tResult tGlImmediateContext::Map(tResource* resource, std::uint32_t subresource, std::uint32_t mapType,
                                  std::uint32_t flags, tMappedSubresource* mapped)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "Map");
     (void)flags;
     *mapped = tMappedSubresource();
     if (resource == nullptr || subresource >= resource->fSubresourceCount() || !fMappable(*resource, mapType))
@@ -770,6 +781,7 @@ void tGlImmediateContext::UpdateSubresource(tResource* resource, std::uint32_t s
                                             const void* data, std::uint32_t rowPitch,
                                             std::uint32_t depthPitch)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "UpdateSubresource");
     (void)depthPitch;
     if (resource == nullptr || data == nullptr || subresource >= resource->fSubresourceCount())
     {
@@ -797,6 +809,7 @@ void tGlImmediateContext::UpdateSubresource(tResource* resource, std::uint32_t s
 
 void tGlImmediateContext::CopyResource(tResource* destination, tResource* source)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "CopyResource");
     if (destination == nullptr || source == nullptr || destination == source ||
         destination->GetKind() != source->GetKind())
     {
@@ -842,6 +855,7 @@ void tGlImmediateContext::CopySubresourceRegion(tResource* destination, std::uin
                                                 tResource* source, std::uint32_t sourceSubresource,
                                                 const tBox* box)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "CopySubresourceRegion");
     (void)z;
     if (destination == nullptr || source == nullptr || destination->GetKind() != source->GetKind() ||
         destinationSubresource >= destination->fSubresourceCount() ||
@@ -888,6 +902,7 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
                                              tResource* source, std::uint32_t sourceSubresource,
                                              std::uint32_t format)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "ResolveSubresource");
     (void)format;
     if (destination == nullptr || source == nullptr || destination->GetKind() != eResourceKind::cTexture2D ||
         source->GetKind() != eResourceKind::cTexture2D ||
@@ -922,6 +937,7 @@ void tGlImmediateContext::ResolveSubresource(tResource* destination, std::uint32
 
 void tGlImmediateContext::fCopyToWindow(tGlTexture& buffer, GLint width, GLint height)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "the copy to the window");
     fBegin();
     if (buffer.fRealise() == 0)
     {
@@ -983,6 +999,7 @@ void tGlImmediateContext::fAttachSubresource(GLuint framebuffer, GLenum attachme
 
 void tGlImmediateContext::GenerateMips(tShaderResourceView* view)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "GenerateMips");
     fBegin();
     tGlTexture* texture = fTexture(view);
     if (texture != nullptr && texture->fRealise() != 0)
@@ -1034,8 +1051,14 @@ void tGlImmediateContext::ClearState()
 
 void tGlImmediateContext::Flush()
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "Flush");
     fBegin();
     glFlush();
+}
+
+void tGlImmediateContext::SetMarker(const char* name)
+{
+    mGl->fFrameWatch().fPass(name);
 }
 
 tResult tGlImmediateContext::FinishCommandList(std::int32_t restoreDeferredState, tCommandList** list)
@@ -1069,6 +1092,7 @@ void tGlImmediateContext::ExecuteCommandList(tCommandList* list, std::int32_t re
 tResult tGlImmediateContext::ReadBack(tResource* resource, std::uint32_t subresource,
                                       std::vector<std::uint8_t>* bytes, std::uint32_t* rowPitch)
 {
+    const tGlFrameWatch::tIn in(mGl->fFrameWatch(), "ReadBack");
     if (resource == nullptr || subresource >= resource->fSubresourceCount())
     {
         return cInvalidArg;

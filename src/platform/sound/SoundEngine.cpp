@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -183,13 +184,21 @@ struct tEngine
     // The hand-over between the game's calls and the mixer: the mixer only ever tries this lock,
     // and mixes on with what it has when a caller holds it.
     std::mutex mCommandMutex;
+    // What the game changed since its last render: voice starts and stops, objects' new places
+    // in order, and the listeners placed.
     std::vector<tMixCommand> mCommands;
-    std::vector<tSamples> mRetired;
-    // Objects' new places, in order, and the listeners placed since the mixer last took them.
     std::vector<std::pair<tGameObjectId, tPlace>> mPlaces;
     std::size_t mPlacesThinnedAt = cMostQueuedPlaces;
     std::array<tListenerPosition, cMaxListeners> mListenerPlaces{};
     std::uint32_t mListenersChanged = 0;
+    // What the renders handed over since the mixer last took it (`fHandOverFrame`): a frame's
+    // changes reach the mix together, never a sound started without the listener's move that
+    // came after it in the same frame.
+    std::vector<tMixCommand> mReadyCommands;
+    std::vector<std::pair<tGameObjectId, tPlace>> mReadyPlaces;
+    std::array<tListenerPosition, cMaxListeners> mReadyListenerPlaces{};
+    std::uint32_t mReadyListenersChanged = 0;
+    std::vector<tSamples> mRetired;
     // The mixer's own copies (under the mix lock): places taken, and the listeners it places
     // voices against (bit i of `mMixListenersPlaced` once listener i has a place).
     std::vector<std::pair<tGameObjectId, tPlace>> mTakenPlaces;
@@ -650,6 +659,9 @@ void fTermLocked(tEngine& engine)
         engine.mPlaces.clear();
         engine.mPlacesThinnedAt = cMostQueuedPlaces;
         engine.mListenersChanged = 0;
+        engine.mReadyCommands.clear();
+        engine.mReadyPlaces.clear();
+        engine.mReadyListenersChanged = 0;
     }
     std::lock_guard mix(engine.mMixMutex);
     engine.mVoices.clear();
@@ -672,9 +684,49 @@ void fRetire(tEngine& engine, tVoice& voice)
     engine.mRetiring.push_back(std::move(voice.mSamples));
 }
 
-// Takes the changes the game queued and applies them in order. The mixer thread only tries the
-// hand-over lock (`wait` false): a caller holding it never holds the mix up, and what it queued
-// is taken at the next mix. Called with the mix lock held.
+// Hands the changes the game made since its last render to the mixer, after those handed over
+// before and not taken yet. Called with the hand-over lock held.
+void fHandOverFrameLocked(tEngine& engine)
+{
+    if (engine.mReadyCommands.empty())
+    {
+        engine.mReadyCommands.swap(engine.mCommands);
+    }
+    else
+    {
+        std::move(engine.mCommands.begin(), engine.mCommands.end(), std::back_inserter(engine.mReadyCommands));
+        engine.mCommands.clear();
+    }
+    if (engine.mReadyPlaces.empty())
+    {
+        engine.mReadyPlaces.swap(engine.mPlaces);
+    }
+    else
+    {
+        engine.mReadyPlaces.insert(engine.mReadyPlaces.end(), engine.mPlaces.begin(), engine.mPlaces.end());
+        engine.mPlaces.clear();
+    }
+    engine.mPlacesThinnedAt = cMostQueuedPlaces;
+    for (std::uint32_t listener = 0; listener < cMaxListeners; ++listener)
+    {
+        if ((engine.mListenersChanged & (1u << listener)) != 0)
+        {
+            engine.mReadyListenerPlaces[listener] = engine.mListenerPlaces[listener];
+        }
+    }
+    engine.mReadyListenersChanged |= engine.mListenersChanged;
+    engine.mListenersChanged = 0;
+}
+
+void fHandOverFrame(tEngine& engine)
+{
+    std::lock_guard lock(engine.mCommandMutex);
+    fHandOverFrameLocked(engine);
+}
+
+// Takes the changes the game's renders handed over and applies them in order. The mixer thread
+// only tries the hand-over lock (`wait` false): a caller holding it never holds the mix up, and
+// what was handed over is taken at the next mix. Called with the mix lock held.
 void fApplyMixCommands(tEngine& engine, bool wait)
 {
     {
@@ -687,18 +739,17 @@ void fApplyMixCommands(tEngine& engine, bool wait)
         {
             return;
         }
-        engine.mTakenCommands.swap(engine.mCommands);
-        engine.mTakenPlaces.swap(engine.mPlaces);
-        engine.mPlacesThinnedAt = cMostQueuedPlaces;
+        engine.mTakenCommands.swap(engine.mReadyCommands);
+        engine.mTakenPlaces.swap(engine.mReadyPlaces);
         for (std::uint32_t listener = 0; listener < cMaxListeners; ++listener)
         {
-            if ((engine.mListenersChanged & (1u << listener)) != 0)
+            if ((engine.mReadyListenersChanged & (1u << listener)) != 0)
             {
-                engine.mMixListeners[listener] = engine.mListenerPlaces[listener];
+                engine.mMixListeners[listener] = engine.mReadyListenerPlaces[listener];
             }
         }
-        engine.mMixListenersPlaced |= engine.mListenersChanged;
-        engine.mListenersChanged = 0;
+        engine.mMixListenersPlaced |= engine.mReadyListenersChanged;
+        engine.mReadyListenersChanged = 0;
         if (engine.mRetired.empty())
         {
             engine.mRetired.swap(engine.mRetiring);
@@ -1447,6 +1498,8 @@ tResult fRenderAudio(std::uint32_t frames) noexcept
         framesPerRender = engine.mFramesPerRender;
         mixerThread = engine.mMixerThread.joinable();
     }
+    // This frame's changes go to the mixer together.
+    fHandOverFrame(engine);
     std::unique_lock mix(engine.mMixMutex);
     if (frames == 0 && mixerThread)
     {
@@ -1868,6 +1921,7 @@ std::vector<std::int16_t> fTakeOutput() noexcept
 std::uint32_t fActiveVoiceCount() noexcept
 {
     tEngine& engine = fEngine();
+    fHandOverFrame(engine);
     std::lock_guard lock(engine.mMixMutex);
     fApplyMixCommands(engine, true);
     return std::uint32_t(engine.mVoices.size());

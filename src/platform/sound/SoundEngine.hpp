@@ -41,8 +41,10 @@
 //
 // All calls may come from any thread; one lock guards the state. The mixer never takes it:
 // voice starts and stops, bank drops, bus gains and the places of objects and listeners reach
-// it as queued changes it takes when it next mixes, and media it lets go of are freed on the
-// callers' threads. Banks are read and
+// it as queued changes, and media it lets go of are freed on the callers' threads. What was
+// queued since the last `fRenderAudio` (the game's frame) is handed over by the next one, all
+// of it at once, and the mixer takes it when it next mixes: a sound the frame started is never
+// mixed against a listener's place that the same frame then moved. Banks are read and
 // decoded on the caller's thread or the bank thread, which the engine starts in `fInit` and
 // joins in `fTerm`; bank completions arrive there.
 
@@ -232,8 +234,9 @@ void fMemoryTerm() noexcept;
 
 bool fIsInitialized() noexcept;
 
-// Mixes `frames` stereo frames into the output; with 0, what the open device played since the
-// last mix (the platform settings' count when no device is open).
+// Hands the changes queued since the last render to the mixer, then mixes `frames` stereo frames
+// into the output; with 0, what the open device played since the last mix (the platform
+// settings' count when no device is open), or with the mixer thread only wakes it.
 tResult fRenderAudio(std::uint32_t frames = 0) noexcept;
 
 // Game objects and listeners.
@@ -296,7 +299,8 @@ bool fUseDeviceOutput(bool use, const std::string& driver = {}) noexcept;
 std::string fDeviceOutputDriver() noexcept;
 // Why the device asked for did not open at the last start; empty when it did or none was asked.
 std::string fDeviceOutputError() noexcept;
-// Voices now playing.
+// Voices playing once what was queued is taken (it hands the queued changes over as a render
+// does, without mixing).
 std::uint32_t fActiveVoiceCount() noexcept;
 
 // What tests read and set.

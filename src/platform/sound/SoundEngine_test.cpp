@@ -1106,6 +1106,79 @@ TEST_F(SoundEnginePlaced, ASoundOutlivingItsObjectStaysWhereTheObjectLastWas)
     EXPECT_EQ(fActiveVoiceCount(), 0u);
 }
 
+// A frame of the game starts a placed sound and then moves the listener (a level's first frame:
+// its script plays a sound, then the players' cameras, and their ears, come to the level), while
+// SDL's disk device plays on and its mixer thread mixes several times before the frame's render
+// (the game's thread held off by a busy machine). The sound is heard from the listener's new
+// place from its first sample: the source 5 on the right of the listener as it was (right 0.75),
+// on its left once it turned to face -z (left 0.75), never on the old side.
+TEST_F(SoundEngine, ASoundAFrameStartsIsHeardFromWhereTheSameFrameMovesTheListener)
+{
+    if (!fUseDeviceOutput(true, "disk"))
+    {
+        GTEST_SKIP() << "built without SDL2";
+    }
+    const TestSupport::tTempFolder temp("sound-device");
+    const std::filesystem::path file = temp.fPath() / "device.raw";
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    const bool started = fStart();
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(fDeviceOutputDriver(), "disk") << fDeviceOutputError();
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(fPlacedBank());
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fSetListenerPosition({{0, 0, 1}, {0, 1, 0}, {0, 0, 0}}, 0), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Windmill", 1), cSuccess);
+    ASSERT_EQ(fSetPosition(cObject, {{5, 0, 0}, {0, 0, 1}}), cSuccess);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    const std::uint64_t bytesPerSecond = 4u * cSampleRate;
+    const auto fPlayedBytes = [&]
+    {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        return error ? std::uintmax_t(0) : size;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto fAwait = [&](double seconds)
+    {
+        const std::uintmax_t until = fPlayedBytes() + std::uintmax_t(seconds * double(bytesPerSecond));
+        while (fPlayedBytes() < until && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    // The frame: the sound starts, the device plays a tenth of a second (the mixer wakes every
+    // 10 ms meanwhile), the listener turns, the frame renders.
+    ASSERT_NE(fPostEvent("Play_Placed", cObject), cInvalidPlayingId);
+    fAwait(0.1);
+    ASSERT_EQ(fSetListenerPosition({{0, 0, -1}, {0, 1, 0}, {0, 0, 0}}, 0), cSuccess);
+    ASSERT_EQ(fRenderAudio(), cSuccess);
+    // A quarter of a second of the sound, rendering as a game does, then the device closes.
+    const std::uintmax_t rendered = fPlayedBytes();
+    while (fPlayedBytes() < rendered + bytesPerSecond / 2 && std::chrono::steady_clock::now() < deadline)
+    {
+        ASSERT_EQ(fRenderAudio(), cSuccess);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    fTerm();
+    const std::string played = temp.fRead("device.raw");
+    std::vector<std::int16_t> out(played.size() / 2);
+    std::memcpy(out.data(), played.data(), out.size() * 2);
+    const auto first = std::find_if(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+    ASSERT_NE(first, out.end());
+    const std::size_t at = std::size_t(first - out.begin());
+    ASSERT_EQ(at % 2, 0u);
+    const std::size_t frames = cSampleRate / 4;
+    ASSERT_GE(out.size(), at + 2 * frames);
+    for (std::size_t frame = 0; frame < frames; ++frame)
+    {
+        ASSERT_NEAR(out[at + 2 * frame], cMono * 0.75, 1.5) << frame;
+        ASSERT_NEAR(out[at + 2 * frame + 1], 0.0, 1.5) << frame;
+    }
+}
+
 TEST(SoundBankFile, RefusesLyingAndTruncatedBanks)
 {
     std::vector<std::int16_t> samples;

@@ -1,5 +1,7 @@
 #include "platform/steam/SteamClient.hpp"
 
+#include "support/ChildProcess.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -57,25 +59,24 @@ TEST_F(UserNumbers, EachHoldTakesTheLowestNumberNoOtherHoldHas)
     int toParent[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(toParent), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0)
-    {
-        const tUserNumberHold held(mFolder);
-        const char number = static_cast<char>(held.fNumber());
-        char go = 0;
-        const bool told = ::write(toParent[1], &number, 1) == 1 && ::read(toChild[0], &go, 1) == 1;
-        ::_exit(told ? 0 : 1);
-    }
+    TestSupport::tForkedChild child(
+        [&]
+        {
+            const tUserNumberHold held(mFolder);
+            const char number = static_cast<char>(held.fNumber());
+            char go = 0;
+            const bool told = ::write(toParent[1], &number, 1) == 1 && ::read(toChild[0], &go, 1) == 1;
+            return told ? 0 : 1;
+        });
+    ASSERT_TRUE(child.fStarted());
     char number = 0;
     ASSERT_EQ(::read(toParent[0], &number, 1), 1);
     EXPECT_EQ(number, 1);
     EXPECT_EQ(tUserNumberHold(mFolder).fNumber(), 2u);
     const char go = 1;
     ASSERT_EQ(::write(toChild[1], &go, 1), 1);
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const int status = child.fWait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     for (const int end : {toChild[0], toChild[1], toParent[0], toParent[1]})
     {
         ::close(end);

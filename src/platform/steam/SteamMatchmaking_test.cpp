@@ -2,6 +2,7 @@
 
 #include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,22 +156,21 @@ TEST_F(SharedLobbies, AHostedLobbyIsFoundJoinedAndLeftByAnotherUser)
 TEST_F(SharedLobbies, ALobbyHostedByAnotherProcessIsFound)
 {
     ASSERT_FALSE(mFolder.empty());
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0)
-    {
-        // The host: its own user, its own pump.
-        fBeUser("3001");
-        tLobbyLog host;
-        host.fRegister();
-        int code = fCreateLobby(cLobbyPublic, 4) != 0 ? 0 : 1;
-        host.fTake();
-        code |= host.mLobby != 0 && fSetLobbyData(host.mLobby, "ClientVersion", "7") ? 0 : 2;
-        ::_exit(code);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
+    TestSupport::tForkedChild child(
+        [&]
+        {
+            // The host: its own user, its own pump.
+            fBeUser("3001");
+            tLobbyLog host;
+            host.fRegister();
+            int code = fCreateLobby(cLobbyPublic, 4) != 0 ? 0 : 1;
+            host.fTake();
+            code |= host.mLobby != 0 && fSetLobbyData(host.mLobby, "ClientVersion", "7") ? 0 : 2;
+            return code;
+        });
+    ASSERT_TRUE(child.fStarted());
+    const int status = child.fWait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     fBeUser("3002");

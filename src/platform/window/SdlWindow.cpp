@@ -400,6 +400,9 @@ void fOnWindowEvent(const SDL_WindowEvent& event) noexcept
         case SDL_WINDOWEVENT_MOVED:
             fOnRealMove(*window, event.data1, event.data2);
             break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            ++window->mExposures;
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             fSetForegroundWindow(window);
             break;

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <pthread.h>
+#include <time.h>
 #include <semaphore.h>
 #include <unistd.h>
 #include <cerrno>
@@ -78,27 +79,38 @@ volatile std::sig_atomic_t gCloseSignalled = 0;
 // The last peek found the queue empty: the next one begins a frame.
 bool gQueueDrained = true;
 
-// The close a signal asks for is taken by the message pump between frames. A frame that never
-// ends (a script in an endless loop) would hold it back for good, so a watchdog thread, woken by
-// the handler, ends the process when no pump takes the close within the grace of the signal
-// once frames run; a second signal after the close was taken ends it at once. The grace is
-// cCloseGrace, or cSlowFrames times as long as the frames have been taking when that is longer:
-// frames that are slow all along (a software-drawn window) end in order too, while a frame that
-// runs many times longer than the ones before it is taken for one that never ends. Start-up,
-// before the first pump, has its own way out (its waits give up on the stop request).
-constexpr std::chrono::milliseconds cCloseGrace{500};
+// The close a signal asks for is taken by the message pump between frames, after the running
+// frame however long it takes. A frame that never ends would hold it back for good, so a
+// watchdog thread, woken by the handler, ends the process when no pump takes the close and the
+// running frame has gone on far longer than frames do: on the pumping thread's own processor
+// time (a script in an endless loop spins), cSpinGrace of it after the signal or cSlowFrames
+// times what frames have been taking when that is more; or, for a frame that waits without
+// spinning, on the clock, cBlockedGrace or cSlowFrames times the frames' time. A machine under
+// load stretches frames on the clock but not on the processor, so frames that end are never
+// taken for ones that do not. A second signal ends the process at once. Start-up, before the
+// first pump, has its own way out (its waits give up on the stop request).
+constexpr std::chrono::milliseconds cSpinGrace{2000};
+constexpr std::chrono::milliseconds cBlockedGrace{60000};
 constexpr std::int64_t cSlowFrames = 8;
 sem_t gSignalWake;
 // Read by the watchdog thread: a lock-free atomic, which a handler may store to.
 std::atomic<int> gLastSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> gSignalCount{0};
 std::atomic<bool> gPumpStarted{false};
 std::atomic<bool> gCloseTaken{false};
-// When the running frame began and how long frames have been taking (an average that follows
-// them, an eighth of the way a frame), in microseconds of the steady clock; the pump writes them,
-// the watchdog reads them.
+// The clock a frame waiting without spinning is measured on (tests shorten it).
+std::atomic<std::int64_t> gBlockedGraceUs{std::chrono::microseconds(cBlockedGrace).count()};
+// The pumping thread's processor-time clock, set at its first pump.
+std::atomic<clockid_t> gPumpCpuClock{CLOCK_THREAD_CPUTIME_ID};
+std::atomic<bool> gPumpCpuClockSet{false};
+// When the running frame began and how long frames have been taking (averages that follow
+// them, an eighth of the way a frame), on the steady clock and on the pumping thread's
+// processor time, in microseconds; the pump writes them, the watchdog reads them.
 std::atomic<std::int64_t> gFrameBeganUs{0};
 std::atomic<std::int64_t> gFrameTimeUs{0};
+std::atomic<std::int64_t> gFrameBeganCpuUs{0};
+std::atomic<std::int64_t> gFrameCpuUs{0};
 
 std::int64_t fNowUs() noexcept
 {
@@ -107,27 +119,56 @@ std::int64_t fNowUs() noexcept
         .count();
 }
 
-// A new frame begins: the one before it ended now.
-void fOnFrameBegins() noexcept
+// The pumping thread's processor time; 0 before its first pump.
+std::int64_t fPumpCpuUs() noexcept
 {
-    const std::int64_t now = fNowUs();
-    const std::int64_t began = gFrameBeganUs.exchange(now, std::memory_order_relaxed);
-    if (began != 0)
+    if (!gPumpCpuClockSet.load(std::memory_order_acquire))
     {
-        const std::int64_t average = gFrameTimeUs.load(std::memory_order_relaxed);
-        gFrameTimeUs.store(average + (now - began - average) / 8, std::memory_order_relaxed);
+        return 0;
+    }
+    timespec time{};
+    if (clock_gettime(gPumpCpuClock.load(std::memory_order_relaxed), &time) != 0)
+    {
+        return 0;
+    }
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000 + time.tv_nsec / 1000;
+}
+
+void fFollow(std::atomic<std::int64_t>& began, std::atomic<std::int64_t>& average, std::int64_t now) noexcept
+{
+    const std::int64_t was = began.exchange(now, std::memory_order_relaxed);
+    if (was != 0)
+    {
+        const std::int64_t mean = average.load(std::memory_order_relaxed);
+        average.store(mean + (now - was - mean) / 8, std::memory_order_relaxed);
     }
 }
 
-std::chrono::microseconds fCloseGraceNow() noexcept
+// A new frame begins: the one before it ended now.
+void fOnFrameBegins() noexcept
 {
-    const std::chrono::microseconds slow{cSlowFrames * gFrameTimeUs.load(std::memory_order_relaxed)};
-    return std::max<std::chrono::microseconds>(cCloseGrace, slow);
+    if (!gPumpCpuClockSet.load(std::memory_order_relaxed))
+    {
+        clockid_t clock{};
+        if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+        {
+            gPumpCpuClock.store(clock, std::memory_order_relaxed);
+            gPumpCpuClockSet.store(true, std::memory_order_release);
+        }
+    }
+    fFollow(gFrameBeganUs, gFrameTimeUs, fNowUs());
+    fFollow(gFrameBeganCpuUs, gFrameCpuUs, fPumpCpuUs());
+}
+
+std::int64_t fGraceUs(std::int64_t floorUs, const std::atomic<std::int64_t>& frameUs) noexcept
+{
+    return std::max(floorUs, cSlowFrames * frameUs.load(std::memory_order_relaxed));
 }
 
 void fOnTerminationSignal(int signal) noexcept
 {
     gLastSignal.store(signal, std::memory_order_relaxed);
+    gSignalCount.fetch_add(1, std::memory_order_relaxed);
     gCloseSignalled = 1;
     // Start-up waits that would hold the window's close back give up.
     fRequestStop();
@@ -157,15 +198,24 @@ void fWaitForSignal() noexcept
 void fWatchTerminationSignals() noexcept
 {
     fWaitForSignal();
-    using tClock = std::chrono::steady_clock;
-    auto signalled = tClock::now();
+    // Where the running frame stood when the signal came, on the clock and on the processor;
+    // taken again while no pump has run.
+    std::int64_t signalledUs = fNowUs();
+    std::int64_t signalledCpuUs = fPumpCpuUs();
     while (!gCloseTaken.load(std::memory_order_acquire))
     {
+        const std::int64_t nowUs = fNowUs();
+        const std::int64_t cpuUs = fPumpCpuUs();
         if (!gPumpStarted.load(std::memory_order_acquire))
         {
-            signalled = tClock::now();
+            signalledUs = nowUs;
+            signalledCpuUs = cpuUs;
         }
-        else if (tClock::now() >= signalled + fCloseGraceNow())
+        else if (gSignalCount.load(std::memory_order_relaxed) > 1 ||
+                 cpuUs - signalledCpuUs >=
+                     fGraceUs(std::chrono::microseconds(cSpinGrace).count(), gFrameCpuUs) ||
+                 nowUs - signalledUs >=
+                     fGraceUs(gBlockedGraceUs.load(std::memory_order_relaxed), gFrameTimeUs))
         {
             fEndBySignal(gLastSignal.load(std::memory_order_relaxed));
         }
@@ -372,6 +422,11 @@ tWindow fMainWindow() noexcept
 void* fRealWindowHandle(tWindow window) noexcept
 {
     return fIsWindow(window) ? window->mReal : nullptr;
+}
+
+std::uint32_t fExposures(tWindow window) noexcept
+{
+    return fIsWindow(window) ? window->mExposures : 0;
 }
 
 void fSetWindowText(tWindow window, const char* title) noexcept
@@ -637,6 +692,11 @@ bool fPostMessage(tWindow window, std::uint32_t message, tWParam wParam, tLParam
 void fPostQuitMessage(std::int32_t exitCode) noexcept
 {
     fPostMessage(nullptr, cWmQuit, static_cast<tWParam>(exitCode), 0);
+}
+
+void Test::fSetBlockedFrameGrace(std::chrono::milliseconds grace) noexcept
+{
+    gBlockedGraceUs.store(std::chrono::microseconds(grace).count(), std::memory_order_relaxed);
 }
 
 void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept

@@ -15,6 +15,7 @@
 //
 // Windows and messages belong to the thread that made them (the main thread).
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -105,6 +106,9 @@ bool fIsWindow(tWindow window) noexcept;
 tWindow fMainWindow() noexcept;
 // The window system's own window behind a real window (an SDL_Window*); null for a headless one.
 void* fRealWindowHandle(tWindow window) noexcept;
+// How many times the window system said that the window lost what it showed and must be shown
+// again (an exposure: shown, uncovered); 0 for a headless window.
+std::uint32_t fExposures(tWindow window) noexcept;
 // The title (a real window's caption).
 void fSetWindowText(tWindow window, const char* title) noexcept;
 std::string fWindowText(tWindow window);
@@ -199,11 +203,17 @@ void fInjectTouchReadFailures(std::uint32_t count) noexcept;
 // GAVROLT_HEADLESS_CLOSE_FRAMES gives the number, read at the first pump; 0 or unset is never),
 // and when the process receives SIGINT or SIGTERM once `fCloseOnTerminationSignals` has been
 // called. Either way the oldest live window is posted cWmClose (a quit message when there is
-// none), as a user closing it would. A signal whose close no message pump takes within a second
-// (a frame that never ends) ends the process by that signal, as does a second signal after the
-// close was taken.
+// none), as a user closing it would, after the running frame however long it takes. A signal
+// whose close no message pump takes because the running frame does not end (it spins for two
+// seconds of its thread's processor time, or eight times what frames take, or waits a minute on
+// the clock) ends the process by that signal, as does a second signal.
 void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept;
 void fCloseOnTerminationSignals() noexcept;
+namespace Test
+{
+// How long a frame that waits without spinning is given after a signal (a minute by default).
+void fSetBlockedFrameGrace(std::chrono::milliseconds grace) noexcept;
+} // namespace Test
 
 // Switches to real windows when the program was built with SDL2 and SDL opens a display (X11 or
 // Wayland; SDL's dummy and off-screen drivers show nothing and do not count); false, staying

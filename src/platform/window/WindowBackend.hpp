@@ -21,6 +21,8 @@ struct tNativeWindow
     bool mTouch = false;
     // The back end's own window.
     void* mReal = nullptr;
+    // The times the back end said the window lost its picture (see fExposures).
+    std::uint32_t mExposures = 0;
 };
 
 struct tWindowBackend

@@ -162,13 +162,14 @@ TEST_F(Window, HeadlessCloseComesOnTheAskedFrame)
 }
 
 // A termination signal during frames that all take that long, and then in a frame that takes
-// the second time: the program's frame loop as the message pump sees it, in a process of its own
-// (the signal's watchdog lives as long as the process). Each frame drains the queue and then
-// works for its time; a frame that drains a quit message ends the process with status 0.
+// the second time, waiting or spinning on the processor: the program's frame loop as the message
+// pump sees it, in a process of its own (the signal's watchdog lives as long as the process).
+// Each frame drains the queue and then works for its time; a frame that drains a quit message
+// ends the process with status 0.
 namespace
 {
 [[noreturn]] void fFramesWithASignal(std::chrono::milliseconds frames,
-                                     std::chrono::milliseconds signalledFrame)
+                                     std::chrono::milliseconds signalledFrame, bool spins)
 {
     fCloseOnTerminationSignals();
     for (int frame = 0;; ++frame)
@@ -184,7 +185,11 @@ namespace
         if (frame == 6)
         {
             std::raise(SIGTERM);
-            std::this_thread::sleep_for(signalledFrame);
+            const auto until = std::chrono::steady_clock::now() + signalledFrame;
+            while (spins && std::chrono::steady_clock::now() < until)
+            {
+            }
+            std::this_thread::sleep_until(until);
         }
         else
         {
@@ -194,17 +199,28 @@ namespace
 }
 } // namespace
 
-// Frames of 0.6 s each: the one that takes the signal ends 0.9 s after it, past the half second
-// that fast frames are given, and the pump takes the close in order. After frames of 10 ms a
-// frame that never ends is stopped by the signal, saying so.
-TEST(TerminationSignal, SlowFramesEndInOrderAndAFrameThatNeverEndsIsStopped)
+// Frames of 0.6 s each, the one that takes the signal ending 0.9 s after it, and frames of 10 ms
+// whose signalled frame waits 3 s (as a frame does on a loaded machine): the pump takes the
+// close in order after the frame, however long it took. A frame that spins for an hour, and one
+// that waits for an hour (its wait given half a second here), are stopped by the signal,
+// saying so.
+TEST(TerminationSignal, FramesEndInOrderWhateverTheyTakeAndAFrameThatNeverEndsIsStopped)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     using std::chrono::milliseconds;
-    EXPECT_EXIT(fFramesWithASignal(milliseconds(600), milliseconds(900)), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(fFramesWithASignal(milliseconds(10), milliseconds(3600000)),
+    EXPECT_EXIT(fFramesWithASignal(milliseconds(600), milliseconds(900), false), ::testing::ExitedWithCode(0),
+                "");
+    EXPECT_EXIT(fFramesWithASignal(milliseconds(10), milliseconds(3000), false), ::testing::ExitedWithCode(0),
+                "");
+    EXPECT_EXIT(fFramesWithASignal(milliseconds(10), milliseconds(3600000), true),
                 ::testing::KilledBySignal(SIGTERM),
                 "the running frame did not end after a termination signal");
+    EXPECT_EXIT(
+        {
+            Platform::Test::fSetBlockedFrameGrace(milliseconds(500));
+            fFramesWithASignal(milliseconds(10), milliseconds(3600000), false);
+        },
+        ::testing::KilledBySignal(SIGTERM), "the running frame did not end after a termination signal");
 }
 
 #ifdef GAV_WITH_SDL2

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,19 @@ bool fHeldByAnotherSlot(std::uint32_t index, SDL_JoystickID joystick) noexcept
     return false;
 }
 
+// Whether a slot below this one holds no controller.
+bool fLowerSlotEmpty(std::uint32_t index) noexcept
+{
+    for (std::uint32_t lower = 0; lower < index; ++lower)
+    {
+        if (gSlots[lower].mController == nullptr)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A window test's virtual pads and the file their commands come from.
 struct tVirtualPads
 {
@@ -65,10 +79,17 @@ struct tVirtualPads
     bool mSkipping = false;
     // Each pad plugged in, by its number; null once unplugged.
     std::vector<SDL_Joystick*> mPads;
+    // The lines told as ignored so far.
+    std::uint32_t mIgnoredTold = 0;
 };
 tVirtualPads gVirtualPads;
 // A line longer than this is no command: dropped.
 constexpr std::size_t cLongestCommand = 256;
+// What one reading of the slots reads of the file at most, and how many ignored lines are told:
+// a file that never ends (a device, a pipe that is fed for ever) neither holds a frame back nor
+// floods the log.
+constexpr std::size_t cMostBytesAReading = 256 * 1024;
+constexpr std::uint32_t cMostIgnoredTold = 32;
 
 SDL_Joystick* fVirtualPad(const std::string& number) noexcept
 {
@@ -166,7 +187,7 @@ void fPumpVirtualPads()
         return;
     }
     char bytes[512];
-    for (;;)
+    for (std::size_t taken = 0; taken < cMostBytesAReading; taken += sizeof bytes)
     {
         const ssize_t count = ::read(gVirtualPads.mFile, bytes, sizeof bytes);
         if (count < 0 && errno == EINTR)
@@ -193,10 +214,15 @@ void fPumpVirtualPads()
                 continue;
             }
             const std::string& line = gVirtualPads.mPending;
-            if (!line.empty() && (gVirtualPads.mSkipping || !fApplyPadCommand(line)))
+            if (!line.empty() && (gVirtualPads.mSkipping || !fApplyPadCommand(line)) &&
+                gVirtualPads.mIgnoredTold < cMostIgnoredTold)
             {
-                std::fprintf(stderr, "Test pads: ignored the line \"%s%s\"\n", line.c_str(),
-                             gVirtualPads.mSkipping ? "..." : "");
+                ++gVirtualPads.mIgnoredTold;
+                std::fprintf(stderr, "Test pads: ignored the line \"%s%s\"%s\n", line.c_str(),
+                             gVirtualPads.mSkipping ? "..." : "",
+                             gVirtualPads.mIgnoredTold == cMostIgnoredTold
+                                 ? "; further ignored lines are not told"
+                                 : "");
             }
             gVirtualPads.mPending.clear();
             gVirtualPads.mSkipping = false;
@@ -213,10 +239,13 @@ void fReadSdl(std::uint32_t index, tSlot& slot) noexcept
         SDL_GameControllerClose(slot.mController);
         slot.mController = nullptr;
     }
-    if (slot.mController == nullptr)
+    // An empty slot takes the first game controller that no other slot holds, so that a pad
+    // plugged in later fills the slot a pad left and never shows in two slots. Only the lowest
+    // empty slot takes one: a pad that comes while a higher slot is read (its reading pumps the
+    // test pads' commands and SDL's devices) waits for the lower slot's next reading, so that
+    // the slot a pad fills never hangs on which slot's reading first saw it.
+    if (slot.mController == nullptr && !fLowerSlotEmpty(index))
     {
-        // An empty slot takes the first game controller that no other slot holds, so that a
-        // pad plugged in later fills the slot a pad left and never shows in two slots.
         for (int joystick = 0; joystick < SDL_NumJoysticks(); ++joystick)
         {
             if (SDL_IsGameController(joystick) &&
@@ -315,14 +344,14 @@ std::uint32_t fSetState(std::uint32_t userIndex, const tVibration& vibration) no
     return 0;
 }
 
-bool fUseSdlControllers() noexcept
+bool fUseSdlControllers(bool testPads) noexcept
 {
 #ifdef GAV_WITH_SDL2
     if (!gSdl && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
     {
         gSdl = true;
-        // A window test's own pads, where it asked for them.
-        if (const char* commands = std::getenv(cTestPadsVariable);
+        // A window test's own pads, where it asked for them in a program that takes them.
+        if (const char* commands = testPads ? std::getenv(cTestPadsVariable) : nullptr;
             commands != nullptr && commands[0] != 0 && !Test::fDriveVirtualPads(commands))
         {
             std::fprintf(stderr, "Test pads: %s names \"%s\", which cannot be read\n", cTestPadsVariable,
@@ -331,6 +360,7 @@ bool fUseSdlControllers() noexcept
     }
     return gSdl;
 #else
+    (void)testPads;
     return gSdl;
 #endif
 }
@@ -349,6 +379,13 @@ bool fDriveVirtualPads(const char* path) noexcept
     {
         return false;
     }
+    // Commands come in a file or a pipe, never from a device.
+    struct stat kind = {};
+    if (::fstat(file, &kind) != 0 || !(S_ISREG(kind.st_mode) || S_ISFIFO(kind.st_mode)))
+    {
+        ::close(file);
+        return false;
+    }
     if (gVirtualPads.mFile >= 0)
     {
         ::close(gVirtualPads.mFile);
@@ -356,6 +393,7 @@ bool fDriveVirtualPads(const char* path) noexcept
     gVirtualPads.mFile = file;
     gVirtualPads.mPending.clear();
     gVirtualPads.mSkipping = false;
+    gVirtualPads.mIgnoredTold = 0;
     return true;
 #else
     (void)path;

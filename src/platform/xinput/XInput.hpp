@@ -5,13 +5,15 @@
 //
 // Headless by default, no controller is connected; tests plug scripted pads into the slots and
 // read back what the motors were last sent. A program built with SDL2 may take its pads from
-// SDL's game controllers instead (`fUseSdlControllers`): a slot takes the first controller no
-// other slot holds, and loses it when it is unplugged (hot-plug). Main thread only.
+// SDL's game controllers instead (`fUseSdlControllers`): the lowest empty slot takes the first
+// controller no other slot holds, at its reading, and loses it when it is unplugged (hot-plug).
+// Main thread only.
 //
 // A window test drives pads of its own through SDL's virtual game controllers: with the
-// variable cTestPadsVariable naming a file, the program built with SDL2 reads commands from it
-// as the test appends them (Test::fDriveVirtualPads). Only tests set it; without it nothing
-// here reads the file or makes a pad, and real pads are read the same either way.
+// variable cTestPadsVariable naming a file or a pipe, a development build of the program with
+// SDL2 reads commands from it as the test appends them (Test::fDriveVirtualPads); the shipped
+// program never reads the variable. Only tests set it; without it nothing here reads the file
+// or makes a pad, and real pads are read the same either way.
 
 #include <cstdint>
 
@@ -50,8 +52,9 @@ std::uint32_t fGetState(std::uint32_t userIndex, tState& state) noexcept;
 std::uint32_t fSetState(std::uint32_t userIndex, const tVibration& vibration) noexcept;
 
 // Uses SDL's game controllers for the slots when the program was built with SDL2 and SDL can
-// open its controller layer; false (staying scripted) otherwise.
-bool fUseSdlControllers() noexcept;
+// open its controller layer; false (staying scripted) otherwise. With `testPads` (development
+// builds only) the file cTestPadsVariable names drives virtual pads too.
+bool fUseSdlControllers(bool testPads = false) noexcept;
 
 // The environment variable that names a window test's pad commands.
 constexpr char cTestPadsVariable[] = "GAVROLT_TEST_PADS";
@@ -64,7 +67,8 @@ namespace Test
 // NAME 0|1" and "axis N NAME VALUE" (SDL's names: "a", "start", "dpleft", ...; "leftx",
 // "righty", "lefttrigger", ...; a value from -32768 to 32767). Each command is read with the
 // next slot's reading and told on standard error ("Test pad 1: button start 1"), a line it
-// cannot use too. False (nothing read) without SDL's controllers or when the file cannot be
+// cannot use too (the first 32 of those). Each reading reads at most 256 KiB of it. False
+// (nothing read) without SDL's controllers or when the path names no file or pipe that can be
 // opened.
 bool fDriveVirtualPads(const char* path) noexcept;
 // Plugs a pad into the slot (or unplugs it); an unplugged slot keeps nothing.

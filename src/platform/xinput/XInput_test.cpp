@@ -6,9 +6,15 @@
 #include "support/TempFolder.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #endif
 
 namespace Platform::XInput
@@ -35,7 +41,7 @@ TEST(XInput, ScriptedPadsAreReadAndSlotsOutOfRangeAreNotConnected)
 // next pad plugged in fills it.
 TEST(XInput, SdlControllersComeAndGoSlotBySlot)
 {
-    ASSERT_TRUE(fUseSdlControllers());
+    ASSERT_TRUE(fUseSdlControllers(false));
     const auto plug = []
     {
         return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -79,6 +85,12 @@ TEST(XInput, SdlControllersComeAndGoSlotBySlot)
     EXPECT_EQ(connected(), 0b11u);
     ASSERT_EQ(fGetState(0, state), 0u);
     EXPECT_EQ(state.mGamepad.mButtons, 0);
+
+    // A pad that comes while a higher slot is read first (slots 2 and 3 empty) waits for the
+    // lowest empty slot: slot 3's reading leaves it, slot 2's takes it.
+    ASSERT_GE(plug(), 0);
+    EXPECT_NE(fGetState(3, state), 0u);
+    EXPECT_EQ(connected(), 0b111u);
     XInput::Test::fReset();
     while (SDL_NumJoysticks() > 0)
     {
@@ -93,7 +105,7 @@ TEST(XInput, SdlControllersComeAndGoSlotBySlot)
 // told and skipped without losing the ones after them, and an unplugged pad leaves its slot.
 TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
 {
-    ASSERT_TRUE(fUseSdlControllers());
+    ASSERT_TRUE(fUseSdlControllers(false));
     XInput::Test::fReset();
     const TestSupport::tTempFolder folder("gavrolt-pads");
     const std::string path = folder.fWrite("pads", "");
@@ -114,9 +126,12 @@ TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
     tGamepad pad;
     EXPECT_FALSE(read(0, pad));
 
+    // The commands are read by whichever slot's reading comes first, here the second slot's:
+    // the pads still fill the slots from the first on.
     testing::internal::CaptureStderr();
     append("plug\nplug\nbutton 1 start 1\naxis 1 leftx 20000\naxis 1 lefty 20000\n"
            "axis 1 righttrigger 32767\nbutton 0 a");
+    EXPECT_FALSE(read(1, pad));
     ASSERT_TRUE(read(0, pad));
     ASSERT_TRUE(read(1, pad));
     // A trigger reads right from the controller's second reading on (SDL's, as with any pad).
@@ -181,6 +196,81 @@ TEST(XInput, VirtualPadsFollowTheCommandsAppendedToTheirFile)
     EXPECT_NE(told.find("ignored the line \"button 0 a 0\""), std::string::npos) << told;
     XInput::Test::fReset();
     EXPECT_EQ(SDL_NumJoysticks(), 0);
+}
+
+// Whether the process holds a descriptor of the file.
+bool fHoldsOpen(const std::filesystem::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+    {
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pad variable in a fresh process (each case its own): a program that does not take test
+// pads (the shipped one) leaves the file it names alone, a device is no command file, and a
+// pipe that is fed for ever gives each reading of the slots a bounded share, so that the slots
+// are read on.
+TEST(XInput, OnlyAProgramThatTakesTestPadsReadsTheirVariableAndEachReadingIsBounded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv(cTestPadsVariable, "/dev/zero", 1);
+            tState state;
+            const bool sdl = fUseSdlControllers(false);
+            fGetState(0, state);
+            std::exit(sdl && !fHoldsOpen("/dev/zero") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            ::setenv(cTestPadsVariable, "/dev/zero", 1);
+            tState state;
+            fUseSdlControllers(true);
+            fGetState(0, state);
+            std::exit(fHoldsOpen("/dev/zero") ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "GAVROLT_TEST_PADS names \"/dev/zero\", which cannot be read");
+    EXPECT_EXIT(
+        {
+            int status = 0;
+            {
+                const TestSupport::tTempFolder folder("gavrolt-pad-pipe");
+                const std::string pipe = folder.fPathOf("pads");
+                if (::mkfifo(pipe.c_str(), 0600) != 0)
+                {
+                    std::_Exit(2);
+                }
+                // The writer's end, opened first so that the reader's open finds it; a thread feeds
+                // it without a newline until the process ends.
+                const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+                std::thread(
+                    [writer]
+                    {
+                        const std::string bytes(4096, 'x');
+                        while (::write(writer, bytes.data(), bytes.size()) > 0)
+                        {
+                        }
+                    })
+                    .detach();
+                ::setenv(cTestPadsVariable, pipe.c_str(), 1);
+                status = fUseSdlControllers(true) ? 0 : 3;
+                tState state;
+                for (int reading = 0; reading < 100; ++reading)
+                {
+                    fGetState(0, state);
+                }
+            }
+            // The feeding thread still runs: the process ends without its static destructors.
+            std::_Exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif
 } // namespace

@@ -30,6 +30,15 @@ public:
         return block ? new (block) T(std::forward<Args>(args)...) : nullptr;
     }
 
+    // An object default-initialised in a block: a type without a constructor of its own (a plain
+    // buffer) keeps whatever bytes the block held, so nothing is cleared that the caller writes
+    // anyway.
+    T* AcquireUncleared() noexcept
+    {
+        void* block = mPool.Allocate();
+        return block ? new (block) T : nullptr;
+    }
+
     void Release(T* element, bool cleanUp = true) noexcept
     {
         if (!element)

@@ -188,7 +188,11 @@ const Family kFamilies[] = {
 
 TEST_F(SerializerTest, EveryKindRoundTripsBitExactInEveryFamily)
 {
+    // Both records are compared as memory, padding included: the written one starts from zero
+    // bytes too, as the read one does, or its padding holds whatever the stack held.
     Record written;
+    std::memset(static_cast<void*>(&written), 0, sizeof(written));
+    written.empty[0] = 77;
     written.Fill();
     for (const Family& family : kFamilies)
     {

@@ -1,13 +1,18 @@
 // The purchase menu of a build site: the ring of the hero's loadout turrets, drawn round the
 // centre of the player's view where the cursor places it. This sample ring has one choice, the
-// loadout's first turret, at the ring's top; every direction and every point highlights it, and
-// its ghost shows on the site as soon as it is highlighted or picked. Under the ring a panel
-// names the offer, its price (red while the player cannot pay it) and the reach of its guns.
+// loadout's first turret, at the ring's top; every direction of a stick highlights it, and the
+// pointer does while it is over its icon (elsewhere nothing is highlighted: a click there picks
+// nothing, which closes the ring). Its ghost shows on the site as soon as the menu opens. Under
+// the ring a panel names the offer, its price (red while the player cannot pay it) and the reach
+// of its guns, once the ghost's guns are out.
 // It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
-// as the purchase is paid, or fails for want of money.
+// as the purchase is paid, or fails for want of money. The log says as it opens and closes and
+// the reach its panel shows ("Purchase menu: open", "... closed", "... range 8").
 //@import gui/scripts/radialmenus/menusounds.nut
 //@export CanvasCreateRadialMenu
 
+// The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
+const cScriptLogGroup = 8
 // The ring's radius and the choice's box, in the HUD's 1280 x 720 units.
 const cRingRadius = 96.0
 const cIconSize = 56.0
@@ -28,6 +33,8 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     // (it does so, without a sound, as it opens).
     highlighted = -1
     ghostShown = false
+    // The reach the panel shows, -1 before it shows one.
+    shownRange = -1
     money = 0
     cost = 0
     icon = null
@@ -94,10 +101,17 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         money = player.Money()
         TintCost()
     }
+    // The ghost's guns come out as it spawns, a frame after the menu made it: the row shows
+    // their reach once it is there, and again whenever it changes.
     function ShowRange()
     {
-        local range = cursor != null ? cursor.GhostRange() : 0.0
-        rangeText.BakeCString(range > 0.0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range.tointeger() : "")
+        local range = cursor != null ? cursor.GhostRange().tointeger() : 0
+        if (range == shownRange)
+            return
+        shownRange = range
+        rangeText.BakeCString(range > 0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range : "")
+        if (range > 0)
+            LogOutput(cScriptLogGroup, "Purchase menu: range " + range, false)
     }
     function TintCost()
     {
@@ -118,29 +132,43 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         Invisible = false
         highlighted = -1
         ghostShown = false
+        shownRange = -1
         MenuSound("Open")
+        LogOutput(cScriptLogGroup, "Purchase menu: open", false)
     }
     function FadeOut()
     {
         Invisible = true
         MenuSound("Close")
+        LogOutput(cScriptLogGroup, "Purchase menu: closed", false)
     }
     function SetVirtualViewport(isVirtual) { Disabled = isVirtual }
-    // Every direction and every point highlights the one choice.
+    // Every direction highlights the one choice; a point does while it lies on the choice's
+    // icon, its frame included (the position is the pointer's on the HUD's 1280 x 720 stage).
     function HighlightByAngle(angle, magnitude) { return Highlight(0) }
-    function HighlightByPosition(position, value) { return Highlight(0) }
+    function HighlightByPosition(position, value)
+    {
+        local centre = GetWorldPosition()
+        local reach = cIconSize * 0.5 + 3.0
+        local x = position.x - centre.x
+        local y = position.y - centre.y + cRingRadius
+        return Highlight(x >= -reach && x <= reach && y >= -reach && y <= reach ? 0 : -1)
+    }
     function Highlight(choice)
     {
-        if (highlighted != choice)
+        if (highlighted != choice && choice >= 0)
             MenuSound("Hover")
         highlighted = choice
-        return true
+        iconFrame.SetRgba(1.0, 0.84, 0.35, choice >= 0 ? 1.0 : 0.35)
+        ShowRange()
+        return choice >= 0
     }
     // The menu picks its choice as it opens, which shows the choice's ghost; each pick of the
-    // player's after that is the SELECT that buys it, which the player's money pays or not.
+    // player's after that is the SELECT that buys it, which the player's money pays or not. A
+    // pick with nothing highlighted (the pointer off the icon) picks nothing.
     function SelectActiveIcon()
     {
-        if (cursor == null)
+        if (cursor == null || (ghostShown && highlighted < 0))
             return false
         local made = cursor.CreateGhostTurret(highlighted < 0 ? 0 : highlighted)
         ShowRange()

@@ -2,6 +2,7 @@
 
 #include "engine/base/debug/FatalError.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/StringUtil.hpp"
 
@@ -17,13 +18,19 @@ constexpr u32 cReportLog = 1;
 constexpr u32 cReportWarning = 2;
 constexpr u32 cReportAssert = 3;
 
+constexpr const char* cFindFailedName = "Gameplay_Stats_Leaderboards_Errors_SteamFindFailed";
+// Declared, so that option files that set it name no unknown setting.
+const struct tDeclareFindFailed
+{
+    tDeclareFindFailed() { tDevMenu::fInstance().fDeclareLaterVariable(cFindFailedName); }
+} cDeclareFindFailed;
+
 // Made the first time a board-find answer arrives, then kept: filed in the dev menu.
 tDevVarEnum& fFindFailedVariable()
 {
     static const char* const names[] = {"None", "Log", "Warning", "Assert"};
     static const tEnumNames levels("ErrorReport", names, 4);
-    static tDevVarEnum* const variable =
-        new tDevVarEnum("Gameplay_Stats_Leaderboards_Errors_SteamFindFailed", cReportWarning, levels);
+    static tDevVarEnum* const variable = new tDevVarEnum(cFindFailedName, cReportWarning, levels);
     return *variable;
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/base/core/ProcessorPause.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 #include "platform/kernel/StopRequest.hpp"
+#include "platform/thread/Event.hpp"
 #include "platform/thread/Thread.hpp"
 
 #include <algorithm>
@@ -36,8 +37,8 @@ tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
 // Plain ranges up to this size are read with one call on the reader itself; longer ones stream
 // through the read slots, several blocks in flight.
 constexpr u64 cDirectReadBytes = tAsyncFileReaderQueue::cMergeBytes;
-// Looks at a step the reader is running before the owner yields between looks (some tens of
-// microseconds; a relocation takes a few).
+// Looks at a step the reader is running before the owner sleeps until the reader has run it
+// (some tens of microseconds; a relocation takes a few).
 constexpr u32 cStepSpinLooks = 2000;
 // A wait looks at the stop request at least this often.
 constexpr u32 cStopCheckMs = 20;
@@ -188,10 +189,11 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadHead(const tFilePathPtr& path, u32 priorit
 
 bool tAsyncFile::fOpenAndReadHeadOnCaller()
 {
-    // Only while the reader has nothing in flight, which it would otherwise serve first. The
-    // caller found the file already (its providers looked it up), so the open finds what it
-    // needs in memory as a rule; the head must be there too, or the reader does it all.
-    if (gSlowLoadEnable || !mQueue->fIsIdle() || !fOpenHandle())
+    // Whatever the reader is doing: what is in memory needs no turn of the reader's, which may
+    // be busy with other files or wait for a processor. The caller found the file already (its
+    // providers looked it up), so the open finds what it needs in memory as a rule; the head
+    // must be there too, or the reader does it all.
+    if (gSlowLoadEnable || !fOpenHandle())
     {
         return false;
     }
@@ -258,9 +260,9 @@ bool tAsyncFile::fCanReadOnCaller(const tReadDesc& read) const noexcept
     {
         return false;
     }
-    // While this thread keeps reads already, the next join them, whatever the reader does
-    // meanwhile: the reads it kept are served in the order asked.
-    return !tCallerKept.mParts.empty() || mQueue->fIsIdle();
+    // Whatever the reader does meanwhile: the reads this thread keeps take only bytes in memory,
+    // and what they cannot take goes to the reader at its level.
+    return true;
 }
 
 void tAsyncFile::fReadOnCaller(const tReadDesc& read, u32 priority)
@@ -434,18 +436,21 @@ void* tAsyncFile::fTakeAfterRead(bool* ran) noexcept
                                   claim, cStepOwner, std::memory_order_acq_rel, std::memory_order_acquire))
     {
         // The reader is at this part's step: one relocation, a few microseconds at most, unless
-        // the reader lost its processor meanwhile; then this thread gives its own up between
-        // looks rather than spin through the reader's wait.
-        for (u32 looks = 0; claim == cStepReader; ++looks)
+        // the reader lost its processor meanwhile; then this thread sleeps until the reader,
+        // told by the mark, wakes it, rather than take turns with every runnable thread.
+        for (u32 looks = 0; looks < cStepSpinLooks && claim == cStepReader; ++looks)
         {
-            if (looks < cStepSpinLooks)
-            {
-                fPauseProcessor();
-            }
-            else
-            {
-                Platform::fYield();
-            }
+            fPauseProcessor();
+            claim = mStepClaim.load(std::memory_order_acquire);
+        }
+        if (claim == cStepReader)
+        {
+            mStepClaim.compare_exchange_strong(claim, cStepWatched, std::memory_order_acq_rel,
+                                               std::memory_order_acquire);
+        }
+        while (claim == cStepWatched || claim == cStepReader)
+        {
+            Platform::fWaitOnWord(mStepClaim, cStepWatched);
             claim = mStepClaim.load(std::memory_order_acquire);
         }
     }
@@ -704,7 +709,12 @@ void tAsyncFile::fRunDeferredSteps(tDeferredStep* steps, u32 count) noexcept
                                                            std::memory_order_relaxed))
         {
             step.mStep.mRun(step.mStep.mContext, step.mDestination, step.mBytes);
-            step.mPart->mStepClaim.store(cStepRan, std::memory_order_release);
+            // An owner that marked the step sleeps on it; the reader's hold keeps the part alive
+            // through the wake.
+            if (step.mPart->mStepClaim.exchange(cStepRan, std::memory_order_acq_rel) == cStepWatched)
+            {
+                Platform::fWakeWord(step.mPart->mStepClaim, true);
+            }
         }
         step.mPart->fReleaseOnReader();
         step.mPart = nullptr;

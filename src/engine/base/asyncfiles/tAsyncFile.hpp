@@ -10,11 +10,12 @@
 // one call. The settings "Debug_Resources_SlowLoad_*" make the reader sleep before each
 // open and read, to try the game on slow media.
 //
-// While the reader has nothing in flight, work that needs no disk is done on the calling thread
-// instead of a trip to the sleeping reader and back: a package's open with its head, when the
-// head is in the page cache; plain reads of parts that the owner keeps (`fReadOnCaller`) and
-// serves in merged runs that take only bytes in memory, anything else going to the reader;
-// and the close of a released file. The calling thread never waits for the disk.
+// Work that needs no disk is done on the calling thread instead of a trip to the reader and
+// back, whatever the reader is doing (busy with other files, or waiting for a processor on a
+// loaded machine): a package's open with its head, when the head is in the page cache; plain
+// reads of parts that the owner keeps (`fReadOnCaller`) and serves in merged runs that take
+// only bytes in memory, anything else going to the reader; and, while the reader has nothing
+// in flight, the close of a released file. The calling thread never waits for the disk.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -92,8 +93,8 @@ public:
                                            const tWholeFileBlock& block,
                                            tAsyncFileReaderQueue* queue = nullptr);
     // Queues the open of a file and the read of its first `bytes` (all of a shorter file) in
-    // one trip to the reader, or opens and reads it on the calling thread at once when the
-    // reader is idle and those bytes are in memory; the file stays open for reads of its parts. The state goes from
+    // one trip to the reader, or opens and reads it on the calling thread at once when those
+    // bytes are in memory; the file stays open for reads of its parts. The state goes from
     // cOpenPending to cReadDone (the block, of the bytes read, is then taken with
     // `fTakeBuffer`), to cOpenFailed (no file, or an empty one) or to cReadFailed (a refused
     // block or a failed read; the block is then given back already, the file still open).
@@ -108,8 +109,7 @@ public:
     // Queues a read of the range.
     void fRead(const tReadDesc& read, u32 priority);
     // Whether a read of the range may be kept on the calling thread (`fReadOnCaller`): a plain
-    // read of a part of an opened file, asked for while the reader has nothing in flight or
-    // while this thread keeps other such reads already.
+    // read of a part of an opened file, not pending already.
     bool fCanReadOnCaller(const tReadDesc& read) const noexcept;
     // Keeps a read that `fCanReadOnCaller` allowed on the calling thread, which serves it with
     // every other read it kept, in the order asked, as soon as it polls one of them
@@ -222,8 +222,8 @@ protected:
     // Reads the whole file just opened, or its head, into a block of its own (a whole-file or
     // head request).
     bool fReadWholeOnThread();
-    // Opens the file and reads its head on the calling thread when the reader is idle and the
-    // head is in memory; false leaves the request as it was made, for the reader.
+    // Opens the file and reads its head on the calling thread when the head is in memory;
+    // false leaves the request as it was made, for the reader.
     bool fOpenAndReadHeadOnCaller();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
@@ -268,11 +268,13 @@ protected:
     u64 mLastWriteTime = 0;
     std::atomic<u32> mState{0};
     // Who runs the after-read step of a part read with its neighbours: nobody yet, the reader
-    // (running it), the owner (took it first), or it ran.
+    // (running it; watched: the owner sleeps on the word until it has run), the owner (took it
+    // first), or it ran.
     static constexpr u32 cStepOpen = 0;
     static constexpr u32 cStepReader = 1;
     static constexpr u32 cStepOwner = 2;
     static constexpr u32 cStepRan = 3;
+    static constexpr u32 cStepWatched = 4;
     std::atomic<u32> mStepClaim{cStepOpen};
     // The part's place in the reader's batch (the reader's alone).
     u32 mBatchSlot = 0;

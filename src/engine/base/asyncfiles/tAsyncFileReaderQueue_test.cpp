@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +23,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace Ekr
 {
@@ -488,11 +492,10 @@ TEST_F(AsyncFileOnDisk, AFileOpensWithItsHeadReadAndStaysOpen)
     gRefusedSize = ~0ull;
 }
 
-// A file's head asked for while the reader idles is read on the calling thread when all of it
-// is in memory: done as the call returns, the reader never asked. A head that is only partly in
-// memory, or not at all, is read whole by the reader; while the reader is busy the calling
-// thread does not look and the request waits its turn.
-TEST_F(AsyncFileOnDisk, AHeadIsReadOnTheCallerOnlyWhenTheReaderIdlesAndAllOfItIsInMemory)
+// A file's head is read on the calling thread when all of it is in memory, also while the
+// reader is busy with something else: done as the call returns, the reader never asked. A head
+// that is only partly in memory, or not at all, is read whole by the reader.
+TEST_F(AsyncFileOnDisk, AHeadIsReadOnTheCallerWhenAllOfItIsInMemory)
 {
     std::string bytes(5000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -512,7 +515,8 @@ TEST_F(AsyncFileOnDisk, AHeadIsReadOnTheCallerOnlyWhenTheReaderIdlesAndAllOfItIs
         {"in memory", 1 << 30, false, true},
         {"partly in memory", 100, false, false},
         {"not in memory", -1, false, false},
-        {"reader busy", 1 << 30, true, false},
+        {"reader busy", 1 << 30, true, true},
+        {"reader busy, not in memory", -1, true, false},
     };
     tCallerReadSeam seam;
     for (const tCase& at : cases)
@@ -531,13 +535,13 @@ TEST_F(AsyncFileOnDisk, AHeadIsReadOnTheCallerOnlyWhenTheReaderIdlesAndAllOfItIs
         if (at.mOnCaller)
         {
             EXPECT_EQ(file->fState(), tAsyncFile::cReadDone) << "done as the call returns";
-            EXPECT_TRUE(mQueue->fIsIdle()) << "the reader was not asked";
+            EXPECT_EQ(mQueue->fIsIdle(), !at.mBusy) << "the reader was not asked";
         }
-        if (at.mBusy)
+        else if (at.mBusy)
         {
             EXPECT_EQ(file->fState(), tAsyncFile::cOpenPending) << "behind the reader's request";
         }
-        EXPECT_EQ(tCallerReadSeam::sCalls, at.mBusy ? 0u : 1u);
+        EXPECT_EQ(tCallerReadSeam::sCalls, 1u);
         held.reset();
         ASSERT_TRUE(fSettled(file));
         ASSERT_EQ(file->fState(), tAsyncFile::cReadDone);
@@ -870,6 +874,67 @@ TEST_F(AsyncFileOnDisk, StepsOfMergedPartsRunOnceByTheReaderOrGoToTheOwner)
     EXPECT_EQ(steps[2].mRuns.load(), 0u);
 }
 
+// The state of a thread of this process as the system reports it ('R' running or runnable, 'S'
+// asleep); 0 when it cannot be read.
+char fThreadState(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '\0';
+}
+
+// An owner that finds the reader inside its part's step sleeps until the reader has run it and
+// wakes it, rather than take turns with every runnable thread.
+TEST_F(AsyncFileOnDisk, AnOwnerWaitingForARunningStepSleepsUntilTheReaderRanIt)
+{
+    fWriteRaw("step.bin", "0123456789");
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("step.bin"), 1, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+    struct tHeldStep
+    {
+        std::promise<void> mEntered;
+        std::shared_future<void> mGo;
+        std::atomic<u32> mRuns{0};
+        static void fRun(void* context, void*, u32) noexcept
+        {
+            auto& step = *static_cast<tHeldStep*>(context);
+            step.mEntered.set_value();
+            step.mGo.wait();
+            step.mRuns.fetch_add(1);
+        }
+        static void fDrop(void*) noexcept {}
+    } step;
+    std::promise<void> go;
+    step.mGo = go.get_future().share();
+    char bytes[4] = {};
+    const tAsyncFilePtr read = tAsyncFile::fCreateRead(*file, 3);
+    read->fSetAfterRead({&tHeldStep::fRun, &tHeldStep::fDrop, &step});
+    read->fRead({bytes, 4, 0, 4, 3, 0}, 2);
+    step.mEntered.get_future().wait();
+    ASSERT_EQ(read->fState(), tAsyncFile::cReadDone) << "told before its step runs";
+
+    std::atomic<pid_t> owner{0};
+    bool ran = false;
+    void* taken = nullptr;
+    std::thread waiter(
+        [&]
+        {
+            owner = static_cast<pid_t>(::syscall(SYS_gettid));
+            taken = read->fTakeAfterRead(&ran);
+        });
+    EXPECT_TRUE(fEventually([&] { return owner.load() != 0 && fThreadState(owner.load()) == 'S'; }))
+        << "the owner never slept while the reader held the step";
+    go.set_value();
+    waiter.join();
+    EXPECT_EQ(taken, &step);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(step.mRuns.load(), 1u);
+    EXPECT_EQ(std::string(bytes, 4), "3456");
+}
+
 // A part raised to a more urgent level than the one it was queued at is served ahead of what
 // waits between the two; a raise to a less urgent level moves nothing. The part learns the
 // reader's levels from its file.
@@ -936,12 +1001,11 @@ TEST_F(AsyncFileOnDisk, TheReaderStreamsManyBlocksAndFailsOnAShortOne)
 
 namespace Ekr
 {
-// Parts read while the reader is idle are kept on the calling thread and served when it first
-// polls one of them, every one it kept at once in the order asked: side by side (gaps of up to
-// a sector) with one call, overlapping ranges each with its own bytes, runs apart with a call
-// each. A wait or a block on one serves them too; with the reader busy a part goes to it,
-// unless this thread keeps parts already.
-TEST_F(AsyncFileOnDisk, PartsReadWhileTheReaderIsIdleAreServedOnTheCaller)
+// Parts are kept on the calling thread and served when it first polls one of them, every one it
+// kept at once in the order asked: side by side (gaps of up to a sector) with one call,
+// overlapping ranges each with its own bytes, runs apart with a call each. A wait or a block on
+// one serves them too, and a busy reader is no reason to wait for its turn.
+TEST_F(AsyncFileOnDisk, PartsKeptOnTheCallerAreServedThere)
 {
     std::string bytes(64 * 1024, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -1015,8 +1079,7 @@ TEST_F(AsyncFileOnDisk, PartsReadWhileTheReaderIsIdleAreServedOnTheCaller)
         EXPECT_TRUE(mQueue->fIsIdle()) << "the reader was not asked";
     }
 
-    // With the reader busy the first part goes to it; once this thread keeps one (asked while
-    // the reader idled), the next join it.
+    // With the reader held in a request of its own, parts are kept and served all the same.
     char first[8] = {};
     char second[8] = {};
     const tAsyncFilePtr kept = tAsyncFile::fCreateRead(*file, 0);
@@ -1025,18 +1088,15 @@ TEST_F(AsyncFileOnDisk, PartsReadWhileTheReaderIsIdleAreServedOnTheCaller)
     const tAsyncFile::tReadDesc joinedRead{second, 8, 0, 8, 8, 0};
     {
         tHeldReader held(*mQueue);
-        EXPECT_FALSE(kept->fCanReadOnCaller(keptRead));
-    }
-    ASSERT_TRUE(fEventually([&] { return mQueue->fIsIdle(); }));
-    ASSERT_TRUE(kept->fCanReadOnCaller(keptRead));
-    kept->fReadOnCaller(keptRead, 1);
-    EXPECT_FALSE(kept->fCanReadOnCaller(keptRead)) << "pending";
-    {
-        tHeldReader held(*mQueue);
+        ASSERT_TRUE(kept->fCanReadOnCaller(keptRead));
+        kept->fReadOnCaller(keptRead, 1);
+        EXPECT_FALSE(kept->fCanReadOnCaller(keptRead)) << "pending";
         ASSERT_TRUE(joined->fCanReadOnCaller(joinedRead));
         joined->fReadOnCaller(joinedRead, 1);
+        const u64 before = mQueue->fSystemReadCount();
         EXPECT_FALSE(joined->fPollPending());
         EXPECT_FALSE(kept->fIsPending());
+        EXPECT_EQ(mQueue->fSystemReadCount() - before, 1u) << "both in one call, the reader still held";
     }
     EXPECT_EQ(std::string(first, 8), bytes.substr(0, 8));
     EXPECT_EQ(std::string(second, 8), bytes.substr(8, 8));

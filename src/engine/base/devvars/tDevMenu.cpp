@@ -250,6 +250,18 @@ bool tDevMenu::fFindVariableAt(std::string_view name, tDevMenuFolderPtr& folder,
     return false;
 }
 
+void tDevMenu::fDeclareLaterVariable(std::string_view name)
+{
+    tScopedLock lock(mLock);
+    mLaterVariables.emplace(name);
+}
+
+bool tDevMenu::fIsDeclaredLaterVariable(std::string_view name)
+{
+    tScopedLock lock(mLock);
+    return mLaterVariables.find(std::string(name)) != mLaterVariables.end();
+}
+
 tDevVarBase* tDevMenu::fFindVariable(std::string_view name)
 {
     tScopedLock lock(mLock);

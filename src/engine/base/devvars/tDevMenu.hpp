@@ -18,6 +18,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace Ekr
 {
@@ -55,6 +56,10 @@ public:
     // The folder of a path of words joined by "_" (the root for ""), created when asked.
     tDevMenuFolderPtr fFindFolder(std::string_view path, bool create);
     tDevVarBase* fFindVariable(std::string_view name);
+    // Names of variables made on first use, which option files may set before they exist: they
+    // are no unknown names.
+    void fDeclareLaterVariable(std::string_view name);
+    bool fIsDeclaredLaterVariable(std::string_view name);
     bool fFindVariableAt(std::string_view name, tDevMenuFolderPtr& folder, u32& index);
 
     // Every variable below the folder (the root by default), sub-folders first: the full name,
@@ -98,5 +103,6 @@ private:
     tCriticalSection mLock;
     tDevMenuFolderPtr mRoot;
     tGrowableArray<const tOptionFile*> mValueTables;
+    std::unordered_set<std::string> mLaterVariables;
 };
 } // namespace Ekr

@@ -212,8 +212,8 @@ void tDevVarEnum::fSetItemFromText(u32, const std::string& text)
 
 // ---- tDevVarStringPtr and tDevVarFilePath ----
 
-tDevVarStringPtr::tDevVarStringPtr(const char* name, const tStringPtr& value)
-    : tDevVarBase(name, 1), mValue(value)
+tDevVarStringPtr::tDevVarStringPtr(const char* name, const tStringPtr& value, tSetBy setBy)
+    : tDevVarBase(name, 1, setBy), mValue(value)
 {
     fApplySavedValue();
 }

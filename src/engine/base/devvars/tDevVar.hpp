@@ -170,7 +170,7 @@ public:
 class tDevVarStringPtr : public tDevVarBase
 {
 public:
-    tDevVarStringPtr(const char* name, const tStringPtr& value);
+    tDevVarStringPtr(const char* name, const tStringPtr& value, tSetBy setBy = tSetBy::cAnyOptionFile);
 
     void fValueText(std::string& out, u32 item) const override;
     void fSetFromText(const std::string& text) override { fSetItemFromText(0, text); }

@@ -32,8 +32,8 @@ bool fPressed(const tDevMenuInput& input, u32 button, u32 key) noexcept
 }
 } // namespace
 
-tDevVarBase::tDevVarBase(const char* name, u32 itemCount)
-    : mItemCount(itemCount), mRowCount(itemCount), mName(name)
+tDevVarBase::tDevVarBase(const char* name, u32 itemCount, tSetBy setBy)
+    : mItemCount(itemCount), mRowCount(itemCount), mSetBy(setBy), mName(name)
 {
     const std::string_view whole = mName.fView();
     const std::size_t split = whole.rfind('_');
@@ -102,7 +102,7 @@ void tDevVarBase::fApplySavedValue()
     tScopedLock lock(menu.fLock());
     for (const tOptionFile* table : menu.fValueTables())
     {
-        if (const tOptionEntry* entry = table->fFind(mName))
+        if (const tOptionEntry* entry = table->fFind(mName); entry != nullptr && table->fMaySet(*this))
         {
             entry->fApplyTo(*this);
         }

@@ -32,6 +32,14 @@ class tDevVarBase
 public:
     // An option-file component that was not given.
     static constexpr f32 cMissingValue = 1e10f;
+    // Which option files may set the variable: any, or only the game root's and the player's own
+    // (never one a content package brings), for what decides where the program connects and
+    // whom it trusts.
+    enum class tSetBy : u8
+    {
+        cAnyOptionFile,
+        cOwnOptionFiles,
+    };
 
     virtual ~tDevVarBase();
     tDevVarBase(const tDevVarBase&) = delete;
@@ -72,11 +80,12 @@ public:
     const std::string& fFolderPath() const noexcept { return mFolderPath; }
     const std::string& fLeafName() const noexcept { return mLeafName; }
     u32 fItemCount() const noexcept { return mItemCount; }
+    bool fOwnOptionFilesOnly() const noexcept { return mSetBy == tSetBy::cOwnOptionFiles; }
     u32 fRowCount() const noexcept { return mRowCount; }
 
 protected:
     // Files the variable in the menu; the kind sets its values, then applies saved ones.
-    tDevVarBase(const char* name, u32 itemCount);
+    tDevVarBase(const char* name, u32 itemCount, tSetBy setBy = tSetBy::cAnyOptionFile);
 
 private:
     struct tRepeat
@@ -87,6 +96,7 @@ private:
 
     u32 mItemCount;
     u32 mRowCount;
+    tSetBy mSetBy;
     std::string mFolderPath;
     std::string mLeafName;
     tStringPtr mName;

@@ -78,7 +78,7 @@ void tOptionEntry::fApplyTo(tDevVarBase& variable) const
     }
 }
 
-tOptionFile::tOptionFile()
+tOptionFile::tOptionFile(bool inPackage) : mInPackage(inPackage)
 {
     tDevMenu::fInstance().fAddValueTable(*this);
 }
@@ -113,6 +113,7 @@ bool tOptionFile::fLoadText(const char* data, u32 size, const char* name)
 bool tOptionFile::fParse(char* text, const char* fileName)
 {
     const char* const shownName = fileName != nullptr ? fileName : "(text)";
+    mShownName = shownName;
     tGrowableArray<tOptionEntry> entries;
     char* next = text;
     u32 number = 0;
@@ -166,6 +167,7 @@ bool tOptionFile::fParse(char* text, const char* fileName)
         }
         tOptionEntry entry;
         entry.mSettingName = tStringPtr(name);
+        entry.mLine = number;
         fParseValue(value, entry);
         entries.fPushBack(entry);
     }
@@ -201,11 +203,12 @@ bool tOptionFile::fIsValue(const char* value)
         }
         if (comma == std::string_view::npos)
         {
-            break;
+            return true;
         }
         numbers.remove_prefix(comma + 1);
     }
-    return true;
+    // A fifth number is a value that no variable takes.
+    return false;
 }
 
 void tOptionFile::fParseValue(const char* value, tOptionEntry& entry)
@@ -242,6 +245,11 @@ void tOptionFile::fParseValue(const char* value, tOptionEntry& entry)
     }
 }
 
+bool tOptionFile::fMaySet(const tDevVarBase& variable) const noexcept
+{
+    return !(mInPackage && variable.fOwnOptionFilesOnly());
+}
+
 void tOptionFile::fApply(tGrowableArray<tOptionEntry>& entries)
 {
     mEntries.fReserve(entries.fCount() * 2);
@@ -250,11 +258,39 @@ void tOptionFile::fApply(tGrowableArray<tOptionEntry>& entries)
     for (const tOptionEntry& entry : entries)
     {
         mEntries.fInsert(entry.mSettingName, entry);
-        if (tDevVarBase* variable = menu.fFindVariable(entry.mSettingName.fView()))
+        tDevVarBase* variable = menu.fFindVariable(entry.mSettingName.fView());
+        if (variable != nullptr && !fMaySet(*variable))
+        {
+            fLogRaw(LOG_GROUP_DEVMENU,
+                    "WARNING: option file %s, line %u: %s is set only by the game root's or the player's own "
+                    "option files, not by a content package's: it is ignored\n",
+                    mShownName.c_str(), entry.mLine, entry.mSettingName.fCStr());
+        }
+        else if (variable != nullptr)
         {
             entry.fApplyTo(*variable);
         }
     }
+    mInOrder = entries;
     entries.fDeleteArray();
+}
+
+void tOptionFile::fWarnUnknownNames(const std::function<bool(std::string_view)>& known) const
+{
+    tDevMenu& menu = tDevMenu::fInstance();
+    for (const tOptionEntry& entry : mInOrder)
+    {
+        const std::string_view name = entry.mSettingName.fView();
+        bool found = false;
+        {
+            tScopedLock lock(menu.fLock());
+            found = menu.fFindVariable(name) != nullptr || menu.fIsDeclaredLaterVariable(name);
+        }
+        if (!found && !known(name))
+        {
+            fLogRaw(LOG_GROUP_DEVMENU, "WARNING: option file %s, line %u: no setting is named \"%.*s\"\n",
+                    mShownName.c_str(), entry.mLine, static_cast<int>(name.size()), name.data());
+        }
+    }
 }
 } // namespace Ekr

@@ -57,6 +57,7 @@ TEST(OptionFile, LinesSetExistingVariables)
 TEST(OptionFile, Values)
 {
     const tOptionFilePtr file = fParsed("Triple = (1, 2.5 ,-3)\n"
+                                        "Four = 1,2,3,4\n"
                                         "Five = 1,2,3,4,5\n"
                                         "Quoted = say \"a \"quoted\" text\" here\n"
                                         "Word = abc\n"
@@ -68,7 +69,8 @@ TEST(OptionFile, Values)
     EXPECT_EQ(triple.mValues[2], -3.0f);
     EXPECT_EQ(triple.mValues[3], 1e10f);
     EXPECT_TRUE(triple.mTextValue.fNull());
-    EXPECT_EQ(fEntry(file, "Five").mValues[3], 4.0f);
+    EXPECT_EQ(fEntry(file, "Four").mValues[3], 4.0f);
+    EXPECT_EQ(file->fFind(tStringPtr("Five")), nullptr) << "no variable takes five numbers";
     EXPECT_STREQ(fEntry(file, "Quoted").mTextValue.fCStr(), "a \"quoted\" text");
     EXPECT_EQ(file->fFind(tStringPtr("Word")), nullptr) << "a word is no number";
     EXPECT_EQ(fEntry(file, "Pair").mValues[0], 4.0f);
@@ -99,6 +101,7 @@ TEST(OptionFile, RefusedLinesAreNamedWithTheFileAndLine)
                        "Options_Refused_Vector = (1, two, 3)\n"
                        "XBOX: Options_Scale = 9\n"
                        "Options_Scale = 1e39\n"
+                       "Options_Scale = 1, 2, 3, 4, 5\n"
                        "Options_Scale = 4 # kept\n";
     const tOptionFilePtr file(new tOptionFile);
     EXPECT_TRUE(file->fLoadText(text.data(), static_cast<u32>(text.size()), "test.ini"));
@@ -121,7 +124,9 @@ TEST(OptionFile, RefusedLinesAreNamedWithTheFileAndLine)
         "WARNING: option file test.ini, line 9: a setting without a name: \"= 5\" is ignored\n" +
         "WARNING: option file test.ini, line 10: " + notNumbers +
         "\"Options_Refused_Vector = (1, two, 3)\" is ignored\n" +
-        "WARNING: option file test.ini, line 12: " + notNumbers + "\"Options_Scale = 1e39\" is ignored\n";
+        "WARNING: option file test.ini, line 12: " + notNumbers + "\"Options_Scale = 1e39\" is ignored\n" +
+        "WARNING: option file test.ini, line 13: " + notNumbers +
+        "\"Options_Scale = 1, 2, 3, 4, 5\" is ignored\n";
     EXPECT_EQ(log.fText(), expected);
 
     // A long line is shown cut; a file on disk is named by its path.
@@ -162,6 +167,48 @@ TEST(OptionFile, LateVariablesAndLaterFilesWin)
     second = nullptr;
     const tDevVarU32 late("Options_Late", 0, 0, 100, 0);
     EXPECT_EQ(late.mValue, 5u) << "an unloaded file gives no values";
+}
+
+// A file that came in a content package sets no variable kept to the player's own files, neither
+// one there when it is read (the line is named) nor one made later; it sets the others, and the
+// player's own file sets both.
+TEST(OptionFile, APackagesFileSetsNoVariableKeptToThePlayersOwnFiles)
+{
+    constexpr auto cOwn = tDevVarBase::tSetBy::cOwnOptionFiles;
+    tDevVarStringPtr host("Options_Services_Host", tStringPtr(), cOwn);
+    tDevVarStringPtr other("Options_Services_Other", tStringPtr());
+    tLogCapture log;
+    const std::string text = "# a package's\nOptions_Services_Host = \"elsewhere\"\n"
+                             "Options_Services_Other = \"x\"\nOptions_Services_Late = \"elsewhere\"\n";
+    const tOptionFilePtr package(new tOptionFile(true));
+    EXPECT_TRUE(package->fLoadText(text.data(), static_cast<u32>(text.size()), "content.ini"));
+    EXPECT_TRUE(host.mValue.fNull());
+    EXPECT_STREQ(other.mValue.fCStr(), "x");
+    EXPECT_EQ(log.fText(),
+              "WARNING: option file content.ini, line 2: Options_Services_Host is set only by the game "
+              "root's or the player's own option files, not by a content package's: it is ignored\n");
+    {
+        const tDevVarStringPtr late("Options_Services_Late", tStringPtr(), cOwn);
+        EXPECT_TRUE(late.mValue.fNull()) << "made after the package's file was read";
+    }
+    const tOptionFilePtr own =
+        fParsed("Options_Services_Host = \"here\"\nOptions_Services_Late = \"here\"\n");
+    EXPECT_STREQ(host.mValue.fCStr(), "here");
+    const tDevVarStringPtr late("Options_Services_Late", tStringPtr(), cOwn);
+    EXPECT_STREQ(late.mValue.fCStr(), "here");
+}
+
+// A name that no variable has, nor its reader, is named with the file and the line.
+TEST(OptionFile, NamesThatNothingHasAreNamedWithTheFileAndLine)
+{
+    const tDevVarU32 known("Options_Names_Known", 0, 0, 100, 0);
+    const std::string text = "Options_Names_Known = 1\nOptions_Names_Nobody = 2\n@Reader = \"x\"\n";
+    const tOptionFilePtr file(new tOptionFile);
+    EXPECT_TRUE(file->fLoadText(text.data(), static_cast<u32>(text.size()), "names.ini"));
+    tLogCapture log;
+    file->fWarnUnknownNames([](std::string_view name) { return name == "@Reader"; });
+    EXPECT_EQ(log.fText(),
+              "WARNING: option file names.ini, line 2: no setting is named \"Options_Names_Nobody\"\n");
 }
 
 class OptionFileOnDisk : public ::testing::Test, public tTempFolder

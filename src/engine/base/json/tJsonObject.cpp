@@ -43,19 +43,19 @@ private:
 
 static_assert(sizeof(tJsonValueSlab) % 16 == 0);
 
-namespace
-{
-// The member names of a document being destroyed, gathered by name and released in one step
-// per name when the outermost container is gone: a name shared by many objects then costs one
-// atomic operation instead of one per member. The same for the values' slabs: a document's
-// values lie in few slabs, mostly in order, so runs of values of one slab go back together.
-class tJsonNameReleases
+// Takes a container's contents down in one walk: every value below it destroyed by its kind
+// (no virtual destructor per value), the member names gathered by id and handed back in one
+// step per name when the walk ends (a name shared by many objects then costs one atomic
+// operation, not one per member), and the values of one slab given back per run, since a
+// document's values lie in few slabs, mostly in order. A value's kind is read from the value
+// itself: the five payloads a document holds are taken down in place, others deleted as usual.
+class tJsonTreeRelease
 {
 public:
-    tJsonNameReleases() noexcept = default;
-    tJsonNameReleases(const tJsonNameReleases&) = delete;
-    tJsonNameReleases& operator=(const tJsonNameReleases&) = delete;
-    ~tJsonNameReleases()
+    tJsonTreeRelease() noexcept = default;
+    tJsonTreeRelease(const tJsonTreeRelease&) = delete;
+    tJsonTreeRelease& operator=(const tJsonTreeRelease&) = delete;
+    ~tJsonTreeRelease()
     {
         for (tSlot& slot : mSlots)
         {
@@ -64,25 +64,33 @@ public:
         fFlushSlab();
     }
 
-    void fAddSlabValue(tJsonValueSlab* slab) noexcept
+    // Leaves the containers empty, their blocks given back.
+    void fMembers(tGrowableArray<tJsonMember>& members) noexcept
     {
-        if (slab != mSlab)
+        for (tJsonMember& member : members)
         {
-            fFlushSlab();
-            mSlab = slab;
+            const u32 id = member.mName.fDetachId();
+            if (id != tInternTable::cNullId)
+            {
+                fAddName(id);
+            }
+            if (tJsonValue* value = member.mValue.fDetach())
+            {
+                fValue(value);
+            }
         }
-        ++mSlabValues;
+        members.fDeleteArray();
     }
-
-    void fAdd(u32 id) noexcept
+    void fElements(tJsonArray& elements) noexcept
     {
-        tSlot& slot = mSlots[id % cSlotCount];
-        if (slot.mId != id)
+        for (tJsonValuePtr& element : elements)
         {
-            fFlush(slot);
-            slot.mId = id;
+            if (tJsonValue* value = element.fDetach())
+            {
+                fValue(value);
+            }
         }
-        ++slot.mCount;
+        elements.fDeleteArray();
     }
 
 private:
@@ -94,9 +102,67 @@ private:
         s32 mCount = 0;
     };
 
+    void fValue(tJsonValue* value) noexcept
+    {
+        using eKind = tJsonValue::eKind;
+        tJsonValueSlab* slab = value->fSlab();
+        switch (value->mKind)
+        {
+            case eKind::cFlag:
+            case eKind::cNumber:
+                break;
+            case eKind::cText:
+                static_cast<tJsonValueOf<std::string>*>(value)->tJsonValueOf<std::string>::~tJsonValueOf();
+                break;
+            case eKind::cArray:
+            {
+                auto* array = static_cast<tJsonValueOf<tJsonArray>*>(value);
+                fElements(array->mPayload);
+                array->tJsonValueOf<tJsonArray>::~tJsonValueOf();
+                break;
+            }
+            case eKind::cObject:
+            {
+                auto* object = static_cast<tJsonValueOf<tJsonObject>*>(value);
+                fMembers(object->mPayload.mMembers);
+                object->tJsonValueOf<tJsonObject>::~tJsonValueOf();
+                break;
+            }
+            default:
+                delete value;
+                return;
+        }
+        // The value's block: its slab's count is taken down with its neighbours'.
+        if (slab == nullptr)
+        {
+            tHeap::fInstance()->fFree(value);
+            return;
+        }
+        if (slab != mSlab)
+        {
+            fFlushSlab();
+            mSlab = slab;
+        }
+        ++mSlabValues;
+    }
+
+    void fAddName(u32 id) noexcept
+    {
+        tSlot& slot = mSlots[id % cSlotCount];
+        if (slot.mId != id)
+        {
+            fFlush(slot);
+            slot.mId = id;
+        }
+        ++slot.mCount;
+    }
+
     static void fFlush(tSlot& slot) noexcept
     {
-        tStringPtr::fInternTable().fRelease(slot.mId, slot.mCount);
+        if (slot.mCount != 0)
+        {
+            tStringPtr::fInternTable().fRelease(slot.mId, slot.mCount);
+        }
         slot = tSlot();
     }
 
@@ -115,42 +181,20 @@ private:
     u32 mSlabValues = 0;
 };
 
-// The releases of the container being destroyed on this thread, when one is.
-thread_local tJsonNameReleases* tJsonReleasing = nullptr;
-
-// Destroys the container's elements, gathering the names below it unless an outer container
-// gathers them already.
-template <typename tItems>
-void fJsonDestroyItems(tItems& items) noexcept
-{
-    if (tJsonReleasing != nullptr || items.fCount() == 0)
-    {
-        items.fDeleteArray();
-        return;
-    }
-    tJsonNameReleases releases;
-    tJsonReleasing = &releases;
-    items.fDeleteArray();
-    tJsonReleasing = nullptr;
-}
-} // namespace
-
-tJsonMember::~tJsonMember()
-{
-    if (tJsonReleasing != nullptr && !mName.fNull())
-    {
-        tJsonReleasing->fAdd(mName.fDetachId());
-    }
-}
-
 tJsonArray::~tJsonArray()
 {
-    fJsonDestroyItems(*this);
+    if (fCount() != 0)
+    {
+        tJsonTreeRelease().fElements(*this);
+    }
 }
 
 tJsonObject::~tJsonObject()
 {
-    fJsonDestroyItems(mMembers);
+    if (mMembers.fCount() != 0)
+    {
+        tJsonTreeRelease().fMembers(mMembers);
+    }
 }
 
 void* tJsonValueSlabs::fAllocateInNewSlab(u32 size) noexcept
@@ -189,18 +233,11 @@ void tJsonValue::operator delete(tJsonValue* value, std::destroying_delete_t) no
     {
         return;
     }
-    tJsonValueSlab* slab = value->mSlab;
+    tJsonValueSlab* slab = value->fSlab();
     value->~tJsonValue();
     if (slab != nullptr)
     {
-        if (tJsonReleasing != nullptr)
-        {
-            tJsonReleasing->fAddSlabValue(slab);
-        }
-        else
-        {
-            slab->fRelease(1);
-        }
+        slab->fRelease(1);
     }
     else
     {
@@ -312,9 +349,9 @@ u32* tJsonObject::fFindIndex(const tStringPtr& name)
     return fIndex().fFind(fIndexName(name));
 }
 
-tJsonMember* tJsonObject::fFind(const tStringPtr& name)
+tJsonMember* tJsonObject::fFindInPlace(const tStringPtr& name)
 {
-    if (!mIndexByName && mCaseSensitive != 0 && mMembers.fCount() <= cSearchInPlace)
+    if (mCaseSensitive != 0)
     {
         for (u32 i = mMembers.fCount(); i-- > 0;)
         {
@@ -324,6 +361,34 @@ tJsonMember* tJsonObject::fFind(const tStringPtr& name)
             }
         }
         return nullptr;
+    }
+    // The members' names are compared lower-cased with the normalised name, as the index
+    // would hold them (the null name reads as the empty text there too).
+    const tStringPtr key = fIndexName(name);
+    const std::string_view wanted = key.fView();
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (u32 i = mMembers.fCount(); i-- > 0;)
+    {
+        const tStringPtr& candidate = mMembers[i].mName;
+        if (candidate == key)
+        {
+            return &mMembers[i];
+        }
+        const std::string_view text = candidate.fView();
+        if (text.size() == wanted.size() && std::equal(text.begin(), text.end(), wanted.begin(),
+                                                       [&lower](char a, char b) { return lower(a) == b; }))
+        {
+            return &mMembers[i];
+        }
+    }
+    return nullptr;
+}
+
+tJsonMember* tJsonObject::fFind(const tStringPtr& name)
+{
+    if (!mIndexByName && mMembers.fCount() <= cSearchInPlace)
+    {
+        return fFindInPlace(name);
     }
     const u32* index = fFindIndex(name);
     return index != nullptr ? &mMembers[*index] : nullptr;

@@ -3,14 +3,18 @@
 // The engine's in-memory JSON document: values of five kinds, arrays of values, and objects
 // that keep named members in insertion order with an index by name (made on the first look-up
 // that needs it: most objects read from text are never searched, or are small enough to be
-// searched in place). A value lives on the
-// global heap and is owned by exactly one slot; copying a slot, a member, an array or an
-// object copies every value below it. There is no null kind: JSON null makes no value.
+// searched in place). A value lives on the global heap and is owned by exactly one slot;
+// copying a slot, a member, an array or an object copies every value below it. There is no
+// null kind: JSON null makes no value.
 //
 // Values made by a document read share slabs (global-heap blocks filled in order, growing
 // with the document) instead of taking one heap block each. A slab goes back to the heap
 // when its last value is deleted, so a value moved out of its document stays valid, and
 // keeps its slab alive, for as long as it lives.
+//
+// A container going away takes everything below it down in one walk: the member names are
+// handed back to the intern table in one step per name and the values to their slabs in one
+// step per run of a slab, not one at a time.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
@@ -23,11 +27,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace Ekr
 {
 class tJsonValueSlab;
+class tJsonTreeRelease;
+class tJsonArray;
+class tJsonObject;
 
 // The slabs of one document read: it fills one slab at a time and gives up its hold on each
 // when it moves to the next or is destroyed. Single-threaded; the slabs themselves may be
@@ -89,21 +97,46 @@ public:
     virtual void fAssign(const tJsonValue& other) = 0;
 
 protected:
-    tJsonValue() noexcept = default;
+    // The payload as a tree's release takes it, without a call: one of the five a document
+    // holds, or another.
+    enum class eKind : u8
+    {
+        cOther,
+        cFlag,
+        cNumber,
+        cText,
+        cArray,
+        cObject,
+    };
+
+    explicit tJsonValue(eKind kind) noexcept : mKind(kind) {}
     // The slab belongs to the block, not to the payload: copies never take it over.
-    tJsonValue(const tJsonValue&) noexcept {}
+    tJsonValue(const tJsonValue& other) noexcept : mKind(other.mKind) {}
     tJsonValue& operator=(const tJsonValue&) noexcept { return *this; }
     static void* fAllocate(u32 size) noexcept;
     // Marks a value constructed in the slabs' room as living in their current slab.
     static void fAdopt(tJsonValue* value, tJsonValueSlabs& slabs) noexcept
     {
-        value->mSlab = slabs.fCurrent();
+        value->mSlabOffset =
+            static_cast<u32>(reinterpret_cast<char*>(value) - reinterpret_cast<char*>(slabs.fCurrent()));
         slabs.fMade();
     }
 
 private:
+    friend class tJsonTreeRelease;
+
     // The slab the value lives in; null for a block of its own.
-    tJsonValueSlab* mSlab = nullptr;
+    tJsonValueSlab* fSlab() noexcept
+    {
+        return mSlabOffset != 0
+                   ? reinterpret_cast<tJsonValueSlab*>(reinterpret_cast<char*>(this) - mSlabOffset)
+                   : nullptr;
+    }
+
+    // The value's place in its slab, in bytes from the slab's start (past its header, so never
+    // 0); 0 for a block of its own.
+    u32 mSlabOffset = 0;
+    eKind mKind;
 };
 
 template <typename T>
@@ -152,8 +185,33 @@ public:
     T mPayload;
 
 private:
+    static constexpr eKind fKindOf() noexcept
+    {
+        if constexpr (std::is_same_v<T, u32>)
+        {
+            return eKind::cFlag;
+        }
+        else if constexpr (std::is_same_v<T, f64>)
+        {
+            return eKind::cNumber;
+        }
+        else if constexpr (std::is_same_v<T, std::string>)
+        {
+            return eKind::cText;
+        }
+        else if constexpr (std::is_same_v<T, tJsonArray>)
+        {
+            return eKind::cArray;
+        }
+        else if constexpr (std::is_same_v<T, tJsonObject>)
+        {
+            return eKind::cObject;
+        }
+        return eKind::cOther;
+    }
+
     template <typename... tArgs>
-    explicit tJsonValueOf(tArgs&&... args) : mPayload(std::forward<tArgs>(args)...)
+    explicit tJsonValueOf(tArgs&&... args) : tJsonValue(fKindOf()), mPayload(std::forward<tArgs>(args)...)
     {
     }
 };
@@ -199,6 +257,8 @@ public:
 
     tJsonValue* fValue() const noexcept { return mValue; }
     void fReset(tJsonValue* value = nullptr) noexcept { delete std::exchange(mValue, value); }
+    // Gives the value up to the caller, who deletes it; the slot is left empty.
+    tJsonValue* fDetach() noexcept { return std::exchange(mValue, nullptr); }
     explicit operator bool() const noexcept { return mValue != nullptr; }
 
 private:
@@ -217,7 +277,7 @@ public:
     tJsonMember(tJsonMember&&) noexcept = default;
     tJsonMember& operator=(const tJsonMember&) = default;
     tJsonMember& operator=(tJsonMember&&) noexcept = default;
-    ~tJsonMember();
+    ~tJsonMember() = default;
 
     tStringPtr mName;
     tJsonValuePtr mValue;
@@ -268,10 +328,16 @@ public:
     tGrowableArray<tJsonMember> mMembers;
 
 private:
-    // Case-sensitive objects of up to this many members are searched without the index.
-    static constexpr u32 cSearchInPlace = 8;
+    friend class tJsonTreeRelease;
+
+    // Objects of up to this many members are searched without the index, which a search would
+    // otherwise build first: most objects are searched for few of their names, if any.
+    static constexpr u32 cSearchInPlace = 32;
 
     tStringPtr fIndexName(const tStringPtr& name) const;
+    // The newest member of that name (its normalised name for a case-insensitive object), by a
+    // look at every member from the last.
+    tJsonMember* fFindInPlace(const tStringPtr& name);
     // The index by name, made from the members on first use and kept up to date after.
     tHashTable<tStringPtr, u32>& fIndex();
 

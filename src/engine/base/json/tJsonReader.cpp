@@ -217,6 +217,49 @@ public:
 
     bool fReadMembers(tJsonObject& object)
     {
+        const u32 first = mMembers.fCount();
+        const bool read = fReadMembersOnStack(object.mCaseSensitive);
+        // What was read stays in the object, also when the read failed.
+        const u32 count = mMembers.fCount() - first;
+        if (count != 0)
+        {
+            if (object.mMembers.fCount() == 0)
+            {
+                // A fresh object (the rule) takes its members in one block of their size.
+                object.mMembers.fReserve(count);
+            }
+            for (u32 i = first; i < first + count; ++i)
+            {
+                object.fAdd(std::move(mMembers[i].mName), std::move(mMembers[i].mValue));
+            }
+            mMembers.fSetCount(first);
+        }
+        return read;
+    }
+
+    bool fReadElements(tJsonArray& array, u32 caseSensitive)
+    {
+        const u32 first = mElements.fCount();
+        const bool read = fReadElementsOnStack(caseSensitive);
+        const u32 count = mElements.fCount() - first;
+        if (count != 0)
+        {
+            array.fReserve(array.fCount() + count);
+            for (u32 i = first; i < first + count; ++i)
+            {
+                array.fEmplaceBack(std::move(mElements[i]));
+            }
+            mElements.fSetCount(first);
+        }
+        return read;
+    }
+
+private:
+    // The members (elements) of the containers being read are gathered on stacks of the read's
+    // own, each container's above those of the containers around it, and moved into the
+    // container in one block of their number when it ends: no container grows member by member.
+    bool fReadMembersOnStack(u32 caseSensitive)
+    {
         const s32 depth = mDepth;
         for (;;)
         {
@@ -233,17 +276,17 @@ public:
                 return false;
             }
             tStringPtr name = fName(text);
-            if (object.mMembers.fCapacity() == 0)
-            {
-                object.mMembers.fReserve(cFirstMemberRoom);
-            }
             if (!fTake(kind))
             {
                 return false;
             }
             tJsonValuePtr value;
-            const bool read = fReadValue(kind, object.mCaseSensitive, value);
-            object.fAdd(std::move(name), std::move(value));
+            const bool read = fReadValue(kind, caseSensitive, value);
+            // Null makes no member.
+            if (value)
+            {
+                mMembers.fEmplaceBack(std::move(name), std::move(value));
+            }
             if (!read)
             {
                 return false;
@@ -251,7 +294,7 @@ public:
         }
     }
 
-    bool fReadElements(tJsonArray& array, u32 caseSensitive)
+    bool fReadElementsOnStack(u32 caseSensitive)
     {
         const s32 depth = mDepth;
         for (;;)
@@ -272,11 +315,7 @@ public:
                 const bool read = fReadValue(kind, caseSensitive, value);
                 if (value)
                 {
-                    if (array.fCapacity() == 0)
-                    {
-                        array.fReserve(cFirstElementRoom);
-                    }
-                    array.fEmplaceBack(std::move(value));
+                    mElements.fEmplaceBack(std::move(value));
                 }
                 if (!read)
                 {
@@ -290,13 +329,6 @@ public:
             }
         }
     }
-
-private:
-    // Room for the members of an object, made when its first member is read: growing one
-    // member at a time moves every member several times over.
-    static constexpr u32 cFirstMemberRoom = 8;
-    // The same for the elements of an array (growth from one element at a time is slow).
-    static constexpr u32 cFirstElementRoom = 4;
 
     // Member names repeat from object to object: a small cache of the handles made during
     // this read, with a copy of their short texts, spares most look-ups in the process's
@@ -399,6 +431,8 @@ private:
 
     tSource& mSource;
     s32& mDepth;
+    tGrowableArray<tJsonMember> mMembers;
+    tGrowableArray<tJsonValuePtr> mElements;
     tCachedName mNames[cNameCacheSize];
     // Where the values of this read are made.
     tJsonValueSlabs mSlabs;

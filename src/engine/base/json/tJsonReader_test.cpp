@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Ekr
 {
@@ -331,21 +332,68 @@ TEST(tJsonReader, ValuesMovedOutOutliveTheirDocument)
     check(last, kept[2]);
 }
 
-TEST(tJsonObject, LargeObjectsFindTheNewestMemberOfAName)
+// Small objects are searched member by member, large ones through their index: either way a
+// name finds its newest member, in the object's case rule, also after a member is added.
+TEST(tJsonObject, SearchesFindTheNewestMemberOfAName)
 {
-    std::string json = "{";
-    for (int i = 0; i < 20; ++i)
+    const auto lower = [](std::string text)
     {
-        json += "\"m" + std::to_string(i % 12) + "\": " + std::to_string(i) + (i < 19 ? ", " : "}");
+        for (char& c : text)
+        {
+            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return text;
+    };
+    for (const u32 count : {20u, 80u})
+    {
+        for (const u32 caseSensitive : {1u, 0u})
+        {
+            SCOPED_TRACE(std::to_string(count) + " members, case flag " + std::to_string(caseSensitive));
+            // Names repeat every twelve members, every third in capitals; one is empty. Each
+            // member's value is its place.
+            std::vector<std::string> names;
+            std::string json = "{";
+            for (u32 i = 0; i < count; ++i)
+            {
+                names.push_back(i == 5 ? "" : (i % 3 == 0 ? "M" : "m") + std::to_string(i % 12));
+                json += (i != 0 ? ", \"" : "\"") + names.back() + "\": " + std::to_string(i);
+            }
+            json += "}";
+            tJsonObject object(caseSensitive);
+            ASSERT_TRUE(fJsonReaderParse(json, object));
+            ASSERT_EQ(object.mMembers.fCount(), count);
+            const auto check = [&](const std::string& name)
+            {
+                SCOPED_TRACE("\"" + name + "\"");
+                // The newest member whose name matches, by the rule itself.
+                s64 expected = -1;
+                for (u32 i = static_cast<u32>(names.size()); i-- > 0 && expected < 0;)
+                {
+                    if (caseSensitive != 0 ? names[i] == name : lower(names[i]) == lower(name))
+                    {
+                        expected = i;
+                    }
+                }
+                const f64* found = fJsonReaderNumber(object, name.c_str());
+                ASSERT_EQ(found != nullptr, expected >= 0);
+                if (found != nullptr)
+                {
+                    EXPECT_EQ(*found, static_cast<f64>(expected));
+                }
+            };
+            for (const char* name : {"m3", "M3", "m11", "M11", "M0", "m0", "m12", "", "mm"})
+            {
+                check(name);
+            }
+            const tJsonMember* unnamed = object.fFind(tStringPtr());
+            EXPECT_EQ(unnamed != nullptr, caseSensitive == 0)
+                << "the null name reads as the empty one only here";
+            names.push_back("m11");
+            ASSERT_TRUE(object.fAdd(tStringPtr("m11"), static_cast<f64>(count)));
+            check("m11");
+            check("M11");
+        }
     }
-    tJsonObject object;
-    ASSERT_TRUE(fJsonReaderParse(json, object));
-    ASSERT_EQ(object.mMembers.fCount(), 20u);
-    EXPECT_EQ(*fJsonReaderNumber(object, "m3"), 15.0);
-    EXPECT_EQ(*fJsonReaderNumber(object, "m11"), 11.0);
-    EXPECT_EQ(fJsonReaderNumber(object, "m12"), nullptr);
-    ASSERT_TRUE(object.fAdd(tStringPtr("m11"), 99.0));
-    EXPECT_EQ(*fJsonReaderNumber(object, "m11"), 99.0) << "a member added after a look-up is found";
 }
 
 TEST(tJsonObject, RemoveMovesTheLastMemberIntoPlace)
@@ -365,6 +413,30 @@ TEST(tJsonObject, RemoveMovesTheLastMemberIntoPlace)
     shadowed.fRemove(tStringPtr("y"));
     shadowed.fRemove(tStringPtr("x"));
     EXPECT_EQ(*shadowed.fFind("a")->mValue.fGet<std::string>(), "new");
+}
+
+// A payload of a kind no document read makes still goes with its container.
+TEST(tJsonObject, ValuesOfOtherKindsGoWithTheirContainer)
+{
+    struct tCounted
+    {
+        explicit tCounted(s32& live) : mLive(&live) { ++*mLive; }
+        tCounted(const tCounted& other) : mLive(other.mLive) { ++*mLive; }
+        tCounted& operator=(const tCounted&) = default;
+        ~tCounted() { --*mLive; }
+        s32* mLive;
+    };
+    s32 live = 0;
+    {
+        tJsonObject object;
+        ASSERT_TRUE(fJsonReaderParse(R"({"list": [1, "text"], "inner": {"k": true}})", object));
+        tJsonArray& list = *object.fFind("list")->mValue.fGet<tJsonArray>();
+        list.fEmplaceBack(tJsonValueOf<tCounted>::fCreate(live));
+        object.fFind("inner")->mValue.fGet<tJsonObject>()->fAdd(
+            tStringPtr("other"), tJsonValuePtr(tJsonValueOf<tCounted>::fCreate(live)));
+        EXPECT_EQ(live, 2);
+    }
+    EXPECT_EQ(live, 0);
 }
 
 TEST(tJsonObject, CopiesOwnTheirValues)

@@ -22,10 +22,15 @@ namespace
 tDevVarBool gDebugRuntimes("Renderer_Device_DebugRuntimes_Enable", false);
 tDevVarBool gSoftwareSkinning("Renderer_Settings_SoftwareSkinning", false);
 
-// The layer's own lines go to the engine's log.
+// The layer's own lines go to the engine's log; its notices whatever the log's groups.
 void fLogLayerLine(const char* line)
 {
     fLogPrint(LOG_GROUP_GRAPHICS, "%s", line);
+}
+
+void fLogLayerNotice(const char* line)
+{
+    fLogRaw(LOG_GROUP_GRAPHICS, "%s", line);
 }
 
 // Levels asked for, best first.
@@ -138,6 +143,7 @@ void tDevice::fStartRenderContexts()
     static const bool routed = []
     {
         D3d::fSetLogHook(&fLogLayerLine);
+        D3d::fSetNoticeHook(&fLogLayerNotice);
         return true;
     }();
     (void)routed;

@@ -19,6 +19,7 @@
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
 #include "engine/gfx/screen/tScreenDeferredShading.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
 #include "engine/gfx/screen/tScreenOutput.hpp"
 #include "engine/gfx/screen/tScreenShadows.hpp"
 #include "engine/scene/render/tRenderableLists.hpp"
@@ -89,7 +90,9 @@ public:
 };
 
 // The light of the test with one cascade: an orthographic camera 5 above the ground looking
-// down over 5 x 5, drawing its casters as a light entity draws a cascade.
+// down over 5 x 5, drawing its casters as a light entity draws a cascade. One that follows the
+// view centres its camera over the look-at point of the view it gathers for, as a cascade
+// fitted to the view does.
 class tBoardShadowSun final : public tSceneLight
 {
 public:
@@ -112,6 +115,16 @@ public:
         tSceneLightInfo info = mLight.fSceneInfo();
         info.mCastsShadows = true;
         return info;
+    }
+    void fGatherShadowCasters(const tLightShadowSetup& setup) override
+    {
+        if (mFollowsView && setup.mViewCamera != nullptr)
+        {
+            const Math::tVec3f at = setup.mViewCamera->fTripod().mLookAt;
+            mCamera = tCamera(tLens::fOrthographic(0.1f, 10.0f, cSide, cSide),
+                              tTripod{Math::tVec3f(at.x, 5.0f, at.z), Math::tVec3f(at.x, 0.0f, at.z),
+                                      Math::tVec3f(0.0f, 0.0f, 1.0f)});
+        }
     }
     void fRenderShadowMaps(tShadowMapRenderer& renderer) override
     {
@@ -142,6 +155,7 @@ public:
     tTestDirectionalLight mLight;
     tCamera mCamera;
     tRenderList mCasters;
+    bool mFollowsView = false;
 };
 
 // A point light shining all round: inner radius 2, outer 3.
@@ -309,11 +323,7 @@ protected:
         options.mShadowLayerCount = 1;
         mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
         ASSERT_NE(mScreen->fOutput().fSwapChain(), nullptr);
-        mScreen->fSetViewportCount(1);
-        mScreen->fViewport(0)->fSetCamera(
-            tCamera(tLens::fPerspective(1.0f, 10.0f, static_cast<f32>(cWidth) / cHeight, 1.2f),
-                    tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f),
-                            Math::tVec3f(0.0f, 0.0f, 1.0f)}));
+        fSetViews({tScreenDrawing::fFullRect()});
         mScreen->fDeferred().fCreateResources(&mLightFile->fFile());
         ASSERT_TRUE(mScreen->fDeferredShadingActive());
     }
@@ -341,26 +351,53 @@ protected:
         mScreen->fRender({});
         return fReadBackBuffer(*mDevice, *mScreen);
     }
-    // The bytes of the pixel a ground point shows in.
-    std::vector<u8> fAt(const std::vector<u8>& bytes, const Math::tVec3f& point) const
+    // One viewport for each rectangle, each looking straight down from 5 above its look-at
+    // point on the ground (the origin unless given), its lens fitted to the rectangle's aspect.
+    void fSetViews(const std::vector<Math::tRect>& rects, const std::vector<Math::tVec3f>& lookAts = {})
     {
-        const Math::tVec3f screen = mScreen->fViewport(0)->fRenderCamera().fWorldToScreen(point);
-        const u32 x = static_cast<u32>(screen.x * cWidth);
-        const u32 y = static_cast<u32>(screen.y * cHeight);
+        mScreen->fSetViewportCount(static_cast<u32>(rects.size()));
+        for (u32 i = 0; i < rects.size(); ++i)
+        {
+            const Math::tVec3f at = i < lookAts.size() ? lookAts[i] : Math::tVec3f(0.0f, 0.0f, 0.0f);
+            tViewport& viewport = *mScreen->fViewport(i);
+            viewport.fSetRect(rects[i]);
+            viewport.fSetCamera(
+                tCamera(tLens::fPerspective(1.0f, 10.0f, static_cast<f32>(cWidth) / cHeight, 1.2f),
+                        tTripod{at + Math::tVec3f(0.0f, 5.0f, 0.0f), at, Math::tVec3f(0.0f, 0.0f, 1.0f)}));
+        }
+    }
+    // Where a point falls in the back buffer's pixels through viewport `view` (its rectangle
+    // rounded as the viewport's own is).
+    Math::tVec2f fPixelOf(const Math::tVec3f& point, u32 view) const
+    {
+        const tViewport& viewport = *mScreen->fViewport(view);
+        const Math::tRect& rect = viewport.fRect();
+        const Math::tVec3f screen = viewport.fRenderCamera().fWorldToScreen(point);
+        const f32 left = std::floor(rect.mLeft * cWidth + 0.5f);
+        const f32 top = std::floor(rect.mTop * cHeight + 0.5f);
+        const f32 width = std::floor((rect.mRight - rect.mLeft) * cWidth + 0.5f);
+        const f32 height = std::floor((rect.mBottom - rect.mTop) * cHeight + 0.5f);
+        return Math::tVec2f(left + screen.x * width, top + screen.y * height);
+    }
+    // The bytes of the pixel a ground point shows in, through viewport `view`.
+    std::vector<u8> fAt(const std::vector<u8>& bytes, const Math::tVec3f& point, u32 view = 0) const
+    {
+        const Math::tVec2f pixel = fPixelOf(point, view);
+        const u32 x = static_cast<u32>(pixel.x);
+        const u32 y = static_cast<u32>(pixel.y);
         const std::size_t at = (static_cast<std::size_t>(y) * cWidth + x) * 4;
         return at + 4 <= bytes.size() ? std::vector<u8>(bytes.begin() + at, bytes.begin() + at + 4)
                                       : std::vector<u8>();
     }
-    // The ground point the centre of p's pixel shows: the ground is parallel to the image, so
-    // screen positions move linearly with x and z.
-    Math::tVec3f fGroundAtPixelCentre(const Math::tVec3f& p) const
+    // The ground point the centre of p's pixel shows through viewport `view`: the ground is
+    // parallel to the image, so pixel positions move linearly with x and z.
+    Math::tVec3f fGroundAtPixelCentre(const Math::tVec3f& p, u32 view = 0) const
     {
-        const tCamera& camera = mScreen->fViewport(0)->fRenderCamera();
-        const Math::tVec3f s = camera.fWorldToScreen(p);
-        const Math::tVec3f alongX = camera.fWorldToScreen(p + Math::tVec3f(1.0f, 0.0f, 0.0f)) - s;
-        const Math::tVec3f alongZ = camera.fWorldToScreen(p + Math::tVec3f(0.0f, 0.0f, 1.0f)) - s;
-        const f32 cx = (std::floor(s.x * cWidth) + 0.5f) / cWidth - s.x;
-        const f32 cy = (std::floor(s.y * cHeight) + 0.5f) / cHeight - s.y;
+        const Math::tVec2f s = fPixelOf(p, view);
+        const Math::tVec2f alongX = fPixelOf(p + Math::tVec3f(1.0f, 0.0f, 0.0f), view) - s;
+        const Math::tVec2f alongZ = fPixelOf(p + Math::tVec3f(0.0f, 0.0f, 1.0f), view) - s;
+        const f32 cx = std::floor(s.x) + 0.5f - s.x;
+        const f32 cy = std::floor(s.y) + 0.5f - s.y;
         // Solve alongX * a + alongZ * b = (cx, cy) in screen x and y.
         const f32 det = alongX.x * alongZ.y - alongX.y * alongZ.x;
         const f32 a = (cx * alongZ.y - cy * alongZ.x) / det;
@@ -369,18 +406,19 @@ protected:
     }
     // Under a point light at (0, 3, 0) over the board's tiles: the ground beside the board lit at
     // front colour x N.L towards the light, nothing under it.
-    void fExpectTheBoardsPointShadow(const std::vector<u8>& bytes) const
+    void fExpectTheBoardsPointShadow(const std::vector<u8>& bytes, u32 view = 0) const
     {
         const f32 front[3] = {0.8f, 0.6f, 0.4f};
         for (const Math::tVec3f ground : {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(1.2f, 0.0f, 1.0f),
                                           Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, -1.0f)})
         {
-            const Math::tVec3f centre = fGroundAtPixelCentre(ground);
+            const Math::tVec3f centre = fGroundAtPixelCentre(ground, view);
             const Math::tVec3f to = Math::tVec3f(0.0f, 3.0f, 0.0f) - centre;
             const f32 share = centre.x > 0.0f ? to.y / to.fLength() : 0.0f;
             const std::vector<f32> expected = {255.0f * front[0] * share, 255.0f * front[1] * share,
                                                255.0f * front[2] * share, 0.0f};
-            EXPECT_TRUE(fNear(fAt(bytes, centre), expected, 2.0f)) << ground.x << ", " << ground.z;
+            EXPECT_TRUE(fNear(fAt(bytes, centre, view), expected, 2.0f))
+                << "view " << view << ": " << ground.x << ", " << ground.z;
         }
     }
     // White ground under the light: the ambient colour, plus the front colour when lit
@@ -409,6 +447,19 @@ protected:
     tScreenPtr mScreen;
 };
 
+// The screen whole, split one above the other and side by side (rectangles as x, y, width,
+// height).
+struct tSplitLayout
+{
+    const char* mName;
+    std::vector<Math::tRect> mRects;
+};
+const tSplitLayout cSplitLayouts[] = {
+    {"full screen", {Math::tRect{0.0f, 0.0f, 1.0f, 1.0f}}},
+    {"one above the other", {Math::tRect{0.0f, 0.0f, 1.0f, 0.5f}, Math::tRect{0.0f, 0.5f, 1.0f, 0.5f}}},
+    {"side by side", {Math::tRect{0.0f, 0.0f, 0.5f, 1.0f}, Math::tRect{0.5f, 0.0f, 0.5f, 1.0f}}},
+};
+
 TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
 {
     const std::vector<u8> bytes = fFrame();
@@ -426,6 +477,74 @@ TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
     const std::vector<u8> unshadowed = fFrame();
     EXPECT_TRUE(fNear(fAt(unshadowed, Math::tVec3f(-1.0f, 0.0f, 0.0f)), fExpected(true), 2.0f));
 }
+// Every view of the screen, whatever part of it the view covers, lights its ground by where
+// its own camera sees it: with the board over the quarter x < 0, z < 0 only, the ground there
+// keeps the ambient light and the other quarters are lit, in each half of a split as in the
+// whole screen (a pixel placed within the whole screen in place of its view would look the
+// shadow up half a view away across the split).
+TEST_F(GlScreenShadows, EachViewShowsTheShadowWhereItsCameraSeesTheGround)
+{
+    mBoardMatrix = Math::tMat3f(Math::tVec3f(2.5f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 2.5f),
+                                Math::tVec3f(0.0f, 1.0f, 0.0f), Math::tVec3f(-2.5f, 1.0f, -2.5f));
+    for (const tSplitLayout& layout : cSplitLayouts)
+    {
+        fSetViews(layout.mRects);
+        const std::vector<u8> bytes = fFrame();
+        for (u32 view = 0; view < layout.mRects.size(); ++view)
+        {
+            for (const Math::tVec3f under :
+                 {Math::tVec3f(-1.0f, 0.0f, -1.0f), Math::tVec3f(-1.5f, 0.0f, -0.6f)})
+            {
+                EXPECT_TRUE(fNear(fAt(bytes, under, view), fExpected(false), 2.0f))
+                    << layout.mName << ", view " << view << ": under " << under.x << ", " << under.z;
+            }
+            for (const Math::tVec3f beside :
+                 {Math::tVec3f(1.0f, 0.0f, -1.0f), Math::tVec3f(-1.0f, 0.0f, 1.0f),
+                  Math::tVec3f(1.0f, 0.0f, 1.0f)})
+            {
+                EXPECT_TRUE(fNear(fAt(bytes, beside, view), fExpected(true), 2.0f))
+                    << layout.mName << ", view " << view << ": beside " << beside.x << ", " << beside.z;
+            }
+        }
+    }
+}
+
+// A view reads the cascade fitted to its own camera: side by side, the left view looks down at
+// x = -6 and the right one at x = 6, each over a board on its -X side (x -8.5..-6 and
+// 3.5..6), and the light's 5 x 5 cascade follows the view it is fitted to. Each half keeps the
+// ambient light under its own board and is lit beside it; a cascade fitted to the first view
+// alone holds nothing of the second's ground.
+TEST_F(GlScreenShadows, EachViewOfASplitReadsTheCascadeFittedToItsCamera)
+{
+    mGroundMatrix = Math::tMat3f(Math::tVec3f(18.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 4.0f),
+                                 Math::tVec3f(0.0f, 1.0f, 0.0f), Math::tVec3f(-9.0f, 0.0f, -2.0f));
+    mBoardMatrix = Math::tMat3f(Math::tVec3f(2.5f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 5.0f),
+                                Math::tVec3f(0.0f, 1.0f, 0.0f), Math::tVec3f(-8.5f, 1.0f, -2.5f));
+    Math::tMat3f secondBoard = mBoardMatrix;
+    secondBoard.fSetTranslation(Math::tVec3f(3.5f, 1.0f, -2.5f));
+    tRenderInstance second;
+    second.mWorldMatrix = &secondBoard;
+    tRenderRecord record;
+    record.mInstance = &second;
+    record.mBatch = mScene.mBatch;
+    mSun.mCasters.mRecords.fPushBack(record);
+    mSun.mFollowsView = true;
+    fSetViews(cSplitLayouts[2].mRects, {Math::tVec3f(-6.0f, 0.0f, 0.0f), Math::tVec3f(6.0f, 0.0f, 0.0f)});
+    const std::vector<u8> bytes = fFrame();
+    for (u32 view = 0; view < 2; ++view)
+    {
+        const f32 x = view == 0 ? -6.0f : 6.0f;
+        for (f32 z : {-1.0f, 1.0f})
+        {
+            EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(x - 1.0f, 0.0f, z), view), fExpected(false), 2.0f))
+                << "view " << view << ": under its board, z " << z;
+            EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(x + 1.0f, 0.0f, z), view), fExpected(true), 2.0f))
+                << "view " << view << ": beside its board, z " << z;
+        }
+    }
+    EXPECT_EQ(mScreen->fShadows().fFittedViewport(), 1u);
+}
+
 TEST_F(GlScreenShadows, ASphereOverTheGroundShadowsTheDiscUnderIt)
 {
     // A sphere of radius 1 centred 2 above (-1, 0, 0) in place of the board: straight down, its
@@ -525,11 +644,20 @@ TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
         point.mCasters.mRecords.fPushBack(tile);
     }
     mScene.mLight = &point;
-    const std::vector<u8> bytes = fFrame();
+    // In each view of a split as in the whole screen.
+    for (const tSplitLayout& layout : cSplitLayouts)
+    {
+        SCOPED_TRACE(layout.mName);
+        fSetViews(layout.mRects);
+        const std::vector<u8> bytes = fFrame();
+        ASSERT_EQ(mScreen->fShadows().fCasters().fCount(), 1u);
+        for (u32 view = 0; view < layout.mRects.size(); ++view)
+        {
+            fExpectTheBoardsPointShadow(bytes, view);
+        }
+    }
     mScene.mLight = &mSun;
     point.mCasters.mRecords.fSetCount(0);
-    ASSERT_EQ(mScreen->fShadows().fCasters().fCount(), 1u);
-    fExpectTheBoardsPointShadow(bytes);
 }
 
 // The same tiles as one instanced Phong batch (the device's quad drawn once per tile matrix from

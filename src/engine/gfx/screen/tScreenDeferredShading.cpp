@@ -133,7 +133,9 @@ void tScreenDeferredShading::fLightViewport(u32 index, tRenderableLists& frameLi
     const tScreenOutput& output = mScreen.fOutput();
     tScreenPostEffects& postEffects = mScreen.fPostEffects();
     tPostEffectManager* const manager = postEffects.fManager();
-    const tScreenShadows& shadows = mScreen.fShadows();
+    tScreenShadows& shadows = mScreen.fShadows();
+    // The view reads cascades fitted to its own camera.
+    shadows.fFitToViewport(index);
     const tViewport& viewport = *mScreen.fViewports().fViewport(index);
     const Math::tRect& rect = viewport.fRect();
     const std::string number = std::to_string(index);

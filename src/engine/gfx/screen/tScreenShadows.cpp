@@ -19,6 +19,7 @@
 #include "engine/scene/render/tViewport.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace Ekr::Gfx
@@ -163,7 +164,7 @@ void tScreenShadows::fBlurShadowLayer(u32 layer, const Math::tVec2f& offset, f32
     fEndShadowLayer();
 }
 
-tLightShadowSetup tScreenShadows::fLightShadowSetup() const noexcept
+tLightShadowSetup tScreenShadows::fLightShadowSetup(u32 viewport) const noexcept
 {
     const tScreenCreateOpts& options = mScreen.fOptions();
     const tScreenViewports& viewports = mScreen.fViewports();
@@ -178,9 +179,9 @@ tLightShadowSetup tScreenShadows::fLightShadowSetup() const noexcept
     {
         setup.mPoint = {2, side};
     }
-    if (viewports.fCount() != 0)
+    if (viewport < viewports.fCount())
     {
-        setup.mViewCamera = &viewports.fViewport(0)->fRenderCamera();
+        setup.mViewCamera = &viewports.fViewport(viewport)->fRenderCamera();
     }
     std::copy(std::begin(tShadowLayerTable::fInstance().mViewPlaneSizes),
               std::end(tShadowLayerTable::fInstance().mViewPlaneSizes), std::begin(setup.mViewPlaneSizes));
@@ -204,12 +205,49 @@ void tScreenShadows::fChooseFrameLights()
                                        ? viewports.fViewport(0)->fRenderCamera().fTripod().mLookAt
                                        : Math::tVec3f(0.0f, 0.0f, 0.0f);
     const f32 step = scene != nullptr ? scene->fLastFrameStep() : 0.0f;
-    const tLightShadowSetup setup = fLightShadowSetup();
+    // The shadow job's cascades follow the first viewport that is drawn (the first one when
+    // none is).
+    mFittedViewport = 0;
+    for (u32 i = viewports.fCount(); i-- > 0;)
+    {
+        mFittedViewport = tScreenViewports::fIsDrawn(*viewports.fViewport(i)) ? i : mFittedViewport;
+    }
+    const tLightShadowSetup setup = fLightShadowSetup(mFittedViewport);
     fChooseShadowCasters(mFrameLights, setup, reference, mScreen.fOptions().mShadowsEnabled, step,
                          mPointSelector, mCasters);
     for (tSceneLight* caster : mCasters)
     {
         caster->fGatherShadowCasters(setup);
+    }
+}
+
+void tScreenShadows::fFitToViewport(u32 index)
+{
+    tScreenViewports& viewports = mScreen.fViewports();
+    if (index == mFittedViewport || index >= viewports.fCount() || !fShadowsDrawn())
+    {
+        return;
+    }
+    // Cascades fitted to a camera that sees just what this one sees (both players of a split
+    // where they started) fit this view as they are.
+    const bool same = mFittedViewport < viewports.fCount() &&
+                      std::memcmp(&viewports.fViewport(index)->fRenderCamera().fWorldToProjection(),
+                                  &viewports.fViewport(mFittedViewport)->fRenderCamera().fWorldToProjection(),
+                                  sizeof(Math::tMat4f)) == 0;
+    mFittedViewport = index;
+    if (same)
+    {
+        return;
+    }
+    const tLightShadowSetup setup = fLightShadowSetup(index);
+    for (tSceneLight* caster : mCasters)
+    {
+        if (caster->fIsDirectional())
+        {
+            caster->fPrepareForScreen(setup);
+            caster->fGatherShadowCasters(setup);
+            caster->fRenderShadowMaps(*this);
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 // frame and the shadow casters chosen among them; and what the casters draw their maps with
 // in the shadow job. The targets follow the settings in the screen's options and are changed
 // from the main thread; the shadow job runs on a worker while the main thread leaves them be.
+// A directional light's cascades cover one view's frustum: the shadow job draws them for the
+// first drawn viewport, and each further viewport has them fitted and drawn again for its own
+// camera just before it is lit (the point light's halves do not depend on the view).
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
@@ -61,11 +64,18 @@ public:
     void fBlurShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
                           f32 filterWidth);
 
-    // What the lights read of the shadow targets and the first viewport.
-    tLightShadowSetup fLightShadowSetup() const noexcept;
+    // What the lights read of the shadow targets and of the viewport whose camera their
+    // cascades follow (none past the viewports).
+    tLightShadowSetup fLightShadowSetup(u32 viewport) const noexcept;
     // Merges the viewports' lights into the frame's and chooses the shadow casters, which then
-    // gather what they cast.
+    // gather what they cast, the cascades fitted to the first drawn viewport.
     void fChooseFrameLights();
+    // Before viewport `index` is lit: unless the directional casters' cascades already follow
+    // its camera, they are fitted to it, gather their casters again and draw their layers (on
+    // the calling thread, after the shadow job), so that the view reads cascades of its own.
+    void fFitToViewport(u32 index);
+    // The viewport the directional maps were last drawn for.
+    u32 fFittedViewport() const noexcept { return mFittedViewport; }
     // The shadow job: each caster's maps drawn (with shadows on and
     // "Renderer_Settings_RenderShadowmaps"). A slice is cleared only where it is drawn, by the
     // pass that draws it (see fPrepareWindow).
@@ -124,5 +134,6 @@ private:
     tGrowableArray<tSceneLight*> mCasters;
     tPointLightShadowSelector mPointSelector;
     tRenderStats mStats;
+    u32 mFittedViewport = 0;
 };
 } // namespace Ekr::Gfx

@@ -1,6 +1,7 @@
 #include "engine/nav/mesh/tNavMeshTileCache.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
+#include "engine/nav/mesh/NavMeshLayerPolygons.hpp"
 #include "engine/nav/mesh/NavMeshLayerRegions.hpp"
 
 #include <recastnavigation/DetourAlloc.h>
@@ -58,88 +59,6 @@ bool fBoundsFitTile(const dtTileCacheLayerHeader& h, const dtTileCacheParams& pa
            h.bmin[1] <= h.bmax[1];
 }
 
-// Whether the polygons the tile builder made index only what they hold, before the mesh tile
-// writer reads them: at least three corners each, every corner a vertex, every neighbour a
-// polygon, a border or a portal mark, vertices on the layer's grid, and no more polygons than a
-// tile of the mesh holds.
-bool fPolygonsAreSound(const dtTileCachePolyMesh& polys, const dtTileCacheLayerHeader& header,
-                       s32 maxPolys) noexcept
-{
-    constexpr s32 nvp = DT_VERTS_PER_POLYGON;
-    if (polys.nvp != nvp || polys.nverts < 0 || polys.nverts >= DT_TILECACHE_NULL_IDX || polys.npolys < 0 ||
-        polys.npolys > maxPolys)
-    {
-        return false;
-    }
-    for (s32 i = 0; i < polys.nverts; ++i)
-    {
-        const u16* v = &polys.verts[i * 3];
-        if (v[0] > header.width || v[2] > header.height)
-        {
-            return false;
-        }
-    }
-    for (s32 i = 0; i < polys.npolys; ++i)
-    {
-        const u16* p = &polys.polys[i * nvp * 2];
-        s32 corners = 0;
-        while (corners < nvp && p[corners] != DT_TILECACHE_NULL_IDX)
-        {
-            if (p[corners] >= polys.nverts)
-            {
-                return false;
-            }
-            ++corners;
-        }
-        if (corners < 3)
-        {
-            return false;
-        }
-        for (s32 j = 0; j < nvp; ++j)
-        {
-            const u16 neighbour = p[nvp + j];
-            if (j >= corners && (p[j] != DT_TILECACHE_NULL_IDX || neighbour != DT_TILECACHE_NULL_IDX))
-            {
-                return false;
-            }
-            // 0x8000 marks an edge without a neighbour inside the tile: none at all (0xffff), a
-            // border (0x800f) or a portal toward one of the four sides (0x8000 to 0x8003).
-            const bool inside = (neighbour & 0x8000) == 0;
-            if (inside ? neighbour >= polys.npolys
-                       : neighbour != DT_TILECACHE_NULL_IDX && neighbour != 0x800f && neighbour > 0x8003)
-            {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Connections (the low four bits of a cell) that lead off the grid are dropped: the region pass
-// would step outside it. The high four bits mark the tile's border portals and stay.
-void fClampConnections(dtTileCacheLayer& layer) noexcept
-{
-    const s32 w = layer.header->width;
-    const s32 h = layer.header->height;
-    static constexpr s32 dx[4] = {-1, 0, 1, 0};
-    static constexpr s32 dz[4] = {0, 1, 0, -1};
-    for (s32 z = 0; z < h; ++z)
-    {
-        for (s32 x = 0; x < w; ++x)
-        {
-            u8& con = layer.cons[x + z * w];
-            for (s32 dir = 0; dir < 4; ++dir)
-            {
-                const s32 nx = x + dx[dir];
-                const s32 nz = z + dz[dir];
-                if (nx < 0 || nz < 0 || nx >= w || nz >= h)
-                {
-                    con = static_cast<u8>(con & ~(1u << dir));
-                }
-            }
-        }
-    }
-}
 } // namespace
 
 void tNavMeshObstacle::fBounds(f32* min, f32* max) const noexcept
@@ -287,6 +206,12 @@ const char* tNavMeshTileCache::fLayerFault(const u8* data, s32 dataSize) const
     if (std::any_of(areas, areas + cells, [](u8 area) { return area >= DT_MAX_AREAS; }))
     {
         return "a layer cell of an area id the mesh cannot hold";
+    }
+    // The region, contour and polygon passes walk the connections: only ones the layer builder
+    // writes (both ways, between walkable cells of the grid) lead them where they are sound.
+    if (!fLayerConnectionsAreHeld(areas, grid.data() + cells * 2, header.width, header.height))
+    {
+        return "layer cells connected where the layer builder connects none";
     }
     return nullptr;
 }
@@ -439,7 +364,8 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
     {
         return dtStatusFailed(status) ? status : DT_FAILURE;
     }
-    fClampConnections(*layer);
+    // The cells' connections as the layer builder writes them, whatever the file held.
+    fHoldLayerConnections(*layer);
     // A stored set's header holds the ratio to the int range; a tier made from settings is held
     // there too.
     const int walkableClimb = fTruncateSaturated<int>(mParams.walkableClimb / mParams.ch);
@@ -465,7 +391,7 @@ dtStatus tNavMeshTileCache::fBuildNavMeshTile(tNavTileRef ref, dtNavMesh* mesh)
     {
         polys = dtAllocTileCachePolyMesh(mAlloc);
         status = polys == nullptr ? DT_FAILURE | DT_OUT_OF_MEMORY
-                                  : dtBuildTileCachePolyMesh(mAlloc, *contours, *polys);
+                                  : fBuildLayerPolyMesh(*mAlloc, *contours, *polys);
     }
     const dtTileCacheLayerHeader& header = *tile.mHeader;
     if (!dtStatusFailed(status) && !fPolygonsAreSound(*polys, header, mesh->getParams()->maxPolys))

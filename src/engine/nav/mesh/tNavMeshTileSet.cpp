@@ -23,25 +23,52 @@ bool fHoldsTile(const tNavMeshCompressedTile& tile) noexcept
     return tile.mHeader != nullptr && tile.mDataSize != 0;
 }
 
-// The tiles each tier's cache took, built into the meshes once every stored tile was taken: a
-// set refused on its last tile has handed none of them to the tile builder.
-using tTakenTiles = std::vector<tNavTileRef>[cNumNavMeshTiers];
+// The tiles each tier's cache took (their slots and references), built into the meshes once every
+// stored tile was taken: a set refused on its last tile has handed none of them to the tile
+// builder.
+using tTakenTiles = std::vector<std::pair<size_t, tNavTileRef>>[cNumNavMeshTiers];
 
-void fBuildTaken(tNavMeshManager& manager, const tTakenTiles& taken)
+// Names the stored tile in a refusal.
+void fRefuseTile(std::string* refusal, u32 tier, size_t slot, const char* why)
 {
+    if (refusal != nullptr)
+    {
+        *refusal = "tier " + std::to_string(tier) + ", tile slot " + std::to_string(slot) + ": " + why;
+    }
+}
+
+// Builds the taken tiles. A tile whose layer the tile builder refuses (its cells make no
+// polygons the mesh can hold) is left out of the mesh, the others are built; the first such tile
+// is named in `refusal`, with how many more there were.
+void fBuildTaken(tNavMeshManager& manager, const tTakenTiles& taken, std::string* refusal)
+{
+    u32 leftOut = 0;
     for (u32 t = 0; t < cNumNavMeshTiers; ++t)
     {
-        for (const tNavTileRef ref : taken[t])
+        for (const auto& [slot, ref] : taken[t])
         {
-            manager.fTileCache(t)->fBuildNavMeshTile(ref, manager.fNavMesh(t));
+            const dtStatus status = manager.fTileCache(t)->fBuildNavMeshTile(ref, manager.fNavMesh(t));
+            if (dtStatusFailed(status) && leftOut++ == 0)
+            {
+                fRefuseTile(
+                    refusal, t, slot,
+                    dtStatusDetail(status, DT_OUT_OF_MEMORY)
+                        ? "no memory to build the tile; it is left out of the mesh"
+                        : "layer cells that make no sound polygons; the tile is left out of the mesh");
+            }
         }
+    }
+    if (leftOut > 1 && refusal != nullptr)
+    {
+        *refusal += " (and " + std::to_string(leftOut - 1) + " more)";
     }
 }
 
 // Copies a tile's bytes into the library's memory and hands them to the tier's cache, which
 // owns them from then on. Null when the cache took the tile (its reference added to `taken`),
 // else why it did not.
-const char* fAddStoredTile(tNavMeshManager& manager, u32 tier, const u8* data, s32 size, tTakenTiles& taken)
+const char* fAddStoredTile(tNavMeshManager& manager, u32 tier, size_t slot, const u8* data, s32 size,
+                           tTakenTiles& taken)
 {
     auto* copy = static_cast<u8*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
     if (copy == nullptr)
@@ -63,17 +90,8 @@ const char* fAddStoredTile(tNavMeshManager& manager, u32 tier, const u8* data, s
         return dtStatusDetail(status, DT_ALREADY_OCCUPIED) ? "two layers at one place"
                                                            : "more tiles than the tier has slots";
     }
-    taken[tier].push_back(ref);
+    taken[tier].emplace_back(slot, ref);
     return nullptr;
-}
-
-// Names the stored tile in a refusal.
-void fRefuseTile(std::string* refusal, u32 tier, size_t slot, const char* why)
-{
-    if (refusal != nullptr)
-    {
-        *refusal = "tier " + std::to_string(tier) + ", tile slot " + std::to_string(slot) + ": " + why;
-    }
 }
 
 // Why the header cannot set up the tiers, or null when it can.
@@ -315,7 +333,8 @@ bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader, std
         // A tile that brings fewer bytes than it claims would be read past its end.
         const char* fault = dataSize < 0 || bytes.fCount() < static_cast<u32>(dataSize)
                                 ? "a tile claiming more bytes than it holds"
-                                : fAddStoredTile(manager, key.first, bytes.fBegin(), dataSize, taken);
+                                : fAddStoredTile(manager, key.first, static_cast<size_t>(key.second),
+                                                 bytes.fBegin(), dataSize, taken);
         if (fault != nullptr)
         {
             manager.fFreeTiers();
@@ -323,7 +342,7 @@ bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader, std
             return false;
         }
     }
-    fBuildTaken(manager, taken);
+    fBuildTaken(manager, taken, refusal);
     return true;
 }
 
@@ -404,7 +423,7 @@ bool fLoadFromTiles(tNavMeshManager& manager, const tNavMeshSetHeader& header,
             const char* fault = tile.mDataSize < 0 || tile.mData == nullptr ||
                                         static_cast<u32>(tile.mDataSize) > tile.mDataCount
                                     ? "a tile claiming more bytes than it holds"
-                                    : fAddStoredTile(manager, t, tile.mData, tile.mDataSize, taken);
+                                    : fAddStoredTile(manager, t, slot, tile.mData, tile.mDataSize, taken);
             if (fault != nullptr)
             {
                 manager.fFreeTiers();
@@ -413,7 +432,7 @@ bool fLoadFromTiles(tNavMeshManager& manager, const tNavMeshSetHeader& header,
             }
         }
     }
-    fBuildTaken(manager, taken);
+    fBuildTaken(manager, taken, refusal);
     // The tiers stay when the crowd does not start: the set was sound.
     return manager.fInitCrowd();
 }

@@ -59,7 +59,9 @@ void fSaveTileSet(const tNavMeshManager& manager, tNamedFieldWriter& writer);
 // the reason written there, naming the tier and slot of a refused tile) when its header is
 // missing, stale or unsound, a tier cannot be made, or a stored tile claims more bytes than it
 // brings or is refused by its tier's tile cache (tNavMeshTileCache::fLayerFault, a place taken
-// twice, more tiles than slots). Slots with a reference or size of 0 are empty.
+// twice, more tiles than slots). Slots with a reference or size of 0 are empty. A set that loads
+// leaves out of its meshes each tile whose layer the tile builder refuses (cells that make no
+// sound polygons), and names the first of them in `refusal`.
 
 // Frees the tiers and loads the archive's. The crowd is not started.
 bool fLoadTileSet(tNavMeshManager& manager, const tNamedFieldReader& reader, std::string* refusal = nullptr);

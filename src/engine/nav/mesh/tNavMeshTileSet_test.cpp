@@ -422,11 +422,31 @@ TEST_F(NavMeshTileSet, ALayerWhoseRegionBordersTooManyIsLeftOut)
     ASSERT_GE(h, 3);
     std::vector<u8> heights(static_cast<size_t>(w * h), 0);
     std::vector<u8> areas(heights.size(), DT_TILECACHE_WALKABLE_AREA);
-    std::vector<u8> cons(heights.size(), 0xf);
     for (s32 x = 1; x < w; x += 2)
     {
         areas[static_cast<size_t>(x)] = DT_TILECACHE_NULL_AREA;
         areas[static_cast<size_t>(x + 2 * w)] = DT_TILECACHE_NULL_AREA;
+    }
+    // Each walkable cell connected to its walkable neighbours on the grid, as the layer builder
+    // connects them.
+    std::vector<u8> cons(heights.size(), 0);
+    for (s32 z = 0; z < h; ++z)
+    {
+        for (s32 x = 0; x < w; ++x)
+        {
+            const s32 dx[4] = {-1, 0, 1, 0};
+            const s32 dz[4] = {0, 1, 0, -1};
+            for (s32 dir = 0; dir < 4; ++dir)
+            {
+                const s32 nx = x + dx[dir];
+                const s32 nz = z + dz[dir];
+                if (areas[static_cast<size_t>(x + z * w)] != DT_TILECACHE_NULL_AREA && nx >= 0 && nz >= 0 &&
+                    nx < w && nz < h && areas[static_cast<size_t>(nx + nz * w)] != DT_TILECACHE_NULL_AREA)
+                {
+                    cons[static_cast<size_t>(x + z * w)] |= static_cast<u8>(1u << dir);
+                }
+            }
+        }
     }
     u8* data = nullptr;
     int size = 0;
@@ -436,7 +456,11 @@ TEST_F(NavMeshTileSet, ALayerWhoseRegionBordersTooManyIsLeftOut)
     stored.mDataSize = size;
     dtFree(data);
 
-    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set));
+    std::string refusal;
+    ASSERT_TRUE(fLoadFromEntityDef(tNavMeshManager::fInstance(), set, &refusal));
+    EXPECT_EQ(
+        refusal,
+        "tier 0, tile slot 4: layer cells that make no sound polygons; the tile is left out of the mesh");
     const dtNavMesh& mesh = *tNavMeshManager::fInstance().fNavMesh(0);
     EXPECT_EQ(mesh.getTileAt(header.tx, header.ty, header.tlayer), nullptr);
     s32 built = 0;

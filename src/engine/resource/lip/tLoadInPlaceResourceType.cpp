@@ -3,6 +3,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tPooledObject.hpp"
+#include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
@@ -74,7 +75,13 @@ bool fSubResourcesDone(tLoadedFileState& state, bool allSucceeded, const tLoadIn
     }
     if (allSucceeded && ops != nullptr && ops->mFinishLoad)
     {
-        return ops->mFinishLoad(state.mFile, &state.mOwner);
+        if (ops->mFinishLoad(state.mFile, &state.mOwner))
+        {
+            return true;
+        }
+        // Named once, as every refused file is (a hook that named it already keeps its line).
+        fWarnRefusedFile(&state.mOwner, "load-in-place", "contents its loader refuses");
+        return false;
     }
     return allSucceeded;
 }
@@ -96,6 +103,13 @@ void tLoadedFileState::fOnSubResourceLoaded(void* self, tResource& resource, u32
     auto& state = *static_cast<tLoadedFileState*>(self);
     state.mWaitingFor.fFindAndErase(&resource);
     state.fCount(success);
+    // A file that could not be read is named by no reader of its own (a refused one is, and one
+    // that failed for a file of its own names that one).
+    if (success == 0 && resource.fLoadFailure() == tResource::eLoadFailure::cReadFailed)
+    {
+        fLogRaw(LOG_GROUP_RESOURCE, "WARNING: cannot load %s: %s; %s, which refers to it, does not load\n",
+                resource.fGetPath().fCStr(), fLoadFailureReason(&resource).c_str(), state.mOwner.fId().mPath.fCStr());
+    }
     if (state.mRequesting || !state.fAllFinished())
     {
         return;
@@ -348,6 +362,8 @@ bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
             : fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource);
     if (loaded != lip::tLoadResult::cOk)
     {
+        // Named as the other readers name what they refuse: whatever holds the file fails with it.
+        fWarnRefusedFile(&resource, "load-in-place", lip::fLoadResultName(loaded));
         // The block may be half relocated: only the state, which lies outside it, is touched.
         tHandleTable::fInstance().fDestroy(handle);
         buffer.fFree();

@@ -293,7 +293,7 @@ bool tFilePackageResourceLoader::fBeginRead()
     }
     const tAsyncFile::tReadDesc read{
         buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed};
-    // While the reader is idle a plain entry is read on this thread with its neighbours, and the
+    // A plain entry is read on this thread with its neighbours when its bytes are in memory, and the
     // type's hook does the work a read step would have done on the reader.
     if (mFile->fCanReadOnCaller(read))
     {

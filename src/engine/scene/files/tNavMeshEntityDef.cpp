@@ -89,13 +89,13 @@ const tClassDescriptor& tDescribe<tNavMeshEntityDef>::fDescriptor()
 
 namespace
 {
-// The hand-over happens when the level's scene spawns its definitions; a refused set names its
-// scene file.
+// The hand-over happens when the level's scene spawns its definitions; a refused set, or a tile
+// left out of one, names its scene file.
 void fNavMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
 {
     std::string refusal;
-    if (!Pathfinding::fAddNavMeshSet(reinterpret_cast<const tNavMeshEntityDef&>(def), &refusal) &&
-        !refusal.empty())
+    Pathfinding::fAddNavMeshSet(reinterpret_cast<const tNavMeshEntityDef&>(def), &refusal);
+    if (!refusal.empty())
     {
         fWarnRefusedFile(request.mResource, "navigation", refusal.c_str());
     }

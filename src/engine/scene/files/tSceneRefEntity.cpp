@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -49,6 +50,17 @@ constexpr tSpawnCheckVariable cSpawnCheckVariables[cSpawnCheckCount] = {
     {"Resources_Errors_SpawnImmediate_EkrmlStillLoading", cSpawnReportWarning},
     {"Resources_Errors_SpawnImmediate_EkrmlNotLoading", cSpawnReportAssert},
 };
+// Made on first use: declared, so that option files that set them name no unknown setting.
+const struct tDeclareSpawnChecks
+{
+    tDeclareSpawnChecks()
+    {
+        for (const tSpawnCheckVariable& variable : cSpawnCheckVariables)
+        {
+            tDevMenu::fInstance().fDeclareLaterVariable(variable.mName);
+        }
+    }
+} cDeclareSpawnChecks;
 
 tDevVarEnum& fSpawnCheckVariable(tSpawnCheck check)
 {

@@ -72,6 +72,9 @@ public:
     void fSetTransform(const Math::tMat3f& transform) noexcept;
     // The transform, with speeds and tilts reset and the heading taken from it.
     void fTeleport(const Math::tMat3f& transform) noexcept;
+    // A physics parameter its owner hands on (a parameter's key and value): the hover body takes
+    // none.
+    void fSetPhysicsParameter(const void* /*parameter*/, f32 /*value*/) noexcept {}
     // One step; nothing when dt is not above 0 or while the input's start-up flag is set.
     void fStep(tLogic& owner, f32 dt) noexcept;
     void fSetDead() noexcept { mDead = 1; }

@@ -171,6 +171,9 @@ public:
     // 0 when the top speed is 0.
     f32 fSpeedFraction() const noexcept;
     void fSetSpeedScale(f32 scale) noexcept { mSpeedScale = scale; }
+    // A physics parameter its owner hands on (a parameter's key and value): the body reads what
+    // drives it from its description and drive input, and takes no parameter of this kind.
+    void fSetPhysicsParameter(const void* /*parameter*/, f32 /*value*/) noexcept {}
     f32 fSteering() const noexcept { return mSteering; }
     f32 fAiSpeedFraction() const noexcept { return mDescription.mAiSpeedFraction; }
     f32 fPushFactor() const noexcept { return mDescription.mPushFactor * mMass; }

@@ -6,6 +6,7 @@
 #include "game/app/tHeadlessMatch.hpp"
 #include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/app/tGameLevelLoadState.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/level/data/tLevelTables.hpp"
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Gav
 {
@@ -36,6 +39,7 @@ public:
     void fSetSimulationRunning(bool running) override { mSimulationRunning = running; }
     bool fSimulationRunning() const override { return mSimulationRunning; }
     void fPause(bool paused) override { mApp.fPause(paused); }
+    bool fPaused() const override { return mApp.fIsPaused(); }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mApp.fSetFixedStep(seconds); }
     void fExitGame() override { mApp.fExitGame(0); }
     void fExitGameWithStatus(Ekr::s32 status) override { mApp.fExitGame(status); }
@@ -157,6 +161,16 @@ public:
     void fLoadLevel(Ekr::s32 mapType, Ekr::s32 row) override
     {
         mApp.fLoadLevel(mapType, row, Ekr::tScriptFunction());
+    }
+    std::vector<Ekr::u8> fLevelStartSave(Ekr::f32& matchTimeBefore) const override
+    {
+        matchTimeBefore = mApp.fLevelStartMatchTime();
+        return mApp.fLevelStartSave();
+    }
+    void fLoadLevelFromSave(std::vector<Ekr::u8> save, Ekr::f32 matchTimeBefore) override
+    {
+        mApp.fSetLevelLoadState(
+            tGameLevelLoadStatePtr(new tGameLevelLoadState(mApp, std::move(save), matchTimeBefore)));
     }
     void fReturnToFrontEnd() override
     {

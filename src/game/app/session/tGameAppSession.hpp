@@ -184,9 +184,23 @@ public:
         std::string mLevelName;
     };
     static constexpr Ekr::u32 cMaxLevelNameBytes = 256;
+    // The largest side of a view: a replay's start record names a view of at most this many
+    // pixels a side (0: drawn without a screen), as the command line's window size does.
+    static constexpr Ekr::u32 cMaxViewSide = 16384;
     static std::vector<Ekr::u8> fWriteStartRecord(const tStartRecord& record);
     // Nothing when the bytes are not one whole start record.
     static std::optional<tStartRecord> fReadStartRecord(const std::vector<Ekr::u8>& bytes);
+    // How a recorded level began (a replay's blob 1): whether the game was paused, the seconds
+    // its match had played before and the rewind save it was loaded from (empty for a level
+    // loaded afresh). Nothing when the bytes are too few or the time is no match's.
+    struct tLevelStart
+    {
+        bool mPaused = false;
+        Ekr::f32 mMatchTimeBefore = 0.0f;
+        std::vector<Ekr::u8> mSave;
+    };
+    static std::vector<Ekr::u8> fWriteLevelStart(const tLevelStart& level);
+    static std::optional<tLevelStart> fReadLevelStart(const std::vector<Ekr::u8>& bytes);
     // The installed replay's start record.
     const tStartRecord& fReplayStart() const noexcept { return mReplayStart; }
     const Gui::tNetUIPtr& fNetIndicators() const noexcept { return mNetIndicators; }
@@ -352,6 +366,7 @@ private:
     std::unique_ptr<Ekr::tReplayWriter> mReplayWriter;
     std::unique_ptr<Ekr::tReplayReader> mReplayReader;
     tStartRecord mReplayStart;
+    tLevelStart mReplayLevelStart;
     // The recording's (or the replay's) players and device streams.
     std::vector<Ekr::u32> mFramePlayerKinds;
     Ekr::u32 mFrameDevices = 0;

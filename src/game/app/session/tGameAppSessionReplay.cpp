@@ -23,6 +23,8 @@
 #include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -43,6 +45,13 @@ constexpr std::size_t cStartPlayerBytes = 16;
 constexpr std::size_t cStartTail = 28;
 
 using tHostPlayerKind = tGameSessionHost::ePlayerKind;
+
+// Blob 1 of a recording: how its level began. A word of flags (bit 0: the game was paused), the
+// seconds the match had played before (a single float's bits), then the rewind save the level
+// was loaded from (nothing for a level loaded afresh). Recordings without it began afresh.
+constexpr Ekr::u32 cLevelStartBlob = 1;
+constexpr Ekr::u32 cLevelStartPaused = 1;
+constexpr std::size_t cLevelStartHead = 8;
 
 std::string fUpperHex(Ekr::u64 value)
 {
@@ -182,7 +191,14 @@ void tGameAppSession::fOnLevelSpawning()
     }
     // The level ticks from its spawn on, while its load screen still shows: its recording, or
     // its replay, starts here.
-    if (mReplayReader)
+    if (mReplayReader && mReplayPlaying && !mReplayEnded && !mMismatch)
+    {
+        // A level spawns while the recorded one plays (a rewind loads it again from its point):
+        // its recording ended here, as its level did, and so does the replay.
+        fFinishReplay();
+        mHost->fExitGame();
+    }
+    else if (mReplayReader)
     {
         fReplayLevelBegins();
     }
@@ -370,6 +386,35 @@ tGameAppSession::fReadStartRecord(const std::vector<Ekr::u8>& bytes)
     return record;
 }
 
+std::vector<Ekr::u8> tGameAppSession::fWriteLevelStart(const tLevelStart& level)
+{
+    std::vector<Ekr::u8> bytes;
+    bytes.reserve(cLevelStartHead + level.mSave.size());
+    fPutU32(bytes, level.mPaused ? cLevelStartPaused : 0u);
+    fPutU32(bytes, std::bit_cast<Ekr::u32>(level.mMatchTimeBefore));
+    bytes.insert(bytes.end(), level.mSave.begin(), level.mSave.end());
+    return bytes;
+}
+
+std::optional<tGameAppSession::tLevelStart>
+tGameAppSession::fReadLevelStart(const std::vector<Ekr::u8>& bytes)
+{
+    if (bytes.size() < cLevelStartHead)
+    {
+        return std::nullopt;
+    }
+    tLevelStart level;
+    level.mPaused = (fGetU32(bytes, 0) & cLevelStartPaused) != 0;
+    level.mMatchTimeBefore = std::bit_cast<Ekr::f32>(fGetU32(bytes, 4));
+    // A time no match can have played is no level's start.
+    if (!std::isfinite(level.mMatchTimeBefore) || level.mMatchTimeBefore < 0.0f)
+    {
+        return std::nullopt;
+    }
+    level.mSave.assign(bytes.begin() + cLevelStartHead, bytes.end());
+    return level;
+}
+
 // Recording ---------------------------------------------------------------------------------------
 
 void tGameAppSession::fStartRecording()
@@ -415,11 +460,16 @@ void tGameAppSession::fStartRecording()
     }
     mRecordedNames.push_back(name);
     mReplayWriter = std::make_unique<Ekr::tReplayWriter>(
-        1, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 ? 2u : 1u, name,
+        2, players, mHost->fAppFolder(), (settings & cSettingsTwoMachines) != 0 ? 2u : 1u, name,
         fUpperHex(primaryUser != nullptr ? primaryUser->fInfo().mUserId : 0), gGameRecordSync,
         start.mDeviceStreams);
     const std::vector<Ekr::u8> bytes = fWriteStartRecord(start);
     mReplayWriter->fSetBlob(0, static_cast<Ekr::u32>(bytes.size()), bytes.data());
+    tLevelStart level;
+    level.mPaused = mHost->fPaused();
+    level.mSave = mHost->fLevelStartSave(level.mMatchTimeBefore);
+    const std::vector<Ekr::u8> levelBytes = fWriteLevelStart(level);
+    mReplayWriter->fSetBlob(cLevelStartBlob, static_cast<Ekr::u32>(levelBytes.size()), levelBytes.data());
     if (!mReplayWriter->fIsOpen())
     {
         Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "WARNING: the replay of level %s cannot be written (%s)\n",
@@ -620,6 +670,7 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
 {
     std::string problem;
     std::optional<tStartRecord> start;
+    std::optional<tLevelStart> level = tLevelStart();
     if (!reader || reader->fPath().fNull())
     {
         problem = "no replay file is open";
@@ -636,6 +687,13 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
     {
         problem = "its start record is damaged";
     }
+    else if (start->mViewWidth > cMaxViewSide || start->mViewHeight > cMaxViewSide)
+    {
+        // The view a replay with device streams is drawn at, and where its mouse points.
+        problem = "its start record names a view of " + std::to_string(start->mViewWidth) + "x" +
+                  std::to_string(start->mViewHeight) + "; each side is at most " +
+                  std::to_string(cMaxViewSide);
+    }
     else if (reader->fStreamCount() != start->mPlayerKinds.size() + start->mDeviceStreams)
     {
         problem = "it holds " + std::to_string(reader->fStreamCount()) +
@@ -647,6 +705,11 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
         problem = "it recorded a level this program cannot start (" +
                   fLevelText(start->mMapType, start->mLevelRow) + ")";
     }
+    else if (reader->fBlobs().size() > cLevelStartBlob &&
+             !(level = fReadLevelStart(reader->fBlobs()[cLevelStartBlob])))
+    {
+        problem = "its record of how its level began is damaged";
+    }
     if (!problem.empty())
     {
         if (why != nullptr)
@@ -657,6 +720,7 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
     }
     mReplayPath = reader->fPath();
     mReplayStart = *start;
+    mReplayLevelStart = std::move(*level);
     mReplaySeed = start->mSeed;
     mReplayReader = std::move(reader);
     mReplayPlaying = false;
@@ -715,6 +779,12 @@ void tGameAppSession::fBeginReplay()
     Ekr::tRandom::fSeedObjectiveRand(mReplaySeed);
     mHost->fSetSimulationRunning(true);
     mHost->fSetFixedFrameStep(cReplayFrameStep);
+    // The level begins paused when the recorded one did (the rewind field pauses the level it
+    // rewinds, and its reload starts so).
+    if (mHost->fPaused() != mReplayLevelStart.mPaused)
+    {
+        mHost->fPause(mReplayLevelStart.mPaused);
+    }
     mFramePlayerKinds = mReplayStart.mPlayerKinds;
     mFrameDevices = mReplayStart.mDeviceStreams;
     mFrameRecords.assign(mReplayReader->fStreamCount(), Ekr::tReplayRecord{});
@@ -870,6 +940,12 @@ void tGameAppSession::fJoinReplayPlayers()
         }
     }
     mReplayLevelAsked = true;
+    // A level its recording loaded from a rewind save loads from that save here too.
+    if (!mReplayLevelStart.mSave.empty())
+    {
+        mHost->fLoadLevelFromSave(mReplayLevelStart.mSave, mReplayLevelStart.mMatchTimeBefore);
+        return;
+    }
     mHost->fLoadLevel(mReplayStart.mMapType, mReplayStart.mLevelRow);
 }
 } // namespace Gav

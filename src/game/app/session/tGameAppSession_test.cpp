@@ -56,7 +56,21 @@ class tHost final : public tGameSessionHost
 public:
     void fSetSimulationRunning(bool running) override { mRunning = running; }
     bool fSimulationRunning() const override { return mRunning; }
-    void fPause(bool paused) override { fNote(paused ? "pause" : "unpause"); }
+    void fPause(bool paused) override
+    {
+        mPaused = paused;
+        fNote(paused ? "pause" : "unpause");
+    }
+    bool fPaused() const override { return mPaused; }
+    std::vector<Ekr::u8> fLevelStartSave(Ekr::f32& matchTimeBefore) const override
+    {
+        matchTimeBefore = mTimeBefore;
+        return mSave;
+    }
+    void fLoadLevelFromSave(std::vector<Ekr::u8> save, Ekr::f32 matchTimeBefore) override
+    {
+        fNote("loadSave" + std::to_string(save.size()) + ":" + std::to_string(matchTimeBefore));
+    }
     void fSetFixedFrameStep(Ekr::f32 seconds) override { mFrameStep = seconds; }
     void fExitGame() override { fNote("exit"); }
     void fExitGameWithStatus(Ekr::s32 status) override { fNote("exit" + std::to_string(status)); }
@@ -147,6 +161,10 @@ public:
 
     std::vector<tRefCounterPtr<tUser>> mUsers;
     bool mRunning = false;
+    // The game's pause, and the rewind save the level was loaded from with its match's time.
+    bool mPaused = false;
+    std::vector<Ekr::u8> mSave;
+    Ekr::f32 mTimeBefore = 0.0f;
     bool mJoining = false;
     bool mHasMenu = true;
     Ekr::s32 mMapType = 1;
@@ -339,7 +357,9 @@ TEST_F(GameAppSession, ARecordedRunReplaysItsFrames)
 
     auto reader = std::make_unique<Ekr::tReplayReader>();
     ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r_level_AB12.rply")));
-    ASSERT_EQ(reader->fBlobs().size(), 1u);
+    ASSERT_EQ(reader->fBlobs().size(), 2u);
+    // Begun afresh: not paused, no time before it, no save.
+    EXPECT_EQ(reader->fBlobs()[1], std::vector<Ekr::u8>(8, 0));
     const std::optional<tGameAppSession::tStartRecord> start =
         tGameAppSession::fReadStartRecord(reader->fBlobs()[0]);
     ASSERT_TRUE(start);
@@ -501,7 +521,7 @@ TEST_F(GameAppSession, EachLevelOfARunRecordsIntoAFileOfItsOwn)
         EXPECT_EQ(reader.fProblem(), "");
         EXPECT_EQ(reader.fFrameCount(), level.mFrames) << level.mFile;
         EXPECT_EQ(reader.fStreamCount(), 1u + tGameAppSession::cDeviceStreams);
-        ASSERT_EQ(reader.fBlobs().size(), 1u);
+        ASSERT_EQ(reader.fBlobs().size(), 2u);
         const std::optional<tGameAppSession::tStartRecord> start =
             tGameAppSession::fReadStartRecord(reader.fBlobs()[0]);
         ASSERT_TRUE(start);
@@ -756,6 +776,62 @@ TEST_F(GameAppSession, AReplayThatCannotPlayIsRefusedWithItsReason)
     mHost.mLevelName = "skirmish_level";
     renamed.fOnLevelSpawning();
     EXPECT_EQ(mHost.fTake(), "exit4");
+}
+
+// A level loaded from a rewind save while the game was paused (the rewind field's reload) is
+// recorded with that save and the match's time before it: its replay loads the level from the
+// save, paused as the recording began, and ends when a level spawns again (the recorded level's
+// end in a rewind). A record of the level's start that is cut short or names a time no match
+// can have played is refused.
+TEST_F(GameAppSession, ALevelLoadedFromASaveReplaysFromThatSave)
+{
+    const Ekr::tTempFolder folder;
+    mHost.mFolder = Ekr::tFilePathPtr("rec");
+    mHost.mUsers = {fUser(3, 3, 0xE)};
+    mHost.mMapType = 5;
+    mHost.mLevelName = "dev_level";
+    mHost.mPaused = true;
+    mHost.mSave = {9, 0, 5, 0, 0, 0};
+    mHost.mTimeBefore = 12.5f;
+    {
+        const Ekr::tScopedDevVar record("Game_Record", "true");
+        mSession.fOnLevelSpawning();
+        mSession.fTickInput();
+        mSession.fEndGameplay(1);
+    }
+    auto reader = std::make_unique<Ekr::tReplayReader>();
+    ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r_dev_level_E.rply")));
+    ASSERT_EQ(reader->fBlobs().size(), 2u);
+    // Flags 1 (paused), 12.5 as a single float (0x41480000), then the save's bytes.
+    EXPECT_EQ(reader->fBlobs()[1], (std::vector<Ekr::u8>{1, 0, 0, 0, 0, 0, 0x48, 0x41, 9, 0, 5, 0, 0, 0}));
+
+    mHost.mPaused = false;
+    mHost.mMapType = 0;
+    mHost.fTake();
+    ASSERT_TRUE(mSession.fInstallReplay(std::move(reader)));
+    mSession.fBeginGameplay();
+    mHost.fTake();
+    mSession.fTick(0.0f);
+    EXPECT_EQ(mHost.fTake(), "loadSave6:" + std::to_string(12.5f));
+    mSession.fEndGameplay(0);
+    mHost.fTake();
+    mHost.mMapType = 5;
+    mSession.fOnLevelSpawning();
+    EXPECT_TRUE(mSession.fPlayingReplay());
+    EXPECT_EQ(mHost.fTake(), "pause");
+    mSession.fTickInput();
+    mSession.fOnLevelSpawning();
+    EXPECT_EQ(mHost.fTake(), "exit") << "the recorded level ended as another spawned";
+
+    const std::vector<Ekr::u8> bad[] = {
+        {1, 0, 0, 0, 0, 0, 0x48},                // cut short
+        {0, 0, 0, 0, 0, 0, 0xC0, 0x7F},          // a time that is no number
+        {0, 0, 0, 0, 0, 0, 0x80, 0xBF, 1, 2, 3}, // a time before the match
+    };
+    for (const std::vector<Ekr::u8>& bytes : bad)
+    {
+        EXPECT_FALSE(tGameAppSession::fReadLevelStart(bytes)) << bytes.size() << " bytes";
+    }
 }
 
 // A peer's name is escaped for markup, ampersands first, so the entities are not escaped again.

@@ -12,6 +12,7 @@
 #include "engine/script/tScriptObject.hpp"
 
 #include <string>
+#include <vector>
 
 namespace Ekr
 {
@@ -33,6 +34,8 @@ public:
     virtual void fSetSimulationRunning(bool running) = 0;
     virtual bool fSimulationRunning() const = 0;
     virtual void fPause(bool paused) = 0;
+    // The game's pause: a level loaded while it holds starts paused.
+    virtual bool fPaused() const { return false; }
     virtual void fSetFixedFrameStep(Ekr::f32 seconds) = 0;
     virtual void fExitGame() = 0;
     // The program's end with an exit status of its own (a replay that did not play as recorded).
@@ -104,6 +107,14 @@ public:
     virtual void fSetBotTakesEmptySeat(bool) {}
     virtual bool fJoinLocalUser(Ekr::u32 /*localUser*/) { return false; }
     virtual void fLoadLevel(Ekr::s32 /*mapType*/, Ekr::s32 /*row*/) {}
+    // The rewind save the current level was loaded from, and the seconds its match had played
+    // before (none and 0 for a level loaded afresh); a level loaded from such a save.
+    virtual std::vector<Ekr::u8> fLevelStartSave(Ekr::f32& matchTimeBefore) const
+    {
+        matchTimeBefore = 0.0f;
+        return {};
+    }
+    virtual void fLoadLevelFromSave(std::vector<Ekr::u8> /*save*/, Ekr::f32 /*matchTimeBefore*/) {}
     virtual void fReturnToFrontEnd() = 0;
     // The storage or profile error of that kind, shown to the player of that user.
     virtual void fShowErrorDialog(Ekr::u32 kind, Ekr::u32 userIdLow, Ekr::u32 userIdHigh) = 0;

@@ -129,6 +129,16 @@ void tSaveUI::fFinish(bool wait)
         fDrainTasks(true);
         return;
     }
+    fCompleteTasks();
+    while (mTimeLeft > 0.0f)
+    {
+        Platform::fYield();
+        fTick(cFinishStep);
+    }
+}
+
+void tSaveUI::fCompleteTasks()
+{
     if (mReady == 0)
     {
         if (mResource && mResource->fIsLoading())
@@ -137,10 +147,10 @@ void tSaveUI::fFinish(bool wait)
         }
         fOnScriptReady();
     }
-    while (!mTasks.fIsEmpty() || mTimeLeft > 0.0f)
+    while (!mTasks.fIsEmpty())
     {
         Platform::fYield();
-        fTick(cFinishStep);
+        fTick(0.0f);
     }
 }
 

@@ -62,6 +62,9 @@ public:
     // With `wait`: lets the script file finish loading and ticks the queue until it is empty
     // and the indicator's time is up. Without: as `fDrainTasks(true)`.
     void fFinish(bool wait);
+    // Lets the script file finish loading and ticks the queue (no time passing) until every
+    // task has ended, each handled as its own tick would.
+    void fCompleteTasks();
 
     bool fIsReady() const noexcept { return mReady != 0; }
     Ekr::f32 fTimeLeft() const noexcept { return mTimeLeft; }

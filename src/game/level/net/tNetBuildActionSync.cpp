@@ -230,14 +230,23 @@ const tPositionKey* tNetBuildActionSync::fTurretKeyOf(const tRecord& record) noe
     }
 }
 
+bool tNetBuildActionSync::fStillWaits(const tRecord& record, const tHandler& handler)
+{
+    if (record.mType == tNetUseBuildSitePayload::cActionKind)
+    {
+        return handler.fBuildSiteMissing(static_cast<const tNetUseBuildSitePayload&>(*record.mPayload).mKey);
+    }
+    const tPositionKey* const key = fTurretKeyOf(record);
+    return key != nullptr && handler.fTurretJoining(*key);
+}
+
 u32 tNetBuildActionSync::fReplayWaiting(const tHandler& handler, bool waitedLongEnough)
 {
     u32 replayed = 0;
     std::size_t next = 0;
     for (; next < mWaiting.size(); ++next)
     {
-        const tPositionKey* const key = fTurretKeyOf(mWaiting[next]);
-        if (!waitedLongEnough && key != nullptr && handler.fTurretJoining(*key))
+        if (!waitedLongEnough && fStillWaits(mWaiting[next], handler))
         {
             break;
         }
@@ -246,7 +255,12 @@ u32 tNetBuildActionSync::fReplayWaiting(const tHandler& handler, bool waitedLong
         replayed += fReplay(record, handler) ? 1u : 0u;
     }
     mWaiting.erase(mWaiting.begin(), mWaiting.begin() + static_cast<std::ptrdiff_t>(next));
-    mWaitedTicks = 0;
+    // A list that only joins the records behind one still waiting does not start its wait
+    // again: a key that names nothing here holds the queue no longer than the bound.
+    if (next > 0 || mWaiting.empty())
+    {
+        mWaitedTicks = 0;
+    }
     return replayed;
 }
 
@@ -255,10 +269,10 @@ void tNetBuildActionSync::fTick()
     if (!mWaiting.empty())
     {
         static const tHandler cSkipAll;
-        constexpr u32 cMaxWaitTicks = 50;
         const u32 waited = mWaitedTicks + 1;
+        const std::size_t before = mWaiting.size();
         fReplayWaiting(mReplayHandler != nullptr ? *mReplayHandler : cSkipAll, waited >= cMaxWaitTicks);
-        mWaitedTicks = mWaiting.empty() ? 0 : waited;
+        mWaitedTicks = mWaiting.size() < before ? 0 : waited;
     }
     tNetSyncComponent::fTick();
 }

@@ -149,6 +149,10 @@ public:
         // The turret on the site was placed but has not spawned yet (it reads its upgrade
         // tracks and weapons as it spawns): what acts on it waits.
         virtual bool fTurretJoining(const tPositionKey& /*site*/) const { return false; }
+        // No build site stands at the key on this level (yet): a use of it waits. A site a
+        // level's script brings in comes on each machine at that machine's own frame, and the
+        // machines' level clocks stand apart, so the use may come before the site here.
+        virtual bool fBuildSiteMissing(const tPositionKey& /*site*/) const { return false; }
     };
 
     static constexpr Ekr::u16 cSyncId = 1;
@@ -175,16 +179,20 @@ public:
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     // Reads a record list the other side wrote and replays its records in order through the
     // handler; a placement whose transform holds a NaN or an infinity is skipped. A sale,
-    // upgrade, use, end of use or repair of a turret still joining its site waits, with every
-    // record after it, until the turret has spawned (at most 50 ticks, then it is replayed as
-    // it stands; at most 255 records wait, a later one is dropped and logged). The records
-    // replayed.
+    // upgrade, use, end of use or repair of a turret still joining its site, and a use of a
+    // build site not on this level yet, waits, with every record after it, until its turret
+    // has spawned or its site has come. The waiting is bounded: once the first waiting record
+    // has waited 50 ticks (5 s of this machine's level at the default 10 sends a second) with no
+    // record replayed, every waiting record is replayed as it stands (a site use whose site
+    // never came is then skipped with a warning), however many lists come meanwhile; at most
+    // 255 records wait, a later one is dropped and logged. The records replayed.
     Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
-    // The records waiting for their turret to spawn.
+    // The records waiting for their turret to spawn or their site to come.
     Ekr::u32 fWaitingCount() const noexcept { return static_cast<Ekr::u32>(mWaiting.size()); }
-    // After each send: the waiting records whose turret has spawned are replayed through the
+    // After each send: the waiting records that need wait no longer are replayed through the
     // replay handler (skipped without one), then the children are ticked.
     void fTick() override;
+    static constexpr Ekr::u32 cMaxWaitTicks = 50;
     // What the player's tree replays its received records through; it outlives its use here.
     // Without one every record is skipped.
     void fSetReplayHandler(const tHandler* handler) noexcept { mReplayHandler = handler; }
@@ -206,9 +214,12 @@ private:
     template <typename tPayload>
     tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
     bool fReplay(const tRecord& record, const tHandler& handler);
-    // Replays the waiting records in order until one still waits; the records replayed.
+    // Replays the waiting records in order until one still waits; the records replayed. The
+    // wait's ticks start again only when a record was replayed.
     Ekr::u32 fReplayWaiting(const tHandler& handler, bool waitedLongEnough);
     static const tPositionKey* fTurretKeyOf(const tRecord& record) noexcept;
+    // The record's turret is joining or its build site has not come.
+    static bool fStillWaits(const tRecord& record, const tHandler& handler);
     void fPassOverPlacement(const tPositionKey& site, Ekr::s32 owner);
 
     std::vector<tRecord> mAuthorityQueue;

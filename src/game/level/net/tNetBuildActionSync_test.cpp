@@ -60,6 +60,7 @@ struct tBuildReplayLog
         bool fEndUse(const tPositionKey& key) const override { return fKeyed("end", key); }
         bool fRepairTurret(const tPositionKey& key) const override { return fKeyed("repair", key); }
         bool fTurretJoining(const tPositionKey& key) const override { return key == mLog.mJoining; }
+        bool fBuildSiteMissing(const tPositionKey& key) const override { return key == mLog.mMissingSite; }
 
     private:
         bool fKeyed(const char* name, const tPositionKey& key) const
@@ -81,6 +82,8 @@ struct tBuildReplayLog
     bool mUseSucceeds = true;
     // The site whose turret has not spawned yet.
     tPositionKey mJoining;
+    // The build site not on the level yet.
+    tPositionKey mMissingSite;
 };
 } // namespace
 
@@ -209,6 +212,71 @@ TEST(NetBuildActionSync, RecordsForATurretNotSpawnedYetWaitForItInOrder)
     EXPECT_TRUE(log.mCalls.empty());
     replica.fTick();
     EXPECT_EQ(log.mCalls, (std::vector<std::string>{"repair 4,9"}));
+}
+
+// A use of a build site not on this machine's level yet (a script brought it in on the other
+// machine, whose level clock stands ahead) waits for the site with every record after it, the
+// records before it replayed at once; it is replayed at the tick the site has come, or, when it
+// never comes, as it stands at the 50th tick of its wait. Lists that come meanwhile join the
+// records behind it without starting its wait again.
+TEST(NetBuildActionSync, AUseOfASiteNotHereYetWaitsForItAtMost50Ticks)
+{
+    struct tCase
+    {
+        const char* mName;
+        // The tick the site comes at: 0 before the list, -1 never.
+        int mSiteComesAt;
+        // A list with a sale comes in each tick, before the site and the tick, until the use
+        // is replayed.
+        bool mListsMeanwhile;
+        // The tick the use is replayed at (0: with the list).
+        int mReplayedAt;
+    };
+    const tCase cases[] = {
+        {"the site is there", 0, false, 0},
+        {"the site comes at tick 7", 7, false, 7},
+        {"the site comes at the wait's last tick", 49, false, 49},
+        {"the site comes with lists meanwhile", 20, true, 20},
+        {"the site never comes", -1, false, 50},
+        {"the site never comes, lists meanwhile", -1, true, 50},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tNetBuildActionSync authority(true);
+        authority.fSellTurret({1, 1});
+        authority.fUseBuildSite({4, 9});
+        authority.fUpgradeTurret({2, 2}, 1);
+        authority.fRepairTurret({2, 2});
+        tNetBuildActionSync replica(false);
+        tBuildReplayLog log;
+        const tBuildReplayLog::tHandler handler = log.fHandler();
+        replica.fSetReplayHandler(&handler);
+        log.mMissingSite = c.mSiteComesAt == 0 ? tPositionKey{} : tPositionKey{4, 9};
+        std::vector<std::string> expected = {"sell 1,1", "site 4,9", "upgrade 2,2 1", "repair 2,2"};
+        log.fApply(replica, fSendBuildActions(authority));
+        int replayedAt = log.mCalls.size() > 1 ? 0 : -1;
+        EXPECT_EQ(log.mCalls.front(), "sell 1,1") << "what came before the use does not wait";
+        for (int tick = 1; tick <= 60 && replayedAt < 0; ++tick)
+        {
+            if (c.mListsMeanwhile)
+            {
+                authority.fSellTurret({100 + tick, 0});
+                expected.push_back("sell " + std::to_string(100 + tick) + ",0");
+                log.fApply(replica, fSendBuildActions(authority));
+                ASSERT_EQ(log.mCalls.size(), 1u) << "a list does not pass the use, tick " << tick;
+            }
+            if (tick == c.mSiteComesAt)
+            {
+                log.mMissingSite = {};
+            }
+            replica.fTick();
+            replayedAt = log.mCalls.size() > 1 ? tick : -1;
+        }
+        EXPECT_EQ(replayedAt, c.mReplayedAt);
+        EXPECT_EQ(log.mCalls, expected);
+        EXPECT_EQ(replica.fWaitingCount(), 0u);
+    }
 }
 
 // A placement whose transform holds a NaN or an infinity anywhere is not replayed; the records

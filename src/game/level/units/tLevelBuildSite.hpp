@@ -1,8 +1,10 @@
 #pragma once
 
 // What the level asks of a build site's platform: whether it is free (no unit built or being
-// built on it) and to be highlighted for the placement menu. The build site's unit answers it
-// through tLevelUnit::fBuildSite.
+// built on it) and to be highlighted for the placement menu, and what a player near it may do
+// with it. The build site's unit answers it through tLevelUnit::fBuildSite.
+
+#include "engine/base/core/Types.hpp"
 
 namespace Ekr
 {
@@ -11,6 +13,8 @@ class tEntity;
 
 namespace Gav
 {
+class tPlayer;
+
 class tLevelBuildSite
 {
 public:
@@ -23,5 +27,11 @@ public:
     virtual void fSetHighlighted(bool on) = 0;
     // Shows the highlight and ownership as they now are.
     virtual void fRefreshLook() = 0;
+    // The team's players may build or upgrade on the site (a site that cannot be captured, or
+    // one the team owns).
+    virtual bool fCanTeamUse(Ekr::s32 /*team*/) const { return true; }
+    // A player whose team may not use the site starts its capture: true when the site spawned
+    // its capture zone for him.
+    virtual bool fStartCapture(tPlayer& /*player*/) { return false; }
 };
 } // namespace Gav

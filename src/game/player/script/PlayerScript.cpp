@@ -114,6 +114,15 @@ void fUnlockFromUnit(tPlayer* player, bool popCameras)
 {
     player->fUnlockFromUnit(popCameras);
 }
+// What the use button does by a build site the player was offered.
+bool fUseNearbyBuildSite(tPlayer& player)
+{
+    return player.fUseNearbyBuildSite();
+}
+bool fHasNearbyBuildSite(tPlayer& player)
+{
+    return player.fHasNearbyBuildSite();
+}
 Ekr::s32 fLastKillValue(tPlayer& player)
 {
     return player.fLastKillValue();
@@ -481,6 +490,8 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("GiveBarrage", &fGiveBarrage)
         .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
         .fFunc("UnlockFromUnit", &fUnlockFromUnit)
+        .fFunc("UseNearbyBuildSite", &fUseNearbyBuildSite)
+        .fFunc("HasNearbyBuildSite", &fHasNearbyBuildSite)
         .fFunc("AllowDPadSwitch", &fAllowDPadSwitch)
         .fFunc("ComputeViewportRect", &fComputeViewportRect)
         .fFunc("ComputeViewportSafeRect", &fComputeViewportSafeRect)

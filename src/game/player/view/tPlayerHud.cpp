@@ -8,6 +8,8 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/level/units/tLevelBuildSite.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
@@ -265,7 +267,23 @@ bool tPlayer::fUseNearbyBuildSite()
     {
         return false;
     }
-    // A site of another team is used through its own action, which the site logic brings.
+    // A site the team may not use (a neutral one that can be captured: one another team owns
+    // is never offered) is the player's to capture: its capture zone comes, and over the
+    // network the player's other machines hear of the use.
+    if (tLevelBuildSite* const face = tLevelBuildSite::fFromEntity(site);
+        face != nullptr && !face->fCanTeamUse(mTeam))
+    {
+        if (!face->fStartCapture(*this))
+        {
+            return false;
+        }
+        if (tPlayerActionNode* const node = fActionNode())
+        {
+            node->fBuildActions().fUseBuildSite(tPositionKey::fOf(site));
+        }
+        return true;
+    }
+    // A site of another team that cannot be captured is not the player's either.
     const tLevelUnit* const unit = tLevelUnit::fFromEntity(site);
     const Ekr::s32 team = unit != nullptr ? unit->fTeam() : cTeamNone;
     if (team != cTeamNone && team != mTeam)

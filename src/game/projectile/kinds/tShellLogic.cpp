@@ -91,8 +91,10 @@ void tShellLogic::fInitPhysics()
 void tShellLogic::fStep(f32 dt)
 {
     const f32 t = dt * mTimeMultiplier;
+    // The arc under constant gravity, exact over the step: a shell lands where and when it would
+    // at any frame step (a semi-implicit step falls faster by half a step's fall per step).
+    mPhysics.mPosition += mPhysics.mVelocity * t + mPhysics.mGravity * (0.5f * t * t);
     mPhysics.mVelocity += mPhysics.mGravity * t;
-    mPhysics.mPosition += mPhysics.mVelocity * t;
     const tEntity* owner = fOwnerEntity();
     const Math::tVec3f from = owner != nullptr ? owner->fGetPosition() : mNextXForm.fTranslation();
     const Math::tVec3f direction = Math::tVec3f(mPhysics.mPosition - from).fNormalizeSafe(Math::tVec3f(0.0f, 0.0f, 1.0f));

@@ -62,13 +62,24 @@ protected:
     std::optional<tFakeShellServices> mBursts;
 };
 
-TEST_F(ShellLogic, TableGravityZeroFallsAtNinePointEight)
+// The arc is exact whatever the step: after 1 s at 9.8 (the table's 0), v = -9.8 and
+// y = 100 - 9.8 / 2 = 95.1, x = 10 at 10 a second, in one step, two or twenty.
+TEST_F(ShellLogic, TableGravityZeroFallsAtNinePointEightAlikeAtEveryStep)
 {
-    tShellLogic* shell = fShell(new tShellLogic(), tVec3f(0.0f, 100.0f, 0.0f), tVec3f(0.0f, 0.0f, 0.0f));
-    fFrame(0.5f);
-    // Semi-implicit Euler: v = -4.9, y = 100 - 2.45.
-    EXPECT_FLOAT_EQ(shell->fPhysics().mVelocity.y, -4.9f);
-    EXPECT_FLOAT_EQ(shell->fNextXForm().fTranslation().y, 97.55f);
+    for (const int steps : {1, 2, 20})
+    {
+        SCOPED_TRACE(steps);
+        tShellLogic* shell = fShell(new tShellLogic(), tVec3f(0.0f, 100.0f, 0.0f), tVec3f(10.0f, 0.0f, 0.0f));
+        for (int i = 0; i < steps; ++i)
+        {
+            fFrame(1.0f / static_cast<f32>(steps));
+        }
+        EXPECT_NEAR(shell->fPhysics().mVelocity.y, -9.8f, 1e-4f);
+        EXPECT_NEAR(shell->fPhysics().mPosition.y, 95.1f, 1e-3f);
+        EXPECT_NEAR(shell->fPhysics().mPosition.x, 10.0f, 1e-3f);
+        shell->fOwnerEntity()->fDelete();
+        fFrame(0.0f);
+    }
 }
 
 TEST_F(ShellLogic, BouncesOnlyOffGroundAndUsesOneBouncePerTry)

@@ -96,6 +96,11 @@ public:
     // Column 15: how fast the helicopter camera follows.
     Ekr::f32 fCameraResponse() const noexcept { return mCameraResponse; }
     // A local player taking the controls gets the hover camera; leaving, his hover cameras go.
+    // Handed to the flight body.
+    void fSetPhysicsParameter(const void* parameter, Ekr::f32 value) override
+    {
+        mFlight.fSetPhysicsParameter(parameter, value);
+    }
     void fOnUserControlBegin(tPlayer& player, Ekr::u32 seat) override;
     void fOnUserControlEnd(tPlayer& player) override;
     // The move command cut to length 1; zero when it is within 1e-6 of zero.

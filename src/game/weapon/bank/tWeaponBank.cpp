@@ -17,6 +17,7 @@
 #include "game/weapon/desc/tWeaponServices.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace Gav
 {
@@ -102,9 +103,33 @@ void tWeaponBank::fSetCarrierVelocity(
 
 void tWeaponBank::fSpawnWeapons()
 {
+    const tLogic* owner = fOwner();
+    tEntity* root = owner != nullptr ? owner->fOwnerEntity() : nullptr;
     for (u32 i = 0; i < mWeapons.fCount(); ++i)
     {
-        mWeapons[i]->fOnSpawn();
+        tWeapon& weapon = *mWeapons[i];
+        tWeaponCreateParams& params = weapon.fInstanceParams();
+        if (root != nullptr && params.mMuzzles.empty())
+        {
+            if (params.mOwnerEntity.fIsNull())
+            {
+                params.mOwnerEntity.fReset(root);
+                params.mControlUnit.fReset(root);
+            }
+            // A weapon that finds none keeps what it was made with (its count of muzzles
+            // without entities, standing at its turret).
+            tWeaponCreateParams found;
+            found.mAttachName = params.mAttachName;
+            found.mAttachRecursive = params.mAttachRecursive;
+            fFindMuzzles(*root, found);
+            if (!found.mMuzzles.empty())
+            {
+                params.mMuzzles = std::move(found.mMuzzles);
+                params.mMuzzleCount = found.mMuzzleCount;
+                weapon.fOnMuzzlesFound();
+            }
+        }
+        weapon.fOnSpawn();
     }
 }
 
@@ -178,6 +203,33 @@ void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities,
     fPlaceNodes(casingDirs, &tMuzzle::mShellCasingDir);
 }
 
+void tWeaponBank::fFindMuzzles(tEntity& owner, tWeaponCreateParams& params)
+{
+    tEntity* root = &owner;
+    bool searchRecursive = false;
+    if (!params.mAttachName.fEmpty())
+    {
+        if (tEntity* attach = root->fFirstChildWithName(params.mAttachName, true))
+        {
+            root = attach;
+            searchRecursive = params.mAttachRecursive;
+        }
+    }
+    tGrowableArray<tEntity*> muzzles;
+    root->fAllChildrenWithName(fWeaponName(), muzzles, searchRecursive);
+    if (muzzles.fCount() == 0)
+    {
+        searchRecursive = true;
+        root->fAllChildrenWithName(fWeaponName(), muzzles, true);
+    }
+    tGrowableArray<tEntity*> casings;
+    tGrowableArray<tEntity*> casingDirs;
+    root->fAllChildrenWithName(fShellCasingName(), casings, searchRecursive);
+    root->fAllChildrenWithName(fShellCasingDirName(), casingDirs, searchRecursive);
+    fPlaceMuzzles(muzzles, casings, casingDirs, params.mMuzzles);
+    params.mMuzzleCount = std::max(1u, static_cast<u32>(params.mMuzzles.size()));
+}
+
 tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachName, bool recursive) const
 {
     tWeaponCreateParams params;
@@ -188,31 +240,11 @@ tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachN
     tEntity* root = owner != nullptr ? owner->fOwnerEntity() : nullptr;
     params.mOwnerEntity.fReset(root);
     params.mControlUnit.fReset(root);
+    params.mAttachName = attachName;
+    params.mAttachRecursive = recursive;
     if (root != nullptr)
     {
-        bool searchRecursive = false;
-        if (!attachName.fEmpty())
-        {
-            if (tEntity* attach = root->fFirstChildWithName(attachName, true))
-            {
-                root = attach;
-                searchRecursive = recursive;
-            }
-        }
-        tGrowableArray<tEntity*> muzzles;
-        root->fAllChildrenWithName(fWeaponName(), muzzles, searchRecursive);
-        if (muzzles.fCount() == 0)
-        {
-            searchRecursive = true;
-            root->fAllChildrenWithName(fWeaponName(), muzzles, true);
-        }
-        const bool nodesRecursive = searchRecursive;
-        tGrowableArray<tEntity*> casings;
-        tGrowableArray<tEntity*> casingDirs;
-        root->fAllChildrenWithName(fShellCasingName(), casings, nodesRecursive);
-        root->fAllChildrenWithName(fShellCasingDirName(), casingDirs, nodesRecursive);
-        fPlaceMuzzles(muzzles, casings, casingDirs, params.mMuzzles);
-        params.mMuzzleCount = std::max(1u, static_cast<u32>(params.mMuzzles.size()));
+        fFindMuzzles(*root, params);
     }
     switch (desc.mWeaponType)
     {

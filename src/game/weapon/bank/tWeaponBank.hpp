@@ -85,7 +85,9 @@ public:
     tWeaponPtr fMakeWeapon(tWeaponDesc& desc, const Ekr::tStringPtr& attachName, bool recursive) const;
     void fClearWeapons();
 
-    // Every weapon's spawn step (the station's refresh).
+    // Every weapon's spawn step (the station's refresh). A weapon added before its unit's scene
+    // had its muzzles (a script that arms its unit as it makes its logic) takes them here, the
+    // scene's objects being there once the unit spawns.
     void fSpawnWeapons();
     // Every weapon takes the carrier's velocity at its first muzzle (a vehicle's turret, each
     // frame).
@@ -179,6 +181,9 @@ public:
     // muzzle still without one. An index of cMaxMuzzles or more places nothing.
     static constexpr Ekr::s32 cEnumMuzzleIndex = 23;
     static constexpr Ekr::u32 cMaxMuzzles = 64;
+    // The muzzles, casings and casing directions below the owner (the params' owner entity),
+    // where the params' attachment name says, into the params.
+    static void fFindMuzzles(Ekr::tEntity& owner, tWeaponCreateParams& params);
     static void fPlaceMuzzles(const Ekr::tGrowableArray<Ekr::tEntity*>& entities,
                               const Ekr::tGrowableArray<Ekr::tEntity*>& casings,
                               const Ekr::tGrowableArray<Ekr::tEntity*>& casingDirs,

@@ -128,6 +128,45 @@ TEST_F(WeaponBankTest, TheFactoryMakesTheClassOfTheWeaponTypeAndNothingForOthers
     EXPECT_FLOAT_EQ(slow->fExtraFlightTime() - plain->fExtraFlightTime(), 1.5f);
 }
 
+// A weapon added before its unit's scene had its muzzles (a script that arms the unit as it makes
+// its logic) takes the muzzle below its attachment when the unit spawns, not the one elsewhere
+// in the scene; and its owner's entity, had it none yet.
+TEST_F(WeaponBankTest, AWeaponAddedBeforeItsMuzzleTakesItWhenItsUnitSpawns)
+{
+    for (const bool ownerFirst : {true, false})
+    {
+        SCOPED_TRACE(ownerFirst ? "added to a logic on its entity" : "added before the logic had one");
+        tRefCounterPtr<tEntity> unit(new tEntity());
+        tLogic* logic = new tLogic();
+        if (ownerFirst)
+        {
+            unit->fAcquireLogic(logic);
+        }
+        tWeaponBankPtr bank(new tWeaponBank(logic, nullptr, 0));
+        tWeapon* weapon = bank->fAddWeapon(fDesc(), tStringPtr("hand"), true);
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->fMuzzleEntity(0), nullptr) << "no muzzle before the scene";
+        if (!ownerFirst)
+        {
+            unit->fAcquireLogic(logic);
+        }
+        const auto fChild = [](tEntity& parent, const char* name)
+        {
+            tEntity* child = new tEntity();
+            child->fSetName(tStringPtr(name));
+            parent.fAddChild(child);
+            return child;
+        };
+        fChild(*unit, "weapon");
+        tEntity* muzzle = fChild(*fChild(*unit, "hand"), "weapon");
+        bank->fSpawnWeapons();
+        EXPECT_EQ(weapon->fMuzzleEntity(0), muzzle);
+        EXPECT_EQ(weapon->fInstanceParams().mMuzzleCount, 1u);
+        EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), unit.fGetRawPtr());
+        bank->fDeleteWeapons();
+    }
+}
+
 TEST_F(WeaponBankTest, AlternatingFireTakesTheNextReadyWeaponAndMovesPastIt)
 {
     mBank->fSetFireMode(tWeaponBank::cFireModeAlternate);

@@ -4,6 +4,7 @@
 // Copied into the weapon's instance record when the weapon is made.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
 #include <vector>
@@ -25,6 +26,11 @@ struct tWeaponCreateParams
         Ekr::tEntityWeakPtr mShellCasingDir;
     };
     std::vector<tMuzzle> mMuzzles;
+    // Where the muzzles are looked for below the owner's entity: below the entity of this name
+    // (searched recursively below it when asked), else anywhere below the owner. A weapon that
+    // found none when it was made looks again as its unit spawns.
+    Ekr::tStringPtr mAttachName;
+    bool mAttachRecursive = false;
     // The owning unit's entity, below which named entities are looked up.
     Ekr::tEntityWeakPtr mOwnerEntity;
     // The entity of the unit the weapon fires for: the owning unit's own at creation, the unit

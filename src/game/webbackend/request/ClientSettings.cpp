@@ -33,10 +33,13 @@ Ekr::tDevVarU32 gMaxSendCount("GameClient_Requests_MaxSendCount", 3);
 Ekr::tDevVarFloat gRetryDelayS("GameClient_Requests_RetryDelayS", 2.0f, 0.0f, 100000.0f, 1);
 Ekr::tDevVarFloat gPurchaseTimeLimitS("GameClient_Requests_PurchaseTimeLimitS", 600.0f, 0.0f, 100000.0f, 1);
 Ekr::tDevVarU32 gDownloadChunkSize("GameClient_Downloads_ChunkSize", 1048576, 1);
-Ekr::tDevVarStringPtr gHostDev("GameClient_Steam_HostName_Dev", Ekr::tStringPtr("http://127.0.0.1:8080"));
-Ekr::tDevVarStringPtr gHostQA("GameClient_Steam_HostName_QA", Ekr::tStringPtr());
-Ekr::tDevVarStringPtr gHostStage("GameClient_Steam_HostName_Stage", Ekr::tStringPtr());
-Ekr::tDevVarStringPtr gHostProduction("GameClient_Steam_HostName_Production", Ekr::tStringPtr());
+// Where the backend is reached: set by the player's own option files only, never by a package's.
+constexpr auto cOwnFiles = Ekr::tDevVarBase::tSetBy::cOwnOptionFiles;
+Ekr::tDevVarStringPtr gHostDev("GameClient_Steam_HostName_Dev", Ekr::tStringPtr("http://127.0.0.1:8080"),
+                               cOwnFiles);
+Ekr::tDevVarStringPtr gHostQA("GameClient_Steam_HostName_QA", Ekr::tStringPtr(), cOwnFiles);
+Ekr::tDevVarStringPtr gHostStage("GameClient_Steam_HostName_Stage", Ekr::tStringPtr(), cOwnFiles);
+Ekr::tDevVarStringPtr gHostProduction("GameClient_Steam_HostName_Production", Ekr::tStringPtr(), cOwnFiles);
 Ekr::tDevVarEnum gEnvironment("GameClient_Environment", cEnvironmentProduction, fEnvironmentNames());
 Ekr::tDevVarBool gForceDefaultHostName("Player_AppServices_ForceDefaultHostName", false);
 Ekr::tDevVarStringPtr gSigningKeyId("GameClient_SigningKey_Id", Ekr::tStringPtr());

@@ -1,0 +1,135 @@
+// Every sample level played to its end by the program itself, headless, with nobody playing (the
+// player bot takes the empty seat), at fixed frame steps of 1/20, 1/30 and 1/120 s (--step-rate)
+// and in a plain fast run (--fast, 1/60 s a frame): each run ends with the fast run's outcome,
+// score, medal, kills and goal box, at a time within a frame step of the fast run's (the longer
+// of the two runs' steps, and the result line's rounding to hundredths) where the level's script
+// or a timer ends it; where a fight ends it (the dev level's last enemy, the boss's and the
+// raider's deaths) within a second and a half: a hit found is dealt two frames after, and targets
+// are taken and turned to frame by frame. And a recorded run (Game_Record, whose frames are
+// 1/30 s) prints the result line of the unrecorded run at 1/30 s. The world is not drawn: what
+// is checked is the match, not its pictures.
+
+#include "GameTree.hpp"
+
+#include "support/ChildProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace GameFrameSteps
+{
+namespace fs = std::filesystem;
+using GameTests::tGameTree;
+
+struct tResult
+{
+    int mExitCode = -1;
+    std::string mLine;
+    std::string mErrors;
+    std::string mOutcome;
+    std::string mMedal;
+    long mScore = -1;
+    double mTime = -1.0;
+    long mKills = -1;
+    long mGoalBox = -1;
+};
+
+// One headless run of the level in the tree with the frame-step arguments, read into its result
+// line. The frame limit is far beyond any level's match: the end comes from the match.
+tResult fPlay(const tGameTree& tree, const std::string& level, const std::vector<std::string>& step)
+{
+    std::vector<std::string> arguments = {"--headless", "--level", level};
+    arguments.insert(arguments.end(), step.begin(), step.end());
+    const TestSupport::tChildResult result =
+        tree.fRunWith(arguments, {"GAVROLT_HEADLESS_CLOSE_FRAMES=100000"});
+    tResult run;
+    run.mExitCode = result.fExitCode();
+    run.mLine = result.mOutput;
+    run.mErrors = result.mErrors;
+    static const std::regex cResult(
+        "(won|lost) score ([0-9]+) medal (none|bronze|silver|gold|platinum) time ([0-9]+\\.[0-9]{2}) "
+        "kills ([0-9]+) goalbox ([0-9]+)\n");
+    std::smatch parts;
+    if (std::regex_match(result.mOutput, parts, cResult))
+    {
+        run.mOutcome = parts[1];
+        run.mScore = std::stol(parts[2]);
+        run.mMedal = parts[3];
+        run.mTime = std::stod(parts[4]);
+        run.mKills = std::stol(parts[5]);
+        run.mGoalBox = std::stol(parts[6]);
+    }
+    return run;
+}
+
+struct tLevel
+{
+    const char* mName;
+    // Whether a fight ends the match (its time then within a second and a half, else a step).
+    bool mFightEnds;
+};
+
+class GameSteps : public ::testing::TestWithParam<tLevel>
+{
+};
+
+TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
+{
+    const std::string level = GetParam().mName;
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+
+    const tResult fast = fPlay(tree, level, {"--fast"});
+    ASSERT_EQ(fast.mExitCode, 0) << fast.mErrors;
+    ASSERT_FALSE(fast.mOutcome.empty()) << "no result line: " << fast.mLine << fast.mErrors;
+    const struct
+    {
+        const char* mRate;
+        double mStep;
+    } cSteps[] = {{"20", 1.0 / 20.0}, {"30", 1.0 / 30.0}, {"120", 1.0 / 120.0}};
+    std::string at30;
+    for (const auto& step : cSteps)
+    {
+        SCOPED_TRACE(std::string("1/") + step.mRate + " s a frame against --fast: " + fast.mLine);
+        const tResult run = fPlay(tree, level, {"--step-rate", step.mRate});
+        ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+        EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
+        EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
+        EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
+        EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
+        EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+        EXPECT_NEAR(run.mTime, fast.mTime,
+                    GetParam().mFightEnds ? 1.5 : std::max(step.mStep, 1.0 / 60.0) + 0.005)
+            << run.mLine;
+        if (step.mStep == 1.0 / 30.0)
+        {
+            at30 = run.mLine;
+        }
+    }
+
+    // Recorded (with its sync file), the level plays its frames of 1/30 s as the unrecorded run.
+    tree.fWrite("record.ini", "Game_Record = 1\nGame_Record_Sync = 1\n");
+    const tResult recorded = fPlay(tree, level, {"--fast"});
+    ASSERT_EQ(recorded.mExitCode, 0) << recorded.mErrors;
+    EXPECT_EQ(recorded.mLine, at30);
+    EXPECT_TRUE(fs::exists(tree.fRoot() / ("r_" + level + "_0.rply")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleLevels, GameSteps,
+                         ::testing::Values(tLevel{"dev_level", true}, tLevel{"skirmish_level", false},
+                                           tLevel{"proving_level", false}, tLevel{"proving_flight", false},
+                                           tLevel{"proving_rewind", true}, tLevel{"proving_versus", false},
+                                           tLevel{"proving_launch", false}, tLevel{"range_level", false},
+                                           tLevel{"proving_gate", false}, tLevel{"proving_gunner", false},
+                                           tLevel{"proving_boss", true}),
+                         [](const ::testing::TestParamInfo<tLevel>& info)
+                         { return std::string(info.param.mName); });
+} // namespace GameFrameSteps
