@@ -246,14 +246,14 @@ TEST(NetBuildActionSync, AUseOfASiteNotHereYetWaitsForItAtMost50Ticks)
         tNetBuildActionSync authority(true);
         authority.fSellTurret({1, 1});
         authority.fUseBuildSite({4, 9});
-        authority.fUpgradeTurret({2, 2}, 1);
+        authority.fUpgradeTurret({2, 2}, 1, 60);
         authority.fRepairTurret({2, 2});
         tNetBuildActionSync replica(false);
         tBuildReplayLog log;
         const tBuildReplayLog::tHandler handler = log.fHandler();
         replica.fSetReplayHandler(&handler);
         log.mMissingSite = c.mSiteComesAt == 0 ? tPositionKey{} : tPositionKey{4, 9};
-        std::vector<std::string> expected = {"sell 1,1", "site 4,9", "upgrade 2,2 1", "repair 2,2"};
+        std::vector<std::string> expected = {"sell 1,1", "site 4,9", "upgrade 2,2 1 paid 60", "repair 2,2"};
         log.fApply(replica, fSendBuildActions(authority));
         int replayedAt = log.mCalls.size() > 1 ? 0 : -1;
         EXPECT_EQ(log.mCalls.front(), "sell 1,1") << "what came before the use does not wait";
