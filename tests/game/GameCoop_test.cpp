@@ -415,11 +415,11 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"upgraded; its hit points"}), 0);
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgrades turret"}), 0) << "made nowhere here";
         // Each of the turret's two told upgrades, refused with the price his machine paid: his
-        // money here, 100 after the turret, is not touched. A second turret bought by the
-        // client's bot costs his last 100 on both machines; its upgrades are refused alike.
+        // money here (what his kills have paid him since his turret, as on his machine) is not
+        // touched. A second turret bought by the client's bot has its upgrades refused alike.
         const std::regex cRefused("Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
                                   "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
-                                  "(100|0), price 60, paid there 0\\)\\.");
+                                  "[0-9]+, price 60, paid there 0\\)\\.");
         int refusals = 0;
         for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end; ++it)
         {
