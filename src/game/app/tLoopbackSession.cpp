@@ -1016,7 +1016,10 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
     }
     // How far this side is ahead of the other as it last heard of it, beyond what it may be: the
     // host cFastLeadSeconds; the client, which plays on to the host's clock rather than jumping
-    // to it, not a frame (and it holds for nothing before it took a clock of its host).
+    // to it, not a frame. A client that has not taken a clock of its host yet holds at its
+    // level's start: the host holds there too until the client reports, and a client playing on
+    // meanwhile would be seconds into its match before the host's began (its hero walking before
+    // the host's copy of it came in, its clock then set back).
     if (!mHost)
     {
         // The host's clock comes at most its lead (and a frame) ahead of the client's clock it
@@ -1029,7 +1032,7 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
     {
         if (!mHost)
         {
-            return root->fTakenClock() < 0.0f ? -1.0f : level.fLevelTime() - root->fTakenClock() + step;
+            return level.fLevelTime() - std::max(root->fTakenClock(), 0.0f) + step;
         }
         const Ekr::s32 other = fOtherMachine(network);
         return level.fLevelTime() - std::min(root->fClockOf(other), root->fReachedBy(other)) -

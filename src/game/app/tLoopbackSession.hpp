@@ -243,11 +243,10 @@ private:
     // and whether this machine's player or the other's ("Co-op host: the hero of seat 1 comes in
     // at 7.0 -8.0 (the other machine's)").
     void fSayNewHeroes(tOZMNetwork& network);
-    // The host of a match of fast frames waits, the network still running, while its level's
-    // clock is more than the lead ahead of what the client reported.
     // In fast frames (each `frame` long) each side holds its frames while it is ahead of the
     // other: the host more than cFastLeadSeconds of the client's clocks as the client last
-    // reported them, the client at all of the host's clock as it last took it.
+    // reported them, the client at all of the host's clock as it last took it (at its level's
+    // start before it took one).
     void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame);
     // The co-op line (mEndLine) on standard output and the count of packets heard: the client's
     // at its match's end, the host's once the client has its end (or left, or the hold's limit).

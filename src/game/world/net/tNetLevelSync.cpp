@@ -501,10 +501,14 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
         // moved, with this machine: the owner keeps its fast frames to the pace of this one's.
         // The own clock is not before the one taken (a level that did not take it yet).
         const f32 own = std::max(mLink->fLevelTime(), mLevelTime);
-        if ((mLevelTime == mReportedTime && own == mReportedOwnClock) || mMachine < 0)
+        // The first clock taken is reported though neither moved: an owner waiting for this
+        // machine's first report would otherwise wait for a copy that waits for it.
+        if ((mLevelTime == mReportedTime && own == mReportedOwnClock && mReportedTaken == mTookClock) ||
+            mMachine < 0)
         {
             return false;
         }
+        mReportedTaken = mTookClock;
         mReportedTime = mLevelTime;
         mReportedOwnClock = own;
         tArchiveWriter archive(stream);

@@ -16,7 +16,8 @@
 // passed, none negative; other values are ignored), which the copy's level ends with once it
 // has come as far, 5 the owner's state of a whole second (tNetSecondState), which a copy keeps
 // until it is taken. Only the owner's list is read, on a copy. A copy sends its owner the owner's
-// clock as it last arrived there and its own level's clock, whenever either moved, with the
+// clock as it last arrived there and its own level's clock, whenever either moved (and for the
+// first clock it takes, though neither did), with the
 // copy's machine (s32, then the two clocks, f32): the owner keeps the newest of each clock of
 // each machine (`fReachedBy`, `fClockOf`); a report that is cut, names no machine or whose
 // clocks are not finite is taken not at all. A copy
@@ -301,6 +302,7 @@ private:
     Ekr::s32 mMachine = -1;
     Ekr::f32 mReportedTime = 0.0f;
     Ekr::f32 mReportedOwnClock = 0.0f;
+    bool mReportedTaken = false;
     std::vector<tReport> mReports;
 };
 using tNetLevelSyncPtr = Ekr::tRefCounterPtr<tNetLevelSync>;

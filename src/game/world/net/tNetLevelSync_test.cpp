@@ -315,6 +315,28 @@ TEST(NetLevelSync, AnOwnerAskedSendsItsClockAgainAndACopyThatMissedItReportsIt)
     EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty());
 }
 
+// Both levels held at their start, at 0: the owner waits for the copy's first report and the
+// copy for the owner's clock. The copy takes the clock the owner sends again and reports it,
+// though neither clock moved from the 0 it had.
+TEST(NetLevelSync, ACopyReportsTheFirstClockItTakesThoughNoClockMoved)
+{
+    tSide owner(true);
+    tSide copy(false);
+    copy.mRoot->fSetMachine(1);
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "nothing taken";
+    owner.mRoot->fSendClockAgain();
+    const tBytes clock = NetSyncBytes::fSent(*owner.mRoot);
+    ASSERT_EQ(clock, tBytes({0, 0, 0, 0, 0}));
+    NetSyncBytes::fGive(*copy.mRoot, clock);
+    EXPECT_EQ(copy.mRoot->fTakenClock(), 0.0f);
+    const tBytes report = NetSyncBytes::fSent(*copy.mRoot);
+    EXPECT_EQ(report, tBytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(NetSyncBytes::fSent(*copy.mRoot).empty()) << "once";
+    NetSyncBytes::fGive(*owner.mRoot, report);
+    EXPECT_EQ(owner.mRoot->fReachedBy(1), 0.0f);
+    EXPECT_EQ(owner.mRoot->fClockOf(1), 0.0f);
+}
+
 TEST(NetLevelSync, ATicketAwardReachesTheCopyOnceAndIsNotEchoed)
 {
     tSide owner(true);
