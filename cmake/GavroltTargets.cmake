@@ -480,28 +480,22 @@ function(gav_unsanitized_only)
     set_property(GLOBAL APPEND PROPERTY GAV_UNSANITIZED_TARGETS ${ARGN})
 endfunction()
 
-# gav_add_ci_default_target(<name> [MATCHING <regex>] PROGRAMS <test-program>...)
+# gav_add_ci_default_target(<name> PROGRAMS <test-program>...)
 #   The target <name>: every library, program, tool and benchmark of the build, and of the test
-#   programs only those given, those whose names match <regex> and those that play in real time
-#   (gav_add_test_program's REAL_TIME) (the tests scripts/test runs in this build, so that a new
-#   program of those is never left unbuilt). It is what CI
+#   programs only those given and those that play in real time (gav_add_test_program's REAL_TIME)
+#   (the tests scripts/test runs in this build, so that a new program of those is never left
+#   unbuilt). It is what CI
 #   builds without sanitizers, where it runs only the tests that the sanitizer build does not run
 #   too (scripts/test). Called last, from the top-level folder.
 function(gav_add_ci_default_target name)
-    cmake_parse_arguments(ARG "" "MATCHING" "PROGRAMS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
     get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
     get_property(real_time GLOBAL PROPERTY GAV_REAL_TIME_TEST_PROGRAMS)
     list(APPEND ARG_PROGRAMS ${real_time})
     gav_built_targets(all ${PROJECT_SOURCE_DIR})
     set(targets "")
     foreach(target IN LISTS all)
-        set(wanted FALSE)
-        if(target IN_LIST ARG_PROGRAMS)
-            set(wanted TRUE)
-        elseif(ARG_MATCHING AND target MATCHES "${ARG_MATCHING}")
-            set(wanted TRUE)
-        endif()
-        if(target IN_LIST test_programs AND NOT wanted)
+        if(target IN_LIST test_programs AND NOT target IN_LIST ARG_PROGRAMS)
             continue()
         endif()
         list(APPEND targets ${target})

@@ -139,17 +139,34 @@ void fPrintHelp()
         std::printf("  %-21s %s\n", name.c_str(), option.mHelp);
     }
     std::printf(
-        "\nKeys today, in a window: in the front end any key, mouse button or gamepad button brings in the\n"
-        "first player; a click on Play starts the level, on Levels lists the levels (a click on one starts\n"
-        "it), on Co-op lists the co-op games to join (its Host a game hosts one), on Options shows the\n"
-        "graphics settings (< and > step one, Keep saves them) and on Quit ends the game. In the level W,\n"
-        "A, S, D or the pointer at the window's edge move the camera and the wheel zooms it; a click on a\n"
-        "build site opens its menu, a click on its offer buys the turret; over your turret E takes it over\n"
-        "(the mouse aims, a click fires, the right button zooms, E leaves it), X sells, U upgrades and R\n"
-        "repairs it; N launches the next wave; Esc pauses. Menus take clicks, and Return and the arrows (a\n"
-        "gamepad's A and d-pad). C held with Esc opens and closes the debug menu (the arrows pick, Return\n"
-        "opens and pauses, Esc goes back, Left and Right change a value); closing the window or Ctrl-C ends\n"
-        "the game.\n");
+        "\nKeys today, in a window (the sample tree's bindings, data/keybindings.xml):\n"
+        "  front end       any key, mouse button or gamepad button brings in the first player; a click\n"
+        "                  on Play starts the level, Levels lists the levels (a click on one starts it),\n"
+        "                  Co-op lists the co-op games to join (Host a game hosts one), Options shows\n"
+        "                  the graphics settings (< and > step one, Keep saves them), Quit ends the game;\n"
+        "                  in a menu Return presses and the arrows move the lit button\n"
+        "  strategy view   W, A, S, D or the pointer at the window's edge move the camera, the mouse\n"
+        "                  wheel zooms, C cycles the cameras, Home centres, left Shift moves faster;\n"
+        "                  Space or the left mouse button selects (a build site opens its menu, a click\n"
+        "                  on its offer buys), Backspace cancels; Tab opens the placement menu, N\n"
+        "                  launches the next wave, B a barrage, H held moves the camera to the hero;\n"
+        "                  with the pointer on your turret, the hero or a vehicle E takes it over; on\n"
+        "                  your turret X sells, U upgrades and R repairs it\n"
+        "  turret          the mouse aims, the left button or Space fires, the right button held zooms\n"
+        "                  the scope, R reloads, W, A, S, D switch to the next turret that way, E leaves\n"
+        "  hero            W, A, S, D move, the mouse aims, the left and right buttons fire, Space\n"
+        "                  jumps, F strikes, R reloads, G throws a grenade, Tab switches weapons, left\n"
+        "                  Ctrl dives, B lays barbed wire, Q opens the action menu, E leaves the hero\n"
+        "  vehicle         W and S drive and brake, A and D steer, Space is the handbrake, left Shift\n"
+        "                  boosts, the left and right buttons fire, E gets out (a jet: W, A, S, D steer,\n"
+        "                  left Shift and left Ctrl speed up and slow down, Space boosts, R and F climb\n"
+        "                  and sink)\n"
+        "  anywhere        Esc pauses the match (an open menu closes first); C held with Esc opens and\n"
+        "                  closes the debug menu (the arrows pick, Return opens and pauses, Esc goes\n"
+        "                  back, Left and Right change a value); closing the window or Ctrl-C ends it\n"
+        "A second person on this machine plays split screen with a gamepad: its Start brings him in.\n"
+        "Co-op on one machine: two programs, --host in one and --join in the other (headless), or in\n"
+        "a window the front end's Co-op (Host a game in one, the listed game in the other).\n");
 }
 
 // A whole number from 1 to `maximum`, digits only.

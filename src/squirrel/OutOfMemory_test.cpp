@@ -33,7 +33,7 @@ void printToStandardError(HSQUIRRELVM, const SQChar* format, ...)
 
 // Runs the script with the process's address space held to what it uses now and 256 MiB more, and
 // ends the process: 0 when the script ran to its end, 1 when it did not.
-[[noreturn]] void fRunWithLittleMemory(const std::string& script)
+[[maybe_unused]] [[noreturn]] void fRunWithLittleMemory(const std::string& script)
 {
     std::ifstream statm("/proc/self/statm");
     unsigned long long pages = 0;

@@ -562,10 +562,9 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                           ", " + number + ", " + number + "\\)\\.|A shot of unit " + turret +
                           " replayed from another machine strikes at \\(" + number + ", " + number + ", " +
                           number + "\\)\\.");
-    // A shot the copy hears of before any aim reached it waits for that aim: none is sent from its
-    // unturned heading into the ground at the turret's foot. (Its weapon's own aim point, which
-    // the line names, is the origin again for a while after the take-over: the shot then leaves
-    // along the heading the last aim gave.)
+    // A shot the copy hears of before any aim reached it waits for that aim, and one that comes
+    // while the copy is still turning toward the aim leaves along that aim: none is sent from its
+    // unturned heading, nor into the ground at the turret's foot.
     std::vector<std::array<double, 3>> aims;
     int strikes = 0;
     int atFoot = 0;
@@ -574,11 +573,7 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
         const std::smatch& m = *it;
         if (m[1].matched)
         {
-            const std::array<double, 3> aim{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
-            if (aim != std::array<double, 3>{0.0, 0.0, 0.0})
-            {
-                aims.push_back(aim);
-            }
+            aims.push_back({std::stod(m[1]), std::stod(m[2]), std::stod(m[3])});
             continue;
         }
         const std::array<double, 3> at{std::stod(m[4]), std::stod(m[5]), std::stod(m[6])};
@@ -589,10 +584,10 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
             continue;
         }
         ASSERT_FALSE(aims.empty()) << "a shot strikes before any was sent toward a point";
-        // Within 3 m of the line from the turret's muzzle (a metre above its site) through a
-        // point it was sent toward, from that point on: the target walks on while the shot
-        // flies (a unit's body is about a metre across), and a shot that passes it strikes the
-        // ground beyond.
+        // Within 3 m of the ray from the turret's muzzle (a metre above its site) through a
+        // point it was sent toward: the target walks on while the shot flies (a unit's body is
+        // about a metre across), a shot that passes it strikes the ground beyond, and a unit
+        // that crosses the ray first stops it short of the point.
         double nearest = 1e9;
         for (const std::array<double, 3>& aim : aims)
         {
@@ -604,8 +599,7 @@ TEST(GameCoop, TheHostsCopyOfAClientsTurretShootsWhereTheClientAims)
                 length > 1e-6 ? (to[0] * along[0] + to[1] * along[1] + to[2] * along[2]) / length : 0.0;
             const double off =
                 std::sqrt(std::max(0.0, to[0] * to[0] + to[1] * to[1] + to[2] * to[2] - t * t));
-            nearest = std::min(
-                nearest, t >= length ? off : std::hypot(at[0] - aim[0], at[1] - aim[1], at[2] - aim[2]));
+            nearest = std::min(nearest, t >= 0.0 ? off : std::hypot(to[0], to[1], to[2]));
         }
         EXPECT_LT(nearest, 3.0) << m.str();
     }
@@ -800,6 +794,49 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
         EXPECT_EQ(ends[0][1], 0);
         EXPECT_EQ(ends[0][2], 0);
     }
+}
+
+// A co-op game with a person at each machine (its local user, joined at once): the dev level
+// opens with the person's fly-over on each, and its waves begin only once the fly-over is over,
+// not under it. The first wave readies for no time here, so a list that ran from the level's
+// start would have its first soldier out long before the fly-over's end. On each machine the
+// fly-over ends once, before the first wave unit comes out, and both play the host's match.
+TEST(GameCoop, TheDevLevelsWavesBeginOnceThePeoplesFlyOversAreOver)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    std::ifstream wavesIn(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels/dev/dev_waves.tab", std::ios::binary);
+    std::string wavesText{std::istreambuf_iterator<char>(wavesIn), std::istreambuf_iterator<char>()};
+    const std::string first = "SOLDIER | gen_north | | 3 | 15 |";
+    const std::size_t row = wavesText.find(first);
+    ASSERT_NE(row, std::string::npos);
+    wavesText.replace(row, first.size(), "SOLDIER | gen_north | | 3 | 0 |");
+    std::vector<Ekr::u8> waves;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(wavesText, waves, error)) << error;
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("levels/dev/dev_waves.tabb", std::string(waves.begin(), waves.end()));
+        tree->fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\nDebug_Log_Flags_WaveList = 1\n");
+    }
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"Dev level: the fly-over dev_intro_0 is over"}), 1);
+        const std::size_t flown = log->find("Dev level: the fly-over dev_intro_0 is over\n");
+        const std::size_t out = log->find("Wave unit SOLDIER 1 of 3 out of ");
+        ASSERT_NE(flown, std::string::npos);
+        ASSERT_NE(out, std::string::npos);
+        EXPECT_LT(flown, out);
+    }
+    EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
+    EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
 }
 
 // A host of `--host PORT` beside the test, and a client of `--join PORT`, which finds it by LAN
@@ -1076,9 +1113,10 @@ TEST(GameCoop, TheClientEndsWhenItsHostGoesAwayMidMatch)
 
 // A soldier is worth 2 here (the units table's destroy value at each difficulty, columns 11 to
 // 15): a kill by either seat's turrets or hero pays each of the two seats 1 on each machine, as
-// a kill pays the two players of one team on one machine. A bot spends 100 a turret from its
-// 200 and the 16 soldiers earn it too little for another, so each seat ends with what its
-// purchases left plus one for each soldier destroyed, the same on both machines.
+// a kill pays the two players of one team on one machine; the sample truck's 50 pays each 25. A
+// bot spends 100 a turret from its 200 and the kills earn it too little for another, so each seat
+// ends with what its purchases left plus one for each soldier destroyed and 25 for the truck if
+// it was destroyed, the same on both machines.
 TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 {
     const int port = fFreeGamePort();
@@ -1109,6 +1147,8 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     const int soldiers = GameTests::fLinesWith(host.mErrors, {"Wave unit SOLDIER destroyed"});
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit SOLDIER destroyed"}), soldiers);
     ASSERT_GT(soldiers, 0);
+    const int trucks = GameTests::fLinesWith(host.mErrors, {"Wave unit DEV_TRUCK destroyed"});
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Wave unit DEV_TRUCK destroyed"}), trucks);
     // After a clash on a site the loser's bot, paid back, may buy again before the winner's
     // turret stands there, and a purchase made as the host's match ends may not reach the other
     // machine: the purchases differ between the machines, the kill money does not.
@@ -1132,7 +1172,8 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
         for (const std::string& money : view->mMoney)
         {
             ASSERT_NE(money, "-") << view->mSide;
-            EXPECT_EQ(std::stol(money) % 100, soldiers) << view->mSide << " seat money " << money;
+            EXPECT_EQ(std::stol(money) % 100, soldiers + 25 * trucks)
+                << view->mSide << " seat money " << money;
         }
     }
 }

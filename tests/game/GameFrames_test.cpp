@@ -455,7 +455,9 @@ TEST(GameFrames, TheDevLevelsBodiesShowInTheirLitColoursWhereTheyStandAndWalk)
 // HUD), saved every half second until the bot has won. In the middle frame of the match the
 // turret the bot built (on the site its script line names) stands on that site in its post's
 // lit colour, under any share of the sun; in the last, saved as the match ends, the goal box
-// stands, its lid's top in its lit colour round where its middle projects.
+// stands, its lid's top in its lit colour round where its middle projects. An enemy that reaches
+// the box flashes it red for 3 s, and the last one to reach it ends the match, so the box's red
+// flash is switched off here: what is checked at the end is that the box stands.
 TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd)
 {
     const tLevel level = fReadLevel();
@@ -468,6 +470,7 @@ TEST(GameFrames, TheBotsSeatShowsItsTurretOnItsSiteAndTheGoalBoxStandingAtTheEnd
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
     tree.fWrite("camera.ini", cCameraSettings);
     tree.fWrite("nopost.ini", "Renderer_Settings_RenderPostEffects = 0\n");
+    tree.fWrite("noflash.ini", "Gameplay_ToyBox_Tint_EnteredBlend = 0\n");
     const fs::path folder = tree.fTree() / "frames";
     // The frame limit, 50 s of game time, is beyond the match's end.
     const TestSupport::tChildResult result =
@@ -714,7 +717,8 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
         // Any of the crate's pixels, the blends along its checker among them.
         const auto fOfCrate = [](const tRgb& p) { return p.mRed >= 48 && p.mBlue < 60 && p.mRed > p.mGreen; };
         const std::uint32_t middle = width / 2;
-        std::uint32_t top = 0;
+        // Below the title and the join prompt over it (the stage's first 260 rows).
+        auto top = static_cast<std::uint32_t>(fit.fY(260.0));
         while (top < height / 2 && !fOfCrate(frame.fAt(middle - 4, top)))
         {
             ++top;
@@ -763,6 +767,76 @@ TEST(GameFrames, TheFrontEndKeepsItsCrateSquareAndItsButtonsInTheFitAtEveryAspec
     }
 }
 
+// The frame a headless run of the tree at that size saves after `frames` frames (fast); an empty
+// frame, with the failure told, when the run fails or saves none.
+tFrame fHeadlessFrameAt(const tGameTree& tree, std::uint32_t width, std::uint32_t height,
+                        const std::string& frames)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path folder = tree.fTree() / ("frames-" + size);
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast", "--frames", frames, "--size", size, "--save-frames",
+                       folder.string(), "--save-every", frames});
+    tFrame frame;
+    std::string error;
+    const std::string name = "frame-" + std::string(6 - frames.size(), '0') + frames + ".png";
+    if (result.fExitCode() != 0 || !fReadPngFrame(folder / name, frame, error) || frame.mWidth != width)
+    {
+        ADD_FAILURE() << size << ": " << error << "\n" << result.mErrors;
+        return tFrame();
+    }
+    return frame;
+}
+
+// The front end with its first player joined (without input, on a tree whose front end stays)
+// shows his heroes on its carousel: seven models, one for each of the carousel's slots (the one
+// sample hero, seven times). At 4:3, 16:9 and 21:9 the saved frame shows all seven apart (seven
+// runs of columns holding the soldier's red), each wholly right of the movie's column of buttons
+// (Play, Quit, Co-op and Options end at x 790 of the stage) and inside the frame: none stands
+// behind a button.
+TEST(GameFrames, TheFrontEndsHeroesStandClearOfItsButtonsAtEveryAspect)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    for (const auto& [width, height] : {std::pair{640u, 480u}, std::pair{640u, 360u}, std::pair{840u, 360u}})
+    {
+        SCOPED_TRACE(width);
+        const tFrame frame = fHeadlessFrameAt(tree, width, height, "120");
+        // The soldier's shirt: a red no button, text or crate of the front end shows.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+        for (std::uint32_t x = 0; x < frame.mWidth; ++x)
+        {
+            bool red = false;
+            for (std::uint32_t y = 0; y < frame.mHeight && !red; ++y)
+            {
+                const tRgb& p = frame.fAt(x, y);
+                red = p.mRed > 110 && p.mGreen < 50 && p.mBlue < 50 && p.mRed > 3 * p.mGreen;
+            }
+            if (!red)
+            {
+                continue;
+            }
+            if (!runs.empty() && x <= runs.back().second + 3)
+            {
+                runs.back().second = x;
+            }
+            else
+            {
+                runs.emplace_back(x, x);
+            }
+        }
+        const tStageFit fit(width, height);
+        EXPECT_EQ(runs.size(), 7u) << "the heroes seen apart";
+        for (const auto& [first, last] : runs)
+        {
+            EXPECT_GT(first, static_cast<std::uint32_t>(fit.fX(790.0)))
+                << "a hero at " << first << " by the buttons";
+            EXPECT_LT(last, width - 1) << "a hero at " << last << " at the frame's edge";
+        }
+    }
+}
+
 // The HUD off 16:9 (4:3, 16:10 and 21:9 at a height of 360) on the dev level with a player
 // joined: its stage fits the screen as the front end's does, at full size (not the half of a
 // split screen that a full-screen viewport's 16:9-relative rectangle made of it at 4:3), so
@@ -802,6 +876,45 @@ TEST(GameFrames, TheHudFitsTheScreenAtEveryAspect)
         EXPECT_GE(digits.mBottom - digits.mTop, 0.5 * (field.mBottom - field.mTop)) << "money digits";
     }
 }
+
+// The power pool's panel of a joined player's HUD on the dev level (gui/scripts/hud/powerpoolui.nut:
+// a black panel of 0.6 alpha at (24, 620) of the HUD's stage, 200 x 16, its bar empty at no
+// charge) shows where the fit puts the stage, inside the screen, at 4:3, 16:9 and 21:9: along
+// its middle row it shows the dark grey the scene shows just above it (with the post effects, the
+// sky's grey) at 0.4 of its light.
+TEST(GameFrames, ThePowerPoolsPanelShowsInsideTheScreenAtEveryAspect)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    for (const auto& [width, height] : {std::pair{480u, 360u}, std::pair{640u, 360u}, std::pair{840u, 360u}})
+    {
+        SCOPED_TRACE(width);
+        const tFrame frame = fHeadlessFrameAt(tree, width, height, "240");
+        if (frame.mWidth == 0)
+        {
+            continue;
+        }
+        const tStageFit fit(width, height);
+        int lit = 0;
+        int dimmed = 0;
+        for (int k = 0; k < 20; ++k)
+        {
+            const auto x = static_cast<std::uint32_t>(fit.fX(28.0 + 9.5 * k));
+            const tRgb& under = frame.fAt(x, static_cast<std::uint32_t>(fit.fY(628.0)));
+            const tRgb& above = frame.fAt(x, static_cast<std::uint32_t>(fit.fY(612.0)));
+            lit += above.mRed + above.mGreen + above.mBlue >= 60 ? 1 : 0;
+            dimmed += std::abs(under.mRed - 0.4 * above.mRed) <= 6.0 &&
+                              std::abs(under.mGreen - 0.4 * above.mGreen) <= 6.0 &&
+                              std::abs(under.mBlue - 0.4 * above.mBlue) <= 6.0
+                          ? 1
+                          : 0;
+        }
+        EXPECT_GE(lit, 16) << "the scene above the panel";
+        EXPECT_GE(dimmed, 16) << "the power pool's panel";
+    }
+}
+
 // A split screen lights each half's ground as the whole screen lights it. The dev level with
 // shadows on, at 640 x 360, three runs: one player on the whole screen, and two (a development
 // guest beside the player) side by side and one above the other, both players' cameras where

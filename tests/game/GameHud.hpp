@@ -7,6 +7,7 @@
 // tree ships it.
 
 #include "GameTree.hpp"
+#include "StageFit.hpp"
 #include "support/TableSource.hpp"
 
 #include <ft2build.h>
@@ -426,5 +427,27 @@ int fCountIn(const tFrame& frame, double left, double top, double right, double 
         }
     }
     return count;
+}
+
+// The pixels of a frame of the HUD's stage (fitted to the frame) that show the green of a unit's
+// full health bar (gui/scripts/hud/enemyhealthbar.nut) outside the HUD movie's goal-box panel,
+// whose bar is of that green too (gui/flash/ingameroot.swfml: 24, 84, 260 by 52).
+inline int fHealthBarGreenOutsideTheGoalBox(const tFrame& frame)
+{
+    const tStageFit fit(frame.mWidth, frame.mHeight);
+    const auto green = [](const tRgb& p) { return fNear(p, tRgb{89, 209, 89}, 24); };
+    return fCountIn(frame, 0, 0, frame.mWidth, frame.mHeight, green) -
+           fCountIn(frame, fit.fX(24.0), fit.fY(84.0), fit.fX(284.0), fit.fY(136.0), green);
+}
+
+// The pixels of the sample load screen's bar (gui/scripts/loadscreens/default_level_load.nut: a
+// gold bar on its grey back, 200 by 8, from 1040, 668 of the stage) in a frame.
+inline int fLoadBarPixels(const tFrame& frame)
+{
+    const tStageFit fit(frame.mWidth, frame.mHeight);
+    return fCountIn(frame, fit.fX(1040.0), fit.fY(668.0), fit.fX(1240.0), fit.fY(676.0),
+                    [](const tRgb& p) {
+                        return fNear(p, tRgb{255, 214, 89}, 24) || fNear(p, tRgb{61, 61, 61}, 6);
+                    });
 }
 } // namespace GameTests

@@ -211,17 +211,17 @@ TEST(GameProgram, AStartThatCannotReachItsFrontEndSaysWhyAndEndsWithStatus1)
 // What a start goes without is named, as a person meets it: a line of an option file that sets
 // nothing, with the file and the line (a word where a number belongs no longer turns the client
 // log group off: it stays on, as the file before set it), a root without sound banks in one
-// line, and the front end's movie that the player refuses (its version word changed from 2 to
-// 3, or the file cut at 100 bytes), with the reason. The front end still runs: each start ends
+// line, and the front end's movie that the player refuses (its version word changed from 3 to
+// 4, or the file cut at 100 bytes), with the reason. The front end still runs: each start ends
 // with status 0 after its frames.
 TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
 {
     const std::string movie = fSampleFile("gui/flash/frontend.swfb");
     const std::size_t magic = movie.find("FUIM");
     ASSERT_NE(magic, std::string::npos);
-    ASSERT_EQ(movie[magic + 4], 2) << "the movie form's version word";
-    std::string versionThree = movie;
-    versionThree[magic + 4] = 3;
+    ASSERT_EQ(movie[magic + 4], 3) << "the movie form's version word";
+    std::string versionFour = movie;
+    versionFour[magic + 4] = 4;
     const struct
     {
         const char* mName;
@@ -229,7 +229,7 @@ TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
         const char* mKind;
         const char* mRefusal;
     } cases[] = {
-        {"version 3", versionThree, "WARNING: movie file ", "a movie version this player does not play"},
+        {"version 4", versionFour, "WARNING: movie file ", "a movie version this player does not play"},
         // Refused by the load-in-place reader before the player sees it.
         {"cut at 100 bytes", movie.substr(0, 100), "WARNING: load-in-place file ", "truncated"},
     };
@@ -671,7 +671,7 @@ TEST(GameProgram, TheSampleTreeRunsFromTheFrontEndToTheDevLevelAndEnds)
 // settings file gives it and grass distance 3, the default (the file names none); three values a
 // credits line and the two lines of the sample's credits table; the heroes' state 0, with the
 // player's only hero, its current one, in the middle (item 0). The carousel's seven slots stand
-// around the front end's "unitSpawnAnchor" at (0, -12, 30): 3 apart sideways, each step from the
+// around the front end's "unitSpawnAnchor" at (-22.5, -18, 50): 3 apart sideways, each step from the
 // middle 2 nearer (z smaller); with one hero every slot shows its model, the soldier's scene. The
 // front end's script walks the level's children a second and a half in and names each soldier
 // (a model holding the soldier's torso) where it stands: each stands on a slot, and every slot
@@ -703,7 +703,7 @@ TEST(GameProgram, TheSampleFrontEndShowsTheFirstPlayersHeroesAndAnswersItsScreen
         << result.mErrors;
     ASSERT_EQ(fLinesWith(result.mErrors, {"children walked"}), 1) << result.mErrors;
 
-    constexpr double cAnchor[3] = {0.0, -12.0, 30.0};
+    constexpr double cAnchor[3] = {-22.5, -18.0, 50.0};
     int onSlot[7] = {};
     std::istringstream lines(result.mErrors);
     std::string line;

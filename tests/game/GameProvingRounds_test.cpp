@@ -624,8 +624,10 @@ TEST(GameProvingRounds, TheBuildSitesTextShowsOverItInTheStrategyViewOnly)
     const double startY = seen[settled].mY;
     int strategy = 0;
     int elsewhere = 0;
-    for (const tSeen& look : seen)
+    // Frames before it settled are the strategy view's too, on its way to its placement.
+    for (std::size_t i = settled; i < seen.size(); ++i)
     {
+        const tSeen& look = seen[i];
         const double moved = std::hypot(look.mX - startX, look.mY - startY);
         if (moved <= 2.0)
         {

@@ -63,4 +63,20 @@ TEST(GameTexts, TheDevLevelsWaveMessagesShowTheirEnglishTexts)
     EXPECT_EQ(fLinesWith(result.mErrors, {"no localised string"}), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Warning: "}), 0) << result.mErrors;
 }
+
+// A joined player's cursor and hover panel over the dev level (a local user, without input:
+// nobody builds and the goal box falls) ask the tables for no text they lack: a unit given no id
+// has no name to ask for.
+TEST(GameTexts, AJoinedPlayersDevMatchAsksForNoMissingText)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n");
+    const TestSupport::tChildResult result =
+        tree.fRunWith({"--headless", "--fast"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+    ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+    ASSERT_EQ(result.mOutput.rfind("lost ", 0), 0u) << result.mOutput << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no localised string"}), 0) << result.mErrors;
+}
 } // namespace

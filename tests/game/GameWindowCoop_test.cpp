@@ -1682,8 +1682,9 @@ class GameWindowCoopFrames : public GameTests::tWindowTest, public ::testing::Wi
 
 // A person plays the dev match in a window on the software rasteriser, in real time, on the
 // shipped tree's first start: space brings him in and "Play" starts the match; once the level's
-// HUD shows and the camera has come to rest, two clicks on the road's first build site
-// (dev_site_south, its pad's top at 12, 0.2, -6) buy its turret, and two seconds of frames later
+// HUD shows and the camera has come to rest, a click on the road's first build site
+// (dev_site_south, its pad's top at 12, 0.2, -6) opens its ring and one on the ring's choice buys
+// its turret, and two seconds of frames later
 // he closes the window. No frame of the run took 2 s, and the run ends with the close.
 TEST_P(GameWindowDevMatchFrames, NoFrameOfADevMatchInAWindowTakesTwoSeconds)
 {
@@ -1732,7 +1733,7 @@ TEST_P(GameWindowDevMatchFrames, NoFrameOfADevMatchInAWindowTakesTwoSeconds)
         at.fWaitFrames(10);
         at.fClick();
         at.fWaitFrames(10);
-        at.fClick();
+        GameTests::fClickThePurchaseChoice(at, site.mX, site.mY);
         GameTests::fWithinFrames(at, 600, [&] { return built.load(); });
         at.fWaitFrames(120);
         closeSent = !fEnded(pid) && GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
@@ -1742,7 +1743,7 @@ TEST_P(GameWindowDevMatchFrames, NoFrameOfADevMatchInAWindowTakesTwoSeconds)
     ASSERT_TRUE(window) << "no window";
     ASSERT_EQ(way, GameTests::tFrontEndWay::cPlayClicked) << "the front end's way, as far as it came";
     ASSERT_TRUE(inTheLevel) << "the level's HUD never showed";
-    EXPECT_TRUE(built) << "the two clicks on the site bought no turret";
+    EXPECT_TRUE(built) << "the clicks on the site and its ring bought no turret";
     EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {cStalledFrame}), 0);
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0);

@@ -47,8 +47,14 @@ constexpr double cArmLength = 20.0;
 // cell, never in the eleventh) in gold, its first row "Turret" in white, and its ring shows white
 // round the view's middle. Once bought and risen, the turret's health bar (the sample script's
 // green bar, 48 by 6, its bottom 4 above the point 2.5 over the turret) shows over it. Taken over,
-// the weapon HUD's crosshair stands at the middle of the view: each of its arms white.
-TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair)
+// the weapon HUD's crosshair stands at the middle of the view: each of its arms white. Paused with
+// Escape, the pause screen (its "Resume" button) shows over the level with none of it in front:
+// no white of the crosshair's top arm (where it stands above the button's label), no load label.
+// Resumed, the match plays to its end with the turret held, health bars showing over the level:
+// the results screen shows none of them (no health bar's green anywhere outside the HUD's
+// goal-box panel, which the screen dims), no crosshair and no load label either. No saved frame that shows
+// the level's HUD shows the load screen's label or bar.
+TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshairAndThePauseHidesThem)
 {
     const tXvfb& xvfb = fXvfb();
     const tGameTree tree;
@@ -64,6 +70,16 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
     fs::path menu;
     fs::path turret;
     fs::path crosshair;
+    fs::path paused;
+    fs::path results;
+    int barsBeforeTheResults = 0;
+    const std::map<std::string, tMovieObject> pause = fMovieObjects("pausegameroot");
+    const std::map<std::string, tMovieObject> end = fMovieObjects("endgameroot");
+    ASSERT_EQ(pause.count("resume"), 1u);
+    ASSERT_EQ(end.count("retry"), 1u);
+    const tMovieObject& resume = pause.at("resume");
+    const tMovieObject& retry = end.at("retry");
+    const tStageFit fit(width, height);
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
         xvfb, tree, width, height, 5,
         [&](const tAtTheWindow& person)
@@ -78,6 +94,30 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
             person.fKey("e");
             person.fWaitFrames(30);
             crosshair = fNewestFrame(person.fFolder());
+            person.fKey("Escape");
+            person.fWaitFrames(10);
+            paused = fNewestFrame(person.fFolder());
+            if (!fClickOnceLit(person, fit, resume))
+            {
+                return;
+            }
+            // The match ends (about 17 s of game time in) with the turret still held; the results
+            // screen once its "Play again" shows.
+            fs::path frame = fNewestFrame(person.fFolder());
+            const unsigned long last = fSavedFrameNumber(frame) + 3600;
+            while (!frame.empty() && !fShowsButtonIn(frame, fit, retry, retry.mUp) &&
+                   fSavedFrameNumber(frame) < last)
+            {
+                tFrame pixels;
+                std::string error;
+                if (fReadPngFrame(frame, pixels, error))
+                {
+                    barsBeforeTheResults =
+                        std::max(barsBeforeTheResults, fHealthBarGreenOutsideTheGoalBox(pixels));
+                }
+                frame = fWaitForFrameAfter(person.fFolder(), frame);
+            }
+            results = frame;
         },
         std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))});
     const TestSupport::tChildResult& result = match.mResult;
@@ -168,6 +208,41 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
         EXPECT_GE(fCountIn(held, a.mLeft, a.mTop, a.mRight, a.mBottom, isWhite), 12)
             << crosshair << ": the crosshair's " << a.mArm << " arm";
     }
+
+    // Paused: the screen's "Resume" (gui/flash/pausegameroot.swfml) in its look; its label's
+    // glyphs begin about 7 of the stage below its top (an ascender of 30 below the field's top,
+    // 12 down, less the capitals' 23), so the crosshair's top arm would show white above them.
+    EXPECT_TRUE(fShowsButtonIn(paused, fit, resume, resume.mUp)) << paused << ": the pause screen";
+    tFrame screen;
+    read(paused, screen);
+    EXPECT_GE(middleY - gap - arm, fit.fY(resume.mY)) << "the top arm lies over the button";
+    const auto topArm = [&](const tFrame& frame) {
+        return fCountIn(frame, middleX - 1, middleY - gap - arm, middleX + 1, fit.fY(resume.mY + 15.0),
+                        isWhite);
+    };
+    EXPECT_GE(topArm(held), 6) << crosshair << ": the top arm's part above the label";
+    EXPECT_EQ(topArm(screen), 0) << paused << ": the crosshair over the pause screen";
+    EXPECT_EQ(fLoadBarPixels(screen), 0) << paused << ": the load label over the pause screen";
+    ASSERT_TRUE(fShowsButtonIn(results, fit, retry, retry.mUp)) << "no results screen\n" << result.mErrors;
+    tFrame outcome;
+    read(results, outcome);
+    EXPECT_GE(barsBeforeTheResults, 30) << "the bars over the level before its end";
+    EXPECT_EQ(fHealthBarGreenOutsideTheGoalBox(outcome), 0) << results << ": a health bar over the results";
+    EXPECT_EQ(topArm(outcome), 0) << results << ": the crosshair over the results";
+    EXPECT_EQ(fLoadBarPixels(outcome), 0) << results << ": the load label over the results";
+    const fs::path folder = tree.fTree() / "frames";
+    int levelFrames = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        tFrame frame;
+        std::string error;
+        if (fShowsTheLevelsHud(entry.path()) && fReadPngFrame(entry.path(), frame, error))
+        {
+            ++levelFrames;
+            EXPECT_EQ(fLoadBarPixels(frame), 0) << entry.path() << ": the load label over the level";
+        }
+    }
+    EXPECT_GE(levelFrames, 20);
 }
 
 // On the sample tree as the build ships it (no shadows, no post effects), in a 640 x 360 window,
@@ -318,7 +393,7 @@ std::vector<double> fViewFieldsOfView(const std::string& log)
 
 // The person buys the site turret and takes it over as above, then holds the aim button (the
 // right mouse button) for 90 frames and lets it go for 90. The turret's view has the default
-// field of view of a quarter turn (its scene gives no near camera); its rifle enables its scope,
+// field of view of a quarter turn (its near camera anchor's); its rifle enables its scope,
 // whose anchor's field of view is the scene's. Each frame of 1/60 s (the run is fast) the scope
 // blend b moves by 0.5 x 0.2 of the way to its target (Gameplay_Turrets_UseCam_ScopeBlend, 0.2 a
 // 1/30 s), and the view shows unit + (scope - unit) x b a frame later: the logged fields of view
@@ -356,7 +431,9 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
             fClickThePurchaseChoice(person, onTheSite.mX, onTheSite.mY);
             person.fWaitFrames(90);
             person.fKey("e");
-            person.fWaitFrames(60);
+            // The view's blend into the turret's (from the strategy camera's eye, 34 m away) takes
+            // under 60 frames.
+            person.fWaitFrames(120);
             before = fNewestFrame(person.fFolder());
             person.fDo({"mousedown", "3"});
             person.fWaitFrames(90);

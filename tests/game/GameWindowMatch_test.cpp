@@ -126,6 +126,8 @@ TEST_F(GameWindowMatch, APersonBuysATurretOnTheRoadsSiteWithClicksAndItHitsTheFi
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 100,75"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: mouse L down at 160,66"}), 1) << result.mErrors;
+    // Each click is logged once, by the mouse's name for its button.
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Input: key", "(unnamed)"}), 0) << result.mErrors;
     // Bought once, on the road's site, and paid for.
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET built on "}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors,

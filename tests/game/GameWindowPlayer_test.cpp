@@ -640,18 +640,110 @@ TestSupport::tChildRun fLevelListRun(const tGameTree& tree, const tXvfb& xvfb, c
 }
 
 // A person at the front end: its level runs (its movie takes the pointer from then on) and shows
-// "Play", and a key brings the first player in. Whether he is in.
+// "Play". The frame that shows it, if one did.
+std::optional<fs::path> fFrontEndShown(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
+                                       const tFrontEndLines& lines)
+{
+    if (!fWithinFrames(at, 3600, [&] { return lines.mFrontEnd.load(); }))
+    {
+        return std::nullopt;
+    }
+    return fFrameWhere(at, 3600,
+                       [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); });
+}
+
+// The front end shown, and a key brings the first player in. Whether he is in.
 bool fInTheFrontEnd(const tAtTheWindow& at, const tStageFit& fit, const tMovieObject& play,
                     const tFrontEndLines& lines)
 {
-    if (!fWithinFrames(at, 3600, [&] { return lines.mFrontEnd.load(); }) ||
-        !fFrameWhere(at, 3600, [&](const fs::path& frame) { return fShowsLook(frame, fit, play, play.mUp); }))
+    if (!fFrontEndShown(at, fit, play, lines))
     {
         return false;
     }
     at.fFocus();
     at.fKey("space");
     return fWithinFrames(at, 600, [&] { return lines.mJoined.load(); });
+}
+
+// A person meets the front end of the shipped tree with a fresh user folder, in a 640 x 360
+// window: until someone has joined, its prompt says how ("Press a key or click to join", in its
+// field's colour, read against FreeType's layout of the movie's text). A click beside the buttons
+// brings the first player in and presses nothing; the press is seen to join: the prompt says
+// "Player 1 has joined" (the join text gone), and "Play" shows lit as the focus, the pointer
+// resting over no button. No level loads until Return then presses the focused "Play", which
+// starts the development level.
+TEST_F(GameWindowPlayer, TheFrontEndSaysHowToJoinAndAJoiningClickIsSeenToJoin)
+{
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    fs::copy(fs::path(GAV_SAMPLE_PACKAGE).parent_path(), tree.fRoot(), fs::copy_options::recursive);
+    const tStageFit fit(640, 360);
+    const std::map<std::string, tMovieObject> frontEnd = fMovieObjects("frontend");
+    for (const char* name : {"play", "joinPrompt.join", "joinPrompt.joined"})
+    {
+        ASSERT_EQ(frontEnd.count(name), 1u) << name;
+    }
+    const tMovieObject& play = frontEnd.at("play");
+    const tMovieObject& join = frontEnd.at("joinPrompt.join");
+    const tMovieObject& joinedText = frontEnd.at("joinPrompt.joined");
+    const tTextLayout layout;
+    ASSERT_TRUE(layout.fReady()) << "no DejaVu Sans to read the texts with";
+    const auto shows = [&](const fs::path& path, const tMovieObject& field)
+    {
+        tFrame frame;
+        std::string error;
+        return !path.empty() && fReadPngFrame(path, frame, error) &&
+               layout.fBest(frame, field, {field.mText}, 70).has_value();
+    };
+    const fs::path folder = tree.fTree() / "frames";
+    tFrontEndLines lines("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
+    TestSupport::tChildRun run = fLevelListRun(tree, xvfb, folder, lines);
+    std::optional<tWindowInfo> window;
+    std::optional<fs::path> before;
+    fs::path after;
+    bool loadedBeforeReturn = true;
+    bool started = false;
+    bool closeSent = false;
+    run.mWhileRunning = [&](pid_t)
+    {
+        const std::optional<tAtTheWindow> person = fAtTheWindowOnceShown(xvfb, folder, window);
+        if (!person)
+        {
+            return;
+        }
+        const tAtTheWindow& at = *person;
+        if (!(before = fFrontEndShown(at, fit, play, lines)))
+        {
+            return;
+        }
+        at.fFocus();
+        at.fMoveTo(80, 40);
+        at.fClick();
+        if (!fWithinFrames(at, 600, [&] { return lines.mJoined.load(); }))
+        {
+            return;
+        }
+        at.fWaitFrames(30);
+        after = fNewestFrame(folder);
+        loadedBeforeReturn = lines.mRunning.load();
+        at.fKey("Return");
+        started = fWithinFrames(at, 3600, [&] { return lines.mRunning.load(); });
+        closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+    };
+    const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+    const std::string& log = result.mErrors;
+    ASSERT_TRUE(window) << "no window\n" << log;
+    ASSERT_TRUE(before) << "the front end never showed\n" << log;
+    EXPECT_TRUE(shows(*before, join)) << *before << ": the prompt to join";
+    ASSERT_TRUE(lines.mJoined) << "the click brought nobody in\n" << log;
+    EXPECT_FALSE(shows(after, join)) << after << ": the prompt to join once joined";
+    EXPECT_TRUE(shows(after, joinedText)) << after << ": the join seen";
+    EXPECT_TRUE(fShowsLook(after, fit, play, play.mOver))
+        << "Play lit as the focus " << fAtMiddle(after, fit, play);
+    EXPECT_FALSE(loadedBeforeReturn) << "the joining click pressed a button\n" << log;
+    EXPECT_TRUE(started) << "Return on the focused Play started no level\n" << log;
+    EXPECT_TRUE(closeSent);
+    EXPECT_EQ(result.fExitCode(), 0) << log;
 }
 
 // The front end's level list, in a 640 x 360 window of the shipped tree, in real time: once the
@@ -926,12 +1018,14 @@ std::string fFileText(const fs::path& path)
 // tree, whose user folder's gfxSettings.xml has the shadows off and says nothing of the texture
 // detail (low by default). Once he is in, "Options" lights under the pointer and a click opens
 // the options screen: a saved frame shows its eleven rows, each setting's English name (the
-// tree's text source read against FreeType's layout), the texture detail at "Low" and the
-// shadow quality at "Off", and "Play" gone from under it. The texture detail's ">" shows
-// "Medium"; "Try", then "Keep" close the screen ("Play" back in its place) and the user folder's
-// gfxSettings.xml says textureDetail="1". Opened again, the screen shows "Medium"; the shadow
-// quality's ">" shows "Low", and "Revert" leaves the file's shadowQuality="0": opened a third
-// time, the shadows show "Off" and the texture detail still "Medium". No level loads.
+// tree's text source read against FreeType's layout), the resolution at the window's own size
+// ("640x360", a size the display has no mode of), the texture detail at "Low" and the shadow
+// quality at "Off", and "Play" and "Levels" gone from under and beside it. The texture detail's
+// ">" shows "Medium"; "Try", then "Keep" close the screen ("Play" back in its place) and the user
+// folder's gfxSettings.xml says textureDetail="1". Opened again, the screen shows "Medium"; the
+// shadow quality's ">" shows "Low", and "Revert" leaves the file's shadowQuality="0": opened a
+// third time, the shadows show "Off" and the texture detail still "Medium", and Escape closes
+// the screen ("Levels" back). No level loads.
 TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeepsIt)
 {
     const tXvfb& xvfb = fXvfb();
@@ -949,6 +1043,8 @@ TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeep
         ASSERT_EQ(frontEnd.count(name), 1u) << name;
     }
     const tMovieObject& play = frontEnd.at("play");
+    ASSERT_EQ(frontEnd.count("levels"), 1u);
+    const tMovieObject& levels = frontEnd.at("levels");
     const tMovieObject& options = frontEnd.at("options");
     const tMovieObject& tryButton = frontEnd.at("optionsPanel.try");
     const tMovieObject& keep = frontEnd.at("optionsPanel.keep");
@@ -990,6 +1086,7 @@ TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeep
     std::optional<fs::path> reverted;
     std::string afterRevert;
     std::optional<fs::path> third;
+    std::optional<fs::path> escaped;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
     {
@@ -1025,7 +1122,11 @@ TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeep
             return;
         }
         afterRevert = fFileText(settingsFile);
-        third = open();
+        if ((third = open()))
+        {
+            at.fKey("Escape");
+            escaped = fFrameWhere(at, 600, playShows);
+        }
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
@@ -1047,9 +1148,14 @@ TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeep
                   names[k])
             << *opened << " row " << k;
     }
+    EXPECT_EQ(layout.fBest(frame, frontEnd.at("optionsPanel.value0"),
+                           {"640x360", "1280x720", "1920x1080", "640x480"}, 70),
+              "640x360")
+        << *opened << ": the window's size";
     EXPECT_EQ(shownOption(*opened, 4), "Low") << *opened;
     EXPECT_EQ(shownOption(*opened, 5), "Off") << *opened;
     EXPECT_EQ(fPixelsNearIn(*opened, fit, play, play.mUp), 0) << *opened << ": Play stays under the screen";
+    EXPECT_EQ(fPixelsNearIn(*opened, fit, levels, levels.mUp), 0) << *opened << ": the screen stands alone";
     ASSERT_TRUE(stepped) << "the texture detail's > never showed Medium\n" << log;
     ASSERT_TRUE(closed) << "Keep never closed the screen\n" << log;
     EXPECT_EQ(fAttribute(kept, "textureDetail"), "1") << kept;
@@ -1063,6 +1169,8 @@ TEST_F(GameWindowPlayer, APersonChangesAGraphicsSettingInTheOptionsScreenAndKeep
     ASSERT_TRUE(third) << log;
     EXPECT_EQ(shownOption(*third, 5), "Off") << *third;
     EXPECT_EQ(shownOption(*third, 4), "Medium") << *third;
+    ASSERT_TRUE(escaped) << "Escape never closed the screen\n" << log;
+    EXPECT_TRUE(fShowsLook(*escaped, fit, levels, levels.mUp)) << fAtMiddle(*escaped, fit, levels);
     EXPECT_FALSE(lines.mRunning) << "no level loads\n" << log;
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << log;

@@ -1,4 +1,5 @@
 #include "engine/base/debug/ScriptCallStack.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -101,6 +102,27 @@ TEST_F(Localization, AMissingTextBelongsToItsTextNotToAReusedId)
     EXPECT_EQ(fLocalizedText(table, tStringPtr("Missing_Once_B")), u"@Missing_Once_B@");
     const tStringPtr a("Missing_Once_A");
     EXPECT_EQ(fLocalizedText(table, a), u"@Missing_Once_A@");
+}
+
+// A missing id is named once in the log, however often it is asked for; each other missing id
+// is named too, and an id shown in place of its text is no miss.
+TEST_F(Localization, EachMissingIdIsNamedOnce)
+{
+    tLocalizationFile& table = fLoad("en.locb", fLocFile({{"Menu_Start", u"Start"}}, {}));
+    tLogCapture log;
+    {
+        const tScopedDevVar showIds("Resources_Localization_ShowIdsInsteadOfStrings", "true");
+        fLocalizedText(table, tStringPtr("Named_Once_A"));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(fLocalizedText(table, tStringPtr("Named_Once_A")), u"@Named_Once_A@");
+    }
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Named_Once_B")), u"@Named_Once_B@");
+    fLocalizedText(table, tStringPtr("Named_Once_B"));
+    EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Start")), u"Start");
+    EXPECT_EQ(log.fText(), "Warning: no localised string \"Named_Once_A\"\n"
+                           "Warning: no localised string \"Named_Once_B\"\n");
 }
 
 // A missing id writes the script call stack that asked for it (while the switch is on); a

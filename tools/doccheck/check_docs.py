@@ -8,8 +8,10 @@ the source tree, or a program on PATH. Each option a command names must be one i
 a built program's --help (a benchmark program is skipped in a build without benchmarks), a
 script's own text, cmake's and ctest's --help (the presets and targets named must exist). And
 README.md stays short: under MAX_README_LINES lines. The game's own texts agree with it: every
-option `gavrolt --help` lists is in docs/PLAYING.md, and every key of the README's key table is
-bound in the sample tree's default bindings (data/keybindings.xml).
+option `gavrolt --help` lists is in docs/PLAYING.md, every key of the README's key table is
+bound in the sample tree's default bindings (data/keybindings.xml) and named in `gavrolt --help`,
+and each file the game writes to its user folder (a short headless run in a fresh one shows them)
+is named in the documents as the game names it on the disk.
 """
 import argparse
 import json
@@ -19,6 +21,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ElementTree
 
 MAX_README_LINES = 200
@@ -31,11 +34,17 @@ SHELL_WORDS = {"cd", "export", "set", "mkdir", "rm", "ls", "echo", "cat"}
 GAME_PROGRAM = os.path.join("src", "game", "gavrolt")
 # Key names of the README's key table as the bindings file spells them ("the arrows" are four).
 KEY_WORDS = {"Space": ["SPACE"], "Tab": ["TAB"], "Backspace": ["BACKSPACE"], "Home": ["HOME"],
-             "Esc": ["ESCAPE"], "Return": ["RETURN"], "left Shift": ["LSHIFT"],
+             "Esc": ["ESCAPE"], "Return": ["RETURN"], "left Shift": ["LSHIFT"], "left Ctrl": ["LCTRL"],
              "the arrows": ["UP", "DOWN", "LEFT", "RIGHT"]}
 # Mouse buttons of the key table, as the bindings file's mouse section spells them.
 MOUSE_WORDS = {"left mouse button": "L", "its left button": "L", "right mouse button": "R",
                "the right button": "R"}
+# How a --help names a mouse button of the key table.
+MOUSE_HELP = {"L": r"\bleft (mouse )?button", "R": r"\bright (mouse )?button"}
+# The short run that shows which files the game writes to a fresh user folder.
+WRITING_RUN = ["--headless", "--fast", "--frames", "30"]
+# A file name as the documents give one: a name with an extension of letters.
+FILE_NAME = re.compile(r"(?<![\w./-])([A-Za-z][\w-]*\.[A-Za-z]{2,5})(?![\w/-])")
 
 
 def documents(source):
@@ -262,9 +271,10 @@ def undocumented_options(help_text, playing_text):
             for option in help_options(help_text) if not Checker.lists(playing_text, option)]
 
 
-def key_table_keys(readme_text):
-    """The keys and mouse buttons the README's key table names: (keyboard keys, mouse buttons)."""
-    keys, buttons = [], []
+def key_table_entries(readme_text):
+    """The keys and mouse buttons the README's key table names, as (the table's word, "key" or
+    "mouse", the names the bindings file gives them)."""
+    entries = []
     in_table = False
     for line in readme_text.splitlines():
         if line.startswith("| Key or button"):
@@ -281,13 +291,60 @@ def key_table_keys(readme_text):
         cell = re.sub(r"Ctrl-C|\"[^\"]*\"", "", cell)
         for word, names in KEY_WORDS.items():
             if word in cell:
-                keys += names
+                entries.append((word, "key", names))
                 cell = cell.replace(word, "")
         for word, name in MOUSE_WORDS.items():
             if word in cell:
-                buttons.append(name)
-        keys += re.findall(r"(?<![\w-])([A-Z])(?![\w-])", cell)
+                entries.append((word, "mouse", [name]))
+        entries += [(letter, "key", [letter]) for letter in re.findall(r"(?<![\w-])([A-Z])(?![\w-])", cell)]
+    return entries
+
+
+def key_table_keys(readme_text):
+    """The keys and mouse buttons the README's key table names: (keyboard keys, mouse buttons)."""
+    entries = key_table_entries(readme_text)
+    keys = [name for _, kind, names in entries if kind == "key" for name in names]
+    buttons = [name for _, kind, names in entries if kind == "mouse" for name in names]
     return keys, buttons
+
+
+def keys_missing_from_help(readme_text, help_text):
+    """A fault for each key or button of the README's key table that the game's --help does not
+    name (a mouse button as its left or right button)."""
+    faults = []
+    for word, kind, names in key_table_entries(readme_text):
+        found = (re.search(MOUSE_HELP[names[0]], help_text) is not None if kind == "mouse"
+                 else Checker.lists(help_text, word))
+        fault = f"gavrolt --help: no word on the key table's {word}"
+        if not found and fault not in faults:
+            faults.append(fault)
+    return faults
+
+
+def written_files(program):
+    """The names of the files the game writes to a fresh user folder in a short headless run."""
+    with tempfile.TemporaryDirectory() as home:
+        environment = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+        try:
+            subprocess.run([os.path.abspath(program)] + WRITING_RUN, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=90, env=environment, cwd=home)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            print(f"warning: {program} {' '.join(WRITING_RUN)}: {error}", file=sys.stderr)
+        return {name for _, _, names in os.walk(home) for name in names}
+
+
+def misnamed_files(name, text, written):
+    """A fault for each file name of a document that names a file the game writes otherwise (in
+    another case)."""
+    spelled = {file.lower(): file for file in written}
+    faults = []
+    for number, line in enumerate(text.splitlines(), 1):
+        for match in FILE_NAME.finditer(line):
+            given = match.group(1)
+            actual = spelled.get(given.lower())
+            if actual is not None and actual != given:
+                faults.append(f"{name}:{number}: {given} is written as {actual}")
+    return faults
 
 
 def unbound_keys(readme_text, bindings_xml):
@@ -310,13 +367,22 @@ def check_game_texts(source, build, checker):
         with open(readme_path, encoding="utf-8") as readme, open(bindings_path, "rb") as bindings:
             faults += unbound_keys(readme.read(), bindings.read())
     program = os.path.join(build, GAME_PROGRAM)
+    if not os.path.isfile(program):
+        return faults
+    text = checker.help_text([program, "--help"])
+    if text is None:
+        return faults + ["gavrolt --help does not run"]
     playing_path = os.path.join(source, "docs", "PLAYING.md")
-    if os.path.isfile(program) and os.path.isfile(playing_path):
-        text = checker.help_text([program, "--help"])
-        if text is None:
-            return faults + ["gavrolt --help does not run"]
+    if os.path.isfile(playing_path):
         with open(playing_path, encoding="utf-8") as playing:
             faults += undocumented_options(text, playing.read())
+    if os.path.isfile(readme_path):
+        with open(readme_path, encoding="utf-8") as readme:
+            faults += keys_missing_from_help(readme.read(), text)
+    written = written_files(program)
+    for path in documents(source):
+        with open(path, encoding="utf-8") as document:
+            faults += misnamed_files(os.path.relpath(path, source), document.read(), written)
     return faults
 
 

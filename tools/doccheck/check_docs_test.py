@@ -2,8 +2,9 @@
 """The documents' command check finds what a reader could not run: a program that is not built, an
 option its --help does not list, a script option it does not take, a preset or target that does
 not exist, a README that has grown long, an option of the game's --help that docs/PLAYING.md does
-not name and a key of the README's key table that the default bindings leave unbound; commands
-outside a Commands section are left alone."""
+not name, a key of the README's key table that the default bindings leave unbound or the game's
+--help does not name, and a file the game writes named in another case; commands outside a
+Commands section are left alone."""
 import json
 import os
 import stat
@@ -91,19 +92,26 @@ class DocCheckTest(unittest.TestCase):
 
 BINDINGS = """<?xml version="1.0" encoding="ISO-8859-1" ?>
 <EkrKeyBindings><Gamepad count="1"><i><Name>SELECT</Name><Key>A</Key></i></Gamepad>
-<Keyboard count="3"><i><Name>MOVE</Name><Key>W</Key></i><i><Name>SELECT</Name><Key>SPACE</Key></i>
-<i><Name>MENU_UP</Name><Key>UP</Key></i></Keyboard>
+<Keyboard count="4"><i><Name>MOVE</Name><Key>W</Key></i><i><Name>SELECT</Name><Key>SPACE</Key></i>
+<i><Name>MENU_UP</Name><Key>UP</Key></i><i><Name>BACK</Name><Key>S</Key></i></Keyboard>
 <Mouse count="1"><i><Name>SELECT</Name><Key>L</Key></i></Mouse></EkrKeyBindings>
 """
+# The game: its --help, and otherwise a run that writes its settings to the user folder.
 GAME_HELP = """#!/bin/sh
-echo "Usage: gavrolt [options]"
-echo "  --headless   draw without a window"
-echo "  --level NAME the level"
+if [ "$1" = "--help" ]; then
+    echo "Usage: gavrolt [options]"
+    echo "  --headless   draw without a window"
+    echo "  --level NAME the level"
+    echo "Keys: W or Space select, the left button clicks."
+    exit 0
+fi
+mkdir -p "$XDG_DATA_HOME/game" && echo "<settings/>" > "$XDG_DATA_HOME/game/gfxsettings.xml"
 """
 
 
 class GameTextsTest(unittest.TestCase):
-    """The README's keys against the bindings, the game's --help against docs/PLAYING.md."""
+    """The README's keys against the bindings and the game's --help, the game's --help against
+    docs/PLAYING.md, the files the game writes against the names the documents give them."""
 
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -123,7 +131,7 @@ class GameTextsTest(unittest.TestCase):
 
     def test_keys_and_options_the_files_agree_on_pass(self):
         self.assertEqual(self.faults("W or Space; a click on \"Play\"; the left mouse button (gamepad: Back held)",
-                                     "`--headless` and `--level NAME`."), [])
+                                     "`--headless` and `--level NAME`; `gfxsettings.xml`."), [])
 
     def test_an_unbound_key_or_an_undocumented_option_fails(self):
         cases = [
@@ -134,6 +142,10 @@ class GameTextsTest(unittest.TestCase):
             ("a mouse button", "aim; the right button held", "`--headless --level`",
              "README.md: the key table's mouse button R is bound"),
             ("an option", "W", "`--headless` only", "docs/PLAYING.md: no word on the option --level"),
+            ("a key the help does not name", "W, S", "`--headless --level`",
+             "gavrolt --help: no word on the key table's S"),
+            ("a file name in another case than the game's", "W", "`--headless --level`, `gfxSettings.xml`",
+             "docs/PLAYING.md:1: gfxSettings.xml is written as gfxsettings.xml"),
         ]
         for label, row, playing, fault in cases:
             with self.subTest(label):

@@ -36,7 +36,8 @@ const char* const cMovieSourceHelp =
     "  texture=NAME, font=NAME size= align=left|centre|right wrap text=\"...\" var=PATH decimals=N\n"
     "  (a variable's number shown with N decimals, 0 to 6, rounded), translate (the text is a\n"
     "  string id, shown in the player's language),\n"
-    "  length=FRAMES loop cut (a clip's timeline; cut: its children are cut to its box)\n"
+    "  length=FRAMES loop cut (a clip's timeline; cut: its children are cut to its box),\n"
+    "  key=back (a button the back key, Escape or a gamepad's Back, clicks while it shows)\n"
     "Actions:\n"
     "  call NAME VALUE...         calls the native function NAME with the values\n"
     "  set PATH VALUE             sets a variable; PATH may index an array: a[3], a[$0]\n"
@@ -45,6 +46,7 @@ const char* const cMovieSourceHelp =
     "                             may end in [N] or [$N], its name then followed by that number's\n"
     "                             digits (\"dot[$0]\" with argument 0 at 3 names \"dot3\")\n"
     "  goto PATH FRAME, play PATH, stop PATH   a clip's timeline\n"
+    "  focus PATH                 a button takes the focus (Enter presses it) and shows it lit\n"
     "  setprop PATH.PROPERTY VALUE  x, y, scaleX, scaleY, rotation, alpha, visible, text or\n"
     "                             texture (a bitmap's texture by name, none for an empty one)\n"
     "Values: numbers, true, false, \"text\", u\"text\", $N (argument N of the function's call),\n"
@@ -529,6 +531,12 @@ private:
                 ok = fColourOf(value, object.mOver);
             else if (key == "down" && !quoted && kind == eDisplayKind::cButton)
                 ok = fColourOf(value, object.mDown);
+            else if (key == "key" && !quoted && kind == eDisplayKind::cButton)
+            {
+                // The back key: Escape and the gamepad's Back reach a movie as key 32.
+                ok = value == "back";
+                object.mKey = ok ? 32u : 0u;
+            }
             else if ((key == "width" || key == "outlinewidth") && !quoted)
                 ok = fFloatOf(value, 0.0f, cBig, object.mOutlineWidth);
             else if (key == "radius" && !quoted && kind == eDisplayKind::cRectangle)
@@ -678,13 +686,14 @@ private:
         return true;
     }
 
-    // show, hide, play and stop PATH; goto PATH FRAME; setprop PATH.PROPERTY VALUE.
+    // show, hide, play, stop and focus PATH; goto PATH FRAME; setprop PATH.PROPERTY VALUE.
     bool fDisplayAction(const tLine& line, tMovieAction& action)
     {
         const std::vector<tToken>& t = line.mTokens;
         static const std::pair<const char*, eActionOp> cOps[] = {
-            {"show", eActionOp::cShow}, {"hide", eActionOp::cHide}, {"goto", eActionOp::cGoto},
-            {"play", eActionOp::cPlay}, {"stop", eActionOp::cStop}, {"setprop", eActionOp::cSetProperty},
+            {"show", eActionOp::cShow},   {"hide", eActionOp::cHide}, {"goto", eActionOp::cGoto},
+            {"play", eActionOp::cPlay},   {"stop", eActionOp::cStop}, {"setprop", eActionOp::cSetProperty},
+            {"focus", eActionOp::cFocus},
         };
         for (const auto& [name, op] : cOps)
         {
@@ -712,7 +721,7 @@ private:
             return true;
         }
         return fFail(mError, line.mNumber, t[0].mColumn,
-                     "an action is call, set, add, show, hide, goto, play, stop or setprop");
+                     "an action is call, set, add, show, hide, goto, play, stop, setprop or focus");
     }
 
     bool fAction(const tLine& line)

@@ -27,7 +27,7 @@ end
 stage 640 360
 clip menu w=300 h=200 length=2 loop cut
 rect back parent=menu w=300 h=200 fill=#102030 outline=#ffffff80 width=2 radius=6
-button play parent=menu x=20 y=30 w=100 h=40 up=#333333 over=#444444 down=#555555 do
+button play parent=menu x=20 y=30 w=100 h=40 up=#333333 over=#444444 down=#555555 key=back do
   hide menu
   call tFrontEnd.fPlay 1
 end
@@ -38,6 +38,7 @@ clip dot3 w=8 h=8
 function tInGameRoot.fSetPosition
   setprop dot[$0].x $1
   goto dot[3] 2
+  focus menu.play
 end
 )";
 
@@ -83,6 +84,8 @@ TEST(MovieCompiler, TheTextFormBecomesTheMovie)
     EXPECT_EQ(back.mRadius, 6.0f);
     const tDisplayObject& play = movie.mObjects[2];
     EXPECT_EQ(play.mDown, 0xFF555555u);
+    EXPECT_EQ(play.mKey, 32u) << "the back key as Escape and a gamepad's Back reach a movie";
+    EXPECT_EQ(movie.mObjects[6].mKey, 0u);
     ASSERT_EQ(play.mActions.size(), 2u);
     EXPECT_EQ(play.mActions[0].mOp, eActionOp::cHide);
     EXPECT_EQ(play.mActions[1].mTarget, "tFrontEnd.fPlay");
@@ -96,9 +99,11 @@ TEST(MovieCompiler, TheTextFormBecomesTheMovie)
     EXPECT_EQ(movie.mObjects[4].mDecimals, 2);
     EXPECT_TRUE(movie.mObjects[5].mTranslate && movie.mObjects[5].mWrap);
     // A display path of an action may index a row of objects, by a call's argument or a number.
-    ASSERT_EQ(movie.mFunctions[1].mActions.size(), 2u);
+    ASSERT_EQ(movie.mFunctions[1].mActions.size(), 3u);
     EXPECT_EQ(movie.mFunctions[1].mActions[0].mTarget, "dot[$0].x");
     EXPECT_EQ(movie.mFunctions[1].mActions[1].mTarget, "dot[3]");
+    EXPECT_EQ(movie.mFunctions[1].mActions[2].mOp, eActionOp::cFocus);
+    EXPECT_EQ(movie.mFunctions[1].mActions[2].mTarget, "menu.play");
 
     std::vector<u8> bytes;
     ASSERT_TRUE(fCompileMovieBytes(cSource, bytes, error)) << error;
@@ -126,7 +131,8 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         {"array a", "1:7: a array variable's value is malformed"},
         {"text a \"open", "1:8: a text is not closed"},
         {"text a \"\\q\"", "1:9: an unknown escape \\q"},
-        {"function f\n call", "2:2: an action is call, set, add, show, hide, goto, play, stop or setprop"},
+        {"function f\n call",
+         "2:2: an action is call, set, add, show, hide, goto, play, stop, setprop or focus"},
         {"function f\n set a $*\nend", "2:8: a malformed value: $*"},
         {"function f\n call g $64\nend", "2:9: a malformed value: $64"},
         {"function f\n call g", "2:1: the last function or frame has no end"},
@@ -149,6 +155,9 @@ TEST(MovieCompiler, FaultsNameTheirLine)
         {"rect r decimals=2", "1:8: an unknown key for a rect: decimals"},
         {"function f\n setprop box.x[$0] 1\nend", "2:10: a malformed setprop action"},
         {"function f\n show box[x]\nend", "2:7: a malformed show action"},
+        {"button b w=4 key=enter do\nend", "1:14: a malformed value for key: enter"},
+        {"rect r key=back", "1:8: an unknown key for a rect: key"},
+        {"function f\n focus b 1\nend", "2:8: a malformed focus action"},
     };
     for (const tCase& c : cases)
     {

@@ -54,7 +54,7 @@ function SpawnTheHeroes(level)
     local mode = ::GameApp.GameMode()
     if (mode.IsNet() && mode.IsCoOp())
     {
-        SpawnTheSeatHeroes()
+        SpawnTheSkirmishSeatHeroes()
         return
     }
     local spawn = level.FirstChildWithName("skirmish_hero_spawn")
@@ -69,7 +69,10 @@ function SpawnTheHeroes(level)
     }
 }
 
-function SpawnTheSeatHeroes()
+// (Named for this level: every level's script defines its functions in the one root table, where
+// the dev level's function of a shared name would take this one's place, or this one the dev
+// level's.)
+function SpawnTheSkirmishSeatHeroes()
 {
     for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
     {
@@ -79,7 +82,7 @@ function SpawnTheSeatHeroes()
         local at = hero.GetPosition()
         LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " at " + at.x + " " + at.z, false)
     }
-    ::GameApp.AddTimedCallback(1.0, SpawnTheSeatHeroes)
+    ::GameApp.AddTimedCallback(1.0, SpawnTheSkirmishSeatHeroes)
 }
 
 // Where each player's hero stands, each second from the first after the heroes came on.

@@ -746,6 +746,7 @@ tScriptObject tGameAppBase::fHudLayer(const tStringPtr& name)
         mCore->mHudRoot.mCanvas->fAddChild(layer.mCanvas.fGetRawPtr());
     }
     layer.mCanvas->fSetDisabled(mHudLayersPaused != 0);
+    layer.mCanvas->fSetInvisible(mHudLayersHidden != 0);
     return mHudLayers.emplace(name, layer).first->second.mScript;
 }
 
@@ -755,6 +756,15 @@ void tGameAppBase::fSetHudLayersPaused(bool paused)
     for (auto& [name, layer] : mHudLayers)
     {
         layer.mCanvas->fSetDisabled(paused);
+    }
+}
+
+void tGameAppBase::fSetHudLayersHidden(bool hidden)
+{
+    mHudLayersHidden = hidden ? 1 : 0;
+    for (auto& [name, layer] : mHudLayers)
+    {
+        layer.mCanvas->fSetInvisible(hidden);
     }
 }
 

@@ -209,6 +209,10 @@ public:
     // gives the HUD root itself.
     tScriptObject fHudLayer(const tStringPtr& name);
     void fSetHudLayersPaused(bool paused);
+    // Hides or shows every HUD layer at once (a full-screen menu over the level hides what the
+    // level draws over its world); a layer made while they are hidden starts hidden.
+    void fSetHudLayersHidden(bool hidden);
+    bool fHudLayersHidden() const noexcept { return mHudLayersHidden != 0; }
     // The screen's viewports and the audio's listeners; with `assign`, local user i then takes
     // viewport min(i, count - 1) and the viewport of its own index shows.
     void fSetupViewports(u32 count, u32 listenerCount, bool assign);
@@ -265,6 +269,7 @@ private:
     f32 mLoadTime = 0.0f;
     tGrowableArray<tFilePackagePtr> mPackages;
     u8 mHudLayersPaused = 0;
+    u8 mHudLayersHidden = 0;
     // Runs the canvas frames' think callbacks in the scene graph's think pass.
     std::unique_ptr<tRunListDelegate> mCanvasThink;
     struct tNameHash

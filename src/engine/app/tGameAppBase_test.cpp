@@ -499,6 +499,17 @@ TEST_F(GameAppBaseStartup, ScriptSeesTheApplicationAndItsLayers)
     ASSERT_NE(late, nullptr);
     EXPECT_TRUE(late->fDisabled());
     EXPECT_EQ(app.fCore().mHudRoot.mCanvas->fChildCount(), 3u);
+    // Hidden: every layer, and one made meanwhile; shown again, all of them.
+    app.fSetHudLayersHidden(true);
+    auto* const hiddenLate =
+        static_cast<Gui::tCanvasFrame*>(app.fHudLayer(tStringPtr("HiddenLate")).fGetInstance());
+    ASSERT_NE(hiddenLate, nullptr);
+    EXPECT_TRUE(layer->fInvisible());
+    EXPECT_TRUE(hiddenLate->fInvisible());
+    app.fSetHudLayersHidden(false);
+    EXPECT_FALSE(layer->fInvisible());
+    EXPECT_FALSE(hiddenLate->fInvisible());
+    EXPECT_FALSE(app.fCore().mHudRoot.mCanvas->fInvisible()) << "the HUD root itself stays";
 
     // Viewport rectangles: the whole back buffer for the one viewport, zeros past the count.
     EXPECT_TRUE(fGameAppBaseEval<bool>("App.ComputeViewportRect(0).Bottom == 720 && "

@@ -4,6 +4,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "platform/window/Cursor.hpp"
 #include "platform/window/Window.hpp"
 
 #include <cstring>
@@ -117,13 +118,14 @@ void tKeyboard::fUpdate(f32, bool hasFocus) noexcept
         std::memset(&mStates, 0, sizeof(mStates));
     }
     // The "Input" log group tells what the game's keyboard sees: each key that goes down or up.
+    // The mouse's buttons, which the key states hold too, are the mouse's to tell, by their names.
     if (this != &fInstance() || !fLogGroupEnabled(LOG_GROUP_INPUT))
     {
         return;
     }
     for (u32 key = 0; key < 256; ++key)
     {
-        if ((before.mDown[key] != 0) != (mStates.mDown[key] != 0))
+        if ((before.mDown[key] != 0) != (mStates.mDown[key] != 0) && !Platform::fIsMouseButtonKey(key))
         {
             const tStringPtr& name = fNameFromKey(key);
             fLogPrint(LOG_GROUP_INPUT, "Input: key %u (%s) %s\n", key,

@@ -1,11 +1,15 @@
 #include "engine/input/tKeyboard.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "platform/window/Cursor.hpp"
 #include "platform/window/Window.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Ekr
@@ -32,6 +36,34 @@ protected:
         fRequireFocus().mValue = 1;
     }
 };
+
+// The Input log names each key by its name; the mouse's buttons, held in the same states, are
+// left to the mouse's own lines.
+TEST_F(Keyboard, TheInputLogNamesKeysAndLeavesTheMouseButtonsToTheMouse)
+{
+    const bool wasEnabled = fLogGroupEnabled(LOG_GROUP_INPUT);
+    fEnableLogGroup(LOG_GROUP_INPUT, true);
+    tKeyboard& keyboard = tKeyboard::fInstance();
+    keyboard.fCaptureFrame(0.016f);
+    keyboard.fUpdate(0.016f, true);
+    std::string text;
+    {
+        tLogCapture log;
+        for (const bool down : {true, false})
+        {
+            for (const u32 key : {cKeyA, Platform::cVkLButton, Platform::cVkRButton, Platform::cVkMButton,
+                                  Platform::cVkXButton1, Platform::cVkXButton2})
+            {
+                Platform::fSetKeyDown(key, down);
+            }
+            keyboard.fCaptureFrame(0.016f);
+            keyboard.fUpdate(0.016f, true);
+        }
+        text = log.fText();
+    }
+    fEnableLogGroup(LOG_GROUP_INPUT, wasEnabled);
+    EXPECT_EQ(text, "Input: key 65 (A) down\nInput: key 65 (A) up\n");
+}
 
 TEST_F(Keyboard, HeldCountsSaturateAndAReleaseShowsForOneFrame)
 {

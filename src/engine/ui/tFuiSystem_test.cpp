@@ -149,24 +149,24 @@ TEST_F(FuiSystem, AMovieThatMakesNoPlayerIsNamedWithTheReasonOnce)
     std::vector<u8> image;
     std::string error;
     ASSERT_TRUE(Tools::fCompileMovieSource(cCallingMovie, image, error)) << error;
-    std::string versionThree(image.begin(), image.end());
-    const std::size_t magic = versionThree.find("FUIM");
+    std::string versionFour(image.begin(), image.end());
+    const std::size_t magic = versionFour.find("FUIM");
     ASSERT_NE(magic, std::string::npos);
-    ASSERT_EQ(versionThree[magic + 4], 2) << "the movie form's version";
-    versionThree[magic + 4] = 3;
-    fWriteRaw("data/gui/flash/version3.swfb", versionThree);
+    ASSERT_EQ(versionFour[magic + 4], 3) << "the movie form's version";
+    versionFour[magic + 4] = 4;
+    fWriteRaw("data/gui/flash/version4.swfb", versionFour);
     fWriteRaw("data/gui/flash/cut100.swfb", std::string(image.begin(), image.begin() + 100));
-    fWriteRaw("data/gui/flash/libversion3.swfb", versionThree);
+    fWriteRaw("data/gui/flash/libversion4.swfb", versionFour);
 
     tFuiSystem& ui = tFuiSystem::fInstance();
     tLogCapture log;
     for (int time = 0; time < 2; ++time)
     {
-        EXPECT_FALSE(ui.fCreatePlayer(tFilePathPtr("gui/flash/version3.swf")));
-        EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/version3.swf"), 1));
+        EXPECT_FALSE(ui.fCreatePlayer(tFilePathPtr("gui/flash/version4.swf")));
+        EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/version4.swf"), 1));
         EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/cut100.swf"), 1));
         EXPECT_FALSE(ui.fLoadAndPlayMovie(tFilePathPtr("gui/flash/absent.swf"), 1));
-        EXPECT_FALSE(ui.fLoadLibrary(tFilePathPtr("gui/flash/libversion3.swf")));
+        EXPECT_FALSE(ui.fLoadLibrary(tFilePathPtr("gui/flash/libversion4.swf")));
     }
     EXPECT_EQ(ui.fActivePlayers().fCount(), 0u);
     EXPECT_EQ(Flash::Test::fLivePlayers(), 0u);
@@ -181,7 +181,7 @@ TEST_F(FuiSystem, AMovieThatMakesNoPlayerIsNamedWithTheReasonOnce)
         }
         return count;
     };
-    EXPECT_EQ(lines("WARNING: movie file data\\gui\\flash\\version3.swfb refused: a movie version this "
+    EXPECT_EQ(lines("WARNING: movie file data\\gui\\flash\\version4.swfb refused: a movie version this "
                     "player does not play\n"),
               1u)
         << text;
@@ -193,7 +193,7 @@ TEST_F(FuiSystem, AMovieThatMakesNoPlayerIsNamedWithTheReasonOnce)
                     "shows nothing\n"),
               1u)
         << text;
-    EXPECT_EQ(lines("WARNING: movie library file data\\gui\\flash\\libversion3.swfb refused: a movie "
+    EXPECT_EQ(lines("WARNING: movie library file data\\gui\\flash\\libversion4.swfb refused: a movie "
                     "version this player does not play\n"),
               1u)
         << text;

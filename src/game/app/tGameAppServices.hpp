@@ -351,6 +351,7 @@ public:
     bool fSceneGraphPaused() const override;
     bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& player) const override;
     Ekr::Gui::tCanvasFrame* fHudRoot() const override;
+    void fSetHudLayersHidden(bool hidden) override;
     void fScreenSize(Ekr::u32& width, Ekr::u32& height) const override;
     bool fBossBar(const Ekr::tLogic& boss, Ekr::tStringPtr& icon, std::u16string& name,
                   Ekr::u32& stages) const override;

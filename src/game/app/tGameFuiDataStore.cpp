@@ -278,6 +278,14 @@ void tGameFuiDataStore::fOnPlayersChanged()
         mFrontEnd->fSetActive(true);
     }
     fPrepareSystemMenu();
+    // The front end's root hears of its local users ("UpdateLocalUserData"): the sample movie
+    // says who has joined and lights the button a press would now press.
+    if (Ekr::tFuiPlayer* const movie = fFrontEndMovie())
+    {
+        Ekr::tFuiFunction call;
+        call.fCreate("UpdateLocalUserData", movie);
+        call.fExecute(nullptr, 0);
+    }
 }
 
 void tGameFuiDataStore::fPrepareSystemMenu()
@@ -351,6 +359,13 @@ void tGameFuiDataStore::fReleaseInGameMenus()
         mSystemMenu->fHide();
     }
     mInGameHudActive = false;
+    fHideHudLayersUnderMenus();
+}
+
+void tGameFuiDataStore::fHideHudLayersUnderMenus()
+{
+    const bool shown = (mPauseMenu && mPauseMenu->fShown()) || (mEndGameMenu && mEndGameMenu->fShows() != 0);
+    tMenuServices::fGet().fSetHudLayersHidden(shown);
 }
 
 void tGameFuiDataStore::fClosePauseMenu()
@@ -384,6 +399,7 @@ void tGameFuiDataStore::fOnTick(Ekr::f32 seconds)
     {
         mSystemMenu->fTick(seconds);
     }
+    fHideHudLayersUnderMenus();
 }
 
 void tGameFuiDataStore::fShowEndGameMenu()
@@ -393,6 +409,7 @@ void tGameFuiDataStore::fShowEndGameMenu()
     {
         mEndGameMenu->fPopulateAndShow();
     }
+    fHideHudLayersUnderMenus();
 }
 
 Ekr::tCallbackEvent<Ekr::s32>& tGameFuiDataStore::fTextInputDialogResult()

@@ -110,7 +110,7 @@ public:
     // The front-end movie's player; null while it plays none.
     Ekr::tFuiPlayer* fFrontEndMovie() const noexcept;
     // The players' set changed: the front end's relay lists the local players again, active
-    // only when it was.
+    // only when it was, and its movie hears "UpdateLocalUserData".
     void fOnPlayersChanged();
 
     // The medal textures the application preloads: each of the eight patterns in bronze, silver
@@ -149,6 +149,9 @@ public:
 private:
     // The front-end movie's answer to its "fCreate", when it keeps one.
     void fLogFrontEndAnswer() const;
+    // While the pause or the results screen shows, the HUD's layers are hidden: only the
+    // screen's dim stage lies over the level and its HUD movie.
+    void fHideHudLayersUnderMenus();
 
     // The front end's canvas and relay, made when it is first turned on.
     std::unique_ptr<tBaseInGameMenu> mFrontEnd;

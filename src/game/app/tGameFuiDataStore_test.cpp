@@ -199,6 +199,42 @@ TEST(GameFuiDataStoreTest, TheFrontEndMakesNoLevelMenus)
     EXPECT_EQ(store.fSystemMenu(), system);
 }
 
+// While the pause screen or the results show, the HUD's layers are hidden (only the screen's dim
+// stage lies over the level); they show again as the pause closes and as the level's menus go.
+TEST(GameFuiDataStoreTest, ThePauseAndTheResultsHideTheHudLayers)
+{
+    struct tLayers final : tMenuServices
+    {
+        void fSetHudLayersHidden(bool hidden) override
+        {
+            if (mCalls.empty() || mCalls.back() != hidden)
+            {
+                mCalls.push_back(hidden);
+            }
+        }
+        std::vector<bool> mCalls;
+    } layers;
+    tMenuServices::tScoped scope(layers);
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    ASSERT_NE(store.fPauseMenu(), nullptr);
+    store.fOnTick(0.016f);
+    EXPECT_EQ(layers.mCalls, (std::vector<bool>{false}));
+    store.fPauseMenu()->fSetShown(true);
+    store.fOnTick(0.016f);
+    EXPECT_EQ(layers.mCalls, (std::vector<bool>{false, true})) << "paused";
+    store.fClosePauseMenu();
+    store.fOnTick(0.016f);
+    EXPECT_EQ(layers.mCalls, (std::vector<bool>{false, true, false})) << "resumed";
+    store.fShowEndGameMenu();
+    store.fOnTick(0.016f);
+    EXPECT_EQ(layers.mCalls, (std::vector<bool>{false, true, false, true})) << "the results";
+    store.fReleaseInGameMenus();
+    EXPECT_EQ(layers.mCalls, (std::vector<bool>{false, true, false, true, false})) << "the level gone";
+}
+
 // What a button of the sample movies asks of gameApp: the count of the requests a test names
 // and the sounds it posts through "AudioEvent", in order.
 struct tButtonAppProbe

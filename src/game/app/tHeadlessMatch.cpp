@@ -361,16 +361,16 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
                                                         fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
     const bool nextCame = around.back() != nullptr;
     const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame);
-    Ekr::fLogRaw(
-        0,
-        "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m) the owner's "
-        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d)%s%s\n",
-        static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
-        static_cast<double>(precision), static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
-        static_cast<unsigned long long>(here->fReplicatedHash(precision)),
-        static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
-        nextCame ? "" : " (the owner's next second never came: positions only)",
-        check.mWithin ? "" : " (beyond the replicated precision)");
+    Ekr::fLogRaw(0,
+                 "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m) the owner's "
+                 "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d)%s%s\n",
+                 static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
+                 static_cast<double>(precision),
+                 static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
+                 static_cast<unsigned long long>(here->fReplicatedHash(precision)),
+                 static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
+                 nextCame ? "" : " (the owner's next second never came: positions only)",
+                 check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
     if (check.mLargestOffset > mLargestOffset)
     {

@@ -50,6 +50,9 @@ public:
     virtual bool fTiltShiftDisabled(Ekr::tThreadSafeRefCounter& /*player*/) const { return false; }
     // The frame of the HUD root's canvases; null: menus are not attached.
     virtual Ekr::Gui::tCanvasFrame* fHudRoot() const { return nullptr; }
+    // Hides or shows the HUD's layers: what the level draws over its world (health bars, the
+    // cursor, a turret's crosshair, floating texts) and the players' transient HUD elements.
+    virtual void fSetHudLayersHidden(bool /*hidden*/) {}
     // The screen's back-buffer size; 0 x 0 without a screen.
     virtual void fScreenSize(Ekr::u32& width, Ekr::u32& height) const { width = height = 0; }
     // What a boss's health bar shows of the boss unit whose logic this is: the wave icon of its

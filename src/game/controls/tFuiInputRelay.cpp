@@ -43,8 +43,9 @@ f32 fLengthSquared(const Math::tVec2f& v) noexcept
 }
 
 // The menu actions that reach the movie's buttons as keys (Return and the arrows, which the
-// movie's key map keeps as they are): the accept presses the focused button and the directions
-// move the focus.
+// movie's key map keeps as they are, and Escape, which it hears as its back key, 32): the accept
+// presses the focused button, the directions move the focus and the cancel clicks the button
+// that is a screen's way back.
 struct tMenuKey
 {
     u32 mAction;
@@ -52,7 +53,7 @@ struct tMenuKey
 };
 constexpr tMenuKey cMenuKeys[] = {
     {GAME_CONTROLS_MENU_ACCEPT, 13}, {GAME_CONTROLS_MENU_LEFT, 37}, {GAME_CONTROLS_MENU_UP, 38},
-    {GAME_CONTROLS_MENU_RIGHT, 39},  {GAME_CONTROLS_MENU_DOWN, 40},
+    {GAME_CONTROLS_MENU_RIGHT, 39},  {GAME_CONTROLS_MENU_DOWN, 40}, {GAME_CONTROLS_MENU_CANCEL, 27},
 };
 } // namespace
 

@@ -536,7 +536,7 @@ class WaveManager : public WaveList
 };
 
 // Without a level every enemy generator is clear; the report comes once, again only after a
-// frame with enemies; removing a unit never added gives 0.
+// frame with enemies, and never once the match has ended; removing a unit never added gives 0.
 TEST_F(WaveManager, NothingLeftIsReportedOncePerClearing)
 {
     EXPECT_TRUE(tWaveManager::fAllEnemyGeneratorsClear());
@@ -555,6 +555,14 @@ TEST_F(WaveManager, NothingLeftIsReportedOncePerClearing)
     manager.fUpdate(0.1f);
     manager.fUpdate(0.1f);
     EXPECT_TRUE(fRun("assert(nothingLeft == 1);"));
+    manager.fAddLiveUnit(unit, usa, 1, false);
+    manager.fUpdate(0.1f);
+    manager.fRemoveLiveUnit(unit, usa, 1, false);
+    manager.fUpdate(0.1f);
+    EXPECT_TRUE(fRun("assert(nothingLeft == 2);"));
+
+    // Once the match has ended (lost, its goal box fallen) its last enemies going wins nothing.
+    level->mMatchEnded = 1;
     manager.fAddLiveUnit(unit, usa, 1, false);
     manager.fUpdate(0.1f);
     manager.fRemoveLiveUnit(unit, usa, 1, false);

@@ -83,8 +83,10 @@ void tWaveManager::fUpdate(f32 frameTime)
     }
     const tGameMode mode = tLevelLogic::fCurrentGameMode();
     const tLevelLogic* level = tLevelLogic::fCurrent();
+    // A match already ended (lost when its goal box fell, say) is not won again when its last
+    // enemies are gone.
     const bool check = !mode.fIsVersus() && fAllEnemyListsDone(mode.fIsSurvival()) && level != nullptr &&
-                       level->mProgression > 0;
+                       level->mProgression > 0 && !level->fMatchEnded();
     mAliveCount = fCountLiveEnemies();
     if (mAliveCount == 0)
     {

@@ -125,8 +125,9 @@ void tNetTurretSync::fBuildTree(tEntity& turret)
     auto* bank = new tNetWeaponBankSync(authority, 2);
     bank->fAttach(*unit);
     mWeaponBank = static_cast<tNetWeaponBankSync*>(fAddChild(bank));
-    // Shots heard before the turret's first aim would leave along its unturned heading.
-    mWeaponBank->fHoldUntilAimed();
+    // A shot replayed before the aim of its send would leave along the aim before (before the
+    // first, along the unturned heading): the bank keeps them for fOnEntryApplied.
+    mWeaponBank->fHoldForAim();
     auto* lock = new tNetUseLockSync(authority, 3);
     lock->fAttach(*unit);
     mUseLock = static_cast<tNetUseLockSync*>(fAddChild(lock));
@@ -241,6 +242,38 @@ bool tNetTurretSync::fSerializeMobile(tBinaryStream& stream)
     return written;
 }
 
+void tNetTurretSync::fOnEntryApplied()
+{
+    if (mWeaponBank == nullptr || mWeaponBank->fHeldCount() == 0)
+    {
+        return;
+    }
+    tEntity* entity = fTurretEntity();
+    tTurretLogic* turret = entity != nullptr ? tTurretLogic::fFromEntity(entity) : nullptr;
+    if (turret == nullptr)
+    {
+        mWeaponBank->fReplayHeld();
+        return;
+    }
+    // Steered here, its aim is this machine's. Before another machine's first aim the shots wait.
+    if (turret->fSteeringController() == nullptr)
+    {
+        if (!mAimed)
+        {
+            return;
+        }
+        // The owner faced the aim when it fired: a copy whose tracks are still turning it there
+        // turns at once, so that the shots (which leave along its heading) go where the owner's
+        // went. (Not before its first step placed it on its base.)
+        const tWeapon* weapon = turret->fWeapon0();
+        if (weapon != nullptr && turret->fHasBase() && mWeaponBank->fHoldsShot())
+        {
+            turret->fTurnBodyAlong(Math::tVec3f(std::sin(weapon->fYaw()), 0.0f, std::cos(weapon->fYaw())));
+        }
+    }
+    mWeaponBank->fReplayHeld();
+}
+
 void tNetTurretSync::fDeserialize(tBinaryStream& stream)
 {
     tAimRecord record;
@@ -253,18 +286,6 @@ void tNetTurretSync::fDeserialize(tBinaryStream& stream)
     }
     if (tTurretLogic* turret = tTurretLogic::fFromEntity(entity))
     {
-        // The records held for the first aim follow it (once it is set, below).
-        struct tRelease
-        {
-            tNetWeaponBankSync* mBank;
-            ~tRelease()
-            {
-                if (mBank != nullptr)
-                {
-                    mBank->fAimed();
-                }
-            }
-        } release{mWeaponBank};
         if (turret->fSteeringController() == nullptr)
         {
             mAimPoint = record.mPoint;
@@ -290,6 +311,7 @@ void tNetTurretSync::fDeserialize(tBinaryStream& stream)
                     weapon->fSetPitchClamped(pitch);
                 }
             }
+            mAimed = true;
         }
         return;
     }

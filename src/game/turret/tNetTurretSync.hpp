@@ -9,9 +9,10 @@
 // for points, 0.00001 for a static yaw, 0.1 and 0.11 for a mobile yaw and pitch). A person of
 // this machine (not its bot) steering a static turret turns its body and barrel, not its weapon's
 // aim: its aim is then the point its barrel points at (at the weapon's fire range, 50 m without
-// one) and the body's heading. A copy of a static turret keeps the weapon records it hears
-// before the first aim it is sent (its heading is still its unturned one) and replays them once
-// that aim is set.
+// one) and the body's heading. A copy of a static turret replays the weapon records of a send
+// after the aim of that send is set (the shots leave along the aim they were fired with), and
+// keeps those it hears before the first aim it is sent (its heading is still its unturned one)
+// until that aim is set.
 //
 // Wire form of the aim record: three floats (the point), then yaw and pitch (20 bytes).
 // The parent that makes the tree gives it its next child id, and the turret its network id (the
@@ -66,6 +67,8 @@ public:
 
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
+    // The weapon records of the send replay, after its aim (none before the first aim).
+    void fOnEntryApplied() override;
     // Once the turret's entity is gone.
     bool fIsFinished() const override { return mTurret.fIsNull(); }
     // Not while the entity waits to join its scene graph.
@@ -89,6 +92,8 @@ private:
     Ekr::Math::tVec3f mAimPoint{0.0f, 0.0f, 0.0f};
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mPitch = 0.0f;
+    // A static turret's copy took an aim from another machine.
+    bool mAimed = false;
 };
 using tNetTurretSyncPtr = Ekr::tRefCounterPtr<tNetTurretSync>;
 } // namespace Gav

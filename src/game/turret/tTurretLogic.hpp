@@ -360,6 +360,10 @@ public:
     void fSetOverchargeEffect(bool on);
     // Steps 5 to 9 of the control step: the camera's aim turns the barrel and the turret.
     void fSteerByCamera(Ekr::f32 dt, tPlayer& driver);
+    // The body turned at once about its up axis to the direction's heading, placed in its base's
+    // frame as a steering camera's is (the barrel carries the pitch); nothing for a direction
+    // with no horizontal part.
+    void fTurnBodyAlong(const Ekr::Math::tVec3f& direction);
     // The blend's return toward 1 at Gameplay_Weapon_Turret_QuadrantLerpSpeed per second.
     void fStepAimBlend(Ekr::f32 dt) noexcept;
     // The local primary player's record when it is a user, else the first; null without users.

@@ -395,12 +395,18 @@ void tTurretLogic::fSteerByCamera(f32 dt, tPlayer& driver)
     {
         fUpdateAimDirection();
     }
+    fTurnBodyAlong(v);
+}
+
+void tTurretLogic::fTurnBodyAlong(const tVec3f& direction)
+{
+    tEntity* owner = fOwnerEntity();
     if (owner == nullptr)
     {
         return;
     }
     // The body turns about its up axis only; the barrel carries the pitch.
-    tVec3f flat(v.x, 0.0f, v.z);
+    tVec3f flat(direction.x, 0.0f, direction.z);
     if (flat.fLength() < 1e-6f)
     {
         return;

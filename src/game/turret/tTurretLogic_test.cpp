@@ -2463,11 +2463,12 @@ TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
     EXPECT_EQ(late->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 4.0f));
 }
 
-// A copy that hears its owner's shots before any aim keeps them until the first aim is set (its
-// heading is still its unturned +z): sent before the aim, or in the same send (whose children's
-// records are read before the root's aim), each shot leaves facing the way the owner's weapon
-// turned; once aimed, later shots replay as they come.
-TEST_F(Turret, ACopysShotsHeardBeforeItsFirstAimWaitForIt)
+// A copy takes each shot along the aim its owner fired it with, though its tracks have not yet
+// turned it there. One that hears its owner's shots before any aim keeps them until the first
+// aim is set (its heading is still its unturned +z): sent before the aim, or in the same send
+// (whose children's records are read before the root's aim). Once aimed, a shot sent alone
+// leaves along the last aim, and one sent with a new aim along the new one.
+TEST_F(Turret, ACopysShotsLeaveAlongTheAimTheyWereFiredWith)
 {
     for (const bool sameSend : {false, true})
     {
@@ -2483,10 +2484,11 @@ TEST_F(Turret, ACopysShotsHeardBeforeItsFirstAimWaitForIt)
             pair.mCopy->fReadEntryTree(in);
             pair.mCopy->fApplyPending();
         };
-        // The facing of the copy at each shot it takes.
+        // The heading each shot the copy takes leaves along (its body's, which no move step
+        // turns here).
         std::vector<tVec3f> facings;
-        mShotHooks.mFire = [&](tWeapon&, tScreenTarget*)
-        { facings.push_back(pair.mTarget->fComputeFacing()); };
+        mShotHooks.mFire = [&](tWeapon& weapon, tScreenTarget*)
+        { facings.push_back(weapon.fTurretHeading()); };
         const auto fShoot = [&]
         {
             tNetWeaponBankRecord fire;
@@ -2496,34 +2498,43 @@ TEST_F(Turret, ACopysShotsHeardBeforeItsFirstAimWaitForIt)
             pair.mSent->fWeaponBank()->fQueueBankRecord(fire);
             pair.mSent->fWeaponBank()->fQueueBankRecord(stop);
         };
-        const auto fAim = [&]
+        // The owner's weapon turned toward a point on the ground, seen from the turret at the
+        // origin.
+        const auto fAim = [&](f32 x, f32 z)
         {
-            pair.mSource->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
+            pair.mSource->fWeapon0()->fSetForcedAimPoint(tVec3f(x, 0.0f, z));
             pair.mSource->fWeapon0()->fUpdateAim();
-            pair.mSource->fWeapon0()->fSetYawClamped(std::atan2(1.0f, 3.0f));
+            pair.mSource->fWeapon0()->fSetYawClamped(std::atan2(x, z));
         };
         fShoot();
         if (sameSend)
         {
-            fAim();
+            fAim(1.0f, 3.0f);
         }
         fCarry();
         if (!sameSend)
         {
             EXPECT_TRUE(facings.empty()) << "a shot left before the copy was aimed";
             EXPECT_EQ(pair.mHeard->fWeaponBank()->fHeldCount(), 2u);
-            fAim();
+            fAim(1.0f, 3.0f);
             fCarry();
         }
-        EXPECT_FALSE(pair.mHeard->fWeaponBank()->fHeldForAim());
-        // Aimed: the next shot is taken as it comes, with no aim of its own.
+        EXPECT_EQ(pair.mHeard->fWeaponBank()->fHeldCount(), 0u);
+        // Aimed: the next shot, with no aim of its own, leaves along the last one.
         fShoot();
         fCarry();
-        ASSERT_EQ(facings.size(), 2u);
-        for (const tVec3f& facing : facings)
+        // The owner turned and fired: the shot and its aim travel in one send.
+        fAim(-3.0f, 4.0f);
+        fShoot();
+        fCarry();
+        const f32 root10 = std::sqrt(10.0f);
+        const std::vector<tVec3f> expected{
+            {1.0f / root10, 0.0f, 3.0f / root10}, {1.0f / root10, 0.0f, 3.0f / root10}, {-0.6f, 0.0f, 0.8f}};
+        ASSERT_EQ(facings.size(), expected.size());
+        for (std::size_t i = 0; i < facings.size(); ++i)
         {
-            EXPECT_NEAR(facing.x, 1.0f / std::sqrt(10.0f), 1e-4f);
-            EXPECT_NEAR(facing.z, 3.0f / std::sqrt(10.0f), 1e-4f);
+            EXPECT_NEAR(facings[i].x, expected[i].x, 1e-4f) << i;
+            EXPECT_NEAR(facings[i].z, expected[i].z, 1e-4f) << i;
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/fx/tAudioLogic.hpp"
 #include "engine/base/core/NumberConversion.hpp"
+#include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/math/Math.hpp"
@@ -374,8 +375,19 @@ void tUnitLogic::fBuildSelectionShapes()
     mSelectionRadius = centre.fLength() + radius;
 }
 
+const tStringPtr& tUnitLogic::fNoUnitId()
+{
+    static tNeverDestroyed<tStringPtr> none("NONE");
+    return none.fGet();
+}
+
 tLocalizedString tUnitLogic::fLocNameOf(const tStringPtr& unitId)
 {
+    // A unit given no id has no name to ask the tables for.
+    if (unitId.fNull() || unitId.fView().empty() || unitId == fNoUnitId())
+    {
+        return tLocalizedString::fEmptyString();
+    }
     return tLocMgr::fInstance().fLocString(unitId);
 }
 

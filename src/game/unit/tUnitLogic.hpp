@@ -276,8 +276,11 @@ public:
     static Ekr::f32 fPlaneDistance(const Ekr::Math::tVec3f& point, const Ekr::Math::tVec3f& normal) noexcept;
     // A player picked the unit up: the script's "OnPickedUp" when it has one.
     void fOnPickedUp();
-    // Localised texts keyed by the unit id (the country plays no part): the name, the class
-    // (id + "_Class") and the purchase description (id + "_PurchaseDescription").
+    // The id of a unit given none.
+    static const Ekr::tStringPtr& fNoUnitId();
+    // Localised texts keyed by the unit id (the country plays no part): the name (none for a unit
+    // without an id), the class (id + "_Class") and the purchase description (id +
+    // "_PurchaseDescription").
     static Ekr::tLocalizedString fLocNameOf(const Ekr::tStringPtr& unitId);
     static Ekr::tLocalizedString fLocClassOf(const Ekr::tStringPtr& unitId);
     static Ekr::tLocalizedString fLocPurchaseDescriptionOf(const Ekr::tStringPtr& unitId);
@@ -1266,8 +1269,8 @@ private:
     Ekr::s32 mUnitType = 0;
     Ekr::s32 mCreationType = cCreationFromLevel;
     Ekr::tStringPtr mCountry{"DEFAULT"};
-    Ekr::tStringPtr mUnitId{"NONE"};
-    Ekr::tStringPtr mLocKey{"NONE"};
+    Ekr::tStringPtr mUnitId{fNoUnitId()};
+    Ekr::tStringPtr mLocKey{fNoUnitId()};
     Ekr::f32 mHitPoints = 10.0f;
     Ekr::f32 mHitPointsModifier = 1.0f;
     Ekr::f32 mDamageModifier = 1.0f;

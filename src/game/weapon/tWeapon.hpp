@@ -231,13 +231,18 @@ public:
     // Aim. The first muzzle stands at its entity, else at the turret entity (else the owning
     // unit's entity).
     Ekr::Math::tVec3f fFirstMuzzlePosition() const noexcept;
+    // Where the first muzzle stands once the turret faces the point: a muzzle off the turret's
+    // axis swings round it as the turret turns, so a target's reach and pitch are taken from
+    // there, not from wherever the turret faces now (else two targets could each be out of
+    // reach only while faced, and the turret turn between them for ever).
+    Ekr::Math::tVec3f fMuzzleFacing(const Ekr::Math::tVec3f& point) const noexcept;
     // The muzzle's entity; null for a muzzle the unit's scene gives none.
     Ekr::tEntity* fMuzzleEntity(Ekr::u32 muzzle) const noexcept;
     // The forward axis of the turret entity (else the owner's) made horizontal; (0, 0, 1) when
     // degenerate.
     Ekr::Math::tVec3f fTurretHeading() const noexcept;
     // The horizontal ring of minimum to maximum range (overrides applied) around the first
-    // muzzle and, while an aim cone is set, within its half-angle of the cone's axis.
+    // muzzle (facing the point) and, while an aim cone is set, within its half-angle of the cone's axis.
     bool fInReachRing(const Ekr::Math::tVec3f& point) const noexcept;
     // The cone a constrained turret may aim within: a horizontal axis and a half-angle in
     // radians; the axis alone follows a carrier's turn.

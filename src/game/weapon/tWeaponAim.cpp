@@ -77,6 +77,32 @@ tVec3f tWeapon::fFirstMuzzlePosition() const noexcept
     return pivot != nullptr ? pivot->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
 }
 
+tVec3f tWeapon::fMuzzleFacing(const tVec3f& point) const noexcept
+{
+    const tVec3f muzzle = fFirstMuzzlePosition();
+    const tEntity* pivot = fPivot(mInstance->mParams);
+    if (pivot == nullptr || fMuzzleEntity(0) == nullptr)
+    {
+        return muzzle;
+    }
+    const tVec3f axis = pivot->fGetPosition();
+    const f32 ax = muzzle.x - axis.x;
+    const f32 az = muzzle.z - axis.z;
+    const f32 tx = point.x - axis.x;
+    const f32 tz = point.z - axis.z;
+    const f32 toward = std::sqrt(tx * tx + tz * tz);
+    if (ax * ax + az * az < 1e-8f || toward < 1e-4f)
+    {
+        return muzzle;
+    }
+    // The turn from the heading now to the heading toward the point, applied to the muzzle's
+    // offset from the axis.
+    const tVec3f heading = fTurretHeading();
+    const f32 cosine = (heading.x * tx + heading.z * tz) / toward;
+    const f32 sine = (heading.z * tx - heading.x * tz) / toward;
+    return tVec3f(axis.x + ax * cosine + az * sine, muzzle.y, axis.z - ax * sine + az * cosine);
+}
+
 tEntity* tWeapon::fMuzzleEntity(u32 muzzle) const noexcept
 {
     const std::vector<tWeaponCreateParams::tMuzzle>& muzzles = mInstance->mParams.mMuzzles;
@@ -94,7 +120,7 @@ tVec3f tWeapon::fTurretHeading() const noexcept
 
 bool tWeapon::fInReachRing(const tVec3f& point) const noexcept
 {
-    const tVec3f from = fFirstMuzzlePosition();
+    const tVec3f from = fMuzzleFacing(point);
     const f32 dx = point.x - from.x;
     const f32 dz = point.z - from.z;
     const f32 d2 = dx * dx + dz * dz;
@@ -164,7 +190,7 @@ f32 tWeapon::fGravity() const noexcept
 
 bool tWeapon::fStraightPitchTo(const tVec3f& point, f32& pitch) const noexcept
 {
-    const tVec3f d = point - fFirstMuzzlePosition();
+    const tVec3f d = point - fMuzzleFacing(point);
     const f32 length = d.fLength();
     // A point at the muzzle is taken along the default axis (0, 0, 1), which is level.
     const f32 sine = length > 1e-6f ? d.y / length : 0.0f;
@@ -175,7 +201,7 @@ bool tWeapon::fStraightPitchTo(const tVec3f& point, f32& pitch) const noexcept
 bool tWeapon::fBallisticPitchTo(const tVec3f& point, f32& pitch) const noexcept
 {
     f32 angle = 0.0f;
-    if (!fBallisticLaunchAngleTo(angle, fProjectileSpeed(), fFirstMuzzlePosition(), point, fGravity(),
+    if (!fBallisticLaunchAngleTo(angle, fProjectileSpeed(), fMuzzleFacing(point), point, fGravity(),
                                  mHighArc != 0))
     {
         return false;

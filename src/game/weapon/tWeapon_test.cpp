@@ -137,6 +137,44 @@ TEST_F(WeaponTest, PitchApproachesItsTargetWithinTheLimits)
     EXPECT_EQ(cannon->fPitch(), 12.0f) << "the limits take the overrides";
 }
 
+// A muzzle a metre out along the barrel and a metre up swings round the turret's axis as the
+// turret turns: a point is in reach and gets its pitch from where the muzzle stands once the
+// turret faces it, whichever way the turret faces now. The point 8.5 north of the turret's axis
+// and 0.5 up is 7.5 from the faced muzzle (within the 8 of the ring) and lies asin(-0.5 /
+// sqrt(7.5^2 + 0.5^2)) = -3.814 degrees below it.
+TEST(WeaponMuzzleAim, ReachAndPitchAreTakenFromTheMuzzleAsItStandsOnceFaced)
+{
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mMaxRange = 8.0f;
+    desc->mMinPitch = -10.0f;
+    desc->mMaxPitch = 30.0f;
+    const tRefCounterPtr<tSceneGraph> scene(new tSceneGraph(new tLogicThreadPool(0)));
+    const tRefCounterPtr<tEntity> turret(new tEntity());
+    const tRefCounterPtr<tEntity> muzzle(new tEntity());
+    turret->fAttachAndSpawn(&scene->fRootEntity());
+    muzzle->fAttachAndSpawn(&scene->fRootEntity());
+    tWeaponCreateParams params;
+    params.mTurretEntity.fReset(turret.fGetRawPtr());
+    params.mMuzzleCount = 1;
+    params.mMuzzles.emplace_back().mEntity.fReset(muzzle.fGetRawPtr());
+    const tWeaponPtr weapon(new tWeapon(*desc, params));
+    const Math::tVec3f point(0.0f, 0.5f, 8.5f);
+    const f32 cFacings[] = {0.0f, 1.5707964f, 3.1415927f, -2.0f};
+    for (const f32 yaw : cFacings)
+    {
+        Math::tMat3f at = Math::tMat3f::cIdentity;
+        at.fSetXAxis(Math::tVec3f(std::cos(yaw), 0.0f, -std::sin(yaw)));
+        at.fSetZAxis(Math::tVec3f(std::sin(yaw), 0.0f, std::cos(yaw)));
+        turret->fMoveToXForm(at);
+        at.fSetTranslation(Math::tVec3f(std::sin(yaw), 1.0f, std::cos(yaw)));
+        muzzle->fMoveToXForm(at);
+        EXPECT_TRUE(weapon->fInReachRing(point)) << "facing yaw " << yaw;
+        f32 pitch = 0.0f;
+        EXPECT_TRUE(weapon->fStraightPitchTo(point, pitch)) << "facing yaw " << yaw;
+        EXPECT_NEAR(pitch, -3.814f, 0.002f) << "facing yaw " << yaw;
+    }
+}
+
 TEST_F(WeaponTest, SingleShotsArePendingUntilTheUpdateOrTheEndOfFire)
 {
     const tScreenTargetPtr target(new tScreenTarget());
@@ -226,7 +264,8 @@ TEST_F(WeaponTest, TheSoundHearsThePlayersHandOver)
     const tWeaponPtr cannon = fMake("cannon");
     cannon->fTakePlayer(mPlayer.fGetRawPtr());
     cannon->fReleasePlayer();
-    EXPECT_EQ(params, (std::vector<std::pair<std::string, f32>>{{"PLAYER_CONTROL", 1.0f}, {"PLAYER_CONTROL", 0.0f}}));
+    EXPECT_EQ(params,
+              (std::vector<std::pair<std::string, f32>>{{"PLAYER_CONTROL", 1.0f}, {"PLAYER_CONTROL", 0.0f}}));
 }
 
 TEST_F(WeaponTest, HandOverSwitchesClipAndReloadBetweenAIAndPlayer)
@@ -750,8 +789,9 @@ TEST(WeaponCharge, TheChargeSoundsAndEffectsFollowTheCharge)
     desc->mChargeThreshold = 0.5f;
     desc->mChargingEffectFile = Ekr::tFilePathPtr("fx/charging.ekrml");
     desc->mChargedEffectFile = Ekr::tFilePathPtr("fx/charged.ekrml");
-    const Ekr::tRefCounterPtr<Ekr::tEntity> muzzles[2] = {Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()),
-                                                          Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity())};
+    const Ekr::tRefCounterPtr<Ekr::tEntity> muzzles[2] = {
+        Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()),
+        Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity())};
     tWeaponCreateParams params;
     params.mMuzzleCount = 2;
     for (const Ekr::tRefCounterPtr<Ekr::tEntity>& muzzle : muzzles)
@@ -773,7 +813,8 @@ TEST(WeaponCharge, TheChargeSoundsAndEffectsFollowTheCharge)
         << "once a charge";
     EXPECT_EQ(gChargeScenes.size(), 4u);
     EXPECT_EQ(gChargeScenes.back(), "fx\\charged.ekrml");
-    EXPECT_NE(weapon->fChargeEffect(0), charging.fGetRawPtr()) << "the charged effect replaces the charging one";
+    EXPECT_NE(weapon->fChargeEffect(0), charging.fGetRawPtr())
+        << "the charged effect replaces the charging one";
     EXPECT_TRUE(charging->fParent() == nullptr || charging->fIsDeletedOrQueued()) << "removed";
 
     weapon->fDischarge(0.1f);

@@ -161,7 +161,8 @@ void LanManager_Network::FollowLoopbackListener() noexcept
               { line << "LanManager_Network: no listener for searches on " << loopback.ToString(); });
         return;
     }
-    Trace([&](Vorn::String& line) { line << "LanManager_Network: searches heard on " << loopback.ToString(); });
+    Trace([&](Vorn::String& line)
+          { line << "LanManager_Network: searches heard on " << loopback.ToString(); });
 }
 
 EResult LanManager_Network::OnShutdown() noexcept

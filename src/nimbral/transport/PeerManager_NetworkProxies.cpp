@@ -1452,7 +1452,8 @@ bool PeerManager_Network::SendConfirmationRequest(PeerProxy& proxy, U32 group) n
     if (!GetSystemPacket(EPacketType_ConfirmationRequest, proxy.localConnectionId, packet, via, group))
         return false;
     Log(LOG_PACKET, LOG_INFO,
-        [&](Vorn::String& line) { line << proxy.GetText() << ": CONF -" << 3 << "-> " << packet->ToString(); });
+        [&](Vorn::String& line)
+        { line << proxy.GetText() << ": CONF -" << 3 << "-> " << packet->ToString(); });
     packet->stream.WriteU32(proxy.agent.GetHighestReceivedId());
     packet->stream.WriteU32(proxy.agent.GetHistoryBits());
     packet->stream.WriteU32(proxy.agent.GetLastSendId());

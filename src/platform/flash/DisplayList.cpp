@@ -244,6 +244,7 @@ void tDisplayList::fBuild(const std::uint8_t* bytes, std::size_t size, const tMo
                 o.mFill = fReadU32(cursor);
                 o.mOver = fReadU32(cursor);
                 o.mDown = fReadU32(cursor);
+                o.mKey = fReadU32(cursor);
                 o.mActions = cursor.fOffset();
                 fSkipActionList(cursor);
                 break;
@@ -821,10 +822,19 @@ void tDisplayList::fPointerMove(float x, float y, std::int32_t width, std::int32
     if (mHot != cNone)
     {
         mFocused = mHot;
+        mFocusGiven = false;
     }
+    // A focus the keys or the movie gave stays lit while the pointer is over no button.
     for (std::uint32_t i = 0; i < mObjects.size(); ++i)
     {
-        mObjects[i].mLook = i != mHot ? 0 : (mPressed == mHot ? 2 : 1);
+        if (i == mHot)
+        {
+            mObjects[i].mLook = mPressed == mHot ? 2 : 1;
+        }
+        else if (!mFocusGiven || i != mFocused)
+        {
+            mObjects[i].mLook = 0;
+        }
     }
 }
 
@@ -857,33 +867,40 @@ std::size_t tDisplayList::fPointerButton(bool down) noexcept
     return click ? mObjects[pressed].mActions : 0;
 }
 
+std::uint32_t tDisplayList::fFirstShownButton(std::uint32_t key) const noexcept
+{
+    for (std::uint32_t i = 0; i < mObjects.size(); ++i)
+    {
+        if (mObjects[i].mKind == eDisplayKind::cButton && (key == 0 || mObjects[i].mKey == key) &&
+            fShownWithParents(i))
+        {
+            return i;
+        }
+    }
+    return cNone;
+}
+
+std::size_t tDisplayList::fKeyPress(std::uint32_t button, bool down, std::uint32_t& pressed, bool lit) noexcept
+{
+    if (down)
+    {
+        pressed = button;
+        mObjects[button].mLook = 2;
+        return 0;
+    }
+    const bool click = pressed == button;
+    pressed = cNone;
+    mObjects[button].mLook = lit ? 1 : 0;
+    return click ? mObjects[button].mActions : 0;
+}
+
 std::size_t tDisplayList::fPressFocused(bool down) noexcept
 {
     if (mFocused == cNone || !fShownWithParents(mFocused))
     {
-        mFocused = cNone;
-        for (std::uint32_t i = 0; i < mObjects.size() && mFocused == cNone; ++i)
-        {
-            if (mObjects[i].mKind == eDisplayKind::cButton && fShownWithParents(i))
-            {
-                mFocused = i;
-            }
-        }
+        mFocused = fFirstShownButton(0);
     }
-    if (mFocused == cNone)
-    {
-        return 0;
-    }
-    if (down)
-    {
-        mPressed = mFocused;
-        mObjects[mFocused].mLook = 2;
-        return 0;
-    }
-    const bool click = mPressed == mFocused;
-    mPressed = cNone;
-    mObjects[mFocused].mLook = mFocused == mHot ? 1 : 0;
-    return click ? mObjects[mFocused].mActions : 0;
+    return mFocused != cNone ? fKeyPress(mFocused, down, mPressed, mFocused == mHot) : 0;
 }
 
 void tDisplayList::fMoveFocus(int step) noexcept
@@ -912,10 +929,41 @@ void tDisplayList::fMoveFocus(int step) noexcept
         mObjects[mFocused].mLook = 0;
     }
     mFocused = buttons[next];
+    mFocusGiven = true;
     if (mFocused != mPressed)
     {
         mObjects[mFocused].mLook = 1;
     }
+}
+
+void tDisplayList::fFocus(std::uint32_t object) noexcept
+{
+    if (object >= mObjects.size() || mObjects[object].mKind != eDisplayKind::cButton ||
+        !fShownWithParents(object))
+    {
+        return;
+    }
+    if (mFocused < mObjects.size() && mFocused != mHot && mFocused != mPressed)
+    {
+        mObjects[mFocused].mLook = 0;
+    }
+    mFocused = object;
+    mFocusGiven = true;
+    if (mFocused != mPressed)
+    {
+        mObjects[mFocused].mLook = 1;
+    }
+}
+
+std::size_t tDisplayList::fPressKey(std::uint32_t key, bool down) noexcept
+{
+    const std::uint32_t button = key != 0 ? fFirstShownButton(key) : cNone;
+    if (button == cNone)
+    {
+        mKeyPressed = cNone;
+        return 0;
+    }
+    return fKeyPress(button, down, mKeyPressed, button == mHot || button == mFocused);
 }
 
 std::uint8_t tDisplayList::fLook(std::uint32_t object) const noexcept

@@ -99,6 +99,12 @@ public:
     // it (-1), staying at the last or the first; with no button focused, to the first shown.
     // The focused button shows its over look.
     void fMoveFocus(int step) noexcept;
+    // The focus goes to the button (nothing for another object or a button that does not show)
+    // and shows its over look.
+    void fFocus(std::uint32_t object) noexcept;
+    // A press of the key: the first shown button the key clicks looks pressed, and its release
+    // there clicks it (the offset of its actions); 0 when no shown button takes the key.
+    std::size_t fPressKey(std::uint32_t key, bool down) noexcept;
     // The button under the pointer, or cNone.
     std::uint32_t fHot() const noexcept { return mHot; }
     // 0 up, 1 over, 2 down.
@@ -144,6 +150,7 @@ private:
         float mRadius = 0.0f;
         std::uint32_t mOver = 0;
         std::uint32_t mDown = 0;
+        std::uint32_t mKey = 0;
         std::string_view mResource;
         float mFontSize = 0.0f;
         eTextAlign mAlign = eTextAlign::cLeft;
@@ -178,6 +185,12 @@ private:
     };
 
     bool fShownIn(const tObject& object) const noexcept;
+    // The first button of the list that shows (and is the key's, for a key other than 0).
+    std::uint32_t fFirstShownButton(std::uint32_t key) const noexcept;
+    // A key's press of the button, which `pressed` holds until the release: it looks pressed on
+    // the way down, and its release there clicks it (the offset of its actions), leaving it lit
+    // when `lit`.
+    std::size_t fKeyPress(std::uint32_t button, bool down, std::uint32_t& pressed, bool lit) noexcept;
     // Shown, and every parent up to the stage too.
     bool fShownWithParents(std::uint32_t object) const noexcept;
     static tMatrix fLocal(const tObject& object) noexcept;
@@ -192,6 +205,10 @@ private:
     std::uint32_t mHot = cNone;
     std::uint32_t mPressed = cNone;
     std::uint32_t mFocused = cNone;
+    // Whether the focus came from the keys or the movie (not from the pointer).
+    bool mFocusGiven = false;
+    // The button a key press went down on, until its release.
+    std::uint32_t mKeyPressed = cNone;
     // The pointer's last point and the display size it was given at; none before a move.
     float mPointerX = 0.0f;
     float mPointerY = 0.0f;

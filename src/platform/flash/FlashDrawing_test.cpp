@@ -612,6 +612,28 @@ TEST_F(FlashDrawing, ADigestTellsWhetherADrawingWouldRepeatWithoutDrawing)
     fPlayerDestroy(player);
 }
 
+// A red button of a 64 x 36 stage, 12 x 8 at (x, 8), blue under the pointer or as the focus, whose
+// click calls "tMenu.f" and its name; the key, when not 0, clicks it too.
+tDisplayObject fMenuButton(const char* name, float x, bool visible, std::uint32_t key = 0)
+{
+    tDisplayObject made;
+    made.mName = name;
+    made.mKind = eDisplayKind::cButton;
+    made.mX = x;
+    made.mY = 8.0f;
+    made.mWidth = 12.0f;
+    made.mHeight = 8.0f;
+    made.mFill = cRed;
+    made.mOver = cBlue;
+    made.mKey = key;
+    made.mVisible = visible;
+    tMovieAction action;
+    action.mOp = eActionOp::cCallNative;
+    action.mTarget = std::string("tMenu.f") + name;
+    made.mActions = {action};
+    return made;
+}
+
 // The arrows (the d-pad's as the key map gives them) move the focus along the shown buttons in
 // their order, showing the focused one's over look, and stop at the last and the first; a hidden
 // button is passed over; Enter then presses the focused one.
@@ -621,26 +643,8 @@ TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
     tMovieDesc movie;
     movie.mStageWidth = 64.0f;
     movie.mStageHeight = 36.0f;
-    const auto button = [](const char* name, float x, bool hidden)
-    {
-        tDisplayObject made;
-        made.mName = name;
-        made.mKind = eDisplayKind::cButton;
-        made.mX = x;
-        made.mY = 8.0f;
-        made.mWidth = 12.0f;
-        made.mHeight = 8.0f;
-        made.mFill = cRed;
-        made.mOver = cBlue;
-        made.mVisible = !hidden;
-        tMovieAction action;
-        action.mOp = eActionOp::cCallNative;
-        action.mTarget = std::string("tMenu.f") + name;
-        made.mActions = {action};
-        return made;
-    };
-    movie.mObjects = {button("Retry", 4.0f, false), button("Gone", 18.0f, true), button("Next", 32.0f, false),
-                      button("Leave", 46.0f, false)};
+    movie.mObjects = {fMenuButton("Retry", 4.0f, true), fMenuButton("Gone", 18.0f, false),
+                      fMenuButton("Next", 32.0f, true), fMenuButton("Leave", 46.0f, true)};
     const tPlayer player = fPlay(movie);
     const tArea area = fSixteenByNine(64, 64);
     fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
@@ -680,6 +684,74 @@ TEST_F(FlashDrawing, TheArrowsMoveTheFocusAlongTheShownButtons)
     EXPECT_EQ(looks(), "o--") << "left and up move back, and stop at the first";
     key(13);
     EXPECT_EQ(calls, (std::vector<std::string>{"tMenu.fLeave", "tMenu.fRetry"}));
+}
+
+// The back key (32: Escape and a gamepad's Back as the key maps give them) clicks the shown
+// button it is the key of, on its release (a press pairs with its release there); a button of
+// that key that does not show, or another key, clicks nothing. A focus given by the movie
+// ("focus") lights its button and Enter presses it; it stays lit while the pointer moves over no
+// button, and goes to the button the pointer comes over, which is then lit alone (and unlit once
+// the pointer leaves it).
+TEST_F(FlashDrawing, TheBackKeyClicksItsButtonAndAGivenFocusLights)
+{
+    const std::vector<std::string>& calls = fRecordNativeCalls();
+    tMovieDesc movie;
+    movie.mStageWidth = 64.0f;
+    movie.mStageHeight = 36.0f;
+    movie.mObjects = {fMenuButton("Play", 4.0f, true), fMenuButton("Gone", 18.0f, false, 32),
+                      fMenuButton("Revert", 46.0f, true, 32)};
+    movie.mFunctions = {{"tMenu.fFocusPlay", 0, {{eActionOp::cFocus, "Play", {}}}}};
+    const tPlayer player = fPlay(movie);
+    const tArea area = fSixteenByNine(64, 64);
+    fPlayerSetDisplaySize(player, area.mWidth, area.mHeight);
+    const auto send = [player](std::uint32_t type, std::uint32_t code)
+    {
+        tEvent event;
+        fMakeEventKey(event, type, code, 0);
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    const auto move = [player](std::int32_t x, std::int32_t y)
+    {
+        tEvent event;
+        fMakeEventMouseMove(event, x, y);
+        fPlayerDispatchEvent(player, event, nullptr);
+    };
+    const std::uint32_t y = static_cast<std::uint32_t>(area.mTop) + 12;
+    const auto looks = [&]
+    {
+        fDrawInto(player, area);
+        std::string shown;
+        for (const std::uint32_t x : {10u, 52u})
+        {
+            shown += fPixel(x, y) == cBlue ? 'o' : fPixel(x, y) == cRed ? '-' : '?';
+        }
+        return shown;
+    };
+    // The pointer rests beside the buttons.
+    move(30, 30);
+    send(cEventKeyDown, 27);
+    send(cEventKeyUp, 27);
+    EXPECT_TRUE(calls.empty()) << "another key clicks nothing";
+    send(cEventKeyUp, 32);
+    EXPECT_TRUE(calls.empty()) << "a release without its press";
+    send(cEventKeyDown, 32);
+    EXPECT_TRUE(calls.empty()) << "the press alone";
+    send(cEventKeyUp, 32);
+    EXPECT_EQ(calls, (std::vector<std::string>{"tMenu.fRevert"})) << "not the hidden button of the key";
+
+    EXPECT_EQ(fPlayerCallFunction(player, nullptr, fPlayerCreateFastName(player, "tMenu.fFocusPlay", -1), 0,
+                                  nullptr),
+              cSuccess);
+    EXPECT_EQ(looks(), "o-") << "the focus given lights";
+    move(31, 30);
+    EXPECT_EQ(looks(), "o-") << "the pointer moving over no button";
+    send(cEventKeyDown, 13);
+    send(cEventKeyUp, 13);
+    EXPECT_EQ(calls.back(), "tMenu.fPlay") << "Enter presses the focused button";
+    move(52, 12);
+    EXPECT_EQ(looks(), "-o") << "the button under the pointer takes the focus";
+    move(31, 30);
+    EXPECT_EQ(looks(), "--") << "the pointer off it";
 }
 
 // The system's DejaVu Sans (fonts-dejavu-core), or nothing.

@@ -1035,6 +1035,9 @@ void fDisplayAction(tPlayerState& state, eActionOp kind, std::string_view named,
         case eActionOp::cStop:
             display.fSetPlaying(object, kind == eActionOp::cPlay);
             break;
+        case eActionOp::cFocus:
+            display.fFocus(object);
+            break;
         default:
             break;
     }
@@ -1703,6 +1706,12 @@ void fPlayerDispatchEvent(tPlayer player, const tEvent& event, tEventResult* res
             else if (event.mType == cEventKeyDown && event.mKey >= 37 && event.mKey <= 40)
             {
                 display.fMoveFocus(event.mKey == 37 || event.mKey == 38 ? -1 : 1);
+            }
+            else
+            {
+                // Another key clicks the shown button it is the key of (the back key, 32, a
+                // screen's way back).
+                actions = display.fPressKey(event.mKey, event.mType == cEventKeyDown);
             }
             break;
         default:

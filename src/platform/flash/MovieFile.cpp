@@ -155,6 +155,7 @@ public:
                 fU32(o.mFill);
                 fU32(o.mOver);
                 fU32(o.mDown);
+                fU32(o.mKey);
                 fActions(o.mActions);
                 break;
             case eDisplayKind::cClip:
@@ -314,7 +315,7 @@ bool fCheckObject(tMovieCursor& cursor, std::uint32_t& parent, std::string* erro
         }
         case eDisplayKind::cButton:
             ok = fCheckFloats(cursor, box, 2, 0.0f, cMaxCoordinate) && cursor.fU32(words[0]) &&
-                 cursor.fU32(words[1]) && cursor.fU32(words[2]);
+                 cursor.fU32(words[1]) && cursor.fU32(words[2]) && cursor.fU32(words[0]) && words[0] <= 255;
             if (ok && !fCheckActions(cursor, error))
             {
                 return false;
@@ -398,7 +399,7 @@ bool fCheckActions(tMovieCursor& cursor, std::string* error)
             return fFail(error, "an action has no target or too many values");
         }
         if (op < static_cast<std::uint8_t>(eActionOp::cCallNative) ||
-            op > static_cast<std::uint8_t>(eActionOp::cAdd))
+            op > static_cast<std::uint8_t>(eActionOp::cFocus))
         {
             return fFail(error, "an action of an unknown kind");
         }

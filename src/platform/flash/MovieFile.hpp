@@ -9,7 +9,7 @@
 // writes it from the text form in data/; tests build movies with `fWriteMovie`.
 //
 // Layout, little-endian, every field written on its own:
-//   "FUIM", u32 version (2), f32 frame rate, u32 frame count, u32 flags (bit 0: loop),
+//   "FUIM", u32 version (3), f32 frame rate, u32 frame count, u32 flags (bit 0: loop),
 //   text root, f32 stage width, f32 stage height,
 //   u32 variable count, each: text path, u8 kind, value (number f64 | bool u8 | text | wide |
 //       array u32 length | object nothing),
@@ -28,7 +28,8 @@
 //           with, rounded, 0 as the number is; bit 4 the content is a string id, shown as the
 //           run-time translation gives it), f32 width, height, text content, text variable path
 //           (empty: none);
-//       button: f32 width, height, u32 up, over, down colours, actions run on a click;
+//       button: f32 width, height, u32 up, over, down colours, u32 key (a key code whose
+//           press clicks the button while it shows, 0: none), actions run on a click;
 //       clip: u32 frame count, u8 flags (bit 0 loop, bit 1 its children are cut to its box),
 //           f32 width, height,
 // and nothing after it. Actions: u32 count, each u8 operation, text target, u32 value count,
@@ -54,7 +55,7 @@
 
 namespace Platform::Flash
 {
-constexpr std::uint32_t cMovieVersion = 2;
+constexpr std::uint32_t cMovieVersion = 3;
 constexpr std::uint32_t cNoParent = 0xFFFFFFFFu;
 constexpr std::uint32_t cMaxDisplayDepth = 32;
 constexpr float cMaxCoordinate = 1.0e6f;
@@ -97,6 +98,8 @@ enum class eActionOp : std::uint8_t
     // Adds the one value (a number) to the number at the target path; a target that holds no
     // number takes the value.
     cAdd = 9,
+    // The button at the target path takes the focus (Enter presses it) and shows it lit.
+    cFocus = 10,
 };
 
 enum class eDisplayKind : std::uint8_t
@@ -191,9 +194,12 @@ struct tDisplayObject
     std::uint32_t mOutline = 0;
     float mOutlineWidth = 0.0f;
     float mRadius = 0.0f;
-    // Buttons: the over and down looks.
+    // Buttons: the over and down looks, and the key whose press clicks the button while it
+    // shows (32, the key Escape and a gamepad's Back reach a movie as, for a screen's way back;
+    // 0 for none).
     std::uint32_t mOver = 0;
     std::uint32_t mDown = 0;
+    std::uint32_t mKey = 0;
     // Bitmaps: the texture name; text: the font name.
     std::string mResource;
     float mFontSize = 0.0f;

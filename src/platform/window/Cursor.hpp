@@ -22,6 +22,15 @@ namespace Platform
 constexpr std::uint32_t cVkLButton = 0x01;
 constexpr std::uint32_t cVkRButton = 0x02;
 constexpr std::uint32_t cVkMButton = 0x04;
+constexpr std::uint32_t cVkXButton1 = 0x05;
+constexpr std::uint32_t cVkXButton2 = 0x06;
+
+// Whether a virtual key is one of the mouse's buttons (which the key states hold too).
+constexpr bool fIsMouseButtonKey(std::uint32_t virtualKey) noexcept
+{
+    return virtualKey == cVkLButton || virtualKey == cVkRButton || virtualKey == cVkMButton ||
+           virtualKey == cVkXButton1 || virtualKey == cVkXButton2;
+}
 
 // Screen pixels.
 void fGetCursorPos(std::int32_t& x, std::int32_t& y) noexcept;

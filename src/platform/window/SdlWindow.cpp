@@ -5,6 +5,7 @@
 
 #include "platform/kernel/CodePage.hpp"
 #include "platform/kernel/Environment.hpp"
+#include "platform/window/Cursor.hpp"
 
 #include <SDL.h>
 
@@ -308,15 +309,15 @@ std::uint32_t fButtonKey(Uint8 button) noexcept
     switch (button)
     {
         case SDL_BUTTON_LEFT:
-            return 0x01;
+            return cVkLButton;
         case SDL_BUTTON_RIGHT:
-            return 0x02;
+            return cVkRButton;
         case SDL_BUTTON_MIDDLE:
-            return 0x04;
+            return cVkMButton;
         case SDL_BUTTON_X1:
-            return 0x05;
+            return cVkXButton1;
         case SDL_BUTTON_X2:
-            return 0x06;
+            return cVkXButton2;
         default:
             return 0;
     }

@@ -1,8 +1,10 @@
 // The load screen a level shows while it loads, unless its row names another: over the black
-// fade, "Loading" at the bottom right of the stage with a bar that runs while the level loads
-// and stands full once it has. It says at once that it has faded in, that the level may start
-// as soon as it has loaded and that it has faded out, so it never holds a level switch (the
-// development font drawn twice as large, the HUD's 1280 x 720 units).
+// fade, "Loading" at the bottom right of the stage with a bar that runs while the level loads.
+// It says at once that it has faded in, that the level may start as soon as it has loaded and
+// that it has faded out, so it never holds a level switch. Once the new level has started (the
+// old one went and a level is current again, or the switch says the new one is loaded) it shows
+// nothing more, so that nothing of it stays over the level and its HUD (the development font
+// drawn twice as large, the HUD's 1280 x 720 units).
 //@export CanvasCreateLoadScreen
 
 const cRight = 1240.0
@@ -14,6 +16,8 @@ class DefaultLoadScreen extends ::Gui.CanvasFrame
     screen = null
     bar = null
     time = 0.0
+    // Whether the level of the switch's start has gone (or there was none).
+    levelGone = false
 
     function Build()
     {
@@ -39,12 +43,20 @@ class DefaultLoadScreen extends ::Gui.CanvasFrame
     {
         bar.SetRect(::Math.Vec2.Construct(cRight - cBarWidth, cBottom - 12.0), ::Math.Vec2.Construct(cBarWidth * share, 8.0))
     }
-    // The bar runs round once a second while the level loads.
+    // The bar runs round once a second while the level loads; the screen goes once the new
+    // level has started.
     function OnTick(dt)
     {
         ::Gui.CanvasFrame.OnTick.call(this, dt)
         time += dt
-        Fill(screen != null && screen.NewLevelIsLoaded() ? 1.0 : time - time.tointeger())
+        local current = ::GameApp.CurrentLevel
+        levelGone = levelGone || current == null
+        if ((levelGone && current != null) || (screen != null && screen.NewLevelIsLoaded()))
+        {
+            Invisible = true
+            return
+        }
+        Fill(time - time.tointeger())
     }
 }
 

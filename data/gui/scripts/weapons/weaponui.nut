@@ -1,7 +1,8 @@
 // The weapon HUD of a weapon station a player takes over (a turret's guns): the crosshair at
 // the centre of the player's view (where the station puts this canvas, so that what it shows
-// elsewhere is placed from that centre), the rounds left in the clip and in reserve at the bottom
-// of its safe area with the reload's progress under them, the markers of the targets and
+// elsewhere is placed from that centre), the rounds left in the clip and in reserve at the right
+// of its safe area, above the HUD's unit panel and clear of the messages at the middle of the
+// foot of the view, with the reload's progress under them, the markers of the targets and
 // locks the station tracks, a red flash at the edge the last hit came from, and the scope's
 // darkened edges as it zooms in. The station calls it by name; sizes are in the HUD's 1280 x 720
 // units (the development font drawn twice as large).
@@ -16,6 +17,10 @@ const cTextScale = 2.0
 const cPanelWidth = 224.0
 const cPanelHeight = 64.0
 const cMargin = 16.0
+// Room for the HUD movie's unit panel (its "vehicle" clip) at the safe area's bottom: its top
+// lies 124 above it on the full screen and in the halves of a split one, 126 above it in a
+// half of the wide split.
+const cUnitPanelRise = 128.0
 // The reticle, targeting and lock boxes the station asks the size of.
 const cReticleSize = 40.0
 const cTargetingSize = 320.0
@@ -99,13 +104,13 @@ class WeaponUI extends ::Gui.CanvasFrame
         holder.AddChild(text)
         return text
     }
-    // The crosshair on the centre, the ammunition at the middle of the safe area's bottom (top,
-    // left, bottom, right), from the centre.
+    // The crosshair on the centre, the ammunition at the safe area's right (top, left, bottom,
+    // right) above the unit panel, from the centre.
     function Place(safe)
     {
         reticle.SetPosition(0.0, 0.0, 0.0)
-        ammo.SetPosition((safe.y + safe.w) * 0.5 - cPanelWidth * 0.5 - centre.x,
-                         safe.z - cMargin - cPanelHeight - centre.y, 0.0)
+        ammo.SetPosition(safe.w - cPanelWidth - centre.x, safe.z - cUnitPanelRise - cMargin - cPanelHeight - centre.y,
+                         0.0)
     }
     // A point of the view from the centre.
     function FromCentre(at) { return ::Math.Vec2.Construct(at.x - centre.x, at.y - centre.y) }

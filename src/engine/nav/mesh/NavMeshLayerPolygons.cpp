@@ -317,6 +317,32 @@ void fMergeInto(u16* pa, const u16* pb, s32 ea, s32 eb) noexcept
 
 // Merges the polygons (cPolyCorners words each) pairwise, the longest shared edge first, while
 // any two can be merged; the areas, when given, follow their polygons.
+// Clears `polys` (room for `capacity` polygons of cPolyCorners) and fills it with the triangles
+// that are not degenerate, their corners mapped through `map`, and `areas` (where given) with
+// the area of each one's first corner in `cornerAreas`; returns how many it made.
+s32 fPolygonsOfTriangles(const u16* tris, s32 ntris, const u16* map, u16* polys, s32 capacity, u8* areas,
+                         const u16* cornerAreas) noexcept
+{
+    std::fill(polys, polys + capacity * cPolyCorners, DT_TILECACHE_NULL_IDX);
+    s32 npolys = 0;
+    for (s32 j = 0; j < ntris; ++j)
+    {
+        const u16* t = &tris[j * 3];
+        if (t[0] != t[1] && t[0] != t[2] && t[1] != t[2])
+        {
+            polys[npolys * cPolyCorners] = map[t[0]];
+            polys[npolys * cPolyCorners + 1] = map[t[1]];
+            polys[npolys * cPolyCorners + 2] = map[t[2]];
+            if (areas != nullptr)
+            {
+                areas[npolys] = static_cast<u8>(cornerAreas[t[0]]);
+            }
+            ++npolys;
+        }
+    }
+    return npolys;
+}
+
 void fMergePolygons(u16* polys, s32& npolys, const u16* verts, u8* areas) noexcept
 {
     for (;;)
@@ -578,20 +604,7 @@ dtStatus fRemoveVertex(dtTileCachePolyMesh& mesh, u16 rem, s32 maxTris) noexcept
 
     u16 polys[cMostHoleEdges * cPolyCorners];
     u8 areas[cMostHoleEdges];
-    s32 npolys = 0;
-    std::fill(polys, polys + cMostHoleEdges * cPolyCorners, DT_TILECACHE_NULL_IDX);
-    for (s32 j = 0; j < ntris; ++j)
-    {
-        const u16* t = &tris[j * 3];
-        if (t[0] != t[1] && t[0] != t[2] && t[1] != t[2])
-        {
-            polys[npolys * cPolyCorners] = hole[t[0]];
-            polys[npolys * cPolyCorners + 1] = hole[t[1]];
-            polys[npolys * cPolyCorners + 2] = hole[t[2]];
-            areas[npolys] = static_cast<u8>(holeAreas[t[0]]);
-            ++npolys;
-        }
-    }
+    s32 npolys = fPolygonsOfTriangles(tris, ntris, hole, polys, cMostHoleEdges, areas, holeAreas);
     fMergePolygons(polys, npolys, mesh.verts, areas);
     for (s32 i = 0; i < npolys; ++i)
     {
@@ -882,19 +895,8 @@ dtStatus fBuildLayerPolyMesh(dtTileCacheAlloc& alloc, const dtTileCacheContourSe
                 removable[indices[j]] = 1;
             }
         }
-        s32 npolys = 0;
-        std::fill(polys.fGet(), polys.fGet() + maxVertsPerContour * cPolyCorners, DT_TILECACHE_NULL_IDX);
-        for (s32 j = 0; j < ntris; ++j)
-        {
-            const u16* t = &tris[j * 3];
-            if (t[0] != t[1] && t[0] != t[2] && t[1] != t[2])
-            {
-                polys[npolys * cPolyCorners] = indices[t[0]];
-                polys[npolys * cPolyCorners + 1] = indices[t[1]];
-                polys[npolys * cPolyCorners + 2] = indices[t[2]];
-                ++npolys;
-            }
-        }
+        s32 npolys = fPolygonsOfTriangles(tris.fGet(), ntris, indices.fGet(), polys.fGet(),
+                                          maxVertsPerContour, nullptr, nullptr);
         fMergePolygons(polys.fGet(), npolys, mesh.verts, nullptr);
         for (s32 j = 0; j < npolys; ++j)
         {

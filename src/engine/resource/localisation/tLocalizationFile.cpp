@@ -103,6 +103,8 @@ struct tMissingText
 {
     tStringPtr mId;
     std::u16string mText;
+    // Whether a miss of the id was reported: each missing id is named once.
+    bool mReported = false;
 };
 struct tMissingTexts
 {
@@ -138,22 +140,26 @@ void fReportMissingText(const tStringPtr& id)
             id.fNull() ? "" : id.fCStr());
 }
 
-std::u16string_view fMissingText(const tStringPtr& id)
+// The text made for a missing id ("@id@"). `firstMiss` is set when the call is a miss (not a
+// text shown in place of the id) and the id's first.
+std::u16string_view fMissingText(const tStringPtr& id, bool miss, bool& firstMiss)
 {
     tMissingTexts& missing = fMissing();
     std::lock_guard lock(missing.mLock);
-    const auto found = missing.mTexts.find(id.fId());
-    if (found != missing.mTexts.end())
+    auto found = missing.mTexts.find(id.fId());
+    if (found == missing.mTexts.end())
     {
-        return found->second.mText;
+        std::u16string text(u"@");
+        for (const char c : id.fView())
+        {
+            text += static_cast<char16_t>(static_cast<u8>(c));
+        }
+        text += u'@';
+        found = missing.mTexts.emplace(id.fId(), tMissingText{id, std::move(text), false}).first;
     }
-    std::u16string text(u"@");
-    for (const char c : id.fView())
-    {
-        text += static_cast<char16_t>(static_cast<u8>(c));
-    }
-    text += u'@';
-    return missing.mTexts.emplace(id.fId(), tMissingText{id, std::move(text)}).first->second.mText;
+    firstMiss = miss && !found->second.mReported;
+    found->second.mReported = found->second.mReported || miss;
+    return found->second.mText;
 }
 
 std::u16string_view fTextOf(const tLocalizationFile::tStringEntry& entry) noexcept
@@ -197,22 +203,29 @@ std::u16string_view fStringAt(const tLocalizationFile& file, s32 index) noexcept
 
 std::u16string_view fLocalizedText(const tLocalizationFile& file, const tStringPtr& id)
 {
-    if (!gShowIds)
+    bool firstMiss = false;
+    if (gShowIds)
     {
-        if (const tLocalizationFile::tMaps* maps = fMapsOf(file); maps != nullptr && !id.fNull())
+        return fMissingText(id, false, firstMiss);
+    }
+    if (const tLocalizationFile::tMaps* maps = fMapsOf(file); maps != nullptr && !id.fNull())
+    {
+        if (const auto found = maps->mStrings.find(id.fId()); found != maps->mStrings.end())
         {
-            if (const auto found = maps->mStrings.find(id.fId()); found != maps->mStrings.end())
-            {
-                return fTextOf(*found->second);
-            }
-        }
-        fReportMissingText(id);
-        if (gShowCallstacks)
-        {
-            fDumpScriptCallStack();
+            return fTextOf(*found->second);
         }
     }
-    return fMissingText(id);
+    const std::u16string_view text = fMissingText(id, true, firstMiss);
+    if (firstMiss)
+    {
+        fReportMissingText(id);
+    }
+    // The call stack, a developer's switch, is written at every miss.
+    if (gShowCallstacks)
+    {
+        fDumpScriptCallStack();
+    }
+    return text;
 }
 
 s32 fFindPathIndex(const tLocalizationFile& file, const tStringPtr& id) noexcept

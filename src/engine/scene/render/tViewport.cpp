@@ -93,10 +93,20 @@ void tViewport::fFitLensToAspect(tCamera& camera) const noexcept
     camera.fSetLens(lens);
 }
 
+Math::tRect tViewport::fDrawnPart(const Math::tRect& rect) noexcept
+{
+    return fMakeRect(std::clamp(rect.mTop, 0.0f, cVirtualHeight), std::clamp(rect.mLeft, 0.0f, cVirtualWidth),
+                     std::clamp(rect.mBottom, 0.0f, cVirtualHeight),
+                     std::clamp(rect.mRight, 0.0f, cVirtualWidth));
+}
+
 Math::tRect tViewport::fSafeRect() const noexcept
 {
-    const Math::tRect r = fRelativeRect();
-    Math::tRect safe = fVirtualRect();
+    const Math::tRect relative = fRelativeRect();
+    const Math::tRect r =
+        fMakeRect(std::clamp(relative.mTop, 0.0f, 1.0f), std::clamp(relative.mLeft, 0.0f, 1.0f),
+                  std::clamp(relative.mBottom, 0.0f, 1.0f), std::clamp(relative.mRight, 0.0f, 1.0f));
+    Math::tRect safe = fDrawnPart(fVirtualRect());
     safe.mLeft += (1.0f - r.mLeft) * cSafeMarginX;
     safe.mTop += (1.0f - r.mTop) * cSafeMarginY;
     safe.mRight -= r.mRight * cSafeMarginX;

@@ -57,8 +57,11 @@ public:
     Math::tRect fVirtualRect() const noexcept;
     // The viewport's width over its height in the back buffer's pixels (16:9 without a screen).
     f32 fPixelAspect() const noexcept;
-    // The virtual rectangle moved in by the safe-area margins on the sides at the screen's edge
-    // (by part of them for edges inside the frame).
+    // The part of a virtual rectangle the user interface is drawn in: the 1280 x 720 frame cuts
+    // off what lies beyond it where the screen is wider or taller than 16:9.
+    static Math::tRect fDrawnPart(const Math::tRect& rect) noexcept;
+    // The drawn part of the virtual rectangle moved in by the safe-area margins on the sides at
+    // the frame's edge (by part of them for edges inside the frame).
     Math::tRect fSafeRect() const noexcept;
 
     // x and y in the rectangle's pixels, z the camera's depth.

@@ -84,6 +84,34 @@ TEST(Viewport, RectanglesFollowTheSixteenByNineFrame)
     fExpectRect(left.fSafeRect(), 36, 64, 684, 640 - 32);
 }
 
+// Off 16:9 a full view reaches past the 1280 x 720 frame the interface is drawn in, and the frame
+// cuts off what lies beyond it: the view's drawn part and its safe area stay inside the frame at
+// every aspect, as at 16:9, so that the HUD laid out from them shows. The top half of a split 4:3
+// screen reaches from -120 (the frame's top is 1/8 of the screen down: -0.125 / 0.75 of 720) to
+// 360; drawn from 0, its safe area loses the whole margin at the top and half of it at the
+// bottom, inside the frame (342).
+TEST(Viewport, TheDrawnPartAndTheSafeAreaStayInsideTheFrame)
+{
+    for (const auto& [width, height] :
+         {std::pair{400u, 300u}, std::pair{1920u, 1200u}, std::pair{2560u, 1080u}})
+    {
+        SCOPED_TRACE(width);
+        const tTestScreen screen(width, height);
+        const tViewport full(0, &screen);
+        fExpectRect(tViewport::fDrawnPart(full.fVirtualRect()), 0, 0, 720, 1280);
+        fExpectRect(full.fSafeRect(), 36, 64, 684, 1216);
+    }
+    const tTestScreen screen(400, 300);
+    tViewport top(0, &screen);
+    Math::tRect half;
+    half.mBottom = 0.5f;
+    half.mRight = 1.0f;
+    top.fSetRect(half);
+    fExpectRect(top.fVirtualRect(), -120, 0, 360, 1280);
+    fExpectRect(tViewport::fDrawnPart(top.fVirtualRect()), 0, 0, 360, 1280);
+    fExpectRect(top.fSafeRect(), 36, 64, 342, 1216);
+}
+
 TEST(Viewport, ProjectionAndOffScreenMirroring)
 {
     const tTestScreen screen(1920, 1080);

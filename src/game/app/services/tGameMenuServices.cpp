@@ -59,6 +59,14 @@ Ekr::Gui::tCanvasFrame* tGameMenuServices::fHudRoot() const
     return mApp.fCore().mHudRoot.mCanvas.fGetRawPtr();
 }
 
+void tGameMenuServices::fSetHudLayersHidden(bool hidden)
+{
+    if (hidden != mApp.fHudLayersHidden())
+    {
+        mApp.fSetHudLayersHidden(hidden);
+    }
+}
+
 bool tGameMenuServices::fSceneGraphPaused() const
 {
     return mApp.fSceneGraph() != nullptr && mApp.fSceneGraph()->fPauseMask() != 0;

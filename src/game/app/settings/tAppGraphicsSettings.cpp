@@ -454,6 +454,15 @@ void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tAppScreen* screen)
     {
         fBuildDisplayModeList(screen);
     }
+    // A window is sized freely: a size no display mode has is one of the choices too, so that
+    // the screen shows the size the window has (not the mode nearest to it), and keeping the
+    // settings leaves the window as it is.
+    if (mWidth > 0 && mHeight > 0)
+    {
+        Ekr::tGrowableArray<Ekr::tDisplayMode> own;
+        own.fPushBack(Ekr::tDisplayMode{static_cast<Ekr::u32>(mWidth), static_cast<Ekr::u32>(mHeight), 0});
+        fAddDisplayModes(own);
+    }
     mResolutionIndex = fClosestDisplayMode(mWidth, mHeight);
     fCommittedCopy() = *this;
     fSnapshotApplied();

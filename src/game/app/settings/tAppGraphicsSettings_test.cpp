@@ -473,6 +473,38 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     tAppGraphicsSettings::fClearDisplayModes();
     tAppGraphicsSettings().fApplyGroundCover();
 }
+
+// A window of 640 x 360, a size the display lists no mode of, is what the options screen shows
+// as its resolution: the capture adds it to the modes (in order, once), and choosing it again
+// after another leaves the window at that size.
+TEST(tAppGraphicsSettings, TheCapturedWindowSizeIsAChoiceOfItsOwn)
+{
+    tAppGraphicsSettings::fClearDisplayModes();
+    Ekr::tGrowableArray<Ekr::tDisplayMode> modes;
+    modes.fPushBack(Ekr::tDisplayMode{1280u, 720u, 0});
+    modes.fPushBack(Ekr::tDisplayMode{1920u, 1080u, 0});
+    tAppGraphicsSettings::fAddDisplayModes(modes);
+    Ekr::Gfx::tScreenCreateOpts options;
+    options.mWidth = 640;
+    options.mHeight = 360;
+    options.mFullScreen = 0;
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tScreen> screen(new Ekr::Gfx::tScreen(nullptr, nullptr, options));
+    tAppGraphicsSettings settings;
+    settings.fCaptureSettings(screen.fGetRawPtr());
+    settings.fCaptureSettings(screen.fGetRawPtr());
+    const auto& list = tAppGraphicsSettings::fDisplayModes();
+    ASSERT_EQ(list.fCount(), 3u) << "the window's size once";
+    EXPECT_EQ(list[0].mLabel.fToCString(), std::string("640x360"));
+    EXPECT_EQ(settings.mResolutionIndex, 0);
+    EXPECT_EQ(settings.mFullscreen, 0);
+    settings.fSetSettingOption(0, 2, screen.fGetRawPtr());
+    EXPECT_EQ(settings.mWidth, 1920);
+    settings.fSetSettingOption(0, 0, screen.fGetRawPtr());
+    EXPECT_EQ(settings.mWidth, 640);
+    EXPECT_EQ(settings.mHeight, 360);
+    tAppGraphicsSettings::fClearDisplayModes();
+}
+
 // A new brightness reaches the display's gamma at once; the one already set sends nothing.
 TEST(tAppGraphicsSettings, OnlyANewBrightnessReachesTheDisplay)
 {

@@ -121,7 +121,8 @@ TEST(NetBuildActionSync, TheAuthoritysQueueIsReplayedInOrderOnTheReplica)
     tNetBuildActionSync replica(false);
     tBuildReplayLog log;
     EXPECT_EQ(log.fApply(replica, bytes), 3u);
-    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 3 2.000000", "upgrade 4,9 2 paid 60", "repair 4,9"}));
+    EXPECT_EQ(log.mCalls,
+              (std::vector<std::string>{"place 4,9 3 2.000000", "upgrade 4,9 2 paid 60", "repair 4,9"}));
 }
 
 // A replica queues only the end of a use, which reaches the authority; a use the replica
@@ -194,8 +195,8 @@ TEST(NetBuildActionSync, RecordsForATurretNotSpawnedYetWaitForItInOrder)
     EXPECT_EQ(log.mCalls.size(), 1u) << "still joining";
     log.mJoining = {};
     replica.fTick();
-    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 0 0.000000", "upgrade 4,9 0 paid 60", "sell 1,1",
-                                                    "place 2,2 1 0.000000"}));
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 0 0.000000", "upgrade 4,9 0 paid 60",
+                                                    "sell 1,1", "place 2,2 1 0.000000"}));
     EXPECT_EQ(replica.fWaitingCount(), 0u);
 
     // A turret that never spawns.

@@ -95,8 +95,8 @@ struct tNetCopyCheck
     // may have come or gone in the second that never came: only the positions of the units on
     // both sides are compared.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
-                                const std::vector<const tNetSecondState*>& around,
-                                Ekr::f32 positionPrecision, bool nextCame = true);
+                                const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
+                                bool nextCame = true);
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).

@@ -177,6 +177,7 @@ bool tNetSyncComponent::fDeserializeEntry(const tNetSyncEntry* entry)
                 tBinaryStream stream(top.mEntry->mData.data(), static_cast<u32>(top.mEntry->mData.size()));
                 top.mComponent->fDeserialize(stream);
             }
+            top.mComponent->fOnEntryApplied();
             stack.pop_back();
             continue;
         }

@@ -77,6 +77,10 @@ public:
     virtual void fOnPlayerLeft(Ekr::s32 slot);
     // An entry for a child id this component does not have: dropped, unless a kind keeps it.
     virtual void fOnOrphanEntry(const tNetSyncEntry&) {}
+    // An entry tree reached this component and its descendants: theirs applied, then its own
+    // bytes when it had any. A kind whose children's records must follow its own state (a
+    // turret's shots the aim they left along) applies them here.
+    virtual void fOnEntryApplied() {}
 
     // What a unit whose own placement and events travel in its state tells its component (a
     // hero's kind answers them; the others ignore them): each logic event the unit receives, the

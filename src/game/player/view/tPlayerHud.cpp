@@ -11,6 +11,7 @@
 #include "game/level/units/tLevelBuildSite.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiCanvas.hpp"
 #include "game/controls/tBaseInGameMenu.hpp"
@@ -44,9 +45,11 @@ void tPlayer::fCreatePowerPool()
     host.fAddToHudLayer(*mPowerPool, fHudLayerName());
     mPowerPool->fSetCanvasHidden(!fIsLocalUser());
     // Its script lays it out from the corner of a view 720 high, in the HUD's 1280 x 720 units,
-    // at its bottom: the canvas goes where such a view would have its top for the player's own
-    // view's bottom left (in split screen, its half's; a half 360 high has it 360 above its top).
-    const Ekr::Math::tRect view = fComputeViewportRect();
+    // at its bottom: the canvas goes where such a view would have its top for the bottom left of
+    // the part of the player's own view the HUD is drawn in (in split screen, its half's; a half
+    // 360 high has it 360 above its top). Off 16:9 the view reaches past the HUD's frame, which
+    // would cut the panel off.
+    const Ekr::Math::tRect view = Ekr::Gfx::tViewport::fDrawnPart(fComputeViewportRect());
     mPowerPool->fSetCanvasPosition(view.mLeft, view.mBottom > view.mTop ? view.mBottom - 720.0f : view.mTop);
 }
 

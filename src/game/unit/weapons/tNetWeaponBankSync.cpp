@@ -16,6 +16,8 @@
 #include "game/level/net/tNetObjectRegistry.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -135,12 +137,15 @@ tScreenTargetPtr fTargetOf(const tNetWeaponBankRecord& record)
 } // namespace
 
 // One line (network log) for each shot of another machine that this copy replays: the unit,
-// and the target and where it stands here, or the point the copy's weapon aims at.
+// and the target and where it stands here, or the point the copy's weapon aims at (the one the
+// network holds it on, which its aim update takes up only at its next step).
 void fLogReplayedShot(const tUnitLogic& unit, const tNetWeaponBankRecord& record, const tScreenTarget* target,
                       const tWeapon& weapon)
 {
     const tEntity* aimed = target != nullptr ? target->mEntity.fGetEntity() : nullptr;
-    const Math::tVec3f at = aimed != nullptr ? aimed->fGetPosition() : weapon.fAimPoint();
+    const Math::tVec3f at = aimed != nullptr              ? aimed->fGetPosition()
+                            : weapon.fForcedAimPointSet() ? weapon.fForcedAimPoint()
+                                                          : weapon.fAimPoint();
     fLogPrint(LOG_GROUP_NETWORK,
               "Unit %d replays a shot of bank %u weapon %u at %s %d at (%.3f, %.3f, %.3f).\n", unit.fNetId(),
               static_cast<unsigned>(record.mBankIndex), static_cast<unsigned>(record.mWeaponIndex),
@@ -162,7 +167,7 @@ tEventContext* tNetWeaponBankSync::fBankContext(tWeaponBank& bank)
 
 void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records)
 {
-    if (!mHoldUntilAimed)
+    if (!mHoldForAim)
     {
         fReplay(records);
         return;
@@ -173,16 +178,25 @@ void tNetWeaponBankSync::fApply(const std::vector<tNetWeaponBankRecord>& records
         fLogPrint(LOG_GROUP_NETWORK,
                   "Unit %d heard %u weapon records before any aim; they replay without one.\n",
                   fUnit() != nullptr ? fUnit()->fNetId() : -1, static_cast<unsigned>(mHeld.size()));
-        fAimed();
+        fReplayHeld();
     }
 }
 
-void tNetWeaponBankSync::fAimed()
+void tNetWeaponBankSync::fReplayHeld()
 {
-    mHoldUntilAimed = false;
     const std::vector<tNetWeaponBankRecord> held = std::move(mHeld);
     mHeld.clear();
     fReplay(held);
+}
+
+bool tNetWeaponBankSync::fHoldsShot() const noexcept
+{
+    return std::any_of(mHeld.begin(), mHeld.end(),
+                       [](const tNetWeaponBankRecord& record)
+                       {
+                           return record.mKind == tNetWeaponBankRecord::cKindWeapon &&
+                                  (record.mFlags & tNetWeaponBankRecord::cFlagFire) != 0;
+                       });
 }
 
 void tNetWeaponBankSync::fReplay(const std::vector<tNetWeaponBankRecord>& records)

@@ -41,22 +41,24 @@ public:
 
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
-    // Replays the records on the unit's weapons, in order; while held for an aim (below), keeps
+    // Replays the records on the unit's weapons, in order; when held for an aim (below), keeps
     // them, in order.
     void fApply(const std::vector<tNetWeaponBankRecord>& records);
-    // Records heard from now on are kept until fAimed (a turret's copy, whose first shots would
-    // leave along its unturned heading); past 255 kept, all replay as they are.
-    void fHoldUntilAimed() noexcept { mHoldUntilAimed = true; }
-    // The unit has its first aim: the records kept replay now, and later ones as they come.
-    void fAimed();
-    bool fHeldForAim() const noexcept { return mHoldUntilAimed; }
+    // Records heard from now on are kept until fReplayHeld: a turret's copy replays its owner's
+    // shots once the aim they were fired along is set, which its tree applies after them. Past
+    // 255 kept (no aim came for them), all replay as they are.
+    void fHoldForAim() noexcept { mHoldForAim = true; }
+    // The records kept replay now, in order.
+    void fReplayHeld();
     std::size_t fHeldCount() const noexcept { return mHeld.size(); }
+    // A shot is among the records kept.
+    bool fHoldsShot() const noexcept;
 
 private:
     void fTakeStateRecords();
     void fReplay(const std::vector<tNetWeaponBankRecord>& records);
     tNetRecordQueue<tNetWeaponBankRecord> mOutbox;
-    bool mHoldUntilAimed = false;
+    bool mHoldForAim = false;
     std::vector<tNetWeaponBankRecord> mHeld;
 };
 } // namespace Gav
