@@ -34,6 +34,8 @@ namespace
 {
 constexpr f32 cHalfPi = 1.57079633f;
 constexpr f32 cBlendFrame = 1.0f / 30.0f;
+// A full boost's top speed (tWheeledVehicleLogic::fDriveByPlayer).
+constexpr f32 cNetCatchUpScale = 1.5f;
 } // namespace
 
 f32 tVehicleDriveState::fLookAhead(f32 speed) noexcept
@@ -72,7 +74,9 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
 {
     const tVec3f p = vehicle.mTransform.fTranslation();
     const f32 s = vehicle.fForwardSpeed();
-    const f32 top = vehicle.fMaxSpeed();
+    // The top speed without the last input's scale (a copy's catch-up below).
+    const f32 lastScale = vehicle.fDriveInput().mMaxSpeedScale;
+    const f32 top = vehicle.fMaxSpeed() / (lastScale > 0.0f ? lastScale : 1.0f);
     f32 wanted = unit.fThrottleScale() * unit.fThrottle() * top * vehicle.fAiSpeedFraction();
     controls = tVehicleDriveInput{};
 
@@ -88,7 +92,15 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         const f32 place = path.fNetTrailPlace(p);
         const f32 gap = path.fNetTargetAlong() - place;
         const f32 d2 = gap < 0.0f ? 0.0f : gap * gap;
-        if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
+        if (path.fNetOwnerAlong() - place > path.fNetDrift())
+        {
+            // Its owner's unit may drive at its top speed too: a copy left behind it (records
+            // held back by a lost datagram) gains on it only past that speed, as a boost lets a
+            // driven vehicle run, until it is within a drift of it again.
+            controls.mMaxSpeedScale = cNetCatchUpScale;
+            wanted = top * cNetCatchUpScale;
+        }
+        else if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
         {
             wanted = top;
         }

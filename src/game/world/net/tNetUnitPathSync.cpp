@@ -78,6 +78,7 @@ void tNetUnitPathSync::fAttach(tUnitLogic& unit, u32 pathArgument)
     // last heard (the owner's unit may be one drift ahead without a record, and the copy's
     // throttle eases off only within the last metre of its steer point).
     path->fSetNetLead(fIsAuthority() ? 0.0f : 2.0f * fSyncDistance());
+    path->fSetNetDrift(fSyncDistance());
     const tVec3f facing = fForwardOf(waypoint, tVec3f(0.0f, 0.0f, 1.0f));
     mCurrent = tNetWaypointRecord::fOf(waypoint->fGetPosition(), facing, nullptr);
     mPrevious = mCurrent;

@@ -853,7 +853,7 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mRandom.fSetState(seed);
     mNetDirection = mNetEnd = mNetStart = mNetFacing = tVec3f(0.0f, 0.0f, 0.0f);
     mNetProgress = 0.0f;
-    mNetLead = 0.0f;
+    mNetLead = mNetDrift = 0.0f;
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
     mNetTrail.clear();
@@ -897,7 +897,7 @@ void tUnitPath::fDropNetTrail(std::size_t points)
 void tUnitPath::fSetNetProgress(f32 progress) noexcept
 {
     mNetProgress = progress;
-    const f32 along = mNetTrailGone + fNetTargetAlong() - fNetLeadAlong();
+    const f32 along = mNetTrailGone + fNetStartAlong() + mNetProgress;
     // Records that come together (a held stream's) tell no pace.
     if (mNetSince >= cNetPaceSampleTime)
     {
@@ -982,7 +982,7 @@ f32 tUnitPath::fNetTrailPlace(const tVec3f& position) const
     return along;
 }
 
-f32 tUnitPath::fNetTargetAlong() const
+f32 tUnitPath::fNetStartAlong() const
 {
     // The replicated segment's start is the trail's last point but one (its last, for a segment
     // of no length).
@@ -996,22 +996,32 @@ f32 tUnitPath::fNetTargetAlong() const
             start += (mNetTrail[i + 1] - mNetTrail[i]).fLength();
         }
     }
-    return start + mNetProgress + fNetLeadAlong();
+    return start;
 }
 
-f32 tUnitPath::fNetLeadAlong() const noexcept
+f32 tUnitPath::fNetTargetAlong() const
+{
+    return fNetStartAlong() + mNetProgress + fNetAheadAlong(mNetLead);
+}
+
+f32 tUnitPath::fNetOwnerAlong() const
+{
+    return fNetStartAlong() + mNetProgress + fNetAheadAlong(0.0f);
+}
+
+f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
 {
     // The lead, and what the owner's unit went at its pace since the last record (for a while),
     // not past the segment's end unless the progress is already there.
     const f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
-    return std::max(0.0f, std::min(mNetLead + reckoned, mNetSegmentLength - mNetProgress));
+    return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - mNetProgress));
 }
 
 tVec3f tUnitPath::fNetTargetPosition() const
 {
     if (mNetTrail.size() < 2 || mOwnerEntity == nullptr)
     {
-        return mNetStart + mNetDirection * (mNetProgress + fNetLeadAlong());
+        return mNetStart + mNetDirection * (mNetProgress + fNetAheadAlong(mNetLead));
     }
     return fNetTrailPoint(std::min(fNetTargetAlong(), fNetTrailPlace(fOwnerPosition()) + cNetTrailLookAhead));
 }

@@ -237,6 +237,10 @@ public:
     // between its owner's records, up to where the owner's unit may be before it must send
     // again. 0 (the default) steers to the progress itself.
     void fSetNetLead(Ekr::f32 lead) noexcept { mNetLead = lead; }
+    // How far the owner's unit goes before its progress is sent again: a copy's unit farther
+    // than that behind where the records put the owner's is behind it.
+    void fSetNetDrift(Ekr::f32 drift) noexcept { mNetDrift = drift; }
+    Ekr::f32 fNetDrift() const noexcept { return mNetDrift; }
     // The point a copy's unit is steered to: on the replicated segment, the lead beyond the
     // replicated progress, but not past the segment's end (the next segment comes with the
     // owner's record of the waypoint) unless the progress is already there. The progress counts
@@ -253,6 +257,9 @@ public:
     // (the lead beyond the replicated progress, as fNetTargetPosition, without the look-ahead).
     Ekr::f32 fNetTrailPlace(const Ekr::Math::tVec3f& position) const;
     Ekr::f32 fNetTargetAlong() const;
+    // Where the owner's unit is along the trail as the records tell: the replicated progress and
+    // what the unit went at its pace since, without the lead.
+    Ekr::f32 fNetOwnerAlong() const;
     // The trail's point at a distance along it from its first point (before it and beyond its
     // last, on the line of its first and last leg).
     Ekr::Math::tVec3f fNetTrailPoint(Ekr::f32 along) const;
@@ -287,8 +294,11 @@ private:
     // A copy's unit has passed the trail's first waypoints: they go (the replicated segment stays).
     void fTrimNetTrail();
     void fDropNetTrail(std::size_t points);
-    // What the target lies beyond the replicated progress along the trail.
-    Ekr::f32 fNetLeadAlong() const noexcept;
+    // What a point `lead` beyond the owner's reckoned unit lies beyond the replicated progress
+    // along the trail.
+    Ekr::f32 fNetAheadAlong(Ekr::f32 lead) const noexcept;
+    // The distance along the trail of the replicated segment's start.
+    Ekr::f32 fNetStartAlong() const;
     static constexpr Ekr::f32 cNetPaceSampleTime = 0.05f;
     // The trail's leg nearest the position, and (when asked) the distance along the trail of the
     // position's foot on it.
@@ -339,6 +349,7 @@ private:
     Ekr::u32 mNetDriven = 0;
     Ekr::f32 mNetProgress = 0.0f;
     Ekr::f32 mNetLead = 0.0f;
+    Ekr::f32 mNetDrift = 0.0f;
     Ekr::f32 mNetSegmentLength = 0.0f;
     Ekr::Math::tVec3f mNetDirection{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mNetEnd{0.0f, 0.0f, 0.0f};

@@ -347,6 +347,8 @@ TEST(UnitPathNet, TheSteerPointLeadsTheReplicatedProgressWithinItsSegment)
         const tVec3f steer = path.fNetTargetPosition();
         EXPECT_FLOAT_EQ(steer.z, c.mExpectedZ) << c.mProgress << " + " << c.mLead;
         EXPECT_FLOAT_EQ(steer.x, 0.0f);
+        // Where the owner's unit is heard to be: the progress, without the lead.
+        EXPECT_FLOAT_EQ(path.fNetOwnerAlong(), c.mProgress) << c.mProgress << " + " << c.mLead;
     }
 }
 
