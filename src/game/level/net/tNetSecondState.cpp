@@ -279,11 +279,36 @@ bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondSt
     }
     return with && without;
 }
+
+// The unit's greatest speed on the owner over the seconds around (the distance between its
+// positions of two seconds there, over the seconds between them), destroyed seconds left out.
+Ekr::f32 fSpeedAround(const tUnitKey& key, const std::vector<const tNetSecondState*>& around) noexcept
+{
+    Ekr::f32 fastest = 0.0f;
+    for (std::size_t i = 0; i < around.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < around.size(); ++j)
+        {
+            const tNetSecondState::tUnit* const from =
+                around[i] != nullptr ? fUnitIn(*around[i], key) : nullptr;
+            const tNetSecondState::tUnit* const to =
+                around[j] != nullptr ? fUnitIn(*around[j], key) : nullptr;
+            const Ekr::s32 seconds =
+                to != nullptr && from != nullptr ? around[j]->mSecond - around[i]->mSecond : 0;
+            if (seconds != 0 && from->mDestroyed == 0 && to->mDestroyed == 0)
+            {
+                fastest = std::max(fastest, (to->mPosition - from->mPosition).fLength() /
+                                                static_cast<Ekr::f32>(std::abs(seconds)));
+            }
+        }
+    }
+    return fastest;
+}
 } // namespace
 
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
-                                    Ekr::f32 positionPrecision, bool nextCame)
+                                    Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -342,7 +367,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                 check.mLargestOffset = offset;
                 check.mLargestOffsetUnit = theirs.mNetId;
             }
-            unit.mPosition = offset <= positionPrecision ? theirs.mPosition : mine->mPosition;
+            const Ekr::f32 allowed = positionPrecision + lagTime * fSpeedAround(key, around);
+            unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
         snapped.mUnits.push_back(unit);
     }

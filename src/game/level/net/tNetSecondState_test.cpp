@@ -354,4 +354,40 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     near.mUnits[2].mHitPoints += 1.0f;
     EXPECT_NE(near.fReplicatedHash(cPrecision), owner.fReplicatedHash(cPrecision));
 }
+
+// A moving copy may lag its owner by what the unit goes in the lag time at its speed over the
+// seconds around, beyond the fixed precision: 1 m + 0.2 s x 8 m/s = 2.6 m for a unit that went
+// 8 m a second on the owner, 1 m for one that stood.
+TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
+{
+    const auto fOwnerAt = [](Ekr::s32 second)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
+                        {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
+        return state;
+    };
+    const tNetSecondState before = fOwnerAt(4);
+    const tNetSecondState owner = fOwnerAt(5);
+    const tNetSecondState after = fOwnerAt(6);
+    struct tCase
+    {
+        Ekr::s32 mUnit;
+        Ekr::f32 mBehind;
+        bool mWithin;
+    };
+    for (const tCase& c :
+         {tCase{1, 2.5f, true}, tCase{1, 2.7f, false}, tCase{2, 0.9f, true}, tCase{2, 1.2f, false}})
+    {
+        tNetSecondState here = owner;
+        here.mUnits[static_cast<std::size_t>(c.mUnit - 1)].mPosition.x -= c.mBehind;
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f, true, 0.2f).mWithin,
+                  c.mWithin)
+            << "unit " << c.mUnit << ", " << c.mBehind << " m behind";
+        // The speed is the owner's, whichever neighbours are there.
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&owner, &after}, 1.0f, true, 0.2f).mWithin, c.mWithin)
+            << "unit " << c.mUnit << ", " << c.mBehind << " m behind, without the second before";
+    }
+}
 } // namespace Gav
