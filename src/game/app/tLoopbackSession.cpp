@@ -467,7 +467,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
     {
         return;
     }
-    if (mStep >= tStep::cHosting && mStep <= tStep::cHolding)
+    if (mStep >= tStep::cHosting && mStep <= tStep::cSettling)
     {
         fFollowVoice(*network);
     }
@@ -874,21 +874,22 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             if (level->mMatchEnded != 0)
             {
-                // The host's end goes out with the network's next frames; the client ends with it.
-                // The host sums its match up once the client has the end: what the client's
-                // player did before it had it (after the host's end, on the client's clock, a
-                // turret bought as the end was on its way) has then reached the host too, and
-                // both lines are of the same match.
+                // The host's end goes out with the network's next frames; the client ends with it,
+                // and leaves once the host has confirmed what it sent before (a turret its player
+                // bought as the end was on its way, held back by a lost datagram). The host sums
+                // its match up once the client has left: what the client did before its end has
+                // then reached the host, which applied or refused it, and both lines are of the
+                // same match.
+                mEndLine = fCoopLine(mHost, *level);
                 if (mHost)
                 {
-                    mEndLine = fCoopLine(mHost, *level);
                     fNextStep(tStep::cHolding);
                 }
                 else
                 {
-                    mEndLine = fCoopLine(mHost, *level);
                     fSayTheEnd(*network);
-                    mStep = tStep::cEnded;
+                    mEndSendSerial = network->fNextSendSerial();
+                    fNextStep(tStep::cSettling);
                 }
             }
             break;
@@ -903,14 +904,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool endThere = other != -1 && root != nullptr && root->fEndSentAt() >= 0.0f &&
                                   root->fReachedBy(other) >= root->fEndSentAt();
             // The line is the match as it stood with the client still there (a client gone is
-            // no seat of it any more).
+            // no seat of it any more), taken until the client has left.
             if (!mSaidTheEnd && level != nullptr && other != -1)
             {
                 mEndLine = fCoopLine(mHost, *level);
-            }
-            if (!mSaidTheEnd && (other == -1 || endThere))
-            {
-                fSayTheEnd(*network);
             }
             if (other == -1 || fOverdue(endThere ? cEndHoldLimit : cEndUnheardHoldLimit))
             {
@@ -923,6 +920,23 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                              : endThere
                                  ? "the client is still in the game"
                                  : "the client is still in the game; the match's end did not reach it");
+                mStep = tStep::cEnded;
+            }
+            break;
+        }
+        case tStep::cSettling:
+        {
+            const bool hostGone = network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
+                                  fHostLeftTheLobby(*network);
+            const bool unconfirmed = network->fSendsUnconfirmedBefore(mEndSendSerial);
+            if (!unconfirmed || hostGone || fOverdue(cClientSettleLimit))
+            {
+                std::fprintf(stderr, "Co-op client: %s\n",
+                             !unconfirmed ? "the host has confirmed what this machine sent before its end"
+                             : hostGone   ? "the host has gone; what this machine sent before its end is not "
+                                            "all confirmed"
+                                        : "what this machine sent before its end is not all confirmed by the "
+                                          "host (the settling's limit)");
                 mStep = tStep::cEnded;
             }
             break;

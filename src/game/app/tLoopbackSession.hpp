@@ -89,6 +89,9 @@ public:
     // (a slow client) at most cEndUnheardHoldLimit, longer than a client waits for a silent host.
     static constexpr std::chrono::seconds cEndHoldLimit{10};
     static constexpr std::chrono::seconds cEndUnheardHoldLimit{40};
+    // The client's hold after its end, until what it sent before its end is confirmed by the
+    // host (or the host has gone): at most this long.
+    static constexpr std::chrono::seconds cClientSettleLimit{10};
     // A client that heard no replicated state of its host for this long while it listened
     // (tHostSilence; the host sends its level's clock at least every 5 s) takes it as gone: a
     // host that died is not always reported.
@@ -181,8 +184,10 @@ public:
     // (no address) or on the local network (the broadcast address).
     bool fSearches() const noexcept { return !mHost && (mAddress.empty() || mAddress == cEveryMachine); }
     // The host's match has ended and the other machine is still in the session: the game goes
-    // on until it has left (it had the end) or the hold's limit.
-    bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
+    // on until it has left (it had the end) or the hold's limit. The client's match has ended
+    // and what it sent before is not all confirmed by the host: the game goes on until it is,
+    // the host has gone or the settling's limit.
+    bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding || mStep == tStep::cSettling; }
     // "Co-op host: units spawned 17 killed 17 goalbox 100 money 0 200 waves 4/4 turrets
     // 103000:200,103001:200": the level's wave units, the playing team's goal box, each seat's
     // money in the order of the seats' player numbers ("-" for a seat without a player here),
@@ -204,6 +209,7 @@ private:
         cJoined,
         cInMatch,
         cHolding,
+        cSettling,
         cEnded,
         cFailed,
     };
@@ -288,6 +294,8 @@ private:
     bool mClientSeen = false;
     bool mSaidNotStarted = false;
     bool mSaidTheEnd = false;
+    // The client's first send after its match's end.
+    Ekr::u32 mEndSendSerial = 0;
     // The co-op line of the match's end, the host's taken again each frame of its hold while
     // the client is there.
     std::string mEndLine;

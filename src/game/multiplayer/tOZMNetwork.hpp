@@ -820,6 +820,11 @@ public:
     tNetObjectController* fNetObjectController() const noexcept { return mNetObject.get(); }
     tPunchResultRelay* fPunchResultRelay() const noexcept { return mPunchRelay.get(); }
     nimbral::OperationTracker* fRequestTracker() const noexcept { return mTracker.get(); }
+    // The messages this machine sends in a match (its unicasts and broadcasts) are numbered as
+    // they go: the number the next one gets, and whether one numbered below `serial` is still
+    // unconfirmed (neither delivered to every machine it went to nor failed).
+    Ekr::u32 fNextSendSerial() const noexcept;
+    bool fSendsUnconfirmedBefore(Ekr::u32 serial) const noexcept;
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
     nimbral::sonvel::DefaultApplicationDescriptor* fApplicationDescriptor() const noexcept
     {
