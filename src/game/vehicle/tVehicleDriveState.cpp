@@ -92,7 +92,7 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         const f32 place = path.fNetTrailPlace(p);
         const f32 gap = path.fNetTargetAlong() - place;
         const f32 d2 = gap < 0.0f ? 0.0f : gap * gap;
-        if (path.fNetOwnerAlong() - place > path.fNetDrift())
+        if (path.fNetDrift() > 0.0f && path.fNetOwnerAlong() - place > path.fNetDrift())
         {
             // Its owner's unit may drive at its top speed too: a copy left behind it (records
             // held back by a lost datagram) gains on it only past that speed, as a boost lets a
