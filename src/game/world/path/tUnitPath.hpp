@@ -221,7 +221,7 @@ public:
     // is steered on while no further record comes (a stream that waits for a lost datagram holds
     // the records back, and a copy steered to the last one heard would stop and fall behind).
     void fSetNetProgress(Ekr::f32 progress) noexcept;
-    static constexpr Ekr::f32 cNetReckonLimit = 1.0f;
+    static constexpr Ekr::f32 cNetReckonLimit = 2.0f;
     // The owner's unit's pace along the trail as the records gave it, metres a second.
     Ekr::f32 fNetPace() const noexcept { return mNetPace; }
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
