@@ -195,6 +195,18 @@ protected:
         const U8 guid[] = {0x99};
         peer.peerGuid.Set(guid, 1);
     }
+    // Both started and connected, A's network emulator on, B's session messages delivered to
+    // the sink returned; `toB` is A's connection to B.
+    std::unique_ptr<ProxyTestSink> ConnectWithASink(U16& toB)
+    {
+        A().Settings().emulatorEnabled = true;
+        StartBoth();
+        Connect();
+        auto sink = std::make_unique<ProxyTestSink>(B().Network());
+        B().Network().AddPacketHandler(EPacketType_SessionMessage, sink.get());
+        toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+        return sink;
+    }
     // Sends A's session messages 0 to count - 1 to B, numbered, the one numbered `lost` dropped
     // on its way (A's network emulator, which the test switched on).
     void SendNumberedLosing(U16 toB, U32 count, U32 lost)
@@ -533,12 +545,9 @@ TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
 
 TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
 {
-    A().Settings().emulatorEnabled = true;
-    StartBoth();
-    Connect();
-    ProxyTestSink sink(B().Network());
-    B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    U16 toB = 0;
+    const std::unique_ptr<ProxyTestSink> delivered = ConnectWithASink(toB);
+    ProxyTestSink& sink = *delivered;
     ASSERT_NO_FATAL_FAILURE(SendNumberedLosing(toB, 3, 1));
     ASSERT_TRUE(RunUntil(1000, 1, [&] { return sink.numbers.size() == 3; }));
     EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1, 2}));
@@ -553,12 +562,9 @@ TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
 // then, well before the keep-alive of 300 ms would have shown the gap.
 TEST_F(PeerManagerTest, ALostLastPacketIsAskedAboutAndResentBeforeTheKeepAlive)
 {
-    A().Settings().emulatorEnabled = true;
-    StartBoth();
-    Connect();
-    ProxyTestSink sink(B().Network());
-    B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    U16 toB = 0;
+    const std::unique_ptr<ProxyTestSink> delivered = ConnectWithASink(toB);
+    ProxyTestSink& sink = *delivered;
     // Settled first: nothing of the reach is outstanding.
     for (U32 t = 0; t < 400; t += 10)
         Step(10);
