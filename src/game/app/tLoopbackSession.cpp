@@ -888,7 +888,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 else
                 {
                     fSayTheEnd(*network);
-                    mEndSendSerial = network->fNextSendSerial();
+                    mEndSendTicks = network->fSendTicks();
                     fNextStep(tStep::cSettling);
                 }
             }
@@ -928,7 +928,12 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
         {
             const bool hostGone = network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
                                   fHostLeftTheLobby(*network);
-            const bool unconfirmed = network->fSendsUnconfirmedBefore(mEndSendSerial);
+            if (!mEndSendsMarked && (network->fSendTicks() != mEndSendTicks || fOverdue(cEndSendWait)))
+            {
+                mEndSendSerial = network->fNextSendSerial();
+                mEndSendsMarked = true;
+            }
+            const bool unconfirmed = !mEndSendsMarked || network->fSendsUnconfirmedBefore(mEndSendSerial);
             if (!unconfirmed || hostGone || fOverdue(cClientSettleLimit))
             {
                 std::fprintf(stderr, "Co-op client: %s\n",

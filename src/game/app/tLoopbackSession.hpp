@@ -92,6 +92,8 @@ public:
     // The client's hold after its end, until what it sent before its end is confirmed by the
     // host (or the host has gone): at most this long.
     static constexpr std::chrono::seconds cClientSettleLimit{10};
+    // A network that sends nothing more after the end has sent all it had by then.
+    static constexpr std::chrono::seconds cEndSendWait{1};
     // A client that heard no replicated state of its host for this long while it listened
     // (tHostSilence; the host sends its level's clock at least every 5 s) takes it as gone: a
     // host that died is not always reported.
@@ -294,8 +296,11 @@ private:
     bool mClientSeen = false;
     bool mSaidNotStarted = false;
     bool mSaidTheEnd = false;
-    // The client's first send after its match's end.
+    // The client's first send after what its match's end sent (the records its players queued
+    // up to the end go with the network's next send), once that send has gone.
     Ekr::u32 mEndSendSerial = 0;
+    Ekr::u32 mEndSendTicks = 0;
+    bool mEndSendsMarked = false;
     // The co-op line of the match's end, the host's taken again each frame of its hold while
     // the client is there.
     std::string mEndLine;

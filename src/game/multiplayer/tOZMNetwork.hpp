@@ -825,6 +825,8 @@ public:
     // unconfirmed (neither delivered to every machine it went to nor failed).
     Ekr::u32 fNextSendSerial() const noexcept;
     bool fSendsUnconfirmedBefore(Ekr::u32 serial) const noexcept;
+    // How many times the replicated state went out (a send of every root's queued records).
+    Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
     nimbral::sonvel::DefaultApplicationDescriptor* fApplicationDescriptor() const noexcept
     {
@@ -1050,6 +1052,7 @@ private:
     bool mLevelReadyReported = false;
     bool mLeavingAfterLevel = false;
     Ekr::f32 mSendAccumulatorMs = 0;
+    Ekr::u32 mSendTicks = 0;
     Ekr::f32 mStatisticsMs = 0;
     Ekr::u32 mSentBytes = 0;
     Ekr::u32 mPeakSentBytes = 0;

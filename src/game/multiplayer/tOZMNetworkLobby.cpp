@@ -1145,6 +1145,7 @@ void tOZMNetwork::fSendStreamList(tStreamList& list, bool host)
 void tOZMNetwork::fSendTick()
 {
     mSendAccumulatorMs = 0;
+    ++mSendTicks;
     fSendStreamList(mHostList, true);
     for (tStreamList& list : mPeerLists)
     {
