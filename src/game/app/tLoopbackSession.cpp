@@ -883,6 +883,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 mEndLine = fCoopLine(mHost, *level);
                 if (mHost)
                 {
+                    network->fTakeRecordsAfterTheEnd(true);
                     fNextStep(tStep::cHolding);
                 }
                 else
@@ -920,6 +921,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                              : endThere
                                  ? "the client is still in the game"
                                  : "the client is still in the game; the match's end did not reach it");
+                network->fTakeRecordsAfterTheEnd(false);
                 mStep = tStep::cEnded;
             }
             break;

@@ -825,6 +825,10 @@ public:
     // unconfirmed (neither delivered to every machine it went to nor failed).
     Ekr::u32 fNextSendSerial() const noexcept;
     bool fSendsUnconfirmedBefore(Ekr::u32 serial) const noexcept;
+    // While set, and the match is still set up, the replicated state the other machines send
+    // is taken after the match's end too: what a client did before its end reaches the host
+    // that holds its end for it.
+    void fTakeRecordsAfterTheEnd(bool take) noexcept { mTakesRecordsAfterTheEnd = take; }
     // How many times the replicated state went out (a send of every root's queued records).
     Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
@@ -1053,6 +1057,7 @@ private:
     bool mLeavingAfterLevel = false;
     Ekr::f32 mSendAccumulatorMs = 0;
     Ekr::u32 mSendTicks = 0;
+    bool mTakesRecordsAfterTheEnd = false;
     Ekr::f32 mStatisticsMs = 0;
     Ekr::u32 mSentBytes = 0;
     Ekr::u32 mPeakSentBytes = 0;
