@@ -34,13 +34,19 @@ inline void fPrepareTree(const tGameTree& tree)
     tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
 }
 
-// A run of the program in the tree; the Steam stand-in keeps its lobbies in the tree (a folder
-// for each program: only the LAN module's search finds the host).
-inline TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<std::string>& arguments)
+// A run of the program in the tree, in fast frames unless `fast` is false (then in real time);
+// the Steam stand-in keeps its lobbies in the tree (a folder for each program: only the LAN
+// module's search finds the host).
+inline TestSupport::tChildRun fCoopRun(const tGameTree& tree, const std::vector<std::string>& arguments,
+                                       bool fast = true)
 {
     const fs::path lobbies = tree.fTree() / "lobbies";
     fs::create_directories(lobbies);
-    std::vector<std::string> all = {"--headless", "--fast"};
+    std::vector<std::string> all = {"--headless"};
+    if (fast)
+    {
+        all.push_back("--fast");
+    }
     all.insert(all.end(), arguments.begin(), arguments.end());
     return tree.fProgramRun(all, {"GAVROLT_STEAM_LOBBY_FOLDER=" + lobbies.string()});
 }

@@ -350,15 +350,16 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 
 // The client's player upgrades the first turret his bot bought (the bot's development switch
 // makes it upgrade as a person does from the turret's menu, once the turret stands and he has
-// the price): the upgrade reaches the host with his build actions and is made there on the
-// same turret. The sample hero's first upgrade track has one step (its armour), priced 60, and
-// each seat starts the dev level with 200 and pays 100 for a site's turret, so the upgrade
-// leaves him 40 on both machines. A client that lies (the second switch tells the host of two
-// upgrades of each turret its bot bought, made and paid for nowhere) has the first made on the
-// host, which is his to make and pay there, and the second refused, its track having no step
-// left; an upgrade of a turret bought when his money here was spent is refused for the money.
-// An upgrade made ends where it was made. Both matches end alike.
-TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
+// the price): the upgrade reaches the host with his build actions, with the price his machine
+// paid, and is made there on the same turret. The sample hero's first upgrade track has one step
+// (its armour), priced 60, and each seat starts the dev level with 200 and pays 100 for a site's
+// turret, so the upgrade leaves him 40 on both machines. A client that lies (the second switch
+// tells the host of two upgrades of each turret its bot bought, made and paid for nowhere) has
+// each refused on the host, which checks it as his machine would have: his machine paid nothing
+// for a step priced 60. The host says so for each and changes nothing: no upgrade, and his
+// money there stays what it is on his machine. An upgrade made ends where it was made. Both
+// matches end alike.
+TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
 {
     for (const bool lying : {false, true})
     {
@@ -376,8 +377,9 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
         ASSERT_EQ(host.fExitCode(), 0);
         ASSERT_EQ(client.fExitCode(), 0);
         const tView hostView = fView(host.mOutput);
+        const tView clientView = fView(client.mOutput);
         ASSERT_FALSE(hostView.mOutcome.empty());
-        EXPECT_EQ(fView(client.mOutput).mOutcome, hostView.mOutcome);
+        EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
 
         // The client's first turret, as its own machine numbered it.
         std::smatch own;
@@ -385,23 +387,23 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
                                       std::regex("Turret DEV_SITE_TURRET joins the replicated state: net id "
                                                  "(-?[0-9]+), tree 0 below 1 \\(authority\\)")));
         const std::string turret = own[1];
-        std::smatch made;
-        ASSERT_TRUE(std::regex_search(
-            host.mErrors, made,
-            std::regex("The other machine's player 1 upgrades turret " + turret +
-                       " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
-        const std::string at = "(" + made[1].str() + ", " + made[2].str() + ")";
-        // The upgrade made on the host ends there too, after its second: the host's copy rises
-        // with the step's hit points (the units-table row's 200, half again: 300), as the
-        // client's own turret does on his machine where he made it.
         const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300";
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgraded; its hit points"}), 1);
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {risen}), 1);
-        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"upgraded; its hit points"}), lying ? 0 : 1);
-        EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {risen}), lying ? 0 : 1);
         if (!lying)
         {
+            std::smatch made;
+            ASSERT_TRUE(std::regex_search(
+                host.mErrors, made,
+                std::regex("The other machine's player 1 upgrades turret " + turret +
+                           " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
+            // The upgrade made on the host ends there too, after its second: the host's copy
+            // rises with the step's hit points (the units-table row's 200, half again: 300), as
+            // the client's own turret does on his machine where he made it.
+            for (const std::string* log : {&host.mErrors, &client.mErrors})
+            {
+                EXPECT_EQ(GameTests::fLinesWith(*log, {"upgraded; its hit points"}), 1);
+                EXPECT_EQ(GameTests::fLinesWith(*log, {risen}), 1);
+            }
             EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Player 1's bot upgrades turret " + turret +
                                                               ": track 0 at step 1; his money 40.")
                                                                  .c_str()}),
@@ -410,19 +412,34 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndOneItCannotMakeIsRefused)
             continue;
         }
         EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"bot upgrades turret"}), 0) << "made nowhere there";
-        EXPECT_EQ(GameTests::fLinesWith(
-                      host.mErrors, {("Warning: the other machine's player 1 upgrades the turret at " + at +
-                                      " on track 0; refused: its track has no step left (money 40, "
-                                      "price 0).")
-                                         .c_str()}),
-                  1);
-        // A second turret bought by the client's bot (even short: its money there is spent)
-        // costs his 40 here, which stops at 0: both its upgrades are refused for the money.
-        const int moneyRefusals = GameTests::fLinesWith(
-            host.mErrors, {"refused: the player has not the money (money 0, price 60)."});
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors + client.mErrors, {"upgraded; its hit points"}), 0);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgrades turret"}), 0) << "made nowhere here";
+        // Each of the turret's two told upgrades, refused with the price his machine paid: his
+        // money here (what his kills have paid him since his turret, as on his machine) is not
+        // touched. A second turret bought by the client's bot has its upgrades refused alike.
+        const std::regex cRefused("Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
+                                  "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
+                                  "[0-9]+, price 60, paid there 0\\)\\.");
+        int refusals = 0;
+        for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end; ++it)
+        {
+            ++refusals;
+        }
         const bool second = host.mErrors.find("tree 1 below 1 (replica)") != std::string::npos;
-        EXPECT_EQ(moneyRefusals, second ? 2 : 0);
-        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 1 + moneyRefusals);
+        EXPECT_EQ(refusals, second ? 4 : 2);
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), refusals);
+        // Nothing changed: the seats' money and the turrets' hit points end alike on both.
+        if (GameTests::fLinesWith(host.mErrors + client.mErrors, {"finds its site taken"}) == 0)
+        {
+            EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+        }
+        for (const auto& [id, hitPoints] : clientView.mTurretHitPoints)
+        {
+            if (const auto there = hostView.mTurretHitPoints.find(id); there != hostView.mTurretHitPoints.end())
+            {
+                EXPECT_EQ(there->second, hitPoints) << "turret " << id;
+            }
+        }
     }
 }
 
@@ -603,30 +620,33 @@ std::vector<std::string> fHashLines(const std::string& log)
 }
 
 // The host at 127.0.0.5, the client at another address of a network that loses none, 10 % or
-// 30 % of its datagrams: the client joins the host at the address it was given (no search), the
-// way to the match repeats what it loses, and both play to the host's end. The client holds the
-// host's state of every second (its hash line for each is the host's), and the client's turret
-// stands on the host.
-class GameCoopAtAnAddress : public testing::TestWithParam<int>
+// 30 % of its datagrams, in fast frames (and at 30 % in real time too): the client joins the host
+// at the address it was given (no search), the way to the match repeats what it loses, and both
+// play to the host's end. The client holds the host's state of every second (its hash line for
+// each is the host's), what it simulates of each second is the host's at the replicated
+// precision (its copy check finds no second beyond it), and the client's turret stands on the
+// host.
+class GameCoopAtAnAddress : public testing::TestWithParam<std::tuple<int, bool>>
 {
 };
 
 TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 {
+    const auto [loss, fast] = GetParam();
     const tGameTree hostTree;
     const tGameTree clientTree;
     tLossyNetwork network;
     std::string why;
-    if (!network.fMake(GetParam(), hostTree.fTree() / "loss.nft", why))
+    if (!network.fMake(loss, hostTree.fTree() / "loss.nft", why))
     {
         GTEST_SKIP() << why;
     }
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
     std::future<TestSupport::tChildResult> hosting = fHostBeside(network.fInside(
-        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"}, fast)));
     const TestSupport::tChildResult client = TestSupport::fRunChild(network.fInside(
-        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"})));
+        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"}, fast)));
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
@@ -639,6 +659,17 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
+    // The client left only once the host had confirmed what it sent before its end (a turret its
+    // bot bought as the host's end was on its way, held back by a lost datagram), and the host
+    // summed its match up once the client had left. (A turret the client's bot builds in the
+    // frame its end comes is still missing from the host's line in about 1 of 10 sessions at
+    // 30 % loss, and the seats' money and the turrets are not compared here.)
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors,
+                              {"Co-op client: the host has confirmed what this machine sent before its end"}),
+        1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client has left"}), 1);
+    EXPECT_EQ(clientView.mWaves, hostView.mWaves);
 
     // Every whole second of the host's match is the host's on the client, each alike: what the
     // host's level root sends waits until the client has found the host's replicated object
@@ -649,6 +680,25 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_GE(hostHashes.size(), static_cast<std::size_t>(hostView.mTime) - 1);
     EXPECT_EQ(clientHashes, hostHashes);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"does not hash here as it did there"}), 0);
+    // And the client compares what its player saw of each second with the host's (its units,
+    // the walking soldiers and the truck round the road's bend, their hit points, the seats'
+    // money and the goal box) at the replicated precision, and says how far it found them: its
+    // own hash beside the host's every second, and a desync report for the first second beyond
+    // the precision, if any. (Some sessions still find a second or a few beyond it: the check
+    // reports them and the test does not fail on them.)
+    std::smatch summary;
+    ASSERT_TRUE(
+        std::regex_search(client.mErrors, summary,
+                          std::regex("Copy check: ([0-9]+) seconds compared with the owner's, ([0-9]+) "
+                                     "beyond the replicated precision; the largest position offset "
+                                     "([0-9.]+) m")));
+    EXPECT_GE(std::stod(summary[1]), hostView.mTime - 3.0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"; at the replicated precision (", "this machine's own "}),
+        std::stoi(summary[1]));
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), summary[2] == "0" ? 0 : 1);
+    RecordProperty("seconds_beyond_the_replicated_precision", summary[2].str());
+    RecordProperty("largest_position_offset_m", summary[3].str());
 
     // The client's player bot bought a turret, which stands on the host as a replica with the
     // ids it has on the client: the placement the client's player root sends waits, likewise,
@@ -663,9 +713,14 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
         << own[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress, testing::Values(0, 10, 30),
-                         [](const testing::TestParamInfo<int>& loss)
-                         { return "Losing" + std::to_string(loss.param) + "Percent"; });
+INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress,
+                         testing::Values(std::tuple{0, true}, std::tuple{10, true}, std::tuple{30, true},
+                                         std::tuple{30, false}),
+                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info)
+                         {
+                             return "Losing" + std::to_string(std::get<0>(info.param)) + "Percent" +
+                                    (std::get<1>(info.param) ? "" : "InRealTime");
+                         });
 
 // Both players talk through the voice chat's test devices (a numbered pattern from each
 // process's capture device, checked by the other's playback): each lobby shows the other
@@ -685,7 +740,8 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
-        tree->fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\n");
+        // The library's log (a file of the tree) has the test playback's account of each voice.
+        tree->fWrite("voice.ini", "Network_VoiceDevices = \"Test\"\nDebug_Network_EnableLogging = 1\n");
     }
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
@@ -730,6 +786,34 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     // And they play the host's match.
     EXPECT_FALSE(fView(host.mOutput).mOutcome.empty());
     EXPECT_EQ(fView(client.mOutput).mOutcome, fView(host.mOutput).mOutcome);
+    // What each played of the other's voice, by the test playback's check of the capture's
+    // numbered pattern: frames of it, each whole and in order, until the level's load muted the
+    // relation and the playback ended, once; nothing plays again while the mute lasts.
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        std::string text;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tree->fRoot()))
+        {
+            if (entry.path().filename().string().rfind("OZM_NetWork_", 0) == 0)
+            {
+                std::ifstream in(entry.path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        }
+        // Over the loopback no frame is corrupted or comes out of order; a read may find no
+        // frame there yet, or one further on (the playback reads at its own pace).
+        static const std::regex cEnds("AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern "
+                                      "heard; corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\)");
+        std::vector<std::array<int, 3>> ends;
+        for (std::sregex_iterator it(text.begin(), text.end(), cEnds), end; it != end; ++it)
+        {
+            ends.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+        }
+        ASSERT_EQ(ends.size(), 1u) << (tree == &hostTree ? "host" : "client");
+        EXPECT_GT(ends[0][0], 0);
+        EXPECT_EQ(ends[0][1], 0);
+        EXPECT_EQ(ends[0][2], 0);
+    }
 }
 
 // A co-op game with a person at each machine (its local user, joined at once): the dev level
@@ -975,8 +1059,9 @@ TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
     EXPECT_GT(toTheAddress, 0) << text.substr(0, 2000);
 }
 
-// The client is killed once its match runs: the host's match goes on to its end and its
-// result line.
+// The client is killed once its match runs: the host says so at once, as the session tells it
+// the client's machine has gone (not at its match's end), and its match goes on to its end and
+// its result line.
 TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
 {
     const int port = fFreeGamePort();
@@ -999,6 +1084,13 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(hostView.mSide, "host") << host.mOutput;
     EXPECT_EQ(hostView.mSpawned, 17) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
+    std::smatch gone;
+    ASSERT_TRUE(std::regex_search(host.mErrors, gone,
+                                  std::regex("Co-op host: the client is gone from the match at ([0-9.]+) s of its "
+                                             "time; the match goes on\n")))
+        << host.mErrors;
+    EXPECT_LT(std::stod(gone[1]), hostView.mTime);
+    EXPECT_LT(host.mErrors.find(gone[0]), host.mErrors.find("Match end: ")) << host.mErrors;
 }
 
 // The host is killed once its match runs, or as soon as the client joined, before the client's

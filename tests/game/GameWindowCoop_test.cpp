@@ -1785,6 +1785,42 @@ TEST_P(GameWindowCoopFrames, NoFrameOfACoopGameHostedFromTheMenuTakesTwoSeconds)
     EXPECT_EQ(fOutcome(joiner.mOutput), outcome);
 }
 
+// A person hosts from the co-op menu on this machine alone (its window game searched from
+// 127.0.0.2, and hosts there) and a search of this machine by LAN discovery (`--join PORT`, which
+// asks 127.0.0.1, as a second window's search of this machine does) finds the game and joins it
+// there: the host's LAN module hears the searches on 127.0.0.1 too while it hosts. They play the
+// host's match, the joiner to its end (the window is closed then).
+TEST_F(GameWindowCoop, AGameHostedFromTheMenuOnALoopbackAddressIsFoundByASearchOfThisMachine)
+{
+    const int port = GameTests::fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree tree;
+    GameTests::fPrepareTree(tree);
+    tree.fWrite("nodraw.ini", "");
+    fSearchThisMachineAt(tree, port);
+    const tGameTree clientTree;
+    GameTests::fPrepareTree(clientTree);
+    const tHostedForAJoiner game =
+        fHostForAJoiner(fXvfb(), tree, port, {"--window", "--fast", "--size", "640x360"},
+                        GameTests::fCoopRun(clientTree, {"--join", std::to_string(port)}), true);
+    const TestSupport::tChildResult& result = game.mWindow;
+    const TestSupport::tChildResult& client = game.mJoiner;
+    SCOPED_TRACE("window:\n" + result.mOutput + result.mErrors + "joiner:\n" + client.mOutput +
+                 client.mErrors);
+    ASSERT_TRUE(game.mHosted.mShown) << "the click on \"Host a game\" did not host";
+    EXPECT_EQ(fWholeLines(client.mErrors,
+                          "Joined the co-op game LAN discovery found at 127.0.0.2:" + std::to_string(port)),
+              1);
+    EXPECT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(result.mErrors, {"A player joined; the match starts"}), 1);
+    EXPECT_EQ(fWholeLines(result.mErrors, "Co-op host: the match runs"), 1);
+    EXPECT_EQ(fWholeLines(client.mErrors, "Co-op client: the match runs"), 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mOutput, {"Co-op client: units spawned "}), 1);
+    EXPECT_FALSE(fOutcome(client.mOutput).empty());
+    EXPECT_TRUE(game.mCloseSent);
+    EXPECT_EQ(result.fExitCode(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, GameWindowDevMatchFrames, ::testing::Range(0, fFrameRuns(0)));
 INSTANTIATE_TEST_SUITE_P(Runs, GameWindowCoopFrames, ::testing::Range(0, fFrameRuns(1)));
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameWindowDevMatchFrames);

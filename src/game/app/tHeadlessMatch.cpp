@@ -1,6 +1,7 @@
 #include "game/app/tHeadlessMatch.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tLoopbackSession.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
@@ -12,6 +13,7 @@
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/world/net/tNetUnitPathSync.hpp"
+#include "game/unit/net/tNetTransformInterpolator.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -270,8 +272,10 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     tNetSecondState state = fCaptureState(app, level, second);
     if (!mOwner)
     {
-        // A copy's own second waits for the owner's.
-        if (mStateHashes)
+        // A copy's own second waits for the owner's. Before the owner's clock came, this level's
+        // seconds are not the owner's: there is nothing of them to compare.
+        const tNetLevelRoot* const root = level.fNetLevelRoot();
+        if (mStateHashes && root != nullptr && root->fTakenClock() >= 0.0f)
         {
             fKeep(mOwnSeconds, std::move(state));
             if (level.fNetLevelRoot() != nullptr)
@@ -303,7 +307,12 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
 
 Ekr::f32 tHeadlessMatch::fPositionPrecision() noexcept
 {
-    return tNetUnitPathSync::fSyncDistance() * cPositionPrecisionFactor;
+    return tNetUnitPathSync::fSyncDistance();
+}
+
+Ekr::f32 tHeadlessMatch::fPositionLagTime(bool fast) noexcept
+{
+    return tNetTransformInterpolator::fGlideTime() + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
 }
 
 void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level, bool ended)
@@ -357,15 +366,21 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     }
     const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
                                                         fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
-    const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision);
+    const bool nextCame = around.back() != nullptr;
+    const tNetCopyCheck check =
+        tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast));
     Ekr::fLogRaw(
         0,
-        "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m) the owner's "
-        "%016llx, this machine's own %016llx; the largest position offset %.3f m%s\n",
+        "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "
+        "unit's way) the owner's "
+        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d)%s%s\n",
         static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
-        static_cast<double>(precision), static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
+        static_cast<double>(precision), static_cast<double>(fPositionLagTime(mFast)),
+        static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
         static_cast<unsigned long long>(here->fReplicatedHash(precision)),
-        static_cast<double>(check.mLargestOffset), check.mWithin ? "" : " (beyond the replicated precision)");
+        static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
+        nextCame ? "" : " (the owner's next second never came: positions only)",
+        check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
     if (check.mLargestOffset > mLargestOffset)
     {
@@ -447,6 +462,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     // (The session, not the level's game mode, which the level may learn a little later.)
     mNetworked = network != nullptr && network->fInSession();
     mOwner = !mNetworked || network->fIsGameSessionHost();
+    mFast = app.fFixedStep() > 0.0f;
     const auto second = static_cast<Ekr::s64>(std::floor(level->fLevelTime()));
     // A level loaded again (a rewind) may take the old one's place in memory: the owner's clock
     // starting over tells it apart (a copy's clock is set back by its host, below).

@@ -58,11 +58,15 @@ public:
     // root in tree order (position), each player's money by the player's seat number (players
     // without one in the application's order) and the goal boxes' hit points.
     static tNetSecondState fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second);
-    // How far a unit's position on a copy may lie from its owner's: twice the distance a
-    // walking unit goes on its owner before its progress is sent again (the copy is steered
-    // towards the progress last sent, which lags the owner's unit by up to that distance).
-    static constexpr Ekr::f32 cPositionPrecisionFactor = 2.0f;
+    // How far a unit's position on a copy may lie from its owner's: the distance a walking unit
+    // goes on its owner before its progress is sent again (the copy knows it no closer), and
+    // beyond that what the unit goes in fPositionLagTime at its speed: the time a copy takes to
+    // reach a transform it was sent (tNetTransformInterpolator's glide), a walking copy's too,
+    // and in fast frames (`fast`) as much as the two machines' clocks may be apart
+    // (tLoopbackSession::cFastLeadSeconds). The truck at 8 m/s: 1 m + 0.2 s x 8 m/s = 2.6 m in
+    // real time, 1 m + 0.45 s x 8 m/s = 4.6 m in fast frames; a soldier at 2 m/s: 1.4 and 1.9 m.
     static Ekr::f32 fPositionPrecision() noexcept;
+    static Ekr::f32 fPositionLagTime(bool fast) noexcept;
     // The report of the first difference between the owner's state of a second and this
     // machine's (the sync records' comparison of the two as event lists); empty when equal.
     static std::string fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here);
@@ -102,6 +106,8 @@ private:
     // The level is played in a session, and this machine owns it (or plays alone).
     bool mNetworked = false;
     bool mOwner = true;
+    // The level runs in fast frames.
+    bool mFast = false;
     // The first differing second has had its report.
     bool mDesyncReported = false;
     // The last of the owner's seconds compared, and what the comparisons found.

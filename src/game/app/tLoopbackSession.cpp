@@ -486,7 +486,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
     {
         return;
     }
-    if (mStep >= tStep::cHosting && mStep <= tStep::cHolding)
+    if (mStep >= tStep::cHosting && mStep <= tStep::cSettling)
     {
         fFollowVoice(*network);
     }
@@ -870,9 +870,15 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             if (!mPlaying)
             {
                 mPlaying = true;
+                mPlayingSince = now;
+                mClientSeen = fOtherMachine(*network) != -1;
                 std::fprintf(stderr, "Co-op %s: the match runs\n", fSide(mHost));
             }
             fSayNewHeroes(*network);
+            if (mHost && level->mMatchEnded == 0)
+            {
+                fWatchTheClient(*network, *level, now);
+            }
             if (tNetLevelRoot* const root = level->fNetLevelRoot();
                 mHost && level->mMatchEnded == 0 && root != nullptr &&
                 (now - mClockSentAt > cClockAgainPause || app.fFixedStep() > 0.0f))
@@ -892,19 +898,24 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             }
             if (level->mMatchEnded != 0)
             {
-                std::printf("%s\n", fCoopLine(mHost, *level).c_str());
-                std::fflush(stdout);
-                std::fprintf(stderr, "%s\n", fSeatKillsLine(mHost).c_str());
-                std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
-                             static_cast<unsigned>(network->fReceivedCount(cMsgCommandStream)));
-                // The host's end goes out with the network's next frames; the client ends with it.
+                // The host's end goes out with the network's next frames; the client ends with it,
+                // and leaves once the host has confirmed what it sent before (a turret its player
+                // bought as the end was on its way, held back by a lost datagram). The host sums
+                // its match up once the client has left: what the client did before its end has
+                // then reached the host, which applied or refused it, and both lines are of the
+                // same match.
+                mEndLine = fCoopLine(mHost, *level);
+                mEndKillsLine = fSeatKillsLine(mHost);
                 if (mHost)
                 {
+                    network->fTakeRecordsAfterTheEnd(true);
                     fNextStep(tStep::cHolding);
                 }
                 else
                 {
-                    mStep = tStep::cEnded;
+                    fSayTheEnd(*network);
+                    mEndSendTicks = network->fSendTicks();
+                    fNextStep(tStep::cSettling);
                 }
             }
             break;
@@ -914,17 +925,51 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // A client that reported the clock the end went with has the end, and leaves by
             // itself; a slow one is waited for longer.
             const Ekr::s32 other = fOtherMachine(*network);
-            const tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+            tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
             const tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
             const bool endThere = other != -1 && root != nullptr && root->fEndSentAt() >= 0.0f &&
                                   root->fReachedBy(other) >= root->fEndSentAt();
+            // The line is the match as it stood with the client still there (a client gone is
+            // no seat of it any more), taken until the client has left.
+            if (!mSaidTheEnd && level != nullptr && other != -1)
+            {
+                mEndLine = fCoopLine(mHost, *level);
+                mEndKillsLine = fSeatKillsLine(mHost);
+            }
             if (other == -1 || fOverdue(endThere ? cEndHoldLimit : cEndUnheardHoldLimit))
             {
+                if (!mSaidTheEnd)
+                {
+                    fSayTheEnd(*network);
+                }
                 std::fprintf(stderr, "Co-op host: %s\n",
                              other == -1 ? "the client has left"
                              : endThere
                                  ? "the client is still in the game"
                                  : "the client is still in the game; the match's end did not reach it");
+                network->fTakeRecordsAfterTheEnd(false);
+                mStep = tStep::cEnded;
+            }
+            break;
+        }
+        case tStep::cSettling:
+        {
+            const bool hostGone = network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
+                                  fHostLeftTheLobby(*network);
+            if (!mEndSendsMarked && (network->fSendTicks() != mEndSendTicks || fOverdue(cEndSendWait)))
+            {
+                mEndSendSerial = network->fNextSendSerial();
+                mEndSendsMarked = true;
+            }
+            const bool unconfirmed = !mEndSendsMarked || network->fSendsUnconfirmedBefore(mEndSendSerial);
+            if (!unconfirmed || hostGone || fOverdue(cClientSettleLimit))
+            {
+                std::fprintf(stderr, "Co-op client: %s\n",
+                             !unconfirmed ? "the host has confirmed what this machine sent before its end"
+                             : hostGone   ? "the host has gone; what this machine sent before its end is not "
+                                            "all confirmed"
+                                        : "what this machine sent before its end is not all confirmed by the "
+                                          "host (the settling's limit)");
                 mStep = tStep::cEnded;
             }
             break;
@@ -1066,6 +1111,47 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
         constexpr std::chrono::milliseconds cPause{1};
         std::this_thread::sleep_for(cPause);
         network.fTick(std::chrono::duration<Ekr::f32>(cPause).count());
+    }
+}
+
+void tLoopbackSession::fSayTheEnd(tOZMNetwork& network)
+{
+    mSaidTheEnd = true;
+    std::printf("%s\n", mEndLine.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", mEndKillsLine.c_str());
+    std::fprintf(stderr, "Co-op %s: %u replicated-state packets received\n", fSide(mHost),
+                 static_cast<unsigned>(network.fReceivedCount(cMsgCommandStream)));
+}
+
+void tLoopbackSession::fWatchTheClient(tOZMNetwork& network, const tLevelLogic& level,
+                                       std::chrono::steady_clock::time_point now)
+{
+    // The session's events tell the host at once: the client's machine gone from the session
+    // (it left, or the library heard nothing of it for its peer time-out), or its match not
+    // started a while after the host's (its level root has reported no clock of its own).
+    const Ekr::s32 other = fOtherMachine(network);
+    const tNetLevelRoot* const root = level.fNetLevelRoot();
+    if (other == -1 && mClientSeen)
+    {
+        mClientSeen = false;
+        std::fprintf(
+            stderr,
+            "Co-op host: the client is gone from the match at %.1f s of its time; the match goes on\n",
+            static_cast<double>(level.fLevelTime()));
+    }
+    else if (other != -1 && !mClientSeen)
+    {
+        mClientSeen = true;
+    }
+    if (other != -1 && !mSaidNotStarted && root != nullptr && root->fClockOf(other) < 0.0f &&
+        now - mPlayingSince > cClientStartLimit)
+    {
+        mSaidNotStarted = true;
+        std::fprintf(
+            stderr,
+            "Co-op host: the client's match has not started %d s after the host's; the match goes on\n",
+            static_cast<int>(cClientStartLimit.count()));
     }
 }
 

@@ -92,6 +92,11 @@ public:
     // (a slow client) at most cEndUnheardHoldLimit, longer than a client waits for a silent host.
     static constexpr std::chrono::seconds cEndHoldLimit{10};
     static constexpr std::chrono::seconds cEndUnheardHoldLimit{40};
+    // The client's hold after its end, until what it sent before its end is confirmed by the
+    // host (or the host has gone): at most this long.
+    static constexpr std::chrono::seconds cClientSettleLimit{10};
+    // A network that sends nothing more after the end has sent all it had by then.
+    static constexpr std::chrono::seconds cEndSendWait{1};
     // A client that heard no replicated state of its host for this long while it listened
     // (tHostSilence; the host sends its level's clock at least every 5 s) takes it as gone: a
     // host that died is not always reported.
@@ -100,6 +105,9 @@ public:
     // level); a client whose match does not run this long after it joined takes its host as
     // gone.
     static constexpr std::chrono::seconds cMatchRunLimit{60};
+    // A host whose client has reported no clock of its match this long after the host's runs
+    // says so (and plays on).
+    static constexpr std::chrono::seconds cClientStartLimit{10};
     // What a fast frame of a wait for the other program gives up.
     static constexpr std::chrono::milliseconds cWaitingFramePause{5};
     // In fast frames the host's level runs at most this far (in game time) ahead of the client,
@@ -185,8 +193,10 @@ public:
     // (no address) or on the local network (the broadcast address).
     bool fSearches() const noexcept { return !mHost && (mAddress.empty() || mAddress == cEveryMachine); }
     // The host's match has ended and the other machine is still in the session: the game goes
-    // on until it has left (it had the end) or the hold's limit.
-    bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding; }
+    // on until it has left (it had the end) or the hold's limit. The client's match has ended
+    // and what it sent before is not all confirmed by the host: the game goes on until it is,
+    // the host has gone or the settling's limit.
+    bool fHoldsTheEnd() const noexcept { return mStep == tStep::cHolding || mStep == tStep::cSettling; }
     // "Co-op host: units spawned 17 killed 17 goalbox 100 money 0 200 waves 4/4 turrets
     // 103000:200,103001:200": the level's wave units, the playing team's goal box, each seat's
     // money in the order of the seats' player numbers ("-" for a seat without a player here),
@@ -214,6 +224,7 @@ private:
         cJoined,
         cInMatch,
         cHolding,
+        cSettling,
         cEnded,
         cFailed,
     };
@@ -258,6 +269,14 @@ private:
     // reported them, the client at all of the host's clock as it last took it (at its level's
     // start before it took one).
     void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame);
+    // The co-op line (mEndLine) on standard output, each seat's kills (mEndKillsLine) and the
+    // count of packets heard: the client's
+    // at its match's end, the host's once the client has its end (or left, or the hold's limit).
+    void fSayTheEnd(tOZMNetwork& network);
+    // The host, once a frame of its match: says at once when the client's machine has gone from
+    // the session, and when its match has not started cClientStartLimit after the host's.
+    void fWatchTheClient(tOZMNetwork& network, const tLevelLogic& level,
+                         std::chrono::steady_clock::time_point now);
 
     bool mHost;
     std::string mAddress;
@@ -285,6 +304,21 @@ private:
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     Ekr::u64 mPlatformId = 0;
     bool mPlaying = false;
+    std::chrono::steady_clock::time_point mPlayingSince;
+    // The host: the client's machine was in the match when last looked, the host said that the
+    // client's match has not started, the match's lines were said.
+    bool mClientSeen = false;
+    bool mSaidNotStarted = false;
+    bool mSaidTheEnd = false;
+    // The client's first send after what its match's end sent (the records its players queued
+    // up to the end go with the network's next send), once that send has gone.
+    Ekr::u32 mEndSendSerial = 0;
+    Ekr::u32 mEndSendTicks = 0;
+    bool mEndSendsMarked = false;
+    // The co-op line of the match's end, the host's taken again each frame of its hold while
+    // the client is there.
+    std::string mEndLine;
+    std::string mEndKillsLine;
     // The seats whose heroes have been said, one bit a seat.
     Ekr::u32 mHeroesSeen = 0;
     // The host stopped waiting for a client that did not keep up.

@@ -527,7 +527,9 @@ void tOZMNetwork::fDispatchMessage(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 
 void tOZMNetwork::fOnNetObjectMessage(const nimbral::DataContainer* container, Ekr::s32 session,
                                       Ekr::s32 sender)
 {
-    const bool inGame = mSettings.mAppInGame ? mSettings.mAppInGame() : mState == cStateInGame;
+    const bool inGame = mSettings.mAppInGame
+                            ? mSettings.mAppInGame()
+                            : mState == cStateInGame || (mMatchSetUp && mTakesRecordsAfterTheEnd);
     if (container == nullptr || !nimbral::IsA<tNimbralMessage>(*container))
     {
         return;

@@ -844,6 +844,17 @@ public:
     tNetObjectController* fNetObjectController() const noexcept { return mNetObject.get(); }
     tPunchResultRelay* fPunchResultRelay() const noexcept { return mPunchRelay.get(); }
     nimbral::OperationTracker* fRequestTracker() const noexcept { return mTracker.get(); }
+    // The messages this machine sends in a match (its unicasts and broadcasts) are numbered as
+    // they go: the number the next one gets, and whether one numbered below `serial` is still
+    // unconfirmed (neither delivered to every machine it went to nor failed).
+    Ekr::u32 fNextSendSerial() const noexcept;
+    bool fSendsUnconfirmedBefore(Ekr::u32 serial) const noexcept;
+    // While set, and the match is still set up, the replicated state the other machines send
+    // is taken after the match's end too: what a client did before its end reaches the host
+    // that holds its end for it.
+    void fTakeRecordsAfterTheEnd(bool take) noexcept { mTakesRecordsAfterTheEnd = take; }
+    // How many times the replicated state went out (a send of every root's queued records).
+    Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
     nimbral::sonvel::DefaultApplicationDescriptor* fApplicationDescriptor() const noexcept
     {
@@ -1069,6 +1080,8 @@ private:
     bool mLevelReadyReported = false;
     bool mLeavingAfterLevel = false;
     Ekr::f32 mSendAccumulatorMs = 0;
+    Ekr::u32 mSendTicks = 0;
+    bool mTakesRecordsAfterTheEnd = false;
     Ekr::f32 mStatisticsMs = 0;
     Ekr::u32 mSentBytes = 0;
     Ekr::u32 mPeakSentBytes = 0;

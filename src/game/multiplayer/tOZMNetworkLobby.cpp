@@ -32,6 +32,9 @@ constexpr Ekr::u32 cEventHostStartsMatch = 13;
 constexpr Ekr::u32 cEventHostReturns = 14;
 constexpr Ekr::u32 cEventMemberReturns = 15;
 constexpr Ekr::u32 cEventMatchEnded = 27;
+// The request tracker's names of a match's sends.
+constexpr const char* cUnicastRequest = "Unicast";
+constexpr const char* cBroadcastRequest = "Broadcast";
 
 // (state, event, next state) for every pair that leads somewhere.
 struct tTransition
@@ -1142,6 +1145,7 @@ void tOZMNetwork::fSendStreamList(tStreamList& list, bool host)
 void tOZMNetwork::fSendTick()
 {
     mSendAccumulatorMs = 0;
+    ++mSendTicks;
     fSendStreamList(mHostList, true);
     for (tStreamList& list : mPeerLists)
     {
@@ -1202,7 +1206,7 @@ bool tOZMNetwork::fBroadcast(const tNimbralMessage& packet)
     {
         return false;
     }
-    nimbral::ResultRelayer* relayer = fTrackRequest("Broadcast", fShortTimeoutMs());
+    nimbral::ResultRelayer* relayer = fTrackRequest(cBroadcastRequest, fShortTimeoutMs());
     if (relayer == nullptr || mNetObject->fSendMasterBroadcast(packet, *relayer).GetCode() < 0)
     {
         return false;
@@ -1211,13 +1215,24 @@ bool tOZMNetwork::fBroadcast(const tNimbralMessage& packet)
     return true;
 }
 
+Ekr::u32 tOZMNetwork::fNextSendSerial() const noexcept
+{
+    return mTracker ? mTracker->GetNextSerial() : 0;
+}
+
+bool tOZMNetwork::fSendsUnconfirmedBefore(Ekr::u32 serial) const noexcept
+{
+    return mTracker && (mTracker->IsPendingBefore(cUnicastRequest, serial) ||
+                        mTracker->IsPendingBefore(cBroadcastRequest, serial));
+}
+
 bool tOZMNetwork::fUnicast(const tNimbralMessage& packet, Ekr::s32 machine)
 {
     if (mMasterObjectId == -1 || !mNetObject || !fFoundByMachine(machine))
     {
         return false;
     }
-    nimbral::ResultRelayer* relayer = fTrackRequest("Unicast", fShortTimeoutMs());
+    nimbral::ResultRelayer* relayer = fTrackRequest(cUnicastRequest, fShortTimeoutMs());
     if (relayer == nullptr || mNetObject->fSendMasterUnicast(packet, *relayer, machine).GetCode() < 0)
     {
         return false;

@@ -254,6 +254,10 @@ void tPlayerBot::fAddSiteOptions(tPlayerBotSite& site, bool largeSite)
 
 void tPlayerBot::fTick(f32 dt)
 {
+    if (fWorld().fMatchDecided())
+    {
+        return;
+    }
     // A level's script registers its build sites after the level's spawn, which made the bot:
     // a bot that found none reads them again before its first step.
     if (mTicks == 0 && mSites.empty() && mQueue.empty())

@@ -99,6 +99,10 @@ public:
     // The team's build sites: the large ones first, then the small ones, each in the order the
     // level registered them.
     virtual std::vector<tSite> fSites(Ekr::s32 /*team*/) const { return {}; }
+    // The match is decided: it ended here, or the level holds its owner's end (a copy catching up
+    // with the owner's match). A player does nothing more then, so that what both machines sum
+    // up of the match is one match.
+    virtual bool fMatchDecided() const { return false; }
     // Spawns a test unit of the option (for kind 0 the hero configuration's loadout turret of the
     // slot, for kind 1 the hero's own unit), fills the option's size, price and weapons (those of
     // station 0, at most two) and deletes the unit; false when nothing could be spawned.

@@ -117,6 +117,7 @@ public:
         return std::find(mPlaced.begin(), mPlaced.end(), &turret) != mPlaced.end();
     }
     bool fIsTurret(Ekr::tEntity&) const override { return true; }
+    bool fMatchDecided() const override { return mDecided; }
     bool fTryToSell(tPlayer&, Ekr::tEntity& turret) const override
     {
         mLog.push_back(std::string(mRefuseSale ? "refuse sale on " : "sell on ") +
@@ -170,6 +171,7 @@ public:
     // Sites another player took after the bot held them.
     std::set<const Ekr::tEntity*> mTaken;
     bool mRefusePlacing = false;
+    bool mDecided = false;
     bool mRefuseSale = false;
     mutable std::vector<const Ekr::tEntity*> mPlaced;
     mutable std::map<const Ekr::tEntity*, const Ekr::tEntity*> mTurretSite;
@@ -241,6 +243,21 @@ TEST_F(PlayerBot, ASiteBuysTheLoadoutTurretDealingTheMostDamageInRange)
     bot->fTick(0.033f);
     EXPECT_FLOAT_EQ(fSpent(), 300.0f) << "the site keeps what it has";
     EXPECT_EQ(mWorld.mLog.size(), 3u);
+}
+
+// Once the match is decided (it ended, or the owner's end waits here for the copy to catch up)
+// the bot buys nothing more: what it did after the end would count on its machine alone.
+TEST_F(PlayerBot, ABotDoesNothingOnceTheMatchIsDecided)
+{
+    mWorld.mUnits = {{1, cInfantry, tVec3f(0.0f, 0.0f, 9.99f)}};
+    const tPlayerBotPtr bot(new tPlayerBot(*mPlayer));
+    mWorld.mDecided = true;
+    bot->fTick(0.033f);
+    EXPECT_FLOAT_EQ(fSpent(), 0.0f);
+    EXPECT_EQ(mWorld.mLog, (std::vector<std::string>{"sites 0"}));
+    mWorld.mDecided = false;
+    bot->fTick(0.033f);
+    EXPECT_FLOAT_EQ(fSpent(), 300.0f);
 }
 
 // A vehicle arriving 25 from the large site makes slot 3 the best (1 + 50): it is bought at once

@@ -200,9 +200,10 @@ bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 }
 
 // The upgrade was paid on the player's machine, which knows his hero's unlocks; here it must
-// still find a step left on the track and the price in his money (unless the level's upgrades
-// cost nothing), or it is no upgrade he could have made.
-bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
+// still find a step left on the track, his machine must have paid the step's price for it, and
+// his money here must hold that price (unless the level's upgrades cost nothing), or it is no
+// upgrade he could have made. A refused one changes nothing here.
+bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track, s32 paid) const
 {
     tTurretLogic* const turret = fTurretAt(key);
     const char* refusal = nullptr;
@@ -215,8 +216,15 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
     {
         refusal = "its track has no step left";
     }
-    else if (cost = turret->fUpgradeCost(track);
-             !tTurretServices::fGet().fPurchasesIgnoreMoney() && mPlayer->fMoney() < cost)
+    else if (cost = turret->fUpgradeCost(track); tTurretServices::fGet().fPurchasesIgnoreMoney())
+    {
+        cost = 0;
+    }
+    else if (paid != cost)
+    {
+        refusal = "his machine did not pay its price";
+    }
+    else if (mPlayer->fMoney() < cost)
     {
         refusal = "the player has not the money";
     }
@@ -224,10 +232,10 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track) const
     {
         fLogPrint(LOG_GROUP_NONE,
                   "Warning: the other machine's player %d upgrades the turret at (%d, %d) on track %d; "
-                  "refused: %s (money %d, price %d).\n",
+                  "refused: %s (money %d, price %d, paid there %d).\n",
                   static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),
                   static_cast<int>(key.mZ), static_cast<int>(track), refusal,
-                  static_cast<int>(mPlayer->fMoney()), static_cast<int>(cost));
+                  static_cast<int>(mPlayer->fMoney()), static_cast<int>(cost), static_cast<int>(paid));
         return false;
     }
     turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);

@@ -43,7 +43,7 @@ public:
     bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override;
     bool fUseBuildSite(const tPositionKey& site) const override;
     bool fSellTurret(const tPositionKey& site) const override;
-    bool fUpgradeTurret(const tPositionKey& site, Ekr::s32 track) const override;
+    bool fUpgradeTurret(const tPositionKey& site, Ekr::s32 track, Ekr::s32 paid) const override;
     tUse fUseUnit(const tPositionKey& site) const override;
     bool fEndUse(const tPositionKey& site) const override;
     bool fRepairTurret(const tPositionKey& site) const override;

@@ -160,6 +160,12 @@ s32 tLevelPlayerBotWorld::fLoadoutPrice(tPlayer& player, const Ekr::tStringPtr& 
     return 0;
 }
 
+bool tLevelPlayerBotWorld::fMatchDecided() const
+{
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    return level != nullptr && (level->mMatchEnded != 0 || level->fFollowingEndHeld());
+}
+
 std::vector<tPlayerBotWorld::tSite> tLevelPlayerBotWorld::fSites(s32 team) const
 {
     std::vector<tSite> sites;
@@ -430,8 +436,8 @@ bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, E
         return false;
     }
     const tPositionKey key = tPositionKey::fOf(&site);
-    node->fBuildActions().fUpgradeTurret(key, 0);
-    node->fBuildActions().fUpgradeTurret(key, 0);
+    node->fBuildActions().fUpgradeTurret(key, 0, 0);
+    node->fBuildActions().fUpgradeTurret(key, 0, 0);
     return true;
 }
 

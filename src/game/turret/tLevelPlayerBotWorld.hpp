@@ -50,6 +50,7 @@ public:
     static Ekr::tEntity* fSpawnTestUnit(tPlayer& player, const tPlayerBotOption& option, Ekr::s32& price);
 
     std::vector<tSite> fSites(Ekr::s32 team) const override;
+    bool fMatchDecided() const override;
     // The option's test unit read (size, price, weapons) and deleted; false without one.
     bool fReadOption(tPlayer& player, tPlayerBotOption& option) const override;
     void fAliveUnitPositions(Ekr::s32 team, Ekr::u32 type,

@@ -34,6 +34,8 @@ namespace
 {
 constexpr f32 cHalfPi = 1.57079633f;
 constexpr f32 cBlendFrame = 1.0f / 30.0f;
+// A full boost's top speed (tWheeledVehicleLogic::fDriveByPlayer).
+constexpr f32 cNetCatchUpScale = 1.5f;
 } // namespace
 
 f32 tVehicleDriveState::fLookAhead(f32 speed) noexcept
@@ -72,17 +74,33 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
 {
     const tVec3f p = vehicle.mTransform.fTranslation();
     const f32 s = vehicle.fForwardSpeed();
-    const f32 top = vehicle.fMaxSpeed();
+    // The top speed without the last input's scale (a copy's catch-up below).
+    const f32 lastScale = vehicle.fDriveInput().mMaxSpeedScale;
+    const f32 top = vehicle.fMaxSpeed() / (lastScale > 0.0f ? lastScale : 1.0f);
     f32 wanted = unit.fThrottleScale() * unit.fThrottle() * top * vehicle.fAiSpeedFraction();
     controls = tVehicleDriveInput{};
 
-    // A path driven from the network steers for its replicated target, at full speed when far.
+    // A path driven from the network follows the trail of its owner's waypoints to the
+    // replicated target: at full speed while the target is far ahead along the trail, not at all
+    // once it is reached or behind. Its aim point lies the look-ahead along the trail, as the
+    // owner's lies along its path: an aim at the target itself, a few metres off, would be
+    // inside the truck's turning circle, and backing off from it would leave the copy behind.
     const bool follow = path.fNetDriven();
-    const tVec3f steerTarget = follow ? path.fNetTargetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+    tVec3f aim(0.0f, 0.0f, 0.0f);
     if (follow)
     {
-        const f32 d2 = (steerTarget - p).fLengthSquared();
-        if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
+        const f32 place = path.fNetTrailPlace(p);
+        const f32 gap = path.fNetTargetAlong() - place;
+        const f32 d2 = gap < 0.0f ? 0.0f : gap * gap;
+        if (path.fNetDrift() > 0.0f && path.fNetOwnerAlong() - place > path.fNetDrift())
+        {
+            // Its owner's unit may drive at its top speed too: a copy left behind it (records
+            // held back by a lost datagram) gains on it only past that speed, as a boost lets a
+            // driven vehicle run, until it is within a drift of it again.
+            controls.mMaxSpeedScale = cNetCatchUpScale;
+            wanted = top * cNetCatchUpScale;
+        }
+        else if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
         {
             wanted = top;
         }
@@ -90,6 +108,7 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         {
             wanted = 0.0f;
         }
+        aim = path.fNetTrailPoint(place + fLookAhead(s));
     }
     if (path.fRingCount() == 0 || path.fPathMode() == tUnitPath::PATH_MODE_STOP)
     {
@@ -98,7 +117,6 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     }
 
     const f32 minRadius = vehicle.fTurnRadius(s);
-    tVec3f aim = steerTarget;
     const bool chase = path.fChaseMode() && !follow;
     if (chase)
     {

@@ -228,7 +228,10 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
 
 // Driven from the network at half throttle (wanted 0.5 x 20 = 10): a steer target 4 m ahead
 // (16 above 9) asks for the top speed, one 0.5 m ahead (0.25 below 0.5) for none, one 2 m ahead
-// keeps the wanted 10; the first frame applies a fifth of each.
+// keeps the wanted 10; the first frame applies a fifth of each. Told the drift its owner's unit
+// goes between records (1 m), a copy more than that behind where the records put its owner's
+// unit asks for a full boost's top speed, 1.5 x 20 = 30; one within it steered 2 m beyond it
+// (the lead) keeps the wanted 10.
 TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpeed)
 {
     Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
@@ -237,7 +240,9 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
     {
         f32 mAhead;
         f32 mApplied;
-    } cases[] = {{4.0f, 4.0f}, {0.5f, 0.0f}, {2.0f, 2.0f}};
+        f32 mDrift = 0.0f;
+        f32 mLead = 0.0f;
+    } cases[] = {{4.0f, 4.0f}, {0.5f, 0.0f}, {2.0f, 2.0f}, {4.0f, 6.0f, 1.0f}, {0.5f, 2.0f, 1.0f, 2.0f}};
     for (const auto& c : cases)
     {
         tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
@@ -247,9 +252,11 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
         path.fResetNetTarget(1u, true);
         const tVec3f p = vehicle.fDrivePhysics().mTransform.fTranslation();
         path.fSetNetSegment(p + tVec3f(0.0f, 0.0f, c.mAhead + 10.0f), p + tVec3f(0.0f, 0.0f, c.mAhead));
+        path.fSetNetDrift(c.mDrift);
+        path.fSetNetLead(c.mLead);
         tVehicleDriveState state;
         fDriveOnce(vehicle, state);
-        EXPECT_NEAR(state.mAppliedSpeed, c.mApplied, 1e-4f) << c.mAhead << " m ahead";
+        EXPECT_NEAR(state.mAppliedSpeed, c.mApplied, 1e-4f) << c.mAhead << " m ahead, drift " << c.mDrift;
     }
 }
 

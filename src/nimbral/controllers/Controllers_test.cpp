@@ -279,6 +279,30 @@ TEST_F(ControllersTest, TrackerReportsResultsAndKeepsThemOneUpdate)
     EXPECT_EQ(t.tracker.GetPendingCount(), 0u);
 }
 
+// Operations are numbered as they start: whether one of a name numbered below a mark is still
+// pending is told by the name's text, and an operation of another name, or one numbered at or
+// past the mark, does not count.
+TEST_F(ControllersTest, TrackerTellsWhetherAnOperationOfANameBeforeAMarkIsPending)
+{
+    ControllersCore scope;
+    ASSERT_TRUE(scope.started);
+    ControllersTrackerScope t(scope);
+    ResultRelayer* first = t.tracker.Track("Unicast", 5000);
+    ResultRelayer* join = t.tracker.Track("Join", 5000);
+    const U32 mark = t.tracker.GetNextSerial();
+    ResultRelayer* later = t.tracker.Track("Unicast", 5000);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(join, nullptr);
+    ASSERT_NE(later, nullptr);
+    const char name[] = "Unicast";
+    EXPECT_TRUE(t.tracker.IsPendingBefore(name, mark));
+    EXPECT_FALSE(t.tracker.IsPendingBefore("Broadcast", mark));
+    scope.Deliver(first->GetRefId(), EResult::Ok);
+    EXPECT_FALSE(t.tracker.IsPendingBefore(name, mark)) << "the join and the later one do not count";
+    EXPECT_TRUE(t.tracker.IsPendingBefore(name, mark + 1));
+    EXPECT_TRUE(t.tracker.IsPendingBefore("Join", mark));
+}
+
 TEST_F(ControllersTest, TrackerTimesOutAndIgnoresLateResults)
 {
     ControllersCore scope;

@@ -2,6 +2,8 @@
 
 #include "nimbral/memory/AllocatorAccess.hpp"
 
+#include <cstring>
+
 namespace nimbral
 {
 OperationTracker::OperationTracker(const MillisecondClock* clock) noexcept
@@ -20,17 +22,29 @@ ResultRelayer* OperationTracker::Track(const char* name, U32 timeLimitMs) noexce
     if (!GetCore())
         return nullptr;
     ResultRelayer* relayer = NewObject<ResultRelayer>(*GetCore(), __FILE__, __LINE__);
-    Entry* entry = NewObject<Entry>(Entry{name, timeLimitMs, Now(), relayer});
+    Entry* entry = NewObject<Entry>(Entry{name, timeLimitMs, Now(), relayer, mNextSerial});
     if (!relayer || !entry || !mPending.PushBack(entry))
     {
         DeleteObject(relayer);
         DeleteObject(entry);
         return nullptr;
     }
+    ++mNextSerial;
     relayer->SetCompletionCallback(&OperationTracker::OnCompleted, this);
     if (startedCallback)
         startedCallback(name, *relayer, 0, userData);
     return relayer;
+}
+
+bool OperationTracker::IsPendingBefore(const char* name, U32 serial) const noexcept
+{
+    for (const Entry* entry : mPending)
+    {
+        // Wrapping subtraction keeps the order right across the counter's wrap.
+        if (S32(entry->serial - serial) < 0 && name && entry->name && std::strcmp(entry->name, name) == 0)
+            return true;
+    }
+    return false;
 }
 
 void OperationTracker::OnCompleted(ResultRelayer& relayer, void* tracker) noexcept

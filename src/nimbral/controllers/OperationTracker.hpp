@@ -33,6 +33,11 @@ public:
     void* userData = nullptr;
 
     U32 GetPendingCount() const noexcept { return mPending.Count(); }
+    // Each operation is numbered as it starts: the number the next one gets, and whether an
+    // operation of that name numbered below `serial` is still pending (names compared by their
+    // text).
+    U32 GetNextSerial() const noexcept { return mNextSerial; }
+    bool IsPendingBefore(const char* name, U32 serial) const noexcept;
     U32 GetFinishedCount() const noexcept { return mFinished.Count(); }
     U32 GetFailedCount() const noexcept { return mFailedCount; }
 
@@ -50,6 +55,7 @@ private:
         U32 timeLimitMs;
         U32 startMs;
         ResultRelayer* relayer;
+        U32 serial;
     };
 
     static void OnCompleted(ResultRelayer& relayer, void* tracker) noexcept;
@@ -62,5 +68,6 @@ private:
     Vorn::List<Entry*> mPending;
     Vorn::List<Entry*> mFinished;
     U32 mFailedCount = 0;
+    U32 mNextSerial = 0;
 };
 } // namespace nimbral

@@ -306,6 +306,42 @@ TEST_F(LanDiscoveryTest, SearcherHearsTheHostOncePerRequestAndOtherApplicationsN
     EXPECT_FALSE(host->log.Contains("HandlePacket - Request (RequestId 3)"));
 }
 
+// Two peers of one machine on one further loopback address, their matchmaking sockets sharing its
+// LAN port (as two window games that searched from there): the searches go to 127.0.0.1, where
+// neither listens, so the first is found only once it hosts a discoverable session, when it takes
+// them there too and answers from its own address. A session nobody may discover opens nothing (and
+// a peer hosting on 127.0.0.1 itself keeps the searches: the next test's host).
+TEST_F(LanDiscoveryTest, AHostOnAnotherLoopbackAddressHearsSearchesTo127001WhileItHosts)
+{
+    LanEngine* host = Start("127.0.0.2");
+    ASSERT_NE(host, nullptr);
+    LanEngine* searcher = Start("127.0.0.2");
+    ASSERT_NE(searcher, nullptr);
+    LanEngine* hidden = Start("127.0.0.3");
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Discover(*searcher, 21));
+    PumpFor(300);
+    EXPECT_TRUE(searcher->Found().empty()) << "nothing is hosted";
+    EXPECT_EQ(host->Lan().GetLoopbackListener(), nullptr);
+
+    ASSERT_GE(Host(*hidden, {0x5A, 0x03}, false), 0);
+    ASSERT_GE(Host(*host, {0x5A, 0x02}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return host->Lan().GetLoopbackListener() != nullptr; }));
+    EXPECT_EQ(hidden->Lan().GetLoopbackListener(), nullptr);
+    EXPECT_EQ(searcher->Lan().GetLoopbackListener(), nullptr);
+    searcher->answers.Clear();
+    ASSERT_NO_FATAL_FAILURE(Discover(*searcher, 22));
+    ASSERT_TRUE(PumpUntil([&] { return searcher->Found().size() == 1; }));
+    PumpFor(100);
+    const auto found = searcher->Found();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->requestId, 22u);
+    ASSERT_EQ(found[0]->sessionKey.Count(), 2u);
+    EXPECT_EQ(found[0]->sessionKey[1], 0x02);
+    EXPECT_TRUE(found[0]->hostPeerDescriptor.IsSamePeer(
+        host->product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor()));
+}
+
 // The request as it leaves the searcher, read back bit by bit: the header's size, kind bit 1, id 5
 // in 8 bits (1 1 1 1 0101), the application descriptor (type id, then its 64-bit id), the
 // searcher's peer descriptor, its discovery port and a zero secure key.

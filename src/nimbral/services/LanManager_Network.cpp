@@ -102,14 +102,73 @@ EResult LanManager_Network::OnStartup(ActorParam* params, ActorResult*) noexcept
 
 EResult LanManager_Network::OnUpdate(U32) noexcept
 {
+    FollowLoopbackListener();
     Run(mMatchmaking);
+    Run(mLoopbackListener);
     Run(mDiscovery);
     return EResult::Ok;
+}
+
+bool LanManager_Network::HostsDiscoverableSession() const noexcept
+{
+    for (auto walk = mSessions.Begin(); walk != mSessions.End(); ++walk)
+    {
+        const LanSessionEntry& entry = *walk->second;
+        if (entry.isHost && !entry.isMigrating && entry.sessionDescriptor.lanDiscoverable.Get())
+            return true;
+    }
+    return false;
+}
+
+void LanManager_Network::FollowLoopbackListener() noexcept
+{
+    if (!mMatchmakingElsewhere || !HostsDiscoverableSession())
+    {
+        CloseSocket(mLoopbackListener);
+        mLoopbackProbed = false;
+        return;
+    }
+    const U32 now = mClock.GetElapsedMilliseconds();
+    if (mLoopbackListener || (mLoopbackProbed && now - mLoopbackProbeTime < LOOPBACK_PROBE_MS))
+        return;
+    mLoopbackProbed = true;
+    mLoopbackProbeTime = now;
+    IpAddress loopback;
+    loopback.SetLoopback();
+    loopback.SetPort(mParameters->lanPort);
+    // A peer that hosts at 127.0.0.1 itself has the port there (it binds it sharing it): it is
+    // the one searched for, and this peer stays away. A socket that does not share the port
+    // binds it only where nobody has it; it goes at once, and the listener takes the port
+    // sharing it, so that a peer hosting at 127.0.0.1 later still binds it (and, bound last,
+    // takes the searches).
+    Socket* probe = Socket::CreateSocket(mCore, Socket::UDP, mSocketCreationFlag ? 2 : 0, nullptr);
+    const bool free = probe && probe->Open() && probe->Bind(loopback);
+    CloseSocket(probe);
+    if (!free)
+        return;
+    mLoopbackListener = Socket::CreateSocket(mCore, Socket::UDP, mSocketCreationFlag ? 2 : 0, nullptr);
+    bool open = mLoopbackListener && mLoopbackListener->Open() &&
+                (!mParameters->lanReuseAddress || mLoopbackListener->SetReuseAddress(true));
+    if (open)
+    {
+        mLoopbackListener->EnableLoopbackFilter(false);
+        open = mLoopbackListener->Bind(loopback) && mLoopbackListener->SetBlocking(false);
+    }
+    if (!open)
+    {
+        CloseSocket(mLoopbackListener);
+        Trace([&](Vorn::String& line)
+              { line << "LanManager_Network: no listener for searches on " << loopback.ToString(); });
+        return;
+    }
+    Trace([&](Vorn::String& line)
+          { line << "LanManager_Network: searches heard on " << loopback.ToString(); });
 }
 
 EResult LanManager_Network::OnShutdown() noexcept
 {
     CloseSocket(mDiscovery);
+    CloseSocket(mLoopbackListener);
     CloseSocket(mMatchmaking);
     mSearches.Clear();
     for (auto walk = mSessions.Begin(); walk != mSessions.End(); ++walk)
@@ -173,6 +232,9 @@ EResult LanManager_Network::OpenMatchmakingSocket() noexcept
         CloseSocket(mMatchmaking);
         return EResult::Failed;
     }
+    IpAddress loopback;
+    loopback.SetLoopback();
+    mMatchmakingElsewhere = mParameters->lanLoopback && matchmaking.GetIPv4() != loopback.GetIPv4();
     return EResult::Ok;
 }
 
@@ -525,7 +587,9 @@ EResult LanManager_Network::HandleRequest(Socket* socket, const IpAddress& sourc
                     AppendId(line, entry.sessionDescriptor);
                     line << "(SessionRefId " << entry.sessionRefId << ")";
                 });
-            SendUnreliablePacketToAddress(socket, replyAddress, payload);
+            // A search heard on the loopback listener is answered from this peer's own address.
+            SendUnreliablePacketToAddress(socket == mLoopbackListener ? mMatchmaking : socket, replyAddress,
+                                          payload);
         }
         payload.SetWritePosition(prefix);
     }

@@ -83,6 +83,7 @@ public:
     static constexpr U32 SEARCH_WAIT_MS = 5000;
     static constexpr U32 SEARCHES_KEPT = 8;
     static constexpr U32 REPLIES_PER_SEARCH = 64;
+    static constexpr U32 LOOPBACK_PROBE_MS = 1000;
 
     LanManager_Network() noexcept;
     ~LanManager_Network() override;
@@ -101,6 +102,7 @@ public:
     S32 GetDiscoveryHandler() const noexcept { return mDiscoveryHandler; }
     Socket* GetMatchmakingSocket() const noexcept { return mMatchmaking; }
     Socket* GetDiscoverySocket() const noexcept { return mDiscovery; }
+    Socket* GetLoopbackListener() const noexcept { return mLoopbackListener; }
     const Vorn::Map<S32, LanSessionEntry*>& GetSessions() const noexcept { return mSessions; }
     // The application id the module's datagrams carry (0 without a default application descriptor).
     U64 GetApplicationId() const noexcept;
@@ -121,6 +123,14 @@ protected:
 private:
     EResult OpenMatchmakingSocket() noexcept;
     EResult OpenDiscoverySocket() noexcept;
+    // In loopback mode searches come to 127.0.0.1, where a peer bound to another loopback address
+    // (a window game that searched from 127.0.0.2 and then hosts) has no matchmaking socket: while
+    // it hosts a LAN-discoverable session it takes them on a listening socket there too, and
+    // answers from its matchmaking socket, at its own address (a reply is taken only from the
+    // host it names). Only while it hosts: a socket of a peer that searches there would take the
+    // searches meant for the host (a datagram goes to one of the sockets that share the address).
+    void FollowLoopbackListener() noexcept;
+    bool HostsDiscoverableSession() const noexcept;
     IpAddress BindAddress(U16 port) const noexcept;
     void CloseSocket(Socket*& socket) noexcept;
     bool CheckForData(Socket* socket) noexcept;
@@ -149,6 +159,13 @@ private:
     bool mSocketCreationFlag = false;
     Socket* mMatchmaking = nullptr;
     Socket* mDiscovery = nullptr;
+    Socket* mLoopbackListener = nullptr;
+    // The matchmaking socket is bound in loopback mode to another address than 127.0.0.1; whether
+    // and when the listener last looked whether 127.0.0.1's LAN port was free (it looks again
+    // every LOOPBACK_PROBE_MS while it has not got the port).
+    bool mMatchmakingElsewhere = false;
+    bool mLoopbackProbed = false;
+    U32 mLoopbackProbeTime = 0;
     U16 mDiscoveryPort = 0;
     SecureKey mLocalSecureKey;
     Vorn::Map<S32, LanSessionEntry*> mSessions;

@@ -326,6 +326,9 @@ private:
     // True once the request was taken: its three values read, its sequence number and last sent
     // id within the peer's windows.
     bool HandleConfirmationRequest(PeerProxy& proxy, PeerPacket* packet, const char* handler) noexcept;
+    // Asks the peer for its acknowledgement state now (it answers at once): what it received, and
+    // the last id sent to it, so that what it lacks shows as lost. False when no packet was had.
+    bool SendConfirmationRequest(PeerProxy& proxy, U32 group) noexcept;
     // Reads a contact's packet size and application descriptor into the proxy; false for a short
     // read or a contact that names another connection than the one the peer gave first.
     bool ReadContact(PeerProxy& proxy, PeerPacket* packet, bool& descriptorValid,

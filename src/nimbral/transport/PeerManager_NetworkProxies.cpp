@@ -17,6 +17,10 @@ namespace
 // Contacts and keep-alives every 300 ms, drop notices every 100 ms.
 constexpr U32 CONTACT_PERIOD_MS = 300;
 constexpr U32 DROP_PERIOD_MS = 100;
+// Data that no acknowledgement settled this long after it went (the last of a burst lost, or its
+// acknowledgement) is asked about on its own timer: the peer answers a confirmation request at
+// once, and what it lacks is resent then rather than after the next keep-alive.
+constexpr U32 CONFIRMATION_AFTER_MS = 100;
 // The round-trip ping that goes with a reach.
 constexpr U32 RTT_PING_TIMEOUT_MS = 5000;
 const char* const kStreamError = "Error in sonvel packet stream.";
@@ -1060,16 +1064,8 @@ void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& 
                 line << "PeerManager_Network::ManagePeerProtocol - Transmission Window Full("
                      << proxy.GetText() << ")";
             });
-        if (!GetSystemPacket(EPacketType_ConfirmationRequest, id, packet, via, group))
-            return;
-        Log(LOG_PACKET, LOG_INFO,
-            [&](Vorn::String& line)
-            { line << proxy.GetText() << ": CONF -" << 3 << "-> " << packet->ToString(); });
-        packet->stream.WriteU32(proxy.agent.GetHighestReceivedId());
-        packet->stream.WriteU32(proxy.agent.GetHistoryBits());
-        packet->stream.WriteU32(proxy.agent.GetLastSendId());
-        SendSystemPacket(false, false, false, packet, nullptr, via, group);
-        Log(LOG_PACKET, LOG_INFO, [&](Vorn::String& line) { line << proxy.GetText() << ": BLOCK "; });
+        if (SendConfirmationRequest(proxy, group))
+            Log(LOG_PACKET, LOG_INFO, [&](Vorn::String& line) { line << proxy.GetText() << ": BLOCK "; });
         return;
     }
     switch (proxy.state)
@@ -1120,6 +1116,16 @@ void PeerManager_Network::ManagePeerProtocol(Connection* connection, PeerProxy& 
             {
                 const U32 keepAliveAge = proxy.agent.GetSendAge(EPacketType_KeepAlive, now);
                 const U32 dataAge = proxy.agent.GetSendAge(EPacketType_SessionMessage, now);
+                // The last data sent is still unsettled a while after it went, and no keep-alive
+                // went after it: ask (again, after as long, while the keep-alive has not gone).
+                if (proxy.agent.GetOutstanding() != 0 && dataAge >= CONFIRMATION_AFTER_MS &&
+                    dataAge < keepAliveAge &&
+                    proxy.agent.GetSendAge(EPacketType_ConfirmationRequest, now) >= CONFIRMATION_AFTER_MS &&
+                    dataAge < CONTACT_PERIOD_MS)
+                {
+                    SendConfirmationRequest(proxy, group);
+                    return;
+                }
                 if ((keepAliveAge < dataAge ? keepAliveAge : dataAge) < CONTACT_PERIOD_MS ||
                     !GetSystemPacket(EPacketType_KeepAlive, id, packet, via, group))
                     return;
@@ -1437,6 +1443,22 @@ void PeerManager_Network::ReceivePacketInConnectedState(const IpAddress&, PeerPr
         default:
             return;
     }
+}
+
+bool PeerManager_Network::SendConfirmationRequest(PeerProxy& proxy, U32 group) noexcept
+{
+    PeerPacket* packet = nullptr;
+    PeerProxy* via = nullptr;
+    if (!GetSystemPacket(EPacketType_ConfirmationRequest, proxy.localConnectionId, packet, via, group))
+        return false;
+    Log(LOG_PACKET, LOG_INFO,
+        [&](Vorn::String& line)
+        { line << proxy.GetText() << ": CONF -" << 3 << "-> " << packet->ToString(); });
+    packet->stream.WriteU32(proxy.agent.GetHighestReceivedId());
+    packet->stream.WriteU32(proxy.agent.GetHistoryBits());
+    packet->stream.WriteU32(proxy.agent.GetLastSendId());
+    SendSystemPacket(false, false, false, packet, nullptr, via, group);
+    return true;
 }
 
 bool PeerManager_Network::HandleConfirmationRequest(PeerProxy& proxy, PeerPacket* packet,

@@ -195,6 +195,37 @@ protected:
         const U8 guid[] = {0x99};
         peer.peerGuid.Set(guid, 1);
     }
+    // Both started and connected, A's network emulator on, B's session messages delivered to
+    // the sink returned; `toB` is A's connection to B.
+    std::unique_ptr<ProxyTestSink> ConnectWithASink(U16& toB)
+    {
+        A().Settings().emulatorEnabled = true;
+        StartBoth();
+        Connect();
+        auto sink = std::make_unique<ProxyTestSink>(B().Network());
+        B().Network().AddPacketHandler(EPacketType_SessionMessage, sink.get());
+        toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+        return sink;
+    }
+    // Sends A's session messages 0 to count - 1 to B, numbered, the one numbered `lost` dropped
+    // on its way (A's network emulator, which the test switched on).
+    void SendNumberedLosing(U16 toB, U32 count, U32 lost)
+    {
+        UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
+        ASSERT_NE(emulator, nullptr);
+        emulator::inEvent::DropSendPacket drop;
+        for (U32 number = 0; number < count; ++number)
+        {
+            drop.probability = number == lost ? 1.0f : 0.0f;
+            emulator->NetInvoke(drop);
+            PeerPacket* packet = nullptr;
+            ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+            packet->stream.WriteU32(number);
+            ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+        }
+        drop.probability = 0.0f;
+        emulator->NetInvoke(drop);
+    }
     bool RunUntil(U32 limitMs, U32 stepMs, const std::function<bool()>& condition)
     {
         for (U32 elapsed = 0; elapsed <= limitMs; elapsed += stepMs)
@@ -514,30 +545,33 @@ TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
 
 TEST_F(PeerManagerTest, ALostOrderedPacketIsResentWithItsOrderNumber)
 {
-    A().Settings().emulatorEnabled = true;
-    StartBoth();
-    Connect();
-    ProxyTestSink sink(B().Network());
-    B().Network().AddPacketHandler(EPacketType_SessionMessage, &sink);
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
-    UDPEmulator_Network* emulator = A().Network().GetSocketHolder()->GetEmulator();
-    ASSERT_NE(emulator, nullptr);
-    emulator::inEvent::DropSendPacket drop;
-    for (U32 number = 0; number < 3; ++number)
-    {
-        drop.probability = number == 1 ? 1.0f : 0.0f;
-        emulator->NetInvoke(drop);
-        PeerPacket* packet = nullptr;
-        ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
-        packet->stream.WriteU32(number);
-        ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
-    }
-    drop.probability = 0.0f;
-    emulator->NetInvoke(drop);
+    U16 toB = 0;
+    const std::unique_ptr<ProxyTestSink> delivered = ConnectWithASink(toB);
+    ProxyTestSink& sink = *delivered;
+    ASSERT_NO_FATAL_FAILURE(SendNumberedLosing(toB, 3, 1));
     ASSERT_TRUE(RunUntil(1000, 1, [&] { return sink.numbers.size() == 3; }));
     EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1, 2}));
     EXPECT_EQ(sink.orders, std::vector<U16>({0, 1, 2}));
     EXPECT_GE(A().Network().GetLossCount(), 1u);
+    EXPECT_TRUE(logA.Contains(": Nack Packet ReSend (Id:"));
+    B().Network().RemovePacketHandler(EPacketType_SessionMessage);
+}
+
+// The last packet of a burst lost: nothing after it tells the peer it is missing, so a
+// confirmation request goes 100 ms after it (the peer answers at once) and the packet is resent
+// then, well before the keep-alive of 300 ms would have shown the gap.
+TEST_F(PeerManagerTest, ALostLastPacketIsAskedAboutAndResentBeforeTheKeepAlive)
+{
+    U16 toB = 0;
+    const std::unique_ptr<ProxyTestSink> delivered = ConnectWithASink(toB);
+    ProxyTestSink& sink = *delivered;
+    // Settled first: nothing of the reach is outstanding.
+    for (U32 t = 0; t < 400; t += 10)
+        Step(10);
+    DrainTypes(B());
+    ASSERT_NO_FATAL_FAILURE(SendNumberedLosing(toB, 2, 1));
+    ASSERT_TRUE(RunUntil(200, 1, [&] { return sink.numbers.size() == 2; })) << "resent within 200 ms";
+    EXPECT_EQ(sink.numbers, std::vector<U32>({0, 1}));
     EXPECT_TRUE(logA.Contains(": Nack Packet ReSend (Id:"));
     B().Network().RemovePacketHandler(EPacketType_SessionMessage);
 }

@@ -66,6 +66,8 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     ASSERT_EQ(queue.size(), 3u);
     EXPECT_EQ(queue[0].mType, 3u);
     EXPECT_EQ(static_cast<const tNetUpgradeTurretPayload&>(*queue[0].mPayload).mUpgradeIndex, 2);
+    // A turret without a step table has no price: the player paid nothing for it.
+    EXPECT_EQ(static_cast<const tNetUpgradeTurretPayload&>(*queue[0].mPayload).mPaid, 0);
     EXPECT_EQ(static_cast<const tNetUpgradeTurretPayload&>(*queue[0].mPayload).mKey, (tPositionKey{3, -8}));
     EXPECT_EQ(queue[1].mType, 6u);
     EXPECT_EQ(queue[2].mType, 2u);

@@ -174,7 +174,11 @@ void tGameTurretServices::fActionNode(tPlayer& player, tAction action, Ekr::s32 
     switch (action)
     {
         case tTurretLogic::cActionUpgrade:
-            actions.fUpgradeTurret(site, track);
+            // Told as the purchase was made, before the step is taken: the step's price is what
+            // the player paid (nothing where the level's purchases cost nothing).
+            actions.fUpgradeTurret(
+                site, track,
+                tTurretServices::fGet().fPurchasesIgnoreMoney() ? 0 : turret.fUpgradeCost(track));
             break;
         case tTurretLogic::cActionRepair:
             actions.fRepairTurret(site);

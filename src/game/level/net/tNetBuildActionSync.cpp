@@ -73,11 +73,12 @@ void tNetBuildActionSync::fPlaceTurret(const tPositionKey& site, const Math::tMa
     }
 }
 
-void tNetBuildActionSync::fUpgradeTurret(const tPositionKey& site, s32 upgradeIndex)
+void tNetBuildActionSync::fUpgradeTurret(const tPositionKey& site, s32 upgradeIndex, s32 paid)
 {
     if (tNetUpgradeTurretPayload* payload = fQueueRecord<tNetUpgradeTurretPayload>(site))
     {
         payload->mUpgradeIndex = upgradeIndex;
+        payload->mPaid = paid;
     }
 }
 
@@ -312,7 +313,7 @@ bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler
         case 3:
         {
             const auto& upgrade = static_cast<const tNetUpgradeTurretPayload&>(payload);
-            return handler.fUpgradeTurret(upgrade.mKey, upgrade.mUpgradeIndex);
+            return handler.fUpgradeTurret(upgrade.mKey, upgrade.mUpgradeIndex, upgrade.mPaid);
         }
         case 4:
         {

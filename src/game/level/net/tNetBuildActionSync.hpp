@@ -86,8 +86,12 @@ public:
     void fArchiveFields(tArchive& archive)
     {
         archive.fS32(mUpgradeIndex);
+        archive.fS32(mPaid);
     }
     Ekr::s32 mUpgradeIndex = 0;
+    // What the player paid for it on his machine: another machine makes it only when that is
+    // the step's price there (a machine that did not pay for it did not make it).
+    Ekr::s32 mPaid = 0;
 };
 class tNetUseUnitPayload : public tNetBuildPayload<tNetUseUnitPayload, 0x26687099, 4>
 {
@@ -127,7 +131,8 @@ public:
         virtual Ekr::s32 fOwnerNetId() const { return -1; }
         virtual bool fUseBuildSite(const tPositionKey& /*site*/) const { return false; }
         virtual bool fSellTurret(const tPositionKey& /*site*/) const { return false; }
-        virtual bool fUpgradeTurret(const tPositionKey& /*site*/, Ekr::s32 /*upgradeIndex*/) const
+        virtual bool fUpgradeTurret(const tPositionKey& /*site*/, Ekr::s32 /*upgradeIndex*/,
+                                    Ekr::s32 /*paid*/) const
         {
             return false;
         }
@@ -158,7 +163,7 @@ public:
     void fPlaceTurret(const tPositionKey& site, const Ekr::Math::tMat3f& transform, Ekr::s32 selectionIndex);
     void fUseBuildSite(const tPositionKey& site);
     void fSellTurret(const tPositionKey& site);
-    void fUpgradeTurret(const tPositionKey& site, Ekr::s32 upgradeIndex);
+    void fUpgradeTurret(const tPositionKey& site, Ekr::s32 upgradeIndex, Ekr::s32 paid);
     void fUseUnit(const tPositionKey& site);
     void fRepairTurret(const tPositionKey& site);
     // Queued on either side: a replica's end of use reaches the authority.

@@ -46,10 +46,10 @@ struct tBuildReplayLog
         }
         bool fUseBuildSite(const tPositionKey& key) const override { return fKeyed("site", key); }
         bool fSellTurret(const tPositionKey& key) const override { return fKeyed("sell", key); }
-        bool fUpgradeTurret(const tPositionKey& key, s32 index) const override
+        bool fUpgradeTurret(const tPositionKey& key, s32 index, s32 paid) const override
         {
             mLog.mCalls.push_back("upgrade " + std::to_string(key.mX) + "," + std::to_string(key.mZ) + " " +
-                                  std::to_string(index));
+                                  std::to_string(index) + " paid " + std::to_string(paid));
             return true;
         }
         tUse fUseUnit(const tPositionKey& key) const override
@@ -105,13 +105,13 @@ TEST(NetBuildActionSync, TheAuthoritysQueueIsReplayedInOrderOnTheReplica)
     Ekr::Math::tMat3f transform = Ekr::Math::tMat3f::cIdentity;
     transform.fSetTranslation(Ekr::Math::tVec3f(0.0f, 2.0f, 0.0f));
     authority.fPlaceTurret({4, 9}, transform, 3);
-    authority.fUpgradeTurret({4, 9}, 2);
+    authority.fUpgradeTurret({4, 9}, 2, 60);
     authority.fRepairTurret({4, 9});
     ASSERT_EQ(authority.fQueue().size(), 3u);
     const std::vector<u8> bytes = fSendBuildActions(authority);
-    // Count, then per record its type, class id and fields: 4 + 4 + 8 + 48 + 4, 4 + 4 + 8 + 4,
+    // Count, then per record its type, class id and fields: 4 + 4 + 8 + 48 + 4, 4 + 4 + 8 + 4 + 4,
     // 4 + 4 + 8.
-    EXPECT_EQ(bytes.size(), 1u + 68u + 20u + 16u);
+    EXPECT_EQ(bytes.size(), 1u + 68u + 24u + 16u);
     EXPECT_EQ(bytes[0], 3u);
     EXPECT_TRUE(authority.fQueue().empty());
     Ekr::tBinaryStream nothing;
@@ -121,7 +121,8 @@ TEST(NetBuildActionSync, TheAuthoritysQueueIsReplayedInOrderOnTheReplica)
     tNetBuildActionSync replica(false);
     tBuildReplayLog log;
     EXPECT_EQ(log.fApply(replica, bytes), 3u);
-    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 3 2.000000", "upgrade 4,9 2", "repair 4,9"}));
+    EXPECT_EQ(log.mCalls,
+              (std::vector<std::string>{"place 4,9 3 2.000000", "upgrade 4,9 2 paid 60", "repair 4,9"}));
 }
 
 // A replica queues only the end of a use, which reaches the authority; a use the replica
@@ -155,7 +156,7 @@ TEST(NetBuildActionSync, TheAuthorityTakesOnlyEndsOfUseFromAnotherMachine)
     elsewhere.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
     elsewhere.fSellTurret({4, 9});
     elsewhere.fEndUse({7, -2});
-    elsewhere.fUpgradeTurret({4, 9}, 0);
+    elsewhere.fUpgradeTurret({4, 9}, 0, 60);
     elsewhere.fUseUnit({4, 9});
     elsewhere.fRepairTurret({4, 9});
     elsewhere.fUseBuildSite({4, 9});
@@ -176,7 +177,7 @@ TEST(NetBuildActionSync, RecordsForATurretNotSpawnedYetWaitForItInOrder)
 {
     tNetBuildActionSync authority(true);
     authority.fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
-    authority.fUpgradeTurret({4, 9}, 0);
+    authority.fUpgradeTurret({4, 9}, 0, 60);
     authority.fSellTurret({1, 1});
     authority.fPlaceTurret({2, 2}, Ekr::Math::tMat3f::cIdentity, 1);
     const std::vector<u8> bytes = fSendBuildActions(authority);
@@ -194,8 +195,8 @@ TEST(NetBuildActionSync, RecordsForATurretNotSpawnedYetWaitForItInOrder)
     EXPECT_EQ(log.mCalls.size(), 1u) << "still joining";
     log.mJoining = {};
     replica.fTick();
-    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 0 0.000000", "upgrade 4,9 0", "sell 1,1",
-                                                    "place 2,2 1 0.000000"}));
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"place 4,9 0 0.000000", "upgrade 4,9 0 paid 60",
+                                                    "sell 1,1", "place 2,2 1 0.000000"}));
     EXPECT_EQ(replica.fWaitingCount(), 0u);
 
     // A turret that never spawns.
@@ -246,14 +247,14 @@ TEST(NetBuildActionSync, AUseOfASiteNotHereYetWaitsForItAtMost50Ticks)
         tNetBuildActionSync authority(true);
         authority.fSellTurret({1, 1});
         authority.fUseBuildSite({4, 9});
-        authority.fUpgradeTurret({2, 2}, 1);
+        authority.fUpgradeTurret({2, 2}, 1, 60);
         authority.fRepairTurret({2, 2});
         tNetBuildActionSync replica(false);
         tBuildReplayLog log;
         const tBuildReplayLog::tHandler handler = log.fHandler();
         replica.fSetReplayHandler(&handler);
         log.mMissingSite = c.mSiteComesAt == 0 ? tPositionKey{} : tPositionKey{4, 9};
-        std::vector<std::string> expected = {"sell 1,1", "site 4,9", "upgrade 2,2 1", "repair 2,2"};
+        std::vector<std::string> expected = {"sell 1,1", "site 4,9", "upgrade 2,2 1 paid 60", "repair 2,2"};
         log.fApply(replica, fSendBuildActions(authority));
         int replayedAt = log.mCalls.size() > 1 ? 0 : -1;
         EXPECT_EQ(log.mCalls.front(), "sell 1,1") << "what came before the use does not wait";

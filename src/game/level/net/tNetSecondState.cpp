@@ -279,11 +279,36 @@ bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondSt
     }
     return with && without;
 }
+
+// The unit's greatest speed on the owner over the seconds around (the distance between its
+// positions of two seconds there, over the seconds between them), destroyed seconds left out.
+Ekr::f32 fSpeedAround(const tUnitKey& key, const std::vector<const tNetSecondState*>& around) noexcept
+{
+    Ekr::f32 fastest = 0.0f;
+    for (std::size_t i = 0; i < around.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < around.size(); ++j)
+        {
+            const tNetSecondState::tUnit* const from =
+                around[i] != nullptr ? fUnitIn(*around[i], key) : nullptr;
+            const tNetSecondState::tUnit* const to =
+                around[j] != nullptr ? fUnitIn(*around[j], key) : nullptr;
+            const Ekr::s32 seconds =
+                to != nullptr && from != nullptr ? around[j]->mSecond - around[i]->mSecond : 0;
+            if (seconds != 0 && from->mDestroyed == 0 && to->mDestroyed == 0)
+            {
+                fastest = std::max(fastest, (to->mPosition - from->mPosition).fLength() /
+                                                static_cast<Ekr::f32>(std::abs(seconds)));
+            }
+        }
+    }
+    return fastest;
+}
 } // namespace
 
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
-                                    Ekr::f32 positionPrecision)
+                                    Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -297,8 +322,9 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         const tNetSecondState::tUnit* const mine = fUnitIn(here, key);
         if (mine == nullptr)
         {
-            // Not here: as the owner's when it came or went about this second.
-            if (fCameOrWentAround(key, around))
+            // Not here: as the owner's when it came or went about this second (or may have, in
+            // the next one that never came).
+            if (fCameOrWentAround(key, around) || !nextCame)
             {
                 snapped.mUnits.push_back(theirs);
             }
@@ -307,7 +333,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         tNetSecondState::tUnit unit = *mine;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
-        const bool passing = fCameOrWentAround(key, around);
+        const bool passing = fCameOrWentAround(key, around) || !nextCame;
         if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
                           [key](const tNetSecondState& state, int& held)
                           {
@@ -341,14 +367,15 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                 check.mLargestOffset = offset;
                 check.mLargestOffsetUnit = theirs.mNetId;
             }
-            unit.mPosition = offset <= positionPrecision ? theirs.mPosition : mine->mPosition;
+            const Ekr::f32 allowed = positionPrecision + lagTime * fSpeedAround(key, around);
+            unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
         snapped.mUnits.push_back(unit);
     }
     for (std::size_t i = 0; i < here.mUnits.size(); ++i)
     {
         const tUnitKey key = fKeyOf(here, i);
-        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around))
+        if (fUnitIn(owner, key) == nullptr && !fCameOrWentAround(key, around) && nextCame)
         {
             snapped.mUnits.push_back(here.mUnits[i]);
         }
@@ -368,7 +395,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                                               held = at != nullptr ? at->mMoney : 0;
                                               return at != nullptr;
                                           });
-        snapped.mSeats.push_back(within ? theirs : *mine);
+        snapped.mSeats.push_back(within || !nextCame ? theirs : *mine);
     }
     for (const tNetSecondState::tSeat& mine : here.mSeats)
     {
@@ -385,7 +412,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                           {
                               held = i < state.mGoalBoxes.size() ? state.mGoalBoxes[i] : 0.0f;
                               return i < state.mGoalBoxes.size();
-                          }))
+                          }) ||
+            !nextCame)
         {
             snapped.mGoalBoxes[i] = owner.mGoalBoxes[i];
         }

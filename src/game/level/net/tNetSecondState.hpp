@@ -90,9 +90,15 @@ struct tNetSecondState
 // seconds may hold any hit points and flag it had between them.
 struct tNetCopyCheck
 {
+    // `nextCame`: the owner's next second is there. Without it (the match's last second) what
+    // this machine's players did about the second may not have reached the owner yet, and a unit
+    // may have come or gone in the second that never came: only the positions of the units on
+    // both sides are compared. A unit's position may lie `positionPrecision` from the owner's,
+    // and `lagTime` seconds of the unit's way beyond that: its greatest speed on the owner over
+    // the seconds around (a moving copy follows what reaches it, a while after it went).
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
-                                const std::vector<const tNetSecondState*>& around,
-                                Ekr::f32 positionPrecision);
+                                const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
+                                bool nextCame = true, Ekr::f32 lagTime = 0.0f);
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).

@@ -327,6 +327,24 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     whole.mUnits.back().mDestroyed = 0;
     EXPECT_TRUE(tNetCopyCheck::fCheck(fell, whole, {&before, &fell}, cPrecision).mWithin);
     EXPECT_FALSE(tNetCopyCheck::fCheck(fell, whole, {&fell}, cPrecision).mWithin);
+    // The match's last second, whose next the owner never sent: the hits, money and goal box
+    // this machine's players made about it may not have reached the owner, and a unit may have
+    // come or gone in the next; the positions of the units on both sides are still the owner's
+    // or not.
+    const std::vector<const tNetSecondState*> last = {&before, &owner, nullptr};
+    tNetSecondState ahead = owner;
+    ahead.mUnits[2].mHitPoints = 10.0f;
+    ahead.mSeats[0].mMoney = 40;
+    ahead.mGoalBoxes[0] = 90.0f;
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision).mWithin);
+    EXPECT_TRUE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
+    ahead.mUnits[2].mPosition.z += 2.5f;
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
+    ahead.mUnits[2].mPosition = owner.mUnits[2].mPosition;
+    ahead.mUnits.erase(ahead.mUnits.begin() + 2);
+    ahead.mUnits.push_back({1010002, {15.0f, 0.0f, -13.0f}, 50.0f, 0});
+    EXPECT_FALSE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision).mWithin);
+    EXPECT_TRUE(tNetCopyCheck::fCheck(owner, ahead, last, cPrecision, false).mWithin);
     // A copy's hash at the precision sees what the precision sees: a unit 0.2 m off on a 2 m grid
     // (away from a cell's edge) hashes alike, hit points a whole one off do not.
     tNetSecondState near = owner;
@@ -335,5 +353,41 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     EXPECT_NE(near.fHash(), owner.fHash());
     near.mUnits[2].mHitPoints += 1.0f;
     EXPECT_NE(near.fReplicatedHash(cPrecision), owner.fReplicatedHash(cPrecision));
+}
+
+// A moving copy may lag its owner by what the unit goes in the lag time at its speed over the
+// seconds around, beyond the fixed precision: 1 m + 0.2 s x 8 m/s = 2.6 m for a unit that went
+// 8 m a second on the owner, 1 m for one that stood.
+TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
+{
+    const auto fOwnerAt = [](Ekr::s32 second)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
+                        {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
+        return state;
+    };
+    const tNetSecondState before = fOwnerAt(4);
+    const tNetSecondState owner = fOwnerAt(5);
+    const tNetSecondState after = fOwnerAt(6);
+    struct tCase
+    {
+        Ekr::s32 mUnit;
+        Ekr::f32 mBehind;
+        bool mWithin;
+    };
+    for (const tCase& c :
+         {tCase{1, 2.5f, true}, tCase{1, 2.7f, false}, tCase{2, 0.9f, true}, tCase{2, 1.2f, false}})
+    {
+        tNetSecondState here = owner;
+        here.mUnits[static_cast<std::size_t>(c.mUnit - 1)].mPosition.x -= c.mBehind;
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f, true, 0.2f).mWithin,
+                  c.mWithin)
+            << "unit " << c.mUnit << ", " << c.mBehind << " m behind";
+        // The speed is the owner's, whichever neighbours are there.
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&owner, &after}, 1.0f, true, 0.2f).mWithin, c.mWithin)
+            << "unit " << c.mUnit << ", " << c.mBehind << " m behind, without the second before";
+    }
 }
 } // namespace Gav

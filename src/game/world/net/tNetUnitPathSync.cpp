@@ -78,6 +78,7 @@ void tNetUnitPathSync::fAttach(tUnitLogic& unit, u32 pathArgument)
     // last heard (the owner's unit may be one drift ahead without a record, and the copy's
     // throttle eases off only within the last metre of its steer point).
     path->fSetNetLead(fIsAuthority() ? 0.0f : 2.0f * fSyncDistance());
+    path->fSetNetDrift(fSyncDistance());
     const tVec3f facing = fForwardOf(waypoint, tVec3f(0.0f, 0.0f, 1.0f));
     mCurrent = tNetWaypointRecord::fOf(waypoint->fGetPosition(), facing, nullptr);
     mPrevious = mCurrent;
@@ -121,27 +122,29 @@ bool tNetUnitPathSync::fSerialize(tBinaryStream& stream)
     const tEntity* previous = path->fPreviousWaypoint();
     f32 distance = 0.0f;
     bool movedOn = false;
+    // The path moved on: its new segment goes at once, from where it starts as the unit walks
+    // it (the previous waypoint with the unit's lane), whether the unit has passed that start or
+    // not: a unit whose path looks ahead (a driven vehicle) moves its target on before it
+    // reaches the point, and holding the record back until it passed it would leave the copy
+    // the bend's waypoints only once the unit is round it. The distance is then counted from the
+    // segment's start, below 0 while the unit is short of it.
     if (!target.fEqual(mCurrent.mPosition, cSamePoint))
     {
-        const tVec3f from = previous != nullptr ? previous->fGetPosition() : path->fSegmentStart();
+        const tVec3f from = path->fSegmentStart();
         tVec3f direction = target - from;
         const f32 length = direction.fLength();
         if (length > 1e-6f)
         {
             direction = direction / length;
         }
-        const f32 along = (position - from).fDot(direction);
-        if (along >= 0.0f)
+        if (!from.fEqual(mCurrent.mPosition, cSamePoint))
         {
-            if (!from.fEqual(mCurrent.mPosition, cSamePoint))
-            {
-                fPushWaypoint(from, fForwardOf(previous, direction), previous);
-            }
-            fPushWaypoint(target, fForwardOf(path->fWaypoint(), direction), path->fWaypoint());
-            fHandSegment(*path);
-            distance = along;
-            movedOn = true;
+            fPushWaypoint(from, fForwardOf(previous, direction), previous);
         }
+        fPushWaypoint(target, fForwardOf(path->fWaypoint(), direction), path->fWaypoint());
+        fHandSegment(*path);
+        distance = (position - from).fDot(direction);
+        movedOn = true;
     }
     if (!movedOn)
     {
@@ -178,13 +181,11 @@ void tNetUnitPathSync::fDeserialize(tBinaryStream& stream)
     {
         return;
     }
+    // Each waypoint in turn, so that the path's trail takes every one its owner moved on to.
     for (const tNetWaypointRecord& waypoint : waypoints)
     {
         mPrevious = mCurrent;
         mCurrent = waypoint;
-    }
-    if (!waypoints.empty())
-    {
         fHandSegment(*path);
     }
     path->fSetNetProgress(distance);

@@ -2,13 +2,16 @@
 
 // A walking unit's progress along its path in a networked game. The owner sends which segment
 // the unit walks (the waypoints it moved on to) and how far along it the unit is: at once when
-// it passes a waypoint, else when it drifted along the segment by more than
-// `Network_SyncPositionIfDeltaBiggerThan` (1 by default) since the distance last sent. A copy
-// puts its unit's path on the same segment at the same distance and faces it the same way (a
-// waypoint with the blend flag blends from the previous waypoint's facing by the distance); in
-// between, its unit walks on by itself, steered twice that drift beyond the distance (the
-// owner's unit may be one drift further without a record), so that it keeps pace with the
-// owner's rather than stopping at each distance heard.
+// its path moves on to a waypoint (a unit whose path looks ahead, a driven vehicle, may not have
+// reached the segment's start yet: the distance is then below 0), else when it drifted along the
+// segment by more than `Network_SyncPositionIfDeltaBiggerThan` (1 by default) since the distance
+// last sent. A copy puts its unit's path on the same segment at the same distance and faces it
+// the same way (a waypoint with the blend flag blends from the previous waypoint's facing by the
+// distance); the waypoints it was given make the trail its unit walks (tUnitPath's network
+// side), so that a unit still behind follows its owner's way round a bend. In between, its unit
+// walks on by itself, steered twice that drift beyond the distance (the owner's unit may be one
+// drift further without a record), so that it keeps pace with the owner's rather than stopping
+// at each distance heard.
 //
 // Record: the distance (f32), then the new waypoints as a counted array, each: position
 // (three f32), kind (u8), facing (three f32), blend flag (u8). A record that is cut, lies about

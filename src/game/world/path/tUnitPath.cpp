@@ -12,6 +12,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <cmath>
 
@@ -649,6 +650,8 @@ s32 tUnitPath::fUpdate(f32 dt)
 {
     if (mNetDriven != 0)
     {
+        mNetSince = mNetSince >= 0.0f ? mNetSince + dt : mNetSince;
+        fTrimNetTrail();
         return 0;
     }
     const tPathSequenceEntry* entry = fRunningEntry();
@@ -850,9 +853,12 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mRandom.fSetState(seed);
     mNetDirection = mNetEnd = mNetStart = mNetFacing = tVec3f(0.0f, 0.0f, 0.0f);
     mNetProgress = 0.0f;
-    mNetLead = 0.0f;
+    mNetLead = mNetDrift = 0.0f;
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
+    mNetTrail.clear();
+    mNetTrailGone = mNetLastAlong = mNetPace = 0.0f;
+    mNetSince = -1.0f;
 }
 
 void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
@@ -862,12 +868,162 @@ void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
     const tVec3f d = end - start;
     mNetSegmentLength = d.fLength();
     mNetDirection = std::fabs(mNetSegmentLength) <= cDegenerate ? d : d / mNetSegmentLength;
+    if (mNetTrail.empty() || !mNetTrail.back().fEqual(start, cDegenerate))
+    {
+        // A trail begun again has no pace yet.
+        mNetTrail.assign(1, start);
+        mNetTrailGone = mNetPace = 0.0f;
+        mNetSince = -1.0f;
+    }
+    if (!mNetTrail.back().fEqual(end, cDegenerate))
+    {
+        mNetTrail.push_back(end);
+    }
+    if (mNetTrail.size() > cNetTrailPoints)
+    {
+        fDropNetTrail(mNetTrail.size() - cNetTrailPoints);
+    }
+}
+
+void tUnitPath::fDropNetTrail(std::size_t points)
+{
+    for (std::size_t i = 0; i < points && i + 1 < mNetTrail.size(); ++i)
+    {
+        mNetTrailGone += (mNetTrail[i + 1] - mNetTrail[i]).fLength();
+    }
+    mNetTrail.erase(mNetTrail.begin(), mNetTrail.begin() + static_cast<std::ptrdiff_t>(points));
+}
+
+void tUnitPath::fSetNetProgress(f32 progress) noexcept
+{
+    mNetProgress = progress;
+    const f32 along = mNetTrailGone + fNetStartAlong() + mNetProgress;
+    // Records that come together (a held stream's) tell no pace.
+    if (mNetSince >= cNetPaceSampleTime)
+    {
+        mNetPace = std::max(0.0f, (along - mNetLastAlong) / mNetSince);
+    }
+    if (mNetSince < 0.0f || mNetSince >= cNetPaceSampleTime)
+    {
+        mNetLastAlong = along;
+        mNetSince = 0.0f;
+    }
+}
+
+void tUnitPath::fTrimNetTrail()
+{
+    // The waypoints before the leg the unit is on go; the replicated segment's start and end stay.
+    const std::size_t leg = std::min(fNetTrailLeg(fOwnerPosition(), nullptr),
+                                     mNetTrail.size() - std::min<std::size_t>(mNetTrail.size(), 2));
+    fDropNetTrail(leg);
+}
+
+std::size_t tUnitPath::fNetTrailLeg(const tVec3f& position, f32* along) const
+{
+    // The leg nearest the position (the later of two as near: a trail that turns back on itself
+    // is walked on), and the distance along the trail of the position's foot on it (on the line
+    // of the first leg before the trail, of the last beyond it).
+    std::size_t nearest = 0;
+    f32 best = std::numeric_limits<f32>::max();
+    f32 before = 0.0f;
+    f32 place = 0.0f;
+    for (std::size_t i = 0; i + 1 < mNetTrail.size(); ++i)
+    {
+        f32 length = 0.0f;
+        const tVec3f direction =
+            fPathDirectionOr(mNetTrail[i + 1] - mNetTrail[i], tVec3f(0.0f, 0.0f, 0.0f), &length);
+        const f32 t = (position - mNetTrail[i]).fDot(direction);
+        const f32 foot = std::clamp(t, 0.0f, length);
+        const f32 distance = (mNetTrail[i] + direction * foot - position).fLengthSquared();
+        if (distance <= best)
+        {
+            best = distance;
+            nearest = i;
+            const bool first = i == 0;
+            const bool last = i + 2 == mNetTrail.size();
+            place = before + (first && t < 0.0f ? t : last && t > length ? t : foot);
+        }
+        before += length;
+    }
+    if (along != nullptr)
+    {
+        *along = place;
+    }
+    return nearest;
+}
+
+tVec3f tUnitPath::fNetTrailPoint(f32 along) const
+{
+    if (mNetTrail.size() < 2)
+    {
+        return mNetTrail.empty() ? mNetStart : mNetTrail.front();
+    }
+    if (along < 0.0f)
+    {
+        return mNetTrail[0] + fPathDirectionOr(mNetTrail[1] - mNetTrail[0], tVec3f(0.0f, 0.0f, 0.0f)) * along;
+    }
+    for (std::size_t i = 0; i + 1 < mNetTrail.size(); ++i)
+    {
+        const tVec3f leg = mNetTrail[i + 1] - mNetTrail[i];
+        const f32 length = leg.fLength();
+        if (along <= length || i + 2 == mNetTrail.size())
+        {
+            return mNetTrail[i] + fPathDirectionOr(leg, tVec3f(0.0f, 0.0f, 0.0f)) * along;
+        }
+        along -= length;
+    }
+    return mNetTrail.back();
+}
+
+f32 tUnitPath::fNetTrailPlace(const tVec3f& position) const
+{
+    f32 along = 0.0f;
+    fNetTrailLeg(position, &along);
+    return along;
+}
+
+f32 tUnitPath::fNetStartAlong() const
+{
+    // The replicated segment's start is the trail's last point but one (its last, for a segment
+    // of no length).
+    f32 start = 0.0f;
+    if (!mNetTrail.empty())
+    {
+        const std::size_t last =
+            mNetTrail.back().fEqual(mNetStart, cDegenerate) ? mNetTrail.size() - 1 : mNetTrail.size() - 2;
+        for (std::size_t i = 0; i < last; ++i)
+        {
+            start += (mNetTrail[i + 1] - mNetTrail[i]).fLength();
+        }
+    }
+    return start;
+}
+
+f32 tUnitPath::fNetTargetAlong() const
+{
+    return fNetStartAlong() + mNetProgress + fNetAheadAlong(mNetLead);
+}
+
+f32 tUnitPath::fNetOwnerAlong() const
+{
+    return fNetStartAlong() + mNetProgress + fNetAheadAlong(0.0f);
+}
+
+f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
+{
+    // The lead, and what the owner's unit went at its pace since the last record (for a while),
+    // not past the segment's end unless the progress is already there.
+    const f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
+    return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - mNetProgress));
 }
 
 tVec3f tUnitPath::fNetTargetPosition() const
 {
-    const f32 along = std::max(mNetProgress, std::min(mNetProgress + mNetLead, mNetSegmentLength));
-    return mNetStart + mNetDirection * along;
+    if (mNetTrail.size() < 2 || mOwnerEntity == nullptr)
+    {
+        return mNetStart + mNetDirection * (mNetProgress + fNetAheadAlong(mNetLead));
+    }
+    return fNetTrailPoint(std::min(fNetTargetAlong(), fNetTrailPlace(fOwnerPosition()) + cNetTrailLookAhead));
 }
 
 // Path starts ------------------------------------------------------------------------------------

@@ -212,8 +212,18 @@ public:
 
     void fResetNetTarget(Ekr::u32 seed, bool driven);
     bool fNetDriven() const noexcept { return mNetDriven != 0; }
+    // The replicated segment. A segment that starts where the last one ended extends the
+    // trail a copy's unit walks (the waypoints its owner's unit moved on to, in order, up to
+    // cNetTrailPoints of them); any other starts the trail again.
     void fSetNetSegment(const Ekr::Math::tVec3f& end, const Ekr::Math::tVec3f& start);
-    void fSetNetProgress(Ekr::f32 progress) noexcept { mNetProgress = progress; }
+    // The replicated distance along the segment, as a record brings it: with the time since the
+    // last record it gives the pace of the owner's unit along the trail, on which a copy's unit
+    // is steered on while no further record comes (a stream that waits for a lost datagram holds
+    // the records back, and a copy steered to the last one heard would stop and fall behind).
+    void fSetNetProgress(Ekr::f32 progress) noexcept;
+    static constexpr Ekr::f32 cNetReckonLimit = 2.0f;
+    // The owner's unit's pace along the trail as the records gave it, metres a second.
+    Ekr::f32 fNetPace() const noexcept { return mNetPace; }
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
     Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
     void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }
@@ -227,10 +237,32 @@ public:
     // between its owner's records, up to where the owner's unit may be before it must send
     // again. 0 (the default) steers to the progress itself.
     void fSetNetLead(Ekr::f32 lead) noexcept { mNetLead = lead; }
+    // How far the owner's unit goes before its progress is sent again: a copy's unit farther
+    // than that behind where the records put the owner's is behind it.
+    void fSetNetDrift(Ekr::f32 drift) noexcept { mNetDrift = drift; }
+    Ekr::f32 fNetDrift() const noexcept { return mNetDrift; }
     // The point a copy's unit is steered to: on the replicated segment, the lead beyond the
     // replicated progress, but not past the segment's end (the next segment comes with the
-    // owner's record of the waypoint) unless the progress is already there.
+    // owner's record of the waypoint) unless the progress is already there. The progress counts
+    // from the segment's start along the trail (before the start, on the waypoints before it),
+    // and a unit that is still behind on the trail is steered along it, at most
+    // cNetTrailLookAhead beyond where it is, so that it keeps to its owner's way round a bend
+    // rather than cutting across to the replicated segment.
     Ekr::Math::tVec3f fNetTargetPosition() const;
+    static constexpr Ekr::u32 cNetTrailPoints = 8;
+    static constexpr Ekr::f32 cNetTrailLookAhead = 6.0f;
+    const std::vector<Ekr::Math::tVec3f>& fNetTrail() const noexcept { return mNetTrail; }
+    // Distances along the trail from its first point: where a unit at the position is (its
+    // foot on the trail's nearest leg), and where it is steered to
+    // (the lead beyond the replicated progress, as fNetTargetPosition, without the look-ahead).
+    Ekr::f32 fNetTrailPlace(const Ekr::Math::tVec3f& position) const;
+    Ekr::f32 fNetTargetAlong() const;
+    // Where the owner's unit is along the trail as the records tell: the replicated progress and
+    // what the unit went at its pace since, without the lead.
+    Ekr::f32 fNetOwnerAlong() const;
+    // The trail's point at a distance along it from its first point (before it and beyond its
+    // last, on the line of its first and last leg).
+    Ekr::Math::tVec3f fNetTrailPoint(Ekr::f32 along) const;
 
     // Path starts ---------------------------------------------------------------------------
 
@@ -259,6 +291,18 @@ private:
     const tPathSequenceEntry* fRunningEntry() const noexcept;
     tPathSequenceEntry* fRunningEntry() noexcept;
     Ekr::Math::tVec3f fOwnerPosition() const;
+    // A copy's unit has passed the trail's first waypoints: they go (the replicated segment stays).
+    void fTrimNetTrail();
+    void fDropNetTrail(std::size_t points);
+    // What a point `lead` beyond the owner's reckoned unit lies beyond the replicated progress
+    // along the trail.
+    Ekr::f32 fNetAheadAlong(Ekr::f32 lead) const noexcept;
+    // The distance along the trail of the replicated segment's start.
+    Ekr::f32 fNetStartAlong() const;
+    static constexpr Ekr::f32 cNetPaceSampleTime = 0.05f;
+    // The trail's leg nearest the position, and (when asked) the distance along the trail of the
+    // position's foot on it.
+    std::size_t fNetTrailLeg(const Ekr::Math::tVec3f& position, Ekr::f32* along) const;
 
     Ekr::tEntity* mOwnerEntity = nullptr;
     tUnitLogic* mUnitLogic = nullptr;
@@ -305,11 +349,19 @@ private:
     Ekr::u32 mNetDriven = 0;
     Ekr::f32 mNetProgress = 0.0f;
     Ekr::f32 mNetLead = 0.0f;
+    Ekr::f32 mNetDrift = 0.0f;
     Ekr::f32 mNetSegmentLength = 0.0f;
     Ekr::Math::tVec3f mNetDirection{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mNetEnd{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mNetStart{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mNetFacing{0.0f, 0.0f, 0.0f};
+    std::vector<Ekr::Math::tVec3f> mNetTrail;
+    // The trail's length that went (the legs its unit passed), the distance along it of the last
+    // record's progress counted from where it began, the time since that record, and the pace.
+    Ekr::f32 mNetTrailGone = 0.0f;
+    Ekr::f32 mNetLastAlong = 0.0f;
+    Ekr::f32 mNetSince = -1.0f;
+    Ekr::f32 mNetPace = 0.0f;
     Ekr::s32 mNetThrottle = cNoThrottle;
     Ekr::tRandom mRandom{0};
     std::unique_ptr<tNavPathFollower> mNavigator;

@@ -347,7 +347,68 @@ TEST(UnitPathNet, TheSteerPointLeadsTheReplicatedProgressWithinItsSegment)
         const tVec3f steer = path.fNetTargetPosition();
         EXPECT_FLOAT_EQ(steer.z, c.mExpectedZ) << c.mProgress << " + " << c.mLead;
         EXPECT_FLOAT_EQ(steer.x, 0.0f);
+        // Where the owner's unit is heard to be: the progress, without the lead.
+        EXPECT_FLOAT_EQ(path.fNetOwnerAlong(), c.mProgress) << c.mProgress << " + " << c.mLead;
     }
+}
+
+// The segments a copy's path is handed in turn make the trail its unit walks: A (0, 0, 0), B (0,
+// 0, 10), C (10, 0, 10), D (10, 0, 20). With the replicated progress 2 along C-D (22 along the
+// trail), a unit still on A-B is steered 6 beyond its place along the trail, round the corner
+// at B and not across to C-D; once it is past B the waypoint A goes. A progress below 0 (its
+// owner's unit short of the segment's start) lies on the leg before it. A segment that does not
+// start where the last ended starts the trail again; it keeps the newest eight points.
+TEST_F(UnitPath, ACopysUnitIsSteeredAlongTheTrailOfItsOwnersWaypoints)
+{
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 3.0f});
+    tUnitPath& path = walker->mPath;
+    path.fResetNetTarget(1, true);
+    const tVec3f a(0.0f, 0.0f, 0.0f);
+    const tVec3f b(0.0f, 0.0f, 10.0f);
+    const tVec3f c(10.0f, 0.0f, 10.0f);
+    const tVec3f d(10.0f, 0.0f, 20.0f);
+    path.fSetNetSegment(a, a);
+    path.fSetNetSegment(b, a);
+    path.fSetNetSegment(c, b);
+    path.fSetNetSegment(d, c);
+    ASSERT_EQ(path.fNetTrail().size(), 4u);
+    path.fSetNetProgress(2.0f);
+    EXPECT_FLOAT_EQ(path.fNetTargetAlong(), 22.0f);
+    const struct
+    {
+        tVec3f mAt;
+        tVec3f mSteer;
+    } cases[] = {{{0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 9.0f}},
+                 {{0.2f, 0.0f, 9.5f}, {5.5f, 0.0f, 10.0f}},
+                 {{0.0f, 0.0f, -2.0f}, {0.0f, 0.0f, 4.0f}},
+                 {{10.0f, 0.0f, 11.0f}, {10.0f, 0.0f, 12.0f}}};
+    for (const auto& step : cases)
+    {
+        walker->fOwnerEntity()->fMoveTo(step.mAt);
+        const tVec3f steer = path.fNetTargetPosition();
+        EXPECT_NEAR((steer - step.mSteer).fLength(), 0.0f, 1e-4f) << step.mAt.x << " " << step.mAt.z;
+    }
+    // Past B on B-C: A goes at the path's step, B, C and D stay.
+    walker->fOwnerEntity()->fMoveTo({2.0f, 0.0f, 10.0f});
+    path.fUpdate(0.1f);
+    ASSERT_EQ(path.fNetTrail().size(), 3u);
+    EXPECT_EQ(path.fNetTrail().front().z, 10.0f);
+    path.fSetNetProgress(-3.0f);
+    EXPECT_NEAR((path.fNetTargetPosition() - tVec3f(7.0f, 0.0f, 10.0f)).fLength(), 0.0f, 1e-4f);
+    // On C-D the replicated segment's start and end stay, whatever the unit passed.
+    walker->fOwnerEntity()->fMoveTo({10.0f, 0.0f, 30.0f});
+    path.fUpdate(0.1f);
+    EXPECT_EQ(path.fNetTrail().size(), 2u);
+
+    path.fSetNetSegment(tVec3f(50.0f, 0.0f, 0.0f), tVec3f(40.0f, 0.0f, 0.0f));
+    EXPECT_EQ(path.fNetTrail().size(), 2u) << "started again";
+    for (int i = 1; i <= 10; ++i)
+    {
+        path.fSetNetSegment(tVec3f(50.0f + 10.0f * static_cast<f32>(i), 0.0f, 0.0f),
+                            tVec3f(40.0f + 10.0f * static_cast<f32>(i), 0.0f, 0.0f));
+    }
+    ASSERT_EQ(path.fNetTrail().size(), tUnitPath::cNetTrailPoints);
+    EXPECT_EQ(path.fNetTrail().back().x, 150.0f);
 }
 } // namespace
 } // namespace Gav
