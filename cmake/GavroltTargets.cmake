@@ -167,9 +167,10 @@ function(gav_benchmark_compiles dir)
     endforeach()
 endfunction()
 
-# gav_sanitizer_optimise(<library>...)
+# gav_sanitizer_optimise(<library>... | ALL_BUT <library>...)
 #   In the address-sanitizer build, the libraries are compiled at -O1 in place of the preset's
-#   level, with the same checks (the thread-sanitizer preset compiles everything at -O1). Their
+#   level, with the same checks (the thread-sanitizer preset compiles everything at -O1): the
+#   ones named, or with ALL_BUT every library of gav_add_library but those named. Their
 #   code is small vector functions calling smaller ones (the math library's component loops),
 #   which -Og (GCC) and -O0 keep as calls: every call then sets up a stack frame of the address
 #   sanitizer's own (the fake stack that finds uses after return), and the tests that step them
@@ -180,7 +181,13 @@ function(gav_sanitizer_optimise)
     if(NOT GAV_SANITIZE STREQUAL "address")
         return()
     endif()
-    foreach(library IN LISTS ARGN)
+    cmake_parse_arguments(ARG "" "" "ALL_BUT" ${ARGN})
+    set(libraries ${ARG_UNPARSED_ARGUMENTS})
+    if(ARG_ALL_BUT)
+        get_property(libraries GLOBAL PROPERTY GAV_LIBRARIES)
+        list(REMOVE_ITEM libraries ${ARG_ALL_BUT})
+    endif()
+    foreach(library IN LISTS libraries)
         target_compile_options(${library} PRIVATE -O1)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
             if(NOT TARGET gav_library_pch_optimised)
@@ -200,13 +207,15 @@ endfunction()
 
 # gav_add_library(<name> <dir> LIBS <lib>... [EXCLUDE <regex>] [ALONE <regex>])
 #   A static library of every non-test .cpp below <dir> that does not match EXCLUDE, headers
-#   included from src/, compiled several files to a unit but for those matching ALONE.
+#   included from src/, compiled several files to a unit but for those matching ALONE. Each one
+#   is recorded (GAV_LIBRARIES, for gav_sanitizer_optimise).
 function(gav_add_library name dir)
     cmake_parse_arguments(ARG "" "EXCLUDE;ALONE" "LIBS" ${ARGN})
     gav_collect_sources(sources ${dir} EXCLUDE "${ARG_EXCLUDE}")
     gav_include_root(include_root ${name} ${dir})
     if(sources)
         add_library(${name} STATIC ${sources})
+        set_property(GLOBAL APPEND PROPERTY GAV_LIBRARIES ${name})
         gav_unity_batches(${name} ${GAV_LIBRARY_UNITY_BATCH} ALONE "${ARG_ALONE}" ${sources})
         gav_library_pch(${name})
         target_include_directories(${name} PUBLIC ${include_root})

@@ -284,10 +284,18 @@ struct tFrame
 };
 
 // A PNG file's pixels (through the image reader the textures use); false with the reason.
+// The window tests read hundreds of frames while they wait, and test code is built without the
+// optimiser: the file is copied in blocks and the pixels written in place, not a byte or a pixel
+// at a time through the containers' calls (which took half of such a test's processor time).
 inline bool fReadPngFrame(const fs::path& path, tFrame& frame, std::string& error)
 {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::ostringstream copy;
+    if (file)
+    {
+        copy << file.rdbuf();
+    }
+    const std::string bytes = copy.str();
     Platform::D3d11::ImageFile::tImage image;
     if (!Platform::D3d11::ImageFile::fReadPng(bytes.data(), bytes.size(), image, error))
     {
@@ -296,11 +304,16 @@ inline bool fReadPngFrame(const fs::path& path, tFrame& frame, std::string& erro
     // Read images are B8G8R8A8.
     frame.mWidth = image.mWidth;
     frame.mHeight = image.mHeight;
-    frame.mPixels.clear();
     const std::vector<std::uint8_t>& texels = image.mSubresources.at(0);
-    for (std::size_t i = 0; i + 3 < texels.size(); i += 4)
+    const std::size_t count = texels.size() / 4;
+    frame.mPixels.resize(count);
+    tRgb* out = frame.mPixels.data();
+    const std::uint8_t* in = texels.data();
+    for (std::size_t i = 0; i < count; ++i, in += 4)
     {
-        frame.mPixels.push_back({texels[i + 2], texels[i + 1], texels[i]});
+        out[i].mRed = in[2];
+        out[i].mGreen = in[1];
+        out[i].mBlue = in[0];
     }
     return true;
 }
