@@ -641,9 +641,23 @@ public:
     // The versus match timer: past the limit, the overtime wears both toy boxes down by 100 hit
     // points over its length; without overtime (a negative length) the match ends at the limit.
     void fUpdateMatchTimer(Ekr::f32 dt);
-    // The round's counters of wave units spawned and killed (from the wave spawns).
-    void fAddUnitsSpawned(Ekr::s32 count) noexcept { mPresentation->mUnitsSpawned += count; }
-    void fAddUnitsKilled(Ekr::s32 count) noexcept { mPresentation->mUnitsKilled += count; }
+    // The round's counters of wave units spawned and killed (from the wave spawns). They stop at
+    // the match's end: what the level does behind its results (a unit the turrets still shoot)
+    // is no part of the match, whose figures both machines of a co-op game show alike.
+    void fAddUnitsSpawned(Ekr::s32 count) noexcept
+    {
+        if (mMatchEnded == 0)
+        {
+            mPresentation->mUnitsSpawned += count;
+        }
+    }
+    void fAddUnitsKilled(Ekr::s32 count) noexcept
+    {
+        if (mMatchEnded == 0)
+        {
+            mPresentation->mUnitsKilled += count;
+        }
+    }
     // "GetPointAtGround": in a level, the matrix with its three axes made unit length and its
     // position dropped onto the ground (entities tagged cTagGround) straight below or above it,
     // searched from height 10000 down to -10000; in the front end the matrix as it is.

@@ -711,11 +711,20 @@ TEST_F(LevelRegistry, TheReplicaTheQuitAndThePurchaseHooks)
     EXPECT_EQ(replica, (std::vector<std::string>{"goal", "largePad", "smallPad"}));
 
     // Quitting ends the match as quit and saves the profiles, once the match has not ended.
+    const tLevelPresentation& figures = mLevel->fPresentation();
+    mLevel->fAddUnitsSpawned(2);
+    mLevel->fAddUnitsKilled(1);
     mLevel->fQuitMatch();
     mLevel->mMatchEnded = 1;
     mLevel->fQuitMatch();
     EXPECT_EQ(ends, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{1, 2}}));
     EXPECT_EQ(saves, 1);
+    // The match's figures stop at its end: a wave unit spawned or killed behind its results is
+    // none of its own.
+    mLevel->fAddUnitsSpawned(1);
+    mLevel->fAddUnitsKilled(1);
+    EXPECT_EQ(figures.mUnitsSpawned, 2);
+    EXPECT_EQ(figures.mUnitsKilled, 1);
 
     // Only a unit is handed to the network.
     const auto breakable = fMakeUnit("breakable", TEAM_NONE, UNIT_TYPE_LIGHT_PROP);
