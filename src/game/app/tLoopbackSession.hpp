@@ -270,8 +270,8 @@ private:
     // start before it took one).
     void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame);
     // The co-op line (mEndLine) on standard output, each seat's kills (mEndKillsLine) and the
-    // count of packets heard: the client's
-    // at its match's end, the host's once the client has its end (or left, or the hold's limit).
+    // count of packets heard: the client's at its match's end, the host's once the client has its
+    // end (or left, or the hold's limit).
     void fSayTheEnd(tOZMNetwork& network);
     // The host, once a frame of its match: says at once when the client's machine has gone from
     // the session, and when its match has not started cClientStartLimit after the host's.
