@@ -355,10 +355,22 @@ pid_t fSpawn(const tChildRun& run, int input, int output, int errors)
 
 // Copies what a program writes to a pipe to this program's standard error as it comes, on a
 // thread of its own, so that the program never waits on a full pipe.
+//
+// A copy of this program made by fork (tForkedChild) inherits every lock as it stood, held by
+// threads that are not copied; the sanitizers' allocator keeps one that a thread holds while it
+// starts or ends. So the thread allocates nothing between the two: the constructor returns once
+// the thread is in its loop, which makes no allocation, and the thread ends only when told to,
+// on the thread that joins it, which therefore makes no copy meanwhile.
 class tCopyToErrors
 {
 public:
-    explicit tCopyToErrors(int descriptor) : mDescriptor(descriptor), mThread([this] { fCopy(); }) {}
+    explicit tCopyToErrors(int descriptor) : mDescriptor(descriptor), mThread([this] { fCopy(); })
+    {
+        while (!mCopying.load(std::memory_order_acquire))
+        {
+            std::this_thread::yield();
+        }
+    }
     ~tCopyToErrors() { fFinish(); }
     tCopyToErrors(const tCopyToErrors&) = delete;
     tCopyToErrors& operator=(const tCopyToErrors&) = delete;
@@ -377,11 +389,22 @@ public:
 private:
     void fCopy()
     {
+        mCopying.store(true, std::memory_order_release);
         char buffer[4096];
+        bool open = true;
         for (;;)
         {
-            pollfd readable{mDescriptor, POLLIN, 0};
             const bool finishing = mFinish.load(std::memory_order_acquire);
+            if (!open)
+            {
+                if (finishing)
+                {
+                    return;
+                }
+                ::poll(nullptr, 0, 50);
+                continue;
+            }
+            pollfd readable{mDescriptor, POLLIN, 0};
             const int ready = ::poll(&readable, 1, finishing ? 0 : 50);
             if (ready < 0 && errno == EINTR)
             {
@@ -389,7 +412,8 @@ private:
             }
             if (ready <= 0)
             {
-                if (finishing || ready < 0)
+                open = ready == 0;
+                if (finishing)
                 {
                     return;
                 }
@@ -402,7 +426,8 @@ private:
             }
             if (got <= 0)
             {
-                return;
+                open = false;
+                continue;
             }
             for (ssize_t written = 0; written < got;)
             {
@@ -418,6 +443,7 @@ private:
     }
     int mDescriptor;
     std::atomic<bool> mFinish{false};
+    std::atomic<bool> mCopying{false};
     std::thread mThread;
 };
 
