@@ -369,6 +369,10 @@ void tOZMNetwork::fTick(Ekr::f32 frameTime)
         mGlobal->Update();
     }
     fResendTick();
+    if (mSessionController)
+    {
+        mSessionController->fPublishPendingPeer();
+    }
     if (mPendingInvitation && mFirstLocalUser != nullptr && mSessionController &&
         mSessionController->fInvitationAccepted())
     {

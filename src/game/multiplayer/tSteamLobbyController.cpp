@@ -115,10 +115,10 @@ bool fParseBounded(const std::string& text, Ekr::u64 limit, Ekr::u64& value)
     for (std::size_t i = start; i < text.size(); ++i)
     {
         const char c = text[i];
-        const int digit = c >= '0' && c <= '9'             ? c - '0'
-                          : hex && c >= 'a' && c <= 'f'    ? c - 'a' + 10
-                          : hex && c >= 'A' && c <= 'F'    ? c - 'A' + 10
-                                                           : -1;
+        const int digit = c >= '0' && c <= '9'          ? c - '0'
+                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                        : -1;
         if (digit < 0 || number > (limit - static_cast<Ekr::u64>(digit)) / base)
         {
             return false;
@@ -372,8 +372,8 @@ nimbral::EResult tSteamLobbyController::fJoinHost(nimbral::ResultRelayer& relaye
         home = -1;
     }
     relayer.Arm(this);
-    return nimbral::sonvel::player::inEvent::PostRequestJoin(home, peer, session, 0, nullptr, false, GetRefId(),
-                                                             relayer.GetRefId(), 0);
+    return nimbral::sonvel::player::inEvent::PostRequestJoin(home, peer, session, 0, nullptr, false,
+                                                             GetRefId(), relayer.GetRefId(), 0);
 }
 
 nimbral::EResult tSteamLobbyController::OnEvent(nimbral::Event& event) noexcept
@@ -460,7 +460,8 @@ tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
     {
         return nullptr;
     }
-    if (const char* fault = fLobbyDataFault(lobby, mManager.fPackedClientVersion(), mManager.fPackedContentVersion()))
+    if (const char* fault =
+            fLobbyDataFault(lobby, mManager.fPackedClientVersion(), mManager.fPackedContentVersion()))
     {
         Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: lobby %llu left out: its \"%s\" does not read\n",
                      static_cast<unsigned long long>(lobby), fault);
@@ -508,8 +509,8 @@ tLobbySessionEntry* tSteamLobbyController::fMakeLobbyEntry(Ekr::u64 lobby)
     return mFound.back().get();
 }
 
-nimbral::sonvel::session::SessionInfo tSteamLobbyController::fSummaryOf(
-    const nimbral::sonvel::session::resultEvent::SessionAnswer& event) noexcept
+nimbral::sonvel::session::SessionInfo
+tSteamLobbyController::fSummaryOf(const nimbral::sonvel::session::resultEvent::SessionAnswer& event) noexcept
 {
     nimbral::sonvel::session::SessionInfo info = event.info;
     if (info.sessionRefId == 0xFFFFFFFFu)
@@ -541,7 +542,8 @@ void tSteamLobbyController::OnPeerDiscovered(
     mManager.fOnSearchProgress();
 }
 
-void tSteamLobbyController::OnPlayerUpdate(const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept
+void tSteamLobbyController::OnPlayerUpdate(
+    const nimbral::sonvel::session::outEvent::PlayerUpdate& event) noexcept
 {
     DefaultSessionController::OnPlayerUpdate(event);
     mManager.fOnPlayerConnectivity();
@@ -580,7 +582,8 @@ void tSteamLobbyController::OnJoinSucceeded(
     mManager.fOnSessionJoined(fSummaryOf(event));
 }
 
-void tSteamLobbyController::OnJoinFailed(const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept
+void tSteamLobbyController::OnJoinFailed(
+    const nimbral::sonvel::session::resultEvent::RequestJoin& event) noexcept
 {
     mManager.fOnSessionJoinFailed(event.reason.CStr());
 }
@@ -721,6 +724,12 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
             Steam::fSetLobbyData(lobby, "gameMode", std::to_string(value).c_str());
         }
     }
+    mPeerToPublish = fPublishLocalPeer(lobby) ? 0 : lobby;
+    fUpdatePlayerLevel();
+}
+
+bool tSteamLobbyController::fPublishLocalPeer(Ekr::u64 lobby)
+{
     // The library's local peer: its traversal id, its GUID and where it is reached.
     nimbral::sonvel::PeerDescriptor local;
     const bool known = nimbral::sonvel::GetLocalPeerDescriptor(local).GetCode() >= nimbral::EResult::Ok;
@@ -736,10 +745,22 @@ void tSteamLobbyController::fOnLobbyCreated(const Platform::Steam::tLobbyCreated
         Steam::fSetLobbyData(lobby, cKeyLocalAddress, address.ToString().CStr());
     }
     const nimbral::U16 port = address.GetPort() != 0 ? address.GetPort()
-                              : mManager.fSessionParameters() != nullptr ? mManager.fSessionParameters()->localPort
-                                                                         : 0;
+                              : mManager.fSessionParameters() != nullptr
+                                  ? mManager.fSessionParameters()->localPort
+                                  : 0;
     Steam::fSetLobbyGameServer(lobby, address.GetIPv4(), port, Steam::fCurrentUser());
-    fUpdatePlayerLevel();
+    return address.GetIPv4() != 0;
+}
+
+void tSteamLobbyController::fPublishPendingPeer()
+{
+    // The library tells its main half where its socket is bound only once its network thread has
+    // started, which a loaded machine may let come after the lobby: until then the lobby names
+    // no address to join at, and each frame tries again.
+    if (mPeerToPublish != 0 && (mPeerToPublish != mCurrentLobby || fPublishLocalPeer(mPeerToPublish)))
+    {
+        mPeerToPublish = 0;
+    }
 }
 
 void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& notice)
@@ -748,6 +769,22 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
     if (mRequest.mJoining)
     {
         mRequest.mJoining = false;
+        // A lobby found before its host knew its own address: the address it names now.
+        Ekr::u32 ip = 0;
+        Ekr::u16 port = 0;
+        Ekr::u64 server = 0;
+        if (mRequest.mJoinHost.address.Get().GetIPv4() == 0 &&
+            Steam::fGetLobbyGameServer(notice.mLobby, ip, port, server) && ip != 0)
+        {
+            nimbral::IpAddress address;
+            address.SetIPv4(ip);
+            address.SetPort(port);
+            mRequest.mJoinHost.address.Set(address);
+            if (mRequest.mJoinTarget.GetIPv4() == 0)
+            {
+                mRequest.mJoinTarget = address;
+            }
+        }
         nimbral::ResultRelayer* relayer =
             notice.mResponse == 1 ? mManager.fTrackRequest("JoinSession", mManager.fLongTimeoutMs())
                                   : nullptr;
@@ -768,10 +805,10 @@ void tSteamLobbyController::fOnLobbyEnter(const Platform::Steam::tLobbyEnter& no
             notice.mResponse == 1 ? mManager.fTrackRequest("CreateSession", mManager.fLongTimeoutMs())
                                   : nullptr;
         if (relayer == nullptr ||
-            DefaultSessionController::CreateSession(*relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey,
-                                                    mRequest.mMaxPlayers, mRequest.mHostId,
-                                                    mRequest.mCreateDescriptor.lanDiscoverable.Get(),
-                                                    mRequest.mCreateDescriptor.joinable.Get(), mRequest.mExtra)
+            DefaultSessionController::CreateSession(
+                *relayer, mRequest.mCreateDescriptor, mRequest.mCreateKey, mRequest.mMaxPlayers,
+                mRequest.mHostId, mRequest.mCreateDescriptor.lanDiscoverable.Get(),
+                mRequest.mCreateDescriptor.joinable.Get(), mRequest.mExtra)
                     .GetCode() < nimbral::EResult::Ok)
         {
             mRequests.push_back("create refused");

@@ -122,6 +122,9 @@ public:
     void fOpenLobby();
     void fSetOnlineRanked(bool ranked);
     void fUpdatePlayerLevel();
+    // Names the library's address in the lobby this machine created once the library knows it
+    // (the manager's frame calls it).
+    void fPublishPendingPeer();
     // Opens Steam's invite dialog for the current session's lobby; false, opening nothing, without one.
     bool fInviteFriends();
 
@@ -194,11 +197,13 @@ private:
     fSummaryOf(const nimbral::sonvel::session::resultEvent::SessionAnswer& event) noexcept;
     // Joins the stored lobby and forgets it.
     void fJoinLobby(Ekr::u64& lobby, const char* what);
+    bool fPublishLocalPeer(Ekr::u64 lobby);
     void fLeaveLobbyOf(nimbral::S32 sessionRefId);
     // The library's join of the session the host holds: a ticket asked of that host (named by its
     // address, or else the target, and its GUID), then the join with it.
     nimbral::EResult fJoinHost(nimbral::ResultRelayer& relayer, const nimbral::sonvel::PeerDescriptor& host,
-                               const nimbral::IpAddress& target, const nimbral::sonvel::SessionKey& session) noexcept;
+                               const nimbral::IpAddress& target,
+                               const nimbral::sonvel::SessionKey& session) noexcept;
     void fOnLanSessionDiscovered(const nimbral::sonvel::lan::outEvent::DiscoveredSession& event);
 
     tOZMNetwork& mManager;
@@ -207,6 +212,8 @@ private:
     Ekr::u64 mInvitationLobby = 0;
     Ekr::u64 mRequestedLobby = 0;
     Ekr::u64 mCurrentLobby = 0;
+    // The lobby created before the library knew its own address; 0 once it is named.
+    Ekr::u64 mPeerToPublish = 0;
     tBinding<Platform::Steam::tLobbyMatchList> mLobbyMatchList;
     tBinding<Platform::Steam::tLobbyCreated> mLobbyCreated;
     tBinding<Platform::Steam::tLobbyEnter> mLobbyEnter;

@@ -362,8 +362,8 @@ TEST(tSteamLobbyController, ForgedLobbyDataAreRefusedWithoutHarm)
 {
     tLobbyScope t;
     tSteamLobbyController& controller = t.fController();
-    const char* keys[] = {"ClientVersion", "ContentVersion", "PlayerLevel", "PunchGuid", "LocalAddress", "PeerGuid",
-                          "SessionName"};
+    const char* keys[] = {"ClientVersion", "ContentVersion", "PlayerLevel", "PunchGuid",
+                          "LocalAddress",  "PeerGuid",       "SessionName"};
     const char alphabet[] = "0123456789abcdefxX.:-ABCDEF \x01\xff";
     std::mt19937 random(156);
     Ekr::u64 lobby = 9000;
@@ -427,6 +427,60 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     EXPECT_EQ(controller.fRequests().back(), "join refused");
 }
 
+// The library knows where its socket is bound only once its network has started, which may come
+// after the lobby: the lobby names the address as soon as it is known, and a joiner that found the
+// lobby before that joins at the address the lobby names when it enters.
+TEST(tSteamLobbyController, ALobbyNamesItsHostsAddressOnceTheLibraryKnowsIt)
+{
+    tLobbyScope t;
+    tSteamLobbyController& controller = t.fController();
+    nimbral::ResultRelayer relayer(*t.scope.core);
+    nimbral::sonvel::SessionDescriptor descriptor;
+    descriptor.name.Set("ozm_1.0.3");
+    ASSERT_EQ(
+        controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 0)
+            .GetCode(),
+        nimbral::EResult::OkAsync);
+    Steam::tLobbyCreated created;
+    created.mResult = 1;
+    created.mLobby = 0x0186000000000078ull;
+    Steam::Test::fPostCallback(created);
+    Steam::fRunPostedCallbacks();
+    const Ekr::u64 lobby = created.mLobby;
+    Ekr::u32 ip = 0;
+    Ekr::u16 port = 0;
+    Ekr::u64 server = 0;
+    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
+    EXPECT_EQ(ip, 0u) << "no address before the library knows it";
+    t.network->fTick(0.016f);
+    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
+    EXPECT_EQ(ip, 0u);
+
+    const nimbral::IpAddress bound("127.0.0.2", 30243);
+    t.scope.engine.localPeer.localAddress.Set(bound);
+    t.scope.engine.localPeerKnown = true;
+    t.network->fTick(0.016f);
+    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
+    EXPECT_EQ(ip, bound.GetIPv4());
+    EXPECT_EQ(port, 30243);
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, tSteamLobbyController::cKeyLocalAddress), "127.0.0.2:30243");
+
+    // A joiner's entry of a lobby that named no address yet.
+    Steam::fSetLobbyGameServer(601, 0, 30243, 4101);
+    ASSERT_NE(controller.fMakeLobbyEntry(601), nullptr);
+    ASSERT_EQ(controller.JoinSession(relayer, nimbral::IpAddress(), fKeyOf(601), 1, 0).GetCode(),
+              nimbral::EResult::OkAsync);
+    Steam::fSetLobbyGameServer(601, bound.GetIPv4(), 30243, 4101);
+    Steam::tLobbyEnter entered;
+    entered.mLobby = 601;
+    entered.mResponse = 1;
+    Steam::Test::fPostCallback(entered);
+    Steam::fRunPostedCallbacks();
+    EXPECT_EQ(controller.fRequests().back(), "join continued");
+    EXPECT_EQ(controller.fRequestState().mJoinHost.address.Get().GetIPv4(), bound.GetIPv4());
+    EXPECT_EQ(controller.fRequestState().mJoinTarget.GetIPv4(), bound.GetIPv4());
+}
+
 // Two game processes share the stand-in's lobby folder: the host's lobby and its data are found,
 // and its lobby is joined, by the other.
 TEST(tSteamLobbyController, AnotherProcesssLobbyIsFoundWithItsDataAndJoined)
@@ -487,9 +541,11 @@ TEST(tSteamLobbyController, AnotherProcesssLobbyIsFoundWithItsDataAndJoined)
         EXPECT_EQ(std::vector<Ekr::u8>(guid.GetData(), guid.GetData() + guid.GetCount()),
                   (std::vector<Ekr::u8>{0x01, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x42}));
         const std::string before = t.scope.engine.requests;
-        ASSERT_EQ(controller.JoinSession(relayer, nimbral::IpAddress("127.0.0.2", 3074), fKeyOf(found.fLobbyId()), 1, 0)
-                      .GetCode(),
-                  nimbral::EResult::OkAsync);
+        ASSERT_EQ(
+            controller
+                .JoinSession(relayer, nimbral::IpAddress("127.0.0.2", 3074), fKeyOf(found.fLobbyId()), 1, 0)
+                .GetCode(),
+            nimbral::EResult::OkAsync);
         Steam::fRunPostedCallbacks();
         EXPECT_EQ(controller.fRequests().back(), "join continued");
         EXPECT_EQ(t.scope.engine.requests.substr(before.size()), "?RequestJoin ") << "the library's join";

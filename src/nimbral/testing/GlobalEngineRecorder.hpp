@@ -9,6 +9,7 @@
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/EntryFunctions.hpp"
 
 #include <string>
@@ -65,6 +66,9 @@ public:
     // Whether the main half also reports itself started while initialised, so that requests
     // for a started engine (sessions, players) reach the recorder.
     bool reportStarted = false;
+    // The local peer the main half gives once its network has started; none before.
+    bool localPeerKnown = false;
+    sonvel::PeerDescriptor localPeer;
 
     // The main half of the engines made while a recorder is current.
     class Half : public sonvel::EngineHalf
@@ -73,6 +77,13 @@ public:
         explicit Half(const GlobalEngineRecorder& owner) noexcept : mOwner(owner) {}
         bool IsInitialised() const noexcept override { return mOwner.initialised; }
         bool IsStarted() const noexcept override { return mOwner.initialised && mOwner.reportStarted; }
+        bool CopyLocalPeerDescriptor(DataContainer& into) const noexcept override
+        {
+            if (!mOwner.localPeerKnown || !IsExactly(into.GetType(), sonvel::PeerDescriptor::GetStaticType()))
+                return false;
+            into.AssignFrom(mOwner.localPeer);
+            return true;
+        }
 
     private:
         const GlobalEngineRecorder& mOwner;
