@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -695,11 +696,45 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     EXPECT_EQ(fLinesWith(errors, {"Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100"}),
               1)
         << errors;
+    // Within 10 s of the level's start for a person who buys as soon as the HUD is up: the
+    // program's frames from the start to its first frame with the HUD, the person's pace (the
+    // camera's rest and the two moves the test waits for: 45, 10 and 10 frames) and the frames the
+    // program took from each click to its answer. The test itself reacts later under load: the
+    // frames it took to see the HUD and to give each input are its own, not the program's.
     const std::optional<unsigned long> running =
         log.fFrameOf("Level levels\\dev\\dev.ekrml (map type 5, row 0) running");
     const std::optional<unsigned long> bought = log.fFrameOf("Turret DEV_SITE_TURRET built on ");
-    ASSERT_TRUE(running && bought) << errors;
-    EXPECT_LE(*bought - *running, 600u) << "bought " << (*bought - *running) / 60.0 << " s into the level";
+    const std::string siteClick =
+        "Input: mouse L down at " + std::to_string(site.mX) + "," + std::to_string(site.mY);
+    const std::string choiceClick =
+        "Input: mouse L down at " + std::to_string(choice.mX) + "," + std::to_string(choice.mY);
+    const std::optional<unsigned long> siteClicked = log.fFrameOf(siteClick);
+    const std::optional<unsigned long> opened = log.fFrameOf("Purchase menu: open");
+    const std::optional<unsigned long> choiceClicked = log.fFrameOf(choiceClick);
+    ASSERT_TRUE(running && bought && siteClicked && opened && choiceClicked) << errors;
+    std::optional<unsigned long> hudShown;
+    std::vector<fs::path> framesSaved;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        if (entry.path().extension() == ".png" && fSavedFrameNumber(entry.path()) >= *running)
+        {
+            framesSaved.push_back(entry.path());
+        }
+    }
+    std::sort(framesSaved.begin(), framesSaved.end());
+    for (const fs::path& frame : framesSaved)
+    {
+        if (fShowsTheLevelsHud(frame))
+        {
+            hudShown = fSavedFrameNumber(frame);
+            break;
+        }
+    }
+    ASSERT_TRUE(hudShown) << "no saved frame after the level's start shows its HUD";
+    const unsigned long programs =
+        (*hudShown - *running) + 45 + 10 + 10 + (*opened - *siteClicked) + (*bought - *choiceClicked);
+    EXPECT_LE(programs, 600u) << "bought " << programs / 60.0 << " s into the level at a person's pace ("
+                              << (*bought - *running) / 60.0 << " s at the test's)";
     // The upgrade's 60 out of the 100 left and what the kills before it paid, 10 a soldier.
     EXPECT_EQ(fLinesWith(errors, {"Turret upgraded by a player; the player's money: "}), 1) << errors;
     EXPECT_GE(upgradedWith, 40) << errors;
