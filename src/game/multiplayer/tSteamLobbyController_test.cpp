@@ -425,53 +425,15 @@ TEST(tSteamLobbyController, JoinsAFoundLobbyBeforeTheLibrarysJoin)
     Steam::fRunPostedCallbacks();
     EXPECT_EQ(t.network->fNotices().mJoinFailed, 1u);
     EXPECT_EQ(controller.fRequests().back(), "join refused");
-}
 
-// The library knows where its socket is bound only once its network has started, which may come
-// after the lobby: the lobby names the address as soon as it is known, and a joiner that found the
-// lobby before that joins at the address the lobby names when it enters.
-TEST(tSteamLobbyController, ALobbyNamesItsHostsAddressOnceTheLibraryKnowsIt)
-{
-    tLobbyScope t;
-    tSteamLobbyController& controller = t.fController();
-    nimbral::ResultRelayer relayer(*t.scope.core);
-    nimbral::sonvel::SessionDescriptor descriptor;
-    descriptor.name.Set("ozm_1.0.3");
-    ASSERT_EQ(
-        controller.CreateSession(relayer, descriptor, nimbral::sonvel::SessionKey(), 4, 0, true, false, 0)
-            .GetCode(),
-        nimbral::EResult::OkAsync);
-    Steam::tLobbyCreated created;
-    created.mResult = 1;
-    created.mLobby = 0x0186000000000078ull;
-    Steam::Test::fPostCallback(created);
-    Steam::fRunPostedCallbacks();
-    const Ekr::u64 lobby = created.mLobby;
-    Ekr::u32 ip = 0;
-    Ekr::u16 port = 0;
-    Ekr::u64 server = 0;
-    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
-    EXPECT_EQ(ip, 0u) << "no address before the library knows it";
-    t.network->fTick(0.016f);
-    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
-    EXPECT_EQ(ip, 0u);
-
+    // A lobby found before its host knew its own address (the library knows it only once its
+    // network has started): the join goes to the address the lobby names when it is entered.
     const nimbral::IpAddress bound("127.0.0.2", 30243);
-    t.scope.engine.localPeer.localAddress.Set(bound);
-    t.scope.engine.localPeerKnown = true;
-    t.network->fTick(0.016f);
-    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
-    EXPECT_EQ(ip, bound.GetIPv4());
-    EXPECT_EQ(port, 30243);
-    EXPECT_STREQ(Steam::fGetLobbyData(lobby, tSteamLobbyController::cKeyLocalAddress), "127.0.0.2:30243");
-
-    // A joiner's entry of a lobby that named no address yet.
     Steam::fSetLobbyGameServer(601, 0, 30243, 4101);
     ASSERT_NE(controller.fMakeLobbyEntry(601), nullptr);
     ASSERT_EQ(controller.JoinSession(relayer, nimbral::IpAddress(), fKeyOf(601), 1, 0).GetCode(),
               nimbral::EResult::OkAsync);
     Steam::fSetLobbyGameServer(601, bound.GetIPv4(), 30243, 4101);
-    Steam::tLobbyEnter entered;
     entered.mLobby = 601;
     entered.mResponse = 1;
     Steam::Test::fPostCallback(entered);
@@ -806,6 +768,20 @@ TEST(tSteamLobbyController, CreatesAFriendsLobbyAndPublishesIt)
     Ekr::u64 server = 0;
     ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
     EXPECT_EQ(server, Steam::fCurrentUser());
+    // The library knows where its socket is bound only once its network has started, which may
+    // come after the lobby: the lobby names the address on the first frame that knows it.
+    EXPECT_EQ(ip, 0u) << "no address before the library knows it";
+    t.network->fTick(0.016f);
+    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
+    EXPECT_EQ(ip, 0u);
+    const nimbral::IpAddress bound("127.0.0.2", 30243);
+    t.scope.engine.localPeer.localAddress.Set(bound);
+    t.scope.engine.localPeerKnown = true;
+    t.network->fTick(0.016f);
+    ASSERT_TRUE(Steam::fGetLobbyGameServer(lobby, ip, port, server));
+    EXPECT_EQ(ip, bound.GetIPv4());
+    EXPECT_EQ(port, 30243);
+    EXPECT_STREQ(Steam::fGetLobbyData(lobby, tSteamLobbyController::cKeyLocalAddress), "127.0.0.2:30243");
 
     Steam::tLobbyEnter entered;
     entered.mLobby = lobby;
