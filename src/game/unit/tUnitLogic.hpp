@@ -332,6 +332,10 @@ public:
     virtual bool fIsMobileTurret() const noexcept { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
+    // The player will not hold the unit's use lock: the lock's authority refused him the unit
+    // this machine let him take while it asked, or he left the session holding it. A unit he
+    // uses lets him go; the base keeps nothing to let go of.
+    virtual void fOnUseLockLost(tPlayer& /*player*/) {}
     virtual void fPostSpawnHook() {}
     virtual void fOnUpgradeChild(Ekr::tEntity* /*child*/) {}
     // Selectable units and ghosts: the shapes of their children named "selection" and the
