@@ -572,6 +572,8 @@ public:
     bool fNoDestroyEffects() const noexcept { return mNoDestroyEffects; }
     bool fKilledEnemy() const noexcept { return mKilledEnemy; }
     Ekr::s32 fKillerPlayer() const noexcept { return mKillerPlayer; }
+    // The killing hit's player as a seat of the session (the other machine's player too).
+    tPlayer* fKillerSeat() const noexcept { return mKillerSeat.fGet(); }
     Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
     Ekr::f32 fRegenTimer() const noexcept { return mRegenTimer; }
 

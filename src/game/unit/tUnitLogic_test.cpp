@@ -1882,6 +1882,29 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     const std::pair<s32, std::string> burnt{4, "SESSION_STATS_INFANTRY_SET_ON_FIRE"};
     EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{gassed, gassed, burnt, burnt}));
 
+    // A hit of the other machine's player names him by his seat only (he has no index here): it
+    // counts for that seat, and a hit no player made counts for nobody.
+    const tPlayerPtr seat(new tPlayer);
+    for (const bool bySeat : {true, false})
+    {
+        tWeaponDescPtr gas = tWeaponDesc::fCreate();
+        gas->mAfterEffectKind = PERSISTENT_EFFECT_BEHAVIOR_GAS;
+        gas->mAfterEffectTime = 1.0f;
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        tHitRecord hit = fHit(5.0f, TEAM_1);
+        hit.mWeapon = gas;
+        if (bySeat)
+        {
+            hit.mSource.mAttackerSeat.fReset(seat.fGetRawPtr());
+        }
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), PERSISTENT_EFFECT_BEHAVIOR_GAS);
+        unit.mEntity->fDelete();
+        mSceneGraph->fTick(0.0f);
+    }
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(tStringPtr("SESSION_STATS_INFANTRY_GASSED")), 1.0f);
+    EXPECT_EQ(stats.size(), 4u) << "no index: nothing counted by index";
+
     // Fire that infantry is immune to: the text shows once within 4 s, red, and nothing burns.
     tWeaponDescPtr flame = tWeaponDesc::fCreate();
     flame->mAfterEffectKind = PERSISTENT_EFFECT_BEHAVIOR_FIRE;
