@@ -1137,7 +1137,7 @@ private:
     void fRemoveFromLevel();
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
     // Tells the wave spawn, when the unit has one, that the unit is gone, and lets it go.
-    void fLeaveWaveSpawn(Ekr::s32 killer);
+    void fLeaveWaveSpawn(tPlayer* killer);
     void fOnDestroyedInScene();
     void fTickPersistentEffect(Ekr::f32 t);
     void fHoldTriggers(bool held);

@@ -16,6 +16,11 @@ Ekr::s32 tUnitServices::fTracerIndex(const Ekr::tStringPtr& name)
 
 tPlayer* tUnitServices::fAttackingPlayer(const tHitRecord& hit)
 {
+    return fHitPlayer(hit);
+}
+
+tPlayer* tUnitServices::fHitPlayer(const tHitRecord& hit)
+{
     tPlayer* const player = fPlayerAt(hit.mSource.mAttackerPlayer);
     return player != nullptr ? player : hit.mSource.mAttackerSeat.fGet();
 }

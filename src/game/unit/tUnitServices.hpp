@@ -169,6 +169,9 @@ public:
     // The player a hit is credited to: the player of its index, else its seat; the application
     // adds the owner of a turret that fired with nobody in it.
     virtual tPlayer* fAttackingPlayer(const tHitRecord& hit);
+    // The player who made the hit himself: the player of its index, else its seat; null for a
+    // hit no player made (an empty turret's shot too).
+    tPlayer* fHitPlayer(const tHitRecord& hit);
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

@@ -2,6 +2,8 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+#include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
 
@@ -91,20 +93,35 @@ bool tGameWaveServices::fPlayerIsLocal(Ekr::u32 index)
     return player != nullptr && player->fIsLocalUser();
 }
 
-void tGameWaveServices::fAwardWaveBonus(Ekr::u32 index, Ekr::tEntity& unit, Ekr::f32 value)
+std::vector<tPlayer*> tGameWaveServices::fSeats()
 {
-    if (tPlayer* const player = mApp.fPlayer(index))
+    std::vector<tPlayer*> seats;
+    for (const tPlayerPtr& player : mApp.fPlayers())
     {
-        player->fOnWaveBonus(unit, value);
+        seats.push_back(player.fGetRawPtr());
     }
+    if (const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
+    {
+        for (const tSessionPlayerPtr& seat : network->fSlotPlayers())
+        {
+            tPlayer* const player = seat->mPlayer.fGetRawPtr();
+            if (player != nullptr && std::find(seats.begin(), seats.end(), player) == seats.end())
+            {
+                seats.push_back(player);
+            }
+        }
+    }
+    return seats;
 }
 
-void tGameWaveServices::fResetWaveChain(Ekr::u32 index)
+void tGameWaveServices::fAwardWaveBonus(tPlayer& player, Ekr::tEntity& unit, Ekr::f32 value)
 {
-    if (tPlayer* const player = mApp.fPlayer(index))
-    {
-        player->fResetWaveChain();
-    }
+    player.fOnWaveBonus(unit, value);
+}
+
+void tGameWaveServices::fResetWaveChain(tPlayer& player)
+{
+    player.fResetWaveChain();
 }
 
 void tGameWaveServices::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item)
