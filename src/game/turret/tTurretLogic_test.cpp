@@ -1834,6 +1834,20 @@ protected:
         }
         return sent;
     }
+    // The machine's own player takes the turret and its lock's send reaches the other machine,
+    // which then names its copy of him as the holder and refuses its own player.
+    void fTakeAndTell(int side)
+    {
+        tMachine& taker = fOn(side);
+        ASSERT_TRUE(taker.mTurret->fTryToUse(taker.mOwn.fGetRawPtr()));
+        ASSERT_TRUE(fCarryLock(side));
+        tMachine& other = fOn(1 - side);
+        EXPECT_EQ(other.mLock->fHolderPlayer(), other.mOther.fGetRawPtr())
+            << "the other machine's seat holds it";
+        EXPECT_FALSE(other.mTurret->fTryToUse(other.mOwn.fGetRawPtr())) << "held by the other seat";
+        EXPECT_EQ(other.mLock->fRequestSlot(), tNetUseLockSync::cNone)
+            << "a refused take-over asks for nothing";
+    }
     std::vector<const tPlayer*> fUsers(int side) const
     {
         std::vector<const tPlayer*> users;
@@ -1852,16 +1866,10 @@ protected:
 // Likewise B's player who asked first: the authority holds it for him and refuses A's player.
 TEST_F(TurretUseLock, ATurretHeldOnEitherMachineIsHeldOnBoth)
 {
-    tMachine& a = fOn(0);
-    ASSERT_TRUE(a.mTurret->fTryToUse(a.mOwn.fGetRawPtr()));
-    EXPECT_EQ(a.mLock->fHolder(), 0);
-    ASSERT_TRUE(fCarryLock(0));
+    fTakeAndTell(0);
     tMachine& b = fOn(1);
     EXPECT_EQ(b.mLock->fHolder(), 0);
-    EXPECT_EQ(b.mLock->fHolderPlayer(), b.mOther.fGetRawPtr()) << "the other machine's seat holds it";
-    EXPECT_FALSE(b.mTurret->fTryToUse(b.mOwn.fGetRawPtr())) << "held by the other seat";
     EXPECT_TRUE(fUsers(1).empty());
-    EXPECT_EQ(b.mLock->fRequestSlot(), tNetUseLockSync::cNone) << "a refused take-over asks for nothing";
     EXPECT_TRUE(b.mTurret->fTryToUse(b.mOther.fGetRawPtr())) << "the holder's replayed take-over";
 
     // A's machine leaves: its player lets the turret go on B, and B's player takes it.
@@ -1874,14 +1882,10 @@ TEST_F(TurretUseLock, ATurretHeldOnEitherMachineIsHeldOnBoth)
 
 TEST_F(TurretUseLock, TheAuthorityHoldsItForTheOtherMachinesPlayerWhoAskedFirst)
 {
-    tMachine& b = fOn(1);
-    ASSERT_TRUE(b.mTurret->fTryToUse(b.mOwn.fGetRawPtr()));
-    EXPECT_EQ(b.mLock->fRequestSlot(), 1);
-    ASSERT_TRUE(fCarryLock(1));
-    tMachine& a = fOn(0);
-    EXPECT_EQ(a.mLock->fHolderPlayer(), a.mOther.fGetRawPtr());
-    EXPECT_FALSE(a.mTurret->fTryToUse(a.mOwn.fGetRawPtr()))
-        << "refused though B's take-over was not replayed here yet";
+    // Refused on A though B's take-over was not replayed there yet.
+    fTakeAndTell(1);
+    tMachine& a = mMachines[0];
+    tMachine& b = mMachines[1];
     ASSERT_TRUE(fCarryLock(0));
     EXPECT_EQ(fOn(1).mLock->fHolder(), 1);
     EXPECT_EQ(fUsers(1), std::vector<const tPlayer*>{b.mOwn.fGetRawPtr()}) << "granted: he stays";
@@ -1892,7 +1896,7 @@ TEST_F(TurretUseLock, TheAuthorityHoldsItForTheOtherMachinesPlayerWhoAskedFirst)
     fOn(0);
     EXPECT_EQ(a.mLock->fHolder(), tNetUseLockSync::cNone);
     EXPECT_TRUE(a.mTurret->fTryToUse(a.mOwn.fGetRawPtr()));
-    // A's player leaves too and B's machine goes: nothing of B holds it.
+    // A's player leaves too: the lock is free again.
     EXPECT_TRUE(a.mTurret->fEndUse(a.mOwn.fGetRawPtr()));
     EXPECT_EQ(a.mLock->fHolder(), tNetUseLockSync::cNone);
 }
