@@ -2,8 +2,6 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/hud/world/tWaveLaunchArrowUI.hpp"
-#include "game/multiplayer/tOZMNetwork.hpp"
-#include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/world/tVerreyLightLogic.hpp"
 
@@ -95,23 +93,9 @@ bool tGameWaveServices::fPlayerIsLocal(Ekr::u32 index)
 
 std::vector<tPlayer*> tGameWaveServices::fSeats()
 {
-    std::vector<tPlayer*> seats;
-    for (const tPlayerPtr& player : mApp.fPlayers())
-    {
-        seats.push_back(player.fGetRawPtr());
-    }
-    if (const tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
-    {
-        for (const tSessionPlayerPtr& seat : network->fSlotPlayers())
-        {
-            tPlayer* const player = seat->mPlayer.fGetRawPtr();
-            if (player != nullptr && std::find(seats.begin(), seats.end(), player) == seats.end())
-            {
-                seats.push_back(player);
-            }
-        }
-    }
-    return seats;
+    Ekr::tGrowableArray<tPlayer*> seats;
+    mApp.fSeats(seats);
+    return std::vector<tPlayer*>(seats.fBegin(), seats.fEnd());
 }
 
 void tGameWaveServices::fAwardWaveBonus(tPlayer& player, Ekr::tEntity& unit, Ekr::f32 value)
