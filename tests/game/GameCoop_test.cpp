@@ -1222,6 +1222,16 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     EXPECT_EQ(hostSeats[0] + hostSeats[1], soldiers + trucks);
     EXPECT_EQ(hostOwn, hostSeats[0]);
     EXPECT_EQ(clientOwn, hostSeats[1]);
+    // Each seat's other figures are counted alike on both machines too.
+    for (const char* figure : {"wave bonuses", "infantry gassed", "infantry set on fire"})
+    {
+        const std::regex line(std::string("each seat's ") + figure + "((?: [0-9]+)*)\n");
+        std::smatch hostLine;
+        std::smatch clientLine;
+        ASSERT_TRUE(std::regex_search(host.mErrors, hostLine, line)) << figure;
+        ASSERT_TRUE(std::regex_search(client.mErrors, clientLine, line)) << figure;
+        EXPECT_EQ(clientLine[1].str(), hostLine[1].str()) << figure;
+    }
 }
 
 // A co-op game plays the level its host names, not the dev level: the client loads the skirmish

@@ -717,6 +717,9 @@ public:
     // kill or a refund pays every seat of the team on every machine, as each seat's own
     // machine pays it.
     void fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
+    // Every seat of the session: this machine's players in the order of their indices, then,
+    // online, the copies of the other machines' players.
+    void fSeats(Ekr::tGrowableArray<tPlayer*>& out) const;
     void fRemovePlayer(const tPlayer* player) { mRoster.fRemovePlayer(player); }
     void fKeepOnlyLocalPlayers() { mRoster.fKeepOnlyLocalPlayers(); }
 

@@ -438,8 +438,9 @@ public:
     Ekr::s32 fPlayerTeam(Ekr::u32 player) override;
     Ekr::s32 fPlayerEnemyTeam(Ekr::u32 player) override;
     bool fPlayerIsLocal(Ekr::u32 player) override;
-    void fAwardWaveBonus(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override;
-    void fResetWaveChain(Ekr::u32 player) override;
+    std::vector<tPlayer*> fSeats() override;
+    void fAwardWaveBonus(tPlayer& player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override;
+    void fResetWaveChain(tPlayer& player) override;
     void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item) override;
     // A flare launched from the point, on the main thread.
     void fFireFlare(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position) override;

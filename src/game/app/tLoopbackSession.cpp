@@ -415,14 +415,24 @@ std::vector<const tSessionPlayer*> tLoopbackSession::fSeatsByNumber(const tGameA
 
 std::string tLoopbackSession::fSeatKillsLine(bool host)
 {
-    std::string line = std::string("Co-op ") + fSide(host) + ": each seat's kills";
-    for (const tSessionPlayer* seat : fSeatsByNumber(*tGameApp::fInstance()))
+    const std::pair<const char*, Ekr::tStringPtr> figures[] = {
+        {"kills", SessionStatIds::fKills()},
+        {"wave bonuses", SessionStatIds::fWaveBonus()},
+        {"infantry gassed", SessionStatIds::fInfantryGassed()},
+        {"infantry set on fire", SessionStatIds::fInfantrySetOnFire()}};
+    const std::vector<const tSessionPlayer*> seats = fSeatsByNumber(*tGameApp::fInstance());
+    std::string lines;
+    for (const auto& [name, stat] : figures)
     {
-        line += seat->mPlayer ? " " + std::to_string(static_cast<long>(
-                                          seat->mPlayer->fStats().fStat(SessionStatIds::fKills())))
-                              : std::string(" -");
+        lines += std::string(lines.empty() ? "" : "\n") + "Co-op " + fSide(host) + ": each seat's " + name;
+        for (const tSessionPlayer* seat : seats)
+        {
+            lines += seat->mPlayer
+                         ? " " + std::to_string(static_cast<long>(seat->mPlayer->fStats().fStat(stat)))
+                         : std::string(" -");
+        }
     }
-    return line;
+    return lines;
 }
 
 std::string tLoopbackSession::fCoopLine(bool host, tLevelLogic& level)

@@ -206,7 +206,8 @@ public:
     static std::string fCoopLine(bool host, tLevelLogic& level);
     // "Co-op client: each seat's kills 1 15": the kills each seat's player made as this process
     // counted them, in the order of the seats' player numbers ("-" for a seat without a player
-    // here), at the match's end.
+    // here), at the match's end; then a line each of the same form for their wave bonuses
+    // ("each seat's wave bonuses"), infantry gassed and infantry set on fire.
     static std::string fSeatKillsLine(bool host);
 
 private:

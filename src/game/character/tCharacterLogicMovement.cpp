@@ -218,10 +218,11 @@ void tCharacterLogic::fMoveST(f32 frameTime)
     mAnimatable.fMove(dt);
     tUnitServices& host = tUnitServices::fGet();
     // The player whose hit sent the soldier flying keeps its highest flight.
-    if (fKillerPlayer() >= 0 && mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING))
+    if ((fKillerPlayer() >= 0 || fKillerSeat() != nullptr) &&
+        mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING))
     {
-        host.fMaxStat(fKillerPlayer(), SessionStatIds::fHighestFlyingSoldier(),
-                      mLastPosition.y - mLaunchHeight);
+        host.fMaxSeatStat(fKillerPlayer(), fKillerSeat(), SessionStatIds::fHighestFlyingSoldier(),
+                          mLastPosition.y - mLaunchHeight);
     }
     Ekr::tEntity* owner = fOwnerEntity();
     if (owner == nullptr || mParentRelative != 0 || fCreationType() == cCreationDisplayPurposes)

@@ -1,4 +1,6 @@
 #include "game/character/tCharacterLogic.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/character/tCharacterServices.hpp"
 
 #include "game/character/CharacterDevVars.hpp"
@@ -1238,6 +1240,24 @@ TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
     // The peak of a 35 m/s throw against 10 m/s/s is 35^2 / 20 = 61.25 m; steps of 1/30 s
     // sample it within a metre.
     EXPECT_NEAR(highest, 61.25f, 1.0f);
+
+    // The blast of the other machine's player names him by his seat only: his seat keeps the
+    // flight.
+    const tPlayerPtr seat(new tPlayer);
+    tCharacterLogic* other = fSoldier({-4.0f, 0.0f, 2.0f}, false);
+    fFrame(*other, dt);
+    other->fSetHitPoints(10.0f);
+    source.mAttackerPlayer = -1;
+    source.mAttackerSeat.fReset(seat.fGetRawPtr());
+    hit.fSetSource(source);
+    hit.mPosition = tVec3f(-4.0f, 0.0f, 2.0f);
+    other->fReceiveHit(hit);
+    ASSERT_EQ(other->fKillerSeat(), seat.fGetRawPtr());
+    for (u32 frame = 0; frame < 240; ++frame)
+    {
+        fFrame(*other, dt);
+    }
+    EXPECT_NEAR(seat->fStats().fStat(SessionStatIds::fHighestFlyingSoldier()), 61.25f, 1.0f);
 }
 
 TEST_F(Soldiers, ASoldierOnItsPathCelebratesInACelebrationZoneAndAlertsTheOtherTeams)

@@ -31,6 +31,7 @@ namespace Gav
 {
 class tLevelGenerator;
 class tLevelLogic;
+class tPlayer;
 
 // What a launched wave leaves behind while its units are out: finished once they are gone.
 class tWaveSpawnRecord : public Ekr::tRefCounter
@@ -38,9 +39,9 @@ class tWaveSpawnRecord : public Ekr::tRefCounter
 public:
     bool fFinished() const noexcept { return mFinished; }
     void fSetFinished() noexcept { mFinished = true; }
-    // A unit the record produced died (killed by the player of that index, -1 for none) or
-    // left the level; each unit tells it once.
-    virtual void fOnUnitGone(Ekr::tLogic& /*unit*/, Ekr::s32 /*killer*/) {}
+    // A unit the record produced died (killed by that player, this machine's or another
+    // machine's seat of the session; null for none) or left the level; each unit tells it once.
+    virtual void fOnUnitGone(Ekr::tLogic& /*unit*/, tPlayer* /*killer*/) {}
     // The list the units came from keeps their AI from firing.
     virtual bool fWaveDisablesAIFire() const { return false; }
 

@@ -325,13 +325,19 @@ public:
     // player is first let out of his unit and is refused while the turret is repaired, disrupted
     // or upgraded or when its entity refuses GAME_EVENT_USER_CONTROL_BEGIN; a driven turret
     // takes another player only where the host shares turrets. The index forms name the
-    // session's players in the host's order.
+    // session's players in the host's order. In a networked game one player at a time holds the
+    // turret's use lock, on every machine: a player is refused while another holds it, a local
+    // player who takes the turret asks for it and gives it back as he leaves, and another
+    // machine's take-over goes before a local user who only asked (the lock's authority lets in
+    // only the player its own machine let in, and refuses the other).
     bool fTryToUse(Ekr::s32 player) override;
     bool fTryToUse(tPlayer* player);
     // True only when the last user left; false also for a player who is no user.
     bool fEndUse(Ekr::s32 player) override;
     bool fEndUse(tPlayer* player);
     bool fUsedBy(const tPlayer* player) const noexcept;
+    // The lock's authority refused the player, or he left holding it: his use ends.
+    void fOnUseLockLost(tPlayer& player) override;
     // Hands station 0, the controlling player and the selection to the first user (on) or back
     // to the AI (off); on a vehicle linking its turrets the others follow this one.
     void fSetDriver(bool on);
@@ -568,6 +574,9 @@ public:
 
 private:
     void fSnapOntoBuildSite();
+    // Whether the use lock lets the player take the turret: not while another player holds it;
+    // another machine's player makes the local users who only asked for it leave first.
+    bool fMayTakeLockedUse(const tNetUseLockSync& lock, tPlayer& player);
     // One entry per player the host names for a world-space control, each visible or not.
     static std::vector<tTurretStatusIndicator::tViewer> fControlViewers(bool remote, bool visible);
     void fFindUpgradeTable();

@@ -9,6 +9,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/turret/tTurretServices.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -60,8 +61,17 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
 {
     // A player already among the users takes nothing more; a driven turret takes a second
     // player only where the level shares turrets.
-    if (player == nullptr || fUsedBy(player) ||
-        (fUnderUserControl() && !(tTurretServices::fGet().fSharedTurrets())))
+    if (player == nullptr || fUsedBy(player))
+    {
+        return false;
+    }
+    const bool shared = tTurretServices::fGet().fSharedTurrets();
+    tNetUseLockSync* const lock = shared ? nullptr : fUseLock();
+    if (lock != nullptr && !fMayTakeLockedUse(*lock, *player))
+    {
+        return false;
+    }
+    if (fUnderUserControl() && !shared)
     {
         return false;
     }
@@ -125,7 +135,58 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
         fSetDriver(true);
     }
     tTurretServices::fGet().fActionNode(*player, cActionUse, -1, *this);
+    if (lock != nullptr && player->fIsLocalUser())
+    {
+        lock->fRequest(*player);
+    }
     return true;
+}
+
+bool tTurretLogic::fMayTakeLockedUse(const tNetUseLockSync& lock, tPlayer& player)
+{
+    const s32 holder = lock.fHolder();
+    if (holder != tNetUseLockSync::cNone && holder != player.fNetSlotIndex())
+    {
+        fLogPrint(LOG_GROUP_NETWORK, "Turret %d is held by player %d: player %d is refused.\n",
+                  static_cast<int>(fNetId()), static_cast<int>(holder),
+                  static_cast<int>(player.fNetSlotIndex()));
+        return false;
+    }
+    if (player.fIsLocalUser() || lock.fIsAuthority())
+    {
+        return true;
+    }
+    // Another machine's player took the turret there, which its lock's authority (his machine)
+    // granted him at once: a user here who only asked for it will be refused, and gives way now.
+    std::vector<tPlayerPtr> asking;
+    for (const tTurretUser& user : mControlState->mUsers)
+    {
+        if (user.mPlayer && user.mPlayer->fIsLocalUser() && user.mPlayer->fNetSlotIndex() != holder)
+        {
+            asking.push_back(user.mPlayer);
+        }
+    }
+    for (const tPlayerPtr& user : asking)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Turret %d: the other machine's player %d took it first; player %d's take-over ends.\n",
+                  static_cast<int>(fNetId()), static_cast<int>(player.fNetSlotIndex()),
+                  static_cast<int>(user->fNetSlotIndex()));
+        fEndUse(user.fGetRawPtr());
+    }
+    return true;
+}
+
+void tTurretLogic::fOnUseLockLost(tPlayer& player)
+{
+    if (!fUsedBy(&player))
+    {
+        return;
+    }
+    fLogPrint(LOG_GROUP_NONE, "Turret %d: player %d does not hold its use lock; his use ends.\n",
+              static_cast<int>(fNetId()), static_cast<int>(player.fNetSlotIndex()));
+    const tPlayerPtr keep(&player);
+    fEndUse(&player);
 }
 
 bool tTurretLogic::fEndUse(tPlayer* player)
@@ -137,6 +198,12 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     if (player == nullptr || found == users.end())
     {
         return false;
+    }
+    // A local player gives the lock back as he leaves; another machine's player gives it back
+    // there, which tells its authority.
+    if (tNetUseLockSync* const lock = fUseLock(); lock != nullptr && player->fIsLocalUser())
+    {
+        lock->fRelease(*player);
     }
     const bool wasDriver = fFirstUserPlayer() == player;
     if (player->fCurrentUnitLogic() == this)

@@ -18,6 +18,7 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/unit/damage/tNetDamageSync.hpp"
 #include "game/unit/weapons/tNetWeaponBankSync.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
 #include "game/turret/tTurretGoals.hpp"
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/vehicle/tNetVehicleSync.hpp"
@@ -1757,6 +1758,183 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     EXPECT_EQ(player->fTopCameraSlot(), below);
     player->fClearCameraStack();
     user->fSetViewport(nullptr, nullptr);
+}
+
+// One turret on two machines in co-op: the owner's machine A (the use lock's authority, its player
+// in seat 0) and machine B (seat 1); each machine has its own player and a copy of the other's,
+// who is no local user there. One player at a time holds the turret, on both machines: the
+// holder goes out in the lock's record, a player is refused while the other seat holds it, a
+// player who took it while his machine asked lets go when the authority refuses him, and a
+// holder whose machine leaves frees it for the one left.
+class TurretUseLock : public Turret
+{
+protected:
+    struct tMachine
+    {
+        tPlayerPtr mOwn;
+        tPlayerPtr mOther;
+        tTurretLogic* mTurret = nullptr;
+        tNetUseLockSync* mLock = nullptr;
+        tPlayerActionNodePtr mNode;
+    };
+    void SetUp() override
+    {
+        Turret::SetUp();
+        fMakeMachines();
+    }
+    // Each machine's players and its turret with its tree, the turret free.
+    void fMakeMachines()
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            tMachine& machine = mMachines[side];
+            machine.mOwn = fPlayerOf(side, true);
+            machine.mOther = fPlayerOf(1 - side, false);
+            machine.mTurret = fTurret("GUN", {side * 5.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+            machine.mNode = new tPlayerActionNode(0, side == 0);
+            machine.mLock =
+                tNetTurretSync::fAddTurretTree(*machine.mNode, *machine.mTurret->fOwnerEntity(), 0)
+                    ->fUseLock();
+        }
+        fOn(0);
+    }
+    // A player of the seat, this machine's own or the copy of the other machine's.
+    static tPlayerPtr fPlayerOf(s32 seat, bool local)
+    {
+        Ekr::tUserInfo info;
+        info.mIsLocal = local ? 1 : 0;
+        tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        player->fSetNetSlotIndex(seat);
+        return player;
+    }
+    // What follows runs on that machine: its seats are its own player and the other's copy.
+    tMachine& fOn(int side)
+    {
+        tMachine& machine = mMachines[side];
+        mUnitHost.mSeatBySlot = [&machine](s32 slot) -> tPlayer*
+        {
+            return slot == machine.mOwn->fNetSlotIndex()     ? machine.mOwn.fGetRawPtr()
+                   : slot == machine.mOther->fNetSlotIndex() ? machine.mOther.fGetRawPtr()
+                                                             : nullptr;
+        };
+        mUnitHost.mPlayerBySlot = [&machine](s32 slot)
+        { return slot == machine.mOwn->fNetSlotIndex() ? machine.mOwn.fGetRawPtr() : nullptr; };
+        return machine;
+    }
+    // The lock's send from one machine, heard by the other (false: nothing sent).
+    bool fCarryLock(int from)
+    {
+        Ekr::tBinaryStream out;
+        fOn(from);
+        const bool sent = mMachines[from].mLock->fSerialize(out);
+        if (sent)
+        {
+            Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+            fOn(1 - from).mLock->fDeserialize(in);
+        }
+        return sent;
+    }
+    // The machine's own player takes the turret and its lock's send reaches the other machine,
+    // which then names its copy of him as the holder and refuses its own player.
+    void fTakeAndTell(int side)
+    {
+        tMachine& taker = fOn(side);
+        ASSERT_TRUE(taker.mTurret->fTryToUse(taker.mOwn.fGetRawPtr()));
+        ASSERT_TRUE(fCarryLock(side));
+        tMachine& other = fOn(1 - side);
+        EXPECT_EQ(other.mLock->fHolderPlayer(), other.mOther.fGetRawPtr())
+            << "the other machine's seat holds it";
+        EXPECT_FALSE(other.mTurret->fTryToUse(other.mOwn.fGetRawPtr())) << "held by the other seat";
+        EXPECT_EQ(other.mLock->fRequestSlot(), tNetUseLockSync::cNone)
+            << "a refused take-over asks for nothing";
+    }
+    std::vector<const tPlayer*> fUsers(int side) const
+    {
+        std::vector<const tPlayer*> users;
+        for (const tTurretUser& user : mMachines[side].mTurret->fControlState().mUsers)
+        {
+            users.push_back(user.mPlayer.fGetRawPtr());
+        }
+        return users;
+    }
+    tMachine mMachines[2];
+};
+
+// The owner's player takes the turret on his machine, which holds it for him at once; on B the
+// holder is his seat's copy, B's own player is refused while he holds it, the other machine's
+// take-over is replayed there, and once A leaves B's player takes the turret and asks for it.
+// Likewise B's player who asked first: the authority holds it for him and refuses A's player.
+TEST_F(TurretUseLock, ATurretHeldOnEitherMachineIsHeldOnBoth)
+{
+    fTakeAndTell(0);
+    tMachine& b = fOn(1);
+    EXPECT_EQ(b.mLock->fHolder(), 0);
+    EXPECT_TRUE(fUsers(1).empty());
+    EXPECT_TRUE(b.mTurret->fTryToUse(b.mOther.fGetRawPtr())) << "the holder's replayed take-over";
+
+    // A's machine leaves: its player lets the turret go on B, and B's player takes it.
+    b.mLock->fOnPlayerLeft(0);
+    EXPECT_EQ(b.mLock->fHolder(), tNetUseLockSync::cNone);
+    EXPECT_TRUE(fUsers(1).empty()) << "the leaving seat's use ends";
+    EXPECT_TRUE(b.mTurret->fTryToUse(b.mOwn.fGetRawPtr()));
+    EXPECT_EQ(b.mLock->fRequestSlot(), 1);
+}
+
+TEST_F(TurretUseLock, TheAuthorityHoldsItForTheOtherMachinesPlayerWhoAskedFirst)
+{
+    // Refused on A though B's take-over was not replayed there yet.
+    fTakeAndTell(1);
+    tMachine& a = mMachines[0];
+    tMachine& b = mMachines[1];
+    ASSERT_TRUE(fCarryLock(0));
+    EXPECT_EQ(fOn(1).mLock->fHolder(), 1);
+    EXPECT_EQ(fUsers(1), std::vector<const tPlayer*>{b.mOwn.fGetRawPtr()}) << "granted: he stays";
+
+    // He leaves: his machine gives the lock back, and the authority frees it for A's player.
+    EXPECT_TRUE(b.mTurret->fEndUse(b.mOwn.fGetRawPtr()));
+    ASSERT_TRUE(fCarryLock(1));
+    fOn(0);
+    EXPECT_EQ(a.mLock->fHolder(), tNetUseLockSync::cNone);
+    EXPECT_TRUE(a.mTurret->fTryToUse(a.mOwn.fGetRawPtr()));
+    // A's player leaves too: the lock is free again.
+    EXPECT_TRUE(a.mTurret->fEndUse(a.mOwn.fGetRawPtr()));
+    EXPECT_EQ(a.mLock->fHolder(), tNetUseLockSync::cNone);
+}
+
+// Both players take the turret before either machine hears of the other. The authority's player
+// holds it: B's player, let in while his machine asked, lets go whether the authority's refusal
+// or A's replayed take-over reaches B first, and A's player stays.
+TEST_F(TurretUseLock, OfTwoTakingItAtOnceTheAuthoritysPlayerKeepsIt)
+{
+    for (const bool answerFirst : {true, false})
+    {
+        SCOPED_TRACE(answerFirst ? "the refusal first" : "the other's take-over first");
+        fMakeMachines();
+        tMachine& a = fOn(0);
+        ASSERT_TRUE(a.mTurret->fTryToUse(a.mOwn.fGetRawPtr()));
+        tMachine& b = fOn(1);
+        ASSERT_TRUE(b.mTurret->fTryToUse(b.mOwn.fGetRawPtr())) << "B has heard nothing yet";
+        ASSERT_TRUE(fCarryLock(1));
+        EXPECT_EQ(fOn(0).mLock->fHolder(), 0) << "the request is refused";
+        if (answerFirst)
+        {
+            ASSERT_TRUE(fCarryLock(0));
+            EXPECT_TRUE(fUsers(1).empty()) << "refused: B's player let go";
+            EXPECT_TRUE(fOn(1).mTurret->fTryToUse(b.mOther.fGetRawPtr()));
+        }
+        else
+        {
+            EXPECT_TRUE(fOn(1).mTurret->fTryToUse(b.mOther.fGetRawPtr())) << "B's player gives way";
+            ASSERT_TRUE(fCarryLock(0));
+        }
+        fOn(1);
+        EXPECT_EQ(fUsers(1), std::vector<const tPlayer*>{b.mOther.fGetRawPtr()});
+        EXPECT_EQ(b.mOwn->fCurrentUnitLogic(), nullptr);
+        EXPECT_EQ(b.mLock->fHolder(), 0);
+        EXPECT_EQ(b.mLock->fRequestSlot(), tNetUseLockSync::cNone);
+        EXPECT_FALSE(fCarryLock(1)) << "B has nothing left to ask or give back";
+        EXPECT_EQ(fUsers(0), std::vector<const tPlayer*>{a.mOwn.fGetRawPtr()});
+    }
 }
 
 // Each taking of a turret by a local player resets its stations' weapon HUD: the HUD made for

@@ -15,7 +15,9 @@ using namespace Ekr;
 
 tPlayer* tNetUseLockSync::fPlayerBySlot(s32 slot)
 {
-    return slot != cNone ? tUnitServices::fGet().fPlayerBySlot(slot) : nullptr;
+    // Any seat of the session: the other machine's player holds a unit here as his own machine's
+    // player holds one there.
+    return slot != cNone ? tUnitServices::fGet().fSeatBySlot(slot) : nullptr;
 }
 
 void tNetUseLockSync::fAttach(tUnitLogic& unit)
@@ -142,6 +144,7 @@ void tNetUseLockSync::fDeserialize(tBinaryStream& stream)
     {
         return;
     }
+    tPlayerPtr refusedPlayer;
     if (mRequest == cNone)
     {
         if (holder != mRelease)
@@ -152,6 +155,8 @@ void tNetUseLockSync::fDeserialize(tBinaryStream& stream)
     }
     else if (std::find(refused.begin(), refused.end(), mRequest) != refused.end())
     {
+        // The unit this machine let its player take while it asked is not his.
+        refusedPlayer = fRequestPlayer();
         mRequest = cNone;
         mRelease = cNone;
         mSentRequest = cNone;
@@ -162,13 +167,22 @@ void tNetUseLockSync::fDeserialize(tBinaryStream& stream)
         mSentRequest = cNone;
     }
     mHolder = holder;
+    if (tUnitLogic* const unit = fUnit(); unit != nullptr && refusedPlayer != nullptr)
+    {
+        unit->fOnUseLockLost(*refusedPlayer);
+    }
 }
 
 void tNetUseLockSync::fOnPlayerLeft(s32 slot)
 {
-    if (slot == mHolder)
+    if (slot != cNone && slot == mHolder)
     {
+        const tPlayerPtr leaving(fHolderPlayer());
         mHolder = cNone;
+        if (tUnitLogic* const unit = fUnit(); unit != nullptr && leaving)
+        {
+            unit->fOnUseLockLost(*leaving);
+        }
     }
     tNetSyncComponent::fOnPlayerLeft(slot);
 }

@@ -6,7 +6,9 @@
 // slots it refused since its last send, and the copy then knows whether it got the lock.
 // The lock moves from free through requested (a copy's request sent) and held (the holder on
 // every machine) and releasing (a copy's release sent) back to free; a refused request leaves
-// the copy free with nothing pending. Main thread only.
+// the copy free with nothing pending, and the unit hears of it (tUnitLogic::fOnUseLockLost) so
+// that the player it let in while it asked lets go. A holder is named by his seat of the
+// session: this machine's player or the copy of another machine's. Main thread only.
 //
 // Wire forms: the authority sends the holder record (int32 holder, then the refused slots as a
 // one-byte count and that many int32, at most 255 a send, the rest going in the next); a copy
@@ -30,8 +32,8 @@ public:
 
     using tUnitLinkedSync::tUnitLinkedSync;
 
-    // The player of a network slot, as the unit services name it (null for -1 or when no player
-    // has it).
+    // The player of the session's seat with a network slot, this machine's or a copy of another
+    // machine's (null for -1 or when no seat has it).
     static tPlayer* fPlayerBySlot(Ekr::s32 slot);
 
     // Becomes the unit's use lock (the unit keeps it) and links the unit.
@@ -57,7 +59,7 @@ public:
 
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     void fDeserialize(Ekr::tBinaryStream& stream) override;
-    // A player who left no longer holds the lock.
+    // A player who left no longer holds the lock, and the unit lets him go.
     void fOnPlayerLeft(Ekr::s32 slot) override;
 
 private:

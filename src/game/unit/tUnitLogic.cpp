@@ -1250,7 +1250,7 @@ void tUnitLogic::fOnDelete()
         fPostAudioEvent(cAudioVehicleCharacterRemoved);
     }
     fDeliveryBoxRemoved();
-    fLeaveWaveSpawn(-1);
+    fLeaveWaveSpawn(nullptr);
     mHitPoints = 0.0f;
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {

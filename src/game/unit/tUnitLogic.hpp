@@ -332,6 +332,10 @@ public:
     virtual bool fIsMobileTurret() const noexcept { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
+    // The player will not hold the unit's use lock: the lock's authority refused him the unit
+    // this machine let him take while it asked, or he left the session holding it. A unit he
+    // uses lets him go; the base keeps nothing to let go of.
+    virtual void fOnUseLockLost(tPlayer& /*player*/) {}
     virtual void fPostSpawnHook() {}
     virtual void fOnUpgradeChild(Ekr::tEntity* /*child*/) {}
     // Selectable units and ghosts: the shapes of their children named "selection" and the
@@ -568,6 +572,8 @@ public:
     bool fNoDestroyEffects() const noexcept { return mNoDestroyEffects; }
     bool fKilledEnemy() const noexcept { return mKilledEnemy; }
     Ekr::s32 fKillerPlayer() const noexcept { return mKillerPlayer; }
+    // The killing hit's player as a seat of the session (the other machine's player too).
+    tPlayer* fKillerSeat() const noexcept { return mKillerSeat.fGet(); }
     Ekr::s32 fLastDamageTeam() const noexcept { return mLastDamageTeam; }
     Ekr::f32 fRegenTimer() const noexcept { return mRegenTimer; }
 
@@ -1131,7 +1137,7 @@ private:
     void fRemoveFromLevel();
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
     // Tells the wave spawn, when the unit has one, that the unit is gone, and lets it go.
-    void fLeaveWaveSpawn(Ekr::s32 killer);
+    void fLeaveWaveSpawn(tPlayer* killer);
     void fOnDestroyedInScene();
     void fTickPersistentEffect(Ekr::f32 t);
     void fHoldTriggers(bool held);

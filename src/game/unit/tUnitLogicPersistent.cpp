@@ -164,14 +164,13 @@ void tUnitLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result
                           UnitDevVars::gImmuneFontSize.mValue, UnitDevVars::gNoSpamInterval.mValue);
         return;
     }
-    const s32 attackerPlayer = hit.mSource.mAttackerPlayer;
-    tUnitServices& host = tUnitServices::fGet();
-    if (fIsCharacter() && attackerPlayer >= 0 && behaviour != PERSISTENT_EFFECT_BEHAVIOR_STUN)
+    if (fIsCharacter() && behaviour != PERSISTENT_EFFECT_BEHAVIOR_STUN)
     {
-        host.fCountStat(attackerPlayer,
-                        behaviour == PERSISTENT_EFFECT_BEHAVIOR_GAS ? SessionStatIds::fInfantryGassed()
-                                                                    : SessionStatIds::fInfantrySetOnFire(),
-                        1.0f);
+        tUnitServices::fGet().fCountSeatStat(hit.mSource.mAttackerPlayer, hit.mSource.mAttackerSeat.fGet(),
+                                             behaviour == PERSISTENT_EFFECT_BEHAVIOR_GAS
+                                                 ? SessionStatIds::fInfantryGassed()
+                                                 : SessionStatIds::fInfantrySetOnFire(),
+                                             1.0f);
     }
     if (behaviour == mPersistentKind)
     {

@@ -1817,6 +1817,45 @@ TEST_F(UnitLogic, ATimedRemovalDeletesAfterItsScaledTimeAndTakesNoDamage)
     EXPECT_FLOAT_EQ(unit.mLogic->fHitPoints(), 0.0f);
 }
 
+// A unit killed tells its wave spawn who killed it by his seat of the session: the player of
+// the hit's index here, else the hit's seat (the other machine's player, who has no index here);
+// nobody for a hit no player made.
+TEST_F(UnitLogic, AKilledUnitNamesItsKillersSeatToItsWaveSpawn)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    struct tRecordingSpawn : tWaveSpawnRecord
+    {
+        void fOnUnitGone(Ekr::tLogic&, tPlayer* killer) override { mKillers.push_back(killer); }
+        std::vector<const tPlayer*> mKillers;
+    };
+    const tPlayerPtr local(new tPlayer);
+    const tPlayerPtr seat(new tPlayer);
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mPlayerAt = [&local](s32 index) { return index == 2 ? local.fGetRawPtr() : nullptr; };
+    const struct
+    {
+        const char* mName;
+        s32 mIndex;
+        tPlayer* mSeat;
+        const tPlayer* mKiller;
+    } cases[] = {{"this machine's player 2", 2, nullptr, local.fGetRawPtr()},
+                 {"the other machine's seat", -1, seat.fGetRawPtr(), seat.fGetRawPtr()},
+                 {"no player", -1, nullptr, nullptr}};
+    for (const auto& c : cases)
+    {
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        const Ekr::tRefCounterPtr<tRecordingSpawn> spawn(new tRecordingSpawn);
+        unit.mLogic->fSetWaveSpawn(spawn.fGetRawPtr());
+        tHitRecord hit = fHit(1000.0f, TEAM_1);
+        hit.mSource.mAttackerPlayer = c.mIndex;
+        hit.mSource.mAttackerSeat.fReset(c.mSeat);
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_EQ(spawn->mKillers, std::vector<const tPlayer*>{c.mKiller}) << c.mName;
+        unit.mEntity->fDelete();
+        mSceneGraph->fTick(0.0f);
+    }
+}
+
 TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -1881,6 +1920,29 @@ TEST_F(UnitLogic, PersistentEffectsTickAndEndAndImmunityShowsOncePerInterval)
     const std::pair<s32, std::string> gassed{4, "SESSION_STATS_INFANTRY_GASSED"};
     const std::pair<s32, std::string> burnt{4, "SESSION_STATS_INFANTRY_SET_ON_FIRE"};
     EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{gassed, gassed, burnt, burnt}));
+
+    // A hit of the other machine's player names him by his seat only (he has no index here): it
+    // counts for that seat, and a hit no player made counts for nobody.
+    const tPlayerPtr seat(new tPlayer);
+    for (const bool bySeat : {true, false})
+    {
+        tWeaponDescPtr gas = tWeaponDesc::fCreate();
+        gas->mAfterEffectKind = PERSISTENT_EFFECT_BEHAVIOR_GAS;
+        gas->mAfterEffectTime = 1.0f;
+        const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}});
+        tHitRecord hit = fHit(5.0f, TEAM_1);
+        hit.mWeapon = gas;
+        if (bySeat)
+        {
+            hit.mSource.mAttackerSeat.fReset(seat.fGetRawPtr());
+        }
+        unit.mLogic->fReceiveHit(hit);
+        EXPECT_EQ(unit.mLogic->fPersistentBehaviour(), PERSISTENT_EFFECT_BEHAVIOR_GAS);
+        unit.mEntity->fDelete();
+        mSceneGraph->fTick(0.0f);
+    }
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(tStringPtr("SESSION_STATS_INFANTRY_GASSED")), 1.0f);
+    EXPECT_EQ(stats.size(), 4u) << "no index: nothing counted by index";
 
     // Fire that infantry is immune to: the text shows once within 4 s, red, and nothing burns.
     tWeaponDescPtr flame = tWeaponDesc::fCreate();

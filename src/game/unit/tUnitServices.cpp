@@ -1,5 +1,6 @@
 #include "game/unit/tUnitServices.hpp"
 
+#include "game/player/tPlayer.hpp"
 #include "game/unit/controls/tUnitWorldControls.hpp"
 #include "game/unit/state/tHitRecord.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
@@ -15,8 +16,38 @@ Ekr::s32 tUnitServices::fTracerIndex(const Ekr::tStringPtr& name)
 
 tPlayer* tUnitServices::fAttackingPlayer(const tHitRecord& hit)
 {
+    return fHitPlayer(hit);
+}
+
+tPlayer* tUnitServices::fHitPlayer(const tHitRecord& hit)
+{
     tPlayer* const player = fPlayerAt(hit.mSource.mAttackerPlayer);
     return player != nullptr ? player : hit.mSource.mAttackerSeat.fGet();
+}
+
+void tUnitServices::fCountSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat,
+                                   Ekr::f32 amount)
+{
+    if (player >= 0)
+    {
+        fCountStat(player, stat, amount);
+    }
+    else if (seat != nullptr)
+    {
+        seat->fStats().fIncStat(stat, amount);
+    }
+}
+
+void tUnitServices::fMaxSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat, Ekr::f32 value)
+{
+    if (player >= 0)
+    {
+        fMaxStat(player, stat, value);
+    }
+    else if (seat != nullptr)
+    {
+        seat->fStats().fMaxStat(stat, value);
+    }
 }
 
 Ekr::tRandom& tUnitServices::fRandom()

@@ -169,6 +169,9 @@ public:
     // The player a hit is credited to: the player of its index, else its seat; the application
     // adds the owner of a turret that fired with nobody in it.
     virtual tPlayer* fAttackingPlayer(const tHitRecord& hit);
+    // The player who made the hit himself: the player of its index, else its seat; null for a
+    // hit no player made (an empty turret's shot too).
+    tPlayer* fHitPlayer(const tHitRecord& hit);
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }
@@ -181,6 +184,11 @@ public:
     // to the value when that is larger.
     virtual void fCountStat(Ekr::s32 /*player*/, const Ekr::tStringPtr& /*stat*/, Ekr::f32 /*amount*/) {}
     virtual void fMaxStat(Ekr::s32 /*player*/, const Ekr::tStringPtr& /*stat*/, Ekr::f32 /*value*/) {}
+    // A statistic of the player a hit or a kill names: by his index here when it has one, else for
+    // his seat of the session (the other machine's player, whom this machine knows by his seat
+    // only), so that both machines count the figures of every seat alike.
+    void fCountSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat, Ekr::f32 amount);
+    void fMaxSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat, Ekr::f32 value);
     // The player counts the distance its unit of the type travelled at the velocity.
     virtual void fCountDistance(Ekr::s32 /*player*/, Ekr::s32 /*unitType*/,
                                 const Ekr::Math::tVec3f& /*velocity*/, Ekr::f32 /*dt*/)

@@ -23,8 +23,9 @@ public:
     tFakeAnswer<Ekr::s32(Ekr::u32)> mPlayerTeam;
     tFakeAnswer<Ekr::s32(Ekr::u32)> mPlayerEnemyTeam;
     tFakeAnswer<bool(Ekr::u32)> mPlayerIsLocal;
-    tFakeAnswer<void(Ekr::u32, Ekr::tEntity&, Ekr::f32)> mAwardWaveBonus;
-    tFakeAnswer<void(Ekr::u32)> mResetWaveChain;
+    tFakeAnswer<std::vector<tPlayer*>()> mSeats;
+    tFakeAnswer<void(tPlayer&, Ekr::tEntity&, Ekr::f32)> mAwardWaveBonus;
+    tFakeAnswer<void(tPlayer&)> mResetWaveChain;
     tFakeAnswer<void(Ekr::u32, Ekr::tEntity&, Ekr::f32)> mAttachLaunchArrow;
     tFakeAnswer<void(Ekr::tEntity&, const Ekr::tStringPtr&)> mFocusTarget;
 
@@ -94,14 +95,19 @@ public:
             mPlayerIsLocal, [&] { return fBase().fPlayerIsLocal(player); },
             [&] { return tWaveServices::fPlayerIsLocal(player); }, player);
     }
-    void fAwardWaveBonus(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override
+    std::vector<tPlayer*> fSeats() override
+    {
+        return fAnswer(
+            mSeats, [&] { return fBase().fSeats(); }, [&] { return tWaveServices::fSeats(); });
+    }
+    void fAwardWaveBonus(tPlayer& player, Ekr::tEntity& unit, Ekr::f32 destroyValue) override
     {
         return fAnswer(
             mAwardWaveBonus, [&] { return fBase().fAwardWaveBonus(player, unit, destroyValue); },
             [&] { return tWaveServices::fAwardWaveBonus(player, unit, destroyValue); }, player, unit,
             destroyValue);
     }
-    void fResetWaveChain(Ekr::u32 player) override
+    void fResetWaveChain(tPlayer& player) override
     {
         return fAnswer(
             mResetWaveChain, [&] { return fBase().fResetWaveChain(player); },
@@ -137,6 +143,7 @@ public:
         mPlayerTeam = nullptr;
         mPlayerEnemyTeam = nullptr;
         mPlayerIsLocal = nullptr;
+        mSeats = nullptr;
         mAwardWaveBonus = nullptr;
         mResetWaveChain = nullptr;
         mAttachLaunchArrow = nullptr;

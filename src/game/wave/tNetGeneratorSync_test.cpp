@@ -208,13 +208,13 @@ TEST_F(NetGeneratorSpawn, ACopysWaveCountsAUnitOutOnlyOnceTheOwnerReportedIt)
     ASSERT_EQ(mProduced.size(), 4u);
 
     // The copy's first unit dies before the owner's: it stays counted, also through sweeps.
-    copy.mSpawn->fOnUnitRemoved(fUnit(2), -1);
-    copy.mSpawn->fOnUnitRemoved(fUnit(2), -1);
+    copy.mSpawn->fOnUnitRemoved(fUnit(2), nullptr);
+    copy.mSpawn->fOnUnitRemoved(fUnit(2), nullptr);
     EXPECT_EQ(copy.mSpawn->fAwaitingReportCount(), 1u) << "once, however often it is removed";
     copy.mSpawn->fSweep();
     EXPECT_EQ(copy.mSpawn->fAliveCount(), 2u);
 
-    owner.mSpawn->fOnUnitRemoved(fUnit(0), -1);
+    owner.mSpawn->fOnUnitRemoved(fUnit(0), nullptr);
     EXPECT_EQ(owner.mSpawn->fAliveCount(), 1u) << "the owner counts at once";
     EXPECT_EQ(owner.mSync->fOutbox(), std::vector<Ekr::u16>{1}) << "and reports the unit's tree id";
     NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
@@ -225,9 +225,9 @@ TEST_F(NetGeneratorSpawn, ACopysWaveCountsAUnitOutOnlyOnceTheOwnerReportedIt)
     EXPECT_TRUE(copy.mSync->fOutbox().empty()) << "a copy reports nothing back";
 
     // A report that comes first lets the removal count at once.
-    owner.mSpawn->fOnUnitRemoved(fUnit(1), -1);
+    owner.mSpawn->fOnUnitRemoved(fUnit(1), nullptr);
     NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
-    copy.mSpawn->fOnUnitRemoved(fUnit(3), -1);
+    copy.mSpawn->fOnUnitRemoved(fUnit(3), nullptr);
     EXPECT_EQ(copy.mSpawn->fAliveCount(), 0u);
     EXPECT_EQ(owner.mSpawn->fAliveCount(), 0u);
     for (tSide& side : sides)
@@ -269,7 +269,7 @@ TEST_F(NetGeneratorSpawn, ACopysGeneratorPutsOutTheOwnersUnitsAndCountsOneOutOnl
                 });
     };
     const auto removed = [&](s32 machine, u32 unit)
-    { hub.fOn(hub.fMachine(machine), [&] { sides[machine].mSpawn->fOnUnitRemoved(fUnit(unit), -1); }); };
+    { hub.fOn(hub.fMachine(machine), [&] { sides[machine].mSpawn->fOnUnitRemoved(fUnit(unit), nullptr); }); };
     for (s32 machine = 0; machine < 2; ++machine)
     {
         tSide& side = sides[machine];

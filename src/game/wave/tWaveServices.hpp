@@ -59,10 +59,13 @@ public:
     virtual Ekr::s32 fPlayerTeam(Ekr::u32 /*player*/) { return -1; }
     virtual Ekr::s32 fPlayerEnemyTeam(Ekr::u32 /*player*/) { return -1; }
     virtual bool fPlayerIsLocal(Ekr::u32 /*player*/) { return false; }
-    // The player of the index wiped the wave out alone: his wave bonus, at the unit.
-    virtual void fAwardWaveBonus(Ekr::u32 /*player*/, Ekr::tEntity& /*unit*/, Ekr::f32 /*destroyValue*/) {}
-    // The player of the index loses his bonus chain (the wave got away from him).
-    virtual void fResetWaveChain(Ekr::u32 /*player*/) {}
+    // The seats of the session: this machine's players in the order of their indices, then the
+    // copies of the other machines' players.
+    virtual std::vector<tPlayer*> fSeats() { return {}; }
+    // The seat's player wiped the wave out alone: his wave bonus, at the unit.
+    virtual void fAwardWaveBonus(tPlayer& /*player*/, Ekr::tEntity& /*unit*/, Ekr::f32 /*destroyValue*/) {}
+    // The seat's player loses his bonus chain (the wave got away from him).
+    virtual void fResetWaveChain(tPlayer& /*player*/) {}
     // The player's wave-launch arrow rides on the unit for the seconds.
     virtual void fAttachLaunchArrow(Ekr::u32 /*player*/, Ekr::tEntity& /*unit*/, Ekr::f32 /*seconds*/) {}
     // The level's camera focus on the unit under the focus item of that name.

@@ -9,6 +9,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/wave/tNetGeneratorSync.hpp"
 #include "game/world/path/tUnitPath.hpp"
@@ -342,7 +343,7 @@ void tWaveSpawn::fLaunch()
     }
 }
 
-void tWaveSpawn::fOnUnitGone(tLogic& unit, s32 killer)
+void tWaveSpawn::fOnUnitGone(tLogic& unit, tPlayer* killer)
 {
     // Only unit logics keep a wave spawn.
     fOnUnitRemoved(static_cast<tUnitLogic&>(unit), killer);
@@ -662,7 +663,7 @@ const tWaveSpawn::tWaveSpawnUnitGroup* tWaveSpawn::fGroup(const tStringPtr& unit
     return found != mGroups.end() ? &found->second : nullptr;
 }
 
-void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
+void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, tPlayer* killer)
 {
     auto found = mGroups.find(fKey(unit.fUnitId()));
     tEntity* entity = unit.fOwnerEntity();
@@ -701,7 +702,7 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     {
         if (!fIsAwaitingReport(*entity))
         {
-            mAwaitingReport.push_back({tRefCounterPtr<tEntity>(entity), killer});
+            mAwaitingReport.push_back({tRefCounterPtr<tEntity>(entity), tPlayerWeakPtr(killer)});
         }
         return;
     }
@@ -715,31 +716,34 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     fUncountSpawned(*entity, true);
     fUncountAlive(unit);
     fFireUnitCount();
-    const u32 players = tWaveServices::fGet().fPlayerCount();
-    if (players != mKillsByPlayer.size())
-    {
-        mKillsByPlayer.assign(players, 0u);
-    }
+    // Kills are counted by the killer's seat, which every machine knows alike (the other
+    // machine's player too), so that each machine pays the same bonuses to the same seats.
     const s32 generatorTeam = fGeneratorTeam();
-    const auto fTeamOf = [](u32 player) { return tWaveServices::fGet().fPlayerTeam(player); };
-    const bool counted = killer >= 0 && static_cast<u32>(killer) < mKillsByPlayer.size() &&
-                         fTeamOf(static_cast<u32>(killer)) != generatorTeam;
+    const bool counted = killer != nullptr && killer->fTeam() != generatorTeam;
+    u32 kills = 0;
     if (counted)
     {
-        ++mKillsByPlayer[static_cast<u32>(killer)];
+        auto seat = std::find_if(mKillsBySeat.begin(), mKillsBySeat.end(),
+                                 [killer](const tSeatKills& entry) { return entry.mSeat.fGet() == killer; });
+        if (seat == mKillsBySeat.end())
+        {
+            seat = mKillsBySeat.insert(mKillsBySeat.end(), tSeatKills{tPlayerWeakPtr(killer), 0u});
+        }
+        kills = ++seat->mKills;
     }
     if (fWipedOut())
     {
         fSetFinished();
-        if (counted && mKillsByPlayer[static_cast<u32>(killer)] == mSpawned)
+        tWaveServices& host = tWaveServices::fGet();
+        if (counted && kills == mSpawned)
         {
-            tWaveServices::fGet().fAwardWaveBonus(static_cast<u32>(killer), *entity, mDestroyValue);
+            host.fAwardWaveBonus(*killer, *entity, mDestroyValue);
         }
-        for (u32 player = 0; player < mKillsByPlayer.size(); ++player)
+        for (tPlayer* const seat : host.fSeats())
         {
-            if (static_cast<s32>(player) != killer && fTeamOf(player) != generatorTeam)
+            if (seat != nullptr && seat != killer && seat->fTeam() != generatorTeam)
             {
-                tWaveServices::fGet().fResetWaveChain(player);
+                host.fResetWaveChain(*seat);
             }
         }
         if (tLevelLogic* level = tLevelLogic::fCurrent())
@@ -764,7 +768,7 @@ void tWaveSpawn::fCountOutReported()
     {
         if (tUnitLogic* logic = tUnitLogic::fFromEntity(unit.mEntity.fGetRawPtr()))
         {
-            fOnUnitRemoved(*logic, unit.mKiller);
+            fOnUnitRemoved(*logic, unit.mKiller.fGet());
         }
     }
 }

@@ -14,6 +14,7 @@
 // the local players see. The players' kills, bonus, chain and arrows are told through the host.
 
 #include "game/level/tWaveList.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -80,9 +81,11 @@ public:
     bool fIsGenerating() const noexcept { return mGenerating; }
     // Launched, wiped out and every unit produced.
     bool fIsDone() const noexcept { return mLaunched && fFinished() && mSpawned >= mTotal; }
-    // The unit left the level; the killer is the index of the player who killed it, -1 for none.
-    void fOnUnitRemoved(tUnitLogic& unit, Ekr::s32 killer);
-    void fOnUnitGone(Ekr::tLogic& unit, Ekr::s32 killer) override;
+    // The unit left the level; the killer is the seat of the player who killed it, null for
+    // none. Each seat's kills of the wave are counted: the seat that wiped it out alone earns
+    // the wave bonus, and the other seats fighting it lose their chains.
+    void fOnUnitRemoved(tUnitLogic& unit, tPlayer* killer);
+    void fOnUnitGone(Ekr::tLogic& unit, tPlayer* killer) override;
     // The wave's list has "DisableAIFire" set.
     bool fWaveDisablesAIFire() const override;
     // A unit a cargo carrier of the wave dropped joins the wave's alive units (made and total
@@ -195,11 +198,16 @@ private:
     Ekr::tEntityWeakPtr mLeadUnit;
     std::vector<Ekr::tRefCounterPtr<tWaveSpawnSmokeMarker>> mSmokeMarkers;
     std::vector<Ekr::tEntityWeakPtr> mSmokedWaypoints;
-    std::vector<Ekr::u32> mKillsByPlayer;
+    struct tSeatKills
+    {
+        tPlayerWeakPtr mSeat;
+        Ekr::u32 mKills = 0;
+    };
+    std::vector<tSeatKills> mKillsBySeat;
     struct tAwaitedUnit
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
-        Ekr::s32 mKiller = -1;
+        tPlayerWeakPtr mKiller;
     };
     std::vector<tAwaitedUnit> mAwaitingReport;
     std::vector<std::function<void(tWaveSpawn&)>> mLaunchEvent;

@@ -201,7 +201,7 @@ TEST_F(WaveSpawn, AHeldUnitLostBeforeLaunchIsMadeAgain)
     fRunFor(2.0f);
     ASSERT_EQ(mProduced.size(), 2u);
     const u32 slot = spawn.fGroup(tStringPtr("A"))->mHeld[0].mSlot;
-    spawn.fOnUnitRemoved(fUnit(0), -1);
+    spawn.fOnUnitRemoved(fUnit(0), nullptr);
     EXPECT_EQ(spawn.fSpawnedCount(), 1u);
     ASSERT_EQ(spawn.fGroup(tStringPtr("A"))->mFreeSlots.size(), 1u);
     EXPECT_EQ(spawn.fGroup(tStringPtr("A"))->mFreeSlots[0], slot);
@@ -217,9 +217,9 @@ TEST_F(WaveSpawn, AWaveWipedOutByOnePlayerPaysHimTheBonus)
     fRunFor(2.0f);
     ASSERT_EQ(spawn.fAliveCount(), 2u);
     // Player 1 is of the generator's team: his kill counts for nobody.
-    spawn.fOnUnitRemoved(fUnit(0), 1);
+    spawn.fOnUnitRemoved(fUnit(0), mSeats[1].fGetRawPtr());
     EXPECT_FALSE(spawn.fFinished());
-    spawn.fOnUnitRemoved(fUnit(1), 0);
+    spawn.fOnUnitRemoved(fUnit(1), mSeats[0].fGetRawPtr());
     EXPECT_TRUE(spawn.fFinished());
     EXPECT_TRUE(mBonuses.empty()) << "player 0 killed one of two";
     EXPECT_TRUE(mChainResets.empty()) << "the only other player is of the generator's team";
@@ -230,10 +230,44 @@ TEST_F(WaveSpawn, AWaveWipedOutByOnePlayerPaysHimTheBonus)
     tWaveSpawn& second = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
     second.fLaunch();
     fRunFor(2.0f);
-    second.fOnUnitRemoved(fUnit(0), 0);
-    second.fOnUnitRemoved(fUnit(1), 0);
+    second.fOnUnitRemoved(fUnit(0), mSeats[0].fGetRawPtr());
+    second.fOnUnitRemoved(fUnit(1), mSeats[0].fGetRawPtr());
     ASSERT_EQ(mBonuses.size(), 1u);
-    EXPECT_EQ(mBonuses[0].first, 0u);
+    EXPECT_EQ(mBonuses[0].first, mSeats[0].fGetRawPtr());
+}
+
+// In co-op the other machine's player is a seat of the session without an index here (a copy of
+// team 0 beside this machine's player 0): the wave he wipes out alone pays him, not the player
+// of an index, and this machine's player of his team loses his chain; both machines, which
+// count by the same seats, pay the same seat.
+TEST_F(WaveSpawn, AWaveWipedOutByTheOtherMachinesPlayerPaysHisSeat)
+{
+    const tPlayerPtr other(new tPlayer);
+    other->fSetTeam(0);
+    mSeats.push_back(other);
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(spawn.fAliveCount(), 2u);
+    spawn.fOnUnitRemoved(fUnit(0), other.fGetRawPtr());
+    spawn.fOnUnitRemoved(fUnit(1), other.fGetRawPtr());
+    ASSERT_TRUE(spawn.fFinished());
+    ASSERT_EQ(mBonuses.size(), 1u);
+    EXPECT_EQ(mBonuses[0].first, other.fGetRawPtr());
+    EXPECT_EQ(mChainResets, std::vector<const tPlayer*>{mSeats[0].fGetRawPtr()})
+        << "player 1 is of the generator's team";
+
+    // One kill each of player 0 and the other seat: nobody wiped it out alone.
+    mBonuses.clear();
+    mChainResets.clear();
+    mUnits.clear();
+    tWaveSpawn& shared = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    shared.fLaunch();
+    fRunFor(2.0f);
+    shared.fOnUnitRemoved(fUnit(0), mSeats[0].fGetRawPtr());
+    shared.fOnUnitRemoved(fUnit(1), other.fGetRawPtr());
+    EXPECT_TRUE(mBonuses.empty());
+    EXPECT_EQ(mChainResets, std::vector<const tPlayer*>{mSeats[0].fGetRawPtr()});
 }
 
 // A wave kept out of the live count counts none of its units alive, and their removals leave
@@ -246,8 +280,8 @@ TEST_F(WaveSpawn, AWaveOutOfTheLiveCountNeverCountsBelowZero)
     fRunFor(2.0f);
     ASSERT_EQ(mProduced.size(), 2u);
     EXPECT_EQ(spawn.fAliveCount(), 0u);
-    spawn.fOnUnitRemoved(fUnit(0), 0);
-    spawn.fOnUnitRemoved(fUnit(1), 0);
+    spawn.fOnUnitRemoved(fUnit(0), mSeats[0].fGetRawPtr());
+    spawn.fOnUnitRemoved(fUnit(1), mSeats[0].fGetRawPtr());
     EXPECT_EQ(spawn.fAliveCount(), 0u);
     EXPECT_EQ(spawn.fSpawnedCount(), 2u);
 }
@@ -283,7 +317,7 @@ TEST_F(WaveSpawn, AGoneGeneratorStopsProductionAndRemovalsStillCount)
     EXPECT_EQ(spawn.fGenerator(), nullptr);
     fRunFor(5.0f);
     EXPECT_EQ(spawn.fSpawnedCount(), 2u);
-    spawn.fOnUnitRemoved(fUnit(0), -1);
+    spawn.fOnUnitRemoved(fUnit(0), nullptr);
     EXPECT_EQ(spawn.fAliveCount(), 1u);
     // Ending all units leaves nothing counted as held or alive.
     spawn.fRemoveAll();

@@ -10,6 +10,7 @@
 #include "game/world/path/tRoadTestLevel_test.hpp"
 #include "game/wave/tFakeWaveServices_test.hpp"
 #include "game/wave/tWaveSpawn.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/math/tRandom.hpp"
 
@@ -47,10 +48,25 @@ protected:
         mSpawnHost.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? 0 : 1; };
         mSpawnHost.mPlayerEnemyTeam = [](Ekr::u32 player) { return player == 0 ? 1 : 0; };
         mSpawnHost.mPlayerIsLocal = [](Ekr::u32) { return true; };
-        mSpawnHost.mAwardWaveBonus = [this](Ekr::u32 player, Ekr::tEntity&, Ekr::f32 value) {
-            mBonuses.push_back({player, value});
+        // The seats: the two players of the indices (teams 0 and 1).
+        for (Ekr::s32 seat = 0; seat < 2; ++seat)
+        {
+            mSeats.push_back(tPlayerPtr(new tPlayer));
+            mSeats.back()->fSetTeam(seat);
+        }
+        mSpawnHost.mSeats = [this]
+        {
+            std::vector<tPlayer*> seats;
+            for (const tPlayerPtr& seat : mSeats)
+            {
+                seats.push_back(seat.fGetRawPtr());
+            }
+            return seats;
         };
-        mSpawnHost.mResetWaveChain = [this](Ekr::u32 player) { mChainResets.push_back(player); };
+        mSpawnHost.mAwardWaveBonus = [this](tPlayer& player, Ekr::tEntity&, Ekr::f32 value) {
+            mBonuses.push_back({&player, value});
+        };
+        mSpawnHost.mResetWaveChain = [this](tPlayer& player) { mChainResets.push_back(&player); };
         mSpawnHost.mAttachLaunchArrow = [this](Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds) {
             mArrows.push_back({player, &unit, seconds});
         };
@@ -139,8 +155,9 @@ protected:
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSmokes;
     std::vector<tProduced> mProduced;
-    std::vector<std::pair<Ekr::u32, Ekr::f32>> mBonuses;
-    std::vector<Ekr::u32> mChainResets;
+    std::vector<tPlayerPtr> mSeats;
+    std::vector<std::pair<const tPlayer*, Ekr::f32>> mBonuses;
+    std::vector<const tPlayer*> mChainResets;
     std::vector<tArrow> mArrows;
     // The spawns' answers, over what answered before.
     tFakeWaveServices mSpawnHost{tFakeWaveServices::cOverInstalled};

@@ -149,6 +149,8 @@ TEST(GameAppUnitHost, APeersRecordCountsItsKillForTheSeatItNames)
     seat->fSetNetSlotIndex(1);
     network->fSlotPlayers()[0]->mPlayer = seat;
     ASSERT_EQ(app.fPlayerIndex(seat.fGetRawPtr()), -1) << "the copy is no player of this machine";
+    // A wave's kills are counted by these seats: this machine's player, then the copy.
+    EXPECT_EQ(tWaveServices::fGet().fSeats(), (std::vector<tPlayer*>{local.fGetRawPtr(), seat.fGetRawPtr()}));
 
     tUnitServices& host = tUnitServices::fGet();
     const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());
@@ -496,11 +498,11 @@ TEST(GameAppUnitHost, WaveSpawnsReachThePlayersAndTheirWaveBonuses)
         EXPECT_TRUE(host.fPlayerIsLocal(0));
         EXPECT_FALSE(host.fPlayerIsLocal(1));
         const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity);
-        host.fAwardWaveBonus(0, *unit, 25.0f);
-        host.fAwardWaveBonus(0, *unit, 25.0f);
-        host.fAwardWaveBonus(5, *unit, 25.0f);
+        EXPECT_EQ(host.fSeats(), (std::vector<tPlayer*>{local.fGetRawPtr(), remote.fGetRawPtr()}));
+        host.fAwardWaveBonus(*local, *unit, 25.0f);
+        host.fAwardWaveBonus(*local, *unit, 25.0f);
         EXPECT_EQ(local->fWaveChain(), 2u);
-        host.fResetWaveChain(0);
+        host.fResetWaveChain(*local);
         EXPECT_EQ(local->fWaveChain(), 0u);
         EXPECT_EQ(local->fWaveBonuses().fCount(), 2u);
     }

@@ -97,18 +97,37 @@ tPlayer* fCreditedPlayer(const tGameApp& app, const tHitRecord& hit)
 }
 } // namespace
 
-void tGameApp::fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
+void tGameApp::fSeats(Ekr::tGrowableArray<tPlayer*>& out) const
 {
-    fTeamPlayers(team, out);
+    for (const tPlayerPtr& player : fPlayers())
+    {
+        if (player)
+        {
+            out.fPushBack(player.fGetRawPtr());
+        }
+    }
     if (const tOZMNetwork* const network = mNetwork.fGetRawPtr())
     {
         for (const tSessionPlayerPtr& seat : network->fSlotPlayers())
         {
             tPlayer* const player = seat->mPlayer.fGetRawPtr();
-            if (player != nullptr && player->fTeam() == team && out.fFind(player) == nullptr)
+            if (player != nullptr && out.fFind(player) == nullptr)
             {
                 out.fPushBack(player);
             }
+        }
+    }
+}
+
+void tGameApp::fTeamSeats(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const
+{
+    Ekr::tGrowableArray<tPlayer*> seats;
+    fSeats(seats);
+    for (Ekr::u32 i = 0; i < seats.fCount(); ++i)
+    {
+        if (seats[i]->fTeam() == team && out.fFind(seats[i]) == nullptr)
+        {
+            out.fPushBack(seats[i]);
         }
     }
 }

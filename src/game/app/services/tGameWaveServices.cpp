@@ -91,20 +91,21 @@ bool tGameWaveServices::fPlayerIsLocal(Ekr::u32 index)
     return player != nullptr && player->fIsLocalUser();
 }
 
-void tGameWaveServices::fAwardWaveBonus(Ekr::u32 index, Ekr::tEntity& unit, Ekr::f32 value)
+std::vector<tPlayer*> tGameWaveServices::fSeats()
 {
-    if (tPlayer* const player = mApp.fPlayer(index))
-    {
-        player->fOnWaveBonus(unit, value);
-    }
+    Ekr::tGrowableArray<tPlayer*> seats;
+    mApp.fSeats(seats);
+    return std::vector<tPlayer*>(seats.fBegin(), seats.fEnd());
 }
 
-void tGameWaveServices::fResetWaveChain(Ekr::u32 index)
+void tGameWaveServices::fAwardWaveBonus(tPlayer& player, Ekr::tEntity& unit, Ekr::f32 value)
 {
-    if (tPlayer* const player = mApp.fPlayer(index))
-    {
-        player->fResetWaveChain();
-    }
+    player.fOnWaveBonus(unit, value);
+}
+
+void tGameWaveServices::fResetWaveChain(tPlayer& player)
+{
+    player.fResetWaveChain();
 }
 
 void tGameWaveServices::fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item)

@@ -350,7 +350,7 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
         return;
     }
     mRemoved = true;
-    fLeaveWaveSpawn(hit.mSource.mAttackerPlayer);
+    fLeaveWaveSpawn(tUnitServices::fGet().fHitPlayer(hit));
     fFireLevelEvent(cLevelEventDied);
     tUnitServices& host = tUnitServices::fGet();
     host.fKillCredit(hit.mSource.mTeam, hit, amount, *this);
@@ -363,7 +363,7 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
     host.fUnitLost(mTeam, *this, attacker);
 }
 
-void tUnitLogic::fLeaveWaveSpawn(s32 killer)
+void tUnitLogic::fLeaveWaveSpawn(tPlayer* killer)
 {
     // Let go first: the spawn may drop its own hold on the unit while it hears of it.
     const tWaveSpawnRecordPtr spawn = mWaveSpawn;
