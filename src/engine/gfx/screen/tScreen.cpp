@@ -280,11 +280,21 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     const u32 interval = manager != nullptr && tScreenWorld::fEnabled() ? manager->fWorldFrameInterval() : 1;
     // Whether this frame draws into the back buffer at all.
     bool draws = true;
-    if (mKeptWorld->fDrawsWorld(*this, interval))
+    const tScreenKeptWorld::tVerdict verdict = mKeptWorld->fVerdict(*this, interval);
+    bool drawsWorld = verdict == tScreenKeptWorld::tVerdict::cDraw;
+    if (verdict != tScreenKeptWorld::tVerdict::cKeep)
     {
-        fClearSceneTargets();
         mDeferred->fBeginFrame();
         mWorld->fBuildLists();
+        if (interval > 1)
+        {
+            mWorld->fDescribeLists(mWorldDescription);
+            drawsWorld = drawsWorld || !mKeptWorld->fShowsStill(mWorldDescription);
+        }
+    }
+    if (drawsWorld)
+    {
+        fClearSceneTargets();
         mShadows->fChooseFrameLights();
 
         mRenderingInProgress = true;
@@ -294,7 +304,7 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
         mRenderingInProgress = false;
         if (interval > 1)
         {
-            mKeptWorld->fKeep(*this);
+            mKeptWorld->fKeep(*this, mWorldDescription);
             // What the layer draws over the new picture, for the frames after it.
             mCanvases->fRepeatsLastFrame();
         }
