@@ -116,11 +116,13 @@ TEST(GameLevelScripts, TheRootNamesOfAScriptAreFoundOutsideCommentsStringsAndBod
     EXPECT_EQ(fRootNames(text), (std::set<std::string>{"Helper", "Thing", "gGlobal", "gMadeInside"}));
 }
 
-TEST(GameLevelScripts, NoTwoLevelScriptsDefineTheSameRootName)
+// Each root name that two or more of the scripts under the sample tree's folder define, with
+// the scripts that define it.
+std::map<std::string, std::vector<std::string>> fNamesDefinedTwice(const char* folder)
 {
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry :
-         fs::recursive_directory_iterator(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels"))
+         fs::recursive_directory_iterator(fs::path(GAV_SAMPLE_DATA_SOURCE) / folder))
     {
         if (entry.is_regular_file() && entry.path().extension() == ".nut")
         {
@@ -128,27 +130,47 @@ TEST(GameLevelScripts, NoTwoLevelScriptsDefineTheSameRootName)
         }
     }
     std::sort(files.begin(), files.end());
-    ASSERT_GT(files.size(), 1u);
+    EXPECT_GT(files.size(), 1u) << folder;
     std::map<std::string, std::vector<std::string>> definedBy;
     for (const fs::path& file : files)
     {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty()) << file;
+        EXPECT_FALSE(text.str().empty()) << file;
         for (const std::string& name : fRootNames(text.str()))
         {
             definedBy[name].push_back(fs::relative(file, GAV_SAMPLE_DATA_SOURCE).string());
         }
     }
+    std::erase_if(definedBy, [](const auto& entry) { return entry.second.size() < 2; });
+    return definedBy;
+}
+
+std::string fListed(const std::map<std::string, std::vector<std::string>>& definedBy)
+{
+    std::string list;
     for (const auto& [name, scripts] : definedBy)
     {
-        std::string list;
+        list += "\n" + name + " is defined by";
         for (const std::string& script : scripts)
         {
             list += " " + script;
         }
-        EXPECT_EQ(scripts.size(), 1u) << name << " is defined by" << list;
+    }
+    return list;
+}
+
+// The level scripts, and the user interface's scripts (its HUD elements, radial menus, load
+// screens and weapon displays), whose controls of one kind call the root function their file
+// exports by a shared name ("CanvasCreateControl" for every world-space control): each file
+// exports it under that name from a function of its own.
+TEST(GameLevelScripts, NoTwoLevelOrUserInterfaceScriptsDefineTheSameRootName)
+{
+    for (const char* folder : {"levels", "gui"})
+    {
+        const auto twice = fNamesDefinedTwice(folder);
+        EXPECT_TRUE(twice.empty()) << folder << ":" << fListed(twice);
     }
 }
 } // namespace GameLevelScripts
