@@ -428,16 +428,20 @@ void tScreen::fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&vie
                                  const f32 (&depthBiases)[4])
 {
     mShadows->fSetSettings(resolution, layerCount, viewPlaneSizes, depthBiases);
+    // The kept picture's shadows are of the settings before.
+    mKeptWorld->fForget();
 }
 
 void tScreen::fRecreateShadowTargets()
 {
     mShadows->fRecreateTargets();
+    mKeptWorld->fForget();
 }
 
 void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
 {
     mPostEffects->fSetManager(manager);
+    mKeptWorld->fForget();
 }
 
 bool tScreen::fDeferredShadingActive() const noexcept

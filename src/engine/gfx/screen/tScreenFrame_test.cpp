@@ -252,7 +252,7 @@ public:
 // world that would draw the same is not drawn again, so a still scene is drawn once; a change
 // that the scene's change count does not see (an object's matrix, tint or skinning palette, a
 // material value, a light) is drawn when the interval is up, and a record whose vertex buffer
-// may be rewritten in place is drawn at each interval.
+// may be rewritten in place is drawn at each interval. New shadow settings draw it at once.
 TEST_F(ScreenFrame, AStillWorldIsDrawnOnceAndAChangeTheSceneDoesNotReportAtTheInterval)
 {
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
@@ -332,6 +332,14 @@ TEST_F(ScreenFrame, AStillWorldIsDrawnOnceAndAChangeTheSceneDoesNotReportAtTheIn
     EXPECT_EQ(fInterval(), "--D") << "its vertices may change under the same batch";
     mScene.mRecords[0].mBatch = fBatch(fixed);
     EXPECT_EQ(fInterval(), "--D");
+    EXPECT_EQ(fInterval(), "---");
+    // New shadow settings (the options screen's shadow quality) draw the world at once.
+    const f32 sizes[4] = {10.0f, 20.0f, 40.0f, 80.0f};
+    const f32 biases[4] = {};
+    mScreen->fSetShadowSettings(8, 2, sizes, biases);
+    EXPECT_EQ(fInterval(), "D--");
+    mScreen->fRecreateShadowTargets();
+    EXPECT_EQ(fInterval(), "D--");
     EXPECT_EQ(fInterval(), "---");
     mScene.mRecords.clear();
     mScene.mLights.clear();
