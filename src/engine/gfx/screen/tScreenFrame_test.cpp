@@ -26,6 +26,7 @@
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,7 @@ TEST_F(ScreenFrame, AStillWorldIsDrawnOnceAndAChangeTheSceneDoesNotReportAtTheIn
         {"a bone of its skin", [&] { instance.mPalette[1].fSetTranslation(Math::tVec3f(0.0f, 0.0f, 0.1f)); }},
         {"a material value", [&] { material->mValues.mVectors[0].x = 0.75f; }},
         {"the light's colour", [&] { light.mColour.y = 0.5f; }},
+        {"the scene's rim light", [&] { tSceneLightingSettings::fInstance().mRimLightColor.x += 1.0f; }},
         {"another batch", [&] { mScene.mRecords[0].mBatch = fBatch(fixed); }},
     };
     for (const auto& change : cases)
@@ -341,6 +343,7 @@ TEST_F(ScreenFrame, AStillWorldIsDrawnOnceAndAChangeTheSceneDoesNotReportAtTheIn
     mScreen->fRecreateShadowTargets();
     EXPECT_EQ(fInterval(), "D--");
     EXPECT_EQ(fInterval(), "---");
+    tSceneLightingSettings::fInstance().mRimLightColor.x -= 1.0f;
     mScene.mRecords.clear();
     mScene.mLights.clear();
     mScreen->fSetPostEffectManager(nullptr);

@@ -24,6 +24,7 @@
 #include "engine/scene/render/tRenderBatch.hpp"
 #include "engine/scene/render/tShadeMaterialGlueValues.hpp"
 #include "engine/scene/render/tRenderScene.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <cstring>
@@ -392,6 +393,8 @@ void tScreenWorld::fDescribeLists(std::vector<u8>& into)
     into.clear();
     bool steady = !mDrewWorldCanvases;
     fPut(into, mScreen.fDeferred().fFrameDeferred());
+    // What every lit pass reads besides its lights (the rim light, the particles' colours).
+    fPut(into, tSceneLightingSettings::fInstance());
     tScreenViewports& viewports = mScreen.fViewports();
     for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
     {

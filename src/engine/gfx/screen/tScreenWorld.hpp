@@ -39,9 +39,10 @@ public:
     // A frame that keeps the world drawn before: only `canvasTick` and the root canvas, the
     // world canvases emptied after them.
     void fTickCanvasesOnly(const std::function<void()>& canvasTick);
-    // After `fBuildLists`: the bytes of everything the lists built would draw (each viewport's
-    // lights as the shaders read them, and each record's draw, object matrix, tint, skinning
-    // palette, material values and textures). Equal bytes draw the same world picture, but for
+    // After `fBuildLists`: the bytes of everything the lists built would draw (the scene's
+    // lighting settings, each viewport's lights as the shaders read them, each record's draw,
+    // object matrix, tint, skinning palette, material values and textures, and the passes of the
+    // post-effect sequence each drawn viewport names). Equal bytes draw the same world picture, but for
     // what can change behind an unchanged record: a record whose buffers may be rewritten in
     // place, or world canvases in the last drawn world, make the bytes differ from every other
     // description.
