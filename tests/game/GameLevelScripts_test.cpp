@@ -1,8 +1,8 @@
-// The sample levels' scripts each keep their own names. Every script file runs in the one root
-// table of the game's script VM, and a file that has run once is not run again: when two level
-// scripts both define a root name (a function, a class, a global made with "<-"), the level that
-// ran first calls the other's copy once the other has loaded. Constants are no such names: the
-// script compiler puts their values into the file's byte code.
+// The sample levels' and user interface's scripts each keep their own names. Every script file
+// runs in the one root table of the game's script VM, and a file that has run once is not run
+// again: when two scripts both define a root name (a function, a class, a global made with
+// "<-"), the one that ran first calls the other's copy once the other has loaded. Constants are no such
+// names: the script compiler puts their values into the file's byte code.
 
 #include <gtest/gtest.h>
 
@@ -116,21 +116,25 @@ TEST(GameLevelScripts, TheRootNamesOfAScriptAreFoundOutsideCommentsStringsAndBod
     EXPECT_EQ(fRootNames(text), (std::set<std::string>{"Helper", "Thing", "gGlobal", "gMadeInside"}));
 }
 
-// Each root name that two or more of the scripts under the sample tree's folder define, with
+// Each root name that two or more of the scripts under the sample tree's folders define, with
 // the scripts that define it.
-std::map<std::string, std::vector<std::string>> fNamesDefinedTwice(const char* folder)
+std::map<std::string, std::vector<std::string>> fNamesDefinedTwice(std::initializer_list<const char*> folders)
 {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry :
-         fs::recursive_directory_iterator(fs::path(GAV_SAMPLE_DATA_SOURCE) / folder))
+    for (const char* folder : folders)
     {
-        if (entry.is_regular_file() && entry.path().extension() == ".nut")
+        const std::size_t before = files.size();
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(GAV_SAMPLE_DATA_SOURCE) / folder))
         {
-            files.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".nut")
+            {
+                files.push_back(entry.path());
+            }
         }
+        EXPECT_GT(files.size() - before, 1u) << folder;
     }
     std::sort(files.begin(), files.end());
-    EXPECT_GT(files.size(), 1u) << folder;
     std::map<std::string, std::vector<std::string>> definedBy;
     for (const fs::path& file : files)
     {
@@ -167,10 +171,7 @@ std::string fListed(const std::map<std::string, std::vector<std::string>>& defin
 // exports it under that name from a function of its own.
 TEST(GameLevelScripts, NoTwoLevelOrUserInterfaceScriptsDefineTheSameRootName)
 {
-    for (const char* folder : {"levels", "gui"})
-    {
-        const auto twice = fNamesDefinedTwice(folder);
-        EXPECT_TRUE(twice.empty()) << folder << ":" << fListed(twice);
-    }
+    const auto twice = fNamesDefinedTwice({"levels", "gui"});
+    EXPECT_TRUE(twice.empty()) << fListed(twice);
 }
 } // namespace GameLevelScripts
