@@ -1,8 +1,8 @@
-// The sample levels' scripts each keep their own names. Every script file runs in the one root
-// table of the game's script VM, and a file that has run once is not run again: when two level
-// scripts both define a root name (a function, a class, a global made with "<-"), the level that
-// ran first calls the other's copy once the other has loaded. Constants are no such names: the
-// script compiler puts their values into the file's byte code.
+// The sample levels' and user interface's scripts each keep their own names. Every script file
+// runs in the one root table of the game's script VM, and a file that has run once is not run
+// again: when two scripts both define a root name (a function, a class, a global made with
+// "<-"), the one that ran first calls the other's copy once the other has loaded. Constants are no such
+// names: the script compiler puts their values into the file's byte code.
 
 #include <gtest/gtest.h>
 
@@ -116,39 +116,62 @@ TEST(GameLevelScripts, TheRootNamesOfAScriptAreFoundOutsideCommentsStringsAndBod
     EXPECT_EQ(fRootNames(text), (std::set<std::string>{"Helper", "Thing", "gGlobal", "gMadeInside"}));
 }
 
-TEST(GameLevelScripts, NoTwoLevelScriptsDefineTheSameRootName)
+// Each root name that two or more of the scripts under the sample tree's folders define, with
+// the scripts that define it.
+std::map<std::string, std::vector<std::string>> fNamesDefinedTwice(std::initializer_list<const char*> folders)
 {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry :
-         fs::recursive_directory_iterator(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels"))
+    for (const char* folder : folders)
     {
-        if (entry.is_regular_file() && entry.path().extension() == ".nut")
+        const std::size_t before = files.size();
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(fs::path(GAV_SAMPLE_DATA_SOURCE) / folder))
         {
-            files.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().extension() == ".nut")
+            {
+                files.push_back(entry.path());
+            }
         }
+        EXPECT_GT(files.size() - before, 1u) << folder;
     }
     std::sort(files.begin(), files.end());
-    ASSERT_GT(files.size(), 1u);
     std::map<std::string, std::vector<std::string>> definedBy;
     for (const fs::path& file : files)
     {
         std::ifstream in(file, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty()) << file;
+        EXPECT_FALSE(text.str().empty()) << file;
         for (const std::string& name : fRootNames(text.str()))
         {
             definedBy[name].push_back(fs::relative(file, GAV_SAMPLE_DATA_SOURCE).string());
         }
     }
+    std::erase_if(definedBy, [](const auto& entry) { return entry.second.size() < 2; });
+    return definedBy;
+}
+
+std::string fListed(const std::map<std::string, std::vector<std::string>>& definedBy)
+{
+    std::string list;
     for (const auto& [name, scripts] : definedBy)
     {
-        std::string list;
+        list += "\n" + name + " is defined by";
         for (const std::string& script : scripts)
         {
             list += " " + script;
         }
-        EXPECT_EQ(scripts.size(), 1u) << name << " is defined by" << list;
     }
+    return list;
+}
+
+// The level scripts, and the user interface's scripts (its HUD elements, radial menus, load
+// screens and weapon displays), whose controls of one kind call the root function their file
+// exports by a shared name ("CanvasCreateControl" for every world-space control): each file
+// exports it under that name from a function of its own.
+TEST(GameLevelScripts, NoTwoLevelOrUserInterfaceScriptsDefineTheSameRootName)
+{
+    const auto twice = fNamesDefinedTwice({"levels", "gui"});
+    EXPECT_TRUE(twice.empty()) << fListed(twice);
 }
 } // namespace GameLevelScripts

@@ -1,7 +1,7 @@
 // The health bar above a unit, one canvas per user, on the unit's point: a dark bar centred on
 // it with the fill as long as the unit's health from its left end, green, yellow below half and
 // red below a quarter. A row without a size gives 48 by 6 (the HUD's 1280 x 720 units).
-//@export CanvasCreateControl
+//@export CanvasCreateControl = EnemyHealthBarCreateControl
 
 const cDefaultWidth = 48.0
 const cDefaultHeight = 6.0
@@ -55,7 +55,7 @@ class EnemyHealthBar extends ::Gui.CanvasFrame
     function SetBarAlpha(value) { SetAlpha(value) }
 }
 
-function CanvasCreateControl(control)
+function EnemyHealthBarCreateControl(control)
 {
     local bar = EnemyHealthBar()
     bar.Build()

@@ -3,7 +3,7 @@
 // cap text marks a generator at its cap. Hidden until the generator shows it. The control
 // places this canvas on the generator's point and shows it on screen, so what it shows hangs in a
 // body that Show and Hide switch.
-//@export CanvasCreateControl
+//@export CanvasCreateControl = GeneratorWaveLaunchIndicatorCreateControl
 
 const cWidth = 40.0
 const cBarHeight = 5.0
@@ -55,7 +55,7 @@ class GeneratorWaveLaunchIndicator extends ::Gui.CanvasFrame
     function SetPercent(value) { percent = value; Refresh() }
 }
 
-function CanvasCreateControl(control)
+function GeneratorWaveLaunchIndicatorCreateControl(control)
 {
     local canvas = GeneratorWaveLaunchIndicator()
     canvas.Build()

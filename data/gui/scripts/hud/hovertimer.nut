@@ -2,7 +2,7 @@
 // icon mode a box scaled by the object's distance; it fades out over half a second when told
 // to. The control places this canvas on the object's point (the development font, the HUD's
 // 1280 x 720 units).
-//@export CanvasCreateControl
+//@export CanvasCreateControl = HoverTimerCreateControl
 
 const cLift = 40.0
 
@@ -56,7 +56,7 @@ class HoverTimer extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateControl(control)
+function HoverTimerCreateControl(control)
 {
     local canvas = HoverTimer()
     canvas.Build()

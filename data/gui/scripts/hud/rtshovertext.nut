@@ -3,7 +3,7 @@
 // and its health as a bar; hidden while nothing is hovered. The control places this canvas on
 // the unit's point and shows it on screen, so what it shows hangs in a body that
 // SetVisibility switches (the development font, the HUD's 1280 x 720 units).
-//@export CanvasCreateControl
+//@export CanvasCreateControl = RtsHoverTextCreateControl
 
 const cWidth = 120.0
 const cLift = 64.0
@@ -65,7 +65,7 @@ class RtsHoverText extends ::Gui.CanvasFrame
     function SetHealth(value) { health = value; Refresh() }
 }
 
-function CanvasCreateControl(control)
+function RtsHoverTextCreateControl(control)
 {
     local canvas = RtsHoverText()
     canvas.Build()

@@ -3,7 +3,7 @@
 // turret takes the icon away): a gold frame round the site's point, where a click opens its
 // purchase menu. Another unit's marker shows its health as a bar while the unit shows its health
 // bar.
-//@export CanvasCreateControl
+//@export CanvasCreateControl = StrategyCamIconCreateControl
 
 // The frame's size and the width of its sides, in the HUD's 1280 x 720 units.
 const cFrameSize = 24.0
@@ -79,7 +79,7 @@ class StrategyCamIcon extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateControl(control)
+function StrategyCamIconCreateControl(control)
 {
     local marker = StrategyCamIcon()
     marker.Build()

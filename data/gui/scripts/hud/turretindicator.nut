@@ -3,7 +3,7 @@
 // cap text marks a turret at its last step. Hidden until the turret shows it. The control
 // places this canvas on the turret's point and shows it on screen, so what it shows hangs in a
 // body that Show and Hide switch.
-//@export CanvasCreateControl
+//@export CanvasCreateControl = TurretIndicatorCreateControl
 
 const cWidth = 40.0
 const cBarHeight = 5.0
@@ -57,7 +57,7 @@ class TurretIndicator extends ::Gui.CanvasFrame
     function SetPercent(value) { percent = value; Refresh() }
 }
 
-function CanvasCreateControl(control)
+function TurretIndicatorCreateControl(control)
 {
     local canvas = TurretIndicator()
     canvas.Build()

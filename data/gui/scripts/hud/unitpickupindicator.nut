@@ -3,7 +3,7 @@
 // cap text marks a full one. Hidden until the unit shows it. The control
 // places this canvas on the unit's point and shows it on screen, so what it shows hangs in a
 // body that Show and Hide switch.
-//@export CanvasCreateControl
+//@export CanvasCreateControl = UnitPickupIndicatorCreateControl
 
 const cWidth = 40.0
 const cBarHeight = 5.0
@@ -55,7 +55,7 @@ class UnitPickupIndicator extends ::Gui.CanvasFrame
     function SetPercent(value) { kind = value; Refresh() }
 }
 
-function CanvasCreateControl(control)
+function UnitPickupIndicatorCreateControl(control)
 {
     local canvas = UnitPickupIndicator()
     canvas.Build()

@@ -2,7 +2,7 @@
 // development font (the HUD's 1280 x 720 units): the text a build site of round-based versus
 // play shows over itself ("SetLocText" with a localisation key). Each text set says so on the
 // log.
-//@export CanvasCreateControl
+//@export CanvasCreateControl = WorldSpaceFlyingTextCreateControl
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
@@ -30,7 +30,7 @@ class WorldSpaceText extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateControl(control)
+function WorldSpaceFlyingTextCreateControl(control)
 {
     local canvas = WorldSpaceText()
     canvas.Build()

@@ -7,7 +7,7 @@
 // wave of a generator is launched from it (the level takes its price from the player), a
 // purchasable one bought. Each wave added, the menu's opening, and each launch or purchase say
 // so on the log. The player's own menu names lists, not waves: picking one does nothing here.
-//@export CanvasCreateRadialMenu
+//@export CanvasCreateRadialMenu = HeadToHeadWaveLaunchCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
@@ -195,7 +195,7 @@ class WaveLaunchMenu extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateRadialMenu(element)
+function HeadToHeadWaveLaunchCreateRadialMenu(element)
 {
     local canvas = WaveLaunchMenu()
     canvas.menu = element

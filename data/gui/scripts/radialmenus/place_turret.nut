@@ -9,7 +9,7 @@
 // as the purchase is paid, or fails for want of money. The log says as it opens and closes and
 // the reach its panel shows ("Purchase menu: open", "... closed", "... range 8").
 //@import gui/scripts/radialmenus/menusounds.nut
-//@export CanvasCreateRadialMenu
+//@export CanvasCreateRadialMenu = PlaceTurretCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
@@ -188,7 +188,7 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateRadialMenu(element)
+function PlaceTurretCreateRadialMenu(element)
 {
     local canvas = PlaceTurretMenu()
     canvas.menu = element

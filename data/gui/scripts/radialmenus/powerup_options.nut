@@ -4,7 +4,7 @@
 // the player's view with its choice's name under it. It sounds as it opens and closes and as its
 // choice is picked (or cannot be).
 //@import gui/scripts/radialmenus/menusounds.nut
-//@export CanvasCreateRadialMenu
+//@export CanvasCreateRadialMenu = PowerUpOptionsCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
@@ -99,7 +99,7 @@ class PowerUpOptionsMenu extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateRadialMenu(element)
+function PowerUpOptionsCreateRadialMenu(element)
 {
     local canvas = PowerUpOptionsMenu()
     canvas.menu = element

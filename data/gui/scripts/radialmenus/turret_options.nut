@@ -6,7 +6,7 @@
 // player's view with its choice's name under it. It sounds as it opens and closes and as its
 // choice is picked (or cannot be).
 //@import gui/scripts/radialmenus/menusounds.nut
-//@export CanvasCreateRadialMenu
+//@export CanvasCreateRadialMenu = TurretOptionsCreateRadialMenu
 
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default.
 const cScriptLogGroup = 8
@@ -134,7 +134,7 @@ class TurretOptionsMenu extends ::Gui.CanvasFrame
     }
 }
 
-function CanvasCreateRadialMenu(element)
+function TurretOptionsCreateRadialMenu(element)
 {
     local canvas = TurretOptionsMenu()
     canvas.menu = element

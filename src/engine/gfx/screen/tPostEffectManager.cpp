@@ -753,6 +753,21 @@ tPostEffectSequencePtr tPostEffectManager::fRemoveSequence(const tStringPtr& nam
     return sequence;
 }
 
+void tPostEffectManager::fPassMaterials(const tStringPtr& sequence,
+                                        std::vector<const tPostEffectMaterial*>& into) const
+{
+    if (const tPostEffectSequence* const found = fFindSequence(sequence))
+    {
+        for (const tPostEffectPassList& list : found->mPassLists)
+        {
+            for (const tPostEffectPass& pass : list.mPasses)
+            {
+                into.push_back(pass.mMaterial.fGetRawPtr());
+            }
+        }
+    }
+}
+
 const tPostEffectSequence* tPostEffectManager::fFindSequence(const tStringPtr& name) const
 {
     const auto found = mSequences.find(name.fId());

@@ -19,6 +19,7 @@
 #include "engine/math/tVector.hpp"
 
 #include <unordered_map>
+#include <vector>
 
 namespace Ekr
 {
@@ -150,6 +151,8 @@ public:
     tPostEffectSequencePtr fRemoveSequence(const tStringPtr& name);
     const tPostEffectSequence* fFindSequence(const tStringPtr& name) const;
     u32 fSequenceCount() const noexcept { return static_cast<u32>(mSequences.size()); }
+    // The pass materials of the named sequence's stages, appended (none for an unknown name).
+    void fPassMaterials(const tStringPtr& sequence, std::vector<const tPostEffectMaterial*>& into) const;
     // Renders the stage of the named sequence (nothing for an unknown name).
     void fRenderStage(tScreen& screen, const tStringPtr& name, const Math::tRect& rect, u32 stage,
                       bool resolveLast, const tCamera* sceneCamera = nullptr);

@@ -280,11 +280,21 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     const u32 interval = manager != nullptr && tScreenWorld::fEnabled() ? manager->fWorldFrameInterval() : 1;
     // Whether this frame draws into the back buffer at all.
     bool draws = true;
-    if (mKeptWorld->fDrawsWorld(*this, interval))
+    const tScreenKeptWorld::tVerdict verdict = mKeptWorld->fVerdict(*this, interval);
+    bool drawsWorld = verdict == tScreenKeptWorld::tVerdict::cDraw;
+    if (verdict != tScreenKeptWorld::tVerdict::cKeep)
     {
-        fClearSceneTargets();
         mDeferred->fBeginFrame();
         mWorld->fBuildLists();
+        if (interval > 1)
+        {
+            mWorld->fDescribeLists(mWorldDescription);
+            drawsWorld = drawsWorld || !mKeptWorld->fShowsStill(mWorldDescription);
+        }
+    }
+    if (drawsWorld)
+    {
+        fClearSceneTargets();
         mShadows->fChooseFrameLights();
 
         mRenderingInProgress = true;
@@ -294,7 +304,7 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
         mRenderingInProgress = false;
         if (interval > 1)
         {
-            mKeptWorld->fKeep(*this);
+            mKeptWorld->fKeep(*this, mWorldDescription);
             // What the layer draws over the new picture, for the frames after it.
             mCanvases->fRepeatsLastFrame();
         }
@@ -418,16 +428,20 @@ void tScreen::fSetShadowSettings(u32 resolution, u32 layerCount, const f32 (&vie
                                  const f32 (&depthBiases)[4])
 {
     mShadows->fSetSettings(resolution, layerCount, viewPlaneSizes, depthBiases);
+    // The kept picture's shadows are of the settings before.
+    mKeptWorld->fForget();
 }
 
 void tScreen::fRecreateShadowTargets()
 {
     mShadows->fRecreateTargets();
+    mKeptWorld->fForget();
 }
 
 void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
 {
     mPostEffects->fSetManager(manager);
+    mKeptWorld->fForget();
 }
 
 bool tScreen::fDeferredShadingActive() const noexcept

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ekr::Gfx
 {
@@ -168,6 +169,8 @@ private:
     std::unique_ptr<tScreenFrameHooks> mHooks;
     std::unique_ptr<tScreenWorld> mWorld;
     std::unique_ptr<tScreenKeptWorld> mKeptWorld;
+    // What the world's lists of the frame draw, while the world is kept between frames.
+    std::vector<u8> mWorldDescription;
     std::unique_ptr<tCommandListRing> mCommandLists;
     f32 mPresentTime = 0.0f;
     f32 mRenderTime = 0.0f;

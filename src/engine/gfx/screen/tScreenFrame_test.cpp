@@ -6,8 +6,10 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/allocators/tSliceAllocator.hpp"
+#include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/screen/tScreenUiHooks.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
@@ -24,11 +26,13 @@
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tRenderableLists.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,11 +167,11 @@ public:
     u32 fWorldFrameInterval() const override { return 3; }
 };
 
-// A world drawn once in three frames: the first frame draws it and keeps the back buffer's
+// A world looked at once in three frames: the first frame draws it and keeps the back buffer's
 // picture (a copy into a set of the back buffer's size); the next two draw only the user
-// interface over the picture copied back; the fourth draws the world again. A camera that
-// moves, a rectangle that changes and an object of the scene filed, moved or taken out draw it
-// at once; an interval of 1 draws every frame.
+// interface over the picture copied back; the fourth finds the world still and keeps the
+// picture. A camera that moves, a rectangle that changes and an object of the scene filed,
+// moved or taken out draw it at once; an interval of 1 draws every frame.
 TEST_F(ScreenFrame, AWorldDrawnOnceInAFewFramesKeepsItsPictureBetween)
 {
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
@@ -200,7 +204,7 @@ TEST_F(ScreenFrame, AWorldDrawnOnceInAFewFramesKeepsItsPictureBetween)
     EXPECT_FALSE(fDrawsWorld());
     EXPECT_EQ(fCopies(), 1u) << "restored";
     EXPECT_FALSE(fDrawsWorld());
-    EXPECT_TRUE(fDrawsWorld());
+    EXPECT_FALSE(fDrawsWorld()) << "the interval is up over a still world";
     EXPECT_FALSE(fDrawsWorld());
     // The camera moves: drawn now.
     tCamera moved = mScreen->fViewport(0)->fCamera();
@@ -221,6 +225,128 @@ TEST_F(ScreenFrame, AWorldDrawnOnceInAFewFramesKeepsItsPictureBetween)
         EXPECT_TRUE(fDrawsWorld()) << i;
         EXPECT_EQ(fCopies(), 0u) << i;
     }
+}
+
+// An object whose matrix, tint and skinning palette the test changes in place, as animation and
+// fades do without moving the object in the scene.
+class tChangingInstance final : public tRenderInstance
+{
+public:
+    const Math::tMat3f* fSkinningPalette(u32& count) const override
+    {
+        count = 2;
+        return mPalette;
+    }
+    Math::tMat3f mMatrix = Math::tMat3f::cIdentity;
+    Math::tMat3f mPalette[2] = {Math::tMat3f::cIdentity, Math::tMat3f::cIdentity};
+};
+
+// A light whose colour the test changes in place.
+class tChangingLight final : public tSceneLight
+{
+public:
+    void fWriteLight(tLightParams& slot, const Math::tVec3f&) const override { slot.mColorFront = mColour; }
+    Math::tVec4f mColour{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// Once the interval is up the world's lists are built and compared with the kept picture's: a
+// world that would draw the same is not drawn again, so a still scene is drawn once; a change
+// that the scene's change count does not see (an object's matrix, tint or skinning palette, a
+// material value, a light) is drawn when the interval is up, and a record whose vertex buffer
+// may be rewritten in place is drawn at each interval. New shadow settings draw it at once.
+TEST_F(ScreenFrame, AStillWorldIsDrawnOnceAndAChangeTheSceneDoesNotReportAtTheInterval)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    tRefCounterPtr<tSlowWorldPostEffects> manager(new tSlowWorldPostEffects);
+    mScreen->fSetPostEffectManager(manager.fGetRawPtr());
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    material->mRenderState.mFlags = tRenderState::cColorWrites;
+    material->mValues.mVectors.assign(1, Math::tVec4f(0.5f, 0.5f, 0.5f, 1.0f));
+    tGeometryBufferVRam lockable;
+    lockable.fSetFormat(VertexFormats::fPositionNormal(), 4, tVRamBuffer::cLockable | tVRamBuffer::cDynamic);
+    tGeometryBufferVRam fixed;
+    fixed.fSetFormat(VertexFormats::fPositionNormal(), 4, 0);
+    const auto fBatch = [&](const tGeometryBufferVRam& vertices)
+    {
+        tRenderBatchDesc desc;
+        desc.mState = &material->mRenderState;
+        desc.mMaterial = material.fGetRawPtr();
+        desc.mVertexBuffer = &vertices;
+        desc.mVertexCount = 4;
+        return tRenderBatch::fCreate(desc);
+    };
+    tChangingInstance instance;
+    instance.mWorldMatrix = &instance.mMatrix;
+    tRenderRecord record;
+    record.mInstance = &instance;
+    record.mBatch = fBatch(fixed);
+    mScene.mRecords.assign(1, record);
+    tChangingLight light;
+    mScene.mLights.assign(1, &light);
+    const auto fDrawsWorld = [&]
+    {
+        for (const std::string& line : fFrame())
+        {
+            if (line == "immediate.Marker World 0 pass 0")
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The frames of one interval after the first: drawn on which of them.
+    const auto fInterval = [&]
+    {
+        std::string drawn;
+        for (int i = 0; i < 3; ++i)
+        {
+            drawn += fDrawsWorld() ? "D" : "-";
+        }
+        return drawn;
+    };
+    EXPECT_TRUE(fDrawsWorld());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(fInterval(), "---") << "still, interval " << i;
+    }
+    const struct
+    {
+        const char* mWhat;
+        std::function<void()> mChange;
+    } cases[] = {
+        {"the object's matrix", [&] { instance.mMatrix.fSetTranslation(Math::tVec3f(0.0f, 0.25f, 0.0f)); }},
+        {"the object's tint", [&] { instance.mTint.w = 0.5f; }},
+        {"the object's opacity factor", [&] { instance.mAlphaFactor = 0.75f; }},
+        {"a bone of its skin", [&] { instance.mPalette[1].fSetTranslation(Math::tVec3f(0.0f, 0.0f, 0.1f)); }},
+        {"a material value", [&] { material->mValues.mVectors[0].x = 0.75f; }},
+        {"the light's colour", [&] { light.mColour.y = 0.5f; }},
+        {"the scene's rim light", [&] { tSceneLightingSettings::fInstance().mRimLightColor.x += 1.0f; }},
+        {"another batch", [&] { mScene.mRecords[0].mBatch = fBatch(fixed); }},
+    };
+    for (const auto& change : cases)
+    {
+        change.mChange();
+        EXPECT_EQ(fInterval(), "--D") << change.mWhat << " is drawn when the interval is up";
+        EXPECT_EQ(fInterval(), "---") << change.mWhat << ": then still";
+    }
+    mScene.mRecords[0].mBatch = fBatch(lockable);
+    EXPECT_EQ(fInterval(), "--D");
+    EXPECT_EQ(fInterval(), "--D") << "its vertices may change under the same batch";
+    mScene.mRecords[0].mBatch = fBatch(fixed);
+    EXPECT_EQ(fInterval(), "--D");
+    EXPECT_EQ(fInterval(), "---");
+    // New shadow settings (the options screen's shadow quality) draw the world at once.
+    const f32 sizes[4] = {10.0f, 20.0f, 40.0f, 80.0f};
+    const f32 biases[4] = {};
+    mScreen->fSetShadowSettings(8, 2, sizes, biases);
+    EXPECT_EQ(fInterval(), "D--");
+    mScreen->fRecreateShadowTargets();
+    EXPECT_EQ(fInterval(), "D--");
+    EXPECT_EQ(fInterval(), "---");
+    tSceneLightingSettings::fInstance().mRimLightColor.x -= 1.0f;
+    mScene.mRecords.clear();
+    mScene.mLights.clear();
+    mScreen->fSetPostEffectManager(nullptr);
 }
 
 TEST_F(ScreenFrame, HiddenAndEmptyViewportsAreSkippedButKeepTheirRecords)
@@ -389,7 +515,7 @@ TEST_F(ScreenFrame, AKeptFrameThatWouldRepeatTheLastOneDrawsNothing)
     sRepeats = false;
     EXPECT_EQ(fDrawn(), restored) << "the layer changed";
     sRepeats = true;
-    EXPECT_EQ(fDrawn(), whole) << "the interval is up";
+    EXPECT_EQ(fDrawn(), nothing) << "the interval is up over a still world";
     EXPECT_EQ(fDrawn(), nothing);
     EXPECT_EQ(sAsked, 5u) << "asked on each frame";
 
@@ -400,14 +526,17 @@ TEST_F(ScreenFrame, AKeptFrameThatWouldRepeatTheLastOneDrawsNothing)
     mScreen->fHooks().fAddAgent(agent.fGetRawPtr());
     EXPECT_TRUE(fDrawn().mLayer) << "an agent draws";
     EXPECT_TRUE(mScreen->fHooks().fRemoveAgent(agent.fGetRawPtr()));
+    // An object came in.
+    ++mScene.mChanges;
     EXPECT_EQ(fDrawn(), whole);
     {
         const tScopedDevVar noLayer("Renderer_Settings_RenderScreenSpace", "false");
         EXPECT_FALSE(fDrawn().mLayer);
     }
     EXPECT_EQ(fDrawn(), restored) << "the back buffer lacks the layer";
+    ++mScene.mChanges;
     EXPECT_EQ(fDrawn(), whole);
-    EXPECT_EQ(mScreen->fRepeatedFrames(), 2u);
+    EXPECT_EQ(mScreen->fRepeatedFrames(), 3u);
     EXPECT_EQ(sEvents.size(), 2u * mScreen->fRenderedFrames()) << "the UI's frame on every frame";
     fSetScreenUiHooks(tScreenUiHooks());
     mScreen->fSetPostEffectManager(nullptr);

@@ -39,12 +39,12 @@ std::vector<tScreenKeptWorld::tView> tScreenKeptWorld::fViews(tScreen& screen)
     return views;
 }
 
-bool tScreenKeptWorld::fDrawsWorld(tScreen& screen, u32 interval)
+tScreenKeptWorld::tVerdict tScreenKeptWorld::fVerdict(tScreen& screen, u32 interval)
 {
     if (interval <= 1)
     {
         fForget();
-        return true;
+        return tVerdict::cDraw;
     }
     const tRenderTarget* const back = screen.fOutput().fBackBufferTarget();
     const std::vector<tView> views = fViews(screen);
@@ -52,7 +52,7 @@ bool tScreenKeptWorld::fDrawsWorld(tScreen& screen, u32 interval)
     const u32 sceneChanges = scene != nullptr ? scene->fChangeCount() : 0;
     bool same = mKept && mPicture && back != nullptr && mPicture->fWidth() == back->fWidth() &&
                 mPicture->fHeight() == back->fHeight() && views.size() == mViews.size() &&
-                sceneChanges == mSceneChanges && mSinceDrawn + 1 < interval;
+                sceneChanges == mSceneChanges;
     for (std::size_t i = 0; same && i < views.size(); ++i)
     {
         same = fSame(views[i].mWorldToProjection, mViews[i].mWorldToProjection) &&
@@ -62,17 +62,23 @@ bool tScreenKeptWorld::fDrawsWorld(tScreen& screen, u32 interval)
     }
     if (same)
     {
-        ++mSinceDrawn;
-        return false;
+        return ++mSinceDrawn < interval ? tVerdict::cKeep : tVerdict::cAsk;
     }
     mViews = views;
     mSceneChanges = sceneChanges;
     mSinceDrawn = 0;
-    return true;
+    return tVerdict::cDraw;
 }
 
-void tScreenKeptWorld::fKeep(tScreen& screen)
+bool tScreenKeptWorld::fShowsStill(const std::vector<u8>& description)
 {
+    mSinceDrawn = 0;
+    return mKept && description == mDescription;
+}
+
+void tScreenKeptWorld::fKeep(tScreen& screen, const std::vector<u8>& description)
+{
+    mDescription = description;
     tDevice* const device = screen.fDevice();
     const tRenderTarget* const back = screen.fOutput().fBackBufferTarget();
     Platform::D3d11::tDeviceContext* const context =
@@ -114,5 +120,6 @@ void tScreenKeptWorld::fForget() noexcept
     mKept = false;
     mSinceDrawn = 0;
     mViews.clear();
+    mDescription.clear();
 }
 } // namespace Ekr::Gfx

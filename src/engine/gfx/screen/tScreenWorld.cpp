@@ -2,10 +2,13 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/device/RenderStateApply.hpp"
+#include "engine/gfx/device/tGeometryBufferVRam.hpp"
+#include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/drawing/tLightCombos.hpp"
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/posteffects/tPostEffectMaterial.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/gfx/screen/tScreenCanvases.hpp"
@@ -16,11 +19,17 @@
 #include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/gfx/screen/tScreenViewports.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
+#include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderBatch.hpp"
 #include "engine/scene/render/tRenderScene.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
+#include "engine/scene/render/tShadeMaterialGlueValues.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace Ekr::Gfx
 {
@@ -33,6 +42,122 @@ tDevVarBool gBoundingVolumeObjectsOnly("Debug_SceneGraph_BVH_RenderObjectsOnly",
 tDevVarS32 gBoundingVolumeLevel("Debug_SceneGraph_BVH_RenderLevel", -1, -1, 16);
 tDevVarBool gDrawKdTrees("Debug_SceneGraph_BVH_RenderKDTrees", false);
 tDevVarS32 gKdTreeLevel("Debug_SceneGraph_BVH_RenderKDTreeLevel", -1, -1, 16);
+
+template <typename T>
+void fPut(std::vector<u8>& into, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    const std::size_t at = into.size();
+    into.resize(at + sizeof(T));
+    std::memcpy(into.data() + at, &value, sizeof(T));
+}
+
+// A buffer that may be locked can be rewritten under an unchanged batch.
+bool fMayBeRewritten(const tVRamBuffer* buffer) noexcept
+{
+    return buffer != nullptr && (buffer->fAllocFlags() & tVRamBuffer::cLockable) != 0;
+}
+
+// False when the record's picture may change while its bytes stay.
+bool fDescribeRecord(std::vector<u8>& into, const tRenderRecord& record)
+{
+    const tRenderBatch* const batch = record.mBatch.fGetRawPtr();
+    fPut(into, batch);
+    if (batch != nullptr)
+    {
+        const tRenderBatchDesc& desc = batch->fDesc();
+        for (u32 k = 0; k < tRenderBatchDesc::cWordCount; ++k)
+        {
+            fPut(into, desc.fWord(k));
+        }
+        if (fMayBeRewritten(desc.mVertexBuffer) || fMayBeRewritten(desc.mInstanceBuffer) ||
+            fMayBeRewritten(desc.mIndexBuffer))
+        {
+            return false;
+        }
+    }
+    const tMaterial* const material = batch != nullptr ? batch->fMaterial() : nullptr;
+    fPut(into, material);
+    // A combination is made afresh each frame: its lights tell it.
+    fPut(into, record.mLightCombo->mLightCount);
+    for (u32 i = 0; i < record.mLightCombo->mLightCount && i < tLightCombo::cMaxLights; ++i)
+    {
+        fPut(into, record.mLightCombo->mLights[i]);
+    }
+    fPut(into, record.fTint());
+    tRenderInstance* const instance = record.mInstance;
+    fPut(into, instance);
+    const tShadeMaterialGlueValues* const values = material != nullptr ? material->fGlueValues() : nullptr;
+    if (values != nullptr)
+    {
+        for (const Math::tVec4f& vector : values->mVectors)
+        {
+            fPut(into, vector);
+        }
+        for (const tShadeMaterialGlueValues::tTextureGlue& sampler : values->mSamplers)
+        {
+            fPut(into, sampler.mTexSrc);
+            fPut(into, sampler.mTexRef.fPlatformHandle());
+            fPut(into, sampler.mInfo);
+        }
+        fPut(into, values->mBackFaceFlip);
+    }
+    if (instance == nullptr)
+    {
+        return true;
+    }
+    fPut(into, *instance->mWorldMatrix);
+    u32 count = 0;
+    const Math::tMat3f* const palette = instance->fSkinningPalette(count);
+    fPut(into, count);
+    for (u32 i = 0; palette != nullptr && i < count; ++i)
+    {
+        fPut(into, palette[i]);
+    }
+    if (values != nullptr)
+    {
+        // The dynamic vectors the object answers by name (the glue asks with query value 0).
+        for (const tStringPtr& name : values->mStrings)
+        {
+            fPut(into, instance->fInstanceVector(name, 0));
+        }
+    }
+    return true;
+}
+
+// The values a post-effect pass draws with (its inputs are the frame's targets but for the
+// textures it is handed).
+void fDescribePass(std::vector<u8>& into, const tPostEffectMaterial& pass)
+{
+    fPut(into, &pass);
+    fPut(into, pass.mVertexShader);
+    fPut(into, pass.mKind);
+    fPut(into, pass.mComputeShader);
+    fPut(into, pass.mBlurRadius);
+    fPut(into, pass.mDispatch);
+    for (const Math::tVec4f* vectors :
+         {&pass.mBlendWeights, &pass.mAoParams, &pass.mAoBlurParams, &pass.mFogColor, &pass.mFogParams,
+          &pass.mVerticalFogColor, &pass.mVerticalFogParams, &pass.mHdrParams, &pass.mToneMapParams,
+          &pass.mDofParams, &pass.mSaturation, &pass.mFilmGrainFlicker, &pass.mContrast, &pass.mTransformAdd,
+          &pass.mTransformMul})
+    {
+        fPut(into, *vectors);
+    }
+    for (const Math::tVec4f& tint : pass.mTint)
+    {
+        fPut(into, tint);
+    }
+    for (const Math::tVec4f& offset : pass.mFilmGrainOffsets)
+    {
+        fPut(into, offset);
+    }
+    fPut(into, pass.mBlurScale);
+    for (u32 i = 0; i < pass.fInputCount(); ++i)
+    {
+        const tTextureReference* const texture = pass.fInput(i).mTexture;
+        fPut(into, texture != nullptr ? texture->fPlatformHandle() : nullptr);
+    }
+}
 } // namespace
 
 tScreenWorld::tScreenWorld(tScreen& screen) noexcept : mScreen(screen) {}
@@ -258,7 +383,72 @@ void tScreenWorld::fRender(const std::function<void()>& canvasTick)
         }
     }
     mFrameLists.clear();
+    mDrewWorldCanvases =
+        mScreen.fCanvases().fWorldCanvasCount(false) != 0 || mScreen.fCanvases().fWorldCanvasCount(true) != 0;
     mScreen.fCanvases().fClearWorldCanvases();
+}
+
+void tScreenWorld::fDescribeLists(std::vector<u8>& into)
+{
+    into.clear();
+    bool steady = !mDrewWorldCanvases;
+    fPut(into, mScreen.fDeferred().fFrameDeferred());
+    // What every lit pass reads besides its lights (the rim light, the particles' colours).
+    fPut(into, tSceneLightingSettings::fInstance());
+    tScreenViewports& viewports = mScreen.fViewports();
+    for (u32 i = 0; i < viewports.fCount() && i < viewports.fListCount(); ++i)
+    {
+        const tViewport& viewport = *viewports.fViewport(i);
+        fPut(into, viewport.fIsHidden());
+        if (viewport.fIsHidden())
+        {
+            continue;
+        }
+        const tViewportRenderLists& lists = viewports.fLists(i);
+        const Math::tVec3f eye = viewport.fRenderCamera().fEye();
+        fPut(into, lists.mLights.fCount());
+        for (const tSceneLight* light : lists.mLights)
+        {
+            tLightParams params;
+            light->fWriteLight(params, eye);
+            fPut(into, light);
+            fPut(into, params);
+        }
+        for (u32 l = 0; l < tRenderableLists::cListCount; ++l)
+        {
+            const tRenderList& list = lists.mLists.fList(l);
+            fPut(into, list.mRecords.fCount());
+            for (const tRenderRecord& record : list.mRecords)
+            {
+                steady = fDescribeRecord(into, record) && steady;
+            }
+        }
+    }
+    // The post effects of the sequence each drawn viewport names.
+    const tPostEffectManager* const manager = mScreen.fPostEffects().fManager();
+    fPut(into, manager != nullptr && tScreenPostEffects::fEnabled());
+    for (u32 i = 0; manager != nullptr && tScreenPostEffects::fEnabled() && i < viewports.fCount(); ++i)
+    {
+        const tViewport& viewport = *viewports.fViewport(i);
+        if (!tScreenViewports::fIsDrawn(viewport))
+        {
+            continue;
+        }
+        fPut(into, viewport.fName().fId());
+        mPasses.clear();
+        manager->fPassMaterials(viewport.fName(), mPasses);
+        for (const tPostEffectMaterial* pass : mPasses)
+        {
+            if (pass != nullptr)
+            {
+                fDescribePass(into, *pass);
+            }
+        }
+    }
+    if (!steady)
+    {
+        fPut(into, ++mUnsteadyDescriptions);
+    }
 }
 
 bool tScreenWorld::fEnabled() noexcept

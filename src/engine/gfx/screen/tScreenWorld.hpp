@@ -15,6 +15,7 @@
 
 namespace Ekr::Gfx
 {
+class tPostEffectMaterial;
 class tScreen;
 
 class tScreenWorld
@@ -38,6 +39,14 @@ public:
     // A frame that keeps the world drawn before: only `canvasTick` and the root canvas, the
     // world canvases emptied after them.
     void fTickCanvasesOnly(const std::function<void()>& canvasTick);
+    // After `fBuildLists`: the bytes of everything the lists built would draw (the scene's
+    // lighting settings, each viewport's lights as the shaders read them, each record's draw,
+    // object matrix, tint, skinning palette, material values and textures, and the passes of the
+    // post-effect sequence each drawn viewport names). Equal bytes draw the same world picture, but for
+    // what can change behind an unchanged record: a record whose buffers may be rewritten in
+    // place, or world canvases in the last drawn world, make the bytes differ from every other
+    // description.
+    void fDescribeLists(std::vector<u8>& into);
     // "Renderer_Settings_RenderWorld".
     static bool fEnabled() noexcept;
     // Forgets the frame's lists.
@@ -62,5 +71,10 @@ private:
     tRenderStats mDepthPrepassStats;
     tRenderStats mStats;
     bool mDepthPrepassRan = false;
+    // Whether the last world drawn had world-space canvases.
+    bool mDrewWorldCanvases = false;
+    // Makes each description of a world that may change unnoticed unlike every other.
+    u64 mUnsteadyDescriptions = 0;
+    std::vector<const tPostEffectMaterial*> mPasses;
 };
 } // namespace Ekr::Gfx
