@@ -112,7 +112,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     {
         fVector(archive, at);
     }
-    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 8))
+    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 16))
     {
         return;
     }
@@ -124,6 +124,8 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     {
         archive.fS32(seat.mNumber);
         archive.fS32(seat.mMoney);
+        archive.fS32(seat.mLeast);
+        archive.fS32(seat.mMost);
     }
     if (!fListCount(archive, state.mGoalBoxes.size(), count, tNetSecondState::cMaxGoalBoxes, 4))
     {
@@ -335,22 +337,22 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
         if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
-                          [key](const tNetSecondState& state, int& held)
-                          {
-                              const tNetSecondState::tUnit* const at = fUnitIn(state, key);
-                              held = at != nullptr ? at->mDestroyed : 0;
-                              return at != nullptr;
-                          }))
+                                     [key](const tNetSecondState& state, int& held)
+                                     {
+                                         const tNetSecondState::tUnit* const at = fUnitIn(state, key);
+                                         held = at != nullptr ? at->mDestroyed : 0;
+                                         return at != nullptr;
+                                     }))
         {
             unit.mDestroyed = theirs.mDestroyed;
         }
         if (passing || fWithinAround(mine->mHitPoints, around,
-                          [key](const tNetSecondState& state, Ekr::f32& held)
-                          {
-                              const tNetSecondState::tUnit* const at = fUnitIn(state, key);
-                              held = at != nullptr ? at->mHitPoints : 0.0f;
-                              return at != nullptr;
-                          }))
+                                     [key](const tNetSecondState& state, Ekr::f32& held)
+                                     {
+                                         const tNetSecondState::tUnit* const at = fUnitIn(state, key);
+                                         held = at != nullptr ? at->mHitPoints : 0.0f;
+                                         return at != nullptr;
+                                     }))
         {
             unit.mHitPoints = theirs.mHitPoints;
         }
@@ -387,14 +389,27 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             continue;
         }
-        const Ekr::s32 number = theirs.mNumber;
-        const bool within = fWithinAround(mine->mMoney, around,
-                                          [number](const tNetSecondState& state, Ekr::s32& held)
-                                          {
-                                              const tNetSecondState::tSeat* const at = fSeatIn(state, number);
-                                              held = at != nullptr ? at->mMoney : 0;
-                                              return at != nullptr;
-                                          });
+        // Within the least and the most the seat held over the seconds around: a state's least
+        // and most are of the second that ends with it, so an earlier second's state gives its
+        // money alone.
+        bool any = false;
+        Ekr::s32 least = 0;
+        Ekr::s32 most = 0;
+        for (const tNetSecondState* state : around)
+        {
+            const tNetSecondState::tSeat* const at =
+                state != nullptr ? fSeatIn(*state, theirs.mNumber) : nullptr;
+            if (at != nullptr)
+            {
+                const bool before = state->mSecond < owner.mSecond;
+                const Ekr::s32 low = before ? at->mMoney : at->fLeast();
+                const Ekr::s32 high = before ? at->mMoney : at->fMost();
+                least = any ? std::min(least, low) : low;
+                most = any ? std::max(most, high) : high;
+                any = true;
+            }
+        }
+        const bool within = any && mine->mMoney >= least && mine->mMoney <= most;
         snapped.mSeats.push_back(within || !nextCame ? theirs : *mine);
     }
     for (const tNetSecondState::tSeat& mine : here.mSeats)
