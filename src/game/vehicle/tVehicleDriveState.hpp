@@ -44,6 +44,11 @@ struct tVehicleDriveState
     bool fDriveAlongPath(Ekr::Physics::tVehicleDriveInput& controls, const Ekr::Physics::tVehicle& vehicle,
                          const tUnitLogic& unit, tUnitPath& path, Ekr::f32 dt);
 
+    // A copy driven from the network that is more than a couple of metres from where its
+    // owner's records put the owner's vehicle (along the trail of its waypoints, at its pace
+    // since) is put there, facing along the trail and going at that pace. True when it was.
+    bool fSnapToOwner(Ekr::Physics::tVehicle& vehicle, const tUnitPath& path);
+
     // With Debug_Vehicle_Pathing_DrawDebug, into the engine's debug drawing: a line from the
     // vehicle to its path's next point and a sphere at the aim point; with ..._DrawDebugMore
     // also spheres at the steering pivot and at the next point (spheres at alpha 0.125).
