@@ -36,8 +36,9 @@ constexpr f32 cHalfPi = 1.57079633f;
 constexpr f32 cBlendFrame = 1.0f / 30.0f;
 // A full boost's top speed (tWheeledVehicleLogic::fDriveByPlayer).
 constexpr f32 cNetCatchUpScale = 1.5f;
-// How far a copy may be from where its owner's records put the owner's vehicle before it is
-// put there: past a bend a copy that overshot it backs off and may never find its way again.
+// How far a copy may be off its owner's trail, or behind where its owner's last record put the
+// owner's vehicle, before it is put there: past a bend a copy that overshot it backs off and
+// may never find its way again.
 constexpr f32 cNetSnapDistance = 2.0f;
 } // namespace
 
@@ -47,16 +48,22 @@ bool tVehicleDriveState::fSnapToOwner(tVehicle& vehicle, const tUnitPath& path)
     {
         return false;
     }
-    const f32 along = path.fNetOwnerAlong();
-    const tVec3f owner = path.fNetTrailPoint(along);
+    // Off the trail, or behind where the last record put the owner (which is there or beyond):
+    // put at that place. (The reckoned place beyond it may be ahead of the owner's: the pace
+    // is the one the records told, and the owner may have slowed since.)
     const tVec3f p = vehicle.mTransform.fTranslation();
-    const tVec3f off(owner.x - p.x, 0.0f, owner.z - p.z);
-    if (!(off.fLength() > cNetSnapDistance))
+    const f32 place = path.fNetTrailPlace(p);
+    const tVec3f foot = path.fNetTrailPoint(place);
+    const f32 off = tVec3f(foot.x - p.x, 0.0f, foot.z - p.z).fLength();
+    const f32 along = path.fNetRecordedAlong();
+    if (!(off > cNetSnapDistance) && !(along - place > cNetSnapDistance))
     {
         return false;
     }
+    const f32 at = std::max(along, place);
+    const tVec3f owner = path.fNetTrailPoint(at);
     // Along the trail there, upright, at the owner's pace.
-    const tVec3f ahead = path.fNetTrailPoint(along + 1.0f) - owner;
+    const tVec3f ahead = path.fNetTrailPoint(at + 1.0f) - owner;
     tVec3f z(ahead.x, 0.0f, ahead.z);
     const f32 length = z.fLength();
     if (!(length > 1e-4f))

@@ -261,6 +261,8 @@ public:
     // (the lead beyond the replicated progress, as fNetTargetPosition, without the look-ahead).
     Ekr::f32 fNetTrailPlace(const Ekr::Math::tVec3f& position) const;
     Ekr::f32 fNetTargetAlong() const;
+    // Where the last record put the owner's unit along the trail (it is there or beyond).
+    Ekr::f32 fNetRecordedAlong() const { return fNetStartAlong() + mNetProgress; }
     // Where the owner's unit is along the trail as the records tell: the replicated progress and
     // what the unit went at its pace since, without the lead.
     Ekr::f32 fNetOwnerAlong() const;
