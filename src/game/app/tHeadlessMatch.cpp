@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace Gav
@@ -295,6 +296,26 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
             }
         }
         return;
+    }
+    // Each unit's speed on this machine: its way since the last frame over the frame's time.
+    const Ekr::f32 frame = level.fLevelTime() - mLastPositionsTime;
+    if (mLastPositionsTime >= 0.0f && frame > 0.0f)
+    {
+        std::size_t index = 0;
+        for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+        {
+            Ekr::tEntity* const entity = unit.fGetEntity();
+            if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
+            {
+                continue;
+            }
+            tNetSecondState::tUnit& held = state.mUnits[index++];
+            const auto last = mLastPositions.find(entity);
+            if (held.mDestroyed == 0 && last != mLastPositions.end())
+            {
+                held.mSpeed = (held.mPosition - last->second).fLength() / frame;
+            }
+        }
     }
     // The least and the most each seat held since the second before, this second's money among
     // them; the next second's begin with it.
@@ -560,6 +581,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mOwnerSeconds.clear();
         mUnsentSeconds.clear();
         mHeldMoney.clear();
+        mLastPositions.clear();
+        mLastPositionsTime = -1.0f;
         mDesyncReported = false;
         mLastChecked = -1;
         mChecked = 0;
@@ -596,6 +619,18 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                 fOnSecond(app, *level, static_cast<Ekr::s32>(mLastSecond + 1));
             }
         }
+    }
+    if (mOwner && mNetworked && mStateHashes)
+    {
+        mLastPositions.clear();
+        for (const Ekr::tEntityWeakPtr& unit : level->fAllUnits())
+        {
+            if (const Ekr::tEntity* const entity = unit.fGetEntity())
+            {
+                mLastPositions[entity] = entity->fGetPosition();
+            }
+        }
+        mLastPositionsTime = level->fLevelTime();
     }
     tNetLevelRoot* const root = level->fNetLevelRoot();
     if (mOwner && root != nullptr)

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ekr
@@ -108,6 +109,10 @@ private:
     std::vector<tNetSecondState> mOwnSeconds;
     // The owner's states that arrived, kept as long as this machine's own.
     std::vector<tNetSecondState> mOwnerSeconds;
+    // Where each unit stood at the last frame, and that frame's level time (the owner's, for
+    // the units' speeds of its seconds).
+    std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;
+    Ekr::f32 mLastPositionsTime = -1.0f;
     // Each seat's money since the last second's state, the least and the most (the owner's).
     std::vector<tNetSecondState::tSeat> mHeldMoney;
     // The owner's seconds taken before its level root was there, sent once it is.

@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 21))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 25))
     {
         return;
     }
@@ -99,6 +99,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         fVector(archive, unit.mPosition);
         archive.fF32(unit.mHitPoints);
         archive.fU8(unit.mDestroyed);
+        archive.fF32(unit.mSpeed);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -283,12 +284,18 @@ bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondSt
 }
 
 // The unit's greatest speed on the owner over the seconds around (the distance between its
-// positions of two seconds there, over the seconds between them), destroyed seconds left out.
+// positions of two seconds there, over the seconds between them, or the speed a state gives),
+// destroyed seconds left out.
 Ekr::f32 fSpeedAround(const tUnitKey& key, const std::vector<const tNetSecondState*>& around) noexcept
 {
     Ekr::f32 fastest = 0.0f;
     for (std::size_t i = 0; i < around.size(); ++i)
     {
+        const tNetSecondState::tUnit* const at = around[i] != nullptr ? fUnitIn(*around[i], key) : nullptr;
+        if (at != nullptr && at->mDestroyed == 0)
+        {
+            fastest = std::max(fastest, at->mSpeed);
+        }
         for (std::size_t j = i + 1; j < around.size(); ++j)
         {
             const tNetSecondState::tUnit* const from =
@@ -333,6 +340,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             continue;
         }
         tNetSecondState::tUnit unit = *mine;
+        // A speed is a measure of the owner's, not a value the copy holds.
+        unit.mSpeed = theirs.mSpeed;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
@@ -450,7 +459,8 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     bool sound = archive.fOk();
     for (const tUnit& unit : read.mUnits)
     {
-        sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1;
+        sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
+                std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {
