@@ -116,13 +116,6 @@ bool tInfantryGoal::fOneShotTest(f32 dt)
     return true;
 }
 
-namespace
-{
-// How far a walking copy may be behind where its owner's last record put the owner's unit: a
-// drift, and half of one more that the catch-up speed makes good.
-constexpr f32 cNetPlaceBehind = 1.5f;
-} // namespace
-
 void tInfantryGoal::fMove(f32 dt)
 {
     tUnitPath* path = mCharacter->fUnitPath();
@@ -131,19 +124,7 @@ void tInfantryGoal::fMove(f32 dt)
     {
         return;
     }
-    tVec3f position = owner->fGetPosition();
-    if (path->fNetDriven() && path->fNetTrail().size() >= 2 &&
-        path->fNetRecordedAlong() - path->fNetTrailPlace(position) > cNetPlaceBehind)
-    {
-        // Far behind where its owner's last record put the owner's unit (it stood where it came
-        // in until its first record came, held back by a lost datagram): it is put there.
-        const tVec3f at = path->fNetTrailPoint(path->fNetRecordedAlong());
-        Ekr::Math::tMat3f placed = mCharacter->fPhysics().mTransform;
-        placed.fSetTranslation(tVec3f(at.x, placed.fTranslation().y, at.z));
-        mCharacter->fPhysics().fSetTransform(placed);
-        owner->fMoveToXForm(placed);
-        position = placed.fTranslation();
-    }
+    const tVec3f position = owner->fGetPosition();
     const bool hasTarget = mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_HAS_TARGET) != 0;
     f32 s = 0.0f;
     tVec3f direction(0.0f, 0.0f, 0.0f);
