@@ -81,6 +81,13 @@ protected:
         mVehicles.push_back(entity);
         return *vehicle;
     }
+    // A road of two points from (0, 0, 20) to (0, 0, 40); its first point.
+    Ekr::tPathEntity* fStraightRoad()
+    {
+        Ekr::tPathEntity* const a = fPoint("a", {0, 0, 20});
+        a->fLinkNext(*fPoint("b", {0, 0, 40}));
+        return a;
+    }
     static void fStartPath(tWheeledVehicleLogic& vehicle, Ekr::tPathEntity* start)
     {
         vehicle.fUnitPath()->fAppendSegment(fEntry(start));
@@ -198,8 +205,7 @@ TEST_F(VehicleRoad, WithoutAPointOrWhileWaitingTheVehicleBrakes)
 
 TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBehind)
 {
-    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
-    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+    Ekr::tPathEntity* const a = fStraightRoad();
 
     // Straight ahead: no steering, wanted 1 x 20 x 1; 0.2 x 20 = 4, then 4 + 0.2 x 16 = 7.2,
     // and half a thirtieth moves half as far: 7.2 + 0.1 x 12.8 = 8.48.
@@ -234,8 +240,7 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
 // (the lead) keeps the wanted 10.
 TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpeed)
 {
-    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
-    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+    Ekr::tPathEntity* const a = fStraightRoad();
     const struct
     {
         f32 mAhead;
@@ -266,8 +271,7 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
 // trail runs from (0, 0, 0) to (0, 0, 20) along +z.
 TEST_F(VehicleRoad, DrivenFromTheNetworkACopyFarFromItsOwnersTrailIsPutOnIt)
 {
-    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
-    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+    Ekr::tPathEntity* const a = fStraightRoad();
     const struct
     {
         tVec3f mAt;
