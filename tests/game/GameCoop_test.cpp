@@ -660,16 +660,20 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
     // The client left only once the host had confirmed what it sent before its end (a turret its
-    // bot bought as the host's end was on its way, held back by a lost datagram), and the host
-    // summed its match up once the client had left. (A turret the client's bot builds in the
-    // frame its end comes is still missing from the host's line in about 1 of 10 sessions at
-    // 30 % loss, and the seats' money and the turrets are not compared here.)
+    // bot bought as the host's end was on its way, held back by a lost datagram), the host
+    // carried out what came while it held its end, and summed its match up once the client had
+    // left: both results screens sum up the same match, each seat's money and the turrets
+    // standing with their hit points among it.
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors,
                               {"Co-op client: the host has confirmed what this machine sent before its end"}),
         1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client has left"}), 1);
     EXPECT_EQ(clientView.mWaves, hostView.mWaves);
+    EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+    EXPECT_EQ(clientView.mTurretHitPoints, hostView.mTurretHitPoints);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
 
     // Every whole second of the host's match is the host's on the client, each alike: what the
     // host's level root sends waits until the client has found the host's replicated object

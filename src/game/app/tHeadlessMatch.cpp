@@ -14,6 +14,8 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/world/net/tNetUnitPathSync.hpp"
 #include "game/unit/net/tNetTransformInterpolator.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/world/path/tUnitPath.hpp"
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -33,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 
 namespace Gav
@@ -46,6 +49,9 @@ Ekr::tDevVarS32 gFramesAfterTheEnd("Debug_Headless_FramesAfterTheEnd", 0);
 // machine owns stand still (a test's aid: a test's host keeps its first wave back for as long
 // as the test's person needs in a window beside it; empty: never held).
 Ekr::tDevVarStringPtr gHoldWavesWhileFileExists("Debug_Headless_HoldWavesWhileFileExists", Ekr::tStringPtr());
+// The network id of a unit whose place each frame logs, with what its path holds of its
+// owner's records (a test's aid, to follow a copy against its owner; 0: none).
+Ekr::tDevVarS32 gTraceUnit("Debug_Headless_TraceUnit", 0);
 
 void fCaptureProjectiles(const Ekr::tEntity& entity, std::vector<Ekr::Math::tVec3f>& out)
 {
@@ -98,6 +104,39 @@ tPlayer* tHeadlessMatch::fResultPlayer(const tGameApp& app) noexcept
     return app.fBotSeat() != nullptr ? app.fBotSeat() : app.fPlayer(0);
 }
 
+std::vector<tNetSecondState::tSeat> tHeadlessMatch::fSeatsMoney(const tGameApp& app)
+{
+    std::vector<tNetSecondState::tSeat> seats;
+    // Every seat of the session, this machine's and its copies of the others', by seat number,
+    // which every machine gives a seat alike; without a session the application's players in
+    // their order.
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (network != nullptr && !network->fSlotPlayers().empty())
+    {
+        for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+        {
+            if (seats.size() < tNetSecondState::cMaxSeats)
+            {
+                seats.push_back({record->mPlayerId, record->mPlayer ? record->mPlayer->fMoney() : 0});
+            }
+        }
+    }
+    else
+    {
+        for (const tPlayerPtr& player : app.fPlayers())
+        {
+            if (seats.size() < tNetSecondState::cMaxSeats)
+            {
+                seats.push_back({player ? player->fNetSlotIndex() : -1, player ? player->fMoney() : 0});
+            }
+        }
+    }
+    std::stable_sort(seats.begin(), seats.end(),
+                     [](const tNetSecondState::tSeat& a, const tNetSecondState::tSeat& b)
+                     { return a.mNumber < b.mNumber; });
+    return seats;
+}
+
 tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second)
 {
     tNetSecondState state;
@@ -120,34 +159,7 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
     {
         fCaptureProjectiles(scene->fRootEntity(), state.mProjectiles);
     }
-    // Every seat of the session, this machine's and its copies of the others', by seat number,
-    // which every machine gives a seat alike; without a session the application's players in
-    // their order.
-    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
-    if (network != nullptr && !network->fSlotPlayers().empty())
-    {
-        for (const tSessionPlayerPtr& record : network->fSlotPlayers())
-        {
-            if (state.mSeats.size() < tNetSecondState::cMaxSeats)
-            {
-                state.mSeats.push_back({record->mPlayerId, record->mPlayer ? record->mPlayer->fMoney() : 0});
-            }
-        }
-    }
-    else
-    {
-        for (const tPlayerPtr& player : app.fPlayers())
-        {
-            if (state.mSeats.size() < tNetSecondState::cMaxSeats)
-            {
-                state.mSeats.push_back(
-                    {player ? player->fNetSlotIndex() : -1, player ? player->fMoney() : 0});
-            }
-        }
-    }
-    std::stable_sort(state.mSeats.begin(), state.mSeats.end(),
-                     [](const tNetSecondState::tSeat& a, const tNetSecondState::tSeat& b)
-                     { return a.mNumber < b.mNumber; });
+    state.mSeats = fSeatsMoney(app);
     for (Ekr::u32 i = 0;
          i < level.fGoalBoxCount() && state.mGoalBoxes.size() < tNetSecondState::cMaxGoalBoxes; ++i)
     {
@@ -284,6 +296,45 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
             }
         }
         return;
+    }
+    // Each unit's speed on this machine: its way since the last frame over the frame's time.
+    const Ekr::f32 frame = level.fLevelTime() - mLastPositionsTime;
+    if (mLastPositionsTime >= 0.0f && frame > 0.0f)
+    {
+        std::size_t index = 0;
+        for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+        {
+            Ekr::tEntity* const entity = unit.fGetEntity();
+            if (tLevelUnit::fFromEntity(entity) == nullptr || index >= state.mUnits.size())
+            {
+                continue;
+            }
+            tNetSecondState::tUnit& held = state.mUnits[index++];
+            const auto last = mLastPositions.find(entity);
+            if (held.mDestroyed == 0 && last != mLastPositions.end())
+            {
+                held.mSpeed = (held.mPosition - last->second).fLength() / frame;
+            }
+        }
+    }
+    // The least and the most each seat held since the second before, this second's money among
+    // them; the next second's begin with it.
+    for (tNetSecondState::tSeat& seat : state.mSeats)
+    {
+        for (tNetSecondState::tSeat& held : mHeldMoney)
+        {
+            if (held.mNumber == seat.mNumber)
+            {
+                seat.fHold(held.fLeast());
+                seat.fHold(held.fMost());
+            }
+        }
+        seat.fHold(seat.mMoney);
+    }
+    mHeldMoney = state.mSeats;
+    for (tNetSecondState::tSeat& seat : mHeldMoney)
+    {
+        seat.mLeast = seat.mMost = seat.mMoney;
     }
     state.mOwnerHash = state.fHash();
     if (mStateHashes)
@@ -439,6 +490,62 @@ void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
     }
 }
 
+void tHeadlessMatch::fHoldMoney(const tGameApp& app)
+{
+    for (const tNetSecondState::tSeat& now : fSeatsMoney(app))
+    {
+        auto held =
+            std::find_if(mHeldMoney.begin(), mHeldMoney.end(),
+                         [&now](const tNetSecondState::tSeat& seat) { return seat.mNumber == now.mNumber; });
+        if (held == mHeldMoney.end())
+        {
+            mHeldMoney.push_back(now);
+            mHeldMoney.back().fHold(now.mMoney);
+        }
+        else
+        {
+            held->fHold(now.mMoney);
+        }
+    }
+}
+
+void tHeadlessMatch::fTraceUnit(const tLevelLogic& level)
+{
+    if (gTraceUnit.mValue == 0)
+    {
+        return;
+    }
+    for (const Ekr::tEntityWeakPtr& link : level.fAllUnits())
+    {
+        Ekr::tEntity* const entity = link.fGetEntity();
+        const tLevelUnit* const unit = tLevelUnit::fFromEntity(entity);
+        if (unit == nullptr || unit->fNetId() != gTraceUnit.mValue)
+        {
+            continue;
+        }
+        const Ekr::Math::tVec3f at = entity->fGetPosition();
+        tUnitLogic* const logic = tUnitLogic::fFromEntity(entity);
+        const tUnitPath* const path = logic != nullptr ? logic->fUnitPath() : nullptr;
+        Ekr::fLogRaw(0, "Trace of unit %d at %.3f s: (%.3f, %.3f, %.3f), hit points %.1f",
+                     static_cast<int>(gTraceUnit.mValue), static_cast<double>(level.fLevelTime()),
+                     static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+                     static_cast<double>(unit->fHitPoints()));
+        if (path != nullptr && path->fNetDriven())
+        {
+            Ekr::fLogRaw(
+                0,
+                "; segment (%.2f, %.2f) to (%.2f, %.2f), progress %.3f, pace %.2f, owner along %.3f, "
+                "here along %.3f",
+                static_cast<double>(path->fNetStart().x), static_cast<double>(path->fNetStart().z),
+                static_cast<double>(path->fNetEnd().x), static_cast<double>(path->fNetEnd().z),
+                static_cast<double>(path->fNetProgress()), static_cast<double>(path->fNetPace()),
+                static_cast<double>(path->fNetOwnerAlong()), static_cast<double>(path->fNetTrailPlace(at)));
+        }
+        Ekr::fLogRaw(0, "\n");
+        return;
+    }
+}
+
 void tHeadlessMatch::fOnFrame(tGameApp& app)
 {
     if (mEnded)
@@ -473,6 +580,9 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mOwnSeconds.clear();
         mOwnerSeconds.clear();
         mUnsentSeconds.clear();
+        mHeldMoney.clear();
+        mLastPositions.clear();
+        mLastPositionsTime = -1.0f;
         mDesyncReported = false;
         mLastChecked = -1;
         mChecked = 0;
@@ -495,6 +605,11 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mLastSecond = std::max<Ekr::s64>(mLastSecond, second);
     }
     fHoldWaves(*level);
+    fTraceUnit(*level);
+    if (mOwner && mNetworked && mLastSecond >= 0)
+    {
+        fHoldMoney(app);
+    }
     if (mStateHashes || mNetworked)
     {
         for (; mLastSecond < second; ++mLastSecond)
@@ -504,6 +619,18 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
                 fOnSecond(app, *level, static_cast<Ekr::s32>(mLastSecond + 1));
             }
         }
+    }
+    if (mOwner && mNetworked && mStateHashes)
+    {
+        mLastPositions.clear();
+        for (const Ekr::tEntityWeakPtr& unit : level->fAllUnits())
+        {
+            if (const Ekr::tEntity* const entity = unit.fGetEntity())
+            {
+                mLastPositions[entity] = entity->fGetPosition();
+            }
+        }
+        mLastPositionsTime = level->fLevelTime();
     }
     tNetLevelRoot* const root = level->fNetLevelRoot();
     if (mOwner && root != nullptr)

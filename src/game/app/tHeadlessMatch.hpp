@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ekr
@@ -58,6 +59,11 @@ public:
     // root in tree order (position), each player's money by the player's seat number (players
     // without one in the application's order) and the goal boxes' hit points.
     static tNetSecondState fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second);
+    // Each seat's money now, by seat number (see fCaptureState).
+    static std::vector<tNetSecondState::tSeat> fSeatsMoney(const tGameApp& app);
+    // Logs the place of the unit the development switch Debug_Headless_TraceUnit names, and
+    // what its path holds of its owner's records (a test's aid, to follow a copy frame by frame).
+    static void fTraceUnit(const tLevelLogic& level);
     // How far a unit's position on a copy may lie from its owner's: the distance a walking unit
     // goes on its owner before its progress is sent again (the copy knows it no closer), and
     // beyond that what the unit goes in fPositionLagTime at its speed: the time a copy takes to
@@ -94,6 +100,8 @@ private:
     // Debug_Headless_HoldWavesWhileFileExists names exists (one log line as the hold begins and
     // as it ends).
     void fHoldWaves(tLevelLogic& level);
+    // Takes each seat's money of this frame into the least and the most of the second.
+    void fHoldMoney(const tGameApp& app);
 
     bool mStateHashes;
     bool mHeadless;
@@ -101,6 +109,12 @@ private:
     std::vector<tNetSecondState> mOwnSeconds;
     // The owner's states that arrived, kept as long as this machine's own.
     std::vector<tNetSecondState> mOwnerSeconds;
+    // Where each unit stood at the last frame, and that frame's level time (the owner's, for
+    // the units' speeds of its seconds).
+    std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;
+    Ekr::f32 mLastPositionsTime = -1.0f;
+    // Each seat's money since the last second's state, the least and the most (the owner's).
+    std::vector<tNetSecondState::tSeat> mHeldMoney;
     // The owner's seconds taken before its level root was there, sent once it is.
     std::vector<tNetSecondState> mUnsentSeconds;
     // The level is played in a session, and this machine owns it (or plays alone).

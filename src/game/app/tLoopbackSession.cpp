@@ -939,6 +939,9 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
             const bool endThere = other != -1 && root != nullptr && root->fEndSentAt() >= 0.0f &&
                                   root->fReachedBy(other) >= root->fEndSentAt();
+            // What the client did before its end and the host takes while it holds its end is
+            // carried out (the network's in-game ticks, which would, ended with the match).
+            network->fCarryOutReceived();
             // The line is the match as it stood with the client still there (a client gone is
             // no seat of it any more), taken until the client has left.
             if (!mSaidTheEnd && level != nullptr && other != -1)

@@ -141,7 +141,14 @@ void tInfantryGoal::fMove(f32 dt)
     }
     else
     {
-        const tVec3f steer = path->fNetTargetPosition();
+        // A copy more than a drift behind its owner's unit (its records held back, or come only
+        // after the copy stood a while where it came in) is steered the trail's look-ahead on,
+        // so that it runs at the catch-up speed until it is within a drift again.
+        const bool behind = path->fNetDrift() > 0.0f && path->fNetTrail().size() >= 2 &&
+                            path->fNetBehind(position) > path->fNetDrift();
+        const tVec3f steer =
+            behind ? path->fNetTrailPoint(path->fNetTrailPlace(position) + tUnitPath::cNetTrailLookAhead)
+                   : path->fNetTargetPosition();
         if (std::fabs(steer.x) > 0.00001f || std::fabs(steer.y) > 0.00001f || std::fabs(steer.z) > 0.00001f)
         {
             direction = steer - position;

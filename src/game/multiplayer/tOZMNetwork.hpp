@@ -320,10 +320,11 @@ public:
     // nothing, for bytes that are no recorded match or a manager in a session.
     bool fEnterRecordedMatch(const Ekr::u8* bytes, Ekr::u32 size, const std::vector<Ekr::tUser*>& localUsers);
     // What the streams of a set-up match received is carried out, as each in-game tick does (a
-    // playback hands over what came within the network's ticks of a wait this way).
+    // playback hands over what came within the network's ticks of a wait this way; a host that
+    // holds its match's end carries out what it takes meanwhile, see fTakeRecordsAfterTheEnd).
     void fCarryOutReceived()
     {
-        if (mState == cStateInGame && mMatchSetUp)
+        if ((mState == cStateInGame || mTakesRecordsAfterTheEnd) && mMatchSetUp)
         {
             fTickAllStreams();
         }

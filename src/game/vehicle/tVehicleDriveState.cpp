@@ -36,11 +36,57 @@ constexpr f32 cHalfPi = 1.57079633f;
 constexpr f32 cBlendFrame = 1.0f / 30.0f;
 // A full boost's top speed (tWheeledVehicleLogic::fDriveByPlayer).
 constexpr f32 cNetCatchUpScale = 1.5f;
+// How far a copy may be off its owner's trail, or behind where its owner's last record put the
+// owner's vehicle, before it is put there: past a bend a copy that overshot it backs off and
+// may never find its way again.
+constexpr f32 cNetSnapDistance = 2.0f;
 } // namespace
+
+bool tVehicleDriveState::fSnapToOwner(tVehicle& vehicle, const tUnitPath& path)
+{
+    if (!path.fNetDriven() || path.fNetTrail().size() < 2)
+    {
+        return false;
+    }
+    // Off the trail, or behind where the last record put the owner (which is there or beyond):
+    // put at that place. (The reckoned place beyond it may be ahead of the owner's: the pace
+    // is the one the records told, and the owner may have slowed since.)
+    const tVec3f p = vehicle.mTransform.fTranslation();
+    const f32 place = path.fNetTrailPlace(p);
+    const tVec3f foot = path.fNetTrailPoint(place);
+    const f32 off = tVec3f(foot.x - p.x, 0.0f, foot.z - p.z).fLength();
+    const f32 along = path.fNetRecordedAlong();
+    if (!(off > cNetSnapDistance) && !(along - place > cNetSnapDistance))
+    {
+        return false;
+    }
+    const f32 at = std::max(along, place);
+    const tVec3f owner = path.fNetTrailPoint(at);
+    // Along the trail there, upright, at the owner's pace.
+    const tVec3f ahead = path.fNetTrailPoint(at + 1.0f) - owner;
+    tVec3f z(ahead.x, 0.0f, ahead.z);
+    const f32 length = z.fLength();
+    if (!(length > 1e-4f))
+    {
+        return false;
+    }
+    z = z / length;
+    const tVec3f y(0.0f, 1.0f, 0.0f);
+    Ekr::Math::tMat3f placed = vehicle.mTransform;
+    placed.fSetXAxis(y.fCross(z));
+    placed.fSetYAxis(y);
+    placed.fSetZAxis(z);
+    placed.fSetTranslation(tVec3f(owner.x, p.y, owner.z));
+    vehicle.fTeleport(placed);
+    vehicle.fSetVelocity(z * path.fNetPace());
+    mAppliedSpeed = path.fNetPace();
+    return true;
+}
 
 f32 tVehicleDriveState::fLookAhead(f32 speed) noexcept
 {
-    return std::clamp(speed, VehiclePathingDevVars::gLookAheadMin.mValue, VehiclePathingDevVars::gLookAheadMax.mValue);
+    return std::clamp(speed, VehiclePathingDevVars::gLookAheadMin.mValue,
+                      VehiclePathingDevVars::gLookAheadMax.mValue);
 }
 
 f32 tVehicleDriveState::fCornerSpeed(f32 topSpeed, f32 angle) noexcept
@@ -89,10 +135,11 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     tVec3f aim(0.0f, 0.0f, 0.0f);
     if (follow)
     {
+        path.fSetNetPaceLimit(top);
         const f32 place = path.fNetTrailPlace(p);
         const f32 gap = path.fNetTargetAlong() - place;
         const f32 d2 = gap < 0.0f ? 0.0f : gap * gap;
-        if (path.fNetDrift() > 0.0f && path.fNetOwnerAlong() - place > path.fNetDrift())
+        if (path.fNetDrift() > 0.0f && path.fNetBehind(p) > path.fNetDrift())
         {
             // Its owner's unit may drive at its top speed too: a copy left behind it (records
             // held back by a lost datagram) gains on it only past that speed, as a boost lets a
@@ -127,7 +174,8 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         f32 distance = 0.0f;
         f32 fraction = 0.0f;
         tVec3f closest;
-        if (path.fProjectOntoPath(p, fLookAhead(s), distance, closest, aim, fraction) == 2 && path.fRingCount() >= 2)
+        if (path.fProjectOntoPath(p, fLookAhead(s), distance, closest, aim, fraction) == 2 &&
+            path.fRingCount() >= 2)
         {
             path.fSetPassedTarget();
         }
@@ -138,7 +186,8 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         const f32 angle =
             std::acos(std::clamp(path.fSegmentDirection().fDot(path.fNextSegmentDirection()), -1.0f, 1.0f));
         const f32 corner = fCornerSpeed(top, angle);
-        const f32 slowDistance = vehicle.fTurnRadius(top - corner) * VehiclePathingDevVars::gSlowdownDistMult.mValue;
+        const f32 slowDistance =
+            vehicle.fTurnRadius(top - corner) * VehiclePathingDevVars::gSlowdownDistMult.mValue;
         if (slowDistance > (path.fTargetPosition() - p).fLength() && s > corner && !(corner > wanted))
         {
             wanted = corner;
@@ -147,7 +196,8 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
 
     // The turning circle through the steering pivot, tangent to the heading, through the aim
     // point taken flat into the vehicle's frame.
-    const tVec3f local = vehicle.mTransform.fInverse().fXformPoint(tVec3f(aim.x, p.y, aim.z)) - vehicle.fSteerPivot();
+    const tVec3f local =
+        vehicle.mTransform.fInverse().fXformPoint(tVec3f(aim.x, p.y, aim.z)) - vehicle.fSteerPivot();
     const f32 dx = local.x;
     const f32 dz = local.z;
     const f32 h = 0.5f * std::sqrt(dx * dx + dz * dz);

@@ -44,6 +44,12 @@ struct tVehicleDriveState
     bool fDriveAlongPath(Ekr::Physics::tVehicleDriveInput& controls, const Ekr::Physics::tVehicle& vehicle,
                          const tUnitLogic& unit, tUnitPath& path, Ekr::f32 dt);
 
+    // A copy driven from the network that is more than 2 m off the trail of its owner's
+    // waypoints, or behind where its owner's last record put the owner's vehicle along it, is
+    // put on the trail there (or at its own place along it, when off the trail and not
+    // behind), facing along the trail and going at the owner's pace. True when it was.
+    bool fSnapToOwner(Ekr::Physics::tVehicle& vehicle, const tUnitPath& path);
+
     // With Debug_Vehicle_Pathing_DrawDebug, into the engine's debug drawing: a line from the
     // vehicle to its path's next point and a sphere at the aim point; with ..._DrawDebugMore
     // also spheres at the steering pivot and at the next point (spheres at alpha 0.125).

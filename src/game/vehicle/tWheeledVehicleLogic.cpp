@@ -403,6 +403,7 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     Ekr::Physics::tVehicleDriveInput controls;
     if (fPath().fRingCount() > 0)
     {
+        mPhysics->mDrive.fSnapToOwner(mPhysics->mBody, fPath());
         mPhysics->mDrive.fDriveAlongPath(controls, mPhysics->mBody, *this, fPath(), dt);
         const tLevelLogic* const level = tLevelLogic::fCurrent();
         if (level != nullptr && Ekr::fLogGroupEnabled(cUnitPathLog))

@@ -81,6 +81,13 @@ protected:
         mVehicles.push_back(entity);
         return *vehicle;
     }
+    // A road of two points from (0, 0, 20) to (0, 0, 40); its first point.
+    Ekr::tPathEntity* fStraightRoad()
+    {
+        Ekr::tPathEntity* const a = fPoint("a", {0, 0, 20});
+        a->fLinkNext(*fPoint("b", {0, 0, 40}));
+        return a;
+    }
     static void fStartPath(tWheeledVehicleLogic& vehicle, Ekr::tPathEntity* start)
     {
         vehicle.fUnitPath()->fAppendSegment(fEntry(start));
@@ -198,8 +205,7 @@ TEST_F(VehicleRoad, WithoutAPointOrWhileWaitingTheVehicleBrakes)
 
 TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBehind)
 {
-    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
-    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+    Ekr::tPathEntity* const a = fStraightRoad();
 
     // Straight ahead: no steering, wanted 1 x 20 x 1; 0.2 x 20 = 4, then 4 + 0.2 x 16 = 7.2,
     // and half a thirtieth moves half as far: 7.2 + 0.1 x 12.8 = 8.48.
@@ -234,8 +240,7 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
 // (the lead) keeps the wanted 10.
 TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpeed)
 {
-    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
-    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+    Ekr::tPathEntity* const a = fStraightRoad();
     const struct
     {
         f32 mAhead;
@@ -257,6 +262,49 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
         tVehicleDriveState state;
         fDriveOnce(vehicle, state);
         EXPECT_NEAR(state.mAppliedSpeed, c.mApplied, 1e-4f) << c.mAhead << " m ahead, drift " << c.mDrift;
+    }
+}
+
+// A copy more than 2 m behind where its owner's last record put the owner's vehicle, or more
+// than 2 m off the owner's trail, is put on the trail (at the recorded place, or at its own place
+// along it when only off it), facing along it; within 2 m it drives on from where it is. The
+// trail runs from (0, 0, 0) to (0, 0, 20) along +z.
+TEST_F(VehicleRoad, DrivenFromTheNetworkACopyFarFromItsOwnersTrailIsPutOnIt)
+{
+    Ekr::tPathEntity* const a = fStraightRoad();
+    const struct
+    {
+        tVec3f mAt;
+        f32 mHeading;
+        f32 mProgress;
+        bool mPut;
+        tVec3f mPutAt;
+    } cases[] = {{{0.0f, 0.0f, 0.0f}, 0.0f, 5.0f, true, {0.0f, 0.0f, 5.0f}},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f, 1.5f, false, {}},
+                 {{0.0f, 0.0f, 6.0f}, 0.0f, 5.0f, false, {}},
+                 {{3.0f, 0.0f, 4.0f}, 1.5707963f, 2.0f, true, {0.0f, 0.0f, 4.0f}}};
+    for (const auto& c : cases)
+    {
+        tWheeledVehicleLogic& vehicle = fVehicle(c.mAt.x, c.mAt.z, c.mHeading);
+        fStartPath(vehicle, a);
+        tUnitPath& path = *vehicle.fUnitPath();
+        path.fResetNetTarget(1u, true);
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetProgress(c.mProgress);
+        tVehicleDriveState state;
+        Ekr::Physics::tVehicle& body = vehicle.fDrivePhysics();
+        const f32 height = body.mTransform.fTranslation().y;
+        EXPECT_EQ(state.fSnapToOwner(body, path), c.mPut) << c.mAt.x << " " << c.mAt.z << ", " << c.mProgress;
+        const tVec3f at = body.mTransform.fTranslation();
+        const tVec3f expected =
+            c.mPut ? tVec3f(c.mPutAt.x, height, c.mPutAt.z) : tVec3f(c.mAt.x, height, c.mAt.z);
+        EXPECT_NEAR((at - expected).fLength(), 0.0f, 1e-4f)
+            << c.mAt.x << " " << c.mAt.z << ", " << c.mProgress;
+        if (c.mPut)
+        {
+            EXPECT_NEAR(body.mTransform.fZAxis().z, 1.0f, 1e-4f) << "along the trail";
+            EXPECT_NEAR(body.mTransform.fYAxis().y, 1.0f, 1e-4f) << "upright";
+        }
     }
 }
 

@@ -117,6 +117,11 @@ bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)
 void tNetBuildActionSync::fWriteRecordList(tBinaryStream& stream, std::vector<tRecord>& queue)
 {
     const std::size_t sent = std::min<std::size_t>(queue.size(), cMaxRecordsPerSend);
+    if (sent > 0)
+    {
+        fLogPrint(LOG_GROUP_NETWORK, "Build actions sent: %u (the first of type %u).\n",
+                  static_cast<unsigned>(sent), static_cast<unsigned>(queue.front().mType));
+    }
     tArchiveWriter archive(stream);
     u8 count = static_cast<u8>(sent);
     archive.fU8(count);
@@ -208,6 +213,9 @@ u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& han
         mWaiting.resize(cMaxRecordsPerSend);
     }
     replayed += fReplayWaiting(handler, false);
+    fLogPrint(LOG_GROUP_NETWORK, "Build actions of another machine: %u came, %u replayed, %u wait.\n",
+              static_cast<unsigned>(count), static_cast<unsigned>(replayed),
+              static_cast<unsigned>(mWaiting.size()));
     return replayed;
 }
 

@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 21))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 25))
     {
         return;
     }
@@ -99,6 +99,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         fVector(archive, unit.mPosition);
         archive.fF32(unit.mHitPoints);
         archive.fU8(unit.mDestroyed);
+        archive.fF32(unit.mSpeed);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -112,7 +113,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     {
         fVector(archive, at);
     }
-    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 8))
+    if (!fListCount(archive, state.mSeats.size(), count, tNetSecondState::cMaxSeats, 16))
     {
         return;
     }
@@ -124,6 +125,8 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     {
         archive.fS32(seat.mNumber);
         archive.fS32(seat.mMoney);
+        archive.fS32(seat.mLeast);
+        archive.fS32(seat.mMost);
     }
     if (!fListCount(archive, state.mGoalBoxes.size(), count, tNetSecondState::cMaxGoalBoxes, 4))
     {
@@ -281,12 +284,18 @@ bool fCameOrWentAround(const tUnitKey& key, const std::vector<const tNetSecondSt
 }
 
 // The unit's greatest speed on the owner over the seconds around (the distance between its
-// positions of two seconds there, over the seconds between them), destroyed seconds left out.
+// positions of two seconds there, over the seconds between them, or the speed a state gives),
+// destroyed seconds left out.
 Ekr::f32 fSpeedAround(const tUnitKey& key, const std::vector<const tNetSecondState*>& around) noexcept
 {
     Ekr::f32 fastest = 0.0f;
     for (std::size_t i = 0; i < around.size(); ++i)
     {
+        const tNetSecondState::tUnit* const at = around[i] != nullptr ? fUnitIn(*around[i], key) : nullptr;
+        if (at != nullptr && at->mDestroyed == 0)
+        {
+            fastest = std::max(fastest, at->mSpeed);
+        }
         for (std::size_t j = i + 1; j < around.size(); ++j)
         {
             const tNetSecondState::tUnit* const from =
@@ -331,26 +340,28 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             continue;
         }
         tNetSecondState::tUnit unit = *mine;
+        // A speed is a measure of the owner's, not a value the copy holds.
+        unit.mSpeed = theirs.mSpeed;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
         if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
-                          [key](const tNetSecondState& state, int& held)
-                          {
-                              const tNetSecondState::tUnit* const at = fUnitIn(state, key);
-                              held = at != nullptr ? at->mDestroyed : 0;
-                              return at != nullptr;
-                          }))
+                                     [key](const tNetSecondState& state, int& held)
+                                     {
+                                         const tNetSecondState::tUnit* const at = fUnitIn(state, key);
+                                         held = at != nullptr ? at->mDestroyed : 0;
+                                         return at != nullptr;
+                                     }))
         {
             unit.mDestroyed = theirs.mDestroyed;
         }
         if (passing || fWithinAround(mine->mHitPoints, around,
-                          [key](const tNetSecondState& state, Ekr::f32& held)
-                          {
-                              const tNetSecondState::tUnit* const at = fUnitIn(state, key);
-                              held = at != nullptr ? at->mHitPoints : 0.0f;
-                              return at != nullptr;
-                          }))
+                                     [key](const tNetSecondState& state, Ekr::f32& held)
+                                     {
+                                         const tNetSecondState::tUnit* const at = fUnitIn(state, key);
+                                         held = at != nullptr ? at->mHitPoints : 0.0f;
+                                         return at != nullptr;
+                                     }))
         {
             unit.mHitPoints = theirs.mHitPoints;
         }
@@ -387,14 +398,27 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             continue;
         }
-        const Ekr::s32 number = theirs.mNumber;
-        const bool within = fWithinAround(mine->mMoney, around,
-                                          [number](const tNetSecondState& state, Ekr::s32& held)
-                                          {
-                                              const tNetSecondState::tSeat* const at = fSeatIn(state, number);
-                                              held = at != nullptr ? at->mMoney : 0;
-                                              return at != nullptr;
-                                          });
+        // Within the least and the most the seat held over the seconds around: a state's least
+        // and most are of the second that ends with it, so an earlier second's state gives its
+        // money alone.
+        bool any = false;
+        Ekr::s32 least = 0;
+        Ekr::s32 most = 0;
+        for (const tNetSecondState* state : around)
+        {
+            const tNetSecondState::tSeat* const at =
+                state != nullptr ? fSeatIn(*state, theirs.mNumber) : nullptr;
+            if (at != nullptr)
+            {
+                const bool before = state->mSecond < owner.mSecond;
+                const Ekr::s32 low = before ? at->mMoney : at->fLeast();
+                const Ekr::s32 high = before ? at->mMoney : at->fMost();
+                least = any ? std::min(least, low) : low;
+                most = any ? std::max(most, high) : high;
+                any = true;
+            }
+        }
+        const bool within = any && mine->mMoney >= least && mine->mMoney <= most;
         snapped.mSeats.push_back(within || !nextCame ? theirs : *mine);
     }
     for (const tNetSecondState::tSeat& mine : here.mSeats)
@@ -435,7 +459,8 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     bool sound = archive.fOk();
     for (const tUnit& unit : read.mUnits)
     {
-        sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1;
+        sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
+                std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {

@@ -10,14 +10,16 @@
 //
 // Wire form, little-endian: the second (s32), the owner's hash of it (u64), then four counted
 // lists (each a u32 count, bounded below): units (net id s32, three f32, hit points f32,
-// destroyed u8), projectiles (three f32), seats (player number s32, money s32), goal boxes
-// (hit points f32). A record that is cut, lies about a count, carries a count past its bound or
-// a value that is not finite, is not taken.
+// destroyed u8, speed f32), projectiles (three f32), seats (player number s32, money s32, the least and the
+// most money of the second s32), goal boxes (hit points f32). A record that is cut, lies about a count,
+// carries a count past its bound or a value that is not finite, is not taken.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace Ekr
@@ -43,17 +45,34 @@ struct tNetSecondState
         Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
         Ekr::f32 mHitPoints = 0.0f;
         Ekr::u8 mDestroyed = 0;
+        // The unit's speed on the owner as the second came (its last frame's way over the
+        // frame's time), metres a second; 0 for a destroyed one.
+        Ekr::f32 mSpeed = 0.0f;
         bool operator==(const tUnit&) const = default;
     };
     struct tSeat
     {
         Ekr::s32 mNumber = -1;
         Ekr::s32 mMoney = 0;
+        // The least and the most money the seat held since the state of the second before (its
+        // money at both ends among them): a kill's pay and a purchase in one second may take it
+        // through a value neither end holds. The defaults hold nothing beyond the money itself.
+        Ekr::s32 mLeast = std::numeric_limits<Ekr::s32>::max();
+        Ekr::s32 mMost = std::numeric_limits<Ekr::s32>::min();
+        Ekr::s32 fLeast() const noexcept { return std::min(mLeast, mMoney); }
+        Ekr::s32 fMost() const noexcept { return std::max(mMost, mMoney); }
+        // Takes in money the seat holds now.
+        void fHold(Ekr::s32 money) noexcept
+        {
+            mLeast = std::min(mLeast, money);
+            mMost = std::max(mMost, money);
+        }
         bool operator==(const tSeat&) const = default;
     };
 
     // FNV-1a (64 bits) over the lists in the order above, each value's bytes as they are in
-    // memory (both zeros of a float alike); the second and the owner's hash are not part of it.
+    // memory (both zeros of a float alike); the second, the owner's hash, the units' speeds and
+    // the seats' least and most money are not part of it.
     std::uint64_t fHash() const noexcept;
     // The same over what replication carries between machines, at the precision it carries it:
     // each unit's network id, whether it is destroyed, its position to the nearest multiple of
@@ -85,9 +104,9 @@ struct tNetSecondState
 // as the owner's records reach it, which may come a little before or after the second on either
 // side (a record goes out with the owner's next send, and what the copy's player does reaches
 // the owner a send later). A value is the owner's when it lies within what the owner's states
-// of the seconds around this one hold (`around`: the owner's states of the neighbouring seconds
-// that are there, the second itself among them or not); a unit that came or went within those
-// seconds may hold any hit points and flag it had between them.
+// of the seconds around this one hold (for money, what the seat held in between too) (`around`: the owner's
+// states of the neighbouring seconds that are there, the second itself among them or not); a unit that came
+// or went within those seconds may hold any hit points and flag it had between them.
 struct tNetCopyCheck
 {
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what
@@ -95,7 +114,9 @@ struct tNetCopyCheck
     // may have come or gone in the second that never came: only the positions of the units on
     // both sides are compared. A unit's position may lie `positionPrecision` from the owner's,
     // and `lagTime` seconds of the unit's way beyond that: its greatest speed on the owner over
-    // the seconds around (a moving copy follows what reaches it, a while after it went).
+    // the seconds around (between two of their positions, or as a state gives it: a unit that
+    // came or fell within them has one position there), as a moving copy follows what reaches
+    // it a while after it went.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
                                 bool nextCame = true, Ekr::f32 lagTime = 0.0f);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace Gav
@@ -66,12 +67,16 @@ void fAppend(Bytes& bytes, const void* data, std::size_t size)
 } // namespace
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
-// form lays them out (4 + 8, then per list a count and its elements).
+// form lays them out (4 + 8, then per list a count and its elements), a seat's least and most
+// money of its second among them.
 TEST(NetSecondState, TravelsWholeInItsWireForm)
 {
-    const tNetSecondState sent = fSample();
+    tNetSecondState sent = fSample();
+    sent.mUnits[0].mSpeed = 2.5f;
+    sent.mSeats[1].fHold(150);
+    sent.mSeats[1].fHold(260);
     const Bytes bytes = fBytesOf(sent);
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 21u) + (4u + 12u) + (4u + 2u * 8u) + (4u + 4u));
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 25u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -111,9 +116,11 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"a huge unit count", 12, 0xffffffffu},
         {"a position that is no number", 16 + 4, nanBits},
         {"hit points without end", 16 + 16, infinityBits},
-        {"a projectile count past the bytes", 58, 2},
-        {"a seat count past its bound", 74, tNetSecondState::cMaxSeats + 1},
-        {"a goal box count past the bytes", 94, 2},
+        {"a speed that is no number", 16 + 21, nanBits},
+        {"a speed below 0", 16 + 21, 0xbf800000u},
+        {"a projectile count past the bytes", 66, 2},
+        {"a seat count past its bound", 82, tNetSecondState::cMaxSeats + 1},
+        {"a goal box count past the bytes", 118, 2},
     };
     for (const tCase& c : cases)
     {
@@ -388,6 +395,54 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
         // The speed is the owner's, whichever neighbours are there.
         EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&owner, &after}, 1.0f, true, 0.2f).mWithin, c.mWithin)
             << "unit " << c.mUnit << ", " << c.mBehind << " m behind, without the second before";
+    }
+    // A unit that came in this second and falls in the next has one position among the seconds
+    // around: its speed is the one the owner's state gives (8 m/s: 2.6 m), none without it.
+    tNetSecondState came = owner;
+    came.mUnits.push_back({3, {0.0f, 0.0f, -5.0f}, 100.0f, 0, 8.0f});
+    tNetSecondState fell = after;
+    fell.mUnits.push_back({3, {0.0f, 0.0f, 2.0f}, 0.0f, 1, 0.0f});
+    for (const auto& [speed, behind, within] :
+         {std::tuple{8.0f, 2.5f, true}, std::tuple{8.0f, 2.7f, false}, std::tuple{0.0f, 1.2f, false}})
+    {
+        came.mUnits.back().mSpeed = speed;
+        tNetSecondState here = came;
+        here.mUnits.back().mPosition.z -= behind;
+        EXPECT_EQ(tNetCopyCheck::fCheck(came, here, {&before, &came, &fell}, 1.0f, true, 0.2f).mWithin,
+                  within)
+            << "a unit come at " << speed << " m/s, " << behind << " m behind";
+    }
+}
+// A seat's money may pass through values neither of two seconds holds: its player bought a
+// turret for 25 out of 100 and a kill paid him 5 within one second (100, 75, 80). A copy that
+// has the purchase and not yet the kill holds 75, which the owner held in between; 70 it never
+// held. The second before gives its money alone (its least and most are of the second before
+// it).
+TEST(NetCopyCheck, MoneyMayBeWhatTheSeatHeldBetweenTheSeconds)
+{
+    const auto fOwnerAt = [](Ekr::s32 second, Ekr::s32 money, Ekr::s32 least)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mSeats = {{0, money}};
+        state.mSeats[0].fHold(least);
+        return state;
+    };
+    const tNetSecondState before = fOwnerAt(34, 100, 40);
+    const tNetSecondState owner = fOwnerAt(35, 80, 75);
+    const tNetSecondState after = fOwnerAt(36, 80, 80);
+    struct tCase
+    {
+        Ekr::s32 mMoney;
+        bool mWithin;
+    };
+    for (const tCase& c : {tCase{100, true}, tCase{80, true}, tCase{75, true}, tCase{70, false},
+                           tCase{40, false}, tCase{105, false}})
+    {
+        tNetSecondState here = owner;
+        here.mSeats = {{0, c.mMoney}};
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f).mWithin, c.mWithin)
+            << c.mMoney;
     }
 }
 } // namespace Gav

@@ -902,6 +902,7 @@ void tUnitPath::fSetNetProgress(f32 progress) noexcept
     if (mNetSince >= cNetPaceSampleTime)
     {
         mNetPace = std::max(0.0f, (along - mNetLastAlong) / mNetSince);
+        mNetPace = mNetPaceLimit > 0.0f ? std::min(mNetPace, mNetPaceLimit) : mNetPace;
     }
     if (mNetSince < 0.0f || mNetSince >= cNetPaceSampleTime)
     {

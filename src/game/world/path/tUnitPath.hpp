@@ -206,7 +206,8 @@ public:
     Ekr::Math::tVec3f fChasePoint() const;
     // The share of the wanted speed kept from the position toward the aim point: the distance
     // over the distance kept, within 0 and 1 (1 when none is kept).
-    Ekr::f32 fChaseSpeedFactor(const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& aim) const noexcept;
+    Ekr::f32 fChaseSpeedFactor(const Ekr::Math::tVec3f& position,
+                               const Ekr::Math::tVec3f& aim) const noexcept;
 
     // Network side --------------------------------------------------------------------------
 
@@ -222,8 +223,11 @@ public:
     // the records back, and a copy steered to the last one heard would stop and fall behind).
     void fSetNetProgress(Ekr::f32 progress) noexcept;
     static constexpr Ekr::f32 cNetReckonLimit = 2.0f;
-    // The owner's unit's pace along the trail as the records gave it, metres a second.
+    // The owner's unit's pace along the trail as the records gave it, metres a second, at most
+    // the limit set (its unit's top speed: records a held stream lets go a few at a time, each
+    // lot a little after the last, would tell a pace no unit goes; 0, the default: none).
     Ekr::f32 fNetPace() const noexcept { return mNetPace; }
+    void fSetNetPaceLimit(Ekr::f32 limit) noexcept { mNetPaceLimit = limit; }
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
     Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
     void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }
@@ -257,9 +261,17 @@ public:
     // (the lead beyond the replicated progress, as fNetTargetPosition, without the look-ahead).
     Ekr::f32 fNetTrailPlace(const Ekr::Math::tVec3f& position) const;
     Ekr::f32 fNetTargetAlong() const;
+    // Where the last record put the owner's unit along the trail (it is there or beyond).
+    Ekr::f32 fNetRecordedAlong() const { return fNetStartAlong() + mNetProgress; }
     // Where the owner's unit is along the trail as the records tell: the replicated progress and
     // what the unit went at its pace since, without the lead.
     Ekr::f32 fNetOwnerAlong() const;
+    // How far a copy's unit at the position is behind where the records put its owner's, along
+    // the trail (below 0 ahead of it).
+    Ekr::f32 fNetBehind(const Ekr::Math::tVec3f& position) const
+    {
+        return fNetOwnerAlong() - fNetTrailPlace(position);
+    }
     // The trail's point at a distance along it from its first point (before it and beyond its
     // last, on the line of its first and last leg).
     Ekr::Math::tVec3f fNetTrailPoint(Ekr::f32 along) const;
@@ -299,7 +311,11 @@ private:
     Ekr::f32 fNetAheadAlong(Ekr::f32 lead) const noexcept;
     // The distance along the trail of the replicated segment's start.
     Ekr::f32 fNetStartAlong() const;
-    static constexpr Ekr::f32 cNetPaceSampleTime = 0.05f;
+    // The least time a pace is measured over: records a held stream lets go come a lot after a
+    // pause and a lot a moment later, and the second lot over the moment between would tell a
+    // pace no unit goes (a walking unit's records come a third of a second apart, a truck's an
+    // eighth).
+    static constexpr Ekr::f32 cNetPaceSampleTime = 0.3f;
     // The trail's leg nearest the position, and (when asked) the distance along the trail of the
     // position's foot on it.
     std::size_t fNetTrailLeg(const Ekr::Math::tVec3f& position, Ekr::f32* along) const;
@@ -362,6 +378,7 @@ private:
     Ekr::f32 mNetLastAlong = 0.0f;
     Ekr::f32 mNetSince = -1.0f;
     Ekr::f32 mNetPace = 0.0f;
+    Ekr::f32 mNetPaceLimit = 0.0f;
     Ekr::s32 mNetThrottle = cNoThrottle;
     Ekr::tRandom mRandom{0};
     std::unique_ptr<tNavPathFollower> mNavigator;

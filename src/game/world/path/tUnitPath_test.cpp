@@ -410,5 +410,30 @@ TEST_F(UnitPath, ACopysUnitIsSteeredAlongTheTrailOfItsOwnersWaypoints)
     ASSERT_EQ(path.fNetTrail().size(), tUnitPath::cNetTrailPoints);
     EXPECT_EQ(path.fNetTrail().back().x, 150.0f);
 }
+// The pace of the owner's unit as a copy's records tell it. A held stream lets its records go a
+// lot after a pause and another lot a moment later: 1.5 along after 0.5 s is 3 a second, and the
+// metre more 0.06 s later tells no pace of its own (it is measured over 0.3 s at least); the
+// pace is never above the limit its unit's top speed sets.
+TEST_F(UnitPath, ACopysPaceIsMeasuredOverAWhileAndBoundedByItsLimit)
+{
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    path.fResetNetTarget(1, true);
+    path.fSetNetSegment(tVec3f(0.0f, 0.0f, 100.0f), tVec3f(0.0f, 0.0f, 0.0f));
+    path.fSetNetProgress(0.0f);
+    path.fUpdate(0.5f);
+    path.fSetNetProgress(1.5f);
+    EXPECT_FLOAT_EQ(path.fNetPace(), 3.0f);
+    path.fUpdate(0.06f);
+    path.fSetNetProgress(2.5f);
+    EXPECT_FLOAT_EQ(path.fNetPace(), 3.0f) << "a lot a moment after the last";
+    path.fUpdate(0.3f);
+    path.fSetNetProgress(3.5f);
+    EXPECT_FLOAT_EQ(path.fNetPace(), 2.0f / 0.36f) << "over the 0.36 s since the last measure";
+    path.fSetNetPaceLimit(2.0f);
+    path.fUpdate(0.5f);
+    path.fSetNetProgress(6.5f);
+    EXPECT_FLOAT_EQ(path.fNetPace(), 2.0f) << "6 a second, above the limit";
+}
 } // namespace
 } // namespace Gav
