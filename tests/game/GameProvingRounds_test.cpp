@@ -1022,7 +1022,7 @@ TEST(GameProvingRounds, TwoLaunchesAreAlike)
 }
 
 // The wave-launch barrage (4 s, its own gate scene, the hero's wave devVersusSquad: two soldiers
-// 0.6 s apart): given at tick 60 it begins at once, putting its gate down and handing it to the
+// paced 0.6 s): given at tick 60 it begins at once, putting its gate down and handing it to the
 // player (the gate's owner enumeration is the player's number, 0), and its wave goes out of the
 // gate, the units of the player's team and his. Its elapsed time passes the 4 s on its 241st
 // update (in single precision, from the frame it is given); then the barrage ends (tutorial event 15), its
@@ -1048,7 +1048,10 @@ TEST(GameProvingRounds, TheLaunchBarragesWaveComesOutOfItsGateAndGoesWithIt)
     EXPECT_EQ(units[1].mText, "units out 1, team 0 player 0 at 0 3");
     EXPECT_GT(units[1].mTick, given);
     EXPECT_EQ(units[2].mText, "units out 2, team 0 player 0 at 0 3, team 0 player 0 at 0 3");
-    EXPECT_EQ(units[2].mTick - units[1].mTick, fUpdatesToRunOut(0.6f)) << "the wave's interval";
+    // The wave's pace counts from its launch: its first unit comes out two frames after it (the
+    // gate opens in the first, the unit starts in the second), the second unit the wave's interval
+    // after the launch, so two frames less after the first.
+    EXPECT_EQ(units[2].mTick - units[1].mTick, fUpdatesToRunOut(0.6f) - 2) << "the wave's interval";
     EXPECT_EQ(units[3].mText, "units out 0");
     EXPECT_GE(units[3].mTick, ended + fUpdatesToRunOut(1.0f)) << "their fade of a second";
     EXPECT_LE(units[3].mTick, ended + fUpdatesToRunOut(1.0f) + 2);

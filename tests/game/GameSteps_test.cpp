@@ -1,15 +1,18 @@
 // Every sample level played to its end by the program itself, headless, with nobody playing (the
 // player bot takes the empty seat), at fixed frame steps of 1/20, 1/30 and 1/120 s (--step-rate)
 // and in a plain fast run (--fast, 1/60 s a frame): each run ends with the fast run's outcome,
-// score, medal, kills and goal box, at a time within a frame step of the fast run's (the longer
-// of the two runs' steps, and the result line's rounding to hundredths) where the level's script
-// or a timer ends it; where a fight ends it (the dev level's last enemy, the boss's and the
-// raider's deaths) within a second and a half: the waves' timers keep their time at every step,
-// but a wave's first unit comes out a frame after its launch (its generator starts on the doors
-// the launch opens), zones scan and turrets take, turn to and fire at their targets frame by
-// frame, and where a shot meets a soldier depends on the step. And a recorded run (Game_Record,
-// whose frames are 1/30 s) prints the result line of the unrecorded run at 1/30 s. The world is
-// not drawn: what is checked is the match, not its pictures.
+// score, medal, kills and goal box, at a time within what the frame steps make of it. Where the
+// level's script or a timer ends the match, that is the longer of the two runs' steps (the end
+// comes at the first frame that reaches it) and the result line's rounding to hundredths. Where a
+// fight ends it, each kill that decides the end's time (the last of a wave, whose death ends the
+// next wave's readying, and the match's last) comes in the frame that found it, a step late at
+// most, and after frames of its own: a unit just out is taken as a target three frames after it
+// came, and a weapon ready to fire shoots in the frame after; so each such kill moves by up to the
+// longer step and four times the difference of the two steps. The dev level's end is decided by
+// three kills (its waves' last soldiers and the truck), the boss's and the raider's by one. At
+// 1/20 s against 1/60 s that is 0.05 + 4 x 0.0333 = 0.183 s a kill. And a recorded run
+// (Game_Record, whose frames are 1/30 s) prints the result line of the unrecorded run at 1/30 s.
+// The world is not drawn: what is checked is the match, not its pictures.
 
 #include "GameTree.hpp"
 
@@ -73,9 +76,17 @@ tResult fPlay(const tGameTree& tree, const std::string& level, const std::vector
 struct tLevel
 {
     const char* mName;
-    // Whether a fight ends the match (its time then within a second and a half, else a step).
-    bool mFightEnds;
+    // The kills that decide the end's time where a fight ends the match (0: a script or timer).
+    int mDecidingKills;
 };
+
+// How far a run's end may lie from the fast run's: see the head of the file.
+double fAllowance(const tLevel& level, double step, double fastStep)
+{
+    const double longer = std::max(step, fastStep);
+    const double perKill = longer + 4.0 * std::fabs(step - fastStep);
+    return (level.mDecidingKills == 0 ? longer : level.mDecidingKills * perKill) + 0.005;
+}
 
 class GameSteps : public ::testing::TestWithParam<tLevel>
 {
@@ -108,9 +119,7 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
         EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
         EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
         EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
-        EXPECT_NEAR(run.mTime, fast.mTime,
-                    GetParam().mFightEnds ? 1.5 : std::max(step.mStep, 1.0 / 60.0) + 0.005)
-            << run.mLine;
+        EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), step.mStep, 1.0 / 60.0)) << run.mLine;
         if (step.mStep == 1.0 / 30.0)
         {
             at30 = run.mLine;
@@ -125,13 +134,11 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
     EXPECT_TRUE(fs::exists(tree.fRoot() / ("r_" + level + "_0.rply")));
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleLevels, GameSteps,
-                         ::testing::Values(tLevel{"dev_level", true}, tLevel{"skirmish_level", false},
-                                           tLevel{"proving_level", false}, tLevel{"proving_flight", false},
-                                           tLevel{"proving_rewind", true}, tLevel{"proving_versus", false},
-                                           tLevel{"proving_launch", false}, tLevel{"range_level", false},
-                                           tLevel{"proving_gate", false}, tLevel{"proving_gunner", false},
-                                           tLevel{"proving_boss", true}),
-                         [](const ::testing::TestParamInfo<tLevel>& info)
-                         { return std::string(info.param.mName); });
+INSTANTIATE_TEST_SUITE_P(
+    SampleLevels, GameSteps,
+    ::testing::Values(tLevel{"dev_level", 3}, tLevel{"skirmish_level", 0}, tLevel{"proving_level", 0},
+                      tLevel{"proving_flight", 0}, tLevel{"proving_rewind", 1}, tLevel{"proving_versus", 0},
+                      tLevel{"proving_launch", 0}, tLevel{"range_level", 0}, tLevel{"proving_gate", 0},
+                      tLevel{"proving_gunner", 0}, tLevel{"proving_boss", 1}),
+    [](const ::testing::TestParamInfo<tLevel>& info) { return std::string(info.param.mName); });
 } // namespace GameFrameSteps

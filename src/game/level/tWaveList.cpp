@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace Gav
 {
@@ -323,6 +324,11 @@ void tWaveList::fUpdate(f32 dt)
     const f32 left = mTimer - dt;
     mLateness = mTimer > 0.0f && left < 0.0f ? -left : 0.0f;
     mTimer = std::max(left, 0.0f);
+    // Readying cut short when the enemy was gone ended at the end of the step before this one.
+    if (std::exchange(mReadyingEndedBeforeStep, false) && mState == cReadying && mTimer <= 0.0f)
+    {
+        mLateness = std::max(dt, 0.0f);
+    }
     if (mSkipToIndex != -1 && static_cast<s64>(mTotalIndex) <= mSkipToIndex)
     {
         mTimer = 0.0f;
@@ -719,6 +725,9 @@ void tWaveList::fAutoFinishReadying()
 {
     if (mState == cReadying && mAutoReadyOnKill && !mVeryFirstWave && fFinishedLaunching())
     {
+        // The manager asks after this step's updates: the readying ended with this step, and
+        // the waiting that follows counts from then.
+        mReadyingEndedBeforeStep = mReadyingEndedBeforeStep || mTimer > 0.0f;
         mTimer = 0.0f;
     }
 }

@@ -234,6 +234,8 @@ private:
     // The part of the update's step that came after the timer ran out: the state that follows
     // counts its own time from then, so that no stage loses a part of a step.
     Ekr::f32 mLateness = 0.0f;
+    // Readying was ended early (`fAutoFinishReadying`) after this step's update.
+    bool mReadyingEndedBeforeStep = false;
     Ekr::s32 mPlayerSlot = -1;
     Ekr::s32 mTeam = 0;
     Ekr::u32 mCurrentIndex = 0;

@@ -208,6 +208,52 @@ TEST_F(WaveList, EachStageCountsFromWhenTheLastRanOutAtAnyStep)
     }
 }
 
+// The enemy gone, the manager cuts the next wave's readying short after the lists' update of
+// the step that saw the last one die: the waiting counts from that step's end, so the wave comes
+// the waiting time after the step of the kill, at the first update that reaches it, at any step
+// (had the waiting counted from the next update, it would come a whole step later).
+TEST_F(WaveList, ReadyingCutShortByTheEnemysEndCountsFromThatStep)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    for (const f32 dt : {0.35f, 0.4f, 0.7f})
+    {
+        SCOPED_TRACE(dt);
+        gate.mLaunched.clear();
+        gate.mLatenesses.clear();
+        gate.mClear = false;
+        tWaveList& list = fList({{1.0f, 0.5f, 0}, {6.0f, 0.5f, 1}}, {&gate});
+        list.fSetAutoReadyOnKill(true);
+        list.fSetActive(true);
+        u32 update = 0;
+        f32 killedAt = -1.0f;
+        f32 launchedAt = -1.0f;
+        for (; update < 60 && gate.mLaunched.size() < 2; ++update)
+        {
+            list.fUpdate(dt);
+            const f32 end = static_cast<f32>(update + 1) * dt;
+            gate.mClear = !gate.mLaunched.empty();
+            // The first wave's units die two updates after it readies the second.
+            if (killedAt < 0.0f && list.fState() == tWaveList::cReadying && list.fTotalWaveIndex() == 1 &&
+                (update + 1) % 3 == 0)
+            {
+                killedAt = end;
+                list.fAutoFinishReadying();
+            }
+            if (gate.mLaunched.size() == 2)
+            {
+                launchedAt = end;
+            }
+        }
+        ASSERT_GT(killedAt, 0.0f);
+        ASSERT_GT(launchedAt, 0.0f) << "the second wave did not come";
+        const f32 due = killedAt + 0.5f;
+        const f32 expected = std::ceil(due / dt - 1e-4f) * dt;
+        EXPECT_NEAR(launchedAt, expected, 1e-4f) << "killed at " << killedAt;
+        EXPECT_NEAR(gate.mLatenesses[1], expected - due, 1e-4f);
+    }
+}
+
 // 7 units over 3 generators, the middle one gone: 3 and 2 go out, the gone one still counts.
 TEST_F(WaveList, UnitsAreSharedOverTheGeneratorsGoneOnesIncluded)
 {

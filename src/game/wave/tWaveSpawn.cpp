@@ -29,6 +29,9 @@ namespace
 {
 tDevVarU32 gSpawnCountOverride("Gameplay_Waves_SpawnCountOverride", 0);
 tDevVarFloat gArrowDuration("Gameplay_Gui_WaveLaunchArrow_Duration", 8.0f);
+// The generator's ticks after a launch's frame within which its first unit still counts from
+// the launch: the doors open in the first, and the unit a script starts on them comes in the second.
+constexpr u32 cStartTicks = 2;
 
 // Removes the element at the index: the last element takes its place.
 template <typename T>
@@ -78,9 +81,25 @@ tWaveSpawnSmokeMarker::~tWaveSpawnSmokeMarker()
 
 void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
 {
-    // The first unit of a launch that comes in the launch's own frame counts from the launch;
-    // one whose generator starts later (on the doors the launch opens) counts from its coming.
-    const f32 launchLateness = std::exchange(mStartLateness, 0.0f);
+    // The first unit of a launch counts from the launch, also when its generator starts on the
+    // doors the launch opens: they open in the generator's first tick after the launch, its
+    // script starts it then, and the unit comes in the tick after. A generator that starts
+    // later than that (held by its script) puts its first unit out as it comes.
+    f32 launchLateness = 0.0f;
+    if (mStartLateness >= 0.0f)
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        if (level == nullptr || level->fLevelTime() != mLaunchFrameTime)
+        {
+            mStartLateness += dt;
+            ++mStartTicks;
+        }
+        if (mGenerating || mStartTicks >= cStartTicks)
+        {
+            launchLateness = mGenerating && mStartTicks <= cStartTicks ? mStartLateness : 0.0f;
+            mStartLateness = -1.0f;
+        }
+    }
     if (!mGenerating)
     {
         return;
@@ -329,7 +348,10 @@ void tWaveSpawn::fLaunch()
         if (mSpawned == 0 && mCountdown <= 0.0f)
         {
             const tWaveList* list = mWave ? mWave->fList() : nullptr;
+            const tLevelLogic* level = tLevelLogic::fCurrent();
             mStartLateness = list != nullptr ? list->fLaunchLateness() : 0.0f;
+            mLaunchFrameTime = level != nullptr ? level->fLevelTime() : 0.0f;
+            mStartTicks = 0;
         }
         const tEntity* generator = fGenerator();
         fLogPrint(tWaveDesc::cLogGroup, "Wave launched from %s with %u of %u units out\n",

@@ -221,7 +221,12 @@ private:
     // How long before the end of the tick's step the unit that comes now was due: the next
     // unit's time counts from then. The first unit's is the launch's own (the list's lateness).
     Ekr::f32 mLateness = 0.0f;
-    Ekr::f32 mStartLateness = 0.0f;
+    // While a launch's first unit waits for its generator to start on the doors the launch
+    // opens: how long before the end of the last tick the launch was due (negative when no
+    // launch waits), the level time of the launch's frame, and the ticks of later frames.
+    Ekr::f32 mStartLateness = -1.0f;
+    Ekr::f32 mLaunchFrameTime = 0.0f;
+    Ekr::u32 mStartTicks = 0;
     Ekr::f32 mDestroyValue = 0.0f;
     bool mShutDown = false;
     bool mArrowsShown = false;

@@ -5,6 +5,8 @@
 
 #include "game/wave/tWaveTestLevel_test.hpp"
 
+#include "game/level/tLevelLogic.hpp"
+
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/math/tRandom.hpp"
 
@@ -123,6 +125,48 @@ TEST_F(WaveSpawn, UnitsKeepTheirPaceAtAStepThatDoesNotDivideIt)
     {
         const f32 due = 0.25f + 1.1f * static_cast<f32>(k);
         EXPECT_NEAR(mProduced[k].mTime, std::ceil(due / 0.25f) * 0.25f, 1e-4f) << k;
+    }
+}
+
+// A launch made after the generator's tick of its frame, whose generator starts on the doors
+// the launch opens: they open in the generator's next tick, its script starts it after that
+// tick, and the first unit comes in the tick after, two steps late; the units after it keep
+// their pace from the launch (units 1 s apart, due at 1 s and 2 s). A generator its script
+// starts later than that puts its first unit out as it comes, and the pace counts from then.
+TEST_F(WaveSpawn, AFirstUnitLateByTheDoorsKeepsThePaceFromTheLaunch)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    ASSERT_NE(level, nullptr);
+    const f32 dt = 0.25f;
+    const struct
+    {
+        u32 mStartsAfterTick;
+        f32 mTimes[3];
+    } cases[] = {{1, {0.5f, 1.0f, 2.0f}}, {3, {1.0f, 2.0f, 3.0f}}};
+    for (const auto& run : cases)
+    {
+        SCOPED_TRACE(run.mStartsAfterTick);
+        fStart({fEntry("A", 0.0f)}, 3, 1.0f);
+        mSpawn->fSetGenerating(false);
+        mProduced.clear();
+        mTime = 0.0f;
+        level->fSetLevelTime(mTime);
+        mSpawn->fLaunch();
+        for (u32 tick = 1; tick <= 16; ++tick)
+        {
+            mTime += dt;
+            level->fSetLevelTime(mTime);
+            mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
+            if (tick == run.mStartsAfterTick)
+            {
+                mSpawn->fSetGenerating(true);
+            }
+        }
+        ASSERT_EQ(mProduced.size(), 3u);
+        for (u32 k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(mProduced[k].mTime, run.mTimes[k], 1e-4f) << k;
+        }
     }
 }
 
