@@ -266,6 +266,15 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
             weapon.fSetCandidateTarget(reach ? override : nullptr);
             continue;
         }
+        // A copy of another machine's unit takes its targets from the network alone (the
+        // override above). It searches none of its own, not even in the frames before its first
+        // send lets go of its triggers: when that send comes depends on the network, not on the
+        // match, and a copy's target takes part in the other units' searches.
+        if (weapon.fIsRemoteCopy())
+        {
+            weapon.fSetCandidateTarget(nullptr);
+            continue;
+        }
         tLogic* candidate = weapon.fCurrentTarget();
         f32& timer = weapon.fRetargetTimer();
         timer -= dt;
