@@ -161,12 +161,16 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     EXPECT_GE(onHost->mInPacingWait, 1u);
     EXPECT_LT(onHost->mInPacingWait, onHost->mFile.mReceived.size());
 
-    // The host's recording plays back on its own, what the client sent it handed to its network
-    // manager at the point of the frame it came: every frame's state is the recorded one, up to
-    // the match's end (the recording goes on while the host holds the end for the client).
+    // Each machine's recording plays back on its own, what the other sent it handed to its
+    // network manager at the point of the frame it came: every frame's state is the recorded
+    // one, up to the match's end (the host's recording goes on while it holds the end for the
+    // client). The client's copies of the host's turrets take their targets from what the host
+    // sends and no search of their own, which would hang on when this machine's sends went out.
+    for (const tGameTree* tree : {&hostTree, &clientTree})
     {
-        const TestSupport::tChildResult played = hostTree.fRunWith(
-            {"--headless", "--fast", "--replay", (hostTree.fRoot() / "r_dev_level_0.rply").string()});
+        SCOPED_TRACE(tree == &hostTree ? "the host's recording" : "the client's recording");
+        const TestSupport::tChildResult played = tree->fRunWith(
+            {"--headless", "--fast", "--replay", (tree->fRoot() / "r_dev_level_0.rply").string()});
         EXPECT_EQ(played.fExitCode(), 0) << played.mOutput << played.mErrors;
         EXPECT_NE(played.mErrors.find("frames of dev_level played, every one as recorded"), std::string::npos)
             << played.mErrors;

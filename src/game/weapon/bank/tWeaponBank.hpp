@@ -108,6 +108,10 @@ public:
     // not placed by the level, of another team, its target point in the weapon's reach ring and
     // a pitch that reaches it.
     static bool fIsValidTarget(const tWeapon& weapon, Ekr::s32 team, Ekr::tEntity* entity);
+    // Why the entity is no target of the weapon (null when it is one); `point` takes the point
+    // aimed at once the entity is a live unit.
+    static const char* fRefusal(const tWeapon& weapon, Ekr::s32 team, Ekr::tEntity* entity,
+                                Ekr::Math::tVec3f& point);
     // The same, giving the target point it tested.
     static bool fIsValidTargetAt(const tWeapon& weapon, Ekr::s32 team, Ekr::tEntity* entity,
                                  Ekr::Math::tVec3f& point);

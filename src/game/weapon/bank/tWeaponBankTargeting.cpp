@@ -4,6 +4,7 @@
 
 #include "game/weapon/bank/tWeaponBank.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
@@ -24,6 +25,15 @@ namespace
 {
 tDevVarFloat gRetargetMinDelay("Gameplay_Weapon_Targeting_MinDelay", 1.0f);
 tDevVarFloat gRetargetMaxDelay("Gameplay_Weapon_Targeting_MaxDelay", 2.5f);
+// Logs every search of a weapon at the level's time: where it searches from and its heading,
+// each unit it weighs and why it is refused or taken, and a target it drops.
+tDevVarBool gLogSearches("Gameplay_Weapon_Targeting_Log", false);
+
+f32 fLogTime()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr ? level->fLevelTime() : -1.0f;
+}
 
 // The retarget delay's draw in [0, 1). It only spaces searches out and is seen by no peer, so
 // each worker draws from a local generator of its own (the shared subjective one is not for
@@ -86,8 +96,22 @@ bool fIsValidFor(const tSearcher& searcher, tEntity* entity, tVec3f& point)
 void fConsider(const tSearcher& searcher, tEntity* entity, s32 priority, tBest& best)
 {
     tVec3f point;
-    if (!fAdmits(priority, best) || !fIsValidFor(searcher, entity, point))
+    if (!fAdmits(priority, best))
     {
+        return;
+    }
+    if (!fIsValidFor(searcher, entity, point))
+    {
+        if (gLogSearches)
+        {
+            const tVec3f at = entity->fGetPosition();
+            fLogPrint(LOG_GROUP_NONE,
+                      "Target search %.4f from (%.6f, %.6f, %.6f): (%.6f, %.6f, %.6f) refused: %s\n",
+                      fLogTime(), searcher.mFrom.x, searcher.mFrom.y, searcher.mFrom.z, at.x, at.y, at.z,
+                      searcher.mWeapon != nullptr
+                          ? tWeaponBank::fRefusal(*searcher.mWeapon, searcher.mTeam, entity, point)
+                          : "no live target or out of reach");
+        }
         return;
     }
     const tVec3f d = point - searcher.mFrom;
@@ -104,6 +128,14 @@ void fConsider(const tSearcher& searcher, tEntity* entity, s32 priority, tBest& 
          (std::floor(angle) == std::floor(best.mAngle) && distance > best.mDistance)))
     {
         return;
+    }
+    if (gLogSearches)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Target search %.4f from (%.6f, %.6f, %.6f): (%.6f, %.6f, %.6f) taken, angle %.6f distance "
+                  "%.6f\n",
+                  fLogTime(), searcher.mFrom.x, searcher.mFrom.y, searcher.mFrom.z, point.x, point.y, point.z,
+                  angle, distance);
     }
     best.mLogic = entity->fLogic();
     best.mAngle = angle;
@@ -166,6 +198,26 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
 
 } // namespace
 
+const char* tWeaponBank::fRefusal(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
+{
+    tLogic* unit = tWeaponTargetServices::fGet().fLiveTarget(entity, team);
+    if (unit == nullptr)
+    {
+        return "no live target";
+    }
+    point = tWeapon::fTargetPoint(unit);
+    if (!weapon.fInReachRing(point))
+    {
+        return "out of reach";
+    }
+    f32 pitch = 0.0f;
+    if (!weapon.fComputePitchTo(point, pitch))
+    {
+        return "no pitch to it";
+    }
+    return weapon.fLineOfFireBlocked(point) ? "line of fire blocked" : nullptr;
+}
+
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
 {
     tVec3f point;
@@ -174,18 +226,7 @@ bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entit
 
 bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
 {
-    tLogic* unit = tWeaponTargetServices::fGet().fLiveTarget(entity, team);
-    if (unit == nullptr)
-    {
-        return false;
-    }
-    point = tWeapon::fTargetPoint(unit);
-    if (!weapon.fInReachRing(point))
-    {
-        return false;
-    }
-    f32 pitch = 0.0f;
-    return weapon.fComputePitchTo(point, pitch) && !weapon.fLineOfFireBlocked(point);
+    return fRefusal(weapon, team, entity, point) == nullptr;
 }
 
 tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate, tTargetRing* gather)
@@ -225,6 +266,15 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
             weapon.fSetCandidateTarget(reach ? override : nullptr);
             continue;
         }
+        // A copy of another machine's unit takes its targets from the network alone (the
+        // override above). It searches none of its own, not even in the frames before its first
+        // send lets go of its triggers: when that send comes depends on the network, not on the
+        // match, and a copy's target takes part in the other units' searches.
+        if (weapon.fIsRemoteCopy())
+        {
+            weapon.fSetCandidateTarget(nullptr);
+            continue;
+        }
         tLogic* candidate = weapon.fCurrentTarget();
         f32& timer = weapon.fRetargetTimer();
         timer -= dt;
@@ -233,8 +283,26 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
             weapon.fSetCandidateTarget(candidate);
             continue;
         }
-        if (candidate != nullptr && !fIsValidTarget(weapon, team, candidate->fOwnerEntity()))
+        if (gLogSearches)
         {
+            const tVec3f heading = weapon.fTurretHeading();
+            const tEntity* entity = fOwner() != nullptr ? fOwner()->fOwnerEntity() : nullptr;
+            const tVec3f at = entity != nullptr ? entity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+            fLogPrint(LOG_GROUP_NONE,
+                      "Target search %.4f: weapon %u of the unit at (%.3f, %.3f) heads (%.6f, %.6f), %s\n",
+                      fLogTime(), w, at.x, at.z, heading.x, heading.z,
+                      candidate != nullptr ? "holding a target" : "without a target");
+        }
+        tVec3f point(0.0f, 0.0f, 0.0f);
+        if (const char* refusal =
+                candidate != nullptr ? fRefusal(weapon, team, candidate->fOwnerEntity(), point) : nullptr)
+        {
+            if (gLogSearches)
+            {
+                fLogPrint(LOG_GROUP_NONE,
+                          "Target search %.4f: weapon %u drops its target at (%.6f, %.6f, %.6f): %s\n",
+                          fLogTime(), w, point.x, point.y, point.z, refusal);
+            }
             candidate = nullptr;
         }
         weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate, &weapon.fGatherRing()));

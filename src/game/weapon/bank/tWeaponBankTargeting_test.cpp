@@ -252,13 +252,14 @@ TEST_F(WeaponTargeting, TheAimFollowsTheTargetAndTheGateOpensWhenThePitchArrives
 }
 
 // On a copy of another machine's unit the barrel keeps the pitch the network gave it: with the
-// target 45 degrees up the target pitch follows the barrel (-90), which does not move; as the
-// authority again the barrel turns towards 45.
+// target the network gave it (its override) 45 degrees up the target pitch follows the barrel
+// (-90), which does not move; as the authority again the barrel turns towards 45.
 TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
 {
     mShooter->fSetStateEvents(
         Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
     tUnitLogic* unit = fUnit(tVec3f(0.0f, 10.0f, 10.0f), 1, 3);
+    mWeapon->fSetAITargetOverride(unit);
     ASSERT_EQ(fSearchAndTake(), unit);
     EXPECT_EQ(mWeapon->fTargetPitch(), -90.0f);
     EXPECT_EQ(mWeapon->fPitch(), -90.0f);

@@ -16,6 +16,7 @@
 #include "game/weapon/tMortarWeapon.hpp"
 #include "game/weapon/tFakeWeaponShotServices_test.hpp"
 #include "game/weapon/desc/tFakeWeaponServices_test.hpp"
+#include "game/weapon/tFakeWeaponTargetServices_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,38 @@ TEST_F(WeaponBankTest, AWeaponAddedBeforeItsMuzzleTakesItWhenItsUnitSpawns)
         EXPECT_EQ(weapon->fInstanceParams().mMuzzleCount, 1u);
         EXPECT_EQ(weapon->fInstanceParams().mOwnerEntity.fGetEntity(), unit.fGetRawPtr());
         bank->fDeleteWeapons();
+    }
+}
+
+// A weapon of this machine's unit keeps a live target in its reach at each search; a copy of
+// another machine's unit (its replicated state not the authority) drops it and takes none of
+// its own, whatever its trigger says: its targets come from that machine alone.
+TEST_F(WeaponBankTest, ACopyOfAnotherMachinesUnitSearchesNoTargetOfItsOwn)
+{
+    tWeaponDesc& desc = fDesc();
+    desc.mMaxRange = 10.0f;
+    const tRefCounterPtr<tEntity> enemy(new tEntity());
+    enemy->fAcquireLogic(new tLogic());
+    enemy->fMoveTo(Math::tVec3f(3.0f, 0.0f, 0.0f));
+    tFakeWeaponTargetServices targets;
+    targets.mLiveTarget = [](tEntity* entity, s32) { return entity != nullptr ? entity->fLogic() : nullptr; };
+    for (const bool copy : {false, true})
+    {
+        SCOPED_TRACE(copy ? "a copy" : "this machine's");
+        targets.mRemoteCopy = [copy](const tWeapon&) { return copy; };
+        tWeaponBankPtr bank(new tWeaponBank(nullptr, nullptr, 2));
+        tWeapon* weapon = bank->fAddWeapon(desc, tStringPtr(), true);
+        ASSERT_NE(weapon, nullptr);
+        weapon->fSetTriggerHeld(true);
+        weapon->fSetCandidateTarget(enemy->fLogic());
+        weapon->fUpdate(1.0f / 30.0f);
+        ASSERT_EQ(weapon->fCurrentTarget(), enemy->fLogic());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            bank->fUpdateTargeting(1.0f / 30.0f);
+            weapon->fUpdate(1.0f / 30.0f);
+        }
+        EXPECT_EQ(weapon->fCurrentTarget(), copy ? nullptr : enemy->fLogic());
     }
 }
 
