@@ -165,7 +165,8 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         // there, gaining on that place (a catch-up too, so that it does not run past it) or
         // falling back to it within cNetCloseTime.
         const f32 owner = path.fNetOwnerSpeed();
-        owed = std::max(0.0f, owner + (path.fNetBehind(p) - (s - owner) * cNetSpeedLag) / cNetCloseTime);
+        const f32 room = path.fNetReachAlong() - place;
+        owed = std::max(0.0f, owner + (room - (s - owner) * cNetSpeedLag) / cNetCloseTime);
         wanted = std::min(wanted, owed);
         if (wanted > top)
         {

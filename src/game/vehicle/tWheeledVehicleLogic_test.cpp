@@ -1441,7 +1441,7 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkACopyStopsWhereItsOwnerStops)
         copy.fMoveST(cFrame);
         copy.fThinkST(cFrame);
         const f32 place = path.fNetTrailPlace(copy.fDrivePhysics().mTransform.fTranslation());
-        pastAllowance = std::max(pastAllowance, place - (path.fNetRecordedAlong() + path.fNetAllowance()));
+        pastAllowance = std::max(pastAllowance, place - path.fNetReachAlong());
         pastOwner = std::max(pastOwner, place - owner);
     }
     EXPECT_LE(pastAllowance, 1.25f);

@@ -1056,11 +1056,16 @@ f32 tUnitPath::fNetOwnerAlong() const
     return fNetStartAlong() + mNetProgress + fNetAheadAlong(0.0f);
 }
 
+f32 tUnitPath::fNetReachAlong() const
+{
+    return fNetRecordedAlong() + std::max(0.0f, std::min(fNetAllowance(), mNetSegmentLength - mNetProgress));
+}
+
 f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
 {
     // The lead, and what the owner's unit went at its pace since the last record (for a while),
     // not past the segment's end unless the progress is already there.
-    const f32 reckoned = fNetAllowance();
+    const f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
     return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - mNetProgress));
 }
 

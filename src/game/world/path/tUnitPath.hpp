@@ -234,6 +234,9 @@ public:
     Ekr::f32 fNetAllowance() const noexcept;
     // The owner's unit's speed now as the records tell (0 once the reckoning has run out).
     Ekr::f32 fNetOwnerSpeed() const noexcept;
+    // The farthest along the trail the owner's unit may be: the last record and the allowance,
+    // not past the segment's end unless the progress is already there.
+    Ekr::f32 fNetReachAlong() const;
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
     Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
     void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }

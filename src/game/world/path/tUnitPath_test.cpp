@@ -461,7 +461,7 @@ TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceFallingAsItFellAllows)
     EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 4.0f);
     path.fSetNetProgress(8.1f);
     EXPECT_FLOAT_EQ(path.fNetAllowance(), 0.0f) << "a record 0.25 s after the measure";
-    EXPECT_FLOAT_EQ(path.fNetOwnerAlong(), 8.1f);
+    EXPECT_FLOAT_EQ(path.fNetReachAlong(), 8.1f);
     path.fUpdate(0.5f);
     // From 4 for 0.5 s: 4 * 0.5 - 2 * 0.5^2.
     EXPECT_FLOAT_EQ(path.fNetAllowance(), 1.5f);
@@ -470,7 +470,7 @@ TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceFallingAsItFellAllows)
     // Stopped 1 s after the record: 4^2 / (2 * 4).
     EXPECT_FLOAT_EQ(path.fNetAllowance(), 2.0f);
     EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 0.0f);
-    EXPECT_FLOAT_EQ(path.fNetOwnerAlong(), 10.1f);
+    EXPECT_FLOAT_EQ(path.fNetReachAlong(), 10.1f);
 
     // A pace that rose tells no slowing: 1.1 over the 1.75 s since the last measure, then 3 in
     // 0.5 s is 6 a second for 2 s after the record, however long.
