@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Gav
 {
@@ -40,6 +41,11 @@ constexpr f32 cNetCatchUpScale = 1.5f;
 // owner's vehicle, before it is put there: past a bend a copy that overshot it backs off and
 // may never find its way again.
 constexpr f32 cNetSnapDistance = 2.0f;
+// How soon a copy within a drift of its owner is brought to the owner's place: its speed is the
+// owner's and what closes the gap in that time.
+constexpr f32 cNetCloseTime = 0.5f;
+// What the copy's speed lags the wanted one by: a gap is reckoned from where the copy will be then.
+constexpr f32 cNetSpeedLag = 0.5f;
 } // namespace
 
 bool tVehicleDriveState::fSnapToOwner(tVehicle& vehicle, const tUnitPath& path)
@@ -133,6 +139,7 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     // inside the truck's turning circle, and backing off from it would leave the copy behind.
     const bool follow = path.fNetDriven();
     tVec3f aim(0.0f, 0.0f, 0.0f);
+    f32 owed = std::numeric_limits<f32>::max();
     if (follow)
     {
         path.fSetNetPaceLimit(top);
@@ -144,7 +151,6 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
             // Its owner's unit may drive at its top speed too: a copy left behind it (records
             // held back by a lost datagram) gains on it only past that speed, as a boost lets a
             // driven vehicle run, until it is within a drift of it again.
-            controls.mMaxSpeedScale = cNetCatchUpScale;
             wanted = top * cNetCatchUpScale;
         }
         else if (d2 > VehiclePathingDevVars::gNetSpeedUpDistSqu.mValue)
@@ -154,6 +160,17 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         else if (d2 < VehiclePathingDevVars::gNetSpeedDownDistSqu.mValue)
         {
             wanted = 0.0f;
+        }
+        // Not past where the owner may have driven since its last record: at the owner's speed
+        // there, gaining on that place (a catch-up too, so that it does not run past it) or
+        // falling back to it within cNetCloseTime.
+        const f32 owner = path.fNetOwnerSpeed();
+        const f32 room = path.fNetReachAlong() - place;
+        owed = std::max(0.0f, owner + (room - (s - owner) * cNetSpeedLag) / cNetCloseTime);
+        wanted = std::min(wanted, owed);
+        if (wanted > top)
+        {
+            controls.mMaxSpeedScale = cNetCatchUpScale;
         }
         aim = path.fNetTrailPoint(place + fLookAhead(s));
     }
@@ -228,6 +245,8 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     const f32 t = mBlendDuration > 0.0f ? std::min(1.0f, mBlendElapsed / mBlendDuration) : 1.0f;
     const f32 factor = mBlendStart + (mBlendEnd - mBlendStart) * t;
     mAppliedSpeed += factor * (dt / cBlendFrame) * (wanted - mAppliedSpeed);
+    // A copy brakes at once for its owner's place: the blend would hold it on past it.
+    mAppliedSpeed = std::min(mAppliedSpeed, owed);
     mBlendElapsed += dt;
     if (dt > 0.0f)
     {

@@ -237,7 +237,10 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
 // keeps the wanted 10; the first frame applies a fifth of each. Told the drift its owner's unit
 // goes between records (1 m), a copy more than that behind where the records put its owner's
 // unit asks for a full boost's top speed, 1.5 x 20 = 30; one within it steered 2 m beyond it
-// (the lead) keeps the wanted 10.
+// (the lead) keeps the wanted 10. The owner's records there went 10 m in 0.5 s: at 20 a second
+// its place bounds none of these. An owner whose records told no pace bounds the copy to what
+// closes the gap to its place in 0.5 s: 2 m behind it, 4 a second (0.8 applied); 4 m behind it
+// with the drift, 8 a second and no boost.
 TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpeed)
 {
     Ekr::tPathEntity* const a = fStraightRoad();
@@ -247,7 +250,14 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
         f32 mApplied;
         f32 mDrift = 0.0f;
         f32 mLead = 0.0f;
-    } cases[] = {{4.0f, 4.0f}, {0.5f, 0.0f}, {2.0f, 2.0f}, {4.0f, 6.0f, 1.0f}, {0.5f, 2.0f, 1.0f, 2.0f}};
+        bool mPace = true;
+    } cases[] = {{4.0f, 4.0f},
+                 {0.5f, 0.0f},
+                 {2.0f, 2.0f},
+                 {4.0f, 6.0f, 1.0f},
+                 {0.5f, 2.0f, 1.0f, 2.0f},
+                 {2.0f, 0.8f, 0.0f, 0.0f, false},
+                 {4.0f, 1.6f, 1.0f, 0.0f, false}};
     for (const auto& c : cases)
     {
         tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
@@ -259,8 +269,16 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
         path.fSetNetSegment(p + tVec3f(0.0f, 0.0f, c.mAhead + 10.0f), p + tVec3f(0.0f, 0.0f, c.mAhead));
         path.fSetNetDrift(c.mDrift);
         path.fSetNetLead(c.mLead);
+        if (c.mPace)
+        {
+            path.fSetNetProgress(-10.0f);
+            path.fUpdate(0.5f);
+            path.fSetNetProgress(0.0f);
+        }
         tVehicleDriveState state;
-        fDriveOnce(vehicle, state);
+        const tVehicleDriveInput controls = fDriveOnce(vehicle, state);
+        EXPECT_EQ(controls.mMaxSpeedScale > 1.0f, c.mPace && c.mDrift > 0.0f && c.mAhead > c.mDrift)
+            << c.mAhead << " m ahead, drift " << c.mDrift;
         EXPECT_NEAR(state.mAppliedSpeed, c.mApplied, 1e-4f) << c.mAhead << " m ahead, drift " << c.mDrift;
     }
 }
@@ -1382,6 +1400,56 @@ TEST_F(VehicleRoad, TheSteeringTravelsThroughTheControlStateAndSteersACopy)
     EXPECT_EQ(steered.mHandbrake, 0);
     EXPECT_EQ(steered.mReverseSteer, 1);
     EXPECT_EQ(steered.mBurnout, 0.0f);
+}
+// A copy whose owner slows to a stop does not run past it. The owner's truck, on a trail along
+// +z from the copy's place, speeds up at 4 m/s a second to 8 m/s (8 m, 2 s), holds 8 m/s to 16,
+// then brakes at 4 m/s a second and stops at 24; a record goes each time it is a metre past the
+// last, as the path sync sends them, and arrives at once. The copy hears of the braking only from
+// paces measured over 0.3 s or more, and brakes as a driven truck does: it is never more than
+// 1.25 m beyond the last record and what the owner may have gone since, nor beyond the owner
+// itself, and it comes to a stand within 1.5 m short of 24 or 1.25 m past it (steered to where the
+// pace alone put the owner it ran 10 m ahead and stood 10 m past).
+TEST_F(VehicleRoad, DrivenFromTheNetworkACopyStopsWhereItsOwnerStops)
+{
+    Ekr::tPathEntity* const a = fStraightRoad();
+    tWheeledVehicleLogic& copy = fVehicle(0.0f, 0.0f);
+    fStartPath(copy, a);
+    tUnitPath& path = *copy.fUnitPath();
+    path.fResetNetTarget(1u, true);
+    path.fSetNetSegment(tVec3f(0.0f, 0.0f, 40.0f), tVec3f(0.0f, 0.0f, 0.0f));
+    path.fSetNetLead(2.0f);
+    path.fSetNetDrift(1.0f);
+    path.fSetNetProgress(0.0f);
+    f32 owner = 0.0f;
+    f32 speed = 0.0f;
+    f32 sent = 0.0f;
+    f32 pastAllowance = -1e9f;
+    f32 pastOwner = -1e9f;
+    const u32 frames = 8 * 30;
+    for (u32 frame = 0; frame < frames; ++frame)
+    {
+        const f32 before = speed;
+        speed = owner < 16.0f ? std::min(8.0f, speed + 4.0f * cFrame) : std::max(0.0f, speed - 4.0f * cFrame);
+        owner = std::min(24.0f, owner + 0.5f * (before + speed) * cFrame);
+        if (owner - sent > 1.0f)
+        {
+            sent = owner;
+            path.fSetNetProgress(sent);
+        }
+        copy.fActST(cFrame);
+        copy.fPhysicsMT(cFrame);
+        copy.fMoveST(cFrame);
+        copy.fThinkST(cFrame);
+        const f32 place = path.fNetTrailPlace(copy.fDrivePhysics().mTransform.fTranslation());
+        pastAllowance = std::max(pastAllowance, place - path.fNetReachAlong());
+        pastOwner = std::max(pastOwner, place - owner);
+    }
+    EXPECT_LE(pastAllowance, 1.25f);
+    EXPECT_LE(pastOwner, 1.25f);
+    const f32 place = path.fNetTrailPlace(copy.fDrivePhysics().mTransform.fTranslation());
+    EXPECT_GT(place, 24.0f - 1.5f);
+    EXPECT_LE(place, 24.0f + 1.25f);
+    EXPECT_NEAR(copy.fDrivePhysics().fForwardSpeed(), 0.0f, 0.1f);
 }
 } // namespace
 } // namespace Gav

@@ -651,6 +651,7 @@ s32 tUnitPath::fUpdate(f32 dt)
     if (mNetDriven != 0)
     {
         mNetSince = mNetSince >= 0.0f ? mNetSince + dt : mNetSince;
+        mNetRecordAge = mNetRecordAge >= 0.0f ? mNetRecordAge + dt : mNetRecordAge;
         fTrimNetTrail();
         return 0;
     }
@@ -857,8 +858,8 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
     mNetTrail.clear();
-    mNetTrailGone = mNetLastAlong = mNetPace = 0.0f;
-    mNetSince = -1.0f;
+    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = 0.0f;
+    mNetSince = mNetRecordAge = -1.0f;
 }
 
 void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
@@ -872,8 +873,8 @@ void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
     {
         // A trail begun again has no pace yet.
         mNetTrail.assign(1, start);
-        mNetTrailGone = mNetPace = 0.0f;
-        mNetSince = -1.0f;
+        mNetTrailGone = mNetPace = mNetPaceSpan = mNetSlowing = 0.0f;
+        mNetSince = mNetRecordAge = -1.0f;
     }
     if (!mNetTrail.back().fEqual(end, cDegenerate))
     {
@@ -901,14 +902,59 @@ void tUnitPath::fSetNetProgress(f32 progress) noexcept
     // Records that come together (a held stream's) tell no pace.
     if (mNetSince >= cNetPaceSampleTime)
     {
+        const f32 previous = mNetPace;
+        const f32 previousSpan = mNetPaceSpan;
         mNetPace = std::max(0.0f, (along - mNetLastAlong) / mNetSince);
         mNetPace = mNetPaceLimit > 0.0f ? std::min(mNetPace, mNetPaceLimit) : mNetPace;
+        mNetPaceSpan = mNetSince;
+        // Each pace is the mean over its span: the two lie half of each span apart.
+        mNetSlowing = previousSpan > 0.0f && previous > mNetPace
+                          ? (previous - mNetPace) / (0.5f * (previousSpan + mNetPaceSpan))
+                          : 0.0f;
     }
     if (mNetSince < 0.0f || mNetSince >= cNetPaceSampleTime)
     {
         mNetLastAlong = along;
         mNetSince = 0.0f;
     }
+    mNetRecordAge = 0.0f;
+}
+
+f32 tUnitPath::fNetSpeedAt(f32 since) const noexcept
+{
+    // The pace holds at the middle of its span and falls on at the rate it fell by.
+    return std::max(0.0f, mNetPace - mNetSlowing * (0.5f * mNetPaceSpan + since));
+}
+
+f32 tUnitPath::fNetOwnerSpeed() const noexcept
+{
+    if (mNetSince < 0.0f || mNetRecordAge < 0.0f || mNetRecordAge > cNetReckonLimit)
+    {
+        return 0.0f;
+    }
+    return fNetSpeedAt(mNetSince);
+}
+
+f32 tUnitPath::fNetAllowance() const noexcept
+{
+    if (mNetSince < 0.0f || mNetRecordAge < 0.0f)
+    {
+        return 0.0f;
+    }
+    // Times from the end of the pace's span: the last record's, and now (or the reckoning's end).
+    const f32 from = std::max(0.0f, mNetSince - mNetRecordAge);
+    const f32 to = std::min(mNetSince, from + cNetReckonLimit);
+    if (!(mNetSlowing > 0.0f))
+    {
+        return mNetPace * (to - from);
+    }
+    const f32 start = mNetPace - mNetSlowing * 0.5f * mNetPaceSpan;
+    const f32 end = std::min(to, start / mNetSlowing);
+    if (!(end > from))
+    {
+        return 0.0f;
+    }
+    return start * (end - from) - 0.5f * mNetSlowing * (end * end - from * from);
 }
 
 void tUnitPath::fTrimNetTrail()
@@ -1008,6 +1054,11 @@ f32 tUnitPath::fNetTargetAlong() const
 f32 tUnitPath::fNetOwnerAlong() const
 {
     return fNetStartAlong() + mNetProgress + fNetAheadAlong(0.0f);
+}
+
+f32 tUnitPath::fNetReachAlong() const
+{
+    return fNetRecordedAlong() + std::max(0.0f, std::min(fNetAllowance(), mNetSegmentLength - mNetProgress));
 }
 
 f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept

@@ -228,6 +228,15 @@ public:
     // lot a little after the last, would tell a pace no unit goes; 0, the default: none).
     Ekr::f32 fNetPace() const noexcept { return mNetPace; }
     void fSetNetPaceLimit(Ekr::f32 limit) noexcept { mNetPaceLimit = limit; }
+    // How far the owner's unit may have gone since its last record: at the pace the records
+    // told, falling on as it fell between the last two measures (a unit slowing for a bend or the
+    // end of its road), for cNetReckonLimit at most.
+    Ekr::f32 fNetAllowance() const noexcept;
+    // The owner's unit's speed now as the records tell (0 once the reckoning has run out).
+    Ekr::f32 fNetOwnerSpeed() const noexcept;
+    // The farthest along the trail the owner's unit may be: the last record and the allowance,
+    // not past the segment's end unless the progress is already there.
+    Ekr::f32 fNetReachAlong() const;
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
     Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
     void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }
@@ -316,6 +325,8 @@ private:
     // pace no unit goes (a walking unit's records come a third of a second apart, a truck's an
     // eighth).
     static constexpr Ekr::f32 cNetPaceSampleTime = 0.3f;
+    // The owner's unit's speed a while after the end of the last pace's span.
+    Ekr::f32 fNetSpeedAt(Ekr::f32 since) const noexcept;
     // The trail's leg nearest the position, and (when asked) the distance along the trail of the
     // position's foot on it.
     std::size_t fNetTrailLeg(const Ekr::Math::tVec3f& position, Ekr::f32* along) const;
@@ -378,6 +389,12 @@ private:
     Ekr::f32 mNetLastAlong = 0.0f;
     Ekr::f32 mNetSince = -1.0f;
     Ekr::f32 mNetPace = 0.0f;
+    // The span the pace was measured over, and how fast it fell from the one before (m/s a
+    // second, 0 when it did not).
+    Ekr::f32 mNetPaceSpan = 0.0f;
+    Ekr::f32 mNetSlowing = 0.0f;
+    // The time since the last record (-1 before the first).
+    Ekr::f32 mNetRecordAge = -1.0f;
     Ekr::f32 mNetPaceLimit = 0.0f;
     Ekr::s32 mNetThrottle = cNoThrottle;
     Ekr::tRandom mRandom{0};

@@ -435,5 +435,53 @@ TEST_F(UnitPath, ACopysPaceIsMeasuredOverAWhileAndBoundedByItsLimit)
     path.fSetNetProgress(6.5f);
     EXPECT_FLOAT_EQ(path.fNetPace(), 2.0f) << "6 a second, above the limit";
 }
+// How far the owner's unit may have gone since its last record. Paces of 8 and then 6 a second,
+// each over 0.5 s, fell by 4 a second a second: the unit is taken to go 6 at the middle of the
+// last span and to slow on at that rate (5 at its end, stopped 1.25 s after it). A record
+// between measures restarts what the unit may have gone from there; a pace that did not fall
+// runs on for 2 s at most.
+TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceFallingAsItFellAllows)
+{
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    path.fResetNetTarget(1, true);
+    path.fSetNetSegment(tVec3f(0.0f, 0.0f, 100.0f), tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(path.fNetAllowance(), 0.0f) << "no record yet";
+    path.fSetNetProgress(0.0f);
+    path.fUpdate(0.5f);
+    path.fSetNetProgress(4.0f);
+    path.fUpdate(0.5f);
+    path.fSetNetProgress(7.0f);
+    ASSERT_FLOAT_EQ(path.fNetPace(), 6.0f);
+    EXPECT_FLOAT_EQ(path.fNetAllowance(), 0.0f) << "at the record";
+    EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 5.0f);
+    path.fUpdate(0.25f);
+    // From 5 at 4 a second a second for 0.25 s: 5 * 0.25 - 2 * 0.25^2.
+    EXPECT_FLOAT_EQ(path.fNetAllowance(), 1.125f);
+    EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 4.0f);
+    path.fSetNetProgress(8.1f);
+    EXPECT_FLOAT_EQ(path.fNetAllowance(), 0.0f) << "a record 0.25 s after the measure";
+    EXPECT_FLOAT_EQ(path.fNetReachAlong(), 8.1f);
+    path.fUpdate(0.5f);
+    // From 4 for 0.5 s: 4 * 0.5 - 2 * 0.5^2.
+    EXPECT_FLOAT_EQ(path.fNetAllowance(), 1.5f);
+    EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 2.0f);
+    path.fUpdate(1.0f);
+    // Stopped 1 s after the record: 4^2 / (2 * 4).
+    EXPECT_FLOAT_EQ(path.fNetAllowance(), 2.0f);
+    EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(path.fNetReachAlong(), 10.1f);
+
+    // A pace that rose tells no slowing: 1.1 over the 1.75 s since the last measure, then 3 in
+    // 0.5 s is 6 a second for 2 s after the record, however long.
+    path.fSetNetProgress(8.1f);
+    ASSERT_FLOAT_EQ(path.fNetPace(), 1.1f / 1.75f);
+    path.fUpdate(0.5f);
+    path.fSetNetProgress(11.1f);
+    ASSERT_FLOAT_EQ(path.fNetPace(), 6.0f);
+    path.fUpdate(3.0f);
+    EXPECT_FLOAT_EQ(path.fNetAllowance(), 12.0f);
+    EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 0.0f) << "past the reckoning";
+}
 } // namespace
 } // namespace Gav
