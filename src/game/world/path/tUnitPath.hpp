@@ -383,8 +383,9 @@ private:
     Ekr::Math::tVec3f mNetStart{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mNetFacing{0.0f, 0.0f, 0.0f};
     std::vector<Ekr::Math::tVec3f> mNetTrail;
-    // The trail's length that went (the legs its unit passed), the distance along it of the last
-    // record's progress counted from where it began, the time since that record, and the pace.
+    // The trail's length that went (the legs its unit passed), the distance along it (counted
+    // from where it began) at the last measure of the pace, the time since that measure, and the
+    // pace.
     Ekr::f32 mNetTrailGone = 0.0f;
     Ekr::f32 mNetLastAlong = 0.0f;
     Ekr::f32 mNetSince = -1.0f;
