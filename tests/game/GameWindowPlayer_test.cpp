@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,7 +335,8 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
         "Input: mouse L down at " + choiceAt,
         "Turret DEV_SITE_TURRET built on dev_site_south; the players' money: 100",
         "Input: key 69 (E) down",
-        "Turret taken over by a player; the player's money: 100",
+        // What the turret earned on its own before the key came depends on how long that took.
+        "Turret taken over by a player; the player's money: ",
         "Input: mouse L down",
         "Turret DEV_SITE_TURRET fired by a player",
         "Input: key 69 (E) down",
@@ -352,6 +354,12 @@ TEST_F(GameWindowPlayer, APersonJoinsPlaysTheMatchAndLeavesWithKeysAndClicks)
     }
     EXPECT_EQ(fLinesWith(log, {"Turret DEV_SITE_TURRET built on "}), 1) << log;
     EXPECT_EQ(fLinesWith(log, {"Level levels\\dev\\dev.ekrml"}), 1) << "the level ran once\n" << log;
+    // Taking the turret over costs nothing: the 100 the build left, and any kill's pay since.
+    std::smatch money;
+    ASSERT_TRUE(std::regex_search(log, money,
+                                  std::regex("Turret taken over by a player; the player's money: ([0-9]+)")))
+        << log;
+    EXPECT_GE(std::stoi(money[1].str()), 100) << log;
 }
 
 // A person who rests the pointer on Play before they join, and joins with a key, has it lit once
