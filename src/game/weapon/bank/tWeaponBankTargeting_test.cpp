@@ -333,8 +333,6 @@ TEST_F(WeaponTargeting, AnAimConeBoundsTheTargetsAndGivesTheSearchItsAxis)
     EXPECT_TRUE(mWeapon->fInReachRing(behind->fOwnerEntity()->fGetPosition()));
 }
 
-// Each weapon that newly takes a unit waits out the unit's target cooldown before its AI fires,
-// and raises it by a second up to Gameplay_Weapon_TargetCoolDownMax (4): 0, 1, 2, 3, 4, 4.
 // A weapon that casts for a clear line of fire searches again when its delay (0.5 s here) has
 // run from when the last search was due, in the first frame at or after it: at frames of
 // 0.375 s the searches come in the frames ending at 0.375, 1.125 (due 0.875), 1.5 (due 1.375)
@@ -359,6 +357,8 @@ TEST_F(WeaponTargeting, SearchesThatWaitADelayKeepItsGameTimeAtEveryFrameStep)
     EXPECT_EQ(frame(), first) << "the search due at 1.375 s comes in the frame ending at 1.5 s";
 }
 
+// Each weapon that newly takes a unit waits out the unit's target cooldown before its AI fires,
+// and raises it by a second up to Gameplay_Weapon_TargetCoolDownMax (4): 0, 1, 2, 3, 4, 4.
 TEST_F(WeaponTargeting, EachFurtherHunterOfAUnitWaitsASecondLonger)
 {
     tUnitLogic* target = fUnit(tVec3f(0.0f, 0.0f, 50.0f), 1, 3);
