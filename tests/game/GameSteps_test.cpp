@@ -6,12 +6,16 @@
 // comes at the first frame that reaches it) and the result line's rounding to hundredths. Where a
 // fight ends it, each kill that decides the end's time (the last of a wave, whose death ends the
 // next wave's readying, and the match's last) comes in the frame that found it, a step late at
-// most, and after frames of its own: a unit just out is taken as a target three frames after it
-// came, and a weapon ready to fire shoots in the frame after; so each such kill moves by up to the
-// longer step and four times the difference of the two steps. The dev level's end is decided by
-// three kills (its waves' last soldiers and the truck), the boss's and the raider's by one. At
-// 1/20 s against 1/60 s that is 0.05 + 4 x 0.0333 = 0.183 s a kill. And a recorded run
-// (Game_Record, whose frames are 1/30 s) prints the result line of the unrecorded run at 1/30 s.
+// most, and after three frames of its own: a unit that comes out in a frame is in that frame's
+// target search and becomes the turret's target in the next frame's weapon update; the turret's
+// goal sees its weapon ready in the frame after that, and the fire goal it asks for fires as it
+// starts, in the next frame (the level's clock, which the level moves on after its waves put
+// their units out, reads those three frames as four). So each such kill moves by up to the
+// longer step and three times the difference of the two steps. The dev level's end is decided by
+// three (its waves' last soldiers and the truck, whose arrival ends it), the boss's and the
+// raider's by one. At 1/20 s against 1/60 s that is 0.05 + 3 x 0.0333 = 0.15 s a kill. And a
+// recorded run (Game_Record, whose frames are 1/30 s) prints the result line of the unrecorded run
+// at 1/30 s.
 // The world is not drawn: what is checked is the match, not its pictures.
 
 #include "GameTree.hpp"
@@ -84,7 +88,7 @@ struct tLevel
 double fAllowance(const tLevel& level, double step, double fastStep)
 {
     const double longer = std::max(step, fastStep);
-    const double perKill = longer + 4.0 * std::fabs(step - fastStep);
+    const double perKill = longer + 3.0 * std::fabs(step - fastStep);
     return (level.mDecidingKills == 0 ? longer : level.mDecidingKills * perKill) + 0.005;
 }
 

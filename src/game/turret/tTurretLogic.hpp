@@ -431,8 +431,9 @@ public:
 
     // Aiming (tTurretLogicAim.cpp).
     static constexpr Ekr::f32 cFlipFrameStep = 0.033333335f;
-    // The blend-spring step of the flip: v += (s / (1/30)) x rate x (target - v); the rate ramps
-    // from begin to end over the ramp time; the elapsed time grows by s.
+    // The blend-spring step of the flip: each thirtieth of a second of the step s takes the rate's
+    // share of the way left to the target (v += rate x (target - v) at a step of 1/30 s); the rate
+    // ramps from begin to end over the ramp time; the elapsed time grows by s.
     struct tFlipLerp
     {
         Ekr::f32 mValue = 0.0f;

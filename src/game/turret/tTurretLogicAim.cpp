@@ -42,7 +42,12 @@ tMat3f fWithoutTranslation(tMat3f m)
 void tTurretLogic::tFlipLerp::fStep(f32 target, f32 s) noexcept
 {
     const f32 k = mRampTime > 0.0f ? std::min(1.0f, mElapsed / mRampTime) : 1.0f;
-    mValue += (s / cFlipFrameStep) * (mBegin + (mEnd - mBegin) * k) * (target - mValue);
+    const f32 rate = mBegin + (mEnd - mBegin) * k;
+    // The rate is the share of the way a thirtieth of a second takes. A step of s takes what
+    // s / (1/30) such steps take one after another, so that a flip lasts as long at every frame
+    // step; at a thirtieth this is v += rate x (target - v). A rate of 1 or more arrives at once.
+    const f32 left = std::pow(std::max(1.0f - rate, 0.0f), s / cFlipFrameStep);
+    mValue = target + (mValue - target) * left;
     mElapsed += s;
 }
 

@@ -587,6 +587,18 @@ TEST_F(Turret, TheFlipSpringAndTheSpinFollowTheirRates)
     flip.fStep(0.0f, dt);
     EXPECT_NEAR(flip.mValue, before * 0.77f, 1e-6f) << "after 0.1 s each step takes 23 %";
 
+    // A tenth of a second past the ramp leaves 0.77^3 = 0.456533 of the way at every frame step
+    // (three thirtieths take 23 % each).
+    for (const s32 frames : {2, 3, 6, 12})
+    {
+        tTurretLogic::tFlipLerp tenth{1.0f, 0.12f, 0.23f, 0.1f, 0.1f};
+        for (s32 i = 0; i < frames; ++i)
+        {
+            tenth.fStep(0.0f, 0.1f / static_cast<f32>(frames));
+        }
+        EXPECT_NEAR(tenth.mValue, 0.456533f, 1e-5f) << frames << " frames";
+    }
+
     // A turret rising after construction ends its flip on the first step below 0.01.
     tTurretLogic* turret = fTurret("GUN");
     turret->fBeginConstruction(nullptr);

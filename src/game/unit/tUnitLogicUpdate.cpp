@@ -5,6 +5,7 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/weapon/RestartingCountdown.hpp"
 
 #include "engine/base/core/NumberConversion.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -113,16 +114,17 @@ void tUnitLogic::fActST(f32 frameTime)
         }
         else if (mRandomTargetMax > 0.0f)
         {
-            if (mRandomTargetTimer > 0.0f)
-            {
-                mRandomTargetTimer -= t;
-            }
-            else
+            // The next draw comes in the frame that reaches it, and the period after it counts
+            // from when it was due, so that the draws keep their times at every frame step.
+            f32 overshoot = 0.0f;
+            if (RestartingCountdown::fRunDown(mRandomTargetTimer, t, overshoot))
             {
                 tRandom& random = fRandom();
                 const f32 r = random.fFloatZeroToOne();
                 const f32 r2 = random.fFloatZeroToOne();
-                mRandomTargetTimer = mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin);
+                RestartingCountdown::fRestart(mRandomTargetTimer,
+                                              mRandomTargetMin + r * (mRandomTargetMax - mRandomTargetMin),
+                                              overshoot);
                 mTargetingEnabled = (mRandomTargetChance != 0.0f && mRandomTargetChance >= r2) ||
                                             UnitDevVars::gAlwaysAcquireTarget
                                         ? 1

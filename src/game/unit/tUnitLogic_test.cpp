@@ -1031,6 +1031,42 @@ TEST_F(UnitLogic, ControlledUnitsRunAtScaleOneAndDrawNoTargeting)
     EXPECT_FLOAT_EQ(free.mLogic->fTimeScale(), 1.0f);
 }
 
+// The draws of random targeting come at the same game times at every frame step: one at the
+// first frame, then one in the first frame at or after each further period (0.5 s here) counted
+// from when the last was due. Each draw takes two numbers of the game's generator.
+TEST_F(UnitLogic, RandomTargetingDrawsKeepTheirGameTimesAtEveryFrameStep)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const struct
+    {
+        f32 mStep;
+        int mFrames;
+        // Due at step + 0.5 n while that is within the frames' time: at 0.25, 0.75, 1.25 and
+        // 1.75 s; at 0.375, 0.875, 1.375 and 1.875 s; and with a step longer than the period, at
+        // 0.625, 1.125, 1.625 and 2.125 s, one in each frame.
+        int mDraws;
+    } cCases[] = {{0.25f, 8, 4}, {0.375f, 6, 4}, {0.625f, 4, 4}};
+    for (const auto& step : cCases)
+    {
+        SCOPED_TRACE(step.mStep);
+        Ekr::tRandom random(5);
+        tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+        host.mRandom = [&random]() -> Ekr::tRandom& { return random; };
+        const tUnit unit = fSpawnUnit("TANK");
+        unit.mLogic->fSetRandomTargetingTime(0.5f, 0.5f);
+        Ekr::tRandom expected = random;
+        for (int frame = 0; frame < step.mFrames; ++frame)
+        {
+            unit.mLogic->fActST(step.mStep);
+        }
+        for (int draw = 0; draw < 2 * step.mDraws; ++draw)
+        {
+            expected.fNext();
+        }
+        EXPECT_EQ(random.fState(), expected.fState());
+    }
+}
+
 // A unit on a path: its waypoint and its override as the test sets them.
 class tPathUnit : public tUnitLogic
 {

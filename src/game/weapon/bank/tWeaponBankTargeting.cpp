@@ -11,6 +11,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
+#include "game/weapon/RestartingCountdown.hpp"
 #include "game/weapon/tWeaponTargetServices.hpp"
 
 #include <algorithm>
@@ -277,8 +278,8 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
         }
         tLogic* candidate = weapon.fCurrentTarget();
         f32& timer = weapon.fRetargetTimer();
-        timer -= dt;
-        if (timer > 0.0f)
+        f32 overshoot = 0.0f;
+        if (!RestartingCountdown::fRunDown(timer, dt, overshoot))
         {
             weapon.fSetCandidateTarget(candidate);
             continue;
@@ -306,13 +307,14 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
             candidate = nullptr;
         }
         weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate, &weapon.fGatherRing()));
-        // Searches that cast for a clear line of fire wait a drawn delay before the next; the
-        // draw only spaces searches out, so it comes from the local generator.
+        // Searches that cast for a clear line of fire wait a drawn delay before the next,
+        // counted from when this one was due; the draw only spaces searches out, so it comes
+        // from the local generator.
         if (weapon.fDesc().mLineOfFire != 0)
         {
             const f32 lo = gRetargetMinDelay.fValue();
             const f32 hi = gRetargetMaxDelay.fValue();
-            timer = lo + fRetargetDraw() * (hi - lo);
+            RestartingCountdown::fRestart(timer, lo + fRetargetDraw() * (hi - lo), overshoot);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "game/weapon/bank/tWeaponBank.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -330,6 +331,30 @@ TEST_F(WeaponTargeting, AnAimConeBoundsTheTargetsAndGivesTheSearchItsAxis)
     EXPECT_EQ(mWeapon->fAimConeAxis(), tVec3f(1.0f, 0.0f, 0.0f));
     mWeapon->fSetAimConeAxis(tVec3f(-1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(mWeapon->fInReachRing(behind->fOwnerEntity()->fGetPosition()));
+}
+
+// A weapon that casts for a clear line of fire searches again when its delay (0.5 s here) has
+// run from when the last search was due, in the first frame at or after it: at frames of
+// 0.375 s the searches come in the frames ending at 0.375, 1.125 (due 0.875), 1.5 (due 1.375)
+// and 1.875 s, and between them the weapon keeps what it holds.
+TEST_F(WeaponTargeting, SearchesThatWaitADelayKeepItsGameTimeAtEveryFrameStep)
+{
+    const tScopedDevVar shortest("Gameplay_Weapon_Targeting_MinDelay", "0.5");
+    const tScopedDevVar longest("Gameplay_Weapon_Targeting_MaxDelay", "0.5");
+    mDesc->mLineOfFire = 1;
+    const auto frame = [this]
+    {
+        mShooter->fWeaponStation(0)->fUpdateWeaponTargeting(0.375f);
+        mShooter->fWeaponStation(0)->fUpdate(0.375f);
+        return mWeapon->fCurrentTarget();
+    };
+    tUnitLogic* first = fUnit(tVec3f(0.0f, 0.0f, 60.0f), 1, 7);
+    EXPECT_EQ(frame(), first);
+    tUnitLogic* better = fUnit(tVec3f(0.0f, 0.0f, 90.0f), 1, 3);
+    EXPECT_EQ(frame(), first) << "no search while the delay runs";
+    EXPECT_EQ(frame(), better);
+    better->fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, 150.0f));
+    EXPECT_EQ(frame(), first) << "the search due at 1.375 s comes in the frame ending at 1.5 s";
 }
 
 // Each weapon that newly takes a unit waits out the unit's target cooldown before its AI fires,
