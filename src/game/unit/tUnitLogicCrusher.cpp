@@ -149,12 +149,12 @@ void tUnitLogic::fGatherCrushCandidates(const tGrowableArray<tEntity*>& found)
     }
 }
 
-void tUnitLogic::fRecordCrush(const tUnitLogic& crushed, s32 driver)
+void tUnitLogic::fRecordCrush(const tUnitLogic& crushed, s32 driver, tPlayer* driverSeat)
 {
-    tUnitServices& host = tUnitServices::fGet();
-    if (driver >= 0 && crushed.fUnitType() == UNIT_TYPE_TURRET)
+    if (crushed.fUnitType() == UNIT_TYPE_TURRET)
     {
-        host.fCountStat(driver, SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
+        tUnitServices::fGet().fCountSeatStat(driver, driverSeat,
+                                             SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
     }
 }
 
@@ -162,6 +162,7 @@ void tUnitLogic::fCrushTargets()
 {
     tEntity* owner = fOwnerEntity();
     const s32 driver = fDriverPlayer();
+    tPlayer* const driverSeat = fDriverSeat();
     for (const tEntityWeakPtr& candidate : mCrushCandidates)
     {
         tUnitLogic* unit = fFromEntity(candidate.fGetEntity());
@@ -173,7 +174,7 @@ void tUnitLogic::fCrushTargets()
         {
             unit->fDestroyBy(this, mUnitType == UNIT_TYPE_BOSS || unit->fUnitType() == UNIT_TYPE_PICKUP,
                              driver);
-            fRecordCrush(*unit, driver);
+            fRecordCrush(*unit, driver, driverSeat);
             continue;
         }
         const tEntity* key = candidate.fGetEntity();
@@ -184,6 +185,7 @@ void tUnitLogic::fCrushTargets()
         tDamageSource source;
         source.mTeam = mTeam;
         source.mAttackerPlayer = driver;
+        source.mAttackerSeat.fReset(driverSeat);
         source.mAttacker.fReset(owner);
         source.mDamageMultiplier = mCrusherDamageScale;
         tHitRecord hit;
@@ -201,7 +203,7 @@ void tUnitLogic::fCrushTargets()
         mCrushed[key] = mCrusherWeapon->fFireInterval();
         if (lethal || unit->fHitPoints() <= 0.0f)
         {
-            fRecordCrush(*unit, driver);
+            fRecordCrush(*unit, driver, driverSeat);
         }
     }
 }
