@@ -1033,9 +1033,9 @@ public:
     // where the index names him alone).
     virtual Ekr::s32 fDriverPlayer() const { return -1; }
     virtual tPlayer* fDriverSeat() const { return nullptr; }
-    // A killing hit credited to the attacking unit and player: the player's team, else the
-    // unit's; forced also reaches units that cannot be damaged.
-    void fDestroyBy(tUnitLogic* attacker, bool forced, Ekr::s32 player);
+    // A killing hit credited to the attacking unit and player (by his index, else his seat): the
+    // player's team, else the unit's; forced also reaches units that cannot be damaged.
+    void fDestroyBy(tUnitLogic* attacker, bool forced, Ekr::s32 player, tPlayer* seat = nullptr);
     void fDestroyByPlayer(Ekr::s32 player, bool forced);
     // The perk modifiers on the unit, made with it.
     tUnitPerkState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }

@@ -1,11 +1,12 @@
 // Crushing: the units inside a unit's crusher volumes, and those a vehicle's collision test
 // met, are hit by its crusher weapon at most once per the weapon's fire interval, or, without
 // a crusher weapon, destroyed outright; the player driving the crusher counts the turrets
-// crushed.
+// crushed (by his index here, else his seat).
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -45,14 +46,15 @@ bool fSparedOnOwnTeam(const tUnitLogic& unit) noexcept
 }
 } // namespace
 
-void tUnitLogic::fDestroyBy(tUnitLogic* attacker, bool forced, s32 player)
+void tUnitLogic::fDestroyBy(tUnitLogic* attacker, bool forced, s32 player, tPlayer* seat)
 {
     tUnitServices& host = tUnitServices::fGet();
-    const s32 playerTeam = player >= 0 ? host.fPlayerTeam(player) : -1;
+    const s32 playerTeam = player >= 0 ? host.fPlayerTeam(player) : (seat != nullptr ? seat->fTeam() : -1);
     tHitRecord hit;
     hit.mSource.mTeam = playerTeam >= 0 ? playerTeam : (attacker != nullptr ? attacker->fTeam() : TEAM_NONE);
     hit.mSource.mAttacker.fReset(attacker != nullptr ? attacker->fOwnerEntity() : nullptr);
     hit.mSource.mAttackerPlayer = player;
+    hit.mSource.mAttackerSeat.fReset(seat);
     hit.mForced = forced;
     fDeliverKillingHit(hit);
 }
@@ -173,7 +175,7 @@ void tUnitLogic::fCrushTargets()
         if (!mCrusherWeapon)
         {
             unit->fDestroyBy(this, mUnitType == UNIT_TYPE_BOSS || unit->fUnitType() == UNIT_TYPE_PICKUP,
-                             driver);
+                             driver, driverSeat);
             fRecordCrush(*unit, driver, driverSeat);
             continue;
         }

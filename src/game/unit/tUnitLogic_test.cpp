@@ -1773,7 +1773,8 @@ TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
     EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{
                          {1, "SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE"}}));
 
-    // Driven by the other machine's player, who has no index here: his seat counts the turret.
+    // Driven by the other machine's player, who has no index here: his seat counts the turret
+    // and the kill.
     const tPlayerPtr seat(new tPlayer);
     tCrusherUnit& theirs = fSpawnCrusher(TEAM_0);
     theirs.mDriverSeat = seat.fGetRawPtr();
@@ -1783,6 +1784,7 @@ TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
     theirs.fGatherCrushCandidates(found);
     theirs.fCrushTargets();
     EXPECT_TRUE(theirTurret.mLogic->fIsDestroyed());
+    EXPECT_EQ(theirTurret.mLogic->fKillerSeat(), seat.fGetRawPtr());
     EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fTurretsCrushedWithHeroVehicle()), 1.0f);
     EXPECT_EQ(stats.size(), 1u) << "nothing by index";
 }
