@@ -1226,8 +1226,10 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
     EXPECT_EQ(hostSeats[0] + hostSeats[1], soldiers + trucks);
     EXPECT_EQ(hostOwn, hostSeats[0]);
     EXPECT_EQ(clientOwn, hostSeats[1]);
-    // Each seat's other figures are counted alike on both machines too.
-    for (const char* figure : {"wave bonuses", "infantry gassed", "infantry set on fire"})
+    // Each seat's other figures are counted alike on both machines too (the figures of the units
+    // a player owns or drives among them, which this match leaves at 0).
+    for (const char* figure : {"wave bonuses", "infantry gassed", "infantry set on fire", "hits taken",
+                               "turrets crushed", "vehicles lost", "metres walked", "metres driven"})
     {
         const std::regex line(std::string("each seat's ") + figure + "((?: [0-9]+)*)\n");
         std::smatch hostLine;

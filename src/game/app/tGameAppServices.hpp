@@ -530,6 +530,7 @@ public:
     Ekr::u32 fPlayerCount() override;
     tPlayer* fPlayerBySlot(Ekr::s32 slot) override;
     tPlayer* fPlayerAt(Ekr::s32 player) override;
+    tPlayer* fTeamSeat(Ekr::s32 team) override;
     tPlayer* fSeatBySlot(Ekr::s32 slot) override;
     tPlayer* fAttackingPlayer(const tHitRecord& hit) override;
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;

@@ -419,7 +419,12 @@ std::string tLoopbackSession::fSeatKillsLine(bool host)
         {"kills", SessionStatIds::fKills()},
         {"wave bonuses", SessionStatIds::fWaveBonus()},
         {"infantry gassed", SessionStatIds::fInfantryGassed()},
-        {"infantry set on fire", SessionStatIds::fInfantrySetOnFire()}};
+        {"infantry set on fire", SessionStatIds::fInfantrySetOnFire()},
+        {"hits taken", SessionStatIds::fHitsTaken()},
+        {"turrets crushed", SessionStatIds::fTurretsCrushedWithHeroVehicle()},
+        {"vehicles lost", SessionStatIds::fVehiclesLost()},
+        {"metres walked", SessionStatIds::fDistanceTraveledHero()},
+        {"metres driven", SessionStatIds::fDistanceTraveledVehicle()}};
     const std::vector<const tSessionPlayer*> seats = fSeatsByNumber(*tGameApp::fInstance());
     std::string lines;
     for (const auto& [name, stat] : figures)

@@ -207,7 +207,9 @@ public:
     // "Co-op client: each seat's kills 1 15": the kills each seat's player made as this process
     // counted them, in the order of the seats' player numbers ("-" for a seat without a player
     // here), at the match's end; then a line each of the same form for their wave bonuses
-    // ("each seat's wave bonuses"), infantry gassed and infantry set on fire.
+    // ("each seat's wave bonuses"), infantry gassed and infantry set on fire, and for the figures
+    // of the units they own or drive: hits taken, turrets crushed, vehicles lost, metres walked
+    // and metres driven (whole metres).
     static std::string fSeatKillsLine(bool host);
 
 private:

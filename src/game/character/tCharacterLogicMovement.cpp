@@ -237,9 +237,9 @@ void tCharacterLogic::fMoveST(f32 frameTime)
     {
         owner->fMoveToXForm(mPhysics.mTransform);
     }
-    if (fUnderUserControl() && fOwningPlayer() >= 0)
+    if (fUnderUserControl())
     {
-        host.fCountDistance(fOwningPlayer(), fUnitType(), mPhysics.mVelocity, dt);
+        host.fCountSeatDistance(fOwningPlayer(), fOwningSeat(), fUnitType(), mPhysics.mVelocity, dt);
     }
     fAlignToGround(dt);
 }

@@ -1624,3 +1624,29 @@ TEST_F(Soldiers, TheFireTargetTestRunsTheWeaponsTargetSearchFromTheSoldier)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+// A hero the other machine's player leads is his by his seat only (he has no index here): the
+// way it goes counts for that seat. Dropped from 5 m onto the ground, it travels the 5 m down.
+TEST_F(Soldiers, TheOtherMachinesHeroCountsItsDistanceForItsSeat)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    bool byIndex = false;
+    host.mCountDistance = [&byIndex](Ekr::s32, Ekr::s32, const tVec3f&, f32) { byIndex = true; };
+    const tPlayerPtr seat(new tPlayer);
+    tCharacterLogic* hero = fSoldier({4.0f, 5.0f, 2.0f}, false);
+    hero->fSetUnitType(UNIT_TYPE_HERO);
+    hero->fSetOwner(-1, *seat);
+    hero->fSetControllingPlayer(0);
+    const f32 dt = 1.0f / 30.0f;
+    for (u32 frame = 0; frame < 90; ++frame)
+    {
+        fFrame(*hero, dt);
+    }
+    ASSERT_NEAR(fPosition(*hero).y, 0.0f, 0.05f) << "landed";
+    EXPECT_NEAR(seat->fStats().fStat(SessionStatIds::fDistanceTraveledHero()), 5.0f, 0.1f);
+    EXPECT_FALSE(byIndex);
+}
+} // namespace Gav

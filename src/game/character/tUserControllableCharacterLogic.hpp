@@ -188,6 +188,7 @@ public:
     bool fEndUse(Ekr::s32 player) override;
     bool fEndUse(tPlayer* player);
     Ekr::s32 fDriverPlayer() const override { return fOwningPlayer(); }
+    tPlayer* fDriverSeat() const override { return fOwningSeat(); }
     // The session's player who owns the soldier; null without one.
     tPlayer* fOwningPlayerPtr() const;
     void fPostSpawnHook() override {}

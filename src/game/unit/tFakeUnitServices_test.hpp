@@ -53,6 +53,7 @@ public:
     tFakeAnswer<tPlayer*(Ekr::s32)> mPlayerBySlot;
     tFakeAnswer<tPlayer*(Ekr::s32)> mPlayerAt;
     tFakeAnswer<tPlayer*(Ekr::s32)> mSeatBySlot;
+    tFakeAnswer<tPlayer*(Ekr::s32)> mTeamSeat;
     tFakeAnswer<tPlayer*(const tHitRecord&)> mAttackingPlayer;
     tFakeAnswer<Ekr::s32(Ekr::s32)> mPlayerTeam;
     tFakeAnswer<bool(Ekr::s32)> mIsLocalUser;
@@ -276,6 +277,12 @@ public:
         return fAnswer(
             mPlayerAt, [&] { return fBase().fPlayerAt(player); },
             [&] { return tUnitServices::fPlayerAt(player); }, player);
+    }
+    tPlayer* fTeamSeat(Ekr::s32 team) override
+    {
+        return fAnswer(
+            mTeamSeat, [&] { return fBase().fTeamSeat(team); },
+            [&] { return tUnitServices::fTeamSeat(team); }, team);
     }
     // Unless set, these two follow this fake's players (the interface's own answers over them).
     tPlayer* fSeatBySlot(Ekr::s32 slot) override

@@ -43,14 +43,7 @@ tHitRecord tHitPointSyncComponent::fRebuildHit(const tNetDamageRecord& record)
         if (tPlayer* player = host.fSeatBySlot(record.mAttackerSlot))
         {
             source.mAttackerSeat.fReset(player);
-            for (u32 i = 0, count = host.fPlayerCount(); i < count; ++i)
-            {
-                if (host.fPlayerAt(static_cast<s32>(i)) == player)
-                {
-                    source.mAttackerPlayer = static_cast<s32>(i);
-                    break;
-                }
-            }
+            source.mAttackerPlayer = host.fPlayerIndexOf(*player);
             if (record.mAttackerIsHero != 0)
             {
                 source.mAttacker.fReset(player->fHeroUnit());

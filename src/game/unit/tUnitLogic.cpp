@@ -827,6 +827,7 @@ void tUnitLogic::fDebugText(std::ostream& out)
 void tUnitLogic::fSetOwningPlayer(s32 player)
 {
     mSharedState->mOwningPlayer = player;
+    mSharedState->mOwningSeat.fReset(nullptr);
     const s32 team = player >= 0 ? tUnitServices::fGet().fPlayerTeam(player) : -1;
     if (team >= 0)
     {
@@ -834,10 +835,29 @@ void tUnitLogic::fSetOwningPlayer(s32 player)
     }
 }
 
-void tUnitLogic::fSetUserTeam(const tPlayer& player)
+void tUnitLogic::fSetOwner(s32 index, tPlayer& seat)
+{
+    mSharedState->mOwningPlayer = index;
+    mSharedState->mOwningSeat.fReset(&seat);
+    const s32 team = index >= 0 ? tUnitServices::fGet().fPlayerTeam(index) : seat.fTeam();
+    if (team >= 0)
+    {
+        fSetTeam(team);
+    }
+}
+
+void tUnitLogic::fSetOwningPlayer(tPlayer& player)
+{
+    tUnitServices& host = tUnitServices::fGet();
+    const s32 id = player.fPlayerId();
+    const tPlayer* const holder = host.fPlayerAt(id);
+    fSetOwner(holder == nullptr || holder == &player ? id : host.fPlayerIndexOf(player), player);
+}
+
+void tUnitLogic::fSetUserTeam(tPlayer& player)
 {
     fSetTeam(player.fTeam());
-    fSetOwningPlayer(player.fPlayerId());
+    fSetOwningPlayer(player);
 }
 
 void tUnitLogic::fSetPickup(s32 pickup)

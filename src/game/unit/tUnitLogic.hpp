@@ -586,12 +586,24 @@ public:
     // The special-camera tint and the name plates of the players on this machine.
     void fPreRenderST(Ekr::f32 frameTime) override;
 
-    // The player the unit belongs to, -1 for none; setting one also gives the unit that
-    // player's team (when the host knows it).
+    // The player the unit belongs to by his index among this machine's players, -1 for none;
+    // setting one also gives the unit that player's team (when the host knows it) and leaves the
+    // unit without an owner seat.
     Ekr::s32 fOwningPlayer() const noexcept { return mSharedState->mOwningPlayer; }
     void fSetOwningPlayer(Ekr::s32 player);
+    // The owner as a seat of the session (the other machine's player too, whom this machine
+    // knows by his seat only); null when the owner was given by index alone. The unit's figures
+    // count for the index's player, else for this seat.
+    tPlayer* fOwningSeat() const noexcept { return mSharedState->mOwningSeat.fGet(); }
+    // The player owns the unit at the index (-1 for another machine's player) and as his seat;
+    // the unit takes the team of the index's player, else the seat's.
+    void fSetOwner(Ekr::s32 index, tPlayer& seat);
+    // The player owns the unit by his id, which is his index here unless this machine holds
+    // another player there (a copy of another machine's player carries that machine's id): then
+    // by his index here, if any.
+    void fSetOwningPlayer(tPlayer& player);
     // A player takes the unit: its team becomes the player's and the player its owner.
-    void fSetUserTeam(const tPlayer& player);
+    void fSetUserTeam(tPlayer& player);
     // Script "UseDefaultEndTransition": the unit ends through the default end transition.
     bool fUseDefaultEndTransition() const noexcept { return mUseDefaultEndTransition; }
     void fSetUseDefaultEndTransition(bool on) noexcept { mUseDefaultEndTransition = on; }
@@ -1017,11 +1029,13 @@ public:
     bool fEnemyGoalBoxContains(const Ekr::Math::tVec3f& position) const;
     // The unit stands inside its team's area (true without one).
     bool fInsideTeamArea() const;
-    // The player driving the unit, -1 for none.
+    // The player driving the unit, -1 for none; and as a seat of the session (null for none, or
+    // where the index names him alone).
     virtual Ekr::s32 fDriverPlayer() const { return -1; }
-    // A killing hit credited to the attacking unit and player: the player's team, else the
-    // unit's; forced also reaches units that cannot be damaged.
-    void fDestroyBy(tUnitLogic* attacker, bool forced, Ekr::s32 player);
+    virtual tPlayer* fDriverSeat() const { return nullptr; }
+    // A killing hit credited to the attacking unit and player (by his index, else his seat): the
+    // player's team, else the unit's; forced also reaches units that cannot be damaged.
+    void fDestroyBy(tUnitLogic* attacker, bool forced, Ekr::s32 player, tPlayer* seat = nullptr);
     void fDestroyByPlayer(Ekr::s32 player, bool forced);
     // The perk modifiers on the unit, made with it.
     tUnitPerkState* fPerkState() const noexcept { return mStats.fGetRawPtr(); }
@@ -1154,7 +1168,7 @@ private:
     Ekr::tStringPtr fUnitIdSwitch() const;
     void fPostMasterAudio(const Ekr::tStringPtr& eventName);
     void fTickCrusher(Ekr::f32 dt);
-    void fRecordCrush(const tUnitLogic& crushed, Ekr::s32 driver);
+    void fRecordCrush(const tUnitLogic& crushed, Ekr::s32 driver, tPlayer* driverSeat);
 
     Ekr::tRefCounterPtr<tUnitSharedState> mSharedState{new tUnitSharedState()};
     Ekr::tScriptObject mScriptInstance;

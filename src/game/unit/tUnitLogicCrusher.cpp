@@ -1,11 +1,12 @@
 // Crushing: the units inside a unit's crusher volumes, and those a vehicle's collision test
 // met, are hit by its crusher weapon at most once per the weapon's fire interval, or, without
 // a crusher weapon, destroyed outright; the player driving the crusher counts the turrets
-// crushed.
+// crushed (by his index here, else his seat).
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
 #include "game/unit/tUnitServices.hpp"
@@ -45,14 +46,15 @@ bool fSparedOnOwnTeam(const tUnitLogic& unit) noexcept
 }
 } // namespace
 
-void tUnitLogic::fDestroyBy(tUnitLogic* attacker, bool forced, s32 player)
+void tUnitLogic::fDestroyBy(tUnitLogic* attacker, bool forced, s32 player, tPlayer* seat)
 {
     tUnitServices& host = tUnitServices::fGet();
-    const s32 playerTeam = player >= 0 ? host.fPlayerTeam(player) : -1;
+    const s32 playerTeam = player >= 0 ? host.fPlayerTeam(player) : (seat != nullptr ? seat->fTeam() : -1);
     tHitRecord hit;
     hit.mSource.mTeam = playerTeam >= 0 ? playerTeam : (attacker != nullptr ? attacker->fTeam() : TEAM_NONE);
     hit.mSource.mAttacker.fReset(attacker != nullptr ? attacker->fOwnerEntity() : nullptr);
     hit.mSource.mAttackerPlayer = player;
+    hit.mSource.mAttackerSeat.fReset(seat);
     hit.mForced = forced;
     fDeliverKillingHit(hit);
 }
@@ -149,12 +151,12 @@ void tUnitLogic::fGatherCrushCandidates(const tGrowableArray<tEntity*>& found)
     }
 }
 
-void tUnitLogic::fRecordCrush(const tUnitLogic& crushed, s32 driver)
+void tUnitLogic::fRecordCrush(const tUnitLogic& crushed, s32 driver, tPlayer* driverSeat)
 {
-    tUnitServices& host = tUnitServices::fGet();
-    if (driver >= 0 && crushed.fUnitType() == UNIT_TYPE_TURRET)
+    if (crushed.fUnitType() == UNIT_TYPE_TURRET)
     {
-        host.fCountStat(driver, SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
+        tUnitServices::fGet().fCountSeatStat(driver, driverSeat,
+                                             SessionStatIds::fTurretsCrushedWithHeroVehicle(), 1.0f);
     }
 }
 
@@ -162,6 +164,7 @@ void tUnitLogic::fCrushTargets()
 {
     tEntity* owner = fOwnerEntity();
     const s32 driver = fDriverPlayer();
+    tPlayer* const driverSeat = fDriverSeat();
     for (const tEntityWeakPtr& candidate : mCrushCandidates)
     {
         tUnitLogic* unit = fFromEntity(candidate.fGetEntity());
@@ -172,8 +175,8 @@ void tUnitLogic::fCrushTargets()
         if (!mCrusherWeapon)
         {
             unit->fDestroyBy(this, mUnitType == UNIT_TYPE_BOSS || unit->fUnitType() == UNIT_TYPE_PICKUP,
-                             driver);
-            fRecordCrush(*unit, driver);
+                             driver, driverSeat);
+            fRecordCrush(*unit, driver, driverSeat);
             continue;
         }
         const tEntity* key = candidate.fGetEntity();
@@ -184,6 +187,7 @@ void tUnitLogic::fCrushTargets()
         tDamageSource source;
         source.mTeam = mTeam;
         source.mAttackerPlayer = driver;
+        source.mAttackerSeat.fReset(driverSeat);
         source.mAttacker.fReset(owner);
         source.mDamageMultiplier = mCrusherDamageScale;
         tHitRecord hit;
@@ -201,7 +205,7 @@ void tUnitLogic::fCrushTargets()
         mCrushed[key] = mCrusherWeapon->fFireInterval();
         if (lethal || unit->fHitPoints() <= 0.0f)
         {
-            fRecordCrush(*unit, driver);
+            fRecordCrush(*unit, driver, driverSeat);
         }
     }
 }

@@ -36,6 +36,7 @@
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/level/data/tPerkTables.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/fx/tAudioLogic.hpp"
@@ -1631,7 +1632,9 @@ class tCrusherUnit : public tUnitLogic
 {
 public:
     s32 fDriverPlayer() const override { return mDriver; }
+    tPlayer* fDriverSeat() const override { return mDriverSeat; }
     s32 mDriver = -1;
+    tPlayer* mDriverSeat = nullptr;
 };
 
 class UnitCrusher : public UnitLogic
@@ -1805,6 +1808,21 @@ TEST_F(UnitCrusher, WithoutAWeaponTheCrusherDestroysAndBossesForceIt)
     EXPECT_TRUE(shielded.mLogic->fIsDestroyed());
     EXPECT_EQ(stats, (std::vector<std::pair<s32, std::string>>{
                          {1, "SESSION_STATS_TURRETS_CRUSHED_WITH_HERO_VEHICLE"}}));
+
+    // Driven by the other machine's player, who has no index here: his seat counts the turret
+    // and the kill.
+    const tPlayerPtr seat(new tPlayer);
+    tCrusherUnit& theirs = fSpawnCrusher(TEAM_0);
+    theirs.mDriverSeat = seat.fGetRawPtr();
+    const tUnit theirTurret = fVictim(TEAM_1, UNIT_TYPE_TURRET);
+    found.fSetCount(0);
+    found.fPushBack(theirTurret.mEntity.fGetRawPtr());
+    theirs.fGatherCrushCandidates(found);
+    theirs.fCrushTargets();
+    EXPECT_TRUE(theirTurret.mLogic->fIsDestroyed());
+    EXPECT_EQ(theirTurret.mLogic->fKillerSeat(), seat.fGetRawPtr());
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fTurretsCrushedWithHeroVehicle()), 1.0f);
+    EXPECT_EQ(stats.size(), 1u) << "nothing by index";
 }
 
 TEST_F(UnitLogic, RegenerationWaitsForItsTimerAndAHitRestartsIt)

@@ -25,6 +25,18 @@ tPlayer* tUnitServices::fHitPlayer(const tHitRecord& hit)
     return player != nullptr ? player : hit.mSource.mAttackerSeat.fGet();
 }
 
+Ekr::s32 tUnitServices::fPlayerIndexOf(const tPlayer& player)
+{
+    for (Ekr::u32 i = 0, count = fPlayerCount(); i < count; ++i)
+    {
+        if (fPlayerAt(static_cast<Ekr::s32>(i)) == &player)
+        {
+            return static_cast<Ekr::s32>(i);
+        }
+    }
+    return -1;
+}
+
 void tUnitServices::fCountSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat,
                                    Ekr::f32 amount)
 {
@@ -47,6 +59,19 @@ void tUnitServices::fMaxSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStr
     else if (seat != nullptr)
     {
         seat->fStats().fMaxStat(stat, value);
+    }
+}
+
+void tUnitServices::fCountSeatDistance(Ekr::s32 player, tPlayer* seat, Ekr::s32 unitType,
+                                       const Ekr::Math::tVec3f& velocity, Ekr::f32 dt)
+{
+    if (player >= 0)
+    {
+        fCountDistance(player, unitType, velocity, dt);
+    }
+    else if (seat != nullptr)
+    {
+        seat->fCountDistanceTraveled(unitType, velocity, dt);
     }
 }
 

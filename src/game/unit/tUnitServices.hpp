@@ -163,6 +163,12 @@ public:
     virtual tPlayer* fPlayerBySlot(Ekr::s32 /*slot*/) { return nullptr; }
     // The player of an index (a hit's attacking player); null for none.
     virtual tPlayer* fPlayerAt(Ekr::s32 /*player*/) { return nullptr; }
+    // The index of the player among this machine's players, -1 for none (a copy of another
+    // machine's player).
+    Ekr::s32 fPlayerIndexOf(const tPlayer& player);
+    // The first of the team's seats of the session: this machine's players in the order of their
+    // indices, then the copies of the other machines' players; null for none.
+    virtual tPlayer* fTeamSeat(Ekr::s32 /*team*/) { return nullptr; }
     // The player of the networked session's seat with a network slot, this machine's or a copy
     // of another machine's (a peer's damage record names its attacker by it); null for none.
     virtual tPlayer* fSeatBySlot(Ekr::s32 slot) { return fPlayerBySlot(slot); }
@@ -189,11 +195,14 @@ public:
     // only), so that both machines count the figures of every seat alike.
     void fCountSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat, Ekr::f32 amount);
     void fMaxSeatStat(Ekr::s32 player, tPlayer* seat, const Ekr::tStringPtr& stat, Ekr::f32 value);
-    // The player counts the distance its unit of the type travelled at the velocity.
+    // The player counts the distance its unit of the type travelled at the velocity; the index's
+    // player, else the seat, as for the statistics above.
     virtual void fCountDistance(Ekr::s32 /*player*/, Ekr::s32 /*unitType*/,
                                 const Ekr::Math::tVec3f& /*velocity*/, Ekr::f32 /*dt*/)
     {
     }
+    void fCountSeatDistance(Ekr::s32 player, tPlayer* seat, Ekr::s32 unitType,
+                            const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
 
     // Cargo ------------------------------------------------------------------------------
     // The record of a row of the game's Cargo table; false for a row it lacks or refuses.

@@ -364,7 +364,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
             fWeaponStation(i)->fSetPlayer(&player);
         }
         // A vehicle nobody owns becomes the player's own.
-        if (fOwningPlayer() < 0)
+        if (fOwningPlayer() < 0 && fOwningSeat() == nullptr)
         {
             fAdoptBy(player);
         }
@@ -382,7 +382,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
 
 void tVehicleLogic::fAdoptBy(tPlayer& player)
 {
-    fSetOwningPlayer(player.fPlayerId());
+    fSetOwningPlayer(player);
     fSetPurchased(true);
 }
 

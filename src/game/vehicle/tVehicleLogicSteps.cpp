@@ -4,6 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/data/tUnitTables.hpp"
+#include "game/player/stats/SessionStatIds.hpp"
 #include "game/world/path/tUnitPath.hpp"
 #include "game/wave/tWaveServices.hpp"
 #include "game/wave/tWaveSpawn.hpp"
@@ -480,10 +481,12 @@ void tVehicleLogic::fCountVehicleLost()
     {
         if (services.fPlayerTeam(static_cast<s32>(player)) == fTeam())
         {
-            services.fCountStat(static_cast<s32>(player), tStringPtr("SESSION_STATS_VEHICLES_LOST"), 1.0f);
+            services.fCountStat(static_cast<s32>(player), SessionStatIds::fVehiclesLost(), 1.0f);
             return;
         }
     }
+    // A team played on another machine only: its seat here.
+    services.fCountSeatStat(-1, services.fTeamSeat(fTeam()), SessionStatIds::fVehiclesLost(), 1.0f);
 }
 
 void tVehicleLogic::fRespawn()

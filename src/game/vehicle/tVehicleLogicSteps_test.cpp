@@ -1095,3 +1095,59 @@ TEST_F(VehicleSteps, TheDriversBarrageHearsHimEnterAndLeave)
     EXPECT_EQ(barrage->mUses, (std::vector<std::pair<Ekr::tLogic*, bool>>{{&jeep, true}, {&jeep, false}}));
 }
 } // namespace Gav
+
+#include "game/player/stats/SessionStatIds.hpp"
+
+namespace Gav
+{
+// This machine knows the other machine's player by his seat only: the seat carries his own
+// machine's id (0, as this machine's first player does here). A vehicle he gets into is his by
+// his seat, not this machine's player 0's: its distance (3-4-5 m/s for 0.5 s, 2.5 m), the hit
+// that destroys it while he drives and its loss count for his seat, and the vehicle keeps his
+// team. This machine's own driver counts by his index.
+TEST_F(VehicleSteps, TheOtherMachinesDriverCountsHisDistanceAndLossForHisSeat)
+{
+    const tPlayerPtr local(new tPlayer());
+    local->fSetPlayerId(0);
+    const tPlayerPtr seat(new tPlayer());
+    seat->fSetPlayerId(0);
+    seat->fSetTeam(1);
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mPlayerCount = [] { return 1u; };
+    host.mPlayerAt = [&local](Ekr::s32 index) { return index == 0 ? local.fGetRawPtr() : nullptr; };
+    host.mPlayerTeam = [](Ekr::s32 index) { return index == 0 ? 0 : -1; };
+    host.mTeamSeat = [&seat](Ekr::s32 team) { return team == 1 ? seat.fGetRawPtr() : nullptr; };
+    std::vector<std::pair<Ekr::s32, std::string>> byIndex;
+    host.mCountStat = [&byIndex](Ekr::s32 player, const Ekr::tStringPtr& stat, f32)
+    { byIndex.emplace_back(player, stat.fCStr()); };
+    host.mCountDistance = [&byIndex](Ekr::s32 player, Ekr::s32, const tVec3f& velocity, f32 dt)
+    { byIndex.emplace_back(player, "distance " + std::to_string(velocity.fLength() * dt)); };
+
+    tMovingVehicle& theirs = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    theirs.fSetUnitType(UNIT_TYPE_VEHICLE);
+    theirs.mMoving = tVec3f(3.0f, 0.0f, 4.0f);
+    ASSERT_TRUE(theirs.fEnterSeat(*seat, 0));
+    EXPECT_EQ(theirs.fOwningPlayer(), -1);
+    EXPECT_EQ(theirs.fOwningSeat(), seat.fGetRawPtr());
+    EXPECT_EQ(theirs.fTeam(), 1);
+    theirs.fMoveST(0.5f);
+    theirs.fDestroy(true);
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fDistanceTraveledVehicle()), 2.5f);
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fHitsTaken()), 1.0f);
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fVehiclesLost()), 1.0f);
+    EXPECT_TRUE(byIndex.empty());
+
+    tMovingVehicle& ours = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    ours.fSetUnitType(UNIT_TYPE_VEHICLE);
+    ours.mMoving = tVec3f(3.0f, 0.0f, 4.0f);
+    ASSERT_TRUE(ours.fEnterSeat(*local, 0));
+    EXPECT_EQ(ours.fOwningPlayer(), 0);
+    EXPECT_EQ(ours.fTeam(), 0);
+    ours.fMoveST(0.5f);
+    ours.fDestroy(true);
+    EXPECT_EQ(byIndex, (std::vector<std::pair<Ekr::s32, std::string>>{{0, "distance " + std::to_string(2.5f)},
+                                                                      {0, "SESSION_STATS_HITS_TAKEN"},
+                                                                      {0, "SESSION_STATS_VEHICLES_LOST"}}));
+    EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fVehiclesLost()), 1.0f);
+}
+} // namespace Gav

@@ -300,10 +300,10 @@ void tVehicleLogic::fMoveST(f32 frameTime)
         fAimTurrets(frameTime);
         fStepDoors(frameTime);
         // The owner's statistics count the way he drives.
-        if (fControllingSeatPlayer() != nullptr && fOwningPlayer() >= 0)
+        if (fControllingSeatPlayer() != nullptr)
         {
-            tUnitServices::fGet().fCountDistance(fOwningPlayer(), static_cast<s32>(fUnitType()), fVelocity(),
-                                                 frameTime);
+            tUnitServices::fGet().fCountSeatDistance(fOwningPlayer(), fOwningSeat(),
+                                                     static_cast<s32>(fUnitType()), fVelocity(), frameTime);
         }
         fSetShouldUpdateCrusherVolumes(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
     }

@@ -741,7 +741,7 @@ public:
         {
             return;
         }
-        unit->fSetOwningPlayer(mApp.fPlayerIndex(&player));
+        unit->fSetOwner(mApp.fPlayerIndex(&player), player);
         if (kind == tAdoption::cHero)
         {
             if (auto* const character = tUserControllableCharacterLogic::fFromEntity(&entity))

@@ -226,6 +226,13 @@ tPlayer* tGameUnitServices::fPlayerAt(Ekr::s32 index)
     return index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
 }
 
+tPlayer* tGameUnitServices::fTeamSeat(Ekr::s32 team)
+{
+    Ekr::tGrowableArray<tPlayer*> seats;
+    mApp.fTeamSeats(team, seats);
+    return seats.fCount() != 0 ? seats[0] : nullptr;
+}
+
 Ekr::s32 tGameUnitServices::fPlayerTeam(Ekr::s32 index)
 {
     const tPlayer* player = index >= 0 ? mApp.fPlayer(static_cast<Ekr::u32>(index)) : nullptr;

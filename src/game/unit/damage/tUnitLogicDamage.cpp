@@ -264,9 +264,9 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
         }
     }
-    if (amount > 0.0f && mSharedState->mOwningPlayer >= 0 && mSharedState->mControllingPlayer >= 0)
+    if (amount > 0.0f && mSharedState->mControllingPlayer >= 0)
     {
-        host.fCountStat(mSharedState->mOwningPlayer, SessionStatIds::fHitsTaken(), 1.0f);
+        host.fCountSeatStat(fOwningPlayer(), fOwningSeat(), SessionStatIds::fHitsTaken(), 1.0f);
     }
     if (dead)
     {
