@@ -238,6 +238,8 @@ public:
     // not past the segment's end unless the progress is already there.
     Ekr::f32 fNetReachAlong() const;
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
+    // The time since the last record, seconds (below 0 before the first).
+    Ekr::f32 fNetRecordAge() const noexcept { return mNetRecordAge; }
     Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
     void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }
     const Ekr::Math::tVec3f& fNetFacing() const noexcept { return mNetFacing; }
