@@ -150,6 +150,23 @@ void tUnitPath::fDropNewest()
     --mRingCount;
 }
 
+namespace
+{
+// The points a point leads on to that are open (a waypoint closed to units is not).
+void fOpenWaysOn(const tPathEntity& point, Ekr::tGrowableArray<tPathEntity*>& out)
+{
+    for (u32 i = 0; i < point.fNextPointCount(); ++i)
+    {
+        tPathEntity* next = point.fNextPoint(i);
+        const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(next);
+        if (next != nullptr && (waypoint == nullptr || waypoint->fAccessible() != 0))
+        {
+            out.fPushBack(next);
+        }
+    }
+}
+} // namespace
+
 s32 tUnitPath::fEnqueueWaypoint()
 {
     if (mRingCount == 0)
@@ -167,15 +184,7 @@ s32 tUnitPath::fEnqueueWaypoint()
     }
     tPathEntity* newest = fRingAt(mRingCount - 1);
     Ekr::tGrowableArray<tPathEntity*> candidates;
-    for (u32 i = 0; i < newest->fNextPointCount(); ++i)
-    {
-        tPathEntity* next = newest->fNextPoint(i);
-        const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(next);
-        if (next != nullptr && (waypoint == nullptr || waypoint->fAccessible() != 0))
-        {
-            candidates.fPushBack(next);
-        }
-    }
+    fOpenWaysOn(*newest, candidates);
     tPathEntity* chosen = nullptr;
     if (candidates.fCount() > 0)
     {
@@ -1076,6 +1085,41 @@ tVec3f tUnitPath::fNetTargetPosition() const
         return mNetStart + mNetDirection * (mNetProgress + fNetAheadAlong(mNetLead));
     }
     return fNetTrailPoint(std::min(fNetTargetAlong(), fNetTrailPlace(fOwnerPosition()) + cNetTrailLookAhead));
+}
+
+bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target) const
+{
+    if (mNetDriven == 0 || mNetRecordAge >= 0.0f || mRingCount == 0)
+    {
+        return false;
+    }
+    const tPathEntity* const head = fRingAt(0);
+    target = head->fGetMatrix().fXformPoint(mLaneOffset);
+    // The next point the ring holds, else the one way on from the waypoint (where ways part, the
+    // owner's choice is not known here: the copy waits for its record at the waypoint).
+    Ekr::tGrowableArray<tPathEntity*> ways;
+    if (mRingCount > 1)
+    {
+        ways.fPushBack(fRingAt(1));
+    }
+    else
+    {
+        fOpenWaysOn(*head, ways);
+    }
+    if (ways.fCount() != 1)
+    {
+        return true;
+    }
+    // The waypoint is reached within the tolerance, and passed once the unit is beyond it on the
+    // way to the next.
+    const tVec3f next = ways[0]->fGetMatrix().fXformPoint(mLaneOffset);
+    const tVec3f from = position - target;
+    const f32 flat = std::sqrt(from.x * from.x + from.z * from.z);
+    if (flat < mDistanceTolerance || from.fDot(next - target) > 0.0f)
+    {
+        target = next;
+    }
+    return true;
 }
 
 // Path starts ------------------------------------------------------------------------------------
