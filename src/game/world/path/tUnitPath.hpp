@@ -273,7 +273,13 @@ public:
     Ekr::f32 fNetTrailPlace(const Ekr::Math::tVec3f& position) const;
     Ekr::f32 fNetTargetAlong() const;
     // Where the last record put the owner's unit along the trail (it is there or beyond).
-    Ekr::f32 fNetRecordedAlong() const { return fNetStartAlong() + mNetProgress; }
+    Ekr::f32 fNetRecordedAlong() const { return fNetStartAlong() + fNetProgressOnTrail(); }
+    // The replicated progress as a distance along the trail from the segment's start. A record
+    // gives the owner's place projected on the segment's direction; one short of the start (a
+    // vehicle takes its next waypoint well before it reaches the one it heads for) lies on the
+    // legs before it, which a bend turns from that direction: at 45 degrees 3 m before the start
+    // projects to 2.12 m.
+    Ekr::f32 fNetProgressOnTrail() const;
     // Where the owner's unit is along the trail as the records tell: the replicated progress and
     // what the unit went at its pace since, without the lead.
     Ekr::f32 fNetOwnerAlong() const;
@@ -326,8 +332,9 @@ private:
     // What a point `lead` beyond the owner's reckoned unit lies beyond the replicated progress
     // along the trail.
     Ekr::f32 fNetAheadAlong(Ekr::f32 lead) const noexcept;
-    // The distance along the trail of the replicated segment's start.
+    // The distance along the trail of the replicated segment's start, and its point's index.
     Ekr::f32 fNetStartAlong() const;
+    std::size_t fNetStartPoint() const noexcept;
     // The least time a pace is measured over: records a held stream lets go come a lot after a
     // pause and a lot a moment later, and the second lot over the moment between would tell a
     // pace no unit goes (a walking unit's records come a third of a second apart, a truck's an
