@@ -964,6 +964,14 @@ TEST_F(Soldiers, AReplicaWalksItsOwnPathUntilItsFirstRecordComes)
     copy->fUnitPath()->fSetNetProgress(0.0f);
     tVec3f unrecorded;
     EXPECT_FALSE(copy->fUnitPath()->fNetUnrecordedTarget(fPosition(*copy), unrecorded));
+    // Where ways part at the waypoint the owner's choice is not known: a copy waits there.
+    p0->fLinkNext(*fPoint("p2", {20, 0, 0}));
+    tCharacterLogic* waiting = fWalker(true);
+    for (int frame = 0; frame < 24; ++frame)
+    {
+        fFrame(*waiting, 1.0f / 30.0f);
+    }
+    EXPECT_LT(fPosition(*waiting).fLength(), 0.3f) << "at z " << fPosition(*waiting).z;
 }
 
 TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)

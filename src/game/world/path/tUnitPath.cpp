@@ -1132,26 +1132,21 @@ bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target) con
     {
         return false;
     }
+    // The waypoints themselves: the lane a copy's path drew is not its owner's (the records
+    // carry the owner's lane, and the first of them puts the copy on it).
     const tPathEntity* const head = fRingAt(0);
-    target = head->fGetMatrix().fXformPoint(mLaneOffset);
-    // The next point the ring holds, else the one way on from the waypoint (where ways part, the
-    // owner's choice is not known here: the copy waits for its record at the waypoint).
+    target = head->fGetPosition();
+    // On from it only where one way leads on (where ways part, the owner's choice is not known
+    // here: the copy waits for its record at the waypoint).
     Ekr::tGrowableArray<tPathEntity*> ways;
-    if (mRingCount > 1)
-    {
-        ways.fPushBack(fRingAt(1));
-    }
-    else
-    {
-        fOpenWaysOn(*head, ways);
-    }
+    fOpenWaysOn(*head, ways);
     if (ways.fCount() != 1)
     {
         return true;
     }
     // The waypoint is reached within the tolerance, and passed once the unit is beyond it on the
     // way to the next.
-    const tVec3f next = ways[0]->fGetMatrix().fXformPoint(mLaneOffset);
+    const tVec3f next = ways[0]->fGetPosition();
     const tVec3f from = position - target;
     const f32 flat = std::sqrt(from.x * from.x + from.z * from.z);
     if (flat < mDistanceTolerance || from.fDot(next - target) > 0.0f)

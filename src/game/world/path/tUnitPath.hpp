@@ -294,9 +294,9 @@ public:
     Ekr::Math::tVec3f fNetTrailPoint(Ekr::f32 along) const;
     // Before the first record of its owner's unit comes, a copy's unit (born with its owner's,
     // on the same path) walks its own path as the owner's does from the same start: to the
-    // path's waypoint, then on to the next once within the distance tolerance of it (each at the
-    // path's lane; where ways part it stays at the waypoint). False once a record came, or with
-    // no waypoint.
+    // path's waypoint, then on to the next once within the distance tolerance of it or past it
+    // (the waypoints' own places, not the copy's lane; where ways part it stays at the
+    // waypoint). False once a record came, or with no waypoint.
     bool fNetUnrecordedTarget(const Ekr::Math::tVec3f& position, Ekr::Math::tVec3f& target) const;
 
     // Path starts ---------------------------------------------------------------------------
