@@ -64,6 +64,15 @@ void fAppend(Bytes& bytes, const void* data, std::size_t size)
     const auto* from = static_cast<const Ekr::u8*>(data);
     bytes.insert(bytes.end(), from, from + size);
 }
+// The owner's state of a second: unit 1 going 8 m a second along x, unit 2 standing.
+tNetSecondState fOwnerAt(Ekr::s32 second)
+{
+    tNetSecondState state;
+    state.mSecond = second;
+    state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
+                    {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
+    return state;
+}
 } // namespace
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
@@ -367,14 +376,6 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
 // 8 m a second on the owner, 1 m for one that stood.
 TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
 {
-    const auto fOwnerAt = [](Ekr::s32 second)
-    {
-        tNetSecondState state;
-        state.mSecond = second;
-        state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
-                        {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
-        return state;
-    };
     const tNetSecondState before = fOwnerAt(4);
     const tNetSecondState owner = fOwnerAt(5);
     const tNetSecondState after = fOwnerAt(6);
@@ -421,14 +422,6 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
 // without a limit the age plays no part.
 TEST(NetCopyCheck, AStaleRecordLetsTheCopyLieWhatTheUnitWentSince)
 {
-    const auto fOwnerAt = [](Ekr::s32 second)
-    {
-        tNetSecondState state;
-        state.mSecond = second;
-        state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
-                        {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
-        return state;
-    };
     const tNetSecondState before = fOwnerAt(4);
     const tNetSecondState owner = fOwnerAt(5);
     const tNetSecondState after = fOwnerAt(6);
