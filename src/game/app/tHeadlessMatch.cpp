@@ -92,6 +92,25 @@ const tNetSecondState* fSecondIn(const std::vector<tNetSecondState>& list, Ekr::
     return nullptr;
 }
 
+// Where a copy's unit stands against its owner's along the owner's way, and how old its newest
+// record was: "1.20 m ahead, its last record 0.35 s old".
+std::string fOffsetWords(Ekr::f32 ahead, Ekr::f32 recordAge)
+{
+    char words[96];
+    const char* const side = ahead > 0.0f ? "ahead" : ahead < 0.0f ? "behind" : "beside";
+    if (recordAge >= 0.0f)
+    {
+        std::snprintf(words, sizeof(words), "%.2f m %s, its last record %.2f s old",
+                      static_cast<double>(std::fabs(ahead)), side, static_cast<double>(recordAge));
+    }
+    else
+    {
+        std::snprintf(words, sizeof(words), "%.2f m %s, no record of its way",
+                      static_cast<double>(std::fabs(ahead)), side);
+    }
+    return words;
+}
+
 const char* fMedalName(Ekr::u32 medal) noexcept
 {
     static const char* const cNames[] = {"none", "bronze", "silver", "gold", "platinum"};
@@ -154,6 +173,9 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
         held.mPosition = entity->fGetPosition();
         held.mHitPoints = logic->fHitPoints();
         held.mDestroyed = logic->fIsDestroyed() ? 1 : 0;
+        tUnitLogic* const walker = tUnitLogic::fFromEntity(entity);
+        const tUnitPath* const path = walker != nullptr ? walker->fUnitPath() : nullptr;
+        held.mRecordAge = path != nullptr && path->fNetDriven() ? path->fNetRecordAge() : -1.0f;
     }
     if (const Ekr::tSceneGraph* const scene = app.fSceneGraph())
     {
@@ -418,18 +440,19 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
                                                         fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
     const bool nextCame = around.back() != nullptr;
-    const tNetCopyCheck check =
-        tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast));
+    const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame,
+                                                      fPositionLagTime(mFast), tUnitPath::cNetReckonLimit);
     Ekr::fLogRaw(
         0,
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "
         "unit's way) the owner's "
-        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d)%s%s\n",
+        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d, %s)%s%s\n",
         static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
         static_cast<double>(precision), static_cast<double>(fPositionLagTime(mFast)),
         static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
         static_cast<unsigned long long>(here->fReplicatedHash(precision)),
         static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
+        fOffsetWords(check.mLargestOffsetAhead, check.mLargestOffsetRecordAge).c_str(),
         nextCame ? "" : " (the owner's next second never came: positions only)",
         check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
@@ -438,6 +461,8 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
         mLargestOffset = check.mLargestOffset;
         mLargestOffsetUnit = check.mLargestOffsetUnit;
         mLargestOffsetSecond = owner.mSecond;
+        mLargestOffsetAhead = check.mLargestOffsetAhead;
+        mLargestOffsetRecordAge = check.mLargestOffsetRecordAge;
     }
     if (check.mWithin)
     {
@@ -466,9 +491,10 @@ void tHeadlessMatch::fLogCopyChecks() const
     }
     Ekr::fLogRaw(0,
                  "Copy check: %d seconds compared with the owner's, %d beyond the replicated precision; the "
-                 "largest position offset %.3f m (unit %d at %d s)\n",
+                 "largest position offset %.3f m (unit %d at %d s, %s)\n",
                  static_cast<int>(mChecked), static_cast<int>(mBeyond), static_cast<double>(mLargestOffset),
-                 static_cast<int>(mLargestOffsetUnit), static_cast<int>(mLargestOffsetSecond));
+                 static_cast<int>(mLargestOffsetUnit), static_cast<int>(mLargestOffsetSecond),
+                 fOffsetWords(mLargestOffsetAhead, mLargestOffsetRecordAge).c_str());
 }
 
 void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
@@ -590,6 +616,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mLargestOffset = 0.0f;
         mLargestOffsetUnit = -1;
         mLargestOffsetSecond = -1;
+        mLargestOffsetAhead = 0.0f;
+        mLargestOffsetRecordAge = -1.0f;
     }
     if (!mOwner && second < mLastSecond)
     {

@@ -71,6 +71,10 @@ public:
     // and in fast frames (`fast`) as much as the two machines' clocks may be apart
     // (tLoopbackSession::cFastLeadSeconds). The truck at 8 m/s: 1 m + 0.2 s x 8 m/s = 2.6 m in
     // real time, 1 m + 0.45 s x 8 m/s = 4.6 m in fast frames; a soldier at 2 m/s: 1.4 and 1.9 m.
+    // Where the copy's newest record of the unit's way is older than their cadence, the unit may
+    // lie what it goes at its speed in that age (for tUnitPath::cNetReckonLimit at most) in
+    // place of the 1 m. Each second's line says which unit lies farthest off, how far ahead of
+    // the owner's or behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
     static Ekr::f32 fPositionLagTime(bool fast) noexcept;
     // The report of the first difference between the owner's state of a second and this
@@ -131,6 +135,8 @@ private:
     Ekr::f32 mLargestOffset = 0.0f;
     Ekr::s32 mLargestOffsetUnit = -1;
     Ekr::s32 mLargestOffsetSecond = -1;
+    Ekr::f32 mLargestOffsetAhead = 0.0f;
+    Ekr::f32 mLargestOffsetRecordAge = -1.0f;
     bool mEnded = false;
     bool mExitHeld = false;
     bool mExited = false;

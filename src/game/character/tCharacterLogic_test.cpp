@@ -921,6 +921,59 @@ TEST_F(Soldiers, AReplicaCatchesUpAtOnePointEightWhenMoreThanFourBehind)
     }
 }
 
+// A copy born with its owner's soldier at its path's start walks the path as the owner's does
+// until the first record of it comes (here none comes for 0.8 s): it keeps beside the owner's
+// soldier walking the same road, instead of standing at the start. Once a record came, the
+// record steers it.
+TEST_F(Soldiers, AReplicaWalksItsOwnPathUntilItsFirstRecordComes)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+    p0->fLinkNext(*p1);
+    const auto fWalker = [&](bool copy)
+    {
+        tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f});
+        soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+        soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+        soldier->fUnitPath()->fAppendSegment(fEntry(p0));
+        soldier->fUnitPath()->fStartPathSequence();
+        if (copy)
+        {
+            // As the path's network state puts a copy's path: both ends of its segment at the
+            // waypoint it came in at.
+            tUnitPath& path = *soldier->fUnitPath();
+            path.fResetNetTarget(1, true);
+            path.fSetNetLead(2.0f);
+            path.fSetNetDrift(1.0f);
+            path.fSetNetSegment(p0->fGetPosition(), p0->fGetPosition());
+        }
+        return soldier;
+    };
+    tCharacterLogic* owner = fWalker(false);
+    tCharacterLogic* copy = fWalker(true);
+    for (int frame = 0; frame < 24; ++frame)
+    {
+        fFrame(*owner, 1.0f / 30.0f);
+        fFrame(*copy, 1.0f / 30.0f);
+    }
+    ASSERT_GT(fPosition(*owner).z, 1.5f) << "the owner's soldier walked on";
+    EXPECT_NEAR((fPosition(*copy) - fPosition(*owner)).fLength(), 0.0f, 0.3f)
+        << "the copy at z " << fPosition(*copy).z << ", the owner's at " << fPosition(*owner).z;
+    // A record puts the copy's owner back at the start: the copy is steered by it, not on.
+    copy->fUnitPath()->fSetNetProgress(0.0f);
+    tVec3f unrecorded;
+    EXPECT_FALSE(copy->fUnitPath()->fNetUnrecordedTarget(fPosition(*copy), unrecorded));
+    // Where ways part at the waypoint the owner's choice is not known: a copy waits there.
+    p0->fLinkNext(*fPoint("p2", {20, 0, 0}));
+    tCharacterLogic* waiting = fWalker(true);
+    for (int frame = 0; frame < 24; ++frame)
+    {
+        fFrame(*waiting, 1.0f / 30.0f);
+    }
+    EXPECT_LT(fPosition(*waiting).fLength(), 0.3f) << "at z " << fPosition(*waiting).z;
+}
+
 TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)
 {
     tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);

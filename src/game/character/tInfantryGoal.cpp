@@ -50,6 +50,15 @@ void fTurnOwner(tCharacterLogic& character, const tVec3f& direction, f32 rate, f
         owner->fMoveToXForm(matrix);
     }
 }
+// A copy's speed modifier, set through the perk state (the run animation and the entity hear of
+// it) when it changes.
+void fWantSpeed(tCharacterLogic& character, f32 wanted)
+{
+    if (wanted != character.fMovementSpeedModifier())
+    {
+        character.fPerkState()->fSetMovementSpeedModifier(wanted);
+    }
+}
 } // namespace
 
 void tInfantryGoal::fOnInsertion(Ekr::tLogic* owner)
@@ -139,6 +148,16 @@ void tInfantryGoal::fMove(f32 dt)
         direction.y = 0.0f;
         s = path->fPathMode() == tUnitPath::PATH_MODE_FOLLOW && direction.fLength() > 0.001f ? 1.0f : 0.0f;
     }
+    else if (tVec3f own; path->fNetUnrecordedTarget(position, own))
+    {
+        // A copy born with its owner's unit walks on as the owner's does until the first record
+        // of it comes (at 30 % loss that takes the better part of a second, and a copy that stood
+        // meanwhile would start well behind).
+        direction = own - position;
+        direction.y = 0.0f;
+        fWantSpeed(*mCharacter, CharacterDevVars::gNetworkSpeedNormal.mValue);
+        s = direction.fLength() > 0.001f ? 1.0f : 0.0f;
+    }
     else
     {
         // A copy more than a drift behind its owner's unit (its records held back, or come only
@@ -156,11 +175,7 @@ void tInfantryGoal::fMove(f32 dt)
             const f32 wanted = CharacterDevVars::gNetworkSpeedFastDistance.mValue < q
                                    ? CharacterDevVars::gNetworkSpeedFast.mValue
                                    : CharacterDevVars::gNetworkSpeedNormal.mValue;
-            if (wanted != mCharacter->fMovementSpeedModifier())
-            {
-                // Through the perk state: the run animation and the entity hear of it.
-                mCharacter->fPerkState()->fSetMovementSpeedModifier(wanted);
-            }
+            fWantSpeed(*mCharacter, wanted);
             s = q < 0.1f ? 0.0f : q;
         }
     }

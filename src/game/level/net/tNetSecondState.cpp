@@ -313,11 +313,38 @@ Ekr::f32 fSpeedAround(const tUnitKey& key, const std::vector<const tNetSecondSta
     }
     return fastest;
 }
+
+// How far `position` lies ahead of the owner's unit at `at` along the way the owner's unit went
+// over the seconds around (from its first position there to its last, destroyed seconds left
+// out); below 0 behind, 0 when it went nowhere.
+Ekr::f32 fAheadAlongWay(const tUnitKey& key, const std::vector<const tNetSecondState*>& around,
+                        const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& at) noexcept
+{
+    const Ekr::Math::tVec3f* first = nullptr;
+    const Ekr::Math::tVec3f* last = nullptr;
+    for (const tNetSecondState* state : around)
+    {
+        const tNetSecondState::tUnit* const unit = state != nullptr ? fUnitIn(*state, key) : nullptr;
+        if (unit != nullptr && unit->mDestroyed == 0)
+        {
+            first = first != nullptr ? first : &unit->mPosition;
+            last = &unit->mPosition;
+        }
+    }
+    if (first == nullptr)
+    {
+        return 0.0f;
+    }
+    const Ekr::Math::tVec3f way = *last - *first;
+    const Ekr::f32 length = way.fLength();
+    return length > 0.01f ? (position - at).fDot(way) / length : 0.0f;
+}
 } // namespace
 
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
-                                    Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime)
+                                    Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
+                                    Ekr::f32 recordAgeLimit)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -342,6 +369,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         tNetSecondState::tUnit unit = *mine;
         // A speed is a measure of the owner's, not a value the copy holds.
         unit.mSpeed = theirs.mSpeed;
+        unit.mRecordAge = theirs.mRecordAge;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
@@ -377,8 +405,12 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             {
                 check.mLargestOffset = offset;
                 check.mLargestOffsetUnit = theirs.mNetId;
+                check.mLargestOffsetAhead = fAheadAlongWay(key, around, mine->mPosition, theirs.mPosition);
+                check.mLargestOffsetRecordAge = mine->mRecordAge;
             }
-            const Ekr::f32 allowed = positionPrecision + lagTime * fSpeedAround(key, around);
+            const Ekr::f32 speed = fSpeedAround(key, around);
+            const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
+            const Ekr::f32 allowed = std::max(positionPrecision, speed * age) + lagTime * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
         snapped.mUnits.push_back(unit);

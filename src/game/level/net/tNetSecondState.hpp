@@ -48,6 +48,10 @@ struct tNetSecondState
         // The unit's speed on the owner as the second came (its last frame's way over the
         // frame's time), metres a second; 0 for a destroyed one.
         Ekr::f32 mSpeed = 0.0f;
+        // On a copy, the age of the newest record of the unit's way its owner sent (seconds;
+        // below 0 when none came or the unit is not steered by such records). Kept on this
+        // machine only: not part of the wire form.
+        Ekr::f32 mRecordAge = -1.0f;
         bool operator==(const tUnit&) const = default;
     };
     struct tSeat
@@ -116,16 +120,26 @@ struct tNetCopyCheck
     // and `lagTime` seconds of the unit's way beyond that: its greatest speed on the owner over
     // the seconds around (between two of their positions, or as a state gives it: a unit that
     // came or fell within them has one position there), as a moving copy follows what reaches
-    // it a while after it went.
+    // it a while after it went. A copy whose newest record of its unit's way is older than the
+    // records' cadence (one each `positionPrecision` of the way: a lost datagram's resend is
+    // still on its way, or never comes at the match's end) knows its owner only as of that
+    // record: the unit may lie what it goes at that speed in the record's age (up to
+    // `recordAgeLimit`, the longest a copy reckons on without a record) from the owner's, where
+    // that is more than the precision, and the lag time beyond it.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
-                                bool nextCame = true, Ekr::f32 lagTime = 0.0f);
+                                bool nextCame = true, Ekr::f32 lagTime = 0.0f,
+                                Ekr::f32 recordAgeLimit = 0.0f);
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).
     Ekr::f32 mLargestOffset = 0.0f;
-    // The network id of that unit (-1 for none).
+    // The network id of that unit (-1 for none), how far its copy is ahead of the owner's unit
+    // along the owner's way over the seconds around (below 0 behind; 0 when the owner's unit
+    // stood), and the age of the newest record the copy had of it (below 0 none).
     Ekr::s32 mLargestOffsetUnit = -1;
+    Ekr::f32 mLargestOffsetAhead = 0.0f;
+    Ekr::f32 mLargestOffsetRecordAge = -1.0f;
     // The copy's state with every value that is the owner's within the precision put to the
     // owner's (and the owner's projectiles): where it still differs from the owner's, it differs
     // beyond the precision.

@@ -64,6 +64,15 @@ void fAppend(Bytes& bytes, const void* data, std::size_t size)
     const auto* from = static_cast<const Ekr::u8*>(data);
     bytes.insert(bytes.end(), from, from + size);
 }
+// The owner's state of a second: unit 1 going 8 m a second along x, unit 2 standing.
+tNetSecondState fOwnerAt(Ekr::s32 second)
+{
+    tNetSecondState state;
+    state.mSecond = second;
+    state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
+                    {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
+    return state;
+}
 } // namespace
 
 // The record travels whole: second, the owner's hash and every list, little-endian, as the wire
@@ -367,14 +376,6 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
 // 8 m a second on the owner, 1 m for one that stood.
 TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
 {
-    const auto fOwnerAt = [](Ekr::s32 second)
-    {
-        tNetSecondState state;
-        state.mSecond = second;
-        state.mUnits = {{1, {8.0f * static_cast<Ekr::f32>(second), 0.0f, 0.0f}, 100.0f, 0},
-                        {2, {0.0f, 0.0f, 5.0f}, 100.0f, 0}};
-        return state;
-    };
     const tNetSecondState before = fOwnerAt(4);
     const tNetSecondState owner = fOwnerAt(5);
     const tNetSecondState after = fOwnerAt(6);
@@ -413,6 +414,45 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
             << "a unit come at " << speed << " m/s, " << behind << " m behind";
     }
 }
+// A copy whose newest record of a unit is older than the records' cadence knows the owner's unit
+// only as of that record: at 8 m/s a record 0.5 s old puts the owner's 4 m on, and the copy may
+// be that and the lag time's 1.6 m off (5.6 m); a record within the cadence (0.1 s: 0.8 m, less
+// than the precision's 1 m) leaves 2.6 m; an age past the limit (2 s) counts as the limit
+// (16 + 1.6 m); a unit that stood may lie the precision alone, however old its record; and
+// without a limit the age plays no part.
+TEST(NetCopyCheck, AStaleRecordLetsTheCopyLieWhatTheUnitWentSince)
+{
+    const tNetSecondState before = fOwnerAt(4);
+    const tNetSecondState owner = fOwnerAt(5);
+    const tNetSecondState after = fOwnerAt(6);
+    struct tCase
+    {
+        Ekr::s32 mUnit;
+        Ekr::f32 mAge;
+        Ekr::f32 mLimit;
+        Ekr::f32 mBehind;
+        bool mWithin;
+    };
+    for (const tCase& c : {tCase{1, 0.5f, 2.0f, 5.5f, true}, tCase{1, 0.5f, 2.0f, 5.7f, false},
+                           tCase{1, 0.1f, 2.0f, 2.5f, true}, tCase{1, 0.1f, 2.0f, 2.7f, false},
+                           tCase{1, 3.0f, 2.0f, 17.5f, true}, tCase{1, 3.0f, 2.0f, 17.7f, false},
+                           tCase{1, 0.5f, 0.0f, 2.7f, false}, tCase{2, 1.0f, 2.0f, 0.9f, true},
+                           tCase{2, 1.0f, 2.0f, 1.2f, false}})
+    {
+        tNetSecondState here = owner;
+        tNetSecondState::tUnit& unit = here.mUnits[static_cast<std::size_t>(c.mUnit - 1)];
+        unit.mPosition.x -= c.mBehind;
+        unit.mRecordAge = c.mAge;
+        const tNetCopyCheck check =
+            tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f, true, 0.2f, c.mLimit);
+        EXPECT_EQ(check.mWithin, c.mWithin) << "unit " << c.mUnit << ", record " << c.mAge << " s old (limit "
+                                            << c.mLimit << "), " << c.mBehind << " m behind";
+        // It is told as behind the owner's along its way, with the record's age.
+        EXPECT_NEAR(check.mLargestOffsetAhead, c.mUnit == 1 ? -c.mBehind : 0.0f, 1e-3f);
+        EXPECT_EQ(check.mLargestOffsetRecordAge, c.mAge);
+    }
+}
+
 // A seat's money may pass through values neither of two seconds holds: its player bought a
 // turret for 25 out of 100 and a kill paid him 5 within one second (100, 75, 80). A copy that
 // has the purchase and not yet the kill holds 75, which the owner held in between; 70 it never

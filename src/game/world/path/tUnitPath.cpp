@@ -150,6 +150,23 @@ void tUnitPath::fDropNewest()
     --mRingCount;
 }
 
+namespace
+{
+// The points a point leads on to that are open (a waypoint closed to units is not).
+void fOpenWaysOn(const tPathEntity& point, Ekr::tGrowableArray<tPathEntity*>& out)
+{
+    for (u32 i = 0; i < point.fNextPointCount(); ++i)
+    {
+        tPathEntity* next = point.fNextPoint(i);
+        const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(next);
+        if (next != nullptr && (waypoint == nullptr || waypoint->fAccessible() != 0))
+        {
+            out.fPushBack(next);
+        }
+    }
+}
+} // namespace
+
 s32 tUnitPath::fEnqueueWaypoint()
 {
     if (mRingCount == 0)
@@ -167,15 +184,7 @@ s32 tUnitPath::fEnqueueWaypoint()
     }
     tPathEntity* newest = fRingAt(mRingCount - 1);
     Ekr::tGrowableArray<tPathEntity*> candidates;
-    for (u32 i = 0; i < newest->fNextPointCount(); ++i)
-    {
-        tPathEntity* next = newest->fNextPoint(i);
-        const tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(next);
-        if (next != nullptr && (waypoint == nullptr || waypoint->fAccessible() != 0))
-        {
-            candidates.fPushBack(next);
-        }
-    }
+    fOpenWaysOn(*newest, candidates);
     tPathEntity* chosen = nullptr;
     if (candidates.fCount() > 0)
     {
@@ -898,7 +907,7 @@ void tUnitPath::fDropNetTrail(std::size_t points)
 void tUnitPath::fSetNetProgress(f32 progress) noexcept
 {
     mNetProgress = progress;
-    const f32 along = mNetTrailGone + fNetStartAlong() + mNetProgress;
+    const f32 along = mNetTrailGone + fNetRecordedAlong();
     // Records that come together (a held stream's) tell no pace.
     if (mNetSince >= cNetPaceSampleTime)
     {
@@ -1029,36 +1038,75 @@ f32 tUnitPath::fNetTrailPlace(const tVec3f& position) const
     return along;
 }
 
-f32 tUnitPath::fNetStartAlong() const
+std::size_t tUnitPath::fNetStartPoint() const noexcept
 {
     // The replicated segment's start is the trail's last point but one (its last, for a segment
     // of no length).
-    f32 start = 0.0f;
-    if (!mNetTrail.empty())
+    if (mNetTrail.empty())
     {
-        const std::size_t last =
-            mNetTrail.back().fEqual(mNetStart, cDegenerate) ? mNetTrail.size() - 1 : mNetTrail.size() - 2;
-        for (std::size_t i = 0; i < last; ++i)
-        {
-            start += (mNetTrail[i + 1] - mNetTrail[i]).fLength();
-        }
+        return 0;
+    }
+    return mNetTrail.size() < 2 || mNetTrail.back().fEqual(mNetStart, cDegenerate) ? mNetTrail.size() - 1
+                                                                                   : mNetTrail.size() - 2;
+}
+
+f32 tUnitPath::fNetStartAlong() const
+{
+    f32 start = 0.0f;
+    for (std::size_t i = 0; i < fNetStartPoint(); ++i)
+    {
+        start += (mNetTrail[i + 1] - mNetTrail[i]).fLength();
     }
     return start;
 }
 
+f32 tUnitPath::fNetProgressOnTrail() const
+{
+    if (mNetProgress >= 0.0f)
+    {
+        return mNetProgress;
+    }
+    // Walk back from the start, leg by leg, to the place whose projection is the progress; before
+    // the trail's first point, on the line of its first leg. A leg that runs across the segment's
+    // direction (or back along it) tells no place: from there on the progress counts as a
+    // distance, as on a straight road.
+    f32 back = 0.0f;
+    f32 projected = 0.0f;
+    f32 share = 1.0f;
+    for (std::size_t i = fNetStartPoint(); i-- > 0;)
+    {
+        const f32 length = (mNetTrail[i + 1] - mNetTrail[i]).fLength();
+        const f32 far = (mNetTrail[i] - mNetStart).fDot(mNetDirection);
+        if (projected - far <= 0.1f * length)
+        {
+            share = 1.0f;
+            break;
+        }
+        share = (projected - far) / length;
+        if (mNetProgress >= far)
+        {
+            return -(back + (projected - mNetProgress) / share);
+        }
+        back += length;
+        projected = far;
+    }
+    return -back + (mNetProgress - projected) / share;
+}
+
 f32 tUnitPath::fNetTargetAlong() const
 {
-    return fNetStartAlong() + mNetProgress + fNetAheadAlong(mNetLead);
+    return fNetRecordedAlong() + fNetAheadAlong(mNetLead);
 }
 
 f32 tUnitPath::fNetOwnerAlong() const
 {
-    return fNetStartAlong() + mNetProgress + fNetAheadAlong(0.0f);
+    return fNetRecordedAlong() + fNetAheadAlong(0.0f);
 }
 
 f32 tUnitPath::fNetReachAlong() const
 {
-    return fNetRecordedAlong() + std::max(0.0f, std::min(fNetAllowance(), mNetSegmentLength - mNetProgress));
+    return fNetRecordedAlong() +
+           std::max(0.0f, std::min(fNetAllowance(), mNetSegmentLength - fNetProgressOnTrail()));
 }
 
 f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
@@ -1066,7 +1114,7 @@ f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
     // The lead, and what the owner's unit went at its pace since the last record (for a while),
     // not past the segment's end unless the progress is already there.
     const f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
-    return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - mNetProgress));
+    return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - fNetProgressOnTrail()));
 }
 
 tVec3f tUnitPath::fNetTargetPosition() const
@@ -1076,6 +1124,36 @@ tVec3f tUnitPath::fNetTargetPosition() const
         return mNetStart + mNetDirection * (mNetProgress + fNetAheadAlong(mNetLead));
     }
     return fNetTrailPoint(std::min(fNetTargetAlong(), fNetTrailPlace(fOwnerPosition()) + cNetTrailLookAhead));
+}
+
+bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target) const
+{
+    if (mNetDriven == 0 || mNetRecordAge >= 0.0f || mRingCount == 0)
+    {
+        return false;
+    }
+    // The waypoints themselves: the lane a copy's path drew is not its owner's (the records
+    // carry the owner's lane, and the first of them puts the copy on it).
+    const tPathEntity* const head = fRingAt(0);
+    target = head->fGetPosition();
+    // On from it only where one way leads on (where ways part, the owner's choice is not known
+    // here: the copy waits for its record at the waypoint).
+    Ekr::tGrowableArray<tPathEntity*> ways;
+    fOpenWaysOn(*head, ways);
+    if (ways.fCount() != 1)
+    {
+        return true;
+    }
+    // The waypoint is reached within the tolerance, and passed once the unit is beyond it on the
+    // way to the next.
+    const tVec3f next = ways[0]->fGetPosition();
+    const tVec3f from = position - target;
+    const f32 flat = std::sqrt(from.x * from.x + from.z * from.z);
+    if (flat < mDistanceTolerance || from.fDot(next - target) > 0.0f)
+    {
+        target = next;
+    }
+    return true;
 }
 
 // Path starts ------------------------------------------------------------------------------------

@@ -238,6 +238,8 @@ public:
     // not past the segment's end unless the progress is already there.
     Ekr::f32 fNetReachAlong() const;
     Ekr::f32 fNetProgress() const noexcept { return mNetProgress; }
+    // The time since the last record, seconds (below 0 before the first).
+    Ekr::f32 fNetRecordAge() const noexcept { return mNetRecordAge; }
     Ekr::f32 fNetSegmentLength() const noexcept { return mNetSegmentLength; }
     void fSetNetFacing(const Ekr::Math::tVec3f& facing) noexcept { mNetFacing = facing; }
     const Ekr::Math::tVec3f& fNetFacing() const noexcept { return mNetFacing; }
@@ -271,7 +273,13 @@ public:
     Ekr::f32 fNetTrailPlace(const Ekr::Math::tVec3f& position) const;
     Ekr::f32 fNetTargetAlong() const;
     // Where the last record put the owner's unit along the trail (it is there or beyond).
-    Ekr::f32 fNetRecordedAlong() const { return fNetStartAlong() + mNetProgress; }
+    Ekr::f32 fNetRecordedAlong() const { return fNetStartAlong() + fNetProgressOnTrail(); }
+    // The replicated progress as a distance along the trail from the segment's start. A record
+    // gives the owner's place projected on the segment's direction; one short of the start (a
+    // vehicle takes its next waypoint well before it reaches the one it heads for) lies on the
+    // legs before it, which a bend turns from that direction: at 45 degrees 3 m before the start
+    // projects to 2.12 m.
+    Ekr::f32 fNetProgressOnTrail() const;
     // Where the owner's unit is along the trail as the records tell: the replicated progress and
     // what the unit went at its pace since, without the lead.
     Ekr::f32 fNetOwnerAlong() const;
@@ -284,6 +292,12 @@ public:
     // The trail's point at a distance along it from its first point (before it and beyond its
     // last, on the line of its first and last leg).
     Ekr::Math::tVec3f fNetTrailPoint(Ekr::f32 along) const;
+    // Before the first record of its owner's unit comes, a copy's unit (born with its owner's,
+    // on the same path) walks its own path as the owner's does from the same start: to the
+    // path's waypoint, then on to the next once within the distance tolerance of it or past it
+    // (the waypoints' own places, not the copy's lane; where ways part it stays at the
+    // waypoint). False once a record came, or with no waypoint.
+    bool fNetUnrecordedTarget(const Ekr::Math::tVec3f& position, Ekr::Math::tVec3f& target) const;
 
     // Path starts ---------------------------------------------------------------------------
 
@@ -318,8 +332,9 @@ private:
     // What a point `lead` beyond the owner's reckoned unit lies beyond the replicated progress
     // along the trail.
     Ekr::f32 fNetAheadAlong(Ekr::f32 lead) const noexcept;
-    // The distance along the trail of the replicated segment's start.
+    // The distance along the trail of the replicated segment's start, and its point's index.
     Ekr::f32 fNetStartAlong() const;
+    std::size_t fNetStartPoint() const noexcept;
     // The least time a pace is measured over: records a held stream lets go come a lot after a
     // pause and a lot a moment later, and the second lot over the moment between would tell a
     // pace no unit goes (a walking unit's records come a third of a second apart, a truck's an

@@ -435,6 +435,31 @@ TEST_F(UnitPath, ACopysPaceIsMeasuredOverAWhileAndBoundedByItsLimit)
     path.fSetNetProgress(6.5f);
     EXPECT_FLOAT_EQ(path.fNetPace(), 2.0f) << "6 a second, above the limit";
 }
+// A record of an owner's unit short of its segment's start, round a bend of 45 degrees: A (0, 0,
+// 0), B (0, 0, 10), the segment B-C with C (10, 0, 20). The unit at (0, 0, 4) projects to
+// -6 / sqrt 2 = -4.243 on B-C's direction, at (0, 0, 7) to -2.121: it is 4 and 7 along the
+// trail, and the 3 m between the records 0.4 s apart are 7.5 a second (the projections alone
+// would tell 7.879 along and 5.3 a second). A trail that turns across the direction keeps the
+// progress as a distance (ACopysUnitIsSteeredAlongTheTrailOfItsOwnersWaypoints).
+TEST_F(UnitPath, ACopysRecordShortOfItsSegmentLiesOnTheLegsBeforeIt)
+{
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    path.fResetNetTarget(1, true);
+    path.fSetNetSegment(tVec3f(0.0f, 0.0f, 10.0f), tVec3f(0.0f, 0.0f, 0.0f));
+    path.fSetNetSegment(tVec3f(10.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 10.0f));
+    const f32 half = std::sqrt(0.5f);
+    path.fSetNetProgress(-6.0f * half);
+    EXPECT_NEAR(path.fNetRecordedAlong(), 4.0f, 1e-4f);
+    path.fUpdate(0.4f);
+    path.fSetNetProgress(-3.0f * half);
+    EXPECT_NEAR(path.fNetRecordedAlong(), 7.0f, 1e-4f);
+    EXPECT_NEAR(path.fNetPace(), 7.5f, 1e-3f);
+    // Beyond the trail's first point, on the line of its first leg.
+    path.fSetNetProgress(-12.0f * half);
+    EXPECT_NEAR(path.fNetRecordedAlong(), -2.0f, 1e-4f);
+}
+
 // How far the owner's unit may have gone since its last record. Paces of 8 and then 6 a second,
 // each over 0.5 s, fell by 4 a second a second: the unit is taken to go 6 at the middle of the
 // last span and to slow on at that rate (5 at its end, stopped 1.25 s after it). A record
