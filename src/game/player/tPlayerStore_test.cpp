@@ -27,7 +27,7 @@ namespace Gav
 {
 namespace
 {
-constexpr const char* cClass = "class Gav::tPlayer of tPlayerStore_test";
+constexpr const char* cStoreClass = "class Gav::tPlayer of tPlayerStore_test";
 // 2030-06-01, 00:00 UTC.
 constexpr Ekr::s64 cJune = 1906502400;
 
@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(mFile && fLoad(mFile));
         StoreClock::fSet([] { return cJune; });
         tStore::fExportFuiInterface();
-        PlayerFui::fAddMembers(Ekr::tFuiDataStore::fInstance().fRegisterClass(cClass));
+        PlayerFui::fAddMembers(Ekr::tFuiDataStore::fInstance().fRegisterClass(cStoreClass));
     }
     void TearDown() override { StoreClock::fSet({}); }
 
@@ -102,7 +102,7 @@ protected:
     {
         Ekr::tDataStoreObject object;
         object.mInstance = &player;
-        object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+        object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cStoreClass);
         Ekr::tDataStoreResult result;
         EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, function, Ekr::tDataStoreResult::cInt, std::move(args),
                                                  result))
@@ -267,7 +267,7 @@ TEST_F(PlayerStoreRewards, BlindBoxesOfTheCurrentHeroFillTheRewardList)
     // The UI's view of the list: the record's key, null at the count and for a negative index.
     Ekr::tDataStoreObject player;
     player.mInstance = mPlayer.fGetRawPtr();
-    player.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    player.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cStoreClass);
     const auto uiReward = [&](Ekr::s32 index)
     {
         Ekr::tDataStoreResult result;
@@ -354,7 +354,7 @@ TEST_F(PlayerStore, TheUiReadsTheContentUpdateClanAndAccount)
     const tPlayerPtr player(new tPlayer);
     Ekr::tDataStoreObject object;
     object.mInstance = player.fGetRawPtr();
-    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cStoreClass);
     const auto request = [&](const char* function, Ekr::tDataStoreResult::eKind kind)
     {
         Ekr::tDataStoreResult result;
@@ -379,7 +379,7 @@ TEST_F(PlayerStore, TheStoreIsThePlayersAndTakesOnePurchaseAfterAnother)
     const tPlayerPtr player = fPlayer(100);
     Ekr::tDataStoreObject object;
     object.mInstance = player.fGetRawPtr();
-    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cStoreClass);
     Ekr::tDataStoreResult result;
     ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "store", Ekr::tDataStoreResult::cObject, {}, result));
     EXPECT_EQ(result.mObject.mInstance, player->fStore());

@@ -18,7 +18,7 @@ using Testing::fLevelKey;
 constexpr Ekr::s64 cWarAStart = 1893456000;
 constexpr Ekr::s64 cWarCStart = 1896134400;
 
-Ekr::Time::tDateTime fAt(Ekr::s64 seconds)
+Ekr::Time::tDateTime fWarTime(Ekr::s64 seconds)
 {
     return Ekr::Time::tDateTime::fFromSeconds(seconds, true);
 }
@@ -47,14 +47,14 @@ TEST_F(WeeklyWarTable, TheCurrentWarFollowsTheStartDates)
         {1874966400, "WarA"}, {1894665600, "WarA"}, {1898553600, "WarC"}, {cWarCStart, "WarC"}};
     for (const tCase& c : cases)
     {
-        EXPECT_EQ(mWars->fRowName(mWars->fCurrentWar(fAt(c.mNow))).fView(), c.mWar) << c.mNow;
+        EXPECT_EQ(mWars->fRowName(mWars->fCurrentWar(fWarTime(c.mNow))).fView(), c.mWar) << c.mNow;
     }
     {
         const Ekr::tScopedDevVar forced("WeeklyWar_ForceActive_Config", "Nowhere");
-        EXPECT_EQ(mWars->fCurrentWar(fAt(1898553600)), 2);
+        EXPECT_EQ(mWars->fCurrentWar(fWarTime(1898553600)), 2);
     }
     const Ekr::tScopedDevVar forced("WeeklyWar_ForceActive_Config", "WarB");
-    EXPECT_EQ(mWars->fCurrentWar(fAt(1898553600)), 1);
+    EXPECT_EQ(mWars->fCurrentWar(fWarTime(1898553600)), 1);
 }
 
 // WarA has two weeks: week 0 before its start and in its first week, week 1 after eight days,
@@ -63,11 +63,11 @@ TEST_F(WeeklyWarTable, TheCurrentWarFollowsTheStartDates)
 TEST_F(WeeklyWarTable, WeeksAndUnlockTimes)
 {
     const s32 warA = mWars->fRowIndex(fLevelKey("WarA"));
-    EXPECT_EQ(mWars->fCurrentWeekIndex(warA, fAt(cWarAStart - 3600)), 0);
-    EXPECT_EQ(mWars->fCurrentWeekIndex(warA, fAt(cWarAStart + 3600)), 0);
-    EXPECT_EQ(mWars->fCurrentWeekIndex(warA, fAt(1894147200)), 1);
-    EXPECT_EQ(mWars->fCurrentWeek(fLevelKey("WarA"), fAt(1924992000)).fView(), "WeekA2");
-    EXPECT_EQ(mWars->fCurrentWeekIndex(-1, fAt(cWarAStart)), -1);
+    EXPECT_EQ(mWars->fCurrentWeekIndex(warA, fWarTime(cWarAStart - 3600)), 0);
+    EXPECT_EQ(mWars->fCurrentWeekIndex(warA, fWarTime(cWarAStart + 3600)), 0);
+    EXPECT_EQ(mWars->fCurrentWeekIndex(warA, fWarTime(1894147200)), 1);
+    EXPECT_EQ(mWars->fCurrentWeek(fLevelKey("WarA"), fWarTime(1924992000)).fView(), "WeekA2");
+    EXPECT_EQ(mWars->fCurrentWeekIndex(-1, fWarTime(cWarAStart)), -1);
 
     EXPECT_EQ(mWars->fMissionUnlockTime(2, 1, 3).fSeconds(), cWarCStart + (1440 + 180) * 60);
     EXPECT_EQ(mWars->fMissionUnlockTime(fLevelKey("WarA"), 0, 0).fSeconds(), cWarAStart);

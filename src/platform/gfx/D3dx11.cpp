@@ -190,7 +190,7 @@ tResult D3DX11CreateShaderResourceViewFromFile(tDevice* device, const char* path
 }
 
 tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, std::uint32_t fileKind,
-                                  std::vector<std::uint8_t>* blob, bool opaque)
+                                  std::vector<std::uint8_t>* blob, bool opaque, tPngPacking packing)
 {
     if (context == nullptr || texture == nullptr || blob == nullptr ||
         texture->GetKind() != eResourceKind::cTexture2D)
@@ -249,7 +249,7 @@ tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, s
         }
     }
     std::string error;
-    if (!ImageFile::fWrite(image, fileKind, *blob, error))
+    if (!ImageFile::fWrite(image, fileKind, *blob, error, packing))
     {
         return fRefuse(error);
     }

@@ -62,9 +62,10 @@ tResult D3DX11CreateShaderResourceViewFromFile(tDevice* device, const char* path
 // PNG and BMP its first subresource, DDS all of them. Textures of formats an image file cannot
 // hold (other than A8, saved as black with its alpha), multisampled textures and unreadable
 // ones fail. An opaque save writes every pixel's alpha as 255 (a back buffer, whose alpha
-// the display does not show).
+// the display does not show). `packing` is a PNG file's.
 tResult D3DX11SaveTextureToMemory(tDeviceContext* context, tResource* texture, std::uint32_t fileKind,
-                                  std::vector<std::uint8_t>* blob, bool opaque = false);
+                                  std::vector<std::uint8_t>* blob, bool opaque = false,
+                                  tPngPacking packing = tPngPacking::cSmall);
 // The file is written whole or not at all.
 tResult D3DX11SaveTextureToFile(tDeviceContext* context, tResource* texture, std::uint32_t fileKind,
                                 const char* path);

@@ -126,7 +126,8 @@ bool fRead(const void* data, std::size_t size, tImage& image, std::string& error
     }
 }
 
-bool fWrite(const tImage& image, std::uint32_t fileKind, std::vector<std::uint8_t>& bytes, std::string& error)
+bool fWrite(const tImage& image, std::uint32_t fileKind, std::vector<std::uint8_t>& bytes, std::string& error,
+            tPngPacking packing)
 {
     bytes.clear();
     if (!fConsistent(image))
@@ -137,7 +138,7 @@ bool fWrite(const tImage& image, std::uint32_t fileKind, std::vector<std::uint8_
     switch (fileKind)
     {
         case cImageFilePng:
-            return fWritePng(image, bytes, error);
+            return fWritePng(image, bytes, error, packing);
         case cImageFileBmp:
             return fWriteBmp(image, bytes, error);
         case cImageFileDds:

@@ -26,6 +26,14 @@ constexpr std::uint32_t cImageFileJpg = 1;
 constexpr std::uint32_t cImageFilePng = 3;
 constexpr std::uint32_t cImageFileDds = 4;
 
+// How hard a PNG file's pixels are packed. A frame saved to be read back (a test's, a capture's
+// sequence) is written fast: a fifth larger, several times quicker to write.
+enum class tPngPacking : std::uint8_t
+{
+    cSmall,
+    cFast,
+};
+
 namespace ImageFile
 {
 // The largest width or height (Direct3D 11's), array size, and bytes of decoded pixels.
@@ -70,10 +78,11 @@ bool fReadDds(const void* data, std::size_t size, tImage& image, std::string& er
 
 // Writes a file: PNG and BMP hold the first subresource (converted to B8G8R8A8), DDS every
 // subresource as it is. False for an image whose subresources do not match its description,
-// or a kind not written here.
-bool fWrite(const tImage& image, std::uint32_t fileKind, std::vector<std::uint8_t>& bytes,
-            std::string& error);
-bool fWritePng(const tImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
+// or a kind not written here. `packing` is for PNG files only.
+bool fWrite(const tImage& image, std::uint32_t fileKind, std::vector<std::uint8_t>& bytes, std::string& error,
+            tPngPacking packing = tPngPacking::cSmall);
+bool fWritePng(const tImage& image, std::vector<std::uint8_t>& bytes, std::string& error,
+               tPngPacking packing = tPngPacking::cSmall);
 bool fWriteBmp(const tImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
 bool fWriteDds(const tImage& image, std::vector<std::uint8_t>& bytes, std::string& error);
 

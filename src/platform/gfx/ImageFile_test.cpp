@@ -79,6 +79,68 @@ TEST(ImageFile, WrittenFilesReadBackUnchanged)
     }
 }
 
+// Both packings write a PNG that reads back unchanged: a small image; a smooth one, which row
+// filters pack far smaller than plain deflate; and one of noise larger than libpng's 8 KB
+// deflate buffer (several data chunks), which deflates to more bytes than its pixels, so that
+// the file's room is taken from the bound and not from the pixels' size.
+TEST(ImageFile, PngFilesOfEitherPackingReadBackUnchanged)
+{
+    tImage smooth;
+    smooth.mWidth = 256;
+    smooth.mHeight = 64;
+    smooth.mSubresources.emplace_back();
+    for (std::uint32_t y = 0; y < smooth.mHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < smooth.mWidth; ++x)
+        {
+            const std::uint8_t b = static_cast<std::uint8_t>(x), g = static_cast<std::uint8_t>(y * 4);
+            smooth.mSubresources[0].insert(smooth.mSubresources[0].end(), {b, g, 128, 255});
+        }
+    }
+    tImage noise;
+    noise.mWidth = 300;
+    noise.mHeight = 200;
+    noise.mSubresources.emplace_back();
+    std::uint32_t seed = 12345;
+    for (std::uint32_t i = 0; i < noise.mWidth * noise.mHeight * 4; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        noise.mSubresources[0].push_back(static_cast<std::uint8_t>(seed >> 24));
+    }
+    const tImage pattern = fPattern(5, 3);
+    const tImage* const images[] = {&pattern, &smooth, &noise};
+    std::size_t smoothSmall = 0;
+    for (const tPngPacking packing : {tPngPacking::cSmall, tPngPacking::cFast})
+    {
+        for (const tImage* image : images)
+        {
+            SCOPED_TRACE(std::to_string(image->mWidth) +
+                         (packing == tPngPacking::cFast ? " fast" : " small"));
+            std::vector<std::uint8_t> bytes;
+            std::string error;
+            ASSERT_TRUE(fWrite(*image, cImageFilePng, bytes, error, packing)) << error;
+            EXPECT_EQ(fDetect(bytes.data(), bytes.size()), cImageFilePng);
+            tImage read;
+            ASSERT_TRUE(fReadBack(bytes, read));
+            EXPECT_EQ(read.mWidth, image->mWidth);
+            EXPECT_EQ(read.mSubresources[0], image->mSubresources[0]);
+            if (image == &noise)
+            {
+                EXPECT_GT(bytes.size(), image->mSubresources[0].size());
+            }
+            else if (image == &smooth && packing == tPngPacking::cSmall)
+            {
+                smoothSmall = bytes.size();
+            }
+            else if (image == &smooth)
+            {
+                // Unfiltered rows make the larger file.
+                EXPECT_GT(bytes.size(), smoothSmall);
+            }
+        }
+    }
+}
+
 TEST(ImageFile, DdsKeepsMipsCubesArraysAndBlocks)
 {
     struct tCase

@@ -60,7 +60,7 @@ bool fReadPng(const void* data, std::size_t size, tImage& image, std::string& er
     return true;
 }
 
-bool fWritePng(const tImage& image, std::vector<std::uint8_t>& bytes, std::string& error)
+bool fWritePng(const tImage& image, std::vector<std::uint8_t>& bytes, std::string& error, tPngPacking packing)
 {
     tImage first;
     first.mWidth = image.mWidth;
@@ -77,22 +77,31 @@ bool fWritePng(const tImage& image, std::vector<std::uint8_t>& bytes, std::strin
     png.width = first.mWidth;
     png.height = first.mHeight;
     png.format = PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
+    // Fast: unfiltered rows, deflated at a low level.
+    png.flags = packing == tPngPacking::cFast ? PNG_IMAGE_FLAG_FAST : 0;
     const void* texels = first.mSubresources[0].data();
-    if (png_image_write_to_memory(&png, nullptr, &size, 0, texels, 0, nullptr) == 0)
+    // Written once into room for the most the pixels can deflate to (the dimensions' limits keep
+    // that bound from overflowing): asking libpng for the size first deflates them twice. A zlib
+    // that overshoots the bound gets the room it asks for on a second pass.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    for (int pass = 0; pass < 2; ++pass)
     {
-        error = std::string("PNG: ") + png.message;
-        return false;
+        bytes.resize(size);
+        if (png_image_write_to_memory(&png, bytes.data(), &size, 0, texels, 0, nullptr) != 0)
+        {
+            bytes.resize(size);
+            bytes.shrink_to_fit();
+            return true;
+        }
+        if (size <= bytes.size())
+        {
+            break;
+        }
     }
-    bytes.resize(size);
-    if (png_image_write_to_memory(&png, bytes.data(), &size, 0, texels, 0, nullptr) == 0)
-    {
-        error = std::string("PNG: ") + png.message;
-        bytes.clear();
-        return false;
-    }
-    bytes.resize(size);
-    return true;
+    error = std::string("PNG: ") +
+            (png.message[0] != '\0' ? png.message : "the file outgrew the room it asked for");
+    bytes.clear();
+    return false;
 }
 } // namespace ImageFile
 } // namespace D3d11

@@ -36,7 +36,7 @@ namespace Ekr::Gfx
 namespace
 {
 
-const std::map<std::string, std::string> cShaders = {
+const std::map<std::string, std::string> cFrameShaders = {
     {"placed.vs", R"(
 layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
 void main()
@@ -49,7 +49,7 @@ void main()
     {"gbuffer.ps", cUpwardGBufferPixelShader},
 };
 
-const char* const cFamily = R"(
+const char* const cFrameFamily = R"(
 list
 shader vertex placed.vs uses gModelPosToWorld
 glue tVsGlueModelPosToWorld gModelPosToWorld
@@ -113,7 +113,7 @@ protected:
             return;
         }
         ASSERT_TRUE(mDevice->fCreateSystemResources());
-        mFile = fPlaceTestFamily(cFamily, cShaders, *mDevice);
+        mFile = fPlaceTestFamily(cFrameFamily, cFrameShaders, *mDevice);
         ASSERT_TRUE(mFile);
         mMaterial = mLitQuads ? new tLitQuadMaterial() : new tFileMaterial();
         mMaterial->fSetMaterialFile(&mFile->fFile());

@@ -139,9 +139,11 @@ bool tScreenCaptures::fSaveBackBuffer(const std::string& path, u32 fileKind)
     }
     // The capture's folders are the host's (relative to the working folder), not engine paths.
     std::vector<u8> bytes;
-    // Saved as the display shows it: opaque, whatever alpha the last pass left.
+    // Saved as the display shows it: opaque, whatever alpha the last pass left. A back buffer is
+    // saved frame after frame, to be read back (a capture's sequence, a test's frames): a PNG is
+    // packed fast, not small.
     bool saved = D3d::D3DX11SaveTextureToMemory(device->fImmediateContext(), buffer, fImageFileKind(fileKind),
-                                                &bytes, true) == D3d::cOk;
+                                                &bytes, true, D3d::tPngPacking::cFast) == D3d::cOk;
     buffer->Release();
     if (saved)
     {
