@@ -1301,6 +1301,9 @@ TEST(GameCoop, AHostToldToPlayAVersusLevelSaysItHasNoCoopGame)
 // launch field's 4 south, the range's 3 east), each spawned by its machine and copied by the other;
 // each machine's own player takes control of his. A person who joined the joining program (its
 // local user, joined at once) plays its seat as the program's own user does where nobody joined.
+// A joiner that loads the level slowly (each file's open and read held back) finds the host's
+// level where it began: the host's stands still until the joiner's is there, so its hero has not
+// walked from its spawn point when the match runs.
 TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
 {
     struct tCase
@@ -1310,14 +1313,18 @@ TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
         std::array<const char*, 2> mAt;
         std::array<const char*, 2> mScriptAt;
         bool mPersonJoins;
+        bool mJoinerLoadsSlowly;
     };
-    const tCase cCases[] = {{"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, false},
-                            {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}, {"-16 16", "-16 12"}, false},
-                            {"range_level", {"14.0 -16.0", "17.0 -16.0"}, {"14 -16", "17 -16"}, false},
-                            {"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, true}};
+    const tCase cCases[] = {
+        {"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, false, false},
+        {"proving_launch", {"-16.0 16.0", "-16.0 12.0"}, {"-16 16", "-16 12"}, false, false},
+        {"range_level", {"14.0 -16.0", "17.0 -16.0"}, {"14 -16", "17 -16"}, false, false},
+        {"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, true, false},
+        {"proving_level", {"0.0 -16.0", "0.0 -20.0"}, {"0 -16", "0 -20"}, false, true}};
     for (const tCase& level : cCases)
     {
-        SCOPED_TRACE(std::string(level.mLevel) + (level.mPersonJoins ? " with a person at the joiner" : ""));
+        SCOPED_TRACE(std::string(level.mLevel) + (level.mPersonJoins ? " with a person at the joiner" : "") +
+                     (level.mJoinerLoadsSlowly ? " loaded slowly by the joiner" : ""));
         const int port = fFreeGamePort();
         ASSERT_NE(port, 0);
         const tGameTree hostTree;
@@ -1327,6 +1334,12 @@ TEST(GameCoop, OnTheFieldsAndTheRangeEachSeatsPlayerHasHisHeroAtHisSpawnPoint)
         if (level.mPersonJoins)
         {
             clientTree.fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\n");
+        }
+        if (level.mJoinerLoadsSlowly)
+        {
+            clientTree.fWrite("slowload.ini", "Debug_Resources_SlowLoad_Enable = 1\n"
+                                              "Debug_Resources_SlowLoad_OpenTimeS = 0.03\n"
+                                              "Debug_Resources_SlowLoad_ReadTimeS = 0.01\n");
         }
         const auto [host, client] = fHostAndJoin(port, hostTree, clientTree, {"--level", level.mLevel});
         ASSERT_EQ(host.fExitCode(), 0) << host.mOutput << host.mErrors;

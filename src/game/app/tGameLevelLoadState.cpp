@@ -64,7 +64,15 @@ tGameLevelLoadState::tGameLevelLoadState(tGameApp& app, std::vector<Ekr::u8> sav
 }
 
 // The read request waits for its worker.
-tGameLevelLoadState::~tGameLevelLoadState() = default;
+tGameLevelLoadState::~tGameLevelLoadState()
+{
+    // A load given up while it held the level (a switch to another level) leaves the next one
+    // running.
+    if (mHeld != 0)
+    {
+        mGameApp.fSetSimulationRunning(true);
+    }
+}
 
 void tGameLevelLoadState::fPlayEnterSound()
 {
@@ -235,6 +243,26 @@ void tGameLevelLoadState::fOnPostStartLevel()
     if (tOZMNetwork* network = mGameApp.fNetwork().fGetRawPtr(); network != nullptr && network->fHasSession())
     {
         network->fReportLevelReady();
+    }
+    mLevelSpawned = 1;
+    fHoldForOtherMachines();
+}
+
+void tGameLevelLoadState::fTick()
+{
+    // The frame may end this state (its next one taking over).
+    const tGameLevelLoadStatePtr self(this);
+    Ekr::tLoadLevelState::fTick();
+    fHoldForOtherMachines();
+}
+
+void tGameLevelLoadState::fHoldForOtherMachines()
+{
+    const Ekr::u32 hold = mLevelSpawned != 0 && fPhase() == cPhaseLoading && !fNetworkReady() ? 1 : 0;
+    if (hold != mHeld)
+    {
+        mHeld = hold;
+        mGameApp.fSetSimulationRunning(hold == 0);
     }
 }
 

@@ -49,6 +49,9 @@ public:
     const tLevelLoadInfo& fLevelLoadInfo() const noexcept { return mRecord; }
     // False while the network manager's session reports peers that are not ready.
     bool fNetworkReady() const;
+    // The load screen's frame; a spawned level stands still while the other machines' are not
+    // there yet.
+    void fTick() override;
     static constexpr const char* cLoadScreenDataStoreName = Ekr::Gui::tLoadScreen::cDataStoreName;
 
 protected:
@@ -67,6 +70,10 @@ private:
     void fPlayEnterSound();
     // "load screen PATH with its canvas, states 0, 1, 2, 3" (or "without a canvas").
     std::string fDescribeLoadScreen() const;
+    // Stops the simulation while this machine's level is there and the session's other machines
+    // have not reported theirs, and lets it run again once they have (or the session is gone):
+    // no machine's match starts ahead of another's, however long a machine takes to load.
+    void fHoldForOtherMachines();
 
     tGameApp& mGameApp;
     tLevelLoadInfo mRecord;
@@ -80,6 +87,8 @@ private:
     // The save's bytes once they are there (read, or given), and the match's seconds before it.
     std::vector<Ekr::u8> mSaveBytes;
     Ekr::f32 mMatchTimeBefore = 0.0f;
+    Ekr::u32 mLevelSpawned = 0;
+    Ekr::u32 mHeld = 0;
 };
 using tGameLevelLoadStatePtr = Ekr::tRefCounterPtr<tGameLevelLoadState>;
 
