@@ -4,8 +4,8 @@
 // (ReplayFile.hpp): beside the players' input it holds every message that came to it from the
 // other machine, in the frame it came: how it came (1 over the peer channel, 2 through the
 // replicated object), the session, the sender machine and where in the frame it came (0 in the
-// frame's network tick, 1 in the pacing wait at the frame's end that keeps one machine from
-// running ahead of the other), then the message's bytes.
+// frame's network tick, else the number of the network tick of the pacing wait at the frame's
+// end, which keeps one machine from running ahead of the other), then the message's bytes.
 
 #include "CoopRuns.hpp"
 #include "GameTree.hpp"
@@ -105,9 +105,8 @@ std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport
         received.mThroughObject += how == 2 ? 1 : 0;
         received.mOverPeerChannel += how == 1 ? 1 : 0;
         received.mSenders.insert(fWord(block, 8));
-        const std::uint32_t point = fWord(block, 12);
-        EXPECT_TRUE(point == 0 || point == 1) << point;
-        received.mInPacingWait += point == 1 ? 1 : 0;
+        // 0 in the frame's network tick, else the pacing wait's tick that took it.
+        received.mInPacingWait += fWord(block, 12) != 0 ? 1 : 0;
     }
     return received;
 }

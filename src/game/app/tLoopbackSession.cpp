@@ -907,9 +907,10 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             if (level->mMatchEnded == 0 && app.fFixedStep() > 0.0f)
             {
                 // What comes while this side waits comes at the frame's end, as a recording notes.
-                app.fSessionData().mSession.fSetInPacingWait(true);
-                fKeepStepWithTheOther(*network, *level, app.fFixedStep());
-                app.fSessionData().mSession.fSetInPacingWait(false);
+                tGameAppSession& recorder = app.fSessionData().mSession;
+                recorder.fSetInPacingWait(true);
+                fKeepStepWithTheOther(*network, *level, app.fFixedStep(), recorder);
+                recorder.fSetInPacingWait(false);
             }
             if (level->mMatchEnded != 0)
             {
@@ -1072,7 +1073,8 @@ void tLoopbackSession::fSayNewHeroes(tOZMNetwork& network)
     }
 }
 
-void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame)
+void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame,
+                                             tGameAppSession& recorder)
 {
     tNetLevelRoot* const root = level.fNetLevelRoot();
     if (root == nullptr || root->fOwnsLevel() != mHost || mKeepStepGaveUp)
@@ -1128,6 +1130,7 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
         // The network's own frames go on in the clock's time: what the host sends goes out.
         constexpr std::chrono::milliseconds cPause{1};
         std::this_thread::sleep_for(cPause);
+        recorder.fOnPacingWaitTick();
         network.fTick(std::chrono::duration<Ekr::f32>(cPause).count());
     }
 }

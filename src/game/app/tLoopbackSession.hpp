@@ -46,6 +46,7 @@ class tUser;
 namespace Gav
 {
 class tGameApp;
+class tGameAppSession;
 class tLevelLogic;
 class tLobbySlot;
 class tOZMNetwork;
@@ -270,8 +271,9 @@ private:
     // In fast frames (each `frame` long) each side holds its frames while it is ahead of the
     // other: the host more than cFastLeadSeconds of the client's clocks as the client last
     // reported them, the client at all of the host's clock as it last took it (at its level's
-    // start before it took one).
-    void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame);
+    // start before it took one). The recorder learns of each of the wait's network ticks.
+    void fKeepStepWithTheOther(tOZMNetwork& network, const tLevelLogic& level, Ekr::f32 frame,
+                               tGameAppSession& recorder);
     // The co-op line (mEndLine) on standard output, each seat's kills (mEndKillsLine) and the
     // count of packets heard: the client's at its match's end, the host's once the client has its
     // end (or left, or the hold's limit).

@@ -156,8 +156,11 @@ public:
     // hands it over, before the manager reads it): the recording of a level played with other
     // machines keeps it in the frame it came, as a received block of its file (32-bit
     // little-endian: how it came, cReceivedOverPeerChannel or cReceivedThroughObject, the
-    // session, the sender machine, where in the frame it came, cReceivedInNetworkTick or
-    // cReceivedInPacingWait, then the message's bytes). Nothing while no such recording runs.
+    // session, the sender machine, where in the frame it came, then the message's bytes). Where
+    // it came is cReceivedInNetworkTick, or in the pacing wait the number of the wait's network
+    // tick that took it, from cReceivedInPacingWait up: each of those ticks carried out what it
+    // took before the next took more, and a playback does so too. Nothing while no such
+    // recording runs.
     static constexpr Ekr::u32 cReceivedOverPeerChannel = 1;
     static constexpr Ekr::u32 cReceivedThroughObject = 2;
     static constexpr Ekr::u32 cReceivedInNetworkTick = 0;
@@ -166,8 +169,14 @@ public:
                                 Ekr::u32 size);
     // While set, what the network manager takes comes in the co-op pacing wait that ends a
     // frame (which keeps one machine from running ahead of the other), not in the frame's own
-    // network tick: a playback feeds it at that point.
-    void fSetInPacingWait(bool waiting) noexcept { mInPacingWait = waiting; }
+    // network tick: a playback feeds it at that point. The wait calls fOnPacingWaitTick before
+    // each of its network ticks.
+    void fSetInPacingWait(bool waiting) noexcept
+    {
+        mInPacingWait = waiting;
+        mPacingWaitTicks = 0;
+    }
+    void fOnPacingWaitTick() noexcept { ++mPacingWaitTicks; }
     // The frame's network tick is about to run: a replay hands the network manager the blocks
     // its machine received in that tick.
     void fOnNetworkTick();
@@ -359,6 +368,8 @@ private:
         bool mObject = false;
         Ekr::s32 mSession = -1;
         Ekr::s32 mSender = -1;
+        // In the pacing wait, the number of the wait's network tick that took it.
+        Ekr::u32 mPacingWaitTick = 0;
         std::vector<Ekr::u8> mBytes;
     };
     // The current frame's received blocks, kept for its network tick and its pacing wait at the
@@ -398,6 +409,7 @@ private:
     tGameSessionHost* mHost = nullptr;
     std::unique_ptr<Ekr::tReplayWriter> mReplayWriter;
     bool mInPacingWait = false;
+    Ekr::u32 mPacingWaitTicks = 0;
     std::unique_ptr<Ekr::tReplayReader> mReplayReader;
     tStartRecord mReplayStart;
     tLevelStart mReplayLevelStart;

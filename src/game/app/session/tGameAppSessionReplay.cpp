@@ -559,7 +559,9 @@ void tGameAppSession::fRecordReceivedMessage(bool object, Ekr::s32 session, Ekr:
     fPutU32(block, object ? cReceivedThroughObject : cReceivedOverPeerChannel);
     fPutU32(block, static_cast<Ekr::u32>(session));
     fPutU32(block, static_cast<Ekr::u32>(sender));
-    fPutU32(block, mInPacingWait ? cReceivedInPacingWait : cReceivedInNetworkTick);
+    // A message the wait took before its first tick was called came in that tick's place.
+    fPutU32(block,
+            mInPacingWait ? std::max(mPacingWaitTicks, cReceivedInPacingWait) : cReceivedInNetworkTick);
     if (bytes != nullptr)
     {
         block.insert(block.end(), bytes, bytes + size);
@@ -909,13 +911,27 @@ void tGameAppSession::fDeliverPacingWaitBlocks()
     {
         mHost->fEndRecordedClientFrame();
     }
-    // The wait's own network ticks carried out what came in it.
-    const bool any = !mPacingWaitBlocks.empty();
-    fDeliverBlocks(mPacingWaitBlocks);
-    if (any)
+    // Each of the wait's own network ticks carried out what it took before the next took more:
+    // an action that came in one tick was carried out before a state tree that came in a later
+    // one was applied, and the units they make draw their random numbers in that order.
+    std::size_t first = 0;
+    while (first < mPacingWaitBlocks.size())
     {
+        std::size_t end = first + 1;
+        while (end < mPacingWaitBlocks.size() &&
+               mPacingWaitBlocks[end].mPacingWaitTick == mPacingWaitBlocks[first].mPacingWaitTick)
+        {
+            ++end;
+        }
+        for (std::size_t i = first; i < end; ++i)
+        {
+            const tReceivedBlock& block = mPacingWaitBlocks[i];
+            mHost->fDeliverRecordedMessage(block.mObject, block.mSession, block.mSender, block.mBytes);
+        }
         mHost->fCarryOutRecordedMessages();
+        first = end;
     }
+    mPacingWaitBlocks.clear();
 }
 
 bool tGameAppSession::fTakeReceivedBlocks()
@@ -924,8 +940,7 @@ bool tGameAppSession::fTakeReceivedBlocks()
     {
         const Ekr::u32 how = bytes.size() >= cReceivedHead ? fGetU32(bytes, 0) : 0;
         const Ekr::u32 point = bytes.size() >= cReceivedHead ? fGetU32(bytes, 12) : 0;
-        if ((how != cReceivedOverPeerChannel && how != cReceivedThroughObject) ||
-            (point != cReceivedInNetworkTick && point != cReceivedInPacingWait))
+        if (how != cReceivedOverPeerChannel && how != cReceivedThroughObject)
         {
             fReplayMismatch("a block its machine received in frame " + std::to_string(mFrames) +
                                 " does not read as a message of its match",
@@ -936,8 +951,9 @@ bool tGameAppSession::fTakeReceivedBlocks()
         block.mObject = how == cReceivedThroughObject;
         block.mSession = static_cast<Ekr::s32>(fGetU32(bytes, 4));
         block.mSender = static_cast<Ekr::s32>(fGetU32(bytes, 8));
+        block.mPacingWaitTick = point;
         block.mBytes.assign(bytes.begin() + cReceivedHead, bytes.end());
-        (point == cReceivedInPacingWait ? mPacingWaitBlocks : mNetworkTickBlocks).push_back(std::move(block));
+        (point >= cReceivedInPacingWait ? mPacingWaitBlocks : mNetworkTickBlocks).push_back(std::move(block));
     }
     return true;
 }

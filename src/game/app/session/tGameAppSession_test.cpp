@@ -140,6 +140,15 @@ public:
     Ekr::s32 fNetworkState() const override { return mNetState; }
     void fLeaveSessions() override { fNote("leaveSessions"); }
     void fExitMultiplayer() override { fNote("exitMultiplayer"); }
+    // A level played with other machines when mMatch holds the network manager's match; what a
+    // playback hands the manager is noted by how it came and its first byte.
+    bool fLevelOnSeveralMachines() const override { return !mMatch.empty(); }
+    std::vector<Ekr::u8> fRecordedMatch() const override { return mMatch; }
+    void fDeliverRecordedMessage(bool object, Ekr::s32, Ekr::s32, const std::vector<Ekr::u8>& bytes) override
+    {
+        fNote((object ? "object" : "peer") + std::to_string(bytes.empty() ? -1 : bytes[0]));
+    }
+    void fCarryOutRecordedMessages() override { fNote("carryOut"); }
 
     void fNote(const std::string& what) { mJournal += (mJournal.empty() ? "" : " ") + what; }
     std::string fTake() { return std::exchange(mJournal, std::string()); }
@@ -180,6 +189,7 @@ public:
     Ekr::tFilePathPtr mFolder;
     Ekr::u32 mSettingsFlags = 0;
     Ekr::tScriptObject mUiRoot;
+    std::vector<Ekr::u8> mMatch;
     mutable tSystemMenu mMenu;
     std::vector<tPlayerPtr> mPlayers{tPlayerPtr(new tPlayer), tPlayerPtr(new tPlayer)};
     std::string mJournal;
@@ -485,6 +495,70 @@ Ekr::tMouseState fMouseOf(Ekr::u32 frame)
     return mouse;
 }
 } // namespace
+
+// A co-op machine's pacing wait at a frame's end ticks the network again and again, and each
+// tick carries out what it took before the next takes more: a turret placed by one tick is made
+// before a hero whose tree a later tick brings, and each draws its random numbers in that order.
+// The recording notes the tick each message came in; its playback hands the manager a tick's
+// messages, carries them out, then the next tick's. Messages noted without their tick (a wait
+// that counted none, as older recordings) are one tick's. What came in the frame's own network
+// tick is handed over at that tick, which carries it out itself.
+TEST(GameAppSessionCoopReplay, APacingWaitPlaysBackTickByTick)
+{
+    const struct
+    {
+        std::vector<Ekr::u32> mTicks;
+        std::string mPlayed;
+    } cases[] = {
+        {{1, 3, 3}, "object10 carryOut object11 peer12 carryOut"},
+        {{0, 0, 0}, "object10 object11 peer12 carryOut"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPlayed);
+        const Ekr::tTempFolder folder;
+        tHost host;
+        tGameAppSession session;
+        session.fSetHost(&host);
+        host.mFolder = Ekr::tFilePathPtr("rec");
+        host.mUsers = {fUser(3, 3, 0xC0), fUser(3, 3, 0xC1)};
+        host.mMatch = {1, 2, 3, 4};
+        {
+            const Ekr::tScopedDevVar record("Game_Record", "true");
+            session.fBeginGameplay();
+        }
+        ASSERT_NE(session.fReplayWriter(), nullptr);
+        session.fSetInPacingWait(true);
+        Ekr::u32 ticks = 0;
+        for (std::size_t i = 0; i < c.mTicks.size(); ++i)
+        {
+            for (; ticks < c.mTicks[i]; ++ticks)
+            {
+                session.fOnPacingWaitTick();
+            }
+            const Ekr::u8 byte = static_cast<Ekr::u8>(10 + i);
+            session.fRecordReceivedMessage(i < 2, 1, 2, &byte, 1);
+        }
+        session.fSetInPacingWait(false);
+        session.fTickInput();
+        const Ekr::u8 inTick = 13;
+        session.fRecordReceivedMessage(false, 1, 2, &inTick, 1);
+        session.fTickInput();
+        session.fEndGameplay(1);
+
+        auto reader = std::make_unique<Ekr::tReplayReader>();
+        ASSERT_TRUE(reader->fOpen(Ekr::tFilePathPtr("rec/r_level_C0.rply")));
+        host.mUsers = {fUser(3, 3), fUser(3, 3)};
+        ASSERT_TRUE(session.fInstallReplay(std::move(reader)));
+        session.fBeginGameplay();
+        host.fTake();
+        // The wait ended the first frame; the next frame's input comes after it.
+        session.fTickInput();
+        EXPECT_EQ(host.fTake(), c.mPlayed);
+        session.fOnNetworkTick();
+        EXPECT_EQ(host.fTake(), "peer13");
+    }
+}
 
 // Each level a run records goes to a file of its own named after it; the same level once more
 // gets a count. A level's frames are the frame it spawned in and every input frame after it, up
@@ -957,7 +1031,8 @@ class GameAppSessionScript : public Ekr::tScriptTestVm
 // back; nothing is offered while the map type is 2.
 TEST_F(GameAppSessionScript, FrontEndHooksWaitForTheFrontEnd)
 {
-    ASSERT_TRUE(fRun("::searches <- 0; ::root <- { function UpdateMultiplayerSearch() { ::searches += 1; } };"));
+    ASSERT_TRUE(
+        fRun("::searches <- 0; ::root <- { function UpdateMultiplayerSearch() { ::searches += 1; } };"));
     tHost host;
     host.mUsers = {fUser(3, 3)};
     tGameAppSession session;
@@ -997,13 +1072,20 @@ TEST(GameAppSessionRules, TwoTeamsOfAtMostTwoWithLinkedAccounts)
         tSlot mSlots[4];
         std::vector<std::string> mKeys;
     } cases[] = {
-        {"one team", {{true, false, 1, cLinked}, {true, false, 1, cLinked}, freeSlot, freeSlot},
+        {"one team",
+         {{true, false, 1, cLinked}, {true, false, 1, cLinked}, freeSlot, freeSlot},
          {"Multiplayer_TwoTeamsRequired"}},
         {"three against one",
-         {{true, false, 1, cLinked}, {true, false, 1, cLinked}, {true, false, 1, cLinked}, {true, false, 0, cLinked}},
+         {{true, false, 1, cLinked},
+          {true, false, 1, cLinked},
+          {true, false, 1, cLinked},
+          {true, false, 0, cLinked}},
          {"Multiplayer_TeamTooBig"}},
         {"two against two, linked",
-         {{true, false, 1, cLinked}, {true, false, 0, cLinked}, {true, false, 1, cLinked}, {true, false, 0, cLinked}},
+         {{true, false, 1, cLinked},
+          {true, false, 0, cLinked},
+          {true, false, 1, cLinked},
+          {true, false, 0, cLinked}},
          {}},
         {"two against two, all local",
          {{true, true, 1, cUnlinked}, {true, true, 0, cUnlinked}, {true, true, 1, 0}, {true, true, 0, 0}},
