@@ -416,7 +416,8 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgrades turret"}), 0) << "made nowhere here";
         // Each of the turret's two told upgrades, refused with the price his machine paid: his
         // money here (what his kills have paid him since his turret, as on his machine) is not
-        // touched. A second turret bought by the client's bot has its upgrades refused alike.
+        // touched. A second turret bought by the client's bot has its upgrades refused alike,
+        // when it stood on his machine before his match's end (its upgrades are told then).
         const std::regex cRefused("Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
                                   "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
                                   "[0-9]+, price 60, paid there 0\\)\\.");
@@ -425,8 +426,10 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         {
             ++refusals;
         }
-        const bool second = host.mErrors.find("tree 1 below 1 (replica)") != std::string::npos;
-        EXPECT_EQ(refusals, second ? 4 : 2);
+        const int told =
+            GameTests::fLinesWith(client.mErrors, {"Player 1's bot tells of two unpaid upgrades of turret "});
+        EXPECT_GE(told, 1) << "the first turret's";
+        EXPECT_EQ(refusals, 2 * told);
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), refusals);
         // Nothing changed: the seats' money and the turrets' hit points end alike on both.
         if (GameTests::fLinesWith(host.mErrors + client.mErrors, {"finds its site taken"}) == 0)

@@ -438,6 +438,8 @@ bool tLevelPlayerBotWorld::fUpgradeTurret(tPlayer& player, Ekr::tEntity& site, E
     const tPositionKey key = tPositionKey::fOf(&site);
     node->fBuildActions().fUpgradeTurret(key, 0, 0);
     node->fBuildActions().fUpgradeTurret(key, 0, 0);
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE, "Player %d's bot tells of two unpaid upgrades of turret %d.\n",
+                   static_cast<int>(player.fNetSlotIndex()), static_cast<int>(logic->fNetId()));
     return true;
 }
 
