@@ -136,7 +136,12 @@ void tHitPointSyncComponent::fApplyReceived()
         }
         else if (record.mAmount >= 0.0f)
         {
-            unit->fReceiveHitWithOption(hit);
+            // The owner's machine decided the hit (the unit takes it whether or not it could be
+            // hit here), but a dead copy takes no more.
+            if (unit->fHitPoints() > 0.0f)
+            {
+                unit->fReceiveHitWithOption(hit);
+            }
         }
         else
         {

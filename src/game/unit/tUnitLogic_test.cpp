@@ -2167,6 +2167,62 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
     EXPECT_TRUE(authority->fOutbox().fEmpty());
 }
 
+// A copy of another machine's hero: the character of a player of that machine, whom nobody here
+// has taken control of.
+class tOtherMachinesHero : public tUnitLogic
+{
+public:
+    tOtherMachinesHero() { fSetUserControllable(true); }
+    bool fUserControlBegan() const noexcept override { return false; }
+    tPlayer* fDriverSeat() const override { return fOwningSeat(); }
+};
+
+TEST_F(UnitLogic, ACopyTakesItsOwnersDamageRecordsAndCountsTheOwnersHitsTaken)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    // The owner's records: 30 damage, a heal of 20, a kill of 95, and 10 more on the dead unit.
+    std::vector<Ekr::u8> bytes;
+    {
+        std::vector<tNetDamageRecord> records(4);
+        records[0].mAmount = 30.0f;
+        records[1].mAmount = -20.0f;
+        records[2].mAmount = 95.0f;
+        records[3].mAmount = 10.0f;
+        Ekr::tBinaryStream out;
+        tArchiveWriter archive(out);
+        ASSERT_TRUE(fWriteCountedArray(archive, records));
+        bytes.assign(out.fBuffer().fBegin(), out.fBuffer().fBegin() + out.fBuffer().fCount());
+    }
+    struct tCase
+    {
+        const char* mName;
+        bool mHero;
+        f32 mHitsTaken;
+    };
+    for (const tCase& c :
+         {tCase{"a hero its player steers there", true, 2.0f}, tCase{"a unit no player steers", false, 0.0f}})
+    {
+        const tPlayerPtr seat(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(Ekr::tUserInfo()))));
+        tUnit copy{Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()),
+                   c.mHero ? new tOtherMachinesHero() : new tUnitLogic()};
+        copy.mLogic->fSetUnitID(tStringPtr("SOLDIER"));
+        copy.mLogic->fSetCountry(tStringPtr("USA"));
+        copy.mEntity->fAcquireLogic(copy.mLogic);
+        copy.mEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        copy.mLogic->fSetOwner(-1, *seat);
+        const Ekr::tRefCounterPtr<tNetDamageSync> sync(new tNetDamageSync(false, 0));
+        sync->fAttach(*copy.mLogic);
+        ASSERT_FLOAT_EQ(copy.mLogic->fHitPoints(), 100.0f) << c.mName;
+        Ekr::tBinaryStream in(bytes.data(), static_cast<Ekr::u32>(bytes.size()));
+        sync->fDeserialize(in);
+        // 100 - 30 + 20 - 95, held at the floor of 0 as on the owner's machine: the last record
+        // finds the copy dead.
+        copy.mLogic->fActST(0.1f);
+        EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 0.0f) << c.mName;
+        EXPECT_FLOAT_EQ(seat->fStats().fStat(SessionStatIds::fHitsTaken()), c.mHitsTaken) << c.mName;
+    }
+}
+
 TEST_F(UnitLogic, AliveCountsFollowLocKeyCountryAndTeamUntilDestroyedOrDeleted)
 {
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");

@@ -19,6 +19,17 @@ namespace Gav
 {
 using namespace Ekr;
 
+namespace
+{
+// A hit from another machine reaching a unit whose hit points that machine keeps: its owner's
+// damage record, the hit already decided there. (Shots replayed from another machine never get
+// this far on such a unit, and its own hits only ask what they would do.)
+bool fDecidedByOwner(const tHitRecord& hit, const tUnitLogic& unit)
+{
+    return hit.mSource.mRemote != 0 && !unit.fHitPointsAuthoritative();
+}
+} // namespace
+
 u32 tUnitLogic::fStageIndex(f32 fraction, u32 count) noexcept
 {
     const f32 lost = std::clamp(1.0f - fraction, 0.0f, 1.0f);
@@ -115,7 +126,8 @@ f32 tUnitLogic::fReceiveHit(const tHitRecord& hit)
 f32 tUnitLogic::fReceiveHitWithOption(const tHitRecord& hit, bool fromCopy)
 {
     const tHitRecordPtr copy(new tHitRecord(hit));
-    if (!fAffectedBy(copy->mSource.mTeam) || (!copy->mForced && !fIsAliveAndDamageable()) || !copy->fCounts())
+    if (!fAffectedBy(copy->mSource.mTeam) ||
+        (!copy->mForced && !fDecidedByOwner(*copy, *this) && !fIsAliveAndDamageable()) || !copy->fCounts())
     {
         return 0.0f;
     }
@@ -215,7 +227,10 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
 
 bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer)
 {
-    if (!hit.mForced && !fIsTargetable())
+    // The owner's record is taken whether or not the unit could be hit here (a hero its player
+    // steers on the other machine, say); the floor still holds, as it held there.
+    const bool decided = fDecidedByOwner(hit, *this);
+    if (!hit.mForced && !decided && !fIsTargetable())
     {
         return false;
     }
@@ -264,7 +279,9 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
             owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_UNIT_ZERO_HIT_POINTS));
         }
     }
-    if (amount > 0.0f && mSharedState->mControllingPlayer >= 0)
+    // A copy of another machine's unit counts the hits its owner's records bring while the
+    // owner's player drives it there, as the owner's machine counts them.
+    if (amount > 0.0f && (mSharedState->mControllingPlayer >= 0 || (decided && fDriverSeat() != nullptr)))
     {
         host.fCountSeatStat(fOwningPlayer(), fOwningSeat(), SessionStatIds::fHitsTaken(), 1.0f);
     }
