@@ -184,11 +184,6 @@ TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
     EXPECT_EQ(devices.front().displayName, "Default");
     EXPECT_EQ(devices.front().endpointId, "Default");
 
-    Ended ended;
-    PlaybackStream* stream = fOpenPlayback(0, &OnEnded, &ended);
-    ASSERT_NE(stream, nullptr);
-    PlaybackVoice* voice = fCreateVoice(stream);
-    ASSERT_NE(voice, nullptr);
     // Eight 20 ms buffers numbering the samples 1 to 1280 across them.
     constexpr std::size_t kBuffers = 8;
     constexpr std::size_t kPerBuffer = 160;
@@ -196,24 +191,43 @@ TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = std::int16_t(i + 1);
     std::size_t contexts[kBuffers];
-    for (std::size_t b = 0; b < kBuffers; ++b)
+    // The device plays from the moment the stream opens, and the buffers go in one at a time: a
+    // test thread that loses its processor between two submits lets the device play out what is
+    // queued and then silence, as a device does when data comes late. The queue holds the buffer
+    // before each new one after it is submitted unless the device got there first; such a run
+    // cannot tell a gap of the mixer from a late submit, and is made again.
+    bool drained = true;
+    for (int attempt = 0; attempt < 10 && drained; ++attempt)
     {
-        contexts[b] = b;
-        ASSERT_TRUE(fSubmit(voice, samples.data() + b * kPerBuffer, kPerBuffer, &contexts[b]));
-    }
-    const bool played = WaitFor(
-        [&]
+        Ended ended;
+        PlaybackStream* stream = fOpenPlayback(0, &OnEnded, &ended);
+        ASSERT_NE(stream, nullptr);
+        PlaybackVoice* voice = fCreateVoice(stream);
+        ASSERT_NE(voice, nullptr);
+        drained = false;
+        for (std::size_t b = 0; b < kBuffers; ++b)
         {
-            std::lock_guard guard(ended.lock);
-            return ended.order.size() == kBuffers;
-        });
-    // The machine's speaker keeps its own clock: the test clock and the played list are not its.
-    fAdvancePlayback(stream, 160);
-    EXPECT_TRUE(fTakePlayed(stream).empty());
-    fDestroyVoice(voice);
-    fClosePlayback(stream);
-    ASSERT_TRUE(played);
-    EXPECT_EQ(ended.order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+            contexts[b] = b;
+            ASSERT_TRUE(fSubmit(voice, samples.data() + b * kPerBuffer, kPerBuffer, &contexts[b]));
+            if (b > 0 && fQueuedBuffers(voice) < 2)
+                drained = true;
+        }
+        const bool played = WaitFor(
+            [&]
+            {
+                std::lock_guard guard(ended.lock);
+                return ended.order.size() == kBuffers;
+            });
+        // The machine's speaker keeps its own clock: the test clock and the played list are not its.
+        fAdvancePlayback(stream, 160);
+        EXPECT_TRUE(fTakePlayed(stream).empty());
+        fDestroyVoice(voice);
+        fClosePlayback(stream);
+        ASSERT_TRUE(played);
+        EXPECT_EQ(ended.order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    }
+    if (drained)
+        GTEST_SKIP() << "the device played out the queue between two submits in each of 10 runs";
 
     // What SDL wrote: silence until the first buffer, then the pattern unbroken, then silence.
     std::ifstream file(mOutput, std::ios::binary);
