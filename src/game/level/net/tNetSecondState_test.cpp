@@ -414,6 +414,7 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
             << "a unit come at " << speed << " m/s, " << behind << " m behind";
     }
 }
+
 // A copy whose newest record of a unit is older than the records' cadence knows the owner's unit
 // only as of that record: at 8 m/s a record 0.5 s old puts the owner's 4 m on, and the copy may
 // be that and the lag time's 1.6 m off (5.6 m); a record within the cadence (0.1 s: 0.8 m, less
