@@ -838,15 +838,34 @@ std::size_t tFile::fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset
 static_assert(sizeof(tFile::tSpan) == sizeof(iovec) && offsetof(tFile::tSpan, mData) == offsetof(iovec, iov_base) &&
               offsetof(tFile::tSpan, mBytes) == offsetof(iovec, iov_len));
 
-std::ptrdiff_t tFile::fReadSpansAtIfCached(const tSpan* spans, std::uint32_t count,
-                                           std::uint64_t offset) const noexcept
+namespace
 {
-    if (mDescriptor < 0 || count == 0 || count > cMaxSpans || fInjectedFailure(eFileFailure::cRead))
+std::ptrdiff_t fReadSpans(int descriptor, const tFile::tSpan* spans, std::uint32_t count,
+                          std::uint64_t offset, int flags) noexcept
+{
+    if (descriptor < 0 || count == 0 || count > tFile::cMaxSpans || fInjectedFailure(eFileFailure::cRead))
     {
         return -1;
     }
-    const ssize_t got = ::preadv2(mDescriptor, reinterpret_cast<const iovec*>(spans), static_cast<int>(count),
-                                  static_cast<off_t>(offset), RWF_NOWAIT);
+    ssize_t got = 0;
+    do
+    {
+        got = ::preadv2(descriptor, reinterpret_cast<const iovec*>(spans), static_cast<int>(count),
+                        static_cast<off_t>(offset), flags);
+    } while (got < 0 && errno == EINTR);
     return got < 0 ? -1 : static_cast<std::ptrdiff_t>(got);
+}
+} // namespace
+
+std::ptrdiff_t tFile::fReadSpansAtIfCached(const tSpan* spans, std::uint32_t count,
+                                           std::uint64_t offset) const noexcept
+{
+    return fReadSpans(mDescriptor, spans, count, offset, RWF_NOWAIT);
+}
+
+std::ptrdiff_t tFile::fReadSpansAt(const tSpan* spans, std::uint32_t count,
+                                   std::uint64_t offset) const noexcept
+{
+    return fReadSpans(mDescriptor, spans, count, offset, 0);
 }
 } // namespace Platform

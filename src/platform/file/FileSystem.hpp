@@ -175,6 +175,8 @@ public:
     static constexpr std::uint32_t cMaxSpans = 1024;
     std::ptrdiff_t fReadSpansAtIfCached(const tSpan* spans, std::uint32_t count,
                                         std::uint64_t offset) const noexcept;
+    // The same read, waiting for the disk where it must: fewer bytes only at the file's end.
+    std::ptrdiff_t fReadSpansAt(const tSpan* spans, std::uint32_t count, std::uint64_t offset) const noexcept;
 
 private:
     // The buffered stream over the descriptor, made on first use: a file that is only read at

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +140,48 @@ TEST_F(FileSystemFiles, AnOpenTellsTheFileAndReadsAtOffsetsOrInOrder)
     EXPECT_TRUE(file.fFlush());
     EXPECT_TRUE(file.fClose());
     EXPECT_EQ(fRead("Mixed.txt"), "");
+}
+
+// A read into spans fills them in turn from the offset and stops at the file's end; the read that
+// must not wait gives those same bytes or nothing (-1: not all in memory, or a file system that
+// cannot tell); no spans, too many, or a failing disk give -1.
+TEST_F(FileSystemFiles, ReadsIntoSpansFillThemInTurn)
+{
+    std::ofstream(mFolder / "spans.txt") << "abcdefghij";
+    tFile file;
+    ASSERT_TRUE(file.fOpen("spans.txt", tFile::eMode::cRead));
+    for (const bool cached : {false, true})
+    {
+        SCOPED_TRACE(cached);
+        const auto read = [&](const tFile::tSpan* spans, std::uint32_t count, std::uint64_t offset)
+        {
+            return cached ? file.fReadSpansAtIfCached(spans, count, offset)
+                          : file.fReadSpansAt(spans, count, offset);
+        };
+        char first[3] = {'?', '?', '?'};
+        char second[4] = {'?', '?', '?', '?'};
+        const tFile::tSpan spans[] = {{first, 3}, {second, 4}};
+        const std::ptrdiff_t got = read(spans, 2, 2);
+        if (got >= 0 || !cached)
+        {
+            ASSERT_EQ(got, 7);
+            EXPECT_EQ(std::string(first, 3) + std::string(second, 4), "cdefghi");
+        }
+        char tail[5] = {'?', '?', '?', '?', '?'};
+        const tFile::tSpan atEnd[] = {{tail, 5}};
+        const std::ptrdiff_t tailGot = read(atEnd, 1, 7);
+        if (tailGot >= 0 || !cached)
+        {
+            ASSERT_EQ(tailGot, 3);
+            EXPECT_EQ(std::string(tail, 5), "hij??");
+        }
+        EXPECT_EQ(read(spans, 0, 0), -1);
+        std::vector<tFile::tSpan> many(tFile::cMaxSpans + 1, tFile::tSpan{first, 1});
+        EXPECT_EQ(read(many.data(), static_cast<std::uint32_t>(many.size()), 0), -1);
+        fInjectFileFailures(eFileFailure::cRead, 1);
+        EXPECT_EQ(read(spans, 2, 0), -1);
+        fInjectFileFailures(eFileFailure::cRead, 0);
+    }
 }
 
 TEST_F(FileSystemFiles, AWholeFileIsWrittenCompletelyOrNotAtAll)

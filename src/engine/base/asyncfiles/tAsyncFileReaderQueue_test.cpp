@@ -1038,6 +1038,9 @@ TEST_F(AsyncFileOnDisk, PartsKeptOnTheCallerAreServedThere)
         {"overlapping", {{100, 300}, {200, 400}, {100, 300}, {399, 401}}, eServe::cPoll, 1},
         {"up to the end", {{65000, 65536}}, eServe::cPoll, 1},
     };
+    // The bytes count as in memory, whatever the machine's file cache holds.
+    tCallerReadSeam seam;
+    tCallerReadSeam::sLimit = 1 << 30;
     for (const tCase& at : cases)
     {
         SCOPED_TRACE(at.mName);
