@@ -299,22 +299,44 @@ TEST_F(GameAnimTracks, TurretOrientTurnsSmoothlyAndReplacesItsPredecessor)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->fTag(), tTurretOrientTrack::fTag());
 
-    // Speed 2 at 1/60 s: 1/30 of the remaining quarter turn, to the right (positive), even
-    // though it is far above the snap angle.
+    // Speed 2: a thirtieth of a second turns 2/30 of the remaining quarter turn, to the right
+    // (positive), and a step of dt what 30 dt such thirtieths turn one after another, so that
+    // a turn lasts as long at every frame step: the angle left is (14/15)^(30 dt) of it.
     const f32 quarter = 1.5707964f;
-    first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
-    EXPECT_NEAR(first->fAngle(), quarter / 30.0f, 1e-6f);
-    // Within five degrees it still turns a share only.
+    const struct
+    {
+        f32 mStep;
+        f32 mShare;
+    } cSteps[] = {{1.0f / 20.0f, 1.0f - std::pow(14.0f / 15.0f, 1.5f)},
+                  {1.0f / 30.0f, 2.0f / 30.0f},
+                  {1.0f / 60.0f, 1.0f - std::sqrt(14.0f / 15.0f)},
+                  {1.0f / 120.0f, 1.0f - std::sqrt(std::sqrt(14.0f / 15.0f))}};
+    for (const auto& c : cSteps)
+    {
+        first->fStep(*mSkeleton, c.mStep, 0, 1.0f);
+        EXPECT_NEAR(first->fAngle(), quarter * c.mShare, 1e-6f) << "a step of " << c.mStep << " s";
+    }
+    // Within five degrees it still turns a share only, even though it is far below the snap
+    // angle.
     idle->fMoveTo(Math::tVec3f(std::sin(0.05f), 0.0f, std::cos(0.05f)));
     first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
-    EXPECT_NEAR(first->fAngle(), 0.05f / 30.0f, 1e-6f);
+    EXPECT_NEAR(first->fAngle(), 0.05f * (1.0f - std::sqrt(14.0f / 15.0f)), 1e-6f);
+    // A rate of 30 or more turns the whole way within a thirtieth, and so within any step.
+    turret->fSetTableTurnRate(60.0f);
+    const tRefCounterPtr<tTurretOrientTrack> fast(new tTurretOrientTrack(desc));
+    turret->fSetTableTurnRate(2.0f);
+    for (const f32 step : {1.0f / 20.0f, 1.0f / 120.0f})
+    {
+        fast->fStep(*mSkeleton, step, 0, 1.0f);
+        EXPECT_NEAR(fast->fAngle(), 0.05f, 1e-6f) << "a step of " << step << " s";
+    }
     // Under a local player's control the last turn stays.
     const tPlayerPtr player(new tPlayer(tRefCounterPtr<tUser>(new tUser(false))));
     turret->fAddUser(player.fGetRawPtr());
     ASSERT_TRUE(turret->fLocallyControlled());
     idle->fMoveTo(Math::tVec3f(-1.0f, 0.0f, 0.0f));
     first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
-    EXPECT_NEAR(first->fAngle(), 0.05f / 30.0f, 1e-6f);
+    EXPECT_NEAR(first->fAngle(), 0.05f * (1.0f - std::sqrt(14.0f / 15.0f)), 1e-6f);
 
     // A second push blends the first out over 0.125 s.
     EXPECT_EQ(first->fBlendOutRate(), 0.0f);

@@ -2,6 +2,7 @@
 
 #include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "game/turret/tTurretLogic.hpp"
+#include "game/weapon/ThirtiethRate.hpp"
 
 namespace Gav
 {
@@ -72,6 +73,12 @@ void tTurretOrientTrack::fStep(Ekr::Anim::tAnimatedSkeleton& skeleton, Ekr::f32 
     orient.mSourceVector = mTurret->fToAimFrame(forward);
     orient.mTargetVector = mTurret->fDesiredAimDirection();
     orient.mAlwaysSmooth = 1;
-    tOrientTrack::fStep(skeleton, dt, wrap, parentWeight);
+    // The turn takes the rate's share of the angle left each second as a thirtieth of a second
+    // takes dt x rate of it, so that a turn lasts as long at every frame step: the orient step is
+    // handed the step whose plain share (dt x rate) is that.
+    const Ekr::f32 speed = orient.mRotateSpeed;
+    const Ekr::f32 step =
+        speed > 0.0f ? ThirtiethRate::fShareOfStep(speed * ThirtiethRate::cThirtieth, dt) / speed : dt;
+    tOrientTrack::fStep(skeleton, step, wrap, parentWeight);
 }
 } // namespace Gav

@@ -430,7 +430,6 @@ public:
     Ekr::u32 fChargeUpdates() const noexcept { return mChargeUpdates; }
 
     // Aiming (tTurretLogicAim.cpp).
-    static constexpr Ekr::f32 cFlipFrameStep = 0.033333335f;
     // The blend-spring step of the flip: each thirtieth of a second of the step s takes the rate's
     // share of the way left to the target (v += rate x (target - v) at a step of 1/30 s); the rate
     // ramps from begin to end over the ramp time; the elapsed time grows by s.

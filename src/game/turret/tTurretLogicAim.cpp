@@ -8,6 +8,7 @@
 #include "game/vehicle/tVehicleLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitServices.hpp"
+#include "game/weapon/ThirtiethRate.hpp"
 
 #include "engine/math/tAxisAngle.hpp"
 #include "engine/math/tQuaternion.hpp"
@@ -43,11 +44,8 @@ void tTurretLogic::tFlipLerp::fStep(f32 target, f32 s) noexcept
 {
     const f32 k = mRampTime > 0.0f ? std::min(1.0f, mElapsed / mRampTime) : 1.0f;
     const f32 rate = mBegin + (mEnd - mBegin) * k;
-    // The rate is the share of the way a thirtieth of a second takes. A step of s takes what
-    // s / (1/30) such steps take one after another, so that a flip lasts as long at every frame
-    // step; at a thirtieth this is v += rate x (target - v). A rate of 1 or more arrives at once.
-    const f32 left = std::pow(std::max(1.0f - rate, 0.0f), s / cFlipFrameStep);
-    mValue = target + (mValue - target) * left;
+    // The rate is the share of the way a thirtieth of a second takes.
+    mValue += (target - mValue) * ThirtiethRate::fShareOfStep(rate, s);
     mElapsed += s;
 }
 

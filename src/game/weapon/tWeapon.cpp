@@ -10,6 +10,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/desc/tWeaponDescTable.hpp"
+#include "game/weapon/ThirtiethRate.hpp"
 #include "game/weapon/tWeaponShotServices.hpp"
 
 #include <algorithm>
@@ -289,9 +290,11 @@ void tWeapon::fApproachTargetPitch(f32 dt) noexcept
 {
     const f32 d = mTargetPitch - mPitch;
     f32 step = d;
+    // The barrel takes the rate's share of the pitch left each second, as a thirtieth of a
+    // second takes dt x rate of it: its raise lasts as long at every frame step.
     if (std::fabs(d) > 0.5f)
     {
-        step = std::clamp(d * dt * gPitchRotSpeed.fValue(), -std::fabs(d), std::fabs(d));
+        step = d * ThirtiethRate::fShareOfStep(gPitchRotSpeed.fValue() * ThirtiethRate::cThirtieth, dt);
     }
     fSetPitchClamped(mPitch + step);
 }

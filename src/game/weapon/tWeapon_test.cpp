@@ -117,9 +117,30 @@ TEST_F(WeaponTest, PitchApproachesItsTargetWithinTheLimits)
 {
     const tWeaponPtr cannon = fMake("cannon");
     EXPECT_EQ(cannon->fPitch(), -10.0f) << "a new barrel sits at its lowest pitch";
-    cannon->fSetTargetPitch(20.0f);
-    cannon->fApproachTargetPitch(0.1f);
-    EXPECT_FLOAT_EQ(cannon->fPitch(), 5.0f) << "30 degrees x 0.1 s x 5 per second";
+    // At 5 per second a thirtieth of a second takes 1/6 of the way left: 0.1 s, three thirtieths,
+    // leaves (5/6)^3 = 125/216 of the 30 degrees, whatever the frame step, and a thirtieth takes
+    // 30 / 6 = 5 degrees as dt x rate did.
+    const struct
+    {
+        int mSteps;
+        float mSeconds;
+        float mPitch;
+    } cases[] = {{1, 0.1f, 20.0f - 30.0f * 125.0f / 216.0f},
+                 {2, 0.1f, 20.0f - 30.0f * 125.0f / 216.0f},
+                 {3, 0.1f, 20.0f - 30.0f * 125.0f / 216.0f},
+                 {12, 0.1f, 20.0f - 30.0f * 125.0f / 216.0f},
+                 {1, 1.0f / 30.0f, -5.0f}};
+    for (const auto& c : cases)
+    {
+        cannon->fSetPitchClamped(-10.0f);
+        cannon->fSetTargetPitch(20.0f);
+        for (int i = 0; i < c.mSteps; ++i)
+        {
+            cannon->fApproachTargetPitch(c.mSeconds / static_cast<float>(c.mSteps));
+        }
+        EXPECT_NEAR(cannon->fPitch(), c.mPitch, 1e-4f) << c.mSteps << " steps in " << c.mSeconds << " s";
+    }
+    cannon->fSetPitchClamped(5.0f);
     cannon->fSetTargetPitch(5.4f);
     cannon->fApproachTargetPitch(0.001f);
     EXPECT_EQ(cannon->fPitch(), 5.4f) << "within half a degree the target is reached in one step";
