@@ -433,9 +433,15 @@ u32 tWheeledVehicleLogic::fDriveSteps(f32 dt) noexcept
     return static_cast<u32>(std::ceil(dt / cDriveStep - 1e-3f));
 }
 
+u32 tWheeledVehicleLogic::fBodyDriveSteps(f32 dt) const noexcept
+{
+    // A body in full dynamics takes the frame's contacts in each of its steps: it steps once.
+    return mPhysics->mBody.mFullDynamics != 0 ? 1u : fDriveSteps(dt);
+}
+
 void tWheeledVehicleLogic::fDriveAndStep(f32 dt, bool firstGiven)
 {
-    const u32 steps = fDriveSteps(dt);
+    const u32 steps = fBodyDriveSteps(dt);
     const f32 step = dt / static_cast<f32>(steps);
     for (u32 i = 0; i < steps; ++i)
     {
@@ -591,7 +597,7 @@ void tWheeledVehicleLogic::fAIControlTick(f32 frameTime)
 {
     // The input of the frame's first drive step; the physics step finds the others.
     const f32 dt = fScaledFrameTime(frameTime);
-    fDrive(dt / static_cast<f32>(fDriveSteps(dt)));
+    fDrive(dt / static_cast<f32>(fBodyDriveSteps(dt)));
     mDrivenAlongPathByGoal = true;
     mDrivenByGoal = true;
     tVehicleLogic::fAIControlTick(frameTime);

@@ -82,6 +82,8 @@ public:
     // short frames). A frame of 1/20 s drives three steps of 1/60 s.
     static constexpr Ekr::f32 cDriveStep = 1.0f / 60.0f;
     static Ekr::u32 fDriveSteps(Ekr::f32 dt) noexcept;
+    // This vehicle's steps of a frame: one for a body in full dynamics.
+    Ekr::u32 fBodyDriveSteps(Ekr::f32 dt) const noexcept;
     // The frame's drive steps; the first one's input already given (by the AI goal's tick).
     void fDriveAndStep(Ekr::f32 dt, bool firstGiven);
     // The control goals' ticks give the body its input: the AI goal's from the path (for the

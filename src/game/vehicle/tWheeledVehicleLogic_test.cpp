@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Gav
 {
@@ -467,8 +468,8 @@ TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
 // (0, 0, -5) the road is 5 + 20 + 3 x 5.18 + 20 = 60.5 m long, the path ending 2 m short of C: the
 // way driven is at least the straight 44.8 m from the start to there and at most the road. Every
 // run's way is the 1/60 s run's within 0.15 m, and its arrival within one frame of the longer
-// step. A frame that held its first input throughout ran the bend wide: 58.42 m at 1/20 and
-// 1/30 s against 57.94 at 1/60 s.
+// step; so it is with the AI control goal's ticks giving the input. A frame that held its first
+// input throughout ran the bend wide: 58.42 m at 1/20 and 1/30 s against 57.94 at 1/60 s.
 TEST_F(VehicleRoad, AVehicleDrivesItsRoadAlikeAtEveryFrameStep)
 {
     Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
@@ -483,36 +484,46 @@ TEST_F(VehicleRoad, AVehicleDrivesItsRoadAlikeAtEveryFrameStep)
     b2->fLinkNext(*b3);
     b3->fLinkNext(*c);
     const f32 cSteps[] = {1.0f / 60.0f, 1.0f / 20.0f, 1.0f / 30.0f, 1.0f / 120.0f};
-    f32 lengths[4] = {};
-    f32 times[4] = {};
-    for (u32 run = 0; run < 4; ++run)
+    // Each step with the vehicle finding its own input, and with the AI control goal's tick
+    // giving it (in the act step, as the goal ticks).
+    f32 lengths[2][4] = {};
+    f32 times[2][4] = {};
+    for (u32 byGoal = 0; byGoal < 2; ++byGoal)
     {
-        const f32 dt = cSteps[run];
-        tWheeledVehicleLogic& vehicle = fVehicle(0.0f, -5.0f);
-        fStartPath(vehicle, a);
-        // 60 m at no more than 20 m/s take well under 20 s.
-        const u32 cap = static_cast<u32>(20.0f / dt);
-        tVec3f last = vehicle.fOwnerEntity()->fGetPosition();
-        u32 frames = 0;
-        while (frames < cap && vehicle.fUnitPath()->fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+        for (u32 run = 0; run < 4; ++run)
         {
-            fDrive(vehicle, 1, dt);
-            const tVec3f at = vehicle.fOwnerEntity()->fGetPosition();
-            lengths[run] += std::hypot(at.x - last.x, at.z - last.z);
-            last = at;
-            ++frames;
+            const f32 dt = cSteps[run];
+            tWheeledVehicleLogic& vehicle = fVehicle(0.0f, -5.0f);
+            fStartPath(vehicle, a);
+            // 60 m at no more than 20 m/s take well under 20 s.
+            const u32 cap = static_cast<u32>(20.0f / dt);
+            tVec3f last = vehicle.fOwnerEntity()->fGetPosition();
+            u32 frames = 0;
+            while (frames < cap && vehicle.fUnitPath()->fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+            {
+                vehicle.fActST(dt);
+                if (byGoal != 0)
+                {
+                    vehicle.fAIControlTick(dt);
+                }
+                vehicle.fPhysicsMT(dt);
+                vehicle.fMoveST(dt);
+                vehicle.fThinkST(dt);
+                const tVec3f at = vehicle.fOwnerEntity()->fGetPosition();
+                lengths[byGoal][run] += std::hypot(at.x - last.x, at.z - last.z);
+                last = at;
+                ++frames;
+            }
+            SCOPED_TRACE(std::string(byGoal != 0 ? "the goal's input" : "its own input") + " at 1/" +
+                         std::to_string(static_cast<int>(std::lround(1.0f / dt))) + " s");
+            ASSERT_LT(frames, cap) << "the road did not end";
+            times[byGoal][run] = static_cast<f32>(frames) * dt;
+            EXPECT_GT(lengths[byGoal][run], 44.8f);
+            EXPECT_LT(lengths[byGoal][run], 60.5f);
+            EXPECT_NEAR(lengths[byGoal][run], lengths[0][0], 0.15f);
+            EXPECT_NEAR(times[byGoal][run], times[0][0], std::max(dt, cSteps[0]) + 1e-4f);
+            mVehicles.back()->fDelete();
         }
-        ASSERT_LT(frames, cap) << "1/" << 1.0f / dt << " s: the road did not end";
-        times[run] = static_cast<f32>(frames) * dt;
-        EXPECT_GT(lengths[run], 44.8f) << "1/" << 1.0f / dt << " s";
-        EXPECT_LT(lengths[run], 60.5f) << "1/" << 1.0f / dt << " s";
-        mVehicles.back()->fDelete();
-    }
-    for (u32 run = 1; run < 4; ++run)
-    {
-        EXPECT_NEAR(lengths[run], lengths[0], 0.15f) << "1/" << 1.0f / cSteps[run] << " s";
-        EXPECT_NEAR(times[run], times[0], std::max(cSteps[run], cSteps[0]) + 1e-4f)
-            << "1/" << 1.0f / cSteps[run] << " s";
     }
     EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 20.0f), 3u);
     EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 30.0f), 2u);
