@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace Gav
 {
@@ -398,7 +399,7 @@ void tWheeledVehicleLogic::fMoveWheels()
     }
 }
 
-void tWheeledVehicleLogic::fDrive(f32 dt)
+void tWheeledVehicleLogic::fDrive(f32 dt, bool logged)
 {
     Ekr::Physics::tVehicleDriveInput controls;
     if (fPath().fRingCount() > 0)
@@ -406,7 +407,7 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
         mPhysics->mDrive.fSnapToOwner(mPhysics->mBody, fPath());
         mPhysics->mDrive.fDriveAlongPath(controls, mPhysics->mBody, *this, fPath(), dt);
         const tLevelLogic* const level = tLevelLogic::fCurrent();
-        if (level != nullptr && Ekr::fLogGroupEnabled(cUnitPathLog))
+        if (logged && level != nullptr && Ekr::fLogGroupEnabled(cUnitPathLog))
         {
             const tVec3f at = mPhysics->mBody.mTransform.fTranslation();
             Ekr::fLogPrint(cUnitPathLog, "Vehicle %s drives its path at %.3f s: %.3f %.3f %.3f, %.3f m/s\n",
@@ -419,6 +420,37 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
         mPhysics->mBody.fComputeThrottleBrake(0.0f, mPhysics->mBody.fForwardSpeed(), dt, controls, 0.0f);
     }
     mPhysics->mBody.fSetDriveInput(controls);
+}
+
+u32 tWheeledVehicleLogic::fDriveSteps(f32 dt) noexcept
+{
+    if (!(dt > cDriveStep))
+    {
+        return 1u;
+    }
+    // A frame of a whole number of sub-steps (1/20 s is three) is not taken for one more by the
+    // rounding of its float.
+    return static_cast<u32>(std::ceil(dt / cDriveStep - 1e-3f));
+}
+
+u32 tWheeledVehicleLogic::fBodyDriveSteps(f32 dt) const noexcept
+{
+    // A body in full dynamics takes the frame's contacts in each of its steps: it steps once.
+    return mPhysics->mBody.mFullDynamics != 0 ? 1u : fDriveSteps(dt);
+}
+
+void tWheeledVehicleLogic::fDriveAndStep(f32 dt, bool firstGiven)
+{
+    const u32 steps = fBodyDriveSteps(dt);
+    const f32 step = dt / static_cast<f32>(steps);
+    for (u32 i = 0; i < steps; ++i)
+    {
+        if (i > 0 || !firstGiven)
+        {
+            fDrive(step, i == 0);
+        }
+        mPhysics->mBody.fStep(*this, step);
+    }
 }
 
 f32 tWheeledVehicleLogic::fCenteringSteer(const tVec3f& camera, const tVec3f& heading, f32 forwardSpeed,
@@ -563,7 +595,10 @@ void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tV
 
 void tWheeledVehicleLogic::fAIControlTick(f32 frameTime)
 {
-    fDrive(fScaledFrameTime(frameTime));
+    // The input of the frame's first drive step; the physics step finds the others.
+    const f32 dt = fScaledFrameTime(frameTime);
+    fDrive(dt / static_cast<f32>(fBodyDriveSteps(dt)));
+    mDrivenAlongPathByGoal = true;
     mDrivenByGoal = true;
     tVehicleLogic::fAIControlTick(frameTime);
 }
@@ -574,6 +609,7 @@ void tWheeledVehicleLogic::fUserControlTick(f32 frameTime)
     if (driver != nullptr && driver->fIsLocalUser())
     {
         fDriveByPlayer(*driver, fScaledFrameTime(frameTime));
+        mDrivenAlongPathByGoal = false;
         mDrivenByGoal = true;
     }
     tVehicleLogic::fUserControlTick(frameTime);
@@ -584,9 +620,12 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     const f32 dt = fScaledFrameTime(frameTime);
     const tPlayer* driver = fUsingPlayer();
     // Without a control goal ticking it, the vehicle finds its own input.
+    bool alongPath = false;
+    const bool byGoal = mDrivenByGoal;
     if (mDrivenByGoal)
     {
         mDrivenByGoal = false;
+        alongPath = std::exchange(mDrivenAlongPathByGoal, false);
     }
     else if (driver != nullptr && driver->fIsLocalUser())
     {
@@ -604,9 +643,16 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     }
     else
     {
-        fDrive(dt);
+        alongPath = true;
     }
-    mPhysics->mBody.fStep(*this, dt);
+    if (alongPath)
+    {
+        fDriveAndStep(dt, byGoal);
+    }
+    else
+    {
+        mPhysics->mBody.fStep(*this, dt);
+    }
     tVehicleLogic::fPhysicsMT(frameTime);
     fNoteFrontSurfaces();
 }
@@ -716,7 +762,8 @@ void tWheeledVehicleLogic::fDrawTrajectory()
 {
     Ekr::tDebugDraw* draw = static_cast<bool>(gRenderTrajectory) ? Ekr::tDebugDraw::fInstance() : nullptr;
     tWeaponStation* station = draw != nullptr && fWeaponStationCount() > 0 ? fWeaponStation(0) : nullptr;
-    const tWeaponBank* bank = station != nullptr && station->fBankCount() > 0 ? station->fBankPtr(0) : nullptr;
+    const tWeaponBank* bank =
+        station != nullptr && station->fBankCount() > 0 ? station->fBankPtr(0) : nullptr;
     if (bank == nullptr || bank->fWeaponCount() == 0)
     {
         return;
@@ -742,8 +789,9 @@ void tWheeledVehicleLogic::fShowWheelStats(tWeaponUI& hud) const
             return;
         }
         const Ekr::Physics::tVehicleAxle& axle = mPhysics->mBody.fAxle(side);
-        call.fCall(side, axle.mSpinRate, axle.mGripping != 0, tVec3f(axle.mSlipG.x, axle.mSlipG.y, axle.mCompression),
-                   axle.mLoad, axle.mSlip, axle.mTemperature);
+        call.fCall(side, axle.mSpinRate, axle.mGripping != 0,
+                   tVec3f(axle.mSlipG.x, axle.mSlipG.y, axle.mCompression), axle.mLoad, axle.mSlip,
+                   axle.mTemperature);
     }
 }
 

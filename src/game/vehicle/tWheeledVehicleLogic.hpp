@@ -72,12 +72,24 @@ public:
     void fMoveST(Ekr::f32 frameTime) override;
     void fThinkST(Ekr::f32 frameTime) override;
 
-    // The per-frame drive: along the path while it has a point, else braking to a stop; the
-    // input goes to the body.
-    void fDrive(Ekr::f32 dt);
-    // The control goals' ticks give the body its input: the AI goal's from the path, the user
-    // goal's from a local driver (then the shared ticks). The next physics step uses it; a
-    // vehicle no control goal ticks finds its input in its physics step.
+    // The drive of a step: along the path while it has a point, else braking to a stop; the
+    // input goes to the body. A logged step writes the vehicle's place to the UnitPath log.
+    void fDrive(Ekr::f32 dt, bool logged = true);
+    // A vehicle that drives its path finds its input and moves in steps of at most cDriveStep,
+    // as many as the frame takes, each step's input from where the last one left the vehicle:
+    // so the way it drives does not depend on the frame step (the input held through a long
+    // frame would steer it late and its steering would answer by more than the same time in
+    // short frames). A frame of 1/20 s drives three steps of 1/60 s.
+    static constexpr Ekr::f32 cDriveStep = 1.0f / 60.0f;
+    static Ekr::u32 fDriveSteps(Ekr::f32 dt) noexcept;
+    // This vehicle's steps of a frame: one for a body in full dynamics.
+    Ekr::u32 fBodyDriveSteps(Ekr::f32 dt) const noexcept;
+    // The frame's drive steps; the first one's input already given (by the AI goal's tick).
+    void fDriveAndStep(Ekr::f32 dt, bool firstGiven);
+    // The control goals' ticks give the body its input: the AI goal's from the path (for the
+    // frame's first drive step; the physics step drives the others), the user goal's from a
+    // local driver (then the shared ticks). The next physics step uses it; a vehicle no control
+    // goal ticks finds its input in its physics step.
     void fAIControlTick(Ekr::f32 frameTime) override;
     void fUserControlTick(Ekr::f32 frameTime) override;
     bool fDrivenByGoal() const noexcept { return mDrivenByGoal; }
@@ -252,6 +264,7 @@ private:
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
     bool mDrivenByGoal = false;
+    bool mDrivenAlongPathByGoal = false;
     tNetVehicleInput mRemoteInput;
     Ekr::f32 mCollideDt = 0.0f;
     bool mCameraAutoCentering = true;

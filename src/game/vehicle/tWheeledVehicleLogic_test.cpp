@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Gav
 {
@@ -458,6 +460,76 @@ TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
         mVehicles.back()->fDelete();
     }
     EXPECT_EQ(ends[0], ends[1]);
+}
+
+// A road like the dev level's main road, driven at frames of 1/20, 1/30, 1/60 and 1/120 s: 20 m
+// north from the origin, then a quarter circle of radius 10 about (-10, 0, 20) west, a point every
+// 30 degrees (chords of 2 x 10 x sin 15 = 5.18 m), and 20 m on west to C at (-30, 0, 30). From
+// (0, 0, -5) the road is 5 + 20 + 3 x 5.18 + 20 = 60.5 m long, the path ending 2 m short of C: the
+// way driven is at least the straight 44.8 m from the start to there and at most the road. Every
+// run's way is the 1/60 s run's within 0.15 m, and its arrival within one frame of the longer
+// step; so it is with the AI control goal's ticks giving the input. A frame that held its first
+// input throughout ran the bend wide: 58.42 m at 1/20 and 1/30 s against 57.94 at 1/60 s.
+TEST_F(VehicleRoad, AVehicleDrivesItsRoadAlikeAtEveryFrameStep)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 20});
+    Ekr::tPathEntity* b1 = fPoint("b1", {-1.34f, 0, 25});
+    Ekr::tPathEntity* b2 = fPoint("b2", {-5, 0, 28.66f});
+    Ekr::tPathEntity* b3 = fPoint("b3", {-10, 0, 30});
+    Ekr::tPathEntity* c = fPoint("c", {-30, 0, 30});
+    a->fLinkNext(*b);
+    b->fLinkNext(*b1);
+    b1->fLinkNext(*b2);
+    b2->fLinkNext(*b3);
+    b3->fLinkNext(*c);
+    const f32 cSteps[] = {1.0f / 60.0f, 1.0f / 20.0f, 1.0f / 30.0f, 1.0f / 120.0f};
+    // Each step with the vehicle finding its own input, and with the AI control goal's tick
+    // giving it (in the act step, as the goal ticks).
+    f32 lengths[2][4] = {};
+    f32 times[2][4] = {};
+    for (u32 byGoal = 0; byGoal < 2; ++byGoal)
+    {
+        for (u32 run = 0; run < 4; ++run)
+        {
+            const f32 dt = cSteps[run];
+            tWheeledVehicleLogic& vehicle = fVehicle(0.0f, -5.0f);
+            fStartPath(vehicle, a);
+            // 60 m at no more than 20 m/s take well under 20 s.
+            const u32 cap = static_cast<u32>(20.0f / dt);
+            tVec3f last = vehicle.fOwnerEntity()->fGetPosition();
+            u32 frames = 0;
+            while (frames < cap && vehicle.fUnitPath()->fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+            {
+                vehicle.fActST(dt);
+                if (byGoal != 0)
+                {
+                    vehicle.fAIControlTick(dt);
+                }
+                vehicle.fPhysicsMT(dt);
+                vehicle.fMoveST(dt);
+                vehicle.fThinkST(dt);
+                const tVec3f at = vehicle.fOwnerEntity()->fGetPosition();
+                lengths[byGoal][run] += std::hypot(at.x - last.x, at.z - last.z);
+                last = at;
+                ++frames;
+            }
+            SCOPED_TRACE(std::string(byGoal != 0 ? "the goal's input" : "its own input") + " at 1/" +
+                         std::to_string(static_cast<int>(std::lround(1.0f / dt))) + " s");
+            ASSERT_LT(frames, cap) << "the road did not end";
+            times[byGoal][run] = static_cast<f32>(frames) * dt;
+            EXPECT_GT(lengths[byGoal][run], 44.8f);
+            EXPECT_LT(lengths[byGoal][run], 60.5f);
+            EXPECT_NEAR(lengths[byGoal][run], lengths[0][0], 0.15f);
+            EXPECT_NEAR(times[byGoal][run], times[0][0], std::max(dt, cSteps[0]) + 1e-4f);
+            mVehicles.back()->fDelete();
+        }
+    }
+    EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 20.0f), 3u);
+    EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 30.0f), 2u);
+    EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 60.0f), 1u);
+    EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 120.0f), 1u);
+    EXPECT_EQ(tWheeledVehicleLogic::fDriveSteps(1.0f / 12.0f), 5u);
 }
 
 TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
@@ -1331,16 +1403,18 @@ TEST_F(VehicleFromRow, TheControlTicksGiveTheDriveInput)
     a->fLinkNext(*b);
     tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
     fStartPath(truck, a);
-    truck.fAIControlTick(cFrame);
+    // A frame of one drive step (a longer one drives its further steps in the physics step).
+    const f32 frame = tWheeledVehicleLogic::cDriveStep;
+    truck.fAIControlTick(frame);
     EXPECT_TRUE(truck.fDrivenByGoal());
     EXPECT_GT(truck.fDrivePhysics().fDriveInput().mThrottle, 0.0f);
     tVehicleDriveInput held;
     held.mThrottle = 0.25f;
     truck.fDrivePhysics().fSetDriveInput(held);
-    truck.fPhysicsMT(cFrame);
+    truck.fPhysicsMT(frame);
     EXPECT_FALSE(truck.fDrivenByGoal());
     EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mThrottle, 0.25f) << "the goal's input kept";
-    truck.fPhysicsMT(cFrame);
+    truck.fPhysicsMT(frame);
     EXPECT_NE(truck.fDrivePhysics().fDriveInput().mThrottle, 0.25f) << "no goal: its own input";
 
     tWheeledVehicleLogic& jeep = fVehicle(10.0f, -5.0f);
