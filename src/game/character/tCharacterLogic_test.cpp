@@ -175,6 +175,22 @@ protected:
         mSoldiers.push_back(entity);
         return soldier;
     }
+    // A copy's soldier at the position under "InfantryMotionBase", its path steered by its owner's
+    // records on the segment as the path's network state sets it up: 2 m beyond the progress,
+    // behind beyond a drift of 1 m.
+    tCharacterLogic* fCopySoldier(const tVec3f& position, const tVec3f& end, const tVec3f& start,
+                                  bool runCycle = true)
+    {
+        tCharacterLogic* soldier = fSoldier(position, runCycle);
+        soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+        soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+        tUnitPath& path = *soldier->fUnitPath();
+        path.fResetNetTarget(1, true);
+        path.fSetNetLead(2.0f);
+        path.fSetNetDrift(1.0f);
+        path.fSetNetSegment(end, start);
+        return soldier;
+    }
     static tEventRecorder& fRecord(tCharacterLogic& soldier)
     {
         tEventRecorder* recorder = new tEventRecorder();
@@ -945,15 +961,9 @@ TEST_F(Soldiers, AReplicaWithinTheDriftBehindClosesItsGapFaster)
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.mBehind);
-        tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
-        soldier->fSetRandomTargetingTime(0.0f, 0.0f);
-        soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-        tUnitPath& path = *soldier->fUnitPath();
-        path.fResetNetTarget(1, true);
-        path.fSetNetLead(2.0f);
-        path.fSetNetDrift(1.0f);
-        path.fSetNetSegment({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 0.0f});
-        path.fSetNetProgress(c.mBehind);
+        tCharacterLogic* soldier =
+            fCopySoldier({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 0.0f}, false);
+        soldier->fUnitPath()->fSetNetProgress(c.mBehind);
         soldier->fActST(1.0f / 30.0f);
         EXPECT_NEAR(soldier->fMovementSpeedModifier(), c.mModifier, 1e-5f);
         EXPECT_EQ(soldier->mIdleRun, 4.0f) << "a full run toward the steer point";
@@ -975,14 +985,8 @@ TEST_F(Soldiers, AReplicaClosesAGapUnderTheDriftBehindAWalkingOwner)
     owner->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
     owner->fUnitPath()->fAppendSegment(fEntry(p0));
     owner->fUnitPath()->fStartPathSequence();
-    tCharacterLogic* copy = fSoldier({0.0f, 0.0f, -0.9f});
-    copy->fSetRandomTargetingTime(0.0f, 0.0f);
-    copy->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+    tCharacterLogic* copy = fCopySoldier({0.0f, 0.0f, -0.9f}, p1->fGetPosition(), p0->fGetPosition());
     tUnitPath& path = *copy->fUnitPath();
-    path.fResetNetTarget(1, true);
-    path.fSetNetLead(2.0f);
-    path.fSetNetDrift(1.0f);
-    path.fSetNetSegment(p1->fGetPosition(), p0->fGetPosition());
     path.fSetNetProgress(0.0f);
     f32 sent = 0.0f;
     f32 mostAhead = -1e9f;
