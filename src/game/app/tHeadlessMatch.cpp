@@ -440,8 +440,9 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
                                                         fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
     const bool nextCame = around.back() != nullptr;
-    const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame,
-                                                      fPositionLagTime(mFast), tUnitPath::cNetReckonLimit);
+    const tNetCopyCheck check =
+        tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast),
+                              tUnitPath::cNetReckonLimit, fSecondIn(mOwnSeconds, owner.mSecond + 1));
     Ekr::fLogRaw(
         0,
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -53,13 +54,17 @@ using Ekr::Math::tVec3f;
 using Standard = Ekr::Physics::tStandard;
 
 // A run cycle that carries its soldier forward by 3 m/s at full run blend and run speed: the
-// root motion of each animate step moves the matrix along its own forward axis.
+// root motion of each animate step moves the matrix along its own forward axis. A run blend
+// above 1 is a full run, as the soldier's motion map takes it.
 class tRunCycle : public Ekr::tSceneSkeleton
 {
 public:
     static constexpr f32 cSpeed = 3.0f;
     explicit tRunCycle(const tCharacterLogic& soldier) : mSoldier(soldier) {}
-    void fAnimate(f32 dt) override { mStep = cSpeed * mSoldier.mIdleRun * mSoldier.mRunSpeed * dt; }
+    void fAnimate(f32 dt) override
+    {
+        mStep = cSpeed * std::min(mSoldier.mIdleRun, 1.0f) * mSoldier.mRunSpeed * dt;
+    }
     void fPostAnimate(f32) override {}
     void fShutdown() override {}
     void fAddListener(Ekr::tLogic*) override {}
@@ -168,6 +173,22 @@ protected:
         entity->fAcquireLogic(soldier);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mSoldiers.push_back(entity);
+        return soldier;
+    }
+    // A copy's soldier at the position under "InfantryMotionBase", its path steered by its owner's
+    // records on the segment as the path's network state sets it up: 2 m beyond the progress,
+    // behind beyond a drift of 1 m.
+    tCharacterLogic* fCopySoldier(const tVec3f& position, const tVec3f& end, const tVec3f& start,
+                                  bool runCycle = true)
+    {
+        tCharacterLogic* soldier = fSoldier(position, runCycle);
+        soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+        soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+        tUnitPath& path = *soldier->fUnitPath();
+        path.fResetNetTarget(1, true);
+        path.fSetNetLead(2.0f);
+        path.fSetNetDrift(1.0f);
+        path.fSetNetSegment(end, start);
         return soldier;
     }
     static tEventRecorder& fRecord(tCharacterLogic& soldier)
@@ -919,6 +940,77 @@ TEST_F(Soldiers, AReplicaCatchesUpAtOnePointEightWhenMoreThanFourBehind)
         EXPECT_EQ(soldier->fMovementSpeedModifier(), c.mModifier);
         EXPECT_EQ(soldier->mIdleRun, c.mRun);
     }
+}
+
+// A copy's soldier behind where its owner's records put the owner's, by up to the drift (1 m),
+// walks faster than the normal speed: not within a quarter of the drift, then rising evenly to
+// the catch-up speed (1.8) at the drift, where the catch-up beyond it takes over. The owner's
+// soldier stands at the record's distance (one record: no pace yet), the copy's at the trail's
+// start, so the distance is the gap; the steer point 2 m beyond it is nearer than the 4 m of the
+// catch-up by distance in every case but the last.
+TEST_F(Soldiers, AReplicaWithinTheDriftBehindClosesItsGapFaster)
+{
+    struct tCase
+    {
+        f32 mBehind;
+        f32 mModifier;
+    };
+    // 1 + 0.8 * (gap - 0.25) / 0.75 between 0.25 and 1.
+    const tCase cases[] = {{0.0f, 1.0f},      {0.25f, 1.0f}, {0.4f, 1.16f}, {0.625f, 1.4f},
+                           {0.9f, 1.693333f}, {1.0f, 1.8f},  {1.5f, 1.8f}};
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mBehind);
+        tCharacterLogic* soldier =
+            fCopySoldier({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 0.0f}, false);
+        soldier->fUnitPath()->fSetNetProgress(c.mBehind);
+        soldier->fActST(1.0f / 30.0f);
+        EXPECT_NEAR(soldier->fMovementSpeedModifier(), c.mModifier, 1e-5f);
+        EXPECT_EQ(soldier->mIdleRun, 4.0f) << "a full run toward the steer point";
+    }
+}
+
+// A copy's soldier 0.9 m behind its owner's (within the drift) while both walk a straight road
+// at 3 m/s, the owner's records sent each time it went more than the drift on, as the path's
+// network state sends them: the copy closes the gap to the quarter of the drift and keeps it,
+// and never walks past its owner's (walking at the owner's pace alone, it stays 0.9 m behind).
+TEST_F(Soldiers, AReplicaClosesAGapUnderTheDriftBehindAWalkingOwner)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+    p0->fLinkNext(*p1);
+    tCharacterLogic* owner = fSoldier({0.0f, 0.0f, 0.0f});
+    owner->fSetRandomTargetingTime(0.0f, 0.0f);
+    owner->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+    owner->fUnitPath()->fAppendSegment(fEntry(p0));
+    owner->fUnitPath()->fStartPathSequence();
+    tCharacterLogic* copy = fCopySoldier({0.0f, 0.0f, -0.9f}, p1->fGetPosition(), p0->fGetPosition());
+    tUnitPath& path = *copy->fUnitPath();
+    path.fSetNetProgress(0.0f);
+    f32 sent = 0.0f;
+    f32 mostAhead = -1e9f;
+    const f32 dt = 1.0f / 60.0f;
+    // 3 s: the owner's soldier 9 m on, short of the road's end.
+    for (int frame = 0; frame < 180; ++frame)
+    {
+        fFrame(*owner, dt);
+        fFrame(*copy, dt);
+        const f32 walked = fPosition(*owner).z;
+        if (std::fabs(walked - sent) > 1.0f)
+        {
+            sent = walked;
+            path.fSetNetProgress(sent);
+        }
+        // Past the first second, once the gap had time to close.
+        mostAhead = frame >= 60 ? std::max(mostAhead, fPosition(*copy).z - walked) : mostAhead;
+    }
+    ASSERT_GT(fPosition(*owner).z, 8.0f) << "the owner's soldier walked on";
+    ASSERT_LT(fPosition(*owner).z, 10.0f);
+    const f32 gap = fPosition(*owner).z - fPosition(*copy).z;
+    EXPECT_LT(gap, 0.4f) << "the copy at z " << fPosition(*copy).z << ", the owner's at "
+                         << fPosition(*owner).z;
+    EXPECT_LT(mostAhead, 0.1f) << "the copy walked past its owner's";
 }
 
 // A copy born with its owner's soldier at its path's start walks the path as the owner's does

@@ -162,9 +162,11 @@ void tInfantryGoal::fMove(f32 dt)
     {
         // A copy more than a drift behind its owner's unit (its records held back, or come only
         // after the copy stood a while where it came in) is steered the trail's look-ahead on,
-        // so that it runs at the catch-up speed until it is within a drift again.
-        const bool behind = path->fNetDrift() > 0.0f && path->fNetTrail().size() >= 2 &&
-                            path->fNetBehind(position) > path->fNetDrift();
+        // so that it runs at the catch-up speed until it is within a drift again; within the
+        // drift it closes the rest of its gap a little faster than its owner walks.
+        const bool onTrail = path->fNetDrift() > 0.0f && path->fNetTrail().size() >= 2;
+        const f32 gap = onTrail ? path->fNetBehind(position) : 0.0f;
+        const bool behind = onTrail && gap > path->fNetDrift();
         const tVec3f steer =
             behind ? path->fNetTrailPoint(path->fNetTrailPlace(position) + tUnitPath::cNetTrailLookAhead)
                    : path->fNetTargetPosition();
@@ -172,9 +174,10 @@ void tInfantryGoal::fMove(f32 dt)
         {
             direction = steer - position;
             const f32 q = direction.x * direction.x + direction.z * direction.z;
-            const f32 wanted = CharacterDevVars::gNetworkSpeedFastDistance.mValue < q
-                                   ? CharacterDevVars::gNetworkSpeedFast.mValue
-                                   : CharacterDevVars::gNetworkSpeedNormal.mValue;
+            f32 wanted = CharacterDevVars::gNetworkSpeedFastDistance.mValue < q
+                             ? CharacterDevVars::gNetworkSpeedFast.mValue
+                             : CharacterDevVars::gNetworkSpeedNormal.mValue;
+            wanted = onTrail ? std::max(wanted, fNetCloseSpeed(gap, path->fNetDrift())) : wanted;
             fWantSpeed(*mCharacter, wanted);
             s = q < 0.1f ? 0.0f : q;
         }
@@ -187,6 +190,18 @@ void tInfantryGoal::fMove(f32 dt)
                    CharacterDevVars::gTurnLerpFactor.mValue, dt);
     }
     mCharacter->mIdleRun = std::clamp(s, 0.0f, CharacterDevVars::gPathThrottleMax.mValue);
+}
+
+Ekr::f32 tInfantryGoal::fNetCloseSpeed(f32 behind, f32 drift) noexcept
+{
+    const f32 normal = CharacterDevVars::gNetworkSpeedNormal.mValue;
+    const f32 fast = CharacterDevVars::gNetworkSpeedFast.mValue;
+    const f32 from = cNetCloseShare * drift;
+    if (!(behind > from) || !(drift > from))
+    {
+        return normal;
+    }
+    return normal + (fast - normal) * std::min(1.0f, (behind - from) / (drift - from));
 }
 
 void tInfantryGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)

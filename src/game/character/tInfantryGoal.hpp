@@ -38,6 +38,15 @@ public:
     // The script classes of the infantry goals.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
+    // The speed modifier of a copy's soldier that is behind where its owner's records put the
+    // owner's soldier by up to the drift (farther behind, it is steered on at the catch-up
+    // speed): the normal speed within cNetCloseShare of the drift, rising evenly to the
+    // catch-up speed at the drift. At the normal speed alone a copy keeps whatever gap under the
+    // drift it has (it walks at its owner's pace), and that gap adds to what a record held back
+    // by a resend leaves it behind.
+    static Ekr::f32 fNetCloseSpeed(Ekr::f32 behind, Ekr::f32 drift) noexcept;
+    static constexpr Ekr::f32 cNetCloseShare = 0.25f;
+
 protected:
     // A change of the unit's persistent effect re-applies the motion state.
     void fEffectCheck();

@@ -344,7 +344,7 @@ Ekr::f32 fAheadAlongWay(const tUnitKey& key, const std::vector<const tNetSecondS
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
                                     Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
-                                    Ekr::f32 recordAgeLimit)
+                                    Ekr::f32 recordAgeLimit, const tNetSecondState* hereNext)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -432,7 +432,11 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         }
         // Within the least and the most the seat held over the seconds around: a state's least
         // and most are of the second that ends with it, so an earlier second's state gives its
-        // money alone.
+        // money alone. Below the least too by what the seat's money rose here in the next
+        // second: a copy takes this machine's player's purchase at once and the owner's pays a
+        // send later, so where the owner applied a pay before or with a purchase that reached it
+        // late (a kill of the bought turret's comes with its purchase), the copy holds for a while
+        // the owner's money less the pay, a value the owner never held.
         bool any = false;
         Ekr::s32 least = 0;
         Ekr::s32 most = 0;
@@ -449,6 +453,14 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                 most = any ? std::max(most, high) : high;
                 any = true;
             }
+        }
+        const tNetSecondState::tSeat* const later =
+            hereNext != nullptr ? fSeatIn(*hereNext, theirs.mNumber) : nullptr;
+        if (later != nullptr && later->mMoney > mine->mMoney)
+        {
+            least = static_cast<Ekr::s32>(std::max<Ekr::s64>(
+                static_cast<Ekr::s64>(least) - (static_cast<Ekr::s64>(later->mMoney) - mine->mMoney),
+                std::numeric_limits<Ekr::s32>::min()));
         }
         const bool within = any && mine->mMoney >= least && mine->mMoney <= most;
         snapped.mSeats.push_back(within || !nextCame ? theirs : *mine);

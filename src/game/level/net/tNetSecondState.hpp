@@ -125,11 +125,13 @@ struct tNetCopyCheck
     // still on its way, or never comes at the match's end) knows its owner only as of that
     // record: the unit may lie what it goes at that speed in the record's age (up to
     // `recordAgeLimit`, the longest a copy reckons on without a record) from the owner's, where
-    // that is more than the precision, and the lag time beyond it.
+    // that is more than the precision, and the lag time beyond it. `hereNext`: the copy's own
+    // state of the next second, when it is there (a seat's money may lack what reached the copy
+    // in it).
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
-                                bool nextCame = true, Ekr::f32 lagTime = 0.0f,
-                                Ekr::f32 recordAgeLimit = 0.0f);
+                                bool nextCame = true, Ekr::f32 lagTime = 0.0f, Ekr::f32 recordAgeLimit = 0.0f,
+                                const tNetSecondState* hereNext = nullptr);
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).

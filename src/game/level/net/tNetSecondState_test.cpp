@@ -486,4 +486,63 @@ TEST(NetCopyCheck, MoneyMayBeWhatTheSeatHeldBetweenTheSeconds)
             << c.mMoney;
     }
 }
+
+// A copy takes its own player's purchase at once and the owner's pays a send later: its player
+// bought a turret for 100 out of 200 during second 15, and the purchase reached the owner in
+// second 17 together with the turret's first kill, which paid the seat 5 (the owner's seat went
+// from 200 to 105 in one frame; the copy's held 100 from 15 and 105 from 17 on). At 16 the copy
+// held 100, which the owner never held: the owner's least less what the copy's money rose in its
+// next second. So too where the pay came to the owner a frame or a second before the purchase
+// (200, 205, 105). Beyond it: 95 (the copy rising to 100), 100 with no rise in the copy's next
+// second or without that second, and 100 where the owner's seat stood at 105 throughout (a pay
+// the copy missed).
+TEST(NetCopyCheck, MoneyMayLackAPayThatReachesTheCopyInTheNextSecond)
+{
+    const auto fAt = [](Ekr::s32 second, Ekr::s32 money, Ekr::s32 least, Ekr::s32 most)
+    {
+        tNetSecondState state;
+        state.mSecond = second;
+        state.mSeats = {{1, money}};
+        state.mSeats[0].fHold(least);
+        state.mSeats[0].fHold(most);
+        return state;
+    };
+    const tNetSecondState s15 = fAt(15, 200, 200, 200);
+    const tNetSecondState s16 = fAt(16, 200, 200, 200);
+    const tNetSecondState s17 = fAt(17, 105, 105, 200);
+    const tNetSecondState paid16 = fAt(16, 205, 200, 205);
+    const tNetSecondState bought17 = fAt(17, 105, 105, 205);
+    const tNetSecondState s18 = fAt(18, 105, 105, 105);
+    const tNetSecondState s19 = fAt(19, 105, 105, 105);
+    struct tCase
+    {
+        const char* mWhat;
+        std::vector<const tNetSecondState*> mAround;
+        Ekr::s32 mMoney;
+        Ekr::s32 mNextMoney;
+        bool mWithin;
+    };
+    const tCase cases[] = {
+        {"the pay a second late", {&s15, &s16, &s17}, 100, 105, true},
+        {"the pay before the purchase", {&s15, &paid16, &bought17}, 100, 105, true},
+        {"the owner's money", {&s15, &s16, &s17}, 200, 105, true},
+        {"below the pay", {&s15, &s16, &s17}, 95, 100, false},
+        {"no pay in the next second", {&s15, &s16, &s17}, 100, 100, false},
+        {"without the next second", {&s15, &s16, &s17}, 100, -1, false},
+        {"a pay missed", {&s17, &s18, &s19}, 100, 100, false},
+    };
+    for (const tCase& c : cases)
+    {
+        const tNetSecondState& owner = *c.mAround[1];
+        tNetSecondState here = owner;
+        here.mSeats = {{1, c.mMoney}};
+        tNetSecondState next = *c.mAround[2];
+        next.mSeats = {{1, c.mNextMoney}};
+        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, c.mAround, 1.0f, true, 0.0f, 0.0f,
+                                        c.mNextMoney >= 0 ? &next : nullptr)
+                      .mWithin,
+                  c.mWithin)
+            << c.mWhat;
+    }
+}
 } // namespace Gav
