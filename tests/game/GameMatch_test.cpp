@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -86,6 +87,23 @@ tMatch fPlay(const std::vector<std::pair<std::string, std::string>>& files)
     return match;
 }
 
+// The result line the README shows under its headless `--fast` command: the line after that
+// command in its code block, empty when the README shows none.
+std::string fReadmeResultLine()
+{
+    std::ifstream readme(fs::path(GAV_SAMPLE_DATA_SOURCE).parent_path() / "README.md");
+    bool after = false;
+    for (std::string line; std::getline(readme, line);)
+    {
+        if (after)
+        {
+            return line + "\n";
+        }
+        after = line == "build/default/src/game/gavrolt --headless --fast";
+    }
+    return {};
+}
+
 // The hash lines name every whole second of the level's time once, in order, up to the match's
 // end, each with sixteen hex digits.
 void fExpectASecondlyHash(const tMatch& match)
@@ -106,7 +124,7 @@ void fExpectASecondlyHash(const tMatch& match)
 // road's sites destroy them: the match is won once the last wave is out and none is left. Each
 // of the 17 units is either a kill of the bot's turrets or took its 10 off the goal box's 100
 // (soldier and truck alike); the turrets' rifle plays "DevImpact" where its bullets hit, at
-// least once for each kill.
+// least once for each kill. The README shows this match's result line as the program prints it.
 TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
 {
     std::vector<tMatch> runs;
@@ -128,6 +146,8 @@ TEST(GameMatch, ThePlayerBotWinsTheDevLevelAlikeInTwoRuns)
     }
     EXPECT_EQ(runs[0].mOutput, runs[1].mOutput);
     EXPECT_EQ(runs[0].mHashes, runs[1].mHashes);
+    // The README shows this match's result line: it must be the one the program prints now.
+    EXPECT_EQ(fReadmeResultLine(), runs[0].mOutput) << "README.md shows another result line";
 }
 
 // The bot's first turret on the dev level (DEV_SITE_TURRET, levels/dev/dev_site_turret.ekrml)
