@@ -302,6 +302,22 @@ public:
     Ekr::f32 fLaunchHeight() const noexcept { return mLaunchHeight; }
     Ekr::f32 fRandomAnimTimer() const noexcept { return mRandomAnimTimer; }
     bool fOutOfBoundsKill() const noexcept { return mOutOfBoundsKill != 0; }
+    // Puts the soldier at the position, facing the ground direction given, as though it stood
+    // there the frame before (no velocity comes of the move).
+    void fPlaceAt(const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& facing);
+
+    // What a copy's soldier knows of its own run, which its owner's runs alike: the pace of its
+    // full run at the normal speed (metres a second, the fastest mean over a span of
+    // tInfantryGoal::cNetRunSpan; 0 until one is measured) and the span's run so far. Steered:
+    // its goal has moved it a frame (it is seen walking).
+    struct tNetRun
+    {
+        Ekr::f32 mPace = 0.0f;
+        Ekr::f32 mDistance = 0.0f;
+        Ekr::f32 mTime = 0.0f;
+        Ekr::u8 mSteered = 0;
+    };
+    tNetRun mNetRun;
 
     // The animation parameters of the run cycle.
     Ekr::f32 mIdleRun = 1.0f;

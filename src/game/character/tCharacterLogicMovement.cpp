@@ -414,6 +414,24 @@ void tCharacterLogic::fExplosionReaction(const tHitRecord& hit, const tDamageRes
     }
 }
 
+void tCharacterLogic::fPlaceAt(const tVec3f& position, const tVec3f& facing)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    tMat3f matrix = owner->fGetMatrix();
+    matrix.fSetTranslation(position);
+    if (facing.x * facing.x + facing.z * facing.z > 1e-6f)
+    {
+        matrix.fSetOrientation(fGroundDirection(facing), tVec3f(0.0f, 1.0f, 0.0f));
+    }
+    owner->fMoveToXForm(matrix);
+    mPhysics.fSetTransform(matrix);
+    mLastPosition = position;
+}
+
 tVec3f tCharacterLogic::fGroundDirection(tVec3f direction) noexcept
 {
     direction.y = 0.0f;

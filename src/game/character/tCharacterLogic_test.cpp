@@ -177,11 +177,13 @@ protected:
     }
     // A copy's soldier at the position under "InfantryMotionBase", its path steered by its owner's
     // records on the segment as the path's network state sets it up: 2 m beyond the progress,
-    // behind beyond a drift of 1 m.
+    // behind beyond a drift of 1 m. Unless told otherwise it is one seen walking already (its goal
+    // steered it a frame), not one just born.
     tCharacterLogic* fCopySoldier(const tVec3f& position, const tVec3f& end, const tVec3f& start,
-                                  bool runCycle = true)
+                                  bool runCycle = true, bool seen = true)
     {
         tCharacterLogic* soldier = fSoldier(position, runCycle);
+        soldier->mNetRun.mSteered = seen ? 1 : 0;
         soldier->fSetRandomTargetingTime(0.0f, 0.0f);
         soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
         tUnitPath& path = *soldier->fUnitPath();
@@ -190,6 +192,45 @@ protected:
         path.fSetNetDrift(1.0f);
         path.fSetNetSegment(end, start);
         return soldier;
+    }
+    struct tOwnerAndCopy
+    {
+        tCharacterLogic* mOwner;
+        tCharacterLogic* mCopy;
+    };
+    // A soldier walking the road from (0, 0, 0) to (0, 0, 20) and its copy `behind` metres behind
+    // it for the frames given, at 60 a second, the owner's records sent each time it went more
+    // than the drift on, as the path's network state sends them; each frame's end is told to
+    // `seen` (the frame's index and the pair).
+    template <typename tSeen>
+    tOwnerAndCopy fWalkWithCopy(f32 behind, int frames, tSeen&& seen)
+    {
+        fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+        Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+        Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+        p0->fLinkNext(*p1);
+        const tOwnerAndCopy pair{fSoldier({0.0f, 0.0f, 0.0f}),
+                                 fCopySoldier({0.0f, 0.0f, -behind}, p1->fGetPosition(), p0->fGetPosition())};
+        pair.mOwner->fSetRandomTargetingTime(0.0f, 0.0f);
+        pair.mOwner->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+        pair.mOwner->fUnitPath()->fAppendSegment(fEntry(p0));
+        pair.mOwner->fUnitPath()->fStartPathSequence();
+        tUnitPath& path = *pair.mCopy->fUnitPath();
+        path.fSetNetProgress(0.0f);
+        f32 sent = 0.0f;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            fFrame(*pair.mOwner, 1.0f / 60.0f);
+            fFrame(*pair.mCopy, 1.0f / 60.0f);
+            const f32 walked = fPosition(*pair.mOwner).z;
+            if (std::fabs(walked - sent) > 1.0f)
+            {
+                sent = walked;
+                path.fSetNetProgress(sent);
+            }
+            seen(frame, pair);
+        }
+        return pair;
     }
     static tEventRecorder& fRecord(tCharacterLogic& soldier)
     {
@@ -976,35 +1017,19 @@ TEST_F(Soldiers, AReplicaWithinTheDriftBehindClosesItsGapFaster)
 // and never walks past its owner's (walking at the owner's pace alone, it stays 0.9 m behind).
 TEST_F(Soldiers, AReplicaClosesAGapUnderTheDriftBehindAWalkingOwner)
 {
-    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
-    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
-    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
-    p0->fLinkNext(*p1);
-    tCharacterLogic* owner = fSoldier({0.0f, 0.0f, 0.0f});
-    owner->fSetRandomTargetingTime(0.0f, 0.0f);
-    owner->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-    owner->fUnitPath()->fAppendSegment(fEntry(p0));
-    owner->fUnitPath()->fStartPathSequence();
-    tCharacterLogic* copy = fCopySoldier({0.0f, 0.0f, -0.9f}, p1->fGetPosition(), p0->fGetPosition());
-    tUnitPath& path = *copy->fUnitPath();
-    path.fSetNetProgress(0.0f);
-    f32 sent = 0.0f;
     f32 mostAhead = -1e9f;
-    const f32 dt = 1.0f / 60.0f;
     // 3 s: the owner's soldier 9 m on, short of the road's end.
-    for (int frame = 0; frame < 180; ++frame)
-    {
-        fFrame(*owner, dt);
-        fFrame(*copy, dt);
-        const f32 walked = fPosition(*owner).z;
-        if (std::fabs(walked - sent) > 1.0f)
-        {
-            sent = walked;
-            path.fSetNetProgress(sent);
-        }
-        // Past the first second, once the gap had time to close.
-        mostAhead = frame >= 60 ? std::max(mostAhead, fPosition(*copy).z - walked) : mostAhead;
-    }
+    const auto [owner, copy] =
+        fWalkWithCopy(0.9f, 180,
+                      [&mostAhead](int frame, const tOwnerAndCopy& pair)
+                      {
+                          // Past the first second, once the gap had time to close.
+                          if (frame >= 60)
+                          {
+                              mostAhead =
+                                  std::max(mostAhead, fPosition(*pair.mCopy).z - fPosition(*pair.mOwner).z);
+                          }
+                      });
     ASSERT_GT(fPosition(*owner).z, 8.0f) << "the owner's soldier walked on";
     ASSERT_LT(fPosition(*owner).z, 10.0f);
     const f32 gap = fPosition(*owner).z - fPosition(*copy).z;
@@ -1064,6 +1089,69 @@ TEST_F(Soldiers, AReplicaWalksItsOwnPathUntilItsFirstRecordComes)
         fFrame(*waiting, 1.0f / 30.0f);
     }
     EXPECT_LT(fPosition(*waiting).fLength(), 0.3f) << "at z " << fPosition(*waiting).z;
+}
+
+// A copy of a soldier walking a straight road at 3 m/s whose first records come as one lot
+// (a held stream's), putting its owner 1.05 and then 2.1 along: born with the lot, its first
+// frame starts it at 2.1 (a frame on 0.05 further, 10 frames 2.6), where from where it came in
+// it would run 1.8 times as fast and be only 0.9 on; born 24 frames (1.2 m of its own walk)
+// before a lot that puts its owner 3.3 along, it is seen walking and runs up at 1.8 times
+// instead of being moved: 0.09 a frame, 1.29 and 2.1.
+TEST_F(Soldiers, AReplicaBornWithItsOwnersRecordsStartsAtItsOwnersPlace)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+    p0->fLinkNext(*p1);
+    struct tCase
+    {
+        int mFramesBefore;
+        f32 mFirst;
+        f32 mLast;
+        f32 mAfterOne;
+        f32 mAfterTen;
+    };
+    const f32 dt = 1.0f / 60.0f;
+    for (const tCase& c : {tCase{0, 1.05f, 2.1f, 2.15f, 2.6f}, tCase{24, 2.2f, 3.3f, 1.29f, 2.1f}})
+    {
+        SCOPED_TRACE(c.mFramesBefore);
+        // As the path's network state puts a copy's path: both ends of its segment at the
+        // waypoint it came in at, until its owner's first record moves the segment on.
+        tCharacterLogic* copy =
+            fCopySoldier({0.0f, 0.0f, 0.0f}, p0->fGetPosition(), p0->fGetPosition(), true, false);
+        tUnitPath& path = *copy->fUnitPath();
+        path.fAppendSegment(fEntry(p0));
+        path.fStartPathSequence();
+        for (int frame = 0; frame < c.mFramesBefore; ++frame)
+        {
+            fFrame(*copy, dt);
+        }
+        path.fSetNetSegment(p1->fGetPosition(), p0->fGetPosition());
+        path.fSetNetProgress(c.mFirst);
+        path.fSetNetProgress(c.mLast);
+        fFrame(*copy, dt);
+        EXPECT_NEAR(fPosition(*copy).z, c.mAfterOne, 0.005f);
+        for (int frame = 1; frame < 10; ++frame)
+        {
+            fFrame(*copy, dt);
+        }
+        EXPECT_NEAR(fPosition(*copy).z, c.mAfterTen, 0.005f);
+        EXPECT_NEAR(fPosition(*copy).x, 0.0f, 0.005f);
+    }
+}
+
+// A copy's soldier knows the pace of its own full run at the normal speed, by which its path
+// reckons its owner's on while the records tell none: the run cycle's 3 m/s, though it runs up
+// from 1.9 m behind its walking owner at speeds from 1.8 times down to the normal one.
+TEST_F(Soldiers, AReplicaMeasuresItsOwnRunsPaceAtTheNormalSpeed)
+{
+    bool faster = false;
+    const tOwnerAndCopy pair =
+        fWalkWithCopy(1.9f, 120,
+                      [&faster](int, const tOwnerAndCopy& walking)
+                      { faster = faster || walking.mCopy->fMovementSpeedModifier() > 1.5f; });
+    ASSERT_TRUE(faster) << "the copy ran up faster than the normal speed";
+    EXPECT_NEAR(pair.mCopy->mNetRun.mPace, tRunCycle::cSpeed, 1e-3f);
 }
 
 TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)

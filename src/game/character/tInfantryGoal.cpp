@@ -133,8 +133,12 @@ void tInfantryGoal::fMove(f32 dt)
     {
         return;
     }
-    const tVec3f position = owner->fGetPosition();
+    tVec3f position = owner->fGetPosition();
     const bool hasTarget = mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_HAS_TARGET) != 0;
+    if (path->fNetDriven())
+    {
+        fNetTakeRecords(*path, position, dt);
+    }
     f32 s = 0.0f;
     tVec3f direction(0.0f, 0.0f, 0.0f);
     if (hasTarget)
@@ -190,6 +194,46 @@ void tInfantryGoal::fMove(f32 dt)
                    CharacterDevVars::gTurnLerpFactor.mValue, dt);
     }
     mCharacter->mIdleRun = std::clamp(s, 0.0f, CharacterDevVars::gPathThrottleMax.mValue);
+}
+
+void tInfantryGoal::fNetTakeRecords(tUnitPath& path, tVec3f& position, f32 dt)
+{
+    using Standard = Ekr::Physics::tStandard;
+    tCharacterLogic::tNetRun& run = mCharacter->mNetRun;
+    // The last frame's full run on the ground, at the speed modifier it went at (the one set
+    // then, which the run animation takes at once), counts toward the span.
+    const f32 modifier = mCharacter->fMovementSpeedModifier();
+    const Standard& physics = mCharacter->fPhysics();
+    if (run.mSteered == 0 || mCharacter->mIdleRun < 1.0f || !(modifier > 0.0f) ||
+        physics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING) ||
+        physics.fTestFlag(Standard::STANDARD_PHYSICS_PENDING_VELOCITY))
+    {
+        run.mDistance = run.mTime = 0.0f;
+    }
+    else
+    {
+        const tVec3f v = mCharacter->fVelocity();
+        run.mDistance += std::sqrt(v.x * v.x + v.z * v.z) * dt / modifier;
+        run.mTime += dt;
+        if (run.mTime >= cNetRunSpan)
+        {
+            run.mPace = std::max(run.mPace, run.mDistance / run.mTime);
+            run.mDistance = run.mTime = 0.0f;
+        }
+    }
+    path.fSetNetKnownPace(run.mPace);
+    // A copy whose first frame finds its owner's records already there was born after its owner
+    // walked on (its birth held back with them): it starts where they put its owner rather than
+    // walk up from where it came in. One that has been steered already is seen walking and is
+    // not moved.
+    if (run.mSteered == 0 && path.fNetRecordAge() >= 0.0f && path.fNetTrail().size() >= 2 &&
+        path.fNetBehind(position) > path.fNetDrift())
+    {
+        const tVec3f at = path.fNetTrailPoint(path.fNetOwnerAlong());
+        position = tVec3f(at.x, position.y, at.z);
+        mCharacter->fPlaceAt(position, path.fNetDirection());
+    }
+    run.mSteered = 1;
 }
 
 Ekr::f32 tInfantryGoal::fNetCloseSpeed(f32 behind, f32 drift) noexcept

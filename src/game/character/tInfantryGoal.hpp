@@ -18,6 +18,7 @@ class tScriptVm;
 namespace Gav
 {
 class tCharacterLogic;
+class tUnitPath;
 
 class tInfantryGoal : public tDerivedLogic<tInfantryGoal, Ekr::AI::tEkrAIGoal>
 {
@@ -46,6 +47,9 @@ public:
     // by a resend leaves it behind.
     static Ekr::f32 fNetCloseSpeed(Ekr::f32 behind, Ekr::f32 drift) noexcept;
     static constexpr Ekr::f32 cNetCloseShare = 0.25f;
+    // The least time a copy's soldier's run pace is measured over (the run cycle's stride
+    // carries it on unevenly within it).
+    static constexpr Ekr::f32 cNetRunSpan = 0.5f;
 
 protected:
     // A change of the unit's persistent effect re-applies the motion state.
@@ -53,6 +57,10 @@ protected:
     // The random one-shot test; true when it fired (the frame then does nothing more).
     bool fOneShotTest(Ekr::f32 dt);
     void fMove(Ekr::f32 dt);
+    // A copy's soldier measures its own run's pace, by which its path reckons its owner's on
+    // while the records tell none, and on its first frame starts at its owner's place when the
+    // records already put that more than the drift ahead (the position follows).
+    void fNetTakeRecords(tUnitPath& path, Ekr::Math::tVec3f& position, Ekr::f32 dt);
 
     tCharacterLogic* mCharacter = nullptr;
     Ekr::s32 mEffectKind = -1;

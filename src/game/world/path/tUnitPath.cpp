@@ -867,7 +867,7 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
     mNetTrail.clear();
-    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = 0.0f;
+    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = mNetKnownPace = 0.0f;
     mNetSince = mNetRecordAge = -1.0f;
 }
 
@@ -1111,9 +1111,14 @@ f32 tUnitPath::fNetReachAlong() const
 
 f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
 {
-    // The lead, and what the owner's unit went at its pace since the last record (for a while),
-    // not past the segment's end unless the progress is already there.
-    const f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
+    // The lead, and what the owner's unit went at its pace since the last record (for a while;
+    // at its known pace from the record while the records told none), not past the segment's end
+    // unless the progress is already there.
+    f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
+    if (!(mNetPaceSpan > 0.0f) && mNetKnownPace > 0.0f && mNetRecordAge > 0.0f)
+    {
+        reckoned = mNetKnownPace * std::min(mNetRecordAge, cNetReckonLimit);
+    }
     return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - fNetProgressOnTrail()));
 }
 

@@ -228,6 +228,12 @@ public:
     // lot a little after the last, would tell a pace no unit goes; 0, the default: none).
     Ekr::f32 fNetPace() const noexcept { return mNetPace; }
     void fSetNetPaceLimit(Ekr::f32 limit) noexcept { mNetPaceLimit = limit; }
+    // The pace the unit itself goes (a walking unit's run, metres a second; 0, the default:
+    // not known). Records that come together tell no pace, yet each was sent because the owner's
+    // unit went on: until a pace is measured the owner's unit is reckoned on at this pace from
+    // the last record, and a measured pace is at most it (the lot a held stream lets go after
+    // a pause, measured over the moment to the next lot, tells a pace no walker goes).
+    void fSetNetKnownPace(Ekr::f32 pace) noexcept { mNetPaceLimit = mNetKnownPace = pace; }
     // How far the owner's unit may have gone since its last record: at the pace the records
     // told, falling on as it fell between the last two measures (a unit slowing for a bend or the
     // end of its road), for cNetReckonLimit at most.
@@ -412,6 +418,7 @@ private:
     // The time since the last record (-1 before the first).
     Ekr::f32 mNetRecordAge = -1.0f;
     Ekr::f32 mNetPaceLimit = 0.0f;
+    Ekr::f32 mNetKnownPace = 0.0f;
     Ekr::s32 mNetThrottle = cNoThrottle;
     Ekr::tRandom mRandom{0};
     std::unique_ptr<tNavPathFollower> mNavigator;

@@ -435,6 +435,46 @@ TEST_F(UnitPath, ACopysPaceIsMeasuredOverAWhileAndBoundedByItsLimit)
     path.fSetNetProgress(6.5f);
     EXPECT_FLOAT_EQ(path.fNetPace(), 2.0f) << "6 a second, above the limit";
 }
+// Records that come together tell no pace. A copy whose unit's own pace is known (3 a second)
+// reckons its owner's on at it from the last record of a lot (1 and 2 along at once), for 2 s
+// at most; a pace measured later takes over (2.5 along over the 2.5 s since the lot is 1 a
+// second), and a measured pace is at most the known one (3 along in 0.5 s is 6 a second).
+// Unknown, the owner's unit stays at the lot's last record until a pace is measured.
+TEST_F(UnitPath, ACopysOwnerIsReckonedOnAtItsKnownPaceUntilAPaceIsMeasured)
+{
+    struct tStep
+    {
+        f32 mTime;
+        bool mRecord;
+        f32 mProgress;
+        f32 mKnownAlong;
+        f32 mUnknownAlong;
+    };
+    const tStep steps[] = {{0.0f, true, 1.0f, 1.0f, 1.0f},  {0.0f, true, 2.0f, 2.0f, 2.0f},
+                           {0.2f, false, 0.0f, 2.6f, 2.0f}, {2.3f, false, 0.0f, 8.0f, 2.0f},
+                           {0.0f, true, 3.5f, 3.5f, 3.5f},  {0.5f, false, 0.0f, 4.0f, 4.0f},
+                           {0.0f, true, 6.5f, 6.5f, 6.5f},  {0.25f, false, 0.0f, 7.25f, 8.0f}};
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    for (const f32 known : {3.0f, 0.0f})
+    {
+        path.fResetNetTarget(1, true);
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 100.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetKnownPace(known);
+        f32 time = 0.0f;
+        for (const tStep& step : steps)
+        {
+            time += step.mTime;
+            SCOPED_TRACE(testing::Message() << "known pace " << known << ", " << time << " s after the lot");
+            path.fUpdate(step.mTime);
+            if (step.mRecord)
+            {
+                path.fSetNetProgress(step.mProgress);
+            }
+            EXPECT_NEAR(path.fNetOwnerAlong(), known > 0.0f ? step.mKnownAlong : step.mUnknownAlong, 1e-4f);
+        }
+    }
+}
 // A record of an owner's unit short of its segment's start, round a bend of 45 degrees: A (0, 0,
 // 0), B (0, 0, 10), the segment B-C with C (10, 0, 20). The unit at (0, 0, 4) projects to
 // -6 / sqrt 2 = -4.243 on B-C's direction, at (0, 0, 7) to -2.121: it is 4 and 7 along the
