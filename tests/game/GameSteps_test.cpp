@@ -12,10 +12,13 @@
 // starts, in the next frame (the level's clock, which the level moves on after its waves put
 // their units out, reads those three frames as four). So each such kill moves by up to the
 // longer step and three times the difference of the two steps. The dev level's end is decided by
-// three (its waves' last soldiers and the truck, whose arrival ends it), the boss's and the
-// raider's by one. At 1/20 s against 1/60 s that is 0.05 + 3 x 0.0333 = 0.15 s a kill. And a
-// recorded run (Game_Record, whose frames are 1/30 s) prints the result line of the unrecorded run
-// at 1/30 s.
+// three (its waves' last soldiers and the truck, whose arrival ends it): at 1/20 s against 1/60 s
+// that is 0.05 + 3 x 0.0333 = 0.15 s a kill. The boss field and the rewind field end as a script
+// does: the enemy's generator puts the man out in the frame his wave launches, the artillery zone
+// tells the script in the frame it finds him there, and the script counts its ticks from that
+// frame; the artillery it gives him kills him (the raider's death ends the next wave's readying),
+// with no turret's frames. And a recorded run (Game_Record, whose frames are 1/30 s) prints the
+// result line of the unrecorded run at 1/30 s.
 // The world is not drawn: what is checked is the match, not its pictures.
 
 #include "GameTree.hpp"
@@ -80,7 +83,8 @@ tResult fPlay(const tGameTree& tree, const std::string& level, const std::vector
 struct tLevel
 {
     const char* mName;
-    // The kills that decide the end's time where a fight ends the match (0: a script or timer).
+    // The turret's kills that decide the end's time where a fight ends the match (0: a script or
+    // timer).
     int mDecidingKills;
 };
 
@@ -141,8 +145,8 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
 INSTANTIATE_TEST_SUITE_P(
     SampleLevels, GameSteps,
     ::testing::Values(tLevel{"dev_level", 3}, tLevel{"skirmish_level", 0}, tLevel{"proving_level", 0},
-                      tLevel{"proving_flight", 0}, tLevel{"proving_rewind", 1}, tLevel{"proving_versus", 0},
+                      tLevel{"proving_flight", 0}, tLevel{"proving_rewind", 0}, tLevel{"proving_versus", 0},
                       tLevel{"proving_launch", 0}, tLevel{"range_level", 0}, tLevel{"proving_gate", 0},
-                      tLevel{"proving_gunner", 0}, tLevel{"proving_boss", 1}),
+                      tLevel{"proving_gunner", 0}, tLevel{"proving_boss", 0}),
     [](const ::testing::TestParamInfo<tLevel>& info) { return std::string(info.param.mName); });
 } // namespace GameFrameSteps

@@ -1079,6 +1079,9 @@ public:
     void fFireLevelEvent(Ekr::s32 event);
     // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
     const Ekr::tScriptFunction& fOnTickFunction() const noexcept { return mOnTick; }
+    // Whether the script's "OnTick" runs in the unit's act step (true here); a unit that answers
+    // false calls it from a later step of its own frame.
+    virtual bool fScriptTicksInAct() const noexcept { return true; }
 
     // The marching road. Units that walk, drive or fly own a unit path (null for the others).
     // The path tells its unit when a path starts or a point is reached (false: not handled),

@@ -160,7 +160,7 @@ void tUnitLogic::fActST(f32 frameTime)
     {
         mAudioLinker->fTick();
     }
-    if (!mOnTick.fIsNull())
+    if (!mOnTick.fIsNull() && fScriptTicksInAct())
     {
         mOnTick.fCall(t);
     }

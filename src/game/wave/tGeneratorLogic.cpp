@@ -215,6 +215,15 @@ void tGeneratorLogic::fMoveST(f32 frameTime)
             spawn->fSweep();
         }
     }
+    // The script starts and pauses production on the doors (its "OnTick"), so it runs here,
+    // between the doors following this frame's waves and the spawns' tick: a wave launched
+    // earlier in the frame, by the level's lists in its act step or by the generator's own
+    // manager above, puts its first unit out in this frame, not a frame late.
+    fUpdateDoors();
+    if (const tScriptFunction& tick = fOnTickFunction(); !tick.fIsNull())
+    {
+        tick.fCall(fScaledFrameTime(frameTime));
+    }
     const tEntity* point = fSpawnPoint();
     const Math::tMat3f spawnTransform = point != nullptr ? point->fGetMatrix() : Math::tMat3f::cIdentity;
     const tLevelLogic* level = tLevelLogic::fCurrent();

@@ -95,7 +95,10 @@ public:
     void fOnDelete() override;
     // The breakable's lists, and the co-render list of the spawn area.
     void fOnPause(Ekr::u32 pauseMask) override;
+    // The doors follow the waves, the script's "OnTick" runs, then the wave spawns tick and the
+    // doors follow them again.
     void fMoveST(Ekr::f32 frameTime) override;
+    bool fScriptTicksInAct() const noexcept override { return false; }
     // Refreshes the spawn area's query; nothing else is touched off the main thread.
     void fCoRenderMT(Ekr::f32 frameTime) override;
     void fDebugText(std::ostream& out) override;

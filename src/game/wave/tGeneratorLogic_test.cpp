@@ -300,6 +300,31 @@ TEST_F(Generator, DoorsAndReadyingPostTheirEventsOncePerChange)
     EXPECT_EQ(generator.mEvents, (std::vector<u32>{}));
 }
 
+// A generator whose script starts it on its doors, as the sample levels' do, puts a wave's first
+// unit out in the frame of the launch (made before the frame's move step, as the level's lists
+// launch in its act step): the doors the launch opens reach the script before the spawns tick.
+TEST_F(Generator, AScriptStartingOnTheDoorsPutsTheFirstUnitOutInTheLaunchFrame)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic::fExportScriptInterface(fVm());
+    ASSERT_TRUE(fRun("class DoorGenerator extends GeneratorLogic {"
+                     "  function OnTick(dt) { if (OpenDoors) StartGenerating(); }"
+                     "}"));
+    mGeneratorEntity = new Ekr::tEntity();
+    fVm().fRootTable().fSetInstance("gate", mGeneratorEntity.fGetRawPtr());
+    ASSERT_TRUE(fRun("gate.Logic = DoorGenerator(); gate <- null;"));
+    mGeneratorEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tGeneratorLogic* generator = tGeneratorLogic::fFromEntity(mGeneratorEntity.fGetRawPtr());
+    ASSERT_NE(generator, nullptr);
+    generator->fSetTeam(1);
+    generator->fSetHitPoints(100.0f);
+    mSceneGraph->fTick(0.5f);
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    generator->fLaunchWave(*wave, 2);
+    mSceneGraph->fTick(0.5f);
+    EXPECT_EQ(fProducedIds(), "A") << "the first unit comes in the launch frame";
+}
+
 TEST_F(Generator, WithoutChildrenTheEntityStandsInAndTheSweepDoesNotCatchUp)
 {
     tGeneratorLogic& generator = fMakeGenerator(false);

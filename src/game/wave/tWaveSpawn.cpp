@@ -29,9 +29,11 @@ namespace
 {
 tDevVarU32 gSpawnCountOverride("Gameplay_Waves_SpawnCountOverride", 0);
 tDevVarFloat gArrowDuration("Gameplay_Gui_WaveLaunchArrow_Duration", 8.0f);
-// The generator's ticks after a launch's frame within which its first unit still counts from
-// the launch: the doors open in the first, and the unit a script starts on them comes in the second.
-constexpr u32 cStartTicks = 2;
+// The generator's ticks after a launch within which its first unit still counts from the launch:
+// the doors open in the first, where a script that starts it on them puts the unit out. (The
+// level moves its clock on after its lists launch, so a list's launch counts the tick of its
+// frame as the first; the generator's own, made in its move step, counts from the next frame's.)
+constexpr u32 cStartTicks = 1;
 
 // Removes the element at the index: the last element takes its place.
 template <typename T>
@@ -82,9 +84,9 @@ tWaveSpawnSmokeMarker::~tWaveSpawnSmokeMarker()
 void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
 {
     // The first unit of a launch counts from the launch, also when its generator starts on the
-    // doors the launch opens: they open in the generator's first tick after the launch, its
-    // script starts it then, and the unit comes in the tick after. A generator that starts
-    // later than that (held by its script) puts its first unit out as it comes.
+    // doors the launch opens: they open in the generator's first tick after the launch, where
+    // its script starts it before the spawn ticks. A generator that starts later than that
+    // (held by its script) puts its first unit out as it comes.
     f32 launchLateness = 0.0f;
     if (mStartLateness >= 0.0f)
     {

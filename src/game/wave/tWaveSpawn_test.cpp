@@ -129,10 +129,11 @@ TEST_F(WaveSpawn, UnitsKeepTheirPaceAtAStepThatDoesNotDivideIt)
 }
 
 // A launch made after the generator's tick of its frame, whose generator starts on the doors
-// the launch opens: they open in the generator's next tick, its script starts it after that
-// tick, and the first unit comes in the tick after, two steps late; the units after it keep
+// the launch opens: they open in the generator's next tick, its script starts it there, before
+// the spawn's tick, and the first unit comes in that tick, a step late; the units after it keep
 // their pace from the launch (units 1 s apart, due at 1 s and 2 s). A generator its script
-// starts later than that puts its first unit out as it comes, and the pace counts from then.
+// starts a tick later than that puts its first unit out as it comes, and the pace counts from
+// then.
 TEST_F(WaveSpawn, AFirstUnitLateByTheDoorsKeepsThePaceFromTheLaunch)
 {
     tLevelLogic* level = tLevelLogic::fCurrent();
@@ -140,12 +141,12 @@ TEST_F(WaveSpawn, AFirstUnitLateByTheDoorsKeepsThePaceFromTheLaunch)
     const f32 dt = 0.25f;
     const struct
     {
-        u32 mStartsAfterTick;
+        u32 mStartsInTick;
         f32 mTimes[3];
-    } cases[] = {{1, {0.5f, 1.0f, 2.0f}}, {3, {1.0f, 2.0f, 3.0f}}};
+    } cases[] = {{1, {0.25f, 1.0f, 2.0f}}, {2, {0.5f, 1.5f, 2.5f}}};
     for (const auto& run : cases)
     {
-        SCOPED_TRACE(run.mStartsAfterTick);
+        SCOPED_TRACE(run.mStartsInTick);
         fStart({fEntry("A", 0.0f)}, 3, 1.0f);
         mSpawn->fSetGenerating(false);
         mProduced.clear();
@@ -156,11 +157,11 @@ TEST_F(WaveSpawn, AFirstUnitLateByTheDoorsKeepsThePaceFromTheLaunch)
         {
             mTime += dt;
             level->fSetLevelTime(mTime);
-            mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
-            if (tick == run.mStartsAfterTick)
+            if (tick == run.mStartsInTick)
             {
                 mSpawn->fSetGenerating(true);
             }
+            mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
         }
         ASSERT_EQ(mProduced.size(), 3u);
         for (u32 k = 0; k < 3; ++k)

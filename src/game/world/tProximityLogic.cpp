@@ -82,16 +82,24 @@ void tProximityLogic::fOnDelete()
 
 void tProximityLogic::fOnPause(Ekr::u32 pauseMask)
 {
-    fRunListInsertOrRemove(Ekr::cRunListActST, pauseMask != 0);
-    fRunListInsertOrRemove(Ekr::cRunListCoRenderMT, pauseMask != 0);
+    fRunListInsertOrRemove(Ekr::cRunListThinkST, pauseMask != 0);
 }
 
-void tProximityLogic::fActST(Ekr::f32)
+void tProximityLogic::fThinkST(Ekr::f32 dt)
 {
     if (mEnabled == 0)
     {
         return;
     }
+    if (mProximity->fShapes().fCount() != 0)
+    {
+        mProximity->fUpdate(dt, fOwnerEntity(), nullptr);
+    }
+    fReport();
+}
+
+void tProximityLogic::fReport()
+{
     mProximity->fPrune();
     const Ekr::u32 count = mProximity->fEntityCount();
     if (count != mLastCount)
@@ -128,21 +136,13 @@ void tProximityLogic::fActST(Ekr::f32)
     }
 }
 
-void tProximityLogic::fCoRenderMT(Ekr::f32 dt)
-{
-    if (mEnabled != 0 && mProximity->fShapes().fCount() != 0)
-    {
-        mProximity->fUpdate(dt, fOwnerEntity(), nullptr);
-    }
-}
-
 void tProximityLogic::fSetEnabled(bool enabled)
 {
     if (!enabled && mEnabled != 0)
     {
         mProximity->fClear();
         mReportedRefresh = mRefreshes;
-        fActST(0.01f);
+        fReport();
     }
     mEnabled = enabled ? 1 : 0;
 }

@@ -29,12 +29,12 @@ public:
     void fOnSpawn() override;
     // The query is cleared and the callbacks forgotten.
     void fOnDelete() override;
-    // Paused: out of the act and co-render lists; resumed: in both.
+    // Paused: out of the think list; resumed: in it.
     void fOnPause(Ekr::u32 pauseMask) override;
-    // While enabled: the callbacks.
-    void fActST(Ekr::f32 dt) override;
-    // While enabled: the query's countdown and, when due, its refresh.
-    void fCoRenderMT(Ekr::f32 dt) override;
+    // While enabled: the query's countdown and, when due, its refresh, then the callbacks. The
+    // think step comes after the units move, so a change the query finds reaches the script in
+    // the frame that made it.
+    void fThinkST(Ekr::f32 dt) override;
 
     bool fEnabled() const noexcept { return mEnabled != 0; }
     void fSetEnabled(bool enabled);
@@ -47,6 +47,9 @@ public:
     Ekr::tScriptObject mNewEntityCallback;
 
 private:
+    // The callbacks for what the query holds now.
+    void fReport();
+
     Ekr::tRefCounterPtr<Ekr::tProximity> mProximity;
     Ekr::u32 mEnabled = 1;
     Ekr::u32 mLastCount = 0;

@@ -7,12 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace Gav
 {
 namespace
 {
 using Ekr::Math::tAabbf;
 using Ekr::Math::tVec3f;
+
+// Moves its entity to the point in the move step of the frame it is sent, as a walking unit moves.
+class tZoneTestMover : public Ekr::tLogic
+{
+public:
+    explicit tZoneTestMover(const tVec3f& to) : mTo(to) {}
+    void fOnSpawn() override { fRunListInsert(Ekr::cRunListMoveST); }
+    void fMoveST(Ekr::f32) override
+    {
+        if (std::exchange(mSent, false))
+        {
+            fOwnerEntity()->fMoveTo(mTo);
+        }
+    }
+    bool mSent = false;
+
+private:
+    tVec3f mTo;
+};
 
 class ProximityLogics : public tRoadTestLevel
 {
@@ -32,7 +53,7 @@ protected:
         mKeptBoxes.clear();
         tRoadTestLevel::TearDown();
     }
-    Ekr::tEntity* fBox(const tVec3f& lo, const tVec3f& hi, tProximityLogic* logic = nullptr)
+    Ekr::tEntity* fBox(const tVec3f& lo, const tVec3f& hi, Ekr::tLogic* logic = nullptr)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(tAabbf(lo, hi), false));
         if (logic != nullptr)
@@ -85,6 +106,20 @@ TEST_F(ProximityLogics, ReportsTheCountOnceAndEachNewEntityOnce)
     EXPECT_EQ(fEval<Ekr::s32>("counts.len()"), 1);
     EXPECT_EQ(fEval<Ekr::s32>("counts[0]"), 2);
     EXPECT_EQ(fEval<Ekr::s32>("news"), 2);
+}
+
+// An entity that moves into the volume in a frame's move step reaches the script in that frame.
+TEST_F(ProximityLogics, AnEntityMovingInCallsTheScriptInThatFrame)
+{
+    fTrigger(true);
+    tZoneTestMover* mover = new tZoneTestMover({105, 5, 105});
+    fBox({50, 1, 50}, {51, 2, 51}, mover);
+    fFrames(2);
+    ASSERT_EQ(fEval<Ekr::s32>("counts.len() + news"), 0);
+    mover->mSent = true;
+    fFrames(1);
+    EXPECT_TRUE(fEval<bool>("counts.len() == 1 && counts[0] == 1"));
+    EXPECT_EQ(fEval<Ekr::s32>("news"), 1);
 }
 
 TEST_F(ProximityLogics, DisablingReportsTheEmptyCountOnceThenNothingUntilEnabled)
