@@ -383,6 +383,11 @@ Ekr::f32 tHeadlessMatch::fPositionPrecision() noexcept
     return tNetUnitPathSync::fSyncDistance();
 }
 
+Ekr::s32 tHeadlessMatch::fResendWindow() noexcept
+{
+    return static_cast<Ekr::s32>(std::ceil(tUnitPath::cNetReckonLimit));
+}
+
 Ekr::f32 tHeadlessMatch::fPositionLagTime(bool fast) noexcept
 {
     return tNetTransformInterpolator::fGlideTime() + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
@@ -408,15 +413,18 @@ void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level, bool ended)
     {
         return;
     }
-    // A second of the owner's is checked once the owner's next one has come (what its players
-    // did about that second has then reached this machine), or at the match's end.
+    // A second of the owner's is checked once the owner's seconds and this machine's own have
+    // come to the end of its resend window (what the players of both did about that second has
+    // then reached the other machine), or at the match's end.
+    const Ekr::s32 window = fResendWindow();
     for (const tNetSecondState& owner : mOwnerSeconds)
     {
         if (owner.mSecond <= mLastChecked)
         {
             continue;
         }
-        if (!ended && mOwnerSeconds.back().mSecond <= owner.mSecond)
+        if (!ended && (mOwnerSeconds.back().mSecond < owner.mSecond + window || mOwnSeconds.empty() ||
+                       mOwnSeconds.back().mSecond < owner.mSecond + window))
         {
             break;
         }
@@ -440,9 +448,17 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
                                                         fSecondIn(mOwnerSeconds, owner.mSecond + 1)};
     const bool nextCame = around.back() != nullptr;
+    std::vector<const tNetSecondState*> ownerWindow;
+    std::vector<const tNetSecondState*> hereWindow;
+    const Ekr::s32 window = fResendWindow();
+    for (Ekr::s32 second = owner.mSecond - window; second <= owner.mSecond + window; ++second)
+    {
+        ownerWindow.push_back(fSecondIn(mOwnerSeconds, second));
+        hereWindow.push_back(fSecondIn(mOwnSeconds, second));
+    }
     const tNetCopyCheck check =
         tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast),
-                              tUnitPath::cNetReckonLimit, fSecondIn(mOwnSeconds, owner.mSecond + 1));
+                              tUnitPath::cNetReckonLimit, ownerWindow, hereWindow);
     Ekr::fLogRaw(
         0,
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "

@@ -77,6 +77,10 @@ public:
     // the owner's or behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
     static Ekr::f32 fPositionLagTime(bool fast) noexcept;
+    // The whole seconds a record may be late (tUnitPath::cNetReckonLimit, the longest a copy
+    // reckons on without one): a second is checked with the owner's and this machine's own
+    // seconds that far on either side, a seat's money over them.
+    static Ekr::s32 fResendWindow() noexcept;
     // The report of the first difference between the owner's state of a second and this
     // machine's (the sync records' comparison of the two as event lists); empty when equal.
     static std::string fDesyncReport(const tNetSecondState& owner, const tNetSecondState& here);

@@ -245,6 +245,25 @@ const tNetSecondState::tSeat* fSeatIn(const tNetSecondState& state, Ekr::s32 num
     return nullptr;
 }
 
+// The seat's money in the copy's state of `second`: `here` or one of `others` (null for none).
+const tNetSecondState::tSeat* fSeatOfSecond(const tNetSecondState& here,
+                                            const std::vector<const tNetSecondState*>& others,
+                                            Ekr::s32 second, Ekr::s32 number) noexcept
+{
+    if (here.mSecond == second)
+    {
+        return fSeatIn(here, number);
+    }
+    for (const tNetSecondState* state : others)
+    {
+        if (state != nullptr && state->mSecond == second)
+        {
+            return fSeatIn(*state, number);
+        }
+    }
+    return nullptr;
+}
+
 // Whether `value` lies within what the owner held of it over the seconds around: between the
 // least and the greatest of the values `of` finds there (states without it pass).
 template <typename tValue, typename tOf>
@@ -344,7 +363,9 @@ Ekr::f32 fAheadAlongWay(const tUnitKey& key, const std::vector<const tNetSecondS
 tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                     const std::vector<const tNetSecondState*>& around,
                                     Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
-                                    Ekr::f32 recordAgeLimit, const tNetSecondState* hereNext)
+                                    Ekr::f32 recordAgeLimit,
+                                    const std::vector<const tNetSecondState*>& ownerWindow,
+                                    const std::vector<const tNetSecondState*>& hereWindow)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -423,6 +444,12 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             snapped.mUnits.push_back(here.mUnits[i]);
         }
     }
+    // The resend window: what a record may be late, in whole seconds.
+    const Ekr::s32 window = static_cast<Ekr::s32>(std::ceil(std::max(recordAgeLimit, 0.0f)));
+    const Ekr::s32 first = owner.mSecond - std::max(window, 1);
+    std::vector<const tNetSecondState*> owners = around;
+    owners.insert(owners.end(), ownerWindow.begin(), ownerWindow.end());
+    owners.push_back(&owner);
     for (const tNetSecondState::tSeat& theirs : owner.mSeats)
     {
         const tNetSecondState::tSeat* const mine = fSeatIn(here, theirs.mNumber);
@@ -430,39 +457,73 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             continue;
         }
-        // Within the least and the most the seat held over the seconds around: a state's least
-        // and most are of the second that ends with it, so an earlier second's state gives its
-        // money alone. Below the least too by what the seat's money rose here in the next
-        // second: a copy takes this machine's player's purchase at once and the owner's pays a
-        // send later, so where the owner applied a pay before or with a purchase that reached it
-        // late (a kill of the bought turret's comes with its purchase), the copy holds for a while
-        // the owner's money less the pay, a value the owner never held.
+        // The least and the most the seat held on the owner from the window's start to the next
+        // second (a state's least and most are of the second that ends with it, so the window's
+        // first state gives its money alone), the least of them up to this second, and the least
+        // the owner held after this second within the window.
         bool any = false;
-        Ekr::s32 least = 0;
-        Ekr::s32 most = 0;
-        for (const tNetSecondState* state : around)
+        Ekr::s64 least = 0;
+        Ekr::s64 most = 0;
+        Ekr::s64 leastToHere = theirs.mMoney;
+        Ekr::s64 leastAfter = theirs.mMoney;
+        for (const tNetSecondState* state : owners)
         {
             const tNetSecondState::tSeat* const at =
                 state != nullptr ? fSeatIn(*state, theirs.mNumber) : nullptr;
-            if (at != nullptr)
+            if (at == nullptr)
             {
-                const bool before = state->mSecond < owner.mSecond;
-                const Ekr::s32 low = before ? at->mMoney : at->fLeast();
-                const Ekr::s32 high = before ? at->mMoney : at->fMost();
+                continue;
+            }
+            const Ekr::s64 low = state->mSecond == first ? at->mMoney : at->fLeast();
+            const Ekr::s64 high = state->mSecond == first ? at->mMoney : at->fMost();
+            if (state->mSecond >= first && state->mSecond <= owner.mSecond + 1)
+            {
                 least = any ? std::min(least, low) : low;
                 most = any ? std::max(most, high) : high;
                 any = true;
             }
+            if (state->mSecond >= first && state->mSecond <= owner.mSecond)
+            {
+                leastToHere = std::min(leastToHere, low);
+            }
+            if (state->mSecond > owner.mSecond && state->mSecond <= owner.mSecond + window)
+            {
+                leastAfter = std::min(leastAfter, low);
+            }
         }
-        const tNetSecondState::tSeat* const later =
-            hereNext != nullptr ? fSeatIn(*hereNext, theirs.mNumber) : nullptr;
-        if (later != nullptr && later->mMoney > mine->mMoney)
+        // What the copy's money fell from one of its seconds to the next within the window up to
+        // this second, and what it rose after it. A copy takes this machine's player's purchase
+        // at once and the owner's pays a send later: a purchase whose datagram was lost reaches
+        // the owner up to the window later (with a kill of the bought turret's, whose pay then
+        // comes back later still, the owner's seat goes from before the purchase to after the
+        // pay in one frame), and a pay the owner made reaches the copy up to the window later.
+        // Either way the copy holds for a while less than the owner, by a purchase the owner's
+        // seat has yet to give out or a pay the copy's has yet to take.
+        Ekr::s64 fell = 0;
+        Ekr::s64 rose = 0;
+        for (Ekr::s32 second = owner.mSecond - window + 1; second <= owner.mSecond + window; ++second)
         {
-            least = static_cast<Ekr::s32>(std::max<Ekr::s64>(
-                static_cast<Ekr::s64>(least) - (static_cast<Ekr::s64>(later->mMoney) - mine->mMoney),
-                std::numeric_limits<Ekr::s32>::min()));
+            const tNetSecondState::tSeat* const from =
+                fSeatOfSecond(here, hereWindow, second - 1, theirs.mNumber);
+            const tNetSecondState::tSeat* const to = fSeatOfSecond(here, hereWindow, second, theirs.mNumber);
+            if (from != nullptr && to != nullptr)
+            {
+                const Ekr::s64 change = static_cast<Ekr::s64>(to->mMoney) - from->mMoney;
+                if (second <= owner.mSecond)
+                {
+                    fell += std::max<Ekr::s64>(-change, 0);
+                }
+                else
+                {
+                    rose += std::max<Ekr::s64>(change, 0);
+                }
+            }
         }
-        const bool within = any && mine->mMoney >= least && mine->mMoney <= most;
+        // A fall here counts as a purchase on its way only as far as the owner's seat fell after
+        // this second; the copy holds no more than the owner did.
+        const Ekr::s64 late = std::min(fell, std::max<Ekr::s64>(theirs.mMoney - leastAfter, 0)) + rose;
+        const bool within =
+            any && mine->mMoney >= std::min(least, leastToHere - late) && mine->mMoney <= most;
         snapped.mSeats.push_back(within || !nextCame ? theirs : *mine);
     }
     for (const tNetSecondState::tSeat& mine : here.mSeats)

@@ -108,9 +108,10 @@ struct tNetSecondState
 // as the owner's records reach it, which may come a little before or after the second on either
 // side (a record goes out with the owner's next send, and what the copy's player does reaches
 // the owner a send later). A value is the owner's when it lies within what the owner's states
-// of the seconds around this one hold (for money, what the seat held in between too) (`around`: the owner's
-// states of the neighbouring seconds that are there, the second itself among them or not); a unit that came
-// or went within those seconds may hold any hit points and flag it had between them.
+// of the seconds around this one hold (`around`: the owner's states of the neighbouring seconds
+// that are there, the second itself among them or not; a seat's money over the resend window,
+// below); a unit that came or went within those seconds may hold any hit points and flag it had
+// between them.
 struct tNetCopyCheck
 {
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what
@@ -125,13 +126,23 @@ struct tNetCopyCheck
     // still on its way, or never comes at the match's end) knows its owner only as of that
     // record: the unit may lie what it goes at that speed in the record's age (up to
     // `recordAgeLimit`, the longest a copy reckons on without a record) from the owner's, where
-    // that is more than the precision, and the lag time beyond it. `hereNext`: the copy's own
-    // state of the next second, when it is there (a seat's money may lack what reached the copy
-    // in it).
+    // that is more than the precision, and the lag time beyond it.
+    //
+    // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
+    // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the
+    // owner's states and the copy's own of those seconds that are there (in any order, the
+    // second itself among them or not). It is the owner's when it lies between the least and
+    // the most the seat held on the owner from the window's start to the next second, or below
+    // the least it held up to this second by what reached one side late: the money the copy's
+    // own seat gave out in the window before this second that the owner's seat gave out only
+    // after it (a purchase that reached the owner late), and what the copy's money rose in the
+    // window after this second (a pay that reached the copy late). Never above what the owner
+    // held.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
                                 bool nextCame = true, Ekr::f32 lagTime = 0.0f, Ekr::f32 recordAgeLimit = 0.0f,
-                                const tNetSecondState* hereNext = nullptr);
+                                const std::vector<const tNetSecondState*>& ownerWindow = {},
+                                const std::vector<const tNetSecondState*>& hereWindow = {});
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).

@@ -487,59 +487,100 @@ TEST(NetCopyCheck, MoneyMayBeWhatTheSeatHeldBetweenTheSeconds)
     }
 }
 
-// A copy takes its own player's purchase at once and the owner's pays a send later: its player
-// bought a turret for 100 out of 200 during second 15, and the purchase reached the owner in
-// second 17 together with the turret's first kill, which paid the seat 5 (the owner's seat went
-// from 200 to 105 in one frame; the copy's held 100 from 15 and 105 from 17 on). At 16 the copy
-// held 100, which the owner never held: the owner's least less what the copy's money rose in its
-// next second. So too where the pay came to the owner a frame or a second before the purchase
-// (200, 205, 105). Beyond it: 95 (the copy rising to 100), 100 with no rise in the copy's next
-// second or without that second, and 100 where the owner's seat stood at 105 throughout (a pay
-// the copy missed).
-TEST(NetCopyCheck, MoneyMayLackAPayThatReachesTheCopyInTheNextSecond)
+// A seat's money over the resend window (2 s): a copy takes its own player's purchase at once
+// and the owner's pays a send later, and a record may be the window late. Its player bought a
+// turret for 100 out of 200 in second 15 (the copy's seat holds 100 from 15 on). The purchase
+// reached the owner in second 17 together with the turret's first kill, which paid the seat 5
+// (200 to 105 in one frame there): at 16 the copy held 100, a value the owner never held, the
+// owner's 200 less the purchase it had yet to take (95 net of the pay) and the pay the copy took
+// in 17. So too where the owner paid before the purchase came (200, 205, 105), where the
+// purchase came two seconds late (the owner's 100 from 18 on), where the pay came back two
+// seconds late (the copy's 105 from 18 on), and where the copy lags the owner's seat by two
+// seconds (300, then 200 from 15). Beyond it: money below the pay, a purchase the owner did not
+// take within the window, a pay that did not come back within it, a pay the copy missed, money
+// above what the owner held, money the owner held three seconds before, and the late purchase
+// without the copy's seconds around.
+TEST(NetCopyCheck, MoneyMayLagTheOwnersByWhatCameLateWithinTheResendWindow)
 {
-    const auto fAt = [](Ekr::s32 second, Ekr::s32 money, Ekr::s32 least, Ekr::s32 most)
+    struct tHeld
     {
-        tNetSecondState state;
-        state.mSecond = second;
-        state.mSeats = {{1, money}};
-        state.mSeats[0].fHold(least);
-        state.mSeats[0].fHold(most);
-        return state;
+        Ekr::s32 mMoney;
+        Ekr::s32 mLeast;
+        Ekr::s32 mMost;
     };
-    const tNetSecondState s15 = fAt(15, 200, 200, 200);
-    const tNetSecondState s16 = fAt(16, 200, 200, 200);
-    const tNetSecondState s17 = fAt(17, 105, 105, 200);
-    const tNetSecondState paid16 = fAt(16, 205, 200, 205);
-    const tNetSecondState bought17 = fAt(17, 105, 105, 205);
-    const tNetSecondState s18 = fAt(18, 105, 105, 105);
-    const tNetSecondState s19 = fAt(19, 105, 105, 105);
+    constexpr Ekr::s32 cNone = -1;
     struct tCase
     {
         const char* mWhat;
-        std::vector<const tNetSecondState*> mAround;
-        Ekr::s32 mMoney;
-        Ekr::s32 mNextMoney;
+        // The owner's seat and the copy's of seconds 14 to 18, the copy's 16 the one checked
+        // (cNone: the copy holds no state of that second).
+        tHeld mOwner[5];
+        Ekr::s32 mHere[5];
         bool mWithin;
     };
+    constexpr tHeld c200{200, 200, 200};
+    constexpr tHeld c105{105, 105, 105};
+    constexpr tHeld cBoughtAndPaid{105, 105, 200};
     const tCase cases[] = {
-        {"the pay a second late", {&s15, &s16, &s17}, 100, 105, true},
-        {"the pay before the purchase", {&s15, &paid16, &bought17}, 100, 105, true},
-        {"the owner's money", {&s15, &s16, &s17}, 200, 105, true},
-        {"below the pay", {&s15, &s16, &s17}, 95, 100, false},
-        {"no pay in the next second", {&s15, &s16, &s17}, 100, 100, false},
-        {"without the next second", {&s15, &s16, &s17}, 100, -1, false},
-        {"a pay missed", {&s17, &s18, &s19}, 100, 100, false},
+        {"a late purchase, its pay a second later",
+         {c200, c200, c200, cBoughtAndPaid, c105},
+         {200, 100, 100, 105, 105},
+         true},
+        {"the pay before the purchase",
+         {c200, c200, {205, 200, 205}, {105, 105, 205}, c105},
+         {200, 100, 100, 105, 105},
+         true},
+        {"the purchase two seconds late",
+         {c200, c200, c200, c200, {100, 100, 200}},
+         {200, 100, 100, 100, 100},
+         true},
+        {"the pay two seconds late",
+         {c200, c200, c200, cBoughtAndPaid, c105},
+         {200, 100, 100, 100, 105},
+         true},
+        {"the owner's money", {c200, c200, c200, cBoughtAndPaid, c105}, {200, 200, 200, 105, 105}, true},
+        {"two seconds behind the owner's seat",
+         {{300, 300, 300}, {200, 200, 300}, c200, c200, c200},
+         {300, 300, 300, 200, 200},
+         true},
+        {"below the pay", {c200, c200, c200, cBoughtAndPaid, c105}, {200, 95, 95, 100, 100}, false},
+        {"a purchase the owner did not take",
+         {c200, c200, c200, c200, c200},
+         {200, 100, 100, 100, 100},
+         false},
+        {"a pay that did not come back",
+         {c200, c200, c200, cBoughtAndPaid, c105},
+         {200, 100, 100, 100, 100},
+         false},
+        {"a pay missed", {c105, c105, c105, c105, c105}, {100, 100, 100, 100, 100}, false},
+        {"above the owner's", {c200, c200, c200, cBoughtAndPaid, c105}, {200, 200, 205, 205, 205}, false},
+        {"three seconds behind the owner's seat",
+         {{200, 200, 300}, c200, c200, c200, c200},
+         {300, 300, 300, 200, 200},
+         false},
+        {"the late purchase without the copy's seconds around",
+         {c200, c200, c200, cBoughtAndPaid, c105},
+         {cNone, cNone, 100, cNone, cNone},
+         false},
     };
     for (const tCase& c : cases)
     {
-        const tNetSecondState& owner = *c.mAround[1];
-        tNetSecondState here = owner;
-        here.mSeats = {{1, c.mMoney}};
-        tNetSecondState next = *c.mAround[2];
-        next.mSeats = {{1, c.mNextMoney}};
-        EXPECT_EQ(tNetCopyCheck::fCheck(owner, here, c.mAround, 1.0f, true, 0.0f, 0.0f,
-                                        c.mNextMoney >= 0 ? &next : nullptr)
+        std::vector<tNetSecondState> owners(5);
+        std::vector<tNetSecondState> heres(5);
+        std::vector<const tNetSecondState*> ownerWindow;
+        std::vector<const tNetSecondState*> hereWindow;
+        for (std::size_t i = 0; i < 5; ++i)
+        {
+            owners[i].mSecond = heres[i].mSecond = 14 + static_cast<Ekr::s32>(i);
+            owners[i].mSeats = {{1, c.mOwner[i].mMoney}};
+            owners[i].mSeats[0].fHold(c.mOwner[i].mLeast);
+            owners[i].mSeats[0].fHold(c.mOwner[i].mMost);
+            ownerWindow.push_back(&owners[i]);
+            heres[i].mSeats = {{1, c.mHere[i]}};
+            hereWindow.push_back(c.mHere[i] != cNone ? &heres[i] : nullptr);
+        }
+        EXPECT_EQ(tNetCopyCheck::fCheck(owners[2], heres[2], {&owners[1], &owners[2], &owners[3]}, 1.0f, true,
+                                        0.0f, 2.0f, ownerWindow, hereWindow)
                       .mWithin,
                   c.mWithin)
             << c.mWhat;
