@@ -228,7 +228,10 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     {
         const f32 radius = h / std::cos(std::atan2(dz, dx));
         steering = std::clamp(vehicle.fSteerForRadius(radius, s), -1.0f, 1.0f);
-        backOff = std::fabs(radius) <= minRadius || dz <= 0.0f;
+        // A copy whose aim lies ahead goes on at full lock: its aim runs round the trail's
+        // bend, which its owner took at speed on a rounder line, and backing off would leave it
+        // standing behind until it is put on the trail again.
+        backOff = dz <= 0.0f || (std::fabs(radius) <= minRadius && !follow);
     }
     if (backOff)
     {

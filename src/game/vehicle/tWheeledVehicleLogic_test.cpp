@@ -1525,5 +1525,56 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkACopyStopsWhereItsOwnerStops)
     EXPECT_LE(place, 24.0f + 1.25f);
     EXPECT_NEAR(copy.fDrivePhysics().fForwardSpeed(), 0.0f, 0.1f);
 }
+
+// The owner's truck drives a trail that turns 45 degrees toward +x 10 m on from the start,
+// from rest at 4 m/s^2 up to 6 m/s (the test car gains 5 m/s^2), a record sent each metre and
+// at the bend. Round the bend the copy's aim lies inside its turning circle at speed, ahead of
+// it: the copy goes on round at full lock, never slower than half its owner's 6 m/s once under
+// way (backing off, it stood 2.5 m behind until it was put on the trail).
+TEST_F(VehicleRoad, DrivenFromTheNetworkACopyGoesOnRoundABendTooSharpForItsAim)
+{
+    tWheeledVehicleLogic& copy = fVehicle(0.0f, 0.0f);
+    fStartPath(copy, fStraightRoad());
+    tUnitPath& path = *copy.fUnitPath();
+    path.fResetNetTarget(1u, true);
+    path.fSetNetLead(2.0f);
+    path.fSetNetDrift(1.0f);
+    const tVec3f bend(0.0f, 0.0f, 10.0f);
+    path.fSetNetSegment(bend, tVec3f(0.0f, 0.0f, 0.0f));
+    path.fSetNetProgress(0.0f);
+    bool round = false;
+    f32 owner = 0.0f;
+    f32 speed = 0.0f;
+    f32 sent = 0.0f;
+    f32 slowest = 1e9f;
+    for (u32 frame = 0; frame < 4 * 30; ++frame)
+    {
+        const f32 before = speed;
+        speed = std::min(6.0f, speed + 4.0f * cFrame);
+        owner += 0.5f * (before + speed) * cFrame;
+        if (!round && owner > 10.0f)
+        {
+            round = true;
+            path.fSetNetSegment(bend + tVec3f(20.0f, 0.0f, 20.0f), bend);
+            sent = owner;
+            path.fSetNetProgress(owner - 10.0f);
+        }
+        else if (owner - sent > 1.0f)
+        {
+            sent = owner;
+            path.fSetNetProgress(round ? owner - 10.0f : owner);
+        }
+        copy.fActST(cFrame);
+        copy.fPhysicsMT(cFrame);
+        copy.fMoveST(cFrame);
+        copy.fThinkST(cFrame);
+        if (owner > 5.0f)
+        {
+            slowest = std::min(slowest, copy.fDrivePhysics().fForwardSpeed());
+        }
+    }
+    EXPECT_TRUE(round);
+    EXPECT_GT(slowest, 3.0f);
+}
 } // namespace
 } // namespace Gav
