@@ -691,8 +691,7 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     // the walking soldiers and the truck round the road's bend, their hit points, the seats'
     // money and the goal box) at the replicated precision, and says how far it found them: its
     // own hash beside the host's every second, and a desync report for the first second beyond
-    // the precision, if any. (Some sessions still find a second or a few beyond it: the check
-    // reports them and the test does not fail on them.)
+    // the precision, if any: there is none.
     std::smatch summary;
     ASSERT_TRUE(
         std::regex_search(client.mErrors, summary,
@@ -703,7 +702,8 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors, {"; at the replicated precision (", "this machine's own "}),
         std::stoi(summary[1]));
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), summary[2] == "0" ? 0 : 1);
+    EXPECT_EQ(summary[2].str(), "0") << "seconds beyond the replicated precision";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
     RecordProperty("seconds_beyond_the_replicated_precision", summary[2].str());
     RecordProperty("largest_position_offset_m", summary[3].str());
 
