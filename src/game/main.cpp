@@ -40,6 +40,8 @@ constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
 // The game time of one fast frame.
 constexpr float cFastStep = 1.0f / 60.0f;
+// The shortest of uneven steps where no step rate is given.
+constexpr float cShortestUnevenStep = 1.0f / 120.0f;
 // The rates a run may be given for its fixed step: at most the engine's longest frame (1/15 s).
 constexpr unsigned long cMinStepRate = 15;
 constexpr unsigned long cMaxStepRate = 1000;
@@ -66,6 +68,9 @@ constexpr tOption cOptions[] = {
      "frames back to back, each 1/60 s of game time (also GAVROLT_HEADLESS_FAST_FRAMES=1)"},
     {"--step-rate", "N",
      "frames back to back as with --fast, each 1/N s of game time, N from 15 to 1000 (--fast is 60)"},
+    {"--uneven-steps", "SEED",
+     "frames back to back, their steps of game time uneven as a loaded machine's (mostly 1/60 s, "
+     "from 1/120 s or --step-rate's to 1/15 s), the same for the same SEED, 1 to 4294967295"},
     {"--root", "DIR", "the game root (by default <tree>/game/pcdx11 for the program in <tree>/bin)"},
     {"--save-frames", "DIR", "save frames as PNG files in DIR, named frame-NNNNNN.png by frame number"},
     {"--save-every", "N",
@@ -101,6 +106,8 @@ struct tCommandLine
     bool mFast = false;
     // Frames a second of game time when the run is given its own step (0: none given).
     std::uint32_t mStepRate = 0;
+    // The seed of uneven frame steps (0: none asked for).
+    std::uint32_t mUnevenSteps = 0;
     bool mStateHash = false;
     std::uint32_t mWidth = 0;
     std::uint32_t mHeight = 0;
@@ -373,6 +380,15 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
             }
             line.mStepRate = static_cast<std::uint32_t>(count);
         }
+        else if (name == "--uneven-steps")
+        {
+            if (!fReadCount(value, 0xFFFFFFFFul, count))
+            {
+                return "gavrolt: --uneven-steps is \"" + std::string(value) +
+                       "\"; it takes a number from 1 to 4294967295";
+            }
+            line.mUnevenSteps = static_cast<std::uint32_t>(count);
+        }
         else if (name == "--root")
         {
             std::error_code error;
@@ -602,10 +618,15 @@ int main(int argc, char** argv)
     {
         app->fSetFixedStep(1.0f / static_cast<float>(line.mStepRate));
     }
+    else if (line.mUnevenSteps != 0)
+    {
+        app->fSetFixedStep(cShortestUnevenStep);
+    }
     else if (line.mFast)
     {
         app->fSetFixedStep(cFastStep);
     }
+    app->fSetUnevenSteps(line.mUnevenSteps);
     app->fSetStartLevel(line.mLevel);
     // Headless, nobody plays: the player bot takes the empty seat, and the match's end (with
     // its result line) ends the game.

@@ -14,10 +14,10 @@ namespace
 using namespace GameTests;
 
 // The options the program has, as its help must list them.
-const std::vector<std::string> cOptions = {"--headless", "--window",  "--size",        "--frames",
-                                           "--fast",     "--root",    "--save-frames", "--save-every",
-                                           "--log",      "--level",   "--state-hash",  "--host",
-                                           "--join",     "--version", "--help"};
+const std::vector<std::string> cOptions = {
+    "--headless",     "--window", "--size",        "--frames",     "--fast",    "--step-rate",
+    "--uneven-steps", "--root",   "--save-frames", "--save-every", "--log",     "--level",
+    "--state-hash",   "--replay", "--host",        "--join",       "--version", "--help"};
 
 TEST(GameCommandLine, HelpListsEveryOptionOnALineOfItsOwnAndVersionPrintsTheVersionLine)
 {
@@ -61,6 +61,8 @@ TEST(GameCommandLine, UnknownOptionsAndBadValuesEndWithStatus2AndALineNamingThem
         {{"--save-every", "0", "--save-frames", "frames"}, {}, "--save-every is \"0\""},
         {{"--save-every", "60"}, {}, "--save-every needs --save-frames"},
         {{"--fast=1"}, {}, "--fast takes no value"},
+        {{"--uneven-steps", "0"}, {}, "--uneven-steps is \"0\""},
+        {{"--uneven-steps", "x7"}, {}, "--uneven-steps is \"x7\""},
         // An option given twice, however it is spelt.
         {{"--frames", "5", "--frames", "6"}, {}, "--frames is given twice"},
         {{"--size=320x180", "--fast", "--size", "640x360"}, {}, "--size is given twice"},

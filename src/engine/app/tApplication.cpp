@@ -199,7 +199,7 @@ s32 tApplication::fRun(std::string_view commandLine)
         if (mFixedStep > 0.0f)
         {
             // A step below the minimum would be refused for ever.
-            fStep(std::max(mFixedStep, mAppInfo.mMinFrameTime));
+            fStep(std::max(fNextFixedStep(), mAppInfo.mMinFrameTime));
             continue;
         }
         const f32 period = mAppInfo.mMinFrameTime;
@@ -449,6 +449,33 @@ bool tApplication::fPreTick(f32 time)
     mFrameDeltaTime = time;
     mTotalTime += time;
     return true;
+}
+
+f32 tApplication::fNextFixedStep() noexcept
+{
+    if (!mUnevenSteps)
+    {
+        return mFixedStep;
+    }
+    // Frames a second of each kind of frame and how many in a hundred come at it; 0 is the
+    // longest a frame may cover (a hitch).
+    static constexpr struct
+    {
+        f32 mRate;
+        s32 mShare;
+    } cSteps[] = {{120.0f, 15}, {90.0f, 10}, {60.0f, 30}, {50.0f, 15},
+                  {40.0f, 10},  {30.0f, 10}, {20.0f, 7},  {0.0f, 3}};
+    const f32 longest =
+        std::max(mAppInfo.mMaxFrameTime > 0.0f ? mAppInfo.mMaxFrameTime : 1.0f / 15.0f, mFixedStep);
+    s32 draw = mUnevenStepDraws.fInt(0, 99);
+    for (const auto& step : cSteps)
+    {
+        if ((draw -= step.mShare) < 0)
+        {
+            return step.mRate > 0.0f ? std::clamp(1.0f / step.mRate, mFixedStep, longest) : longest;
+        }
+    }
+    return longest; // the shares make a hundred
 }
 
 void tApplication::fStep(f32 time)

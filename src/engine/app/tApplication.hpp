@@ -22,6 +22,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/devvars/tOptionFile.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -189,8 +190,23 @@ public:
     void fSetClock(tClock clock);
     // Frames of the run loop follow each other at once, each `seconds` of game time (at least
     // the minimum frame time, at most the maximum); 0 goes back to real time.
-    void fSetFixedStep(f32 seconds) noexcept { mFixedStep = seconds > 0.0f ? seconds : 0.0f; }
+    // A fixed step set ends uneven steps (below).
+    void fSetFixedStep(f32 seconds) noexcept
+    {
+        mFixedStep = seconds > 0.0f ? seconds : 0.0f;
+        mUnevenSteps = false;
+    }
     f32 fFixedStep() const noexcept { return mFixedStep; }
+    // With a fixed step: the frames' steps vary as a loaded machine's do, each drawn from a
+    // sequence the seed fixes (the same seed, the same steps), from the fixed step, the shortest,
+    // to the maximum frame time; mostly 1/60 s. 0 keeps every step the fixed one.
+    void fSetUnevenSteps(u32 seed) noexcept
+    {
+        mUnevenSteps = seed != 0 && mFixedStep > 0.0f;
+        mUnevenStepDraws.fSetState(seed);
+    }
+    // The step of the next frame of a run with a fixed step.
+    f32 fNextFixedStep() noexcept;
     // Called at the end of every frame, after the game's tick (the frame is drawn by then), with
     // the number of frames run so far, this one included.
     using tFrameHook = std::function<void(u32 frame)>;
@@ -290,6 +306,8 @@ private:
     tGrowableArray<tOptionFilePtr> mOptionsFiles;
     tClock mClock;
     f32 mFixedStep = 0.0f;
+    bool mUnevenSteps = false;
+    tRandom mUnevenStepDraws;
     tFrameHook mFrameHook;
     u32 mFrameCount = 0;
     Time::tStamp mTimerStamp = 0;

@@ -14,6 +14,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 #include <filesystem>
@@ -234,6 +235,48 @@ TEST_F(Application, AFixedStepMakesEveryFrameOfTheRunThatStep)
         EXPECT_NEAR(app.fTotalTime(), 2.0f, 1e-4f);
         EXPECT_EQ(app.fFrameCount(), 120u);
     }
+}
+
+// Uneven steps, as a loaded machine's frames come: the same seed gives the same steps, another
+// seed others; every step lies from the fixed step (here below the test app's minimum frame
+// time, 1/60 s, which the shorter draws are taken as) to the maximum frame time (1/15 s), and
+// both ends come up among a few hundred frames (a hitch at the maximum is one frame in about
+// thirty, 1/60 s itself more than one in four). A fixed
+// step set afterwards (as a recording sets its own) makes every later frame that step again.
+TEST_F(Application, UnevenStepsAreTheSeedsFromTheFixedStepToTheLongestFrame)
+{
+    const auto run = [this](u32 seed, u32 frames, bool fixAfterHalf)
+    {
+        tTestApp app(frames);
+        app.fSetClock(mClock.fClock());
+        app.fSetFixedStep(1.0f / 120.0f);
+        app.fSetUnevenSteps(seed);
+        std::vector<f32> times;
+        app.fSetFrameHook(
+            [&](u32 frame)
+            {
+                times.push_back(app.fFrameDeltaTime());
+                if (fixAfterHalf && frame == frames / 2)
+                {
+                    app.fSetFixedStep(1.0f / 30.0f);
+                }
+            });
+        EXPECT_EQ(app.fRun("game"), 0);
+        return times;
+    };
+    const std::vector<f32> first = run(7, 600, false);
+    ASSERT_EQ(first.size(), 600u);
+    EXPECT_EQ(run(7, 600, false), first);
+    EXPECT_NE(run(8, 600, false), first);
+    EXPECT_EQ(*std::min_element(first.begin(), first.end()), 1.0f / 60.0f);
+    EXPECT_EQ(*std::max_element(first.begin(), first.end()), 1.0f / 15.0f);
+    EXPECT_GT(std::count(first.begin(), first.end(), 1.0f / 60.0f), 0);
+
+    const std::vector<f32> fixedLater = run(7, 200, true);
+    ASSERT_EQ(fixedLater.size(), 200u);
+    EXPECT_TRUE(std::equal(fixedLater.begin(), fixedLater.begin() + 100, first.begin()));
+    EXPECT_TRUE(
+        std::all_of(fixedLater.begin() + 100, fixedLater.end(), [](f32 t) { return t == 1.0f / 30.0f; }));
 }
 
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
