@@ -17,8 +17,9 @@
 // does: the enemy's generator puts the man out in the frame his wave launches, the artillery zone
 // tells the script in the frame it finds him there, and the script counts its ticks from that
 // frame; the artillery it gives him kills him (the raider's death ends the next wave's readying),
-// with no turret's frames. And a recorded run (Game_Record, whose frames are 1/30 s) prints the
-// result line of the unrecorded run at 1/30 s.
+// with no turret's frames. The same holds at uneven steps (--uneven-steps), below. And a recorded
+// run (Game_Record, whose frames are 1/30 s) prints the result line of the unrecorded run at
+// 1/30 s.
 // The world is not drawn: what is checked is the match, not its pictures.
 
 #include "GameTree.hpp"
@@ -131,6 +132,26 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
         if (step.mStep == 1.0 / 30.0)
         {
             at30 = run.mLine;
+        }
+    }
+
+    // Uneven steps, as a loaded machine's frames come (mostly 1/60 s, from 1/120 s to a frame's
+    // longest, 1/15 s, one in about thirty): a level that a script or a timer ends ends alike,
+    // within the longest step. Where a fight ends it, each kill carries the turret's frames of
+    // reaction at the steps it came in, so which comes first at the road's end, the truck's last
+    // hit or its arrival, may change with them; such a level still ends with the same outcome.
+    {
+        SCOPED_TRACE("--uneven-steps 1 against --fast: " + fast.mLine);
+        const tResult run = fPlay(tree, level, {"--uneven-steps", "1"});
+        ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+        EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
+        if (GetParam().mDecidingKills == 0)
+        {
+            EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
+            EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
+            EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
+            EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+            EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), 1.0 / 15.0, 1.0 / 60.0)) << run.mLine;
         }
     }
 
