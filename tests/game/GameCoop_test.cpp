@@ -623,19 +623,35 @@ std::vector<std::string> fHashLines(const std::string& log)
 }
 
 // The host at 127.0.0.5, the client at another address of a network that loses none, 10 % or
-// 30 % of its datagrams, in fast frames (and at 30 % in real time too): the client joins the host
+// 30 % of its datagrams, in fast frames (and at 30 % in real time too, and at 10 % with the
+// client's frames uneven as a loaded machine's, the host's fast): the client joins the host
 // at the address it was given (no search), the way to the match repeats what it loses, and both
 // play to the host's end. The client holds the host's state of every second (its hash line for
 // each is the host's), what it simulates of each second is the host's at the replicated
 // precision (its copy check finds no second beyond it), and the client's turret stands on the
 // host.
-class GameCoopAtAnAddress : public testing::TestWithParam<std::tuple<int, bool>>
+// How the two programs step their frames: both in fast frames, both in real time, or the host in
+// fast frames and the client at uneven steps, as on a loaded machine.
+enum class tSteps
+{
+    cFast,
+    cRealTime,
+    cClientUneven
+};
+
+class GameCoopAtAnAddress : public testing::TestWithParam<std::tuple<int, tSteps>>
 {
 };
 
 TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 {
-    const auto [loss, fast] = GetParam();
+    const auto [loss, steps] = GetParam();
+    const bool fast = steps == tSteps::cFast;
+    std::vector<std::string> clientLine = {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"};
+    if (steps == tSteps::cClientUneven)
+    {
+        clientLine.insert(clientLine.end(), {"--uneven-steps", "1"});
+    }
     const tGameTree hostTree;
     const tGameTree clientTree;
     tLossyNetwork network;
@@ -646,10 +662,11 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     }
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
-    std::future<TestSupport::tChildResult> hosting = fHostBeside(network.fInside(
-        fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"}, fast)));
-    const TestSupport::tChildResult client = TestSupport::fRunChild(network.fInside(
-        fCoopRun(clientTree, {"--join", "127.0.0.5:6210", "--state-hash", "--log", "Network"}, fast)));
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(
+        network.fInside(fCoopRun(hostTree, {"--host", "127.0.0.5:6210", "--state-hash", "--log", "Network"},
+                                 steps != tSteps::cRealTime)));
+    const TestSupport::tChildResult client =
+        TestSupport::fRunChild(network.fInside(fCoopRun(clientTree, clientLine, fast)));
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
@@ -721,12 +738,16 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopAtAnAddress,
-                         testing::Values(std::tuple{0, true}, std::tuple{10, true}, std::tuple{30, true},
-                                         std::tuple{30, false}),
-                         [](const testing::TestParamInfo<std::tuple<int, bool>>& info)
+                         testing::Values(std::tuple{0, tSteps::cFast}, std::tuple{10, tSteps::cFast},
+                                         std::tuple{30, tSteps::cFast}, std::tuple{30, tSteps::cRealTime},
+                                         std::tuple{10, tSteps::cClientUneven}),
+                         [](const testing::TestParamInfo<std::tuple<int, tSteps>>& info)
                          {
+                             const tSteps steps = std::get<1>(info.param);
                              return "Losing" + std::to_string(std::get<0>(info.param)) + "Percent" +
-                                    (std::get<1>(info.param) ? "" : "InRealTime");
+                                    (steps == tSteps::cRealTime       ? "InRealTime"
+                                     : steps == tSteps::cClientUneven ? "WithTheClientAtUnevenSteps"
+                                                                      : "");
                          });
 
 // Both players talk through the voice chat's test devices (a numbered pattern from each
