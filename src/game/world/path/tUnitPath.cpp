@@ -661,6 +661,7 @@ s32 tUnitPath::fUpdate(f32 dt)
     {
         mNetSince = mNetSince >= 0.0f ? mNetSince + dt : mNetSince;
         mNetRecordAge = mNetRecordAge >= 0.0f ? mNetRecordAge + dt : mNetRecordAge;
+        mNetLotBegan = dt > 0.0f ? 0 : mNetLotBegan;
         fTrimNetTrail();
         return 0;
     }
@@ -869,6 +870,8 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mNetTrail.clear();
     mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = mNetKnownPace = 0.0f;
     mNetSince = mNetRecordAge = -1.0f;
+    mNetLot = {};
+    mNetLotBegan = 0;
 }
 
 void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
@@ -884,6 +887,8 @@ void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
         mNetTrail.assign(1, start);
         mNetTrailGone = mNetPace = mNetPaceSpan = mNetSlowing = 0.0f;
         mNetSince = mNetRecordAge = -1.0f;
+        mNetLot = {};
+        mNetLotBegan = 0;
     }
     if (!mNetTrail.back().fEqual(end, cDegenerate))
     {
@@ -908,23 +913,34 @@ void tUnitPath::fSetNetProgress(f32 progress) noexcept
 {
     mNetProgress = progress;
     const f32 along = mNetTrailGone + fNetRecordedAlong();
-    // Records that come together (a held stream's) tell no pace.
-    if (mNetSince >= cNetPaceSampleTime)
+    // Records that come together (a held stream lets them go a lot at a time) tell no pace among
+    // themselves. The lot's newest record was sent a moment before it came, its first may have
+    // waited the whole hold: the span from the last measure ends at the lot's newest (its first,
+    // taken for now, told 2.6 m/s for a truck at 8), and so the next span starts there.
+    const bool lotOfStart = mNetLotBegan != 0;
+    if (!lotOfStart)
     {
-        const f32 previous = mNetPace;
-        const f32 previousSpan = mNetPaceSpan;
-        mNetPace = std::max(0.0f, (along - mNetLastAlong) / mNetSince);
+        mNetLot = {};
+        if (mNetSince >= cNetPaceSampleTime)
+        {
+            mNetLot = {mNetLastAlong, mNetSince, mNetPace, mNetPaceSpan};
+        }
+    }
+    if (mNetLot.mSpan > 0.0f)
+    {
+        mNetPace = std::max(0.0f, (along - mNetLot.mFrom) / mNetLot.mSpan);
         mNetPace = mNetPaceLimit > 0.0f ? std::min(mNetPace, mNetPaceLimit) : mNetPace;
-        mNetPaceSpan = mNetSince;
+        mNetPaceSpan = mNetLot.mSpan;
         // Each pace is the mean over its span: the two lie half of each span apart.
-        mNetSlowing = previousSpan > 0.0f && previous > mNetPace
-                          ? (previous - mNetPace) / (0.5f * (previousSpan + mNetPaceSpan))
+        mNetSlowing = mNetLot.mPaceSpan > 0.0f && mNetLot.mPace > mNetPace
+                          ? (mNetLot.mPace - mNetPace) / (0.5f * (mNetLot.mPaceSpan + mNetPaceSpan))
                           : 0.0f;
     }
-    if (mNetSince < 0.0f || mNetSince >= cNetPaceSampleTime)
+    if (lotOfStart || mNetSince < 0.0f || mNetLot.mSpan > 0.0f)
     {
         mNetLastAlong = along;
         mNetSince = 0.0f;
+        mNetLotBegan = 1;
     }
     mNetRecordAge = 0.0f;
 }

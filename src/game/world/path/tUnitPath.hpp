@@ -415,6 +415,18 @@ private:
     // second, 0 when it did not).
     Ekr::f32 mNetPaceSpan = 0.0f;
     Ekr::f32 mNetSlowing = 0.0f;
+    // What the pace of this frame's lot of records is measured from (the distance along the trail
+    // at the measure before, the span since it, that measure's pace and span; a span of 0: the lot
+    // measured none), and whether a record of this frame began the span since the last measure.
+    struct tNetLot
+    {
+        Ekr::f32 mFrom = 0.0f;
+        Ekr::f32 mSpan = 0.0f;
+        Ekr::f32 mPace = 0.0f;
+        Ekr::f32 mPaceSpan = 0.0f;
+    };
+    tNetLot mNetLot;
+    Ekr::u8 mNetLotBegan = 0;
     // The time since the last record (-1 before the first).
     Ekr::f32 mNetRecordAge = -1.0f;
     Ekr::f32 mNetPaceLimit = 0.0f;
