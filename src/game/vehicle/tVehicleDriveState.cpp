@@ -142,6 +142,9 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     f32 owed = std::numeric_limits<f32>::max();
     if (follow)
     {
+        // Its owner's unit drives the road as it would: at the speed it asks for there (its pace
+        // until its records tell one), and no faster than its top speed.
+        path.fSetNetKnownPace(std::max(0.0f, wanted));
         path.fSetNetPaceLimit(top);
         const f32 place = path.fNetTrailPlace(p);
         const f32 gap = path.fNetTargetAlong() - place;

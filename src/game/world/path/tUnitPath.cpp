@@ -951,13 +951,18 @@ f32 tUnitPath::fNetSpeedAt(f32 since) const noexcept
     return std::max(0.0f, mNetPace - mNetSlowing * (0.5f * mNetPaceSpan + since));
 }
 
+bool tUnitPath::fNetReckonsKnownPace() const noexcept
+{
+    return !(mNetPaceSpan > 0.0f) && mNetKnownPace > 0.0f;
+}
+
 f32 tUnitPath::fNetOwnerSpeed() const noexcept
 {
     if (mNetSince < 0.0f || mNetRecordAge < 0.0f || mNetRecordAge > cNetReckonLimit)
     {
         return 0.0f;
     }
-    return fNetSpeedAt(mNetSince);
+    return fNetReckonsKnownPace() ? mNetKnownPace : fNetSpeedAt(mNetSince);
 }
 
 f32 tUnitPath::fNetAllowance() const noexcept
@@ -965,6 +970,10 @@ f32 tUnitPath::fNetAllowance() const noexcept
     if (mNetSince < 0.0f || mNetRecordAge < 0.0f)
     {
         return 0.0f;
+    }
+    if (fNetReckonsKnownPace())
+    {
+        return mNetKnownPace * std::min(mNetRecordAge, cNetReckonLimit);
     }
     // Times from the end of the pace's span: the last record's, and now (or the reckoning's end).
     const f32 from = std::max(0.0f, mNetSince - mNetRecordAge);
@@ -1130,11 +1139,9 @@ f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
     // The lead, and what the owner's unit went at its pace since the last record (for a while;
     // at its known pace from the record while the records told none), not past the segment's end
     // unless the progress is already there.
-    f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
-    if (!(mNetPaceSpan > 0.0f) && mNetKnownPace > 0.0f && mNetRecordAge > 0.0f)
-    {
-        reckoned = mNetKnownPace * std::min(mNetRecordAge, cNetReckonLimit);
-    }
+    const f32 reckoned = fNetReckonsKnownPace() ? fNetAllowance()
+                         : mNetSince > 0.0f     ? mNetPace * std::min(mNetSince, cNetReckonLimit)
+                                                : 0.0f;
     return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - fNetProgressOnTrail()));
 }
 

@@ -228,17 +228,19 @@ public:
     // lot a little after the last, would tell a pace no unit goes; 0, the default: none).
     Ekr::f32 fNetPace() const noexcept { return mNetPace; }
     void fSetNetPaceLimit(Ekr::f32 limit) noexcept { mNetPaceLimit = limit; }
-    // The pace the unit itself goes (a walking unit's run, metres a second; 0, the default:
-    // not known). Records that come together tell no pace, yet each was sent because the owner's
-    // unit went on: until a pace is measured the owner's unit is reckoned on at this pace from
-    // the last record, and a measured pace is at most it (the lot a held stream lets go after
-    // a pause, measured over the moment to the next lot, tells a pace no walker goes).
+    // The pace the unit itself goes (a walking unit's run, a vehicle's speed on its road, metres
+    // a second; 0, the default: not known). Records that come together tell no pace, yet each
+    // was sent because the owner's unit went on: until a pace is measured the owner's unit is
+    // reckoned on at this pace from the last record, and a measured pace is at most it (the lot a
+    // held stream lets go after a pause, measured over the moment to the next lot, tells a pace
+    // no walker goes).
     void fSetNetKnownPace(Ekr::f32 pace) noexcept { mNetPaceLimit = mNetKnownPace = pace; }
     // How far the owner's unit may have gone since its last record: at the pace the records
     // told, falling on as it fell between the last two measures (a unit slowing for a bend or the
-    // end of its road), for cNetReckonLimit at most.
+    // end of its road), for cNetReckonLimit at most; at the known pace while none is measured.
     Ekr::f32 fNetAllowance() const noexcept;
-    // The owner's unit's speed now as the records tell (0 once the reckoning has run out).
+    // The owner's unit's speed now as the records tell, or the known pace while they told none
+    // (0 once the reckoning has run out).
     Ekr::f32 fNetOwnerSpeed() const noexcept;
     // The farthest along the trail the owner's unit may be: the last record and the allowance,
     // not past the segment's end unless the progress is already there.
@@ -346,6 +348,8 @@ private:
     // pace no unit goes (a walking unit's records come a third of a second apart, a truck's an
     // eighth).
     static constexpr Ekr::f32 cNetPaceSampleTime = 0.3f;
+    // No pace measured yet, the unit's own known: the owner's is reckoned on at that.
+    bool fNetReckonsKnownPace() const noexcept;
     // The owner's unit's speed a while after the end of the last pace's span.
     Ekr::f32 fNetSpeedAt(Ekr::f32 since) const noexcept;
     // The trail's leg nearest the position, and (when asked) the distance along the trail of the
