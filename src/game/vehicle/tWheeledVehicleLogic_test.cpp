@@ -294,8 +294,9 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
 
 // A copy more than 2 m behind where its owner's last record put the owner's vehicle, or more
 // than 2 m off the owner's trail, is put on the trail (at the recorded place, or at its own place
-// along it when only off it), facing along it; within 2 m it drives on from where it is. The
-// trail runs from (0, 0, 0) to (0, 0, 20) along +z.
+// along it when only off it), facing along it; within 2 m it drives on from where it is. One whose
+// first frame finds the record there (born late) is put at the recorded place once it is more
+// than the drift of 1 m behind it. The trail runs from (0, 0, 0) to (0, 0, 20) along +z.
 TEST_F(VehicleRoad, DrivenFromTheNetworkACopyFarFromItsOwnersTrailIsPutOnIt)
 {
     Ekr::tPathEntity* const a = fStraightRoad();
@@ -306,20 +307,29 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkACopyFarFromItsOwnersTrailIsPutOnIt)
         f32 mProgress;
         bool mPut;
         tVec3f mPutAt;
+        bool mBorn = false;
     } cases[] = {{{0.0f, 0.0f, 0.0f}, 0.0f, 5.0f, true, {0.0f, 0.0f, 5.0f}},
                  {{0.0f, 0.0f, 0.0f}, 0.0f, 1.5f, false, {}},
                  {{0.0f, 0.0f, 6.0f}, 0.0f, 5.0f, false, {}},
-                 {{3.0f, 0.0f, 4.0f}, 1.5707963f, 2.0f, true, {0.0f, 0.0f, 4.0f}}};
+                 {{3.0f, 0.0f, 4.0f}, 1.5707963f, 2.0f, true, {0.0f, 0.0f, 4.0f}},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f, 1.5f, true, {0.0f, 0.0f, 1.5f}, true},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f, 0.5f, false, {}, true}};
     for (const auto& c : cases)
     {
         tWheeledVehicleLogic& vehicle = fVehicle(c.mAt.x, c.mAt.z, c.mHeading);
         fStartPath(vehicle, a);
         tUnitPath& path = *vehicle.fUnitPath();
         path.fResetNetTarget(1u, true);
-        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 0.0f));
-        path.fSetNetProgress(c.mProgress);
+        path.fSetNetDrift(1.0f);
         tVehicleDriveState state;
         Ekr::Physics::tVehicle& body = vehicle.fDrivePhysics();
+        if (!c.mBorn)
+        {
+            // Seen a frame before its owner's records came.
+            ASSERT_FALSE(state.fSnapToOwner(body, path));
+        }
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetProgress(c.mProgress);
         const f32 height = body.mTransform.fTranslation().y;
         EXPECT_EQ(state.fSnapToOwner(body, path), c.mPut) << c.mAt.x << " " << c.mAt.z << ", " << c.mProgress;
         const tVec3f at = body.mTransform.fTranslation();

@@ -1154,6 +1154,16 @@ tVec3f tUnitPath::fNetTargetPosition() const
     return fNetTrailPoint(std::min(fNetTargetAlong(), fNetTrailPlace(fOwnerPosition()) + cNetTrailLookAhead));
 }
 
+bool tUnitPath::fNetBornBehind(const tVec3f& position, f32& along) const
+{
+    if (mNetRecordAge < 0.0f || mNetTrail.size() < 2 || !(fNetBehind(position) > mNetDrift))
+    {
+        return false;
+    }
+    along = fNetOwnerAlong();
+    return true;
+}
+
 bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target) const
 {
     if (mNetDriven == 0 || mNetRecordAge >= 0.0f || mRingCount == 0)

@@ -306,6 +306,11 @@ public:
     // (the waypoints' own places, not the copy's lane; where ways part it stays at the
     // waypoint). False once a record came, or with no waypoint.
     bool fNetUnrecordedTarget(const Ekr::Math::tVec3f& position, Ekr::Math::tVec3f& target) const;
+    // A copy's unit whose first steered frame finds its owner's records already there was born
+    // after its owner's went on (its birth held back with them): where its owner's is along the
+    // trail when the unit at the position is more than a drift behind it. A unit that has been
+    // steered already is seen going and is not to be moved: asking is for its first frame only.
+    bool fNetBornBehind(const Ekr::Math::tVec3f& position, Ekr::f32& along) const;
 
     // Path starts ---------------------------------------------------------------------------
 
