@@ -868,7 +868,8 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
     mNetTrail.clear();
-    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = mNetKnownPace = 0.0f;
+    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = mNetGain = mNetGainTop =
+        mNetKnownPace = 0.0f;
     mNetSince = mNetRecordAge = -1.0f;
     mNetLot = {};
     mNetLotBegan = 0;
@@ -885,7 +886,7 @@ void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
     {
         // A trail begun again has no pace yet.
         mNetTrail.assign(1, start);
-        mNetTrailGone = mNetPace = mNetPaceSpan = mNetSlowing = 0.0f;
+        mNetTrailGone = mNetPace = mNetPaceSpan = mNetSlowing = mNetGain = mNetGainTop = 0.0f;
         mNetSince = mNetRecordAge = -1.0f;
         mNetLot = {};
         mNetLotBegan = 0;
@@ -931,10 +932,16 @@ void tUnitPath::fSetNetProgress(f32 progress) noexcept
         mNetPace = std::max(0.0f, (along - mNetLot.mFrom) / mNetLot.mSpan);
         mNetPace = mNetPaceLimit > 0.0f ? std::min(mNetPace, mNetPaceLimit) : mNetPace;
         mNetPaceSpan = mNetLot.mSpan;
-        // Each pace is the mean over its span: the two lie half of each span apart.
-        mNetSlowing = mNetLot.mPaceSpan > 0.0f && mNetLot.mPace > mNetPace
-                          ? (mNetLot.mPace - mNetPace) / (0.5f * (mNetLot.mPaceSpan + mNetPaceSpan))
-                          : 0.0f;
+        // Each pace is the mean over its span: the two lie half of each span apart. A rising
+        // pace rises on by as much again at most, and never past the unit's own; a first pace
+        // tells no rate (its owner's unit may be gathering speed from its start).
+        const bool first = !(mNetLot.mPaceSpan > 0.0f);
+        const f32 rate =
+            first ? cNetGainAtOnce : (mNetPace - mNetLot.mPace) / (0.5f * (mNetLot.mPaceSpan + mNetPaceSpan));
+        mNetSlowing = std::max(0.0f, -rate);
+        mNetGain = std::max(0.0f, rate);
+        const f32 own = std::max(mNetPace, mNetKnownPace);
+        mNetGainTop = first ? own : std::min(own, 2.0f * mNetPace - mNetLot.mPace);
     }
     if (lotOfStart || mNetSince < 0.0f || mNetLot.mSpan > 0.0f)
     {
@@ -947,8 +954,14 @@ void tUnitPath::fSetNetProgress(f32 progress) noexcept
 
 f32 tUnitPath::fNetSpeedAt(f32 since) const noexcept
 {
-    // The pace holds at the middle of its span and falls on at the rate it fell by.
-    return std::max(0.0f, mNetPace - mNetSlowing * (0.5f * mNetPaceSpan + since));
+    // The pace holds at the middle of its span and falls on at the rate it fell by, or rises on
+    // at the rate it rose by up to the unit's own pace.
+    const f32 t = 0.5f * mNetPaceSpan + since;
+    if (mNetGain > 0.0f)
+    {
+        return std::min(mNetGainTop, mNetPace + mNetGain * t);
+    }
+    return std::max(0.0f, mNetPace - mNetSlowing * t);
 }
 
 bool tUnitPath::fNetReckonsKnownPace() const noexcept
@@ -978,6 +991,15 @@ f32 tUnitPath::fNetAllowance() const noexcept
     // Times from the end of the pace's span: the last record's, and now (or the reckoning's end).
     const f32 from = std::max(0.0f, mNetSince - mNetRecordAge);
     const f32 to = std::min(mNetSince, from + cNetReckonLimit);
+    if (mNetGain > 0.0f)
+    {
+        // Rising to the pace it may gain, and on at that once there.
+        const f32 top = mNetGainTop;
+        const f32 start = std::min(top, mNetPace + mNetGain * 0.5f * mNetPaceSpan);
+        const f32 reached = std::clamp((top - start) / mNetGain, from, to);
+        return start * (reached - from) + 0.5f * mNetGain * (reached * reached - from * from) +
+               top * (to - reached);
+    }
     if (!(mNetSlowing > 0.0f))
     {
         return mNetPace * (to - from);

@@ -237,7 +237,9 @@ public:
     void fSetNetKnownPace(Ekr::f32 pace) noexcept { mNetPaceLimit = mNetKnownPace = pace; }
     // How far the owner's unit may have gone since its last record: at the pace the records
     // told, falling on as it fell between the last two measures (a unit slowing for a bend or the
-    // end of its road), for cNetReckonLimit at most; at the known pace while none is measured.
+    // end of its road) or rising on as it rose up to the known pace (a unit gathering speed; a
+    // first pace, at the known pace), for cNetReckonLimit at most; at the known pace while none
+    // is measured.
     Ekr::f32 fNetAllowance() const noexcept;
     // The owner's unit's speed now as the records tell, or the known pace while they told none
     // (0 once the reckoning has run out).
@@ -357,6 +359,10 @@ private:
     bool fNetReckonsKnownPace() const noexcept;
     // The owner's unit's speed a while after the end of the last pace's span.
     Ekr::f32 fNetSpeedAt(Ekr::f32 since) const noexcept;
+    // The rate a first pace is taken to rise at (to the unit's own pace at once): how fast its
+    // owner's unit went before it is not known, and it may be gathering speed from its start (a
+    // truck's first pace, the mean over its first second, 1.4 m/s as it passed 4.5).
+    static constexpr Ekr::f32 cNetGainAtOnce = 1e6f;
     // The trail's leg nearest the position, and (when asked) the distance along the trail of the
     // position's foot on it.
     std::size_t fNetTrailLeg(const Ekr::Math::tVec3f& position, Ekr::f32* along) const;
@@ -420,10 +426,12 @@ private:
     Ekr::f32 mNetLastAlong = 0.0f;
     Ekr::f32 mNetSince = -1.0f;
     Ekr::f32 mNetPace = 0.0f;
-    // The span the pace was measured over, and how fast it fell from the one before (m/s a
-    // second, 0 when it did not).
+    // The span the pace was measured over, how fast it fell or rose from the one before (m/s a
+    // second, 0 when it did not), and what a rising pace may rise to.
     Ekr::f32 mNetPaceSpan = 0.0f;
     Ekr::f32 mNetSlowing = 0.0f;
+    Ekr::f32 mNetGain = 0.0f;
+    Ekr::f32 mNetGainTop = 0.0f;
     // What the pace of this frame's lot of records is measured from (the distance along the trail
     // at the measure before, the span since it, that measure's pace and span; a span of 0: the lot
     // measured none), and whether a record of this frame began the span since the last measure.

@@ -578,5 +578,52 @@ TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceFallingAsItFellAllows)
     EXPECT_FLOAT_EQ(path.fNetAllowance(), 12.0f);
     EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 0.0f) << "past the reckoning";
 }
+
+// How far an owner's unit gathering speed may have gone. Its own pace known (20 a second), the
+// first pace, 1 in 0.5 s, tells no rate: the unit may be gathering speed from its start and is
+// taken to go its own pace. Then 3 in 0.5 s, 6 a second, rose by 8 a second a second: 8 at the end
+// of the span and rising on, up to 10 (it may rise by the 4 it rose by again), which it reaches
+// 0.25 s after the record: 8 * 0.25 + 4 * 0.25^2 + 10 * 0.25 in 0.5 s. Not known, the unit rises
+// to no more than the pace itself.
+TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceRisingAsItRoseAllows)
+{
+    struct tStep
+    {
+        f32 mTime;
+        bool mRecord;
+        f32 mProgress;
+        f32 mKnownSpeed;
+        f32 mKnownAllowance;
+        f32 mUnknownSpeed;
+        f32 mUnknownAllowance;
+    };
+    const tStep steps[] = {
+        {0.0f, true, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f},    {0.5f, false, 0.0f, 20.0f, 10.0f, 0.0f, 0.0f},
+        {0.0f, true, 1.0f, 20.0f, 0.0f, 2.0f, 0.0f},    {0.25f, false, 0.0f, 20.0f, 5.0f, 2.0f, 0.5f},
+        {0.25f, true, 4.0f, 8.0f, 0.0f, 6.0f, 0.0f},    {0.125f, false, 0.0f, 9.0f, 1.0625f, 6.0f, 0.75f},
+        {0.375f, false, 0.0f, 10.0f, 4.75f, 6.0f, 3.0f}};
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    for (const f32 known : {20.0f, 0.0f})
+    {
+        path.fResetNetTarget(1, true);
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 100.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetKnownPace(known);
+        f32 time = 0.0f;
+        for (const tStep& step : steps)
+        {
+            time += step.mTime;
+            SCOPED_TRACE(testing::Message() << "known pace " << known << ", at " << time << " s");
+            path.fUpdate(step.mTime);
+            if (step.mRecord)
+            {
+                path.fSetNetProgress(step.mProgress);
+            }
+            EXPECT_NEAR(path.fNetOwnerSpeed(), known > 0.0f ? step.mKnownSpeed : step.mUnknownSpeed, 1e-4f);
+            EXPECT_NEAR(path.fNetAllowance(), known > 0.0f ? step.mKnownAllowance : step.mUnknownAllowance,
+                        1e-4f);
+        }
+    }
+}
 } // namespace
 } // namespace Gav
