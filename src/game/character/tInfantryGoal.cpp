@@ -226,10 +226,9 @@ void tInfantryGoal::fNetTakeRecords(tUnitPath& path, tVec3f& position, f32 dt)
     // walked on (its birth held back with them): it starts where they put its owner rather than
     // walk up from where it came in. One that has been steered already is seen walking and is
     // not moved.
-    if (run.mSteered == 0 && path.fNetRecordAge() >= 0.0f && path.fNetTrail().size() >= 2 &&
-        path.fNetBehind(position) > path.fNetDrift())
+    if (f32 along = 0.0f; run.mSteered == 0 && path.fNetBornBehind(position, along))
     {
-        const tVec3f at = path.fNetTrailPoint(path.fNetOwnerAlong());
+        const tVec3f at = path.fNetTrailPoint(along);
         position = tVec3f(at.x, position.y, at.z);
         mCharacter->fPlaceAt(position, path.fNetDirection());
     }

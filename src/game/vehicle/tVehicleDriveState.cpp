@@ -50,23 +50,31 @@ constexpr f32 cNetSpeedLag = 0.5f;
 
 bool tVehicleDriveState::fSnapToOwner(tVehicle& vehicle, const tUnitPath& path)
 {
-    if (!path.fNetDriven() || path.fNetTrail().size() < 2)
+    if (!path.fNetDriven())
+    {
+        return false;
+    }
+    const bool first = mNetSteered == 0;
+    mNetSteered = 1;
+    if (path.fNetTrail().size() < 2)
     {
         return false;
     }
     // Off the trail, or behind where the last record put the owner (which is there or beyond):
     // put at that place. (The reckoned place beyond it may be ahead of the owner's: the pace
-    // is the one the records told, and the owner may have slowed since.)
+    // is the one the records told, and the owner may have slowed since.) A copy born after its
+    // owner drove on starts at the owner's place, reckoned, as a soldier's copy does.
     const tVec3f p = vehicle.mTransform.fTranslation();
     const f32 place = path.fNetTrailPlace(p);
     const tVec3f foot = path.fNetTrailPoint(place);
     const f32 off = tVec3f(foot.x - p.x, 0.0f, foot.z - p.z).fLength();
     const f32 along = path.fNetRecordedAlong();
-    if (!(off > cNetSnapDistance) && !(along - place > cNetSnapDistance))
+    f32 at = std::max(along, place);
+    if ((!first || !path.fNetBornBehind(p, at)) && !(off > cNetSnapDistance) &&
+        !(along - place > cNetSnapDistance))
     {
         return false;
     }
-    const f32 at = std::max(along, place);
     const tVec3f owner = path.fNetTrailPoint(at);
     // Along the trail there, upright, at the owner's pace.
     const tVec3f ahead = path.fNetTrailPoint(at + 1.0f) - owner;
@@ -142,6 +150,9 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     f32 owed = std::numeric_limits<f32>::max();
     if (follow)
     {
+        // Its owner's unit drives the road as it would: at the speed it asks for there (its pace
+        // until its records tell one), and no faster than its top speed.
+        path.fSetNetKnownPace(std::max(0.0f, wanted));
         path.fSetNetPaceLimit(top);
         const f32 place = path.fNetTrailPlace(p);
         const f32 gap = path.fNetTargetAlong() - place;

@@ -38,6 +38,8 @@ struct tVehicleDriveState
     Ekr::f32 mBlendEnd = 0.0f;
     Ekr::f32 mBlendDuration = 0.0f;
     Ekr::f32 mBlendElapsed = 0.0f;
+    // A copy's vehicle has been steered a frame (it is seen driving).
+    Ekr::u8 mNetSteered = 0;
 
     // Fills the input (reset first) for the frame; always true. A look-ahead point already on
     // the next segment of a path of two or more points marks its current target as passed.
@@ -47,7 +49,9 @@ struct tVehicleDriveState
     // A copy driven from the network that is more than 2 m off the trail of its owner's
     // waypoints, or behind where its owner's last record put the owner's vehicle along it, is
     // put on the trail there (or at its own place along it, when off the trail and not
-    // behind), facing along the trail and going at the owner's pace. True when it was.
+    // behind), facing along the trail and going at the owner's pace; so is one that its first
+    // frame finds more than a drift behind its owner's place (born late, tUnitPath::fNetBornBehind).
+    // True when it was.
     bool fSnapToOwner(Ekr::Physics::tVehicle& vehicle, const tUnitPath& path);
 
     // With Debug_Vehicle_Pathing_DrawDebug, into the engine's debug drawing: a line from the

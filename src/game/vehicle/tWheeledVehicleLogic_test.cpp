@@ -242,7 +242,10 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
 // (the lead) keeps the wanted 10. The owner's records there went 10 m in 0.5 s: at 20 a second
 // its place bounds none of these. An owner whose records told no pace bounds the copy to what
 // closes the gap to its place in 0.5 s: 2 m behind it, 4 a second (0.8 applied); 4 m behind it
-// with the drift, 8 a second and no boost.
+// with the drift, 8 a second and no boost. Records that came together (a lot) tell no pace, yet
+// the owner drives on as the copy would, at its own wanted 10: 2 m behind, 10 and what closes the
+// gap, 10 + (2 + 0.5 x 10) / 0.5 = 24, which the wanted 10 bounds; 4 m behind with the drift,
+// 10 + (4 + 5) / 0.5 = 28, a boost (a fifth of it applied).
 TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpeed)
 {
     Ekr::tPathEntity* const a = fStraightRoad();
@@ -253,13 +256,16 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
         f32 mDrift = 0.0f;
         f32 mLead = 0.0f;
         bool mPace = true;
+        bool mLot = false;
     } cases[] = {{4.0f, 4.0f},
                  {0.5f, 0.0f},
                  {2.0f, 2.0f},
                  {4.0f, 6.0f, 1.0f},
                  {0.5f, 2.0f, 1.0f, 2.0f},
                  {2.0f, 0.8f, 0.0f, 0.0f, false},
-                 {4.0f, 1.6f, 1.0f, 0.0f, false}};
+                 {4.0f, 1.6f, 1.0f, 0.0f, false},
+                 {2.0f, 2.0f, 0.0f, 0.0f, false, true},
+                 {4.0f, 5.6f, 1.0f, 0.0f, false, true}};
     for (const auto& c : cases)
     {
         tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
@@ -271,15 +277,16 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
         path.fSetNetSegment(p + tVec3f(0.0f, 0.0f, c.mAhead + 10.0f), p + tVec3f(0.0f, 0.0f, c.mAhead));
         path.fSetNetDrift(c.mDrift);
         path.fSetNetLead(c.mLead);
-        if (c.mPace)
+        if (c.mPace || c.mLot)
         {
             path.fSetNetProgress(-10.0f);
-            path.fUpdate(0.5f);
+            path.fUpdate(c.mLot ? 0.0f : 0.5f);
             path.fSetNetProgress(0.0f);
         }
         tVehicleDriveState state;
         const tVehicleDriveInput controls = fDriveOnce(vehicle, state);
-        EXPECT_EQ(controls.mMaxSpeedScale > 1.0f, c.mPace && c.mDrift > 0.0f && c.mAhead > c.mDrift)
+        EXPECT_EQ(controls.mMaxSpeedScale > 1.0f,
+                  (c.mPace || c.mLot) && c.mDrift > 0.0f && c.mAhead > c.mDrift)
             << c.mAhead << " m ahead, drift " << c.mDrift;
         EXPECT_NEAR(state.mAppliedSpeed, c.mApplied, 1e-4f) << c.mAhead << " m ahead, drift " << c.mDrift;
     }
@@ -287,8 +294,9 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkTheSteerTargetsDistanceSetsTheWantedSpee
 
 // A copy more than 2 m behind where its owner's last record put the owner's vehicle, or more
 // than 2 m off the owner's trail, is put on the trail (at the recorded place, or at its own place
-// along it when only off it), facing along it; within 2 m it drives on from where it is. The
-// trail runs from (0, 0, 0) to (0, 0, 20) along +z.
+// along it when only off it), facing along it; within 2 m it drives on from where it is. One whose
+// first frame finds the record there (born late) is put at the recorded place once it is more
+// than the drift of 1 m behind it. The trail runs from (0, 0, 0) to (0, 0, 20) along +z.
 TEST_F(VehicleRoad, DrivenFromTheNetworkACopyFarFromItsOwnersTrailIsPutOnIt)
 {
     Ekr::tPathEntity* const a = fStraightRoad();
@@ -299,20 +307,29 @@ TEST_F(VehicleRoad, DrivenFromTheNetworkACopyFarFromItsOwnersTrailIsPutOnIt)
         f32 mProgress;
         bool mPut;
         tVec3f mPutAt;
+        bool mBorn = false;
     } cases[] = {{{0.0f, 0.0f, 0.0f}, 0.0f, 5.0f, true, {0.0f, 0.0f, 5.0f}},
                  {{0.0f, 0.0f, 0.0f}, 0.0f, 1.5f, false, {}},
                  {{0.0f, 0.0f, 6.0f}, 0.0f, 5.0f, false, {}},
-                 {{3.0f, 0.0f, 4.0f}, 1.5707963f, 2.0f, true, {0.0f, 0.0f, 4.0f}}};
+                 {{3.0f, 0.0f, 4.0f}, 1.5707963f, 2.0f, true, {0.0f, 0.0f, 4.0f}},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f, 1.5f, true, {0.0f, 0.0f, 1.5f}, true},
+                 {{0.0f, 0.0f, 0.0f}, 0.0f, 0.5f, false, {}, true}};
     for (const auto& c : cases)
     {
         tWheeledVehicleLogic& vehicle = fVehicle(c.mAt.x, c.mAt.z, c.mHeading);
         fStartPath(vehicle, a);
         tUnitPath& path = *vehicle.fUnitPath();
         path.fResetNetTarget(1u, true);
-        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 0.0f));
-        path.fSetNetProgress(c.mProgress);
+        path.fSetNetDrift(1.0f);
         tVehicleDriveState state;
         Ekr::Physics::tVehicle& body = vehicle.fDrivePhysics();
+        if (!c.mBorn)
+        {
+            // Seen a frame before its owner's records came.
+            ASSERT_FALSE(state.fSnapToOwner(body, path));
+        }
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetProgress(c.mProgress);
         const f32 height = body.mTransform.fTranslation().y;
         EXPECT_EQ(state.fSnapToOwner(body, path), c.mPut) << c.mAt.x << " " << c.mAt.z << ", " << c.mProgress;
         const tVec3f at = body.mTransform.fTranslation();

@@ -661,6 +661,7 @@ s32 tUnitPath::fUpdate(f32 dt)
     {
         mNetSince = mNetSince >= 0.0f ? mNetSince + dt : mNetSince;
         mNetRecordAge = mNetRecordAge >= 0.0f ? mNetRecordAge + dt : mNetRecordAge;
+        mNetLotBegan = dt > 0.0f ? 0 : mNetLotBegan;
         fTrimNetTrail();
         return 0;
     }
@@ -867,8 +868,11 @@ void tUnitPath::fResetNetTarget(u32 seed, bool driven)
     mNetSegmentLength = 0.0f;
     mNetThrottle = cNoThrottle;
     mNetTrail.clear();
-    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = mNetKnownPace = 0.0f;
+    mNetTrailGone = mNetLastAlong = mNetPace = mNetPaceSpan = mNetSlowing = mNetGain = mNetGainTop =
+        mNetKnownPace = 0.0f;
     mNetSince = mNetRecordAge = -1.0f;
+    mNetLot = {};
+    mNetLotBegan = 0;
 }
 
 void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
@@ -882,8 +886,10 @@ void tUnitPath::fSetNetSegment(const tVec3f& end, const tVec3f& start)
     {
         // A trail begun again has no pace yet.
         mNetTrail.assign(1, start);
-        mNetTrailGone = mNetPace = mNetPaceSpan = mNetSlowing = 0.0f;
+        mNetTrailGone = mNetPace = mNetPaceSpan = mNetSlowing = mNetGain = mNetGainTop = 0.0f;
         mNetSince = mNetRecordAge = -1.0f;
+        mNetLot = {};
+        mNetLotBegan = 0;
     }
     if (!mNetTrail.back().fEqual(end, cDegenerate))
     {
@@ -908,31 +914,59 @@ void tUnitPath::fSetNetProgress(f32 progress) noexcept
 {
     mNetProgress = progress;
     const f32 along = mNetTrailGone + fNetRecordedAlong();
-    // Records that come together (a held stream's) tell no pace.
-    if (mNetSince >= cNetPaceSampleTime)
+    // Records that come together (a held stream lets them go a lot at a time) tell no pace among
+    // themselves. The lot's newest record was sent a moment before it came, its first may have
+    // waited the whole hold: the span from the last measure ends at the lot's newest (its first,
+    // taken for now, told 2.6 m/s for a truck at 8), and so the next span starts there.
+    const bool lotOfStart = mNetLotBegan != 0;
+    if (!lotOfStart)
     {
-        const f32 previous = mNetPace;
-        const f32 previousSpan = mNetPaceSpan;
-        mNetPace = std::max(0.0f, (along - mNetLastAlong) / mNetSince);
-        mNetPace = mNetPaceLimit > 0.0f ? std::min(mNetPace, mNetPaceLimit) : mNetPace;
-        mNetPaceSpan = mNetSince;
-        // Each pace is the mean over its span: the two lie half of each span apart.
-        mNetSlowing = previousSpan > 0.0f && previous > mNetPace
-                          ? (previous - mNetPace) / (0.5f * (previousSpan + mNetPaceSpan))
-                          : 0.0f;
+        mNetLot = {};
+        if (mNetSince >= cNetPaceSampleTime)
+        {
+            mNetLot = {mNetLastAlong, mNetSince, mNetPace, mNetPaceSpan};
+        }
     }
-    if (mNetSince < 0.0f || mNetSince >= cNetPaceSampleTime)
+    if (mNetLot.mSpan > 0.0f)
+    {
+        mNetPace = std::max(0.0f, (along - mNetLot.mFrom) / mNetLot.mSpan);
+        mNetPace = mNetPaceLimit > 0.0f ? std::min(mNetPace, mNetPaceLimit) : mNetPace;
+        mNetPaceSpan = mNetLot.mSpan;
+        // Each pace is the mean over its span: the two lie half of each span apart. A rising
+        // pace rises on by as much again at most, and never past the unit's own; a first pace
+        // tells no rate (its owner's unit may be gathering speed from its start).
+        const bool first = !(mNetLot.mPaceSpan > 0.0f);
+        const f32 rate =
+            first ? cNetGainAtOnce : (mNetPace - mNetLot.mPace) / (0.5f * (mNetLot.mPaceSpan + mNetPaceSpan));
+        mNetSlowing = std::max(0.0f, -rate);
+        mNetGain = std::max(0.0f, rate);
+        const f32 own = std::max(mNetPace, mNetKnownPace);
+        mNetGainTop = first ? own : std::min(own, 2.0f * mNetPace - mNetLot.mPace);
+    }
+    if (lotOfStart || mNetSince < 0.0f || mNetLot.mSpan > 0.0f)
     {
         mNetLastAlong = along;
         mNetSince = 0.0f;
+        mNetLotBegan = 1;
     }
     mNetRecordAge = 0.0f;
 }
 
 f32 tUnitPath::fNetSpeedAt(f32 since) const noexcept
 {
-    // The pace holds at the middle of its span and falls on at the rate it fell by.
-    return std::max(0.0f, mNetPace - mNetSlowing * (0.5f * mNetPaceSpan + since));
+    // The pace holds at the middle of its span and falls on at the rate it fell by, or rises on
+    // at the rate it rose by up to the unit's own pace.
+    const f32 t = 0.5f * mNetPaceSpan + since;
+    if (mNetGain > 0.0f)
+    {
+        return std::min(mNetGainTop, mNetPace + mNetGain * t);
+    }
+    return std::max(0.0f, mNetPace - mNetSlowing * t);
+}
+
+bool tUnitPath::fNetReckonsKnownPace() const noexcept
+{
+    return !(mNetPaceSpan > 0.0f) && mNetKnownPace > 0.0f;
 }
 
 f32 tUnitPath::fNetOwnerSpeed() const noexcept
@@ -941,7 +975,7 @@ f32 tUnitPath::fNetOwnerSpeed() const noexcept
     {
         return 0.0f;
     }
-    return fNetSpeedAt(mNetSince);
+    return fNetReckonsKnownPace() ? mNetKnownPace : fNetSpeedAt(mNetSince);
 }
 
 f32 tUnitPath::fNetAllowance() const noexcept
@@ -950,9 +984,22 @@ f32 tUnitPath::fNetAllowance() const noexcept
     {
         return 0.0f;
     }
+    if (fNetReckonsKnownPace())
+    {
+        return mNetKnownPace * std::min(mNetRecordAge, cNetReckonLimit);
+    }
     // Times from the end of the pace's span: the last record's, and now (or the reckoning's end).
     const f32 from = std::max(0.0f, mNetSince - mNetRecordAge);
     const f32 to = std::min(mNetSince, from + cNetReckonLimit);
+    if (mNetGain > 0.0f)
+    {
+        // Rising to the pace it may gain, and on at that once there.
+        const f32 top = mNetGainTop;
+        const f32 start = std::min(top, mNetPace + mNetGain * 0.5f * mNetPaceSpan);
+        const f32 reached = std::clamp((top - start) / mNetGain, from, to);
+        return start * (reached - from) + 0.5f * mNetGain * (reached * reached - from * from) +
+               top * (to - reached);
+    }
     if (!(mNetSlowing > 0.0f))
     {
         return mNetPace * (to - from);
@@ -1114,11 +1161,9 @@ f32 tUnitPath::fNetAheadAlong(f32 lead) const noexcept
     // The lead, and what the owner's unit went at its pace since the last record (for a while;
     // at its known pace from the record while the records told none), not past the segment's end
     // unless the progress is already there.
-    f32 reckoned = mNetSince > 0.0f ? mNetPace * std::min(mNetSince, cNetReckonLimit) : 0.0f;
-    if (!(mNetPaceSpan > 0.0f) && mNetKnownPace > 0.0f && mNetRecordAge > 0.0f)
-    {
-        reckoned = mNetKnownPace * std::min(mNetRecordAge, cNetReckonLimit);
-    }
+    const f32 reckoned = fNetReckonsKnownPace() ? fNetAllowance()
+                         : mNetSince > 0.0f     ? mNetPace * std::min(mNetSince, cNetReckonLimit)
+                                                : 0.0f;
     return std::max(0.0f, std::min(lead + reckoned, mNetSegmentLength - fNetProgressOnTrail()));
 }
 
@@ -1129,6 +1174,16 @@ tVec3f tUnitPath::fNetTargetPosition() const
         return mNetStart + mNetDirection * (mNetProgress + fNetAheadAlong(mNetLead));
     }
     return fNetTrailPoint(std::min(fNetTargetAlong(), fNetTrailPlace(fOwnerPosition()) + cNetTrailLookAhead));
+}
+
+bool tUnitPath::fNetBornBehind(const tVec3f& position, f32& along) const
+{
+    if (mNetRecordAge < 0.0f || mNetTrail.size() < 2 || !(fNetBehind(position) > mNetDrift))
+    {
+        return false;
+    }
+    along = fNetOwnerAlong();
+    return true;
 }
 
 bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target) const

@@ -228,17 +228,21 @@ public:
     // lot a little after the last, would tell a pace no unit goes; 0, the default: none).
     Ekr::f32 fNetPace() const noexcept { return mNetPace; }
     void fSetNetPaceLimit(Ekr::f32 limit) noexcept { mNetPaceLimit = limit; }
-    // The pace the unit itself goes (a walking unit's run, metres a second; 0, the default:
-    // not known). Records that come together tell no pace, yet each was sent because the owner's
-    // unit went on: until a pace is measured the owner's unit is reckoned on at this pace from
-    // the last record, and a measured pace is at most it (the lot a held stream lets go after
-    // a pause, measured over the moment to the next lot, tells a pace no walker goes).
+    // The pace the unit itself goes (a walking unit's run, a vehicle's speed on its road, metres
+    // a second; 0, the default: not known). Records that come together tell no pace, yet each
+    // was sent because the owner's unit went on: until a pace is measured the owner's unit is
+    // reckoned on at this pace from the last record, and a measured pace is at most it (the lot a
+    // held stream lets go after a pause, measured over the moment to the next lot, tells a pace
+    // no walker goes).
     void fSetNetKnownPace(Ekr::f32 pace) noexcept { mNetPaceLimit = mNetKnownPace = pace; }
     // How far the owner's unit may have gone since its last record: at the pace the records
     // told, falling on as it fell between the last two measures (a unit slowing for a bend or the
-    // end of its road), for cNetReckonLimit at most.
+    // end of its road) or rising on as it rose up to the known pace (a unit gathering speed; a
+    // first pace, at the known pace), for cNetReckonLimit at most; at the known pace while none
+    // is measured.
     Ekr::f32 fNetAllowance() const noexcept;
-    // The owner's unit's speed now as the records tell (0 once the reckoning has run out).
+    // The owner's unit's speed now as the records tell, or the known pace while they told none
+    // (0 once the reckoning has run out).
     Ekr::f32 fNetOwnerSpeed() const noexcept;
     // The farthest along the trail the owner's unit may be: the last record and the allowance,
     // not past the segment's end unless the progress is already there.
@@ -304,6 +308,11 @@ public:
     // (the waypoints' own places, not the copy's lane; where ways part it stays at the
     // waypoint). False once a record came, or with no waypoint.
     bool fNetUnrecordedTarget(const Ekr::Math::tVec3f& position, Ekr::Math::tVec3f& target) const;
+    // A copy's unit whose first steered frame finds its owner's records already there was born
+    // after its owner's went on (its birth held back with them): where its owner's is along the
+    // trail when the unit at the position is more than a drift behind it. A unit that has been
+    // steered already is seen going and is not to be moved: asking is for its first frame only.
+    bool fNetBornBehind(const Ekr::Math::tVec3f& position, Ekr::f32& along) const;
 
     // Path starts ---------------------------------------------------------------------------
 
@@ -346,8 +355,14 @@ private:
     // pace no unit goes (a walking unit's records come a third of a second apart, a truck's an
     // eighth).
     static constexpr Ekr::f32 cNetPaceSampleTime = 0.3f;
+    // No pace measured yet, the unit's own known: the owner's is reckoned on at that.
+    bool fNetReckonsKnownPace() const noexcept;
     // The owner's unit's speed a while after the end of the last pace's span.
     Ekr::f32 fNetSpeedAt(Ekr::f32 since) const noexcept;
+    // The rate a first pace is taken to rise at (to the unit's own pace at once): how fast its
+    // owner's unit went before it is not known, and it may be gathering speed from its start (a
+    // truck's first pace, the mean over its first second, 1.4 m/s as it passed 4.5).
+    static constexpr Ekr::f32 cNetGainAtOnce = 1e6f;
     // The trail's leg nearest the position, and (when asked) the distance along the trail of the
     // position's foot on it.
     std::size_t fNetTrailLeg(const Ekr::Math::tVec3f& position, Ekr::f32* along) const;
@@ -411,10 +426,24 @@ private:
     Ekr::f32 mNetLastAlong = 0.0f;
     Ekr::f32 mNetSince = -1.0f;
     Ekr::f32 mNetPace = 0.0f;
-    // The span the pace was measured over, and how fast it fell from the one before (m/s a
-    // second, 0 when it did not).
+    // The span the pace was measured over, how fast it fell or rose from the one before (m/s a
+    // second, 0 when it did not), and what a rising pace may rise to.
     Ekr::f32 mNetPaceSpan = 0.0f;
     Ekr::f32 mNetSlowing = 0.0f;
+    Ekr::f32 mNetGain = 0.0f;
+    Ekr::f32 mNetGainTop = 0.0f;
+    // What the pace of this frame's lot of records is measured from (the distance along the trail
+    // at the measure before, the span since it, that measure's pace and span; a span of 0: the lot
+    // measured none), and whether a record of this frame began the span since the last measure.
+    struct tNetLot
+    {
+        Ekr::f32 mFrom = 0.0f;
+        Ekr::f32 mSpan = 0.0f;
+        Ekr::f32 mPace = 0.0f;
+        Ekr::f32 mPaceSpan = 0.0f;
+    };
+    tNetLot mNetLot;
+    Ekr::u8 mNetLotBegan = 0;
     // The time since the last record (-1 before the first).
     Ekr::f32 mNetRecordAge = -1.0f;
     Ekr::f32 mNetPaceLimit = 0.0f;

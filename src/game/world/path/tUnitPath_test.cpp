@@ -437,8 +437,9 @@ TEST_F(UnitPath, ACopysPaceIsMeasuredOverAWhileAndBoundedByItsLimit)
 }
 // Records that come together tell no pace. A copy whose unit's own pace is known (3 a second)
 // reckons its owner's on at it from the last record of a lot (1 and 2 along at once), for 2 s
-// at most; a pace measured later takes over (2.5 along over the 2.5 s since the lot is 1 a
-// second), and a measured pace is at most the known one (3 along in 0.5 s is 6 a second).
+// at most; a pace measured later takes over (1.5 along over the 2.5 s since the lot's newest
+// record is 0.6 a second), and a measured pace is at most the known one (3 along in 0.5 s is 6
+// a second).
 // Unknown, the owner's unit stays at the lot's last record until a pace is measured.
 TEST_F(UnitPath, ACopysOwnerIsReckonedOnAtItsKnownPaceUntilAPaceIsMeasured)
 {
@@ -452,7 +453,7 @@ TEST_F(UnitPath, ACopysOwnerIsReckonedOnAtItsKnownPaceUntilAPaceIsMeasured)
     };
     const tStep steps[] = {{0.0f, true, 1.0f, 1.0f, 1.0f},  {0.0f, true, 2.0f, 2.0f, 2.0f},
                            {0.2f, false, 0.0f, 2.6f, 2.0f}, {2.3f, false, 0.0f, 8.0f, 2.0f},
-                           {0.0f, true, 3.5f, 3.5f, 3.5f},  {0.5f, false, 0.0f, 4.0f, 4.0f},
+                           {0.0f, true, 3.5f, 3.5f, 3.5f},  {0.5f, false, 0.0f, 3.8f, 3.8f},
                            {0.0f, true, 6.5f, 6.5f, 6.5f},  {0.25f, false, 0.0f, 7.25f, 8.0f}};
     tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
     tUnitPath& path = walker->mPath;
@@ -498,6 +499,35 @@ TEST_F(UnitPath, ACopysRecordShortOfItsSegmentLiesOnTheLegsBeforeIt)
     // Beyond the trail's first point, on the line of its first leg.
     path.fSetNetProgress(-12.0f * half);
     EXPECT_NEAR(path.fNetRecordedAlong(), -2.0f, 1e-4f);
+}
+// An owner's unit at 8 a second round the bend of 45 degrees at B (A (0, 0, 0), B (0, 0, 10), C
+// (10, 0, 20)): heard 6 along A-B, then held 0.5 s and let go as a lot, 7 along A-B and, with the
+// segment B-C, 8 and 9 (progress -2 and -1 times sqrt 1/2 on B-C's direction) and 10 (at B). The
+// lot's newest was sent last: 4 m in the 0.5 s is 8 a second (its first, 7, would tell 2). The
+// next record, 0.3 s later at 2.4 along B-C, measures from the lot's newest: 2.4 / 0.3 = 8 (from
+// its first, 5.4 / 0.3 = 18, beyond the limit of 10).
+TEST_F(UnitPath, ACopysPaceRoundABendEndsAtTheNewestRecordOfALot)
+{
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    path.fResetNetTarget(1, true);
+    path.fSetNetPaceLimit(10.0f);
+    path.fSetNetSegment(tVec3f(0.0f, 0.0f, 10.0f), tVec3f(0.0f, 0.0f, 0.0f));
+    path.fSetNetProgress(6.0f);
+    path.fUpdate(0.5f);
+    path.fSetNetProgress(7.0f);
+    path.fSetNetSegment(tVec3f(10.0f, 0.0f, 20.0f), tVec3f(0.0f, 0.0f, 10.0f));
+    const f32 half = std::sqrt(0.5f);
+    for (const f32 progress : {-2.0f * half, -half, 0.0f})
+    {
+        path.fSetNetProgress(progress);
+    }
+    ASSERT_NEAR(path.fNetRecordedAlong(), 10.0f, 1e-4f);
+    EXPECT_NEAR(path.fNetPace(), 8.0f, 1e-3f) << "over the lot's 0.5 s";
+    EXPECT_NEAR(path.fNetOwnerSpeed(), 8.0f, 1e-3f);
+    path.fUpdate(0.3f);
+    path.fSetNetProgress(2.4f);
+    EXPECT_NEAR(path.fNetPace(), 8.0f, 1e-3f) << "from the lot's newest record";
 }
 
 // How far the owner's unit may have gone since its last record. Paces of 8 and then 6 a second,
@@ -547,6 +577,53 @@ TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceFallingAsItFellAllows)
     path.fUpdate(3.0f);
     EXPECT_FLOAT_EQ(path.fNetAllowance(), 12.0f);
     EXPECT_FLOAT_EQ(path.fNetOwnerSpeed(), 0.0f) << "past the reckoning";
+}
+
+// How far an owner's unit gathering speed may have gone. Its own pace known (20 a second), the
+// first pace, 1 in 0.5 s, tells no rate: the unit may be gathering speed from its start and is
+// taken to go its own pace. Then 3 in 0.5 s, 6 a second, rose by 8 a second a second: 8 at the end
+// of the span and rising on, up to 10 (it may rise by the 4 it rose by again), which it reaches
+// 0.25 s after the record: 8 * 0.25 + 4 * 0.25^2 + 10 * 0.25 in 0.5 s. Not known, the unit rises
+// to no more than the pace itself.
+TEST_F(UnitPath, ACopysOwnerMayHaveGoneWhatItsPaceRisingAsItRoseAllows)
+{
+    struct tStep
+    {
+        f32 mTime;
+        bool mRecord;
+        f32 mProgress;
+        f32 mKnownSpeed;
+        f32 mKnownAllowance;
+        f32 mUnknownSpeed;
+        f32 mUnknownAllowance;
+    };
+    const tStep steps[] = {
+        {0.0f, true, 0.0f, 20.0f, 0.0f, 0.0f, 0.0f},    {0.5f, false, 0.0f, 20.0f, 10.0f, 0.0f, 0.0f},
+        {0.0f, true, 1.0f, 20.0f, 0.0f, 2.0f, 0.0f},    {0.25f, false, 0.0f, 20.0f, 5.0f, 2.0f, 0.5f},
+        {0.25f, true, 4.0f, 8.0f, 0.0f, 6.0f, 0.0f},    {0.125f, false, 0.0f, 9.0f, 1.0625f, 6.0f, 0.75f},
+        {0.375f, false, 0.0f, 10.0f, 4.75f, 6.0f, 3.0f}};
+    tRoadWalker* walker = fWalker({0.0f, 0.0f, 0.0f});
+    tUnitPath& path = walker->mPath;
+    for (const f32 known : {20.0f, 0.0f})
+    {
+        path.fResetNetTarget(1, true);
+        path.fSetNetSegment(tVec3f(0.0f, 0.0f, 100.0f), tVec3f(0.0f, 0.0f, 0.0f));
+        path.fSetNetKnownPace(known);
+        f32 time = 0.0f;
+        for (const tStep& step : steps)
+        {
+            time += step.mTime;
+            SCOPED_TRACE(testing::Message() << "known pace " << known << ", at " << time << " s");
+            path.fUpdate(step.mTime);
+            if (step.mRecord)
+            {
+                path.fSetNetProgress(step.mProgress);
+            }
+            EXPECT_NEAR(path.fNetOwnerSpeed(), known > 0.0f ? step.mKnownSpeed : step.mUnknownSpeed, 1e-4f);
+            EXPECT_NEAR(path.fNetAllowance(), known > 0.0f ? step.mKnownAllowance : step.mUnknownAllowance,
+                        1e-4f);
+        }
+    }
 }
 } // namespace
 } // namespace Gav
