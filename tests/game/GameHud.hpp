@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -419,11 +420,17 @@ int fCountIn(const tFrame& frame, double left, double top, double right, double 
     int count = 0;
     const auto clip = [](double v, std::uint32_t size)
     { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(size))); };
-    for (int y = clip(top, frame.mHeight); y < clip(bottom, frame.mHeight); ++y)
+    // The bounds are clipped once, not at each pixel: test code is built without the optimiser,
+    // and the HUD tests count whole frames while they wait.
+    const int xFrom = clip(left, frame.mWidth);
+    const int xTo = clip(right, frame.mWidth);
+    const int yTo = clip(bottom, frame.mHeight);
+    for (int y = clip(top, frame.mHeight); y < yTo; ++y)
     {
-        for (int x = clip(left, frame.mWidth); x < clip(right, frame.mWidth); ++x)
+        const tRgb* row = frame.mPixels.data() + static_cast<std::size_t>(y) * frame.mWidth;
+        for (int x = xFrom; x < xTo; ++x)
         {
-            count += test(frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y))) ? 1 : 0;
+            count += test(row[x]) ? 1 : 0;
         }
     }
     return count;

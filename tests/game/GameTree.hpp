@@ -263,11 +263,33 @@ inline std::ostream& operator<<(std::ostream& stream, const tRgb& colour)
     return stream << "(" << colour.mRed << ", " << colour.mGreen << ", " << colour.mBlue << ")";
 }
 
+// The pixels of a frame that is gone, kept for the next frame read in the thread: a frame's
+// pixels are megabytes, which the sanitizers' allocator maps afresh for each new block (every
+// page faulted in again), and the window tests read hundreds of frames while they wait.
+inline std::vector<tRgb>& fSparePixels()
+{
+    static thread_local std::vector<tRgb> spare;
+    return spare;
+}
+
 struct tFrame
 {
     std::uint32_t mWidth = 0;
     std::uint32_t mHeight = 0;
     std::vector<tRgb> mPixels;
+
+    tFrame() = default;
+    tFrame(const tFrame&) = default;
+    tFrame(tFrame&&) = default;
+    tFrame& operator=(const tFrame&) = default;
+    tFrame& operator=(tFrame&&) = default;
+    ~tFrame()
+    {
+        if (mPixels.capacity() > fSparePixels().capacity())
+        {
+            fSparePixels().swap(mPixels);
+        }
+    }
 
     const tRgb& fAt(std::uint32_t x, std::uint32_t y) const { return mPixels[y * mWidth + x]; }
     int fPixelsNear(const tRgb& colour, int tolerance) const
@@ -285,17 +307,19 @@ struct tFrame
 
 // A PNG file's pixels (through the image reader the textures use); false with the reason.
 // The window tests read hundreds of frames while they wait, and test code is built without the
-// optimiser: the file is copied in blocks and the pixels written in place, not a byte or a pixel
+// optimiser: the file is read in one piece and the pixels written in place, not a byte or a pixel
 // at a time through the containers' calls (which took half of such a test's processor time).
 inline bool fReadPngFrame(const fs::path& path, tFrame& frame, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream copy;
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::string bytes;
     if (file)
     {
-        copy << file.rdbuf();
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)));
+        file.seekg(0);
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     }
-    const std::string bytes = copy.str();
     Platform::D3d11::ImageFile::tImage image;
     if (!Platform::D3d11::ImageFile::fReadPng(bytes.data(), bytes.size(), image, error))
     {
@@ -306,6 +330,11 @@ inline bool fReadPngFrame(const fs::path& path, tFrame& frame, std::string& erro
     frame.mHeight = image.mHeight;
     const std::vector<std::uint8_t>& texels = image.mSubresources.at(0);
     const std::size_t count = texels.size() / 4;
+    // Every pixel is written below: the spare block's old pixels may stay until then.
+    if (frame.mPixels.capacity() < count)
+    {
+        frame.mPixels.swap(fSparePixels());
+    }
     frame.mPixels.resize(count);
     tRgb* out = frame.mPixels.data();
     const std::uint8_t* in = texels.data();

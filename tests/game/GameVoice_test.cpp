@@ -22,13 +22,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,13 +51,17 @@ std::string fLibraryLog(const tGameTree& tree)
         }
     }
     std::sort(files.begin(), files.end());
-    std::string text;
+    // Read in blocks: test code is built without the optimiser, and the logs run to megabytes.
+    std::ostringstream text;
     for (const fs::path& file : files)
     {
         std::ifstream in(file, std::ios::binary);
-        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in && in.peek() != std::ifstream::traits_type::eof())
+        {
+            text << in.rdbuf();
+        }
     }
-    return text;
+    return text.str();
 }
 
 // A test playback's account of the one voice it played, and where in the log it came.
@@ -71,23 +76,33 @@ struct tHeard
     int mVoices = 0;
 };
 
+// The log is searched for the account's fixed start and only the rest of that line is matched: a
+// regular expression run over the whole log (built without the optimiser) took a quarter of the
+// test's processor time.
 tHeard fHeard(const std::string& log)
 {
-    static const std::regex cEnds(
-        "AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern heard; "
-        "corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\) missing\\(([0-9]+)\\) "
-        "dropped\\(([0-9]+)\\)");
+    static const std::string cStart = "AudioPlaybackTest: a voice's playback ends: ";
+    static const std::regex cRest("([0-9]+) reads of the pattern heard; "
+                                  "corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\) missing\\(([0-9]+)\\) "
+                                  "dropped\\(([0-9]+)\\)");
     tHeard heard;
-    for (std::sregex_iterator it(log.begin(), log.end(), cEnds), end; it != end; ++it)
+    for (std::size_t at = log.find(cStart); at != std::string::npos; at = log.find(cStart, at + 1))
     {
+        const auto rest = log.begin() + static_cast<std::ptrdiff_t>(at + cStart.size());
+        const auto end = log.begin() + static_cast<std::ptrdiff_t>(std::min(log.find('\n', at), log.size()));
+        std::smatch parts;
+        if (!std::regex_search(rest, end, parts, cRest, std::regex_constants::match_continuous))
+        {
+            continue;
+        }
         if (heard.mVoices++ == 0)
         {
-            heard.mAt = static_cast<std::size_t>(it->position(0));
-            heard.mReads = std::stoi((*it)[1]);
-            heard.mCorrupt = std::stoi((*it)[2]);
-            heard.mOutOfOrder = std::stoi((*it)[3]);
-            heard.mMissing = std::stoi((*it)[4]);
-            heard.mDropped = std::stoi((*it)[5]);
+            heard.mAt = at;
+            heard.mReads = std::stoi(parts[1]);
+            heard.mCorrupt = std::stoi(parts[2]);
+            heard.mOutOfOrder = std::stoi(parts[3]);
+            heard.mMissing = std::stoi(parts[4]);
+            heard.mDropped = std::stoi(parts[5]);
         }
     }
     return heard;

@@ -7,6 +7,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
+#include "game/level/services/tLevelOutlets.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
@@ -163,13 +164,9 @@ void tWeaponUI::fExportScriptInterface(tScriptVm& vm)
 
 void tWeaponUI::fRecordCall(const char* name, const std::string& text)
 {
-    // Per-frame calls keep only the latest.
-    constexpr size_t cKeptCalls = 256;
-    if (mCalls.size() >= cKeptCalls)
-    {
-        mCalls.erase(mCalls.begin());
-    }
-    mCalls.push_back(tCall{name, text});
+    // Per-frame calls keep only the latest, dropped half a record at a time: dropping the oldest
+    // call alone moved every kept one at each call of every frame.
+    Gav::fRecordCall(mCalls, tCall{name, text});
 }
 
 template <typename... tArgs>

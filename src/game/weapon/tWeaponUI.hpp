@@ -4,7 +4,7 @@
 // ammunition counters, target and lock markers and the screen overlays; the native side draws
 // nothing: every change is a call, by name, of one of that object's functions. It also keeps
 // the screen effect in force (normal, scope, special view, shell camera). Without a script
-// object the calls are only kept in the call list (the latest 256). The HUD's script file
+// object the calls are only kept in the call list (the latest 512 to 1024). The HUD's script file
 // makes the script object ("CanvasCreateWeaponUI"), whose canvas the station puts on its
 // player's HUD layer. Main thread only.
 

@@ -309,17 +309,18 @@ TEST(WeaponUIAlone, TheAngleToTheAttackerIsMeasuredFromTheHitUsersView)
     EXPECT_EQ(ui->fCalls().back(), (tWeaponUI::tCall{"GetHit", ""}));
 }
 
-// Without a script object the calls are kept, the latest 256 of them.
+// Without a script object the calls are kept, the latest of them: a full record of 1024 drops
+// its older half before the next call, so 1100 calls leave the last 1100 - 512.
 TEST(WeaponUIAlone, KeepsTheLatestCallsWithoutAScriptObject)
 {
     tWeaponUI ui;
-    for (s32 i = 0; i < 300; ++i)
+    for (s32 i = 0; i < 1100; ++i)
     {
         ui.fShowControls(i);
     }
-    ASSERT_EQ(ui.fCalls().size(), 256u);
-    EXPECT_EQ(ui.fCalls().front(), (tWeaponUI::tCall{"ShowControls", "44"}));
-    EXPECT_EQ(ui.fCalls().back(), (tWeaponUI::tCall{"ShowControls", "299"}));
+    ASSERT_EQ(ui.fCalls().size(), 588u);
+    EXPECT_EQ(ui.fCalls().front(), (tWeaponUI::tCall{"ShowControls", "512"}));
+    EXPECT_EQ(ui.fCalls().back(), (tWeaponUI::tCall{"ShowControls", "1099"}));
 }
 } // namespace
 } // namespace Gav

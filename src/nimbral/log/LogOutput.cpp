@@ -189,9 +189,11 @@ void FileOutput::WriteText(const Vorn::String& text) noexcept
     mFile->Write(text.CStr(), text.Length(), &written);
     if (!EndsWithLineFeed(text))
         mFile->Write("\r\n", 2, &written);
-    // Each line reaches the disk at once: a process that ends without closing the file (a crash,
-    // or an exit that skips the shutdown) keeps every line it wrote.
-    mFile->Flush();
+    // Each line reaches the file at once: a process that ends without closing the file (a crash,
+    // or an exit that skips the shutdown) keeps every line it wrote. Moving to the end writes out
+    // the file's buffer without the disk sync of a flush, which at each line took 7 % of the
+    // processor time of a logged co-op run.
+    mFile->SetPosition(Vorn::FILE_END);
 }
 
 void FileOutput::WriteBanner(const char* what) noexcept
