@@ -762,8 +762,11 @@ TEST_F(Packages, KeptEntriesUnloadedOrLetGoBeforeTheirReadEndCleanly)
         EXPECT_TRUE(fEventually(
             [&]
             {
+                // The entry let go has no holder to ask: its cancelled read has ended once
+                // nothing is queued.
                 mDepot.fUpdateLoads();
-                return !resources[0]->fIsLoading() && !resources[1]->fIsLoading();
+                return !resources[0]->fIsLoading() && !resources[1]->fIsLoading() &&
+                       mDepot.fQueuedCount() == 0;
             }));
         ASSERT_TRUE(resources[0]->fIsLoaded());
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(resources[0]->fBuffer()->fData()),
@@ -771,7 +774,6 @@ TEST_F(Packages, KeptEntriesUnloadedOrLetGoBeforeTheirReadEndCleanly)
                   "alpha");
         EXPECT_FALSE(resources[1]->fIsLoaded());
         EXPECT_TRUE(!resources[1]->fBuffer() || resources[1]->fBuffer()->fData() == nullptr);
-        EXPECT_EQ(mDepot.fQueuedCount(), 0u);
         for (const tResourcePtr& resource : resources)
         {
             if (resource)
