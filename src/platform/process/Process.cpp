@@ -86,6 +86,8 @@ bool fWaitBlocking(tProcessId id, int& status) noexcept
 
 void* fReap(void* argument)
 {
+    // Named from inside: the detached thread may have ended before its creator could name it.
+    ::pthread_setname_np(::pthread_self(), "ProcessReaper");
     int status = 0;
     fWaitBlocking(static_cast<tProcessId>(reinterpret_cast<std::intptr_t>(argument)), status);
     return nullptr;
@@ -305,10 +307,6 @@ void tChildProcess::fRelease() noexcept
             // No thread to spare: wait here rather than leave a zombie behind.
             int status = 0;
             fWaitBlocking(mId, status);
-        }
-        else
-        {
-            ::pthread_setname_np(reaper, "ProcessReaper");
         }
     }
     mId = 0;
