@@ -84,7 +84,6 @@ TEST(ChildProcess, TheNoticeComesOnceWhileTheProgramRuns)
     run.mArguments = {"-c",
                       "echo ready >&2; echo ready >&2; while [ ! -e go ]; do sleep 0.01; done; echo went"};
     run.mWorkingFolder = folder.fString();
-    run.mTimeoutMs = 10000;
     run.mNoticeWhen = "ready";
     int notices = 0;
     run.mOnNotice = [&]

@@ -66,12 +66,17 @@ tTempFolder::tTempFolder(std::string_view prefix, const std::filesystem::path& p
                                                 std::error_code(errno, std::generic_category()));
     }
     mPath = pattern;
+    mMaker = ::getpid();
     tLiveFolders::fGet().fAdd(mPath);
 }
 
 tTempFolder::~tTempFolder()
 {
     tLiveFolders::fGet().fRemove(mPath);
+    if (::getpid() != mMaker)
+    {
+        return;
+    }
     std::error_code error;
     std::filesystem::remove_all(mPath, error);
     if (!error)

@@ -5,11 +5,14 @@
 // its owner only) and removed with everything in it when the object goes. A folder that cannot
 // be made throws, so that no test writes its files somewhere else; one that cannot be removed
 // fails the running test. A process that exits while the object lives (a death test's child)
-// removes the folder as it exits.
+// removes the folder as it exits. A forked child that destroys an object its parent made (at its
+// exit, the parent's static objects) leaves the folder to the parent.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace TestSupport
 {
@@ -34,5 +37,7 @@ public:
 
 private:
     std::filesystem::path mPath;
+    // The process that made the folder, the only one that removes it.
+    pid_t mMaker;
 };
 } // namespace TestSupport

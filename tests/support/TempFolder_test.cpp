@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace TestSupport
 {
@@ -42,16 +43,22 @@ TEST(TempFolder, EachIsFreshUnderTheTemporaryFolderAndGoesWithEverythingInIt)
 TEST(TempFolder, AProcessThatExitsInsideATestRemovesItsOwnFoldersOnly)
 {
     const tTempFolder outer("gavrolt-support");
+    // This process's folder whose object the child destroys, as its exit destroys the static
+    // objects (the test certificates' folder) that this process made before the fork.
+    auto shared = std::make_unique<tTempFolder>("gavrolt-support");
+    shared->fWrite("file", "bytes");
     // The child is a fork: it holds the outer folder too, which stays for this process.
     EXPECT_EXIT(
         {
             const tTempFolder inner("inner", outer.fPath());
             inner.fWrite("file", "bytes");
+            shared.reset();
             std::exit(fs::is_directory(inner.fPath()) ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_TRUE(fs::is_directory(outer.fPath()));
     EXPECT_TRUE(fs::is_empty(outer.fPath()));
+    EXPECT_EQ(shared->fRead("file"), "bytes") << "removed by the child";
 }
 
 TEST(TempFolder, AFolderThatCannotBeMadeThrows)

@@ -1,9 +1,11 @@
 #include "support/TestServer.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,18 +13,37 @@ namespace TestSupport
 {
 namespace
 {
-// True when a TCP connection to 127.0.0.1:<port> is accepted.
-bool fAccepts(int port)
+// A TCP connection to 127.0.0.1:<port>, or -1 when none is accepted.
+int fConnect(int port)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    const bool connected =
-        ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(socket);
-    return connected;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+    {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// True when the far end closes the connection (an end of file or a reset) before the test's
+// deadline. Only the server that took the connection can close it, whereas a port it freed may
+// be taken at once by the listener of another program (tests run side by side).
+bool fClosedByFarEnd(int socket)
+{
+    pollfd readable{socket, POLLIN, 0};
+    char byte = 0;
+    while (::poll(&readable, 1, fMsLeftInTest()) == 1)
+    {
+        if (::recv(socket, &byte, 1, 0) <= 0)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 int fVerify(const std::string& authority)
@@ -44,7 +65,7 @@ TEST(TestCertificates, TheServerCertificateChainsToTheAuthorityOnly)
 
 TEST(TestServer, ReportsEveryListenerAndEndsWithItsObject)
 {
-    std::vector<int> ports;
+    std::vector<int> connections;
     {
         const tTestServer server({.mHttpsHosts = {"127.0.0.1", "127.0.0.2"},
                                   .mHttpHosts = {"127.0.0.1"},
@@ -61,13 +82,17 @@ TEST(TestServer, ReportsEveryListenerAndEndsWithItsObject)
                   "https://127.0.0.2:" + std::to_string(server.fPort("https:127.0.0.2")) + "/echo");
         for (const char* listener : {"http:127.0.0.1", "control", "log"})
         {
-            ports.push_back(server.fPort(listener));
-            EXPECT_TRUE(fAccepts(ports.back())) << listener;
+            connections.push_back(fConnect(server.fPort(listener)));
+            EXPECT_GE(connections.back(), 0) << listener;
         }
     }
-    for (const int port : ports)
+    for (const int connection : connections)
     {
-        EXPECT_FALSE(fAccepts(port)) << port;
+        if (connection >= 0)
+        {
+            EXPECT_TRUE(fClosedByFarEnd(connection)) << "a connection outlived the server's object";
+            ::close(connection);
+        }
     }
 }
 } // namespace

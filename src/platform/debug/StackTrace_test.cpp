@@ -83,7 +83,9 @@ TEST(StackTrace, OnlyReadableProgramImagesOpen)
 
 TEST(Debugger, TheTrapGoesToTheHookWhenOneIsInstalled)
 {
-    static int breaks = 0;
+    // The hook is a plain function: its count lives on, set afresh for each run of the test.
+    static int breaks;
+    breaks = 0;
     const tDebugBreakHook previous = fSetDebugBreakHook([] { ++breaks; });
     fDebugBreak();
     EXPECT_EQ(breaks, 1);

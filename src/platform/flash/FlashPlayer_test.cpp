@@ -803,7 +803,9 @@ TEST_F(FlashPlayer, InputFontsLibrariesAndCallbacksAreRecordedOrDriven)
     EXPECT_EQ(height, 32);
     Flash::Test::fReleaseTexture(release, &sTexture);
 
-    static int sFreed = 0;
+    // The callbacks are plain functions: their count lives on, set afresh for each run of the test.
+    static int sFreed;
+    sFreed = 0;
     fSetRuntimeTranslationFunction(
         [](void*, const char* source, std::uint32_t, char** text, std::uint32_t* length)
         {

@@ -1,5 +1,7 @@
 #include "platform/gfx/GlFrameWatch.hpp"
 
+#include "support/TestTime.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,11 +30,12 @@ public:
         }
         mCame.notify_all();
     }
-    // The lines once there are `count` (fewer when the test's bound of 20 s passed first).
+    // The lines once there are `count` (fewer when the test's own limit came first: the watch's
+    // thread may be held off on a busy machine for any time short of it).
     std::vector<std::string> fAwait(std::size_t count)
     {
         std::unique_lock<std::mutex> hold(mLock);
-        mCame.wait_for(hold, std::chrono::seconds(20), [&] { return mLines.size() >= count; });
+        mCame.wait_until(hold, TestSupport::fTestDeadline(), [&] { return mLines.size() >= count; });
         return mLines;
     }
 

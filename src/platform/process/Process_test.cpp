@@ -1,6 +1,7 @@
 #include "platform/process/Process.hpp"
 
 #include "support/FakePrograms.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,9 @@ namespace
 {
 bool fProcessGone(tProcessId id)
 {
-    // A zombie keeps its /proc entry until it is waited for.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A zombie keeps its /proc entry until it is waited for. The reaper may be held off on a busy
+    // machine for as long as it likes: only the test's own limit gives up on it.
+    const auto deadline = TestSupport::fTestDeadline();
     while (std::filesystem::exists("/proc/" + std::to_string(id)))
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -54,7 +56,7 @@ TEST(Process, ChildReadsNothingStartsInItsFolderAndIsReapedOnceLetGo)
         ASSERT_TRUE(released.fStart({.mProgram = quick}));
         id = released.fId();
     }
-    EXPECT_TRUE(fProcessGone(id));
+    EXPECT_TRUE(fProcessGone(id)) << "the released child was never reaped";
 }
 
 TEST(Process, MissingProgramsAreRefusedAtOnce)

@@ -3,6 +3,7 @@
 #include "platform/sound/SoundBankFile.hpp"
 #include "platform/sound/SoundTestSupport_test.hpp"
 #include "support/TempFolder.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -315,7 +316,7 @@ TEST_F(SoundEngine, TheDevicePlaysTheMediaSampleForSample)
     // One render of a twentieth of a second: the device starts on it and takes it in one piece.
     ASSERT_EQ(fRenderAudio(cSampleRate / 20), cSuccess);
     // A third of a second of output, well past the medium, before the device closes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = TestSupport::fTestDeadline();
     std::error_code error;
     while (std::filesystem::file_size(file, error) < 64 * 1024 && std::chrono::steady_clock::now() < deadline)
     {
@@ -372,7 +373,7 @@ TEST_F(SoundEngine, TheMixerKeepsTheDeviceFedWhileALoadHoldsTheMainThread)
         const std::uintmax_t size = std::filesystem::file_size(file, error);
         return error ? std::uintmax_t(0) : size;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = TestSupport::fTestDeadline();
     const std::uintmax_t loadStart = fPlayedBytes();
     tGameObjectId next = 1000;
     while (fPlayedBytes() < loadStart + bytesPerSecond / 2 && std::chrono::steady_clock::now() < deadline)
@@ -454,7 +455,7 @@ TEST_F(SoundEngine, AHeldOffMixerDeepensTheQueueToBridgeTheNextHoldOff)
         const std::uintmax_t size = std::filesystem::file_size(file, error);
         return error ? std::uintmax_t(0) : size;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = TestSupport::fTestDeadline();
     // Waits until the device has played `seconds` more.
     const auto fAwait = [&](double seconds)
     {
@@ -590,7 +591,7 @@ TEST_F(SoundEngine, ALevelLoadOnABusyMachineLeavesNoHoleAndNoJump)
         const std::uintmax_t size = std::filesystem::file_size(file, error);
         return error ? std::uintmax_t(0) : size;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = TestSupport::fTestDeadline();
     std::atomic<bool> stop{false};
     std::vector<std::thread> busy;
     for (int i = 0; i < 8; ++i)
@@ -840,8 +841,8 @@ TEST_F(SoundEngine, AsyncBankCallbacksArriveOnTheBankThread)
     ASSERT_EQ(fLoadBank(u"missing.bnk", callback, &done, bank), cSuccess);
     ASSERT_EQ(fUnloadBank(123, callback, &done), cSuccess);
     std::unique_lock lock(done.mMutex);
-    ASSERT_TRUE(
-        done.mChanged.wait_for(lock, std::chrono::seconds(20), [&] { return done.mResults.size() == 3; }));
+    ASSERT_TRUE(done.mChanged.wait_until(lock, TestSupport::fTestDeadline(),
+                                         [&] { return done.mResults.size() == 3; }));
     EXPECT_EQ(done.mResults[0], std::make_pair(tBankId(123), cSuccess));
     EXPECT_EQ(done.mResults[1].second, cFileNotFound);
     EXPECT_EQ(done.mResults[2], std::make_pair(tBankId(123), cSuccess));
@@ -1139,7 +1140,7 @@ TEST_F(SoundEngine, ASoundAFrameStartsIsHeardFromWhereTheSameFrameMovesTheListen
         const std::uintmax_t size = std::filesystem::file_size(file, error);
         return error ? std::uintmax_t(0) : size;
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = TestSupport::fTestDeadline();
     const auto fAwait = [&](double seconds)
     {
         const std::uintmax_t until = fPlayedBytes() + std::uintmax_t(seconds * double(bytesPerSecond));

@@ -699,6 +699,11 @@ void Test::fSetBlockedFrameGrace(std::chrono::milliseconds grace) noexcept
     gBlockedGraceUs.store(std::chrono::microseconds(grace).count(), std::memory_order_relaxed);
 }
 
+void Test::fUseHeadlessWindows() noexcept
+{
+    gBackend = nullptr;
+}
+
 void fSetHeadlessCloseAfterFrames(std::uint32_t frames) noexcept
 {
     gCloseFramesRead = true;

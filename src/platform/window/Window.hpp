@@ -213,6 +213,9 @@ namespace Test
 {
 // How long a frame that waits without spinning is given after a signal (a minute by default).
 void fSetBlockedFrameGrace(std::chrono::milliseconds grace) noexcept;
+// Headless windows again, as before fUseRealWindows, whatever a test before this one used; no
+// window may be open.
+void fUseHeadlessWindows() noexcept;
 } // namespace Test
 
 // Switches to real windows when the program was built with SDL2 and SDL opens a display (X11 or

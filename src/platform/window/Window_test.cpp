@@ -30,6 +30,7 @@ class Window : public ::testing::Test
 protected:
     Window()
     {
+        Platform::Test::fUseHeadlessWindows();
         gSeen.clear();
         tWindowClass windowClass;
         windowClass.mName = "PlatformWindowTest";
@@ -108,6 +109,7 @@ TEST_F(Window, FramesAndSizes)
 
 TEST(HeadlessDisplay, PointsOnItAndItsAreas)
 {
+    Platform::Test::fUseHeadlessWindows();
     fSetHeadlessDisplay(800, 600, 40);
     EXPECT_TRUE(fIsPointOnMonitor(0, 0));
     EXPECT_TRUE(fIsPointOnMonitor(799, 599));

@@ -464,5 +464,17 @@ void fReset() noexcept
     gVirtualPads = tVirtualPads{};
 #endif
 }
+
+void fUseScriptedPads() noexcept
+{
+    fReset();
+#ifdef GAV_WITH_SDL2
+    if (gSdl)
+    {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        gSdl = false;
+    }
+#endif
+}
 } // namespace Test
 } // namespace Platform::XInput

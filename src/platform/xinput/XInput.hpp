@@ -81,5 +81,8 @@ std::uint32_t fGetStateCalls(std::uint32_t userIndex) noexcept;
 std::uint32_t fSetStateCalls(std::uint32_t userIndex) noexcept;
 // Every slot unplugged, readings and counts cleared.
 void fReset() noexcept;
+// As fReset, and SDL's game controllers are no longer read: the scripted pads alone, as before
+// the first fUseSdlControllers, whatever a test before this one used.
+void fUseScriptedPads() noexcept;
 } // namespace Test
 } // namespace Platform::XInput

@@ -23,7 +23,7 @@ namespace
 {
 TEST(XInput, ScriptedPadsAreReadAndSlotsOutOfRangeAreNotConnected)
 {
-    XInput::Test::fReset();
+    XInput::Test::fUseScriptedPads();
     tState state;
     EXPECT_EQ(fGetState(0, state), cErrorDeviceNotConnected);
     XInput::Test::fSetConnected(2, true);

@@ -98,10 +98,16 @@ TEST_F(SocketTest, LoopbackDatagramsAndStreams)
     EXPECT_EQ(client.Send("hello", 5), 5);
     EXPECT_EQ(server.Receive(buffer, 5), 5);
     EXPECT_EQ(std::string(buffer, 5), "hello");
-    StreamSocket refused;
-    ASSERT_TRUE(refused.Open());
     listener.Close();
-    EXPECT_FALSE(refused.Connect(loopback, port));
+    EXPECT_FALSE(listener.IsOpen());
+    // A port held by a socket that does not listen refuses connections; a freed port would not
+    // do, as another program (a test run beside this one) may listen on it at once.
+    StreamSocket held, refused;
+    ASSERT_TRUE(held.Open() && held.Bind(loopback, 0));
+    U16 heldPort = 0;
+    ASSERT_TRUE(held.GetLocalAddress(nullptr, &heldPort));
+    ASSERT_TRUE(refused.Open());
+    EXPECT_FALSE(refused.Connect(loopback, heldPort));
     EXPECT_EQ(refused.GetLastSystemError(), ECONNREFUSED);
 }
 } // namespace
