@@ -204,7 +204,10 @@ TEST(Descriptors, RelocationIsNeededWhereAPointerOrSlotLiesAnywhere)
 
 TEST(ClassTable, LookUpsNeverInsertAndSayWhichKindTheyExpect)
 {
-    constexpr tClassId cNative = 0x7E57AA01;
+    // The table has no removal: each run of the test (a repeated run in one process) takes an
+    // id of its own that no run has registered yet.
+    static tClassId sNextId = 0x7E57AA01;
+    const tClassId cNative = sNextId++;
     EXPECT_FALSE(fIsTypeHashRegistered(cNative));
     EXPECT_EQ(fFindRecordClass(cNative), nullptr);
     EXPECT_EQ(fConstructByTypeHash(cNative), nullptr);
@@ -212,6 +215,7 @@ TEST(ClassTable, LookUpsNeverInsertAndSayWhichKindTheyExpect)
     EXPECT_FALSE(fIsTypeHashRegistered(0));
 
     static int sMade = 0;
+    sMade = 0;
     ASSERT_TRUE(fRegisterNativeClass(cNative, {[](u32) -> void* { return &++sMade; }}));
     EXPECT_TRUE(fRegisterNativeClass(cNative, {fFindNativeClass(cNative)->mCreate}))
         << "the same entry again";
