@@ -131,8 +131,11 @@ TEST(Registry, TheDevMenuCommandWritesTheDump)
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->mLabel, "Dump RTTI info");
     tLogCapture capture;
-    command->fSetFromText("");
+    // Given its label, as the menu's press gives it: a command takes the text it is given as its
+    // label, and a repeated run in one process finds the label this run leaves.
+    command->fSetFromText(command->mLabel);
     EXPECT_NE(capture.fText().find("\nu32: size 4"), std::string::npos);
+    EXPECT_EQ(command->mLabel, "Dump RTTI info");
 }
 
 struct tPlain
