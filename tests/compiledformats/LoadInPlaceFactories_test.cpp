@@ -186,7 +186,10 @@ void* fConstructNothing(tClassId, void*, u32) noexcept
 // of an id with no entry adds none.
 TEST_F(LoadInPlaceFactories, RegisteringAnIdTwiceKeepsOneEntry)
 {
-    constexpr tClassId cId = 0x7E57FAC7;
+    // The table has no removal: each run of the test (a repeated run in one process) takes an
+    // id of its own that no run has registered yet.
+    static tClassId sNextId = 0x7E57FAC7;
+    const tClassId cId = sNextId++;
     const u32 before = fLoadInPlaceFactoryCount();
     EXPECT_FALSE(fFindLoadInPlaceFactory(cId));
     EXPECT_EQ(fLoadInPlaceFactoryCount(), before);

@@ -10,10 +10,10 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/user/tUser.hpp"
 #include "platform/steam/SteamClient.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -70,8 +70,8 @@ protected:
     // read between any check of ours and the reader's.
     bool fPumpRead(tLeaderboard& reader)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < giveUp)
+        const auto giveUp = TestSupport::fTestDeadline();
+        while (TestSupport::tTestClock::now() < giveUp)
         {
             if (reader.fAdvanceRead())
             {

@@ -120,13 +120,17 @@ TEST_F(LocResourceSources, TheChosenLanguagesTablesLoadInOrderWithGameConfigOnTo
     EXPECT_EQ(mManager.fLocString(tStringPtr("Menu_Quit")).fToCString(), "Beenden");
 
     {
+        // A missing id is reported once in the process: a repeated run of the test misses an id
+        // of its own.
+        static u32 sRun = 0;
+        const std::string missing = "Menu_Nowhere" + std::to_string(sRun++);
         tLogCapture log;
-        EXPECT_EQ(mManager.fLocString(tStringPtr("Menu_Nowhere")).fToCString(), "@Menu_Nowhere@");
+        EXPECT_EQ(mManager.fLocString(tStringPtr(missing)).fToCString(), "@" + missing + "@");
         const std::string text = log.fText();
-        EXPECT_NE(text.find("Menu_Nowhere"), std::string::npos) << text;
-        EXPECT_EQ(text.find("Menu_Nowhere"), text.rfind("Menu_Nowhere")) << "one report: " << text;
+        EXPECT_NE(text.find(missing), std::string::npos) << text;
+        EXPECT_EQ(text.find(missing), text.rfind(missing)) << "one report: " << text;
+        EXPECT_FALSE(mManager.fLocStringExists(tStringPtr(missing)));
     }
-    EXPECT_FALSE(mManager.fLocStringExists(tStringPtr("Menu_Nowhere")));
 
     // A depot reload loads the tables again, now with the new text.
     fWriteLoc("loc/de/text_1.locb", {{"Second", u"zwei (neu)"}});

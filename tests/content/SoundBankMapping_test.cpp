@@ -80,13 +80,17 @@ TEST_F(SoundBankMapping, TheBankLoaderLoadsTheFileTheMappingNames)
     tSoundBankManager& banks = tSoundBankManager::fInstance();
     EXPECT_FALSE(banks.fLoadMappedBank(tStringPtr("StartScreen"))) << "no mapping loaded yet";
     tSoundBankMapping::fInstance().fLoad(mDepot);
-    const tSoundBankPtr loaded = banks.fLoadMappedBank(tStringPtr("StartScreen"));
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->fPath(), tFilePathPtr("audio\\frontend\\startscreen.bnk"));
-    EXPECT_NE(loaded->fBankId(), 0u);
-    EXPECT_TRUE(Sound::Test::fIsBankLoaded(loaded->fBankId()));
-    EXPECT_FALSE(banks.fLoadMappedBank(tStringPtr("Silent"))) << "a row without a file";
-    EXPECT_FALSE(banks.fLoadMappedBankAsync(tStringPtr("Nowhere")));
+    {
+        const tSoundBankPtr loaded = banks.fLoadMappedBank(tStringPtr("StartScreen"));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->fPath(), tFilePathPtr("audio\\frontend\\startscreen.bnk"));
+        EXPECT_NE(loaded->fBankId(), 0u);
+        EXPECT_TRUE(Sound::Test::fIsBankLoaded(loaded->fBankId()));
+        EXPECT_FALSE(banks.fLoadMappedBank(tStringPtr("Silent"))) << "a row without a file";
+        EXPECT_FALSE(banks.fLoadMappedBankAsync(tStringPtr("Nowhere")));
+    }
+    // Let go first: the manager unloads only the banks that nobody else holds, and a bank left
+    // behind would answer the next load of its path.
     banks.fUnloadAll();
 }
 } // namespace

@@ -108,21 +108,28 @@ TEST_F(Localization, AMissingTextBelongsToItsTextNotToAReusedId)
 // is named too, and an id shown in place of its text is no miss.
 TEST_F(Localization, EachMissingIdIsNamedOnce)
 {
+    // Named once in the process: a repeated run of the test misses ids of its own.
+    static u32 sRun = 0;
+    const std::string run = std::to_string(sRun++);
+    const tStringPtr a("Named_Once_A" + run);
+    const tStringPtr b("Named_Once_B" + run);
+    const std::u16string runText(run.begin(), run.end());
     tLocalizationFile& table = fLoad("en.locb", fLocFile({{"Menu_Start", u"Start"}}, {}));
     tLogCapture log;
     {
         const tScopedDevVar showIds("Resources_Localization_ShowIdsInsteadOfStrings", "true");
-        fLocalizedText(table, tStringPtr("Named_Once_A"));
+        fLocalizedText(table, a);
     }
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(fLocalizedText(table, tStringPtr("Named_Once_A")), u"@Named_Once_A@");
+        EXPECT_EQ(fLocalizedText(table, a), u"@Named_Once_A" + runText + u"@");
     }
-    EXPECT_EQ(fLocalizedText(table, tStringPtr("Named_Once_B")), u"@Named_Once_B@");
-    fLocalizedText(table, tStringPtr("Named_Once_B"));
+    EXPECT_EQ(fLocalizedText(table, b), u"@Named_Once_B" + runText + u"@");
+    fLocalizedText(table, b);
     EXPECT_EQ(fLocalizedText(table, tStringPtr("Menu_Start")), u"Start");
-    EXPECT_EQ(log.fText(), "Warning: no localised string \"Named_Once_A\"\n"
-                           "Warning: no localised string \"Named_Once_B\"\n");
+    const std::string named = "Warning: no localised string \"Named_Once_A" + run + "\"\n" +
+                              "Warning: no localised string \"Named_Once_B" + run + "\"\n";
+    EXPECT_EQ(log.fText(), named);
 }
 
 // A missing id writes the script call stack that asked for it (while the switch is on); a

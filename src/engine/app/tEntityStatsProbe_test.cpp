@@ -28,8 +28,10 @@ public:
 TEST(tEntityStatsProbe, TheOverlayFollowsItsSwitchAndTheProbe)
 {
     tProbeApp app;
+    // The text, once made, lasts the process: a repeated run finds the one made before.
+    const Gui::tText* const madeBefore = tEntityStatsProbe::fOverlayText();
     tEntityStatsProbe::fDrawOverlay();
-    EXPECT_EQ(tEntityStatsProbe::fOverlayText(), nullptr);
+    EXPECT_EQ(tEntityStatsProbe::fOverlayText(), madeBefore);
     EXPECT_EQ(tEntityStatsProbe::fProbeLogic(), nullptr);
 
     tScopedDevVar render("Debug_EntityStats_Render", "true");

@@ -2,6 +2,7 @@
 
 #include "platform/sound/SoundBankFile.hpp"
 #include "platform/sound/SoundTestSupport_test.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +45,13 @@ protected:
         manager.fUnloadAll();
         Probe::fReset();
     }
-    // Until every asynchronous load and unload has completed.
+    // Until every asynchronous load and unload has completed, or the test's waits give up.
     static void fWaitIdle()
     {
         tSoundBankManager& manager = tSoundBankManager::fInstance();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto until = TestSupport::fTestDeadline();
         while ((manager.fLoadingCount() != 0 || manager.fUnloadingCount() != 0) &&
-               std::chrono::steady_clock::now() < until)
+               TestSupport::tTestClock::now() < until)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

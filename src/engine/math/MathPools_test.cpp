@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace Ekr::Math
 {
@@ -46,13 +48,15 @@ TEST(MathPools, VectorsAndAffineMatricesComeFromTheirTypesPools)
 }
 
 // More values than a page holds, freed in turn: 12-byte vectors lie at offsets that are not
-// multiples of 8, so the free list must not need pointer alignment.
+// multiples of 8, so the free list must not need pointer alignment. The pool keeps the pages of
+// an earlier run (a repeated run in one process): one value more than its free slots adds a page.
 template <class T>
 void fExpectGrowsAndRecycles(const T& value)
 {
     tObjectPool& pool = T::fPool();
     const u32 pages = pool.fPageCount();
-    std::unique_ptr<T> values[300];
+    const u32 freeSlots = pages * pool.fObjectsPerPage() - static_cast<u32>(pool.fLiveCount());
+    std::vector<std::unique_ptr<T>> values(std::max<u32>(300, freeSlots + 1));
     for (auto& held : values)
     {
         held.reset(new T(value));

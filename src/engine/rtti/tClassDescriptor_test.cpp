@@ -131,8 +131,11 @@ TEST(Registry, TheDevMenuCommandWritesTheDump)
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->mLabel, "Dump RTTI info");
     tLogCapture capture;
-    command->fSetFromText("");
+    // Given its label, as the menu's press gives it: a command takes the text it is given as its
+    // label, and a repeated run in one process finds the label this run leaves.
+    command->fSetFromText(command->mLabel);
     EXPECT_NE(capture.fText().find("\nu32: size 4"), std::string::npos);
+    EXPECT_EQ(command->mLabel, "Dump RTTI info");
 }
 
 struct tPlain
@@ -204,7 +207,10 @@ TEST(Descriptors, RelocationIsNeededWhereAPointerOrSlotLiesAnywhere)
 
 TEST(ClassTable, LookUpsNeverInsertAndSayWhichKindTheyExpect)
 {
-    constexpr tClassId cNative = 0x7E57AA01;
+    // The table has no removal: each run of the test (a repeated run in one process) takes an
+    // id of its own that no run has registered yet.
+    static tClassId sNextId = 0x7E57AA01;
+    const tClassId cNative = sNextId++;
     EXPECT_FALSE(fIsTypeHashRegistered(cNative));
     EXPECT_EQ(fFindRecordClass(cNative), nullptr);
     EXPECT_EQ(fConstructByTypeHash(cNative), nullptr);
@@ -212,6 +218,7 @@ TEST(ClassTable, LookUpsNeverInsertAndSayWhichKindTheyExpect)
     EXPECT_FALSE(fIsTypeHashRegistered(0));
 
     static int sMade = 0;
+    sMade = 0;
     ASSERT_TRUE(fRegisterNativeClass(cNative, {[](u32) -> void* { return &++sMade; }}));
     EXPECT_TRUE(fRegisterNativeClass(cNative, {fFindNativeClass(cNative)->mCreate}))
         << "the same entry again";

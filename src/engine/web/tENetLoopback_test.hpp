@@ -1,10 +1,12 @@
 #pragma once
 
 // A fixture for tests over ENet on the loopback address: a server on a free port, clients that
-// connect to it, and loops that service the hosts until an event arrives (at most 5 s).
+// connect to it, and loops that service the hosts until an event arrives (until shortly before
+// the test's own limit).
 
 #include "engine/web/tENetHost.hpp"
 #include "platform/net/Udp.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +28,13 @@ protected:
         return address.host;
     }
 
-    // Services the hosts in turn until an event of the kind reaches `at`, at most 5 s; the
-    // other hosts' events are dropped (their connects and disconnects still happen).
+    // Services the hosts in turn until an event of the kind reaches `at`, or the test's waits
+    // give up; the other hosts' events are dropped (their connects and disconnects still happen).
     static bool fServiceUntil(tENetHost& at, ENetEventType kind, ENetEvent& event,
                               std::initializer_list<tENetHost*> others)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline)
+        const auto deadline = TestSupport::fTestDeadline();
+        while (TestSupport::tTestClock::now() < deadline)
         {
             for (tENetHost* other : others)
             {
@@ -61,12 +63,13 @@ protected:
         return false;
     }
 
-    // Services every host, dropping their events, until the condition holds; at most 5 s.
+    // Services every host, dropping their events, until the condition holds or the test's waits
+    // give up.
     template <typename tCondition>
     static bool fPumpUntil(std::initializer_list<tENetHost*> hosts, tCondition&& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
+        const auto deadline = TestSupport::fTestDeadline();
+        while (!condition() && TestSupport::tTestClock::now() < deadline)
         {
             ENetEvent event{};
             for (tENetHost* host : hosts)

@@ -110,11 +110,14 @@ TEST_F(tHttpSystemTest, LargeBodyGrowsTheBufferAndArrivesWhole)
 TEST_F(tHttpSystemTest, FailingStatusFilesItsVariableOnTheOwnersTick)
 {
     const char* const name = "GameClient_Http_ClientErrors_NotFound";
+    // Filed for the life of the process: a repeated run of the test finds the first run's.
+    const tDevVarBase* const filedBefore = tDevMenu::fInstance().fFindVariable(name);
     const tRefCounterPtr<tHttpRequest> request = fFetch("/status/404");
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->fFailed());
     EXPECT_EQ(request->mStatus, 404u);
-    EXPECT_EQ(tDevMenu::fInstance().fFindVariable(name), nullptr) << "the downloader thread files nothing";
+    EXPECT_EQ(tDevMenu::fInstance().fFindVariable(name), filedBefore)
+        << "the downloader thread files nothing";
     EXPECT_EQ(mServer->mRequests.fCount(), 1u);
 
     mSystem.fTick();

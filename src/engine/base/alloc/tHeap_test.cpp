@@ -100,6 +100,7 @@ TEST(Heap, OutOfMemoryReport)
     EXPECT_EQ(log.fText(), "No logging for heap: test heap\n");
 
     static int summaries = 0;
+    summaries = 0;
     tHeap::fSetMemorySummaryHook([] { ++summaries; });
     log.fClear();
     heap.fReportOutOfMemory(tAllocStamp(nullptr, nullptr, tAllocStamp::cNoLine, nullptr, 64));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace Ekr
 {
@@ -31,7 +32,10 @@ TEST(ProjectProfile, SavedProfilesLoadBackWithTheirDefaults)
     profiles[0].mPerforcePort = "ssl:perforce:1666";
     profiles[0].mPullFrom = "\\\\builds\\main";
     profiles[0].mEnginePath = tFilePathPtr("X:\\Engine");
-    profiles[0].mProjectPath = tFilePathPtr(Platform::fHostFolderAsEnginePath(store.mFolder + "/Proj Main"));
+    // A host folder takes one of a few drives for the life of the process: every run of the test
+    // (a repeated run in one process) names the folder of the first.
+    static const std::string sProjectFolder = store.mFolder + "/Proj Main";
+    profiles[0].mProjectPath = tFilePathPtr(Platform::fHostFolderAsEnginePath(sProjectFolder));
     profiles[1].mName = "Demo";
     profiles[2].mName = "Bad;Name";
     tProjectProfile::fSaveAll(profiles);
@@ -56,8 +60,7 @@ TEST(ProjectProfile, SavedProfilesLoadBackWithTheirDefaults)
     EXPECT_EQ(main.mPullFrom, "\\\\builds\\main");
     EXPECT_EQ(main.mEnginePath, tFilePathPtr("x:\\engine"));
     EXPECT_EQ(main.mProjectPath, profiles[0].mProjectPath);
-    EXPECT_EQ(main.fToString(),
-              "*Main   [ Engine: x:\\engine ] [ Project: " + store.mFolder + "/Proj Main ]");
+    EXPECT_EQ(main.fToString(), "*Main   [ Engine: x:\\engine ] [ Project: " + sProjectFolder + " ]");
 
     const tProjectProfile& demo = loaded[1];
     EXPECT_EQ(demo.mIsActive, 0u);

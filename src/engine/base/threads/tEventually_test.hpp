@@ -1,7 +1,10 @@
 #pragma once
 
-// Waits, boundedly, for a condition that another thread brings about; the test then checks
-// the condition itself, so a slow machine only makes it wait longer.
+// Waits for a condition that another thread brings about, until shortly before the running test's
+// own limit; the test then checks the condition itself, so a slow machine only makes it wait
+// longer, and a condition that never comes fails the check before the limit ends the program.
+
+#include "support/TestTime.hpp"
 
 #include <chrono>
 #include <thread>
@@ -11,7 +14,8 @@ namespace Ekr
 template <typename tCondition>
 bool fEventually(tCondition&& condition)
 {
-    for (int i = 0; i < 20000 && !condition(); ++i)
+    const TestSupport::tTestClock::time_point deadline = TestSupport::fTestDeadline();
+    while (!condition() && TestSupport::tTestClock::now() < deadline)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -529,6 +529,8 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
 {
     static bool sMenuOpen = false;
     static u32 sCloses = 0;
+    sMenuOpen = false;
+    sCloses = 0;
     const std::filesystem::path before = std::filesystem::current_path();
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("gavrolt_capture_command_" + std::to_string(::getpid()));

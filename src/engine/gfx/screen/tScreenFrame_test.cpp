@@ -863,6 +863,7 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
     static std::string sEvents;
     static bool sGrouped = false;
     sEvents.clear();
+    sGrouped = false;
     tScreenUiHooks hooks;
     hooks.mBeginFrame = [](void*) noexcept { sEvents += "B"; };
     hooks.mGroupRendering = [](void*) noexcept { return sGrouped; };

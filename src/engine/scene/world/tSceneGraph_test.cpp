@@ -9,10 +9,10 @@
 #include "engine/scene/world/tRenderableGroup.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace Ekr
@@ -466,8 +466,8 @@ TEST_P(SceneGraphWorkers, WorkerListsAreSplitByStrideFromTheHighestWorkerDown)
             {
                 return;
             }
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!rendering.load() && std::chrono::steady_clock::now() < until)
+            const auto until = TestSupport::fTestDeadline();
+            while (!rendering.load() && TestSupport::tTestClock::now() < until)
             {
                 std::this_thread::yield();
             }
