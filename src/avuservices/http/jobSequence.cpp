@@ -242,6 +242,11 @@ void JobSequenceBase::cancel()
             AVU_LOG(Debug, Job, "Job is already completed. Too late to cancel! " << m_result);
         else if (!scheduler || !scheduler->removeJob(this))
             AVU_LOG(Warning, Job, "Job to cancel not found by the scheduler. " << m_result);
+        // Cancelled by the scheduler (the library's shutdown) rather than through its result, the
+        // job still ends the result: whoever waits on it learns so, and the result lets go of the
+        // job, which a result no caller holds would otherwise keep alive for ever.
+        if (state == AsyncResultBase::CallInProgress)
+            m_result.setToComplete(ErrorDetails(ERROR_CODE_CANCELLED, String("AsyncResult is canceled")));
     }
     if (scheduler)
         scheduler->getExecutionLock().unlock();

@@ -321,6 +321,52 @@ TEST_F(JobSequences, CancelReachesChildrenAndWithdrawsTheJob)
     EXPECT_EQ(AssertRecorder::count(), 0u);
 }
 
+// Parks for ever; says when it is destroyed.
+class ParkedJob final : public JobSequence<int32_t>
+{
+public:
+    ParkedJob(const AsyncResult<int32_t>& result, bool& destroyed)
+        : JobSequence<int32_t>(result), m_destroyed(destroyed)
+    {
+        setStep(&ParkedJob::park, String("ParkedJob::park"));
+    }
+    ~ParkedJob() override { m_destroyed = true; }
+    void park()
+    {
+        setWaitDelay(1000);
+        setState(JobState::Waiting);
+    }
+
+private:
+    bool& m_destroyed;
+};
+
+// The library's shutdown cancels the jobs through the scheduler rather than through their results
+// (a reader thread's close starts a job on a result nobody keeps): each result ends cancelled all
+// the same, and each job is freed, whether or not a caller still holds its result.
+TEST_F(JobSequences, CancelOfEveryJobEndsTheirResultsAndFreesThem)
+{
+    JobManager manager(2);
+    bool heldDestroyed = false;
+    bool unheldDestroyed = false;
+    AsyncResult<int32_t> held(String("held"));
+    launchAsyncJob(manager, held, AVU_NEW ParkedJob(held, heldDestroyed));
+    {
+        AsyncResult<int32_t> unheld(String("unheld"));
+        launchAsyncJob(manager, unheld, AVU_NEW ParkedJob(unheld, unheldDestroyed));
+    }
+    sequenceScheduler().dispatch(Scheduler::kNoTimeout, false);
+    ASSERT_TRUE(held.isProcessing()) << "parked";
+
+    sequenceScheduler().cancelAllJobs();
+    EXPECT_TRUE(held.isCanceled());
+    EXPECT_TRUE(sequenceScheduler().isIdle());
+    EXPECT_TRUE(heldDestroyed);
+    EXPECT_TRUE(unheldDestroyed) << "kept only by its own result";
+    EXPECT_FALSE(m_library.lines().contains("Job to cancel not found by the scheduler."));
+    EXPECT_EQ(AssertRecorder::count(), 0u);
+}
+
 // The start of a service job.
 class ServiceJob final : public JobSequence<int32_t>
 {

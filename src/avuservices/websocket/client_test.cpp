@@ -36,6 +36,7 @@ protected:
         InjectedSteadyClock::SetUp();
         if (!WebSocketTestServers::get().ready())
             GTEST_SKIP() << "no openssl or python3 to run the websocket test servers";
+        m_serverLinesBefore = allServerLines().size();
         m_library = std::make_unique<LibraryScope>(LogLevel::Debug, false);
         HTTPModule::getCurrent()->setCertificateAuthorityFile(
             String(WebSocketTestServers::get().authorityFile().c_str()));
@@ -116,8 +117,8 @@ protected:
                       : std::string("<none>");
     }
 
-    // The server's lines that begin with `prefix`.
-    static std::vector<std::string> serverLines(const std::string& prefix)
+    // Every line the server logged so far, oldest first.
+    static std::vector<std::string> allServerLines()
     {
         TcpSocket socket;
         std::string all;
@@ -131,12 +132,23 @@ protected:
         std::vector<std::string> found;
         std::istringstream lines(all);
         for (std::string line; std::getline(lines, line);)
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line.substr(prefix.size()));
+            found.push_back(line);
+        return found;
+    }
+    // The server's lines that begin with `prefix`, among those logged since this test began: the
+    // server lives as long as the program, and a run of the same test before this one logged
+    // under the same paths.
+    std::vector<std::string> serverLines(const std::string& prefix) const
+    {
+        const std::vector<std::string> all = allServerLines();
+        std::vector<std::string> found;
+        for (size_t index = m_serverLinesBefore; index < all.size(); ++index)
+            if (all[index].rfind(prefix, 0) == 0)
+                found.push_back(all[index].substr(prefix.size()));
         return found;
     }
     // Waits until the server logged `line` under `prefix`, with the library running meanwhile.
-    static bool serverSaw(const std::string& prefix, const std::string& line)
+    bool serverSaw(const std::string& prefix, const std::string& line) const
     {
         for (int i = 0; i < 100; ++i)
         {
@@ -172,6 +184,7 @@ protected:
     std::unique_ptr<LibraryScope> m_library;
     std::unique_ptr<Facade> m_facade;
     WebSocketClient* m_client = nullptr;
+    size_t m_serverLinesBefore = 0;
 };
 
 TEST_F(WebSocketClientTest, UpgradeRequestOnTheWireAndInTheLog)

@@ -25,11 +25,22 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The content packages of the Steam user's data folder, a folder of the test.
+// The content packages of the Steam user's data folder, a folder of the test program emptied for
+// each test: each absolute folder the application reads takes one of the few host-folder drives
+// for the rest of the process, so that a fresh folder per test would run out of them after a
+// score of tests (a repeated or longer run).
 class ContentPackages : public ::testing::Test
 {
 protected:
-    ContentPackages() { Platform::Steam::Test::fSetUserDataFolder(mFolder.fPathOf("user")); }
+    ContentPackages() : mFolder(fProgramFolder())
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.fPath()))
+        {
+            fs::remove_all(entry.path());
+        }
+        fs::create_directory(mFolder.fPath() / "user");
+        Platform::Steam::Test::fSetUserDataFolder(mFolder.fPathOf("user"));
+    }
     ~ContentPackages() override { Platform::Steam::Test::fReset(); }
 
     void fWrite(const std::string& name, const std::string& bytes) { mFolder.fWrite("user/" + name, bytes); }
@@ -73,7 +84,13 @@ protected:
         return app.fSessionData().mContentValues[0] == 10;
     }
 
-    TestSupport::tTempFolder mFolder{"gavrolt-content"};
+    static const TestSupport::tTempFolder& fProgramFolder()
+    {
+        static const TestSupport::tTempFolder folder("gavrolt-content");
+        return folder;
+    }
+
+    const TestSupport::tTempFolder& mFolder;
 };
 
 TEST_F(ContentPackages, GoodFilesAreKeptAndUnlistedOnesDeleted)

@@ -286,9 +286,20 @@ TEST(tGameAppPlayers, TheDebugOverlayListsEachPlayer)
     // A player without a team is on team 2, none.
     EXPECT_NE(overlay.find(" Team: 2 Country: USA\n"), std::string::npos) << overlay;
 
-    // Shown only while `Game_Stats_Render` is on, as a text at (400, 40).
+    // Shown only while `Game_Stats_Render` is on, as a text at (400, 40). Once made the overlay
+    // lasts as long as the process (an earlier run of this test may have made it): while the
+    // variable is off an update neither makes it nor changes its text.
+    Ekr::Gui::tText* const made = tGameApp::fDebugOverlay();
+    if (made != nullptr)
+    {
+        made->fSetText("stale", 400.0f);
+    }
     app.fUpdateDebugOverlay();
-    EXPECT_EQ(tGameApp::fDebugOverlay(), nullptr);
+    EXPECT_EQ(tGameApp::fDebugOverlay(), made);
+    if (made != nullptr)
+    {
+        EXPECT_EQ(made->fText(), "stale");
+    }
     Ekr::tScopedDevVar render("Game_Stats_Render", "true");
     app.fUpdateDebugOverlay();
     ASSERT_NE(tGameApp::fDebugOverlay(), nullptr);
