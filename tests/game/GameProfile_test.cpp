@@ -220,16 +220,23 @@ std::set<std::string> fFileNames(const fs::path& folder)
 // profile that the load then replaces: the next run would read the same value again.
 class tProfileTree : public tGameTree
 {
+    static std::string fAddingARun(bool thenExit)
+    {
+        return std::string("GameApp.AddTimedCallback(1.95, function() {\n"
+                           "    local player = GameApp.FrontEndPlayer()\n"
+                           "    player.SetGameVar(\"Runs\", player.GetGameVar(\"Runs\", 0) + 1)\n") +
+               (thenExit ? "    Application.ExitGame(0)\n" : "") + "})";
+    }
+
 public:
     tProfileTree()
     {
-        fCopySampleTreeStayingInTheFrontEnd(
-            "GameApp.AddTimedCallback(1.95, function() {\n"
-            "    local player = GameApp.FrontEndPlayer()\n"
-            "    player.SetGameVar(\"Runs\", player.GetGameVar(\"Runs\", 0) + 1)\n"
-            "})");
+        fCopySampleTreeStayingInTheFrontEnd(fAddingARun(false));
         fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects);
     }
+    // The front end's script of the runs that follow: with `thenExit` the game is asked to end
+    // in the frame of the change, so that its save is under way as the frames end on any machine.
+    void fExitOnTheChange(bool thenExit) const { fStayInTheFrontEnd(fAddingARun(thenExit)); }
     fs::path fStorage() const { return fTree() / "user" / "steam-remote"; }
     fs::path fProfilePath() const { return fStorage() / "profile"; }
     void fStore(const std::string& file) const
@@ -268,9 +275,9 @@ void fExpectRead(const std::string& log, const std::string& readLine, int runs)
 }
 
 // A profile the test sealed is what the first run loads; the front end's change, saved through
-// the player's script face, is what the second run loads, with everything else as it was. A third run whose
-// save stops half-way (an injected write failure) leaves the file the second run saved, whole and alone, and
-// a fourth run loads it.
+// the player's script face, is what the second run loads, with everything else as it was. A run whose save
+// stops half-way (an injected write failure) says so, whether the save ended among its frames or at its
+// shutdown, and leaves the file the second run saved, whole and alone, which the last run loads.
 TEST(GameProfile, TheStoredProfileSurvivesRestartsAndAFailedSave)
 {
     const tProfileTree tree;
@@ -303,11 +310,14 @@ TEST(GameProfile, TheStoredProfileSurvivesRestartsAndAFailedSave)
 
     const std::string saved = fFileBytes(tree.fProfilePath());
     tree.fWrite("failsave.ini", "Debug_Profile_FailSaveWrites = 1\n");
+    // The failed save is told whether it ended among the frames (ten seconds of them leave it
+    // time to) or was still under way as they ended (the game ends with the change: the
+    // shutdown waits for the save).
+    for (const bool exitOnTheChange : {false, true})
     {
-        SCOPED_TRACE("the run whose save stops half-way");
-        // Ten seconds of frames: a save still under way when the frames end is waited for at
-        // the shutdown, which reports nothing of it, and a busy machine can hold the writing
-        // thread back past two seconds of fast frames.
+        SCOPED_TRACE(exitOnTheChange ? "the run whose save stops half-way as the game ends"
+                                     : "the run whose save stops half-way among its frames");
+        tree.fExitOnTheChange(exitOnTheChange);
         const TestSupport::tChildResult result =
             tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=600"});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
@@ -319,6 +329,7 @@ TEST(GameProfile, TheStoredProfileSurvivesRestartsAndAFailedSave)
         EXPECT_EQ(fFileNames(tree.fStorage()), std::set<std::string>{"profile"});
     }
     fs::remove(tree.fRoot() / "failsave.ini");
+    tree.fExitOnTheChange(false);
     const TestSupport::tChildResult result = tree.fRunTwoSeconds();
     fExpectRead(result.mErrors, readLine, 5);
 }

@@ -213,7 +213,7 @@ TEST(GameProgram, AStartThatCannotReachItsFrontEndSaysWhyAndEndsWithStatus1)
 // log group off: it stays on, as the file before set it), a root without sound banks in one
 // line, and the front end's movie that the player refuses (its version word changed from 3 to
 // 4, or the file cut at 100 bytes), with the reason. The front end still runs: each start ends
-// with status 0 after its frames.
+// with status 0 as a termination request ends it.
 TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
 {
     const std::string movie = fSampleFile("gui/flash/frontend.swfb");
@@ -242,7 +242,13 @@ TEST(GameProgram, WhatAStartGoesWithoutIsNamed)
         tree.fWrite("a.ini", "Debug_Log_Flags_Client = 1\n");
         tree.fWrite("b.ini", "# the test's own\nDebug_Log_Flags_Client = banana\n"
                              "These lines are read by the game at its start.\n");
-        const TestSupport::tChildResult result = tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=30"});
+        // The movie is read beside the frames, which a slow read outlasts: the run ends by a
+        // termination request once the movie is refused, in order while the front end runs on.
+        TestSupport::tChildRun run =
+            tree.fProgramRun({"--headless"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=100000"});
+        run.mSignalWhen = "gui\\flash\\frontend.swfb refused: ";
+        run.mSignal = SIGTERM;
+        const TestSupport::tChildResult result = TestSupport::fRunChild(run);
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         const std::string options = "WARNING: option file " + (tree.fRoot() / "b.ini").string();
         EXPECT_EQ(fLinesWith(result.mErrors,

@@ -224,6 +224,11 @@ public:
     void fCopySampleTreeStayingInTheFrontEnd(const std::string& andThen = "") const
     {
         fs::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), fs::copy_options::recursive);
+        fStayInTheFrontEnd(andThen);
+    }
+    // The front end's script of the copied tree replaced so again, with another `andThen`.
+    void fStayInTheFrontEnd(const std::string& andThen) const
+    {
         const std::string script = "//@import gameflags.nut\n"
                                    "//@standard 0 OnFrontEndCreate\n"
                                    "function OnFrontEndCreate(entity) { entity.Logic = LevelLogic()\n" +

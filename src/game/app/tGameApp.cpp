@@ -1606,7 +1606,9 @@ bool tGameApp::fLocalCameraSees(const Ekr::Math::tAabbf& worldBox) const
 
 void tGameApp::fOnLoopEnded()
 {
-    // Saves under way finish (and queued ones run) first: the shutdown may end the process at once.
+    // Saves under way finish (and queued ones run) first, each told as a frame's tick would tell
+    // it (a failed one says so): the shutdown may end the process at once.
+    fCompleteSaves();
     mSessionData->mSaveUI.fRelease();
     // The shutdown may end the process at once: a recording's file and a replay's check end here.
     mSessionData->mSession.fOnProgramEnd();
