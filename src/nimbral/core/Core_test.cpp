@@ -3,6 +3,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/LogOutput.hpp"
 
+#include "support/TestTime.hpp"
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <chrono>
@@ -60,11 +61,11 @@ struct CoreTestScope
     Core* core;
 };
 
-// Pumps the core once per millisecond until the condition holds or five seconds pass.
+// Pumps the core once per millisecond until the condition holds or the test's time runs out.
 template <class Condition>
 bool CoreTestPump(Core& core, Condition condition, bool network = false)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limit = TestSupport::fTestDeadline();
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > limit)

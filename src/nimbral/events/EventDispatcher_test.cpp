@@ -2,6 +2,7 @@
 
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "support/TestTime.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -450,8 +451,8 @@ TEST_F(EventDispatcherTest, FourProducersReachTheNetworkThreadOnceAndInOrder)
     std::thread network(
         [&]
         {
-            // Bounded: gives up after a generous wait rather than hanging the test.
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            // Bounded by the test's time: gives up then rather than hanging the test.
+            const auto limit = TestSupport::fTestDeadline();
             while (sink.received.load(std::memory_order_acquire) < TOTAL && !stop.load() &&
                    std::chrono::steady_clock::now() < limit)
             {
@@ -475,7 +476,7 @@ TEST_F(EventDispatcherTest, FourProducersReachTheNetworkThreadOnceAndInOrder)
                 }
             });
     }
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = TestSupport::fTestDeadline();
     while (results.count < TOTAL && std::chrono::steady_clock::now() < limit)
     {
         if (core.Main().GetQueuedCount() == 0)

@@ -154,6 +154,9 @@ EResult WakeUpEvent::Wake() noexcept
 
 bool WakeUpEvent::BeginWait() noexcept
 {
+    // The wait's one signal is armed here, not when the last wait ended: a wake that saw the last
+    // wait before it ended still finds that wait signalled, and does not signal twice.
+    mSignalled.store(false, std::memory_order_seq_cst);
     mWaiting.store(true, std::memory_order_seq_cst);
     if (!mRequested.exchange(false, std::memory_order_seq_cst))
         return true;
@@ -164,9 +167,8 @@ bool WakeUpEvent::BeginWait() noexcept
 
 void WakeUpEvent::EndWait() noexcept
 {
-    mWaiting.store(false, std::memory_order_seq_cst);
     // A signal still on its way leaves the event readable: the next wait ends at once and
     // drains it.
-    mSignalled.store(false, std::memory_order_release);
+    mWaiting.store(false, std::memory_order_seq_cst);
 }
 } // namespace nimbral

@@ -1,6 +1,7 @@
 #include "nimbral/net/SocketScheduler.hpp"
 
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "support/TestTime.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -52,7 +53,7 @@ public:
     }
     ~SchedulerTestPass()
     {
-        if (!Finished(0))
+        if (!Finished())
         {
             Socket sender(nullptr, Socket::UDP);
             const U8 byte = 1;
@@ -61,9 +62,11 @@ public:
         }
         mThread.join();
     }
-    bool Finished(int seconds)
+    // Whether the update has returned; FinishesInTime waits for it until the test's time runs out.
+    bool Finished() { return mFinished.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    bool FinishesInTime()
     {
-        return mFinished.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+        return mFinished.wait_until(TestSupport::fTestDeadline()) == std::future_status::ready;
     }
 
 private:
@@ -162,19 +165,19 @@ TEST_F(SocketSchedulerTest, AWakeEndsTheWaitWithoutADatagram)
     EXPECT_EQ(wake.GetSignalCount(), 0u);
     {
         SchedulerTestPass pass(scheduler, rescue);
-        EXPECT_TRUE(pass.Finished(60));
+        EXPECT_TRUE(pass.FinishesInTime());
     }
     EXPECT_EQ(wake.GetSignalCount(), 0u);
 
     {
         SchedulerTestPass pass(scheduler, rescue);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!wake.IsWaiting() && !pass.Finished(0) && std::chrono::steady_clock::now() < limit)
+        const auto limit = TestSupport::fTestDeadline();
+        while (!wake.IsWaiting() && !pass.Finished() && std::chrono::steady_clock::now() < limit)
             std::this_thread::yield();
         ASSERT_TRUE(wake.IsWaiting());
         wake.Wake();
         wake.Wake();
-        EXPECT_TRUE(pass.Finished(60));
+        EXPECT_TRUE(pass.FinishesInTime());
     }
     EXPECT_EQ(wake.GetSignalCount(), 1u);
     EXPECT_FALSE(IsReadable(wake.GetHandle()));
@@ -233,7 +236,7 @@ TEST_F(SocketSchedulerTest, DatagramsASocketHoldsNeedNoWait)
     {
         {
             SchedulerTestPass run(scheduler, receiver);
-            EXPECT_TRUE(run.Finished(60)) << "pass " << pass;
+            EXPECT_TRUE(run.FinishesInTime()) << "pass " << pass;
         }
         if (pass == 0)
         {

@@ -18,6 +18,7 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
+#include "support/TestTime.hpp"
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <gtest/gtest.h>
@@ -1896,14 +1897,14 @@ class ObjectManagerThreadTest : public ObjectManagerTest
 protected:
     ObjectManagerThreadTest() { threaded = true; }
 
-    // Runs the main thread's dispatcher until the condition holds (10 s at most).
+    // Runs the main thread's dispatcher until the condition holds or the test's time runs out.
     template <class Condition>
     bool WaitFor(Condition condition)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto end = TestSupport::fTestDeadline();
         while (!condition())
         {
-            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
+            if (std::chrono::steady_clock::now() > end)
                 return false;
             core->Update();
             std::this_thread::sleep_for(std::chrono::microseconds(100));

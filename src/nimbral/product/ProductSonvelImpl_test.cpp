@@ -60,14 +60,22 @@ protected:
         record.applicationDescriptor.Set(descriptor);
         return record;
     }
-    // Runs a step of the product and the core's main half until the condition holds (5 s at most).
+    // Runs a step of the product and the core's main half until the condition holds or the
+    // test's time runs out.
     template <class Condition>
     static bool Step(Core& core, ProductSonvelImpl_Main& product, S32 kind, Condition condition)
     {
         core::internal::ProductImplMainStep step(kind, &product);
         if (core.GetHolder().Invoke(&step, core.GetHolder().GetCoreHandlerRefId()).HasFailed())
             return false;
-        for (int i = 0; i < 5000 && !condition(); ++i)
+        return PumpUntil(core, condition);
+    }
+    // Pumps the core until the condition holds or the test's time runs out; whether it holds.
+    template <class Condition>
+    static bool PumpUntil(Core& core, Condition condition)
+    {
+        const auto end = TestSupport::fTestDeadline();
+        while (!condition() && std::chrono::steady_clock::now() < end)
             Pump(core);
         return condition();
     }
@@ -207,7 +215,8 @@ TEST_F(ProductSonvelImplTest, SessionClocksAndManagerAreWiredAcrossTheThreads)
         set.systemTimeMs = 0;
         set.sessionTimeMs = 123456;
         ASSERT_TRUE(core->GetHolder().Invoke(&set, times->GetRefId()).HasSucceeded());
-        for (int i = 0; i < 5000 && !times->GetSessionTime(4); ++i)
+        for (const auto end = TestSupport::fTestDeadline();
+             !times->GetSessionTime(4) && std::chrono::steady_clock::now() < end;)
         {
             core->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -284,8 +293,7 @@ TEST_F(ProductSonvelImplTest, AVoiceElementInUseAtShutDownGoesWithTheTeardown)
             const StreamPackerElement* voice = packer.GetVoiceElement(5);
             return voice && voice->IsInUse();
         };
-        for (int i = 0; i < 5000 && !used(); ++i)
-            Pump(*core);
+        PumpUntil(*core, used);
         ASSERT_TRUE(used());
         ASSERT_TRUE(Step(*core, product, PRODUCT_STEP_SHUTDOWN,
                          [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
@@ -468,8 +476,7 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
                   std::make_pair(S32(EResult::EngineNotStarted), S32(EResult::EngineNotStarted)));
         EXPECT_EQ(request(join, false), std::make_pair(S32(EResult::EngineNotStarted), 0));
 
-        for (int i = 0; i < 5000 && product->GetState() == ProductSonvelImpl_Main::STARTING; ++i)
-            Pump(*core);
+        PumpUntil(*core, [&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; });
         ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
         group::inEvent::Create group;
         voicechat::inEvent::CreateLocalChatter chatter;
@@ -786,8 +793,7 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
         for (auto& entry : owners.owners)
             entry.second->onUpdate = nullptr;
         ASSERT_GE(SonvelStopEngine(-1, 0).GetCode(), EResult::Ok);
-        for (int i = 0; i < 5000 && product->GetInitState() != Actor::SHUT_DOWN; ++i)
-            Pump(*core);
+        PumpUntil(*core, [&] { return product->GetInitState() == Actor::SHUT_DOWN; });
         EXPECT_EQ(product->GetInitState(), Actor::SHUT_DOWN);
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
                          [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
@@ -842,8 +848,7 @@ TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
                               answers.GetRefId(), 1)
                 .GetCode(),
             EResult::OkAsync);
-        for (int i = 0; i < 5000 && answers.Count<engine::resultEvent::Startup>() == 0; ++i)
-            Pump(*core);
+        PumpUntil(*core, [&] { return answers.Count<engine::resultEvent::Startup>() != 0; });
         ASSERT_EQ(answers.Count<engine::resultEvent::Startup>(), 1u);
         const auto& started = static_cast<const ResultEvent&>(*answers.events.front());
         if (lanFailure)
@@ -934,8 +939,7 @@ TEST_F(ProductSonvelImplTest, PeerManagerStartupFailureAnswersTheStartOnce)
         EXPECT_EQ(answer.GetCookie(), MakeCookie(3, 4));
         core->GetHolder().GetMain().RemoveHandler(&answers);
         // Let the start finish so that the steps can be undone.
-        for (int i = 0; i < 5000 && product->GetState() == ProductSonvelImpl_Main::STARTING; ++i)
-            Pump(*core);
+        PumpUntil(*core, [&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; });
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
                          [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
@@ -1041,7 +1045,8 @@ TEST_F(ProductSonvelImplTest, GlobalControllerStartsAndStopsTheEngineRepeatedly)
         ASSERT_EQ(global.Initialize(core, nullptr, 1, levels).GetCode(), EResult::Ok);
         auto await = [&](auto done)
         {
-            for (int i = 0; i < 5000 && !done(); ++i)
+            for (const auto end = TestSupport::fTestDeadline();
+                 !done() && std::chrono::steady_clock::now() < end;)
             {
                 global.Update();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1112,7 +1117,8 @@ TEST_F(ProductSonvelImplTest, TwoGlobalControllersOnTwoThreadsStartAndStopTheirE
             };
             auto await = [&](auto done)
             {
-                for (int i = 0; i < 5000 && !selected(done); ++i)
+                for (const auto end = TestSupport::fTestDeadline();
+                     !selected(done) && std::chrono::steady_clock::now() < end;)
                 {
                     selected([&] { return (global.Update(), true); });
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1184,7 +1190,8 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
         peer.address.Set(IpAddress("127.0.0.3", 4000));
         // The network half packs at most once per synchronize interval, and a pass counts
         // only when it finds a session with streams: a few hundred rounds give it a handful of
-        // chances, so the rounds go on (5 s at most) until one pass has met the main thread's steps.
+        // chances, so the rounds go on (until the test's time runs out at most) until one pass has
+        // met the main thread's steps.
         // The pass number is read under the engine lock the packing pass holds.
         CoreImplMain& main = core->GetHolder().GetMain();
         const auto passes = [&]
@@ -1194,10 +1201,8 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
             main.Unlock();
             return number;
         };
-        const auto started = std::chrono::steady_clock::now();
-        for (S32 round = 0; round < 200 || (passes() == 0 && std::chrono::steady_clock::now() - started <
-                                                                 std::chrono::seconds(5));
-             ++round)
+        const auto end = TestSupport::fTestDeadline();
+        for (S32 round = 0; round < 200 || (passes() == 0 && std::chrono::steady_clock::now() < end); ++round)
         {
             session::internal::inEvent::SessionCreated created;
             created.sessionRefId = round % 4;

@@ -6,6 +6,7 @@
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "support/PunchServers.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,11 @@ protected:
         core->RemoveHandler(&results);
         core->Destroy();
     }
-    // Pumps the core and the servers until the condition holds, for at most 5 s of real time.
+    // Pumps the core and the servers until the condition holds or the test's time runs out.
     template <class Condition>
     bool RunUntil(Condition condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = TestSupport::fTestDeadline();
         while (!condition() && std::chrono::steady_clock::now() < end)
         {
             traversalServer.fPoll();

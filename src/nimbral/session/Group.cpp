@@ -23,7 +23,9 @@ Group::Group(GroupOwner& owner, const GroupDescriptor& descriptor, U32 refId, co
     mSessionPeerIds.Remove(0);
     mLocalPeer = localPeer;
     mSessionDescriptor.name.Set(descriptor.name.Get().CStr());
-    const U32 id = Vorn::CoreSystem::GetRandom() ? Vorn::CoreSystem::GetRandom()->Next() : 0;
+    // Without the base library's random service (never started, or torn down) the id is 0.
+    Vorn::Random* random = Vorn::CoreSystem::GetRandom();
+    const U32 id = Vorn::CoreSystem::IsLive(random) ? random->Next() : 0;
     const U8 bytes[4] = {U8(id >> 24), U8(id >> 16), U8(id >> 8), U8(id)};
     mSessionDescriptor.sessionId.Set(bytes, 4);
     mSessionDescriptor.meshFlag.Set(0);

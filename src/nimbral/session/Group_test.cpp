@@ -5,6 +5,7 @@
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/GroupTestDoubles.hpp"
 
+#include "vorn/startup/StartUp.hpp"
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,18 @@ TEST_F(GroupTest, CreationAnnouncesTheGroupAsASession)
     second.Make(LAN);
     EXPECT_EQ(second.owner.All<session::internal::inEvent::SessionCreated>(LAN).size(), 1u);
     EXPECT_EQ(second.owner.All<session::internal::inEvent::SessionCreated>(PACKER).size(), 1u);
+}
+
+// A group made after the base library's start-up has ended finds its random service torn down
+// (the service pointer is then not null): it is made as without the service.
+TEST_F(GroupTest, AGroupMadeAfterTheBaseLibraryEndedIsMadeWithoutItsRandomService)
+{
+    {
+        Vorn::StartUp vorn;
+    }
+    scope->Make();
+    EXPECT_EQ(scope->owner.All<session::internal::inEvent::SessionCreated>(PACKER).size(), 1u);
+    EXPECT_EQ(scope->group->GetSessionDescriptor().sessionId.GetCount(), 4u);
 }
 
 // Member ids 1, 2, ... first in, first out; a released id comes back after the other free ones;

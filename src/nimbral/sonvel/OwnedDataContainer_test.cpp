@@ -18,6 +18,13 @@ public:
     void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
     UInt32Member value{this};
 };
+// The same data in a class the test files. Filing lasts for the process: the refusal is checked on
+// the class never filed, so that it holds in every run of the test in one process.
+class OwnedFiledData : public OwnedUnfiledData
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(OwnedFiledData, "nimbral::OwnedFiledData", OwnedUnfiledData)
+};
 
 TEST_F(OwnedDataContainerTest, CopiesAreIndependentAndKeepTheTouchedFlags)
 {
@@ -52,29 +59,31 @@ TEST_F(OwnedDataContainerTest, DataThroughABaseReferenceNeedsAFiledClass)
     EXPECT_TRUE(held.IsEmpty());
     EXPECT_EQ(sonvel::OwnedDataContainer::MakeCopy(base), nullptr);
 
-    sonvel::OwnedDataContainer::FileClass<OwnedUnfiledData>();
-    unfiled.value.Set(9);
-    ASSERT_TRUE(held.SetCopy(base));
-    EXPECT_EQ(static_cast<OwnedUnfiledData*>(held.Get())->value.Get(), 9u);
-    DataContainer* made = sonvel::OwnedDataContainer::MakeCopy(base);
+    OwnedFiledData filed;
+    const DataContainer& filedBase = filed;
+    sonvel::OwnedDataContainer::FileClass<OwnedFiledData>();
+    filed.value.Set(9);
+    ASSERT_TRUE(held.SetCopy(filedBase));
+    EXPECT_EQ(static_cast<OwnedFiledData*>(held.Get())->value.Get(), 9u);
+    DataContainer* made = sonvel::OwnedDataContainer::MakeCopy(filedBase);
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(IsA<OwnedUnfiledData>(*made));
+    EXPECT_TRUE(IsA<OwnedFiledData>(*made));
     sonvel::OwnedDataContainer::DestroyCopy(made);
 
     // Shared through the base reference: the holder never frees the caller's data, its copies
     // are of the data's own class and free themselves.
     {
         sonvel::OwnedDataContainer shared;
-        ASSERT_TRUE(shared.ShareFiled(base));
+        ASSERT_TRUE(shared.ShareFiled(filedBase));
         EXPECT_TRUE(shared.IsShared());
-        EXPECT_EQ(shared.Get(), &unfiled);
+        EXPECT_EQ(shared.Get(), &filed);
         sonvel::OwnedDataContainer copy(shared);
         EXPECT_FALSE(copy.IsShared());
-        ASSERT_NE(copy.Get(), &unfiled);
-        ASSERT_TRUE(IsA<OwnedUnfiledData>(*copy.Get()));
-        EXPECT_EQ(static_cast<OwnedUnfiledData*>(copy.Get())->value.Get(), 9u);
+        ASSERT_NE(copy.Get(), &filed);
+        ASSERT_TRUE(IsA<OwnedFiledData>(*copy.Get()));
+        EXPECT_EQ(static_cast<OwnedFiledData*>(copy.Get())->value.Get(), 9u);
     }
-    EXPECT_EQ(unfiled.value.Get(), 9u);
+    EXPECT_EQ(filed.value.Get(), 9u);
 }
 } // namespace
 } // namespace nimbral

@@ -310,8 +310,12 @@ public:
 };
 
 // The only test of this program that writes rows with running numbers: the first of each carries 1.
+// The numbers are the process's and never reset: a repeated run (--gtest_repeat) finds them past
+// the one row of each kind that every earlier run of this test wrote.
 TEST_F(StatsTest, RowsOfRecordsAndLatency)
 {
+    static U32 runs = 0;
+    const std::string n = std::to_string(++runs);
     StatsFiles files;
     StatsFileWriter writer(&files.files);
     ASSERT_TRUE(writer.SetFileName(files.Path("rows.csv").c_str()));
@@ -344,24 +348,24 @@ TEST_F(StatsTest, RowsOfRecordsAndLatency)
         "Packet,1,7,Session,10.0.0.2:3074,28,100,0,0,0,0,1,128",
         "Packet,2,7,Stream,10.0.0.3:3075,28,200,16,180,4,1,1,228",
         "PeerChannel,2,16,48,64",
-        "PeerChannelMessage,1,2,20,30,50,Chat,,x,y",
+        "PeerChannelMessage," + n + ",2,20,30,50,Chat,,x,y",
         "ObjectStream,2,64,100,164",
-        "Object,1,2,0AFF,Tower,70,50,120",
-        "Memento,1,1,2,0AFF,75,20,95,Motion,Full,t",
-        "ObjectMessageStream,1,2,0AFF,100,10,110",
-        "ObjectMessage,1,1,2,0AFF,101,9,110,Fire,Now",
+        "Object," + n + ",2,0AFF,Tower,70,50,120",
+        "Memento," + n + "," + n + ",2,0AFF,75,20,95,Motion,Full,t",
+        "ObjectMessageStream," + n + ",2,0AFF,100,10,110",
+        "ObjectMessage," + n + "," + n + ",2,0AFF,101,9,110,Fire,Now",
         "VoiceChat,2,4294967280,32,16",
         "Packet,3,7,Stream,10.0.0.4:1,0,0,0,0,0,0,1,0",
         "FrameInterval,0,99,900,0.125,nan,4,3",
         "PacketInterval,1,0,Session,10.0.0.2:3074,28,100,0,0,0,0,1,128",
         "PacketInterval,2,0,Stream,10.0.0.3:3075,28,200,16,180,4,1,1,228",
         "PeerChannelInterval,2,16,48,64",
-        "PeerChannelMessageInterval,1,2,20,30,50,Chat,,x,y",
+        "PeerChannelMessageInterval," + n + ",2,20,30,50,Chat,,x,y",
         "ObjectStreamInterval,2,64,100,164",
-        "ObjectInterval,1,2,0AFF,Tower,70,50,120",
-        "MementoInterval,1,1,2,0AFF,75,20,95,Motion,Full",
-        "ObjectMessageStreamInterval,1,2,0AFF,100,10,110",
-        "ObjectMessageInterval,1,1,2,0AFF,101,9,110,Fire,Now",
+        "ObjectInterval," + n + ",2,0AFF,Tower,70,50,120",
+        "MementoInterval," + n + "," + n + ",2,0AFF,75,20,95,Motion,Full",
+        "ObjectMessageStreamInterval," + n + ",2,0AFF,100,10,110",
+        "ObjectMessageInterval," + n + "," + n + ",2,0AFF,101,9,110,Fire,Now",
         "PacketInterval,3,0,Stream,10.0.0.4:1,0,0,0,0,0,0,1,0",
         "Latency,7,<...>,1000,12,5,4294967295,6,-3,8,192.168.1.9,4000",
         "Latency,7,memento,1000,12,5,4294967295,6,-3,8,192.168.1.9,4000",

@@ -6,9 +6,11 @@
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/ChatterManager_Main.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,10 +64,11 @@ protected:
         request.SetCookie(900 + index);
         return request;
     }
-    // Updates until the engine has answered, as the main loop would.
+    // Updates until the engine has answered, as the main loop would, or the test's time runs out.
     void UpdateUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 2000 && !done(); ++i)
+        for (const auto end = TestSupport::fTestDeadline();
+             !done() && std::chrono::steady_clock::now() < end;)
         {
             manager.OnUpdate();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

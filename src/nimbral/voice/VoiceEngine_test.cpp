@@ -1,6 +1,7 @@
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/VoiceEngine.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -310,7 +311,7 @@ TEST(VoiceCountersTest, PlayedSamplesAreCounted)
     engine.AddChatter(0x30001, true, 0, 0, Vorn::String(), Vorn::String(), Vorn::String("Mic.LoopbackCodec.Test"));
     ASSERT_EQ(owner.WaitFor(VoiceChatterEvent::ADD_CHATTER_RESULT, 0x30001).value, EResult::Ok);
     engine.SelectActiveVoicePacketHandler(0x30001, 1, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = TestSupport::fTestDeadline();
     while (engine.GetGlobalSamplesPlayed() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GT(engine.GetGlobalSamplesPlayed(), 0u);
