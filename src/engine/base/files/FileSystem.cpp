@@ -143,18 +143,16 @@ bool fReadBytes(void* buffer, u32 bytes, const tFilePathPtr& path) noexcept
 
 bool fReadFile(tByteArray& bytes, const tFilePathPtr& path, const char* suffix) noexcept
 {
+    // The size is the opened file's: another process can rename a new file over the path
+    // between a look at the path and the open, and the old size would cut the new file short.
     Platform::tFileInfo info;
-    if (!fQuery(path, info) || info.mSize == 0)
+    tFileReader reader;
+    if (path.fLength() == 0 || !reader.fOpen(path, &info) || info.mSize == 0)
     {
         return false;
     }
     const u64 extra = suffix != nullptr ? std::strlen(suffix) + 1 : 0;
     if (info.mSize + extra > 0xFFFFFFFFu)
-    {
-        return false;
-    }
-    tFileReader reader(path);
-    if (!reader.fIsOpen())
     {
         return false;
     }

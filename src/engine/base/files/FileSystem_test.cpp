@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -275,6 +277,41 @@ TEST_F(FileSystemTest, AWholeFileWriteReplacesByRenameOnlyWhenTheBytesChange)
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "no temporary file is left beside it";
+}
+
+// Another process can rename a new file over a path while it is read: every read gives one
+// file whole, the old or the new, never the old one's length of the new one's bytes.
+TEST_F(FileSystemTest, AFileRenamedOverThePathWhileItIsReadIsReadWhole)
+{
+    const tFilePathPtr path("settings\\swapped.xml");
+    const std::string os = mFolder + "/settings/swapped.xml";
+    const std::string shortText = "short";
+    const std::string longText(64 * 1024, 'L');
+    ASSERT_TRUE(FileSystem::fWriteWholeFile(shortText.data(), static_cast<u32>(shortText.size()), path));
+    std::atomic<bool> stop{false};
+    std::thread swapper(
+        [&]
+        {
+            for (std::uint32_t round = 0; !stop.load(); ++round)
+            {
+                const std::string& text = round % 2 == 0 ? longText : shortText;
+                const std::string next = os + ".next";
+                std::ofstream(next, std::ios::binary) << text;
+                std::filesystem::rename(next, os);
+            }
+        });
+    std::size_t torn = 0;
+    for (int read = 0; read < 4000; ++read)
+    {
+        std::string text;
+        if (FileSystem::fReadFileToString(text, path) && text != shortText && text != longText)
+        {
+            ++torn;
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(torn, 0u);
 }
 
 TEST_F(FileSystemTest, ReaderAndWriterPositions)

@@ -10,9 +10,9 @@ tFileReader::tFileReader(const tFilePathPtr& path) noexcept
     }
 }
 
-bool tFileReader::fOpen(const tFilePathPtr& path) noexcept
+bool tFileReader::fOpen(const tFilePathPtr& path, Platform::tFileInfo* opened) noexcept
 {
-    return mFile.fOpen(path.fView(), Platform::tFile::eMode::cRead);
+    return mFile.fOpen(path.fView(), Platform::tFile::eMode::cRead, opened);
 }
 
 s32 tFileReader::fSize() noexcept

@@ -17,8 +17,9 @@ public:
     tFileReader(const tFileReader&) = delete;
     tFileReader& operator=(const tFileReader&) = delete;
 
-    // Closes what was open first.
-    bool fOpen(const tFilePathPtr& path) noexcept;
+    // Closes what was open first. `opened`, when given, receives what the opened file is (its
+    // size among it): a path asked about apart from the open can name another file by then.
+    bool fOpen(const tFilePathPtr& path, Platform::tFileInfo* opened = nullptr) noexcept;
     void fClose() noexcept { mFile.fClose(); }
     bool fIsOpen() const noexcept { return mFile.fIsOpen(); }
 
