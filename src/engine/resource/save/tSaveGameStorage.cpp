@@ -187,16 +187,13 @@ bool tSaveGameReadRequest::fRead()
         return false;
     }
     const tFilePathPtr path = fSaveFilePath(tFilePathPtr(name));
-    if (!FileSystem::fFileExists(path))
+    // The size is the opened file's (another game may replace the save meanwhile); a whole-file
+    // read refuses an empty file, which is an empty save.
+    if (FileSystem::fReadFile(mData, path))
     {
-        return false;
+        return true;
     }
-    const u32 size = FileSystem::fFileSize(path);
-    mData.fSetCount(size, 0);
-    if (mData.fCount() != size)
-    {
-        return false;
-    }
-    return size == 0 || FileSystem::fReadBytes(mData.fBegin(), size, path);
+    mData.fDeleteArray();
+    return FileSystem::fFileExists(path) && FileSystem::fFileSize(path) == 0;
 }
 } // namespace Ekr

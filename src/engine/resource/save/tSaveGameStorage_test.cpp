@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace Ekr
 {
@@ -122,6 +127,36 @@ TEST_F(SaveGameStorage, AnInterruptedSaveLeavesThePreviousOneReadable)
     EXPECT_EQ(fList(), "quick.sav ") << "the unfinished file is not a save";
     EXPECT_EQ(fWrite("quick.sav", "next"), tSaveGameStorageRequest::cIdle);
     EXPECT_EQ(fRead("quick.sav"), "next");
+}
+
+// Another game on the same user folder saves over the file while this one loads it: every load
+// gives one save whole, never the old one's length of the new one's bytes.
+TEST_F(SaveGameStorage, ASaveReplacedWhileItIsReadIsReadWhole)
+{
+    const std::string shortSave = "short";
+    const std::string longSave(64 * 1024, 'L');
+    ASSERT_EQ(fWrite("shared.sav", shortSave), tSaveGameStorageRequest::cIdle);
+    const std::string os = mFolder + "/roaming/unknown quorvel title/saves/shared.sav";
+    std::atomic<bool> stop{false};
+    std::thread swapper(
+        [&]
+        {
+            for (std::uint32_t round = 0; !stop.load(); ++round)
+            {
+                const std::string next = os + ".next";
+                std::ofstream(next, std::ios::binary) << (round % 2 == 0 ? longSave : shortSave);
+                std::filesystem::rename(next, os);
+            }
+        });
+    std::size_t torn = 0;
+    for (int read = 0; read < 1000; ++read)
+    {
+        const std::string text = fRead("shared.sav");
+        torn += text != shortSave && text != longSave ? 1 : 0;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(torn, 0u);
 }
 
 TEST_F(SaveGameStorage, AWorkerThatCannotStartIsAFinishedFailure)
