@@ -470,7 +470,12 @@ eCreateDirectory fCreateDirectory(std::string_view enginePath)
     {
         ::mkdir(path.substr(0, slash).c_str(), 0777);
     }
-    return ::mkdir(path.c_str(), 0777) == 0 ? eCreateDirectory::cCreated : eCreateDirectory::cFailed;
+    if (::mkdir(path.c_str(), 0777) == 0)
+    {
+        return eCreateDirectory::cCreated;
+    }
+    // Another game starting on the same user folder may have made it meanwhile.
+    return errno == EEXIST ? eCreateDirectory::cExists : eCreateDirectory::cFailed;
 }
 
 bool fRemoveDirectory(std::string_view enginePath)
