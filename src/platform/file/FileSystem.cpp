@@ -615,7 +615,7 @@ void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept
 }
 
 bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error,
-                       std::size_t stopAfter)
+                       std::size_t stopAfter, const std::function<bool()>& beforeReplace)
 {
     const auto fail = [&error](const std::string& what, int code)
     {
@@ -676,6 +676,10 @@ bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t 
     if (::close(descriptor) != 0 && code == 0)
     {
         code = errno;
+    }
+    if (code == 0 && beforeReplace && !beforeReplace())
+    {
+        code = EINTR;
     }
     if (code == 0 && ::rename(temporary.c_str(), osPath.c_str()) != 0)
     {

@@ -159,6 +159,43 @@ TEST_F(SaveGameStorage, ASaveReplacedWhileItIsReadIsReadWhole)
     EXPECT_EQ(torn, 0u);
 }
 
+// Two games on one user folder save the same file at once (a rewind point of the same wave): both
+// saves succeed and the file is one of them whole, never the bytes of both.
+TEST_F(SaveGameStorage, TwoSavesOfOneFileAtOnceLeaveOneWhole)
+{
+    const std::string longSave(256 * 1024, 'A');
+    const std::string shortSave(1024, 'B');
+    std::size_t failed = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        const auto block = [](const std::string& bytes)
+        {
+            tByteArray data;
+            data.fSetCount(static_cast<u32>(bytes.size()));
+            std::copy(bytes.begin(), bytes.end(), data.fBegin());
+            return data;
+        };
+        tSaveGameWriteRequest first;
+        tSaveGameWriteRequest second;
+        tByteArray firstBytes = block(longSave);
+        tByteArray secondBytes = block(shortSave);
+        first.fSetData(firstBytes);
+        second.fSetData(secondBytes);
+        ASSERT_TRUE(first.fStart(tSaveUserPtr(), fEntry("rewind.sav")));
+        ASSERT_TRUE(second.fStart(tSaveUserPtr(), fEntry("rewind.sav")));
+        ASSERT_TRUE(fEventually([&] { return first.fIsFinished() && second.fIsFinished(); }));
+        failed += first.fStatus() != tSaveGameStorageRequest::cIdle ? 1 : 0;
+        failed += second.fStatus() != tSaveGameStorageRequest::cIdle ? 1 : 0;
+        const std::string text = fRead("rewind.sav");
+        failed += text != longSave && text != shortSave ? 1 : 0;
+    }
+    EXPECT_EQ(failed, 0u);
+    const std::filesystem::path folder = mFolder + "/roaming/unknown quorvel title/saves";
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "no file of either write is left beside it";
+}
+
 TEST_F(SaveGameStorage, AWorkerThatCannotStartIsAFinishedFailure)
 {
     tSaveGameWriteRequest write;
