@@ -2,15 +2,15 @@
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "platform/steam/SteamUser.hpp"
+#include "support/FileSwapper.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace Ekr
 {
@@ -30,43 +30,33 @@ TEST(CloudProfileStore, AProfileRenamedOverTheFileWhileItIsReadIsReadWhole)
     const std::string longFile = longProfile + '\0';
     const std::string stored = folder.mFolder + "/profile";
     std::ofstream(stored, std::ios::binary) << shortFile;
-    std::atomic<bool> stop{false};
-    std::thread swapper(
-        [&]
-        {
-            for (std::uint32_t round = 0; !stop.load(); ++round)
-            {
-                const std::string next = stored + ".next";
-                std::ofstream(next, std::ios::binary) << (round % 2 == 0 ? longFile : shortFile);
-                std::filesystem::rename(next, stored);
-            }
-        });
     tCloudProfileStore store;
     std::size_t torn = 0;
-    for (int read = 0; read < 4000; ++read)
     {
-        std::vector<u8> bytes;
-        const tCloudProfileStore::eRead result = store.fReadFile(bytes);
-        const std::string text(bytes.begin(), bytes.end());
-        if (result != tCloudProfileStore::eRead::cValid || (text != shortProfile && text != longProfile))
+        const TestSupport::tFileSwapper swapper(stored, longFile, shortFile);
+        for (int read = 0; read < 4000; ++read)
         {
-            ++torn;
+            std::vector<u8> bytes;
+            const tCloudProfileStore::eRead result = store.fReadFile(bytes);
+            const std::string text(bytes.begin(), bytes.end());
+            if (result != tCloudProfileStore::eRead::cValid || (text != shortProfile && text != longProfile))
+            {
+                ++torn;
+            }
+        }
+        for (int copy = 0; copy < 200; ++copy)
+        {
+            std::string aside;
+            if (!store.fKeepAside(aside))
+            {
+                break;
+            }
+            std::ifstream file(folder.mFolder + "/" + aside, std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            torn += kept != shortFile && kept != longFile ? 1 : 0;
+            std::filesystem::remove(folder.mFolder + "/" + aside);
         }
     }
-    std::string aside;
-    for (int copy = 0; copy < 200; ++copy)
-    {
-        if (!store.fKeepAside(aside))
-        {
-            break;
-        }
-        std::ifstream file(folder.mFolder + "/" + aside, std::ios::binary);
-        const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        torn += kept != shortFile && kept != longFile ? 1 : 0;
-        std::filesystem::remove(folder.mFolder + "/" + aside);
-    }
-    stop = true;
-    swapper.join();
     Platform::Steam::fSetRemoteStorageFolder("");
     EXPECT_EQ(torn, 0u);
 }

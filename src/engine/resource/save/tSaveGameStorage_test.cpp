@@ -4,15 +4,14 @@
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/save/SaveFolder.hpp"
 #include "platform/thread/Thread.hpp"
+#include "support/FileSwapper.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdint>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
 #include <string>
-#include <thread>
 
 namespace Ekr
 {
@@ -137,25 +136,15 @@ TEST_F(SaveGameStorage, ASaveReplacedWhileItIsReadIsReadWhole)
     const std::string longSave(64 * 1024, 'L');
     ASSERT_EQ(fWrite("shared.sav", shortSave), tSaveGameStorageRequest::cIdle);
     const std::string os = mFolder + "/roaming/unknown quorvel title/saves/shared.sav";
-    std::atomic<bool> stop{false};
-    std::thread swapper(
-        [&]
-        {
-            for (std::uint32_t round = 0; !stop.load(); ++round)
-            {
-                const std::string next = os + ".next";
-                std::ofstream(next, std::ios::binary) << (round % 2 == 0 ? longSave : shortSave);
-                std::filesystem::rename(next, os);
-            }
-        });
     std::size_t torn = 0;
-    for (int read = 0; read < 1000; ++read)
     {
-        const std::string text = fRead("shared.sav");
-        torn += text != shortSave && text != longSave ? 1 : 0;
+        const TestSupport::tFileSwapper swapper(os, longSave, shortSave);
+        for (int read = 0; read < 1000; ++read)
+        {
+            const std::string text = fRead("shared.sav");
+            torn += text != shortSave && text != longSave ? 1 : 0;
+        }
     }
-    stop = true;
-    swapper.join();
     EXPECT_EQ(torn, 0u);
 }
 
