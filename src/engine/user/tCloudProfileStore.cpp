@@ -13,7 +13,7 @@ namespace
 // Another game on the same user folder can rename its new profile over the file between the
 // size query and the read: one byte more than the size is asked for, so that a read ending
 // anywhere but at that size shows a file of another length, and the two are taken again.
-constexpr u32 cReadAttempts = 4;
+constexpr u32 cReadAttempts = 8;
 
 enum class eWhole
 {
