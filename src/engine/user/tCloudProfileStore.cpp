@@ -4,8 +4,59 @@
 #include "engine/base/threads/tScopedLock.hpp"
 #include "platform/steam/SteamUser.hpp"
 
+#include <algorithm>
+
 namespace Ekr
 {
+namespace
+{
+// Another game on the same user folder can rename its new profile over the file between the
+// size query and the read: one byte more than the size is asked for, so that a read ending
+// anywhere but at that size shows a file of another length, and the two are taken again.
+constexpr u32 cReadAttempts = 8;
+
+enum class eWhole
+{
+    // No file, or an empty one.
+    cNone,
+    cTooLarge,
+    // Every byte of one file.
+    cWhole,
+    // Each try met a file of another size than the one asked before.
+    cTorn,
+};
+
+// The stored file's bytes into `file`: what was read (at most the size asked), nothing for no
+// file or one too large.
+eWhole fReadWhole(std::vector<u8>& file)
+{
+    for (u32 attempt = 0;; ++attempt)
+    {
+        file.clear();
+        const s32 size = Platform::Steam::fGetFileSize(tCloudProfileStore::cFileName);
+        if (size <= 0)
+        {
+            return eWhole::cNone;
+        }
+        if (static_cast<u32>(size) > tCloudProfileStore::cMaxFileBytes)
+        {
+            return eWhole::cTooLarge;
+        }
+        file.resize(static_cast<u32>(size) + 1);
+        const s32 read = Platform::Steam::fFileRead(tCloudProfileStore::cFileName, file.data(), size + 1);
+        file.resize(static_cast<u32>(std::clamp(read, 0, size)));
+        if (read == size)
+        {
+            return eWhole::cWhole;
+        }
+        if (attempt + 1 == cReadAttempts)
+        {
+            return eWhole::cTorn;
+        }
+    }
+}
+} // namespace
+
 tCloudProfileStore::eRead tCloudProfileStore::fReadFile(std::vector<u8>& buffer)
 {
     tScopedLock lock(mLock);
@@ -13,18 +64,14 @@ tCloudProfileStore::eRead tCloudProfileStore::fReadFile(std::vector<u8>& buffer)
     {
         return eRead::cNone;
     }
-    const s32 size = Platform::Steam::fGetFileSize(cFileName);
-    if (size <= 0)
+    std::vector<u8> file;
+    const eWhole read = fReadWhole(file);
+    if (read == eWhole::cNone)
     {
         return eRead::cNone;
     }
-    if (static_cast<u32>(size) > cMaxFileBytes)
-    {
-        buffer.clear();
-        return eRead::cDamaged;
-    }
-    buffer.resize(static_cast<u32>(size));
-    if (Platform::Steam::fFileRead(cFileName, buffer.data(), size) != size)
+    buffer.swap(file);
+    if (read != eWhole::cWhole)
     {
         return eRead::cDamaged;
     }
@@ -45,14 +92,9 @@ bool tCloudProfileStore::fWrite(const u8* bytes, u32 length)
 bool tCloudProfileStore::fKeepAside(std::string& asideName)
 {
     tScopedLock lock(mLock);
-    const s32 size = Platform::Steam::fGetFileSize(cFileName);
-    if (size <= 0 || static_cast<u32>(size) > cMaxFileBytes)
-    {
-        return false;
-    }
-    std::vector<u8> file(static_cast<u32>(size));
-    const s32 read = Platform::Steam::fFileRead(cFileName, file.data(), size);
-    if (read <= 0)
+    std::vector<u8> file;
+    const eWhole read = fReadWhole(file);
+    if (read == eWhole::cNone || read == eWhole::cTooLarge || file.empty())
     {
         return false;
     }
@@ -67,7 +109,7 @@ bool tCloudProfileStore::fKeepAside(std::string& asideName)
         {
             continue;
         }
-        if (!Platform::Steam::fFileWrite(name.c_str(), file.data(), read))
+        if (!Platform::Steam::fFileWrite(name.c_str(), file.data(), static_cast<s32>(file.size())))
         {
             return false;
         }

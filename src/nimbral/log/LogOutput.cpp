@@ -240,8 +240,10 @@ EResult FileOutput::OpenFile() noexcept
     Vorn::String path = FolderPath();
     path.Append(mBaseName);
     path.Append(suffix);
+    // Another game on the same log folder may write the same file: its lines and these go one
+    // after another, never over each other.
     mFile = mFiles->Open(Vorn::Path(path), Vorn::FILE_WRITE | Vorn::FILE_CREATE | Vorn::FILE_OPEN_EXISTING |
-                                               Vorn::FILE_SHARE_WRITE);
+                                               Vorn::FILE_SHARE_WRITE | Vorn::FILE_APPEND);
     if (!mFile)
         return EResult::Failed;
     mFile->SetPosition(Vorn::FILE_END);

@@ -306,6 +306,27 @@ TEST_F(FileOutputTest, EachLineIsOnTheDiskBeforeTheFileCloses)
     output->Release();
 }
 
+// Two games on one log folder write the same day's file: every line of each is there whole, in
+// the order written, none written over another.
+TEST_F(FileOutputTest, TwoGamesWritingOneFileKeepEachOthersLines)
+{
+    FileOutput* first =
+        CreateFileOutput(mFolder.fString().c_str(), "net", false, 2, FileOutput::NO_SIZE_LIMIT, &mFiles);
+    FileOutput* second =
+        CreateFileOutput(mFolder.fString().c_str(), "net", false, 2, FileOutput::NO_SIZE_LIMIT, &mFiles);
+    WriteLine(*first, "a1");
+    WriteLine(*second, "b1");
+    WriteLine(*first, "a2");
+    WriteLine(*second, "b2");
+    first->Release();
+    second->Release();
+    const std::string opened = "[*****] Log file opened at 2026-12-05 01:02:03\r\n";
+    const std::string closed = "[*****] Log file closed at 2026-12-05 01:02:03\r\n";
+    const std::string line = "0349323004   engine<00><U00000000> ";
+    EXPECT_EQ(Read("net_2026-12-05.log"), opened + line + "a1\r\n" + opened + line + "b1\r\n" + line +
+                                              "a2\r\n" + line + "b2\r\n" + closed + closed);
+}
+
 TEST_F(FileOutputTest, DailyFilesTurnOverAtMidnight)
 {
     SetNow(2026, 12, 5, 23, 59, 59, 900);

@@ -470,7 +470,12 @@ eCreateDirectory fCreateDirectory(std::string_view enginePath)
     {
         ::mkdir(path.substr(0, slash).c_str(), 0777);
     }
-    return ::mkdir(path.c_str(), 0777) == 0 ? eCreateDirectory::cCreated : eCreateDirectory::cFailed;
+    if (::mkdir(path.c_str(), 0777) == 0)
+    {
+        return eCreateDirectory::cCreated;
+    }
+    // Another game starting on the same user folder may have made it meanwhile.
+    return errno == EEXIST ? eCreateDirectory::cExists : eCreateDirectory::cFailed;
 }
 
 bool fRemoveDirectory(std::string_view enginePath)
@@ -610,7 +615,7 @@ void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept
 }
 
 bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error,
-                       std::size_t stopAfter)
+                       std::size_t stopAfter, const std::function<bool()>& beforeReplace)
 {
     const auto fail = [&error](const std::string& what, int code)
     {
@@ -671,6 +676,10 @@ bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t 
     if (::close(descriptor) != 0 && code == 0)
     {
         code = errno;
+    }
+    if (code == 0 && beforeReplace && !beforeReplace())
+    {
+        code = EINTR;
     }
     if (code == 0 && ::rename(temporary.c_str(), osPath.c_str()) != 0)
     {

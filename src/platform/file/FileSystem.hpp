@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,9 +120,11 @@ void fInjectFileFailures(eFileFailure kind, std::uint32_t count) noexcept;
 // every write, the flush to the disk and the close are checked, and only then is the new file
 // renamed over the path. On failure the new file is removed and `error` says what failed. A
 // path that names a directory or anything but a regular file is refused. For tests, `stopAfter`
-// makes the disk take no more than that many bytes, as a full disk stops a write half-way.
+// makes the disk take no more than that many bytes, as a full disk stops a write half-way, and
+// `beforeReplace`, when given, is called once the new file is whole on the disk: false stops the
+// write there, as an interruption would.
 bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t size, std::string& error,
-                       std::size_t stopAfter = SIZE_MAX);
+                       std::size_t stopAfter = SIZE_MAX, const std::function<bool()>& beforeReplace = {});
 
 // A buffered file of the C runtime. An open never waits: a pipe without its other end is
 // refused at once, and a file to read must be a regular file (a pipe, a device or a directory

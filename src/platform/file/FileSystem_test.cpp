@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -63,6 +65,41 @@ TEST(NamedDevices, ReachOnlyTheFoldersTheyAreGiven)
     EXPECT_FALSE(fTranslatePath("dlc1:\\tu_dlc0.sacb", translated));
     fSetDeviceFolder("update", "");
     EXPECT_FALSE(fTranslatePath("update:\\tu0.sacb", translated));
+}
+
+// Two games starting at once on one user folder both make the folder a drive maps to, with the
+// folders above it: the one that finds it made by the other meanwhile has it too.
+TEST(DriveFolders, ADriveMadeByTwoAtOnceIsThereForBoth)
+{
+    const TestSupport::tTempFolder temp("gavrolt-drives");
+    const std::string folder = temp.fString() + "/user/local/share/gavrolt";
+    fSetDriveFolder('x', folder);
+    std::uint32_t failed = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        std::filesystem::remove_all(temp.fString() + "/user");
+        std::atomic<int> ready{0};
+        eCreateDirectory results[2] = {};
+        const auto make = [&](int which)
+        {
+            ++ready;
+            while (ready.load() < 2)
+            {
+                std::this_thread::yield();
+            }
+            results[which] = fCreateDirectory("x:");
+        };
+        std::thread other(make, 1);
+        make(0);
+        other.join();
+        for (const eCreateDirectory result : results)
+        {
+            failed += result == eCreateDirectory::cFailed ? 1 : 0;
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    fSetDriveFolder('x', "");
+    EXPECT_EQ(failed, 0u);
 }
 
 namespace fs = std::filesystem;

@@ -66,6 +66,8 @@ File* DiskDevice::Open(const char* path, U32 mode) noexcept
                                               : (Platform::ACCESS_CREATE | Platform::ACCESS_TRUNCATE);
     if (mode & FILE_RANDOM_ACCESS)
         access |= Platform::ACCESS_RANDOM;
+    if (mode & FILE_APPEND)
+        access |= Platform::ACCESS_APPEND;
     // Sharing bits have no meaning here: other processes are not kept out.
     int error = 0;
     int descriptor = Platform::OpenFile(systemPath, access, error);

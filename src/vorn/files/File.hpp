@@ -19,6 +19,9 @@ constexpr U32 FILE_CREATE = 4;
 constexpr U32 FILE_OPEN_EXISTING = 16;
 constexpr U32 FILE_RANDOM_ACCESS = 32;
 constexpr U32 FILE_SHARE_WRITE = 64;
+// With FILE_WRITE: every write goes to the end the file has at that moment, also when another
+// process writes the same file.
+constexpr U32 FILE_APPEND = 128;
 
 // All bits set asks for the end of the file.
 constexpr U64 FILE_END = ~U64(0);

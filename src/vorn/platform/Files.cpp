@@ -32,6 +32,8 @@ int OpenFile(const char* path, uint32_t access, int& error) noexcept
         flags |= O_RDONLY;
     if (access & ACCESS_CREATE)
         flags |= (access & ACCESS_TRUNCATE) ? (O_CREAT | O_TRUNC) : O_CREAT;
+    if (access & ACCESS_APPEND)
+        flags |= O_APPEND;
     const int descriptor = ::open(path, flags, 0666);
     if (descriptor < 0)
     {

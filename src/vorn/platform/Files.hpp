@@ -24,6 +24,9 @@ enum FileAccess : uint32_t
     ACCESS_TRUNCATE = 8,
     // Tells the system that reads jump about, not one after another.
     ACCESS_RANDOM = 16,
+    // Every write goes to the end the file has when it is made, so that writers in other
+    // processes never write over each other's bytes.
+    ACCESS_APPEND = 32,
 };
 
 enum class SeekFrom

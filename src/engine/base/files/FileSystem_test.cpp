@@ -6,15 +6,14 @@
 #include "engine/base/files/tFileWriter.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "platform/file/FileSystem.hpp"
+#include "support/FileSwapper.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -288,29 +287,18 @@ TEST_F(FileSystemTest, AFileRenamedOverThePathWhileItIsReadIsReadWhole)
     const std::string shortText = "short";
     const std::string longText(64 * 1024, 'L');
     ASSERT_TRUE(FileSystem::fWriteWholeFile(shortText.data(), static_cast<u32>(shortText.size()), path));
-    std::atomic<bool> stop{false};
-    std::thread swapper(
-        [&]
-        {
-            for (std::uint32_t round = 0; !stop.load(); ++round)
-            {
-                const std::string& text = round % 2 == 0 ? longText : shortText;
-                const std::string next = os + ".next";
-                std::ofstream(next, std::ios::binary) << text;
-                std::filesystem::rename(next, os);
-            }
-        });
     std::size_t torn = 0;
-    for (int read = 0; read < 4000; ++read)
     {
-        std::string text;
-        if (FileSystem::fReadFileToString(text, path) && text != shortText && text != longText)
+        const TestSupport::tFileSwapper swapper(os, longText, shortText);
+        for (int read = 0; read < 4000; ++read)
         {
-            ++torn;
+            std::string text;
+            if (FileSystem::fReadFileToString(text, path) && text != shortText && text != longText)
+            {
+                ++torn;
+            }
         }
     }
-    stop = true;
-    swapper.join();
     EXPECT_EQ(torn, 0u);
 }
 

@@ -4,7 +4,6 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
-#include "engine/base/files/tFileWriter.hpp"
 #include "engine/base/text/StringUtil.hpp"
 
 #include <cstring>
@@ -343,8 +342,7 @@ bool tMemoryDump::fLoadFromBytes(const void* data, u32 size)
 
 bool tMemoryDump::fSave(const tFilePathPtr& path) const
 {
-    tFileWriter writer;
-    if (!writer.fOpen(path, false))
+    if (FileSystem::fDirectoryExists(path))
     {
         fLogRaw(LOG_GROUP_MEMORY, "tMemoryDump::fSave: cannot open '%s'\n", path.fCStr());
         return false;
@@ -353,8 +351,9 @@ bool tMemoryDump::fSave(const tFilePathPtr& path) const
     stream.fReserve(cSaveReserve);
     fWrite(stream);
     const tGrowableArray<u8>& bytes = stream.fBuffer();
-    const bool written = !stream.fFailed() && writer.fWrite(bytes.fBegin(), bytes.fCount());
-    if (!writer.fClose() || !written)
+    // Replaced whole: a dump that stops half-way (a full disk) keeps the one it would replace,
+    // and another game dumping to the same user folder at once never mixes its bytes in.
+    if (stream.fFailed() || !FileSystem::fWriteWholeFile(bytes.fBegin(), bytes.fCount(), path))
     {
         fLogRaw(LOG_GROUP_MEMORY, "tMemoryDump::fSave: cannot write '%s'\n", path.fCStr());
         return false;

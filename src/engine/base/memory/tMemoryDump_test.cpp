@@ -299,12 +299,16 @@ TEST_F(MemoryDumpFile, SavedDumpLoadsAndFailuresAreReported)
     EXPECT_FALSE(sample.fSave(tFilePathPtr("c:\\dumps\\taken.dmpml")));
     EXPECT_NE(log.fText().find("tMemoryDump::fSave: cannot open 'c:\\dumps\\taken.dmpml'"), std::string::npos)
         << log.fText();
+    const tMemoryDump other;
     Platform::fInjectFileFailures(Platform::eFileFailure::cWrite, 1);
-    EXPECT_FALSE(sample.fSave(path)) << "a full disk";
+    EXPECT_FALSE(other.fSave(path)) << "a full disk";
     Platform::fInjectFileFailures(Platform::eFileFailure::cWrite, 0);
     EXPECT_NE(log.fText().find("tMemoryDump::fSave: cannot write 'c:\\dumps\\sample.dmpml'"),
               std::string::npos)
         << log.fText();
+    tMemoryDump kept;
+    ASSERT_TRUE(kept.fLoad(path)) << "the dump it would have replaced is there whole";
+    EXPECT_EQ(fFields(kept), fFields(sample));
 }
 } // namespace
 } // namespace Ekr

@@ -5,7 +5,6 @@
 #include "platform/file/FileSystem.hpp"
 #include "platform/thread/Thread.hpp"
 
-#include <filesystem>
 #include <string_view>
 
 namespace Ekr
@@ -26,20 +25,6 @@ bool fIsPlainName(std::string_view name) noexcept
 {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\:") == std::string_view::npos;
-}
-
-// Replaces `to` with `from` in one step.
-bool fReplaceFile(const tFilePathPtr& from, const tFilePathPtr& to) noexcept
-{
-    std::string osFrom;
-    std::string osTo;
-    if (!Platform::fTranslatePath(from.fView(), osFrom) || !Platform::fTranslatePath(to.fView(), osTo))
-    {
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(osFrom, osTo, error);
-    return !error;
 }
 } // namespace
 
@@ -157,17 +142,17 @@ bool tSaveGameWriteRequest::fWrite()
         return false;
     }
     const tFilePathPtr path = fSaveFilePath(tFilePathPtr(name));
-    const tFilePathPtr saving = tFilePathPtr::fAppend(path, cSaveWriteSuffix);
-    if (!FileSystem::fWriteBytes(mData.fBegin(), mData.fCount(), saving))
-    {
-        FileSystem::fDeleteFile(saving);
-        return false;
-    }
-    if (mBeforeReplace && !mBeforeReplace())
+    FileSystem::fCreateDirectories(path.fParentDirectory(cPlatformPcDx11));
+    std::string osPath;
+    if (!Platform::fTranslatePath(path.fView(), osPath))
     {
         return false;
     }
-    return fReplaceFile(saving, path);
+    // The new file takes a name of this process and write of its own, since another game on the
+    // same user folder may save the same file at the same time (a rewind point of the same wave).
+    std::string error;
+    return Platform::fWriteWholeFileAt(osPath, mData.fBegin(), mData.fCount(), error, SIZE_MAX,
+                                       mBeforeReplace);
 }
 
 tSaveGameReadRequest::~tSaveGameReadRequest()
@@ -187,16 +172,13 @@ bool tSaveGameReadRequest::fRead()
         return false;
     }
     const tFilePathPtr path = fSaveFilePath(tFilePathPtr(name));
-    if (!FileSystem::fFileExists(path))
+    // The size is the opened file's (another game may replace the save meanwhile); a whole-file
+    // read refuses an empty file, which is an empty save.
+    if (FileSystem::fReadFile(mData, path))
     {
-        return false;
+        return true;
     }
-    const u32 size = FileSystem::fFileSize(path);
-    mData.fSetCount(size, 0);
-    if (mData.fCount() != size)
-    {
-        return false;
-    }
-    return size == 0 || FileSystem::fReadBytes(mData.fBegin(), size, path);
+    mData.fDeleteArray();
+    return FileSystem::fFileExists(path) && FileSystem::fFileSize(path) == 0;
 }
 } // namespace Ekr

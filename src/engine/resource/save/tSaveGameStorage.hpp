@@ -32,7 +32,8 @@ struct tSaveGameEntry
 
 // The name of the worker thread of every request.
 inline constexpr const char* cSaveThreadName = "SaveGameStorage_ThreadedMain";
-// The ending of the file a save is written to before it replaces the save; never listed.
+// The ending of the file that a save was once written to before it replaced the save: one left
+// behind is never listed.
 inline constexpr const char* cSaveWriteSuffix = ".saving";
 
 class tSaveGameListRequest

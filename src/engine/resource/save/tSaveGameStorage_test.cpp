@@ -4,9 +4,13 @@
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/save/SaveFolder.hpp"
 #include "platform/thread/Thread.hpp"
+#include "support/FileSwapper.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 namespace Ekr
@@ -122,6 +126,63 @@ TEST_F(SaveGameStorage, AnInterruptedSaveLeavesThePreviousOneReadable)
     EXPECT_EQ(fList(), "quick.sav ") << "the unfinished file is not a save";
     EXPECT_EQ(fWrite("quick.sav", "next"), tSaveGameStorageRequest::cIdle);
     EXPECT_EQ(fRead("quick.sav"), "next");
+}
+
+// Another game on the same user folder saves over the file while this one loads it: every load
+// gives one save whole, never the old one's length of the new one's bytes.
+TEST_F(SaveGameStorage, ASaveReplacedWhileItIsReadIsReadWhole)
+{
+    const std::string shortSave = "short";
+    const std::string longSave(64 * 1024, 'L');
+    ASSERT_EQ(fWrite("shared.sav", shortSave), tSaveGameStorageRequest::cIdle);
+    const std::string os = mFolder + "/roaming/unknown quorvel title/saves/shared.sav";
+    std::size_t torn = 0;
+    {
+        const TestSupport::tFileSwapper swapper(os, longSave, shortSave);
+        for (int read = 0; read < 1000; ++read)
+        {
+            const std::string text = fRead("shared.sav");
+            torn += text != shortSave && text != longSave ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(torn, 0u);
+}
+
+// Two games on one user folder save the same file at once (a rewind point of the same wave): both
+// saves succeed and the file is one of them whole, never the bytes of both.
+TEST_F(SaveGameStorage, TwoSavesOfOneFileAtOnceLeaveOneWhole)
+{
+    const std::string longSave(256 * 1024, 'A');
+    const std::string shortSave(1024, 'B');
+    std::size_t failed = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        const auto block = [](const std::string& bytes)
+        {
+            tByteArray data;
+            data.fSetCount(static_cast<u32>(bytes.size()));
+            std::copy(bytes.begin(), bytes.end(), data.fBegin());
+            return data;
+        };
+        tSaveGameWriteRequest first;
+        tSaveGameWriteRequest second;
+        tByteArray firstBytes = block(longSave);
+        tByteArray secondBytes = block(shortSave);
+        first.fSetData(firstBytes);
+        second.fSetData(secondBytes);
+        ASSERT_TRUE(first.fStart(tSaveUserPtr(), fEntry("rewind.sav")));
+        ASSERT_TRUE(second.fStart(tSaveUserPtr(), fEntry("rewind.sav")));
+        ASSERT_TRUE(fEventually([&] { return first.fIsFinished() && second.fIsFinished(); }));
+        failed += first.fStatus() != tSaveGameStorageRequest::cIdle ? 1 : 0;
+        failed += second.fStatus() != tSaveGameStorageRequest::cIdle ? 1 : 0;
+        const std::string text = fRead("rewind.sav");
+        failed += text != longSave && text != shortSave ? 1 : 0;
+    }
+    EXPECT_EQ(failed, 0u);
+    const std::filesystem::path folder = mFolder + "/roaming/unknown quorvel title/saves";
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+        << "no file of either write is left beside it";
 }
 
 TEST_F(SaveGameStorage, AWorkerThatCannotStartIsAFinishedFailure)
