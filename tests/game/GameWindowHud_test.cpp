@@ -615,11 +615,12 @@ std::vector<std::string> fStartedUiSounds(const std::string& log)
 // click); the
 // strategy camera as the person leaves it for the turret; the turret's scope as it comes in and as it goes
 // (the weapon HUD's screen effects, by the rifle's row); the pause screen as it opens, and as it is left (the
-// start screen's bank, which the sound-bank mapping names). Each reaches the audio layer, started there, in
-// that order; and each is heard whole: within its length, every 1200-sample window (25 ms) that lies in it,
-// at a step of 300, holds at least 0.8 of its amplitude (a gap of 5 ms or more in the tone takes a window
-// below that), and no window holds more than its amplitude and what the others can leak into it (the music
-// and the level's sounds, measured with 0.3 of it to spare).
+// start screen's bank, which the sound-bank mapping names); the pointer goes onto the choice, and the window
+// is closed, once the device has played the highlight's and the last sound whole. Each reaches the audio
+// layer, started there, in that order; and each is heard whole: within its length, every 1200-sample window
+// (25 ms) that lies in it, at a step of 300, holds at least 0.8 of its amplitude (a gap of 5 ms or more in
+// the tone takes a window below that), and no window holds more than its amplitude and what the others can
+// leak into it (the music and the level's sounds, measured with 0.3 of it to spare).
 TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
 {
     const tXvfb& xvfb = fXvfb();
@@ -637,12 +638,27 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     const auto [siteX, siteY] = fSeenFromTheShippedCamera(site[0], site[1], site[2], width, height);
     const tWindowPoint onTheSite{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))};
     const tStageFit resume(width, height);
+    // The device plays by its own clock, which the game's frames outrun: the person goes on once it
+    // has played the sound just started whole, queued behind what its queue held (a quarter of a
+    // second at most) and one mix more, so that the next one of its tone is not heard over it, and
+    // the last is not cut by the window's close.
+    bool heardOut = true;
+    const auto playedWhole = [&](const tUiSound& sound)
+    {
+#ifdef GAV_WITH_SDL2
+        heardOut = heardOut && fWaitUntilPlayed(played, std::size_t((sound.mSeconds + 0.3) * 48000.0));
+#else
+        static_cast<void>(sound);
+#endif
+    };
     const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
         xvfb, tree, width, height, 5,
         [&](const tAtTheWindow& person)
         {
             person.fClick();
             person.fWaitFrames(10);
+            // The choice's first highlight; the pointer's coming onto it sounds the second.
+            playedWhole(cMenuHover);
             fClickThePurchaseChoice(person, onTheSite.mX, onTheSite.mY);
             person.fWaitFrames(90);
             person.fKey("e");
@@ -657,6 +673,7 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
             person.fWaitFrames(30);
             person.fClick();
             person.fWaitFrames(30);
+            playedWhole(cMenuBack);
         },
         std::pair{static_cast<int>(std::lround(siteX)), static_cast<int>(std::lround(siteY))},
         TestSupport::cUntilTestLimit, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
@@ -687,6 +704,7 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     EXPECT_EQ(started, expected) << result.mErrors;
 
 #ifdef GAV_WITH_SDL2
+    ASSERT_TRUE(heardOut) << "the device stopped playing\n" << result.mErrors;
     const std::vector<std::int16_t> left = fPlayedLeftChannel(played);
     constexpr std::size_t cWindow = 1200;
     constexpr std::size_t cStep = 300;

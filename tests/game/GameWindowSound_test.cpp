@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace GameWindowSoundTests
 {
@@ -84,23 +82,13 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
     std::size_t atScope = 0;
     std::size_t atLeave = 0;
     bool heardOut = true;
-    const auto playedFrames = [&] { return fs::exists(played) ? std::size_t(fs::file_size(played) / 4) : 0; };
+    const auto playedFrames = [&] { return fPlayedFrames(played); };
     // Waits until the device has played `frames` more (with sound) or as many game frames pass.
     const auto waitForPlayed = [&](const tAtTheWindow& person, std::size_t frames)
     {
 #ifdef GAV_WITH_SDL2
         static_cast<void>(person);
-        const auto deadline = TestSupport::fTestDeadline();
-        const std::size_t until = playedFrames() + frames;
-        while (playedFrames() < until)
-        {
-            if (tClock::now() >= deadline)
-            {
-                heardOut = false;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        heardOut = heardOut && fWaitUntilPlayed(played, frames);
 #else
         person.fWaitFrames(frames / 800);
 #endif

@@ -1,8 +1,12 @@
 #pragma once
 
 // What the game's tests hear: the samples SDL's disk driver wrote as the sound device played
-// them (16-bit stereo at 48 kHz), and the amplitude of a tone in a window of them.
+// them (16-bit stereo at 48 kHz), how far the device has played, and the amplitude of a tone in
+// a window of them.
 
+#include "support/TestTime.hpp"
+
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace GameTests
@@ -30,6 +35,31 @@ inline std::vector<std::int16_t> fPlayedChannel(const std::filesystem::path& pla
 inline std::vector<std::int16_t> fPlayedLeftChannel(const std::filesystem::path& played)
 {
     return fPlayedChannel(played, 0);
+}
+
+// The stereo frames the device has played so far (its file grows as it plays); 0 before its file.
+inline std::size_t fPlayedFrames(const std::filesystem::path& played)
+{
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(played, error);
+    return error ? 0 : std::size_t(bytes / 4);
+}
+
+// Waits until the device has played `frames` more than it has now, by its own clock, whatever the
+// game's frames do; false when it had not by the test's deadline.
+inline bool fWaitUntilPlayed(const std::filesystem::path& played, std::size_t frames)
+{
+    const auto deadline = TestSupport::fTestDeadline();
+    const std::size_t until = fPlayedFrames(played) + frames;
+    while (fPlayedFrames(played) < until)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 // The amplitude of the frequency in the window of the samples: 2 |X(f)| / n of the window's
