@@ -7,6 +7,7 @@
 #include "GameTree.hpp"
 
 #include "support/ChildProcess.hpp"
+#include "support/PortLease.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,26 +69,13 @@ inline bool fUdpFree(const char* address, int port)
     return free;
 }
 
-// A game port whose next port is free too, on both addresses the two programs bind; apart for
-// each test process, so that runs side by side do not meet, and below the system's ephemeral
-// ports (32768 and up by default), which any other process's socket may take between this look
-// and the game's bind. 0 when none is.
+// A game port whose next port is free too, on both addresses the two programs bind, leased to
+// this test program until it ends, so that no test beside it takes either before the programs
+// bind them (support/PortLease.hpp). 0 when none is.
 inline int fFreeGamePort()
 {
-    const int first = 10000 + static_cast<int>(::getpid() % 10000) * 2;
-    for (int port = first; port < first + 400 && port < 65534; port += 2)
-    {
-        bool free = true;
-        for (const char* address : {"127.0.0.1", "127.0.0.2"})
-        {
-            free = free && fUdpFree(address, port) && fUdpFree(address, port + 1);
-        }
-        if (free)
-        {
-            return port;
-        }
-    }
-    return 0;
+    return TestSupport::fLeasePorts(2, [](int port)
+                                    { return fUdpFree("127.0.0.1", port) && fUdpFree("127.0.0.2", port); });
 }
 
 // Runs the host beside the test and returns once it says it hosts, or once it ended without

@@ -6,13 +6,20 @@
 #include "GameTree.hpp"
 
 #include "avuservices/testSupport/servicesFake.hpp"
+#include "support/TestTime.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace
 {
@@ -60,17 +67,57 @@ protected:
                HttpTestServers::get().authorityFile() + "\"\n";
     }
 
-    // The sample tree staying in its front end, pointed at the fake, a player joining at once;
-    // the run's frames at the machine's pace (1/60 s each at most).
-    TestSupport::tChildResult fRun(unsigned frames) const
+    // The sample tree staying in its front end, pointed at the fake, a player joining at once,
+    // its frames at the machine's pace (1/60 s each at most) for as long as it takes: `until` sets
+    // when the run is asked to end (a termination request, which the program takes in order), on
+    // what the test waits for, however long a loaded machine takes to bring it.
+    TestSupport::tChildResult fRun(const std::function<void(TestSupport::tChildRun&)>& until) const
     {
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd();
         tree.fWrite("nodraw.ini", GameTests::cNoDrawing);
         tree.fWrite("online.ini", fOnlineOptions());
-        return tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=" + std::to_string(frames),
-                          "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
-                          "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
+        TestSupport::tChildRun run = tree.fProgramRun(
+            {"--headless"}, {"GAVROLT_HEADLESS_CLOSE_FRAMES=100000", "GAVROLT_ORVIA_ACCOUNT_ID=account-1",
+                             "GAVROLT_ORVIA_TICKET=" + secret("orvia-ticket")});
+        until(run);
+        return TestSupport::fRunChild(run);
+    }
+    // Until the program's log has the text.
+    TestSupport::tChildResult fRunUntilItLogs(const std::string& text) const
+    {
+        return fRun(
+            [&](TestSupport::tChildRun& run)
+            {
+                run.mSignalWhen = text;
+                run.mSignal = SIGTERM;
+            });
+    }
+    // Until the fake has had the request, for a request the program logs nothing of.
+    TestSupport::tChildResult fRunUntilTheFakeHas(const std::string& method, const std::string& path) const
+    {
+        return fRun(
+            [&](TestSupport::tChildRun& run)
+            {
+                run.mWhileRunning = [&](pid_t pid)
+                {
+                    // A program that ends is not reaped before this returns: a look that leaves it
+                    // to be reaped tells whether it ended without the request.
+                    const auto fRunning = [pid]
+                    {
+                        siginfo_t ended{};
+                        return ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                                   0 &&
+                               ended.si_pid == 0;
+                    };
+                    while (fRunning() && ServicesFake::get().records(method, path).empty() &&
+                           TestSupport::tTestClock::now() < TestSupport::fTestDeadline())
+                    {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                    ::kill(pid, SIGTERM);
+                };
+            });
     }
 
     // The proving level played headless by a player who joins at once, online against the fake,
@@ -154,7 +201,8 @@ TEST_F(GameOnline, ASignedInPlayerIsOnlineAndTakesTheWebBackendAddressFromTheSpa
     ServicesFake::get().setReply("GET", fSearchPath(),
                                  {200, R"({"entities":[)" + entity + R"(],"total":1})"});
 
-    const TestSupport::tChildResult result = fRun(480);
+    const TestSupport::tChildResult result =
+        fRunUntilItLogs("the web backend's address came from the services");
     fExpectCleanEnd(result);
     EXPECT_EQ(fLinesWith(result.mErrors, {"online services: player", "is online"}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"is offline"}), 0) << result.mErrors;
@@ -167,7 +215,7 @@ TEST_F(GameOnline, ASignedInPlayerIsOnlineAndTakesTheWebBackendAddressFromTheSpa
 }
 
 // The session request's answer stalls past the run's own limit, or ends half-way: no session,
-// no search, and the program ends after its frames as it would have.
+// no search, and the program ends cleanly when asked to, as it would have.
 TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunning)
 {
     for (const char* fault : {"stall", "cut", "drop"})
@@ -177,7 +225,11 @@ TEST_F(GameOnline, AServerThatStallsOrCutsLeavesThePlayerOfflineAndTheGameRunnin
         answerLogin(sessionAnswer(secret("session-ticket")));
         ServicesFake::get().setReply("POST", kSessionsPath,
                                      FakeReply(200, sessionAnswer(secret("session-ticket")), fault, 0, 600));
-        const TestSupport::tChildResult result = fRun(240);
+        // A stalled answer leaves nothing in the log to wait for: the run ends once the request is
+        // there.
+        const TestSupport::tChildResult result = std::string(fault) == "stall"
+                                                     ? fRunUntilTheFakeHas("POST", kSessionsPath)
+                                                     : fRunUntilItLogs("online services: player");
         fExpectCleanEnd(result);
         EXPECT_EQ(fLinesWith(result.mErrors, {"is online"}), 0) << result.mErrors;
         // A stalled answer is still awaited as the program ends; a cut one failed the login.

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -428,26 +427,6 @@ void fExpectEachMessageOnce(const std::string& report, const std::string& otherR
     EXPECT_EQ(fLineOf(report, "received"), "2 " + std::to_string(broadcastSize + unicastSize) + " 1");
 }
 
-// The first port after `first` free on all the addresses; 0 when none of the next 1000 is.
-Ekr::u16 fFreePortAfter(Ekr::u16 first, std::initializer_list<const char*> addresses)
-{
-    for (Ekr::u32 port = first + 1u; port < first + 1000u && port <= 0xFFFFu; ++port)
-    {
-        bool free = true;
-        for (const char* address : addresses)
-        {
-            nimbral::IpAddress probe(address, Ekr::u16(port));
-            free = free && nimbral::sonvel::FindAvailablePort(probe, 0, Ekr::u16(port), Ekr::u16(port + 1))
-                               .HasSucceeded();
-        }
-        if (free)
-        {
-            return Ekr::u16(port);
-        }
-    }
-    return 0;
-}
-
 enum class tFinding
 {
     cSteamLobby,
@@ -464,10 +443,9 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     const Ekr::u16 port = nimbral::Testing::LoopbackPorts::FreeOnAll({hostAddress, "127.0.0.3"});
     ASSERT_NE(port, 0);
     const bool lan = finding == tFinding::cLanDiscovery;
-    // Above the main ports' range, and apart for each run: another run's LAN sockets would share
-    // the port (they reuse addresses) and take its searches.
-    const Ekr::u16 lanPort =
-        lan ? fFreePortAfter(Ekr::u16(41999 + ::getpid() % 20000), {"127.0.0.1", "127.0.0.3"}) : 0;
+    // Apart from the main port, and leased as it is: another run's LAN sockets would share the
+    // port (they reuse addresses) and take its searches.
+    const Ekr::u16 lanPort = lan ? nimbral::Testing::LoopbackPorts::FreeOnAll({"127.0.0.1", "127.0.0.3"}) : 0;
     ASSERT_EQ(lan, lanPort != 0);
     const auto a = fStartMachine(host, mode, port, lanPort, folder, !lan);
     ASSERT_TRUE(a->fStarted());

@@ -1,6 +1,7 @@
 #include "nimbral/controllers/LogFilter.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/sonvel/FindAvailablePort.hpp"
+#include "nimbral/testing/LoopbackPorts.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -43,9 +44,11 @@ struct StartUpPortBlocker
 
 TEST_F(StartUpParametersTest, PickPortSkipsTakenPortsAndFailsWhenAllAreTaken)
 {
-    // An address of its own per process keeps parallel runs apart.
+    // An address of its own per process keeps parallel runs apart, and ports leased to it no other
+    // test takes.
     const std::string text = "127.0.0." + std::to_string(50 + getpid() % 150);
-    const U16 first = U16(40000 + (getpid() % 50) * 400);
+    const U16 first = Testing::LoopbackPorts::FreeOnAll({text.c_str()}, 200);
+    ASSERT_NE(first, 0);
     StartUpPortBlocker blocker(text.c_str());
     for (U16 port = first; port < first + 3; ++port)
         blocker.Take(port);
