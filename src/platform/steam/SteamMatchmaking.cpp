@@ -4,6 +4,8 @@
 #include "platform/steam/SteamCallbacks.hpp"
 #include "platform/steam/SteamClient.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -225,6 +227,34 @@ bool fLoadLobby(const std::string& folder, std::uint64_t lobby, tStoredLobby& st
     }
     return true;
 }
+
+// Held around each change of a shared lobby, from the read of its file to the write of the new
+// one: the games sharing the folder are other processes, and a change read before another's
+// write and written after it would drop that one (a joiner's membership, the host's data).
+class tFolderLock
+{
+public:
+    explicit tFolderLock(const std::string& folder)
+        : mFile(::open((std::filesystem::path(folder) / "lobbies.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                       0600))
+    {
+        while (mFile >= 0 && ::flock(mFile, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
+    }
+    ~tFolderLock()
+    {
+        if (mFile >= 0)
+        {
+            ::close(mFile);
+        }
+    }
+    tFolderLock(const tFolderLock&) = delete;
+    tFolderLock& operator=(const tFolderLock&) = delete;
+
+private:
+    int mFile;
+};
 
 // Written whole to a fresh file that then takes the lobby's name, so that a reader never sees half.
 bool fSaveLobby(const std::string& folder, std::uint64_t lobby, const tStoredLobby& stored)
@@ -497,6 +527,7 @@ std::uint64_t fJoinLobby(std::uint64_t lobby)
     {
         return call;
     }
+    const tFolderLock changing(folder);
     tStoredLobby stored;
     if (!fLoadLobby(folder, lobby, stored))
     {
@@ -528,8 +559,13 @@ void fLeaveLobby(std::uint64_t lobby)
     std::lock_guard lock(record.mLock);
     record.mCalls.push_back("leave " + std::to_string(lobby));
     const std::string folder = fFolder(record);
+    if (folder.empty() || lobby == 0)
+    {
+        return;
+    }
+    const tFolderLock changing(folder);
     tStoredLobby stored;
-    if (folder.empty() || lobby == 0 || !fLoadLobby(folder, lobby, stored))
+    if (!fLoadLobby(folder, lobby, stored))
     {
         return;
     }
@@ -584,6 +620,7 @@ bool fSetLobbyData(std::uint64_t lobby, const char* key, const char* value)
     if (!folder.empty())
     {
         // Only the owner writes a shared lobby's data, within Steam's bounds.
+        const tFolderLock changing(folder);
         tStoredLobby stored;
         const std::string text = fText(value);
         if (!fLoadLobby(folder, lobby, stored) || stored.mOwner != fCurrentUser() ||
@@ -607,6 +644,7 @@ bool fSetLobbyType(std::uint64_t lobby, std::int32_t type)
     const std::string folder = fFolder(record);
     if (!folder.empty() && lobby != 0)
     {
+        const tFolderLock changing(folder);
         tStoredLobby stored;
         if (!fLoadLobby(folder, lobby, stored) || stored.mOwner != fCurrentUser() || type < cLobbyPrivate ||
             type > cLobbyInvisible)
@@ -630,8 +668,13 @@ void fSetLobbyGameServer(std::uint64_t lobby, std::uint32_t ip, std::uint16_t po
         record.mServers[lobby] = tLobbyServer{ip, port, server};
     }
     const std::string folder = fFolder(record);
+    if (folder.empty() || lobby == 0)
+    {
+        return;
+    }
+    const tFolderLock changing(folder);
     tStoredLobby stored;
-    if (!folder.empty() && lobby != 0 && fLoadLobby(folder, lobby, stored) && stored.mOwner == fCurrentUser())
+    if (fLoadLobby(folder, lobby, stored) && stored.mOwner == fCurrentUser())
     {
         stored.mHasServer = true;
         stored.mServer = tLobbyServer{ip, port, server};

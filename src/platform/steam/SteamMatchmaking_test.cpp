@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,53 @@ TEST_F(SharedLobbies, ALobbyHostedByAnotherProcessIsFound)
     ASSERT_NE(fJoinLobby(lobby), 0u);
     mLog.mLobby = lobby;
     EXPECT_EQ(mLog.fTake(), (std::vector<std::string>{"enter 1"}));
+}
+
+// Games of other processes change one lobby at once (each reads its file, changes it and writes
+// it back): none of their changes is lost. Each joiner joins and leaves many times and ends in
+// the lobby, while the host keeps changing its data.
+TEST_F(SharedLobbies, ChangesOfOneLobbyByManyProcessesAtOnceAreAllKept)
+{
+    ASSERT_FALSE(mFolder.empty());
+    fBeUser("4000");
+    ASSERT_NE(fCreateLobby(cLobbyPublic, 16), 0u);
+    mLog.fTake();
+    const std::uint64_t lobby = mLog.mLobby;
+    ASSERT_NE(lobby, 0u);
+    constexpr int cJoiners = 6;
+    std::vector<std::unique_ptr<TestSupport::tForkedChild>> joiners;
+    for (int joiner = 1; joiner <= cJoiners; ++joiner)
+    {
+        joiners.push_back(std::make_unique<TestSupport::tForkedChild>(
+            [joiner, lobby]
+            {
+                fBeUser(std::to_string(4000 + joiner).c_str());
+                for (int round = 0; round < 200; ++round)
+                {
+                    fLeaveLobby(lobby);
+                    fJoinLobby(lobby);
+                }
+                return 0;
+            }));
+    }
+    for (int round = 0; round < 400; ++round)
+    {
+        EXPECT_TRUE(fSetLobbyData(lobby, "Round", std::to_string(round).c_str()));
+    }
+    for (const auto& joiner : joiners)
+    {
+        ASSERT_TRUE(joiner->fStarted());
+        const int status = joiner->fWait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    std::ifstream file(std::filesystem::path(mFolder) / ("lobby-" + std::to_string(lobby) + ".txt"));
+    int members = 0;
+    for (std::string line; std::getline(file, line);)
+    {
+        members += line.rfind("member ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(members, cJoiners + 1) << "the host and every joiner";
+    EXPECT_STREQ(fGetLobbyData(lobby, "Round"), "399");
 }
 
 TEST_F(SharedLobbies, LobbyFilesThatDoNotReadAreSkipped)
