@@ -712,6 +712,28 @@ int tServerProcess::fStop()
 
 tForkedChild::tForkedChild(const std::function<int()>& part)
 {
+    fFork(part);
+    fCopyOutput();
+}
+
+std::vector<std::unique_ptr<tForkedChild>>
+tForkedChild::fForkAll(const std::vector<std::function<int()>>& parts)
+{
+    std::vector<std::unique_ptr<tForkedChild>> children;
+    for (const std::function<int()>& part : parts)
+    {
+        children.push_back(std::unique_ptr<tForkedChild>(new tForkedChild()));
+        children.back()->fFork(part);
+    }
+    for (const std::unique_ptr<tForkedChild>& child : children)
+    {
+        child->fCopyOutput();
+    }
+    return children;
+}
+
+void tForkedChild::fFork(const std::function<int()>& part)
+{
     int output[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0)
     {
@@ -742,7 +764,16 @@ tForkedChild::tForkedChild(const std::function<int()>& part)
     }
     mPid = pid;
     fRemember(pid);
-    mOutput = std::make_unique<tCopyToErrors>(output[0]);
+    mOutputEnd = output[0];
+}
+
+void tForkedChild::fCopyOutput()
+{
+    if (mOutputEnd >= 0)
+    {
+        mOutput = std::make_unique<tCopyToErrors>(mOutputEnd);
+        mOutputEnd = -1;
+    }
 }
 
 tForkedChild::~tForkedChild()

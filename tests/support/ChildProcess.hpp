@@ -144,6 +144,12 @@ public:
     tForkedChild(const tForkedChild&) = delete;
     tForkedChild& operator=(const tForkedChild&) = delete;
 
+    // A copy for each part, all made before the output of any is copied: the copying runs on a
+    // thread, and a copy made while this program runs threads may not start threads of its own
+    // under the thread sanitizer, which ends it.
+    static std::vector<std::unique_ptr<tForkedChild>>
+    fForkAll(const std::vector<std::function<int()>>& parts);
+
     // Whether the copy was made.
     bool fStarted() const noexcept { return mPid > 0; }
     pid_t fPid() const noexcept { return mPid; }
@@ -152,7 +158,13 @@ public:
     int fWait();
 
 private:
+    tForkedChild() = default;
+    void fFork(const std::function<int()>& part);
+    void fCopyOutput();
+
     pid_t mPid = 0;
+    // The pipe's end that the copy's output comes from, until its copying starts.
+    int mOutputEnd = -1;
     std::unique_ptr<tCopyToErrors> mOutput;
 };
 

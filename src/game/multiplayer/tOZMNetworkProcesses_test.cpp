@@ -363,24 +363,23 @@ struct tRunFolder
     std::string mPath;
 };
 
-std::unique_ptr<TestSupport::tForkedChild> fStartMachine(const tMachine& machine, Ekr::s32 mode,
-                                                         Ekr::u16 port, Ekr::u16 lanPort,
-                                                         const tRunFolder& folder, bool sharedLobbies)
+// What a machine's child process runs; the folder outlives the child.
+std::function<int()> fMachinePart(const tMachine& machine, Ekr::s32 mode, Ekr::u16 port, Ekr::u16 lanPort,
+                                  const tRunFolder& folder, bool sharedLobbies)
 {
-    return std::make_unique<TestSupport::tForkedChild>(
-        [&]
-        {
-            // No time of its own: its waits end at the test's deadline, and the test ends it then.
-            ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
-            // Apart, the lobby stores leave LAN discovery the only way to the host.
-            const std::string lobbies =
-                folder.mPath +
-                (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
-            std::filesystem::create_directory(lobbies);
-            ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
-            tMachineRun run(machine, mode, port, lanPort, folder.mPath);
-            return run.fRun();
-        });
+    return [machine, mode, port, lanPort, &folder, sharedLobbies]
+    {
+        // No time of its own: its waits end at the test's deadline, and the test ends it then.
+        ::setenv(Steam::cUserVariable, machine.mSteamUser, 1);
+        // Apart, the lobby stores leave LAN discovery the only way to the host.
+        const std::string lobbies =
+            folder.mPath +
+            (sharedLobbies ? std::string("/lobbies") : std::string("/lobbies-") + machine.mSteamUser);
+        std::filesystem::create_directory(lobbies);
+        ::setenv(Steam::cLobbyFolderVariable, lobbies.c_str(), 1);
+        tMachineRun run(machine, mode, port, lanPort, folder.mPath);
+        return run.fRun();
+    };
 }
 
 int fExitCode(TestSupport::tForkedChild& child)
@@ -447,12 +446,13 @@ void fPlayMatch(Ekr::s32 mode, const char* hostAddress, tFinding finding)
     // port (they reuse addresses) and take its searches.
     const Ekr::u16 lanPort = lan ? nimbral::Testing::LoopbackPorts::FreeOnAll({"127.0.0.1", "127.0.0.3"}) : 0;
     ASSERT_EQ(lan, lanPort != 0);
-    const auto a = fStartMachine(host, mode, port, lanPort, folder, !lan);
-    ASSERT_TRUE(a->fStarted());
-    const auto b = fStartMachine(joiner, mode, port, lanPort, folder, !lan);
-    ASSERT_TRUE(b->fStarted());
-    const int hostCode = fExitCode(*a);
-    const int joinerCode = fExitCode(*b);
+    const auto machines =
+        TestSupport::tForkedChild::fForkAll({fMachinePart(host, mode, port, lanPort, folder, !lan),
+                                             fMachinePart(joiner, mode, port, lanPort, folder, !lan)});
+    ASSERT_TRUE(machines[0]->fStarted());
+    ASSERT_TRUE(machines[1]->fStarted());
+    const int hostCode = fExitCode(*machines[0]);
+    const int joinerCode = fExitCode(*machines[1]);
     const std::string hostReport = folder.fReport("4101");
     const std::string joinerReport = folder.fReport("4102");
     EXPECT_EQ(hostCode, 0) << hostReport;
