@@ -153,7 +153,13 @@ TEST(GameCommandLine, WithoutADisplayItRunsHeadlessWithNoLibrarysLine)
                       {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"XDG_RUNTIME_DIR"}), 0) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"headless ", "(no display: "}), 1) << result.mErrors;
+#ifdef GAV_WITH_SDL2
+    const char* const why = "(no display: ";
+#else
+    // A build without SDL2 looks for no display: its line says that instead.
+    const char* const why = "(the program was built without SDL2)";
+#endif
+    EXPECT_EQ(fLinesWith(result.mErrors, {"headless ", why}), 1) << result.mErrors;
 }
 
 // The frames the issue's own command saves: two PNG files of the asked size, named by frame

@@ -366,6 +366,15 @@ TEST(GameProgram, ATerminationRequestEndsTheGameWithinASecondWhateverItsFrameDoe
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mName);
+#ifdef __SANITIZE_THREAD__
+        // The thread sanitizer holds a signal that comes to a thread running the program's own
+        // code until that thread next calls into the C library, which an endless script loop
+        // never does: the handler that wakes the watch never runs, whatever signals follow.
+        if (!c.mInOrder)
+        {
+            continue;
+        }
+#endif
         const tGameTree tree;
         tree.fCopySampleTreeStayingInTheFrontEnd(c.mScript);
         // What the frame draws is not what is asked of it here: without drawing, a loaded

@@ -642,7 +642,7 @@ TEST_F(GameWindowHud, TheMenusThePurchaseTheTakeOverAndThePauseAreHeard)
     // has played the sound just started whole, queued behind what its queue held (a quarter of a
     // second at most) and one mix more, so that the next one of its tone is not heard over it, and
     // the last is not cut by the window's close.
-    bool heardOut = true;
+    [[maybe_unused]] bool heardOut = true;
     const auto playedWhole = [&](const tUiSound& sound)
     {
 #ifdef GAV_WITH_SDL2

@@ -81,7 +81,7 @@ TEST_F(GameWindowSound, APersonScopingFromTheNestsTurretHearsItsHumUntilHeLooksU
     // The stereo frames the device had played by then.
     std::size_t atScope = 0;
     std::size_t atLeave = 0;
-    bool heardOut = true;
+    [[maybe_unused]] bool heardOut = true;
     const auto playedFrames = [&] { return fPlayedFrames(played); };
     // Waits until the device has played `frames` more (with sound) or as many game frames pass.
     const auto waitForPlayed = [&](const tAtTheWindow& person, std::size_t frames)
