@@ -84,10 +84,6 @@ struct tView
     long mGoalBox = -1;
 };
 
-// The client's clock is the host's, and its end may come a frame (1/60 s) after the host's; the
-// result lines give the time to a hundredth, each rounded by up to half of one.
-constexpr double cEndTimeTolerance = 1.0 / 60.0 + 0.01;
-
 tView fView(const std::string& output)
 {
     static const std::regex cCoop(
@@ -171,7 +167,9 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
     EXPECT_EQ(clientView.mGoalBox, hostView.mGoalBox);
-    EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
+    // One time on both results screens: the host's clock its end went out with, however long
+    // either machine's frames.
+    EXPECT_EQ(clientView.mTime, hostView.mTime);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client has left"}), 1) << host.mErrors;
     // The client's wave units are the host's: its generator puts out what the host's puts out,
     // and counts a unit gone only when the host reports it, so both end with equal counts.
@@ -678,7 +676,7 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     const tView clientView = fView(client.mOutput);
     ASSERT_FALSE(hostView.mOutcome.empty());
     EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
-    EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
+    EXPECT_EQ(clientView.mTime, hostView.mTime);
     // The client left only once the host had confirmed what it sent before its end (a turret its
     // bot bought as the host's end was on its way, held back by a lost datagram), the host
     // carried out what came while it held its end, and summed its match up once the client had
@@ -1301,7 +1299,7 @@ TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
     EXPECT_EQ(hostView.mOutcome, "won");
     EXPECT_EQ(clientView.mOutcome, "won");
     EXPECT_GE(hostView.mTime, 20.0);
-    EXPECT_NEAR(clientView.mTime, hostView.mTime, cEndTimeTolerance);
+    EXPECT_EQ(clientView.mTime, hostView.mTime);
 }
 
 // A versus level has no co-op game: a host told to play one says so and ends with status 3,

@@ -427,6 +427,14 @@ void tLevelLogic::fCoRenderMT(f32 frameTime)
         mMatchEndTime = mLevelTime;
         mMatchEndTimeOpen = 0;
     }
+    // An owner's copies end at the clock its end went out with, which may be the clock before
+    // the frame moved it: the owner's match took that one too, so every results screen shows
+    // one time.
+    if (mMatchEnded != 0 && mNetLevelRoot != nullptr && mNetLevelRoot->fOwnsLevel() &&
+        mNetLevelRoot->fEndSentAt() >= 0.0f)
+    {
+        mMatchEndTime = mNetLevelRoot->fEndSentAt();
+    }
     if (mTriggerHandler)
     {
         mTriggerHandler->fStep(frameTime);

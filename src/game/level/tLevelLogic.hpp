@@ -492,8 +492,9 @@ public:
     Ekr::f32 fLevelTime() const noexcept { return mLevelTime; }
     void fSetLevelTime(Ekr::f32 seconds) noexcept { mLevelTime = seconds; }
     // The seconds the match took: the level clock at the end of the frame in which the match
-    // ended, the clock itself before (the results screen and the result line show it), after
-    // the seconds the match had played before the level was loaded again from a rewind point.
+    // ended (in a networked match, the owner's clock its end went out with, on every machine),
+    // the clock itself before (the results screen and the result line show it), after the
+    // seconds the match had played before the level was loaded again from a rewind point.
     Ekr::f32 fMatchTime() const noexcept
     {
         return mMatchTimeBefore + (mMatchEnded != 0 && mMatchEndTimeOpen == 0 ? mMatchEndTime : mLevelTime);

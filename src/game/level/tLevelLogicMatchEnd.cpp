@@ -352,6 +352,13 @@ void tLevelLogic::fTickHeldFollow(f32 frameTime, f32 clockStep, bool now)
     mFollowingMatchEnd = true;
     fEndMatch(mHeldQuit, mHeldQuit ? 2 : mHeldWon ? 0 : 1);
     mFollowingMatchEnd = false;
+    if (mMatchEnded != 0 && mMatchEndTimeOpen != 0)
+    {
+        // The match took what the owner's clock said as its end came, not this machine's frame
+        // beyond it: both results screens show one time, however long this machine's frames.
+        mMatchEndTime = mHeldEndTime;
+        mMatchEndTimeOpen = 0;
+    }
 }
 
 void tLevelLogic::fOnGoalBoxDestroyed(tEntity* goalBox)

@@ -727,8 +727,9 @@ TEST(NetLevelSync, ACopysMatchEndsWithTheOwnersEnd)
 
 // A copy follows the owner's wave units a little behind: the owner's end waits until the copy
 // has spawned and lost as many and passed as many waves, or until the wait's limit; either way
-// the match ends at the owner's level time, as if its end had come in that frame. A quit does
-// not wait.
+// the match ends at the owner's level time, as if its end had come in that frame, and both
+// machines' match time is the clock the owner's end went out with, however far either frame
+// moved its clock beyond it. A quit does not wait.
 TEST(NetLevelSync, TheOwnersEndWaitsForTheCopyToCatchUp)
 {
     struct tCase
@@ -765,7 +766,13 @@ TEST(NetLevelSync, TheOwnersEndWaitsForTheCopyToCatchUp)
         {
             EXPECT_FALSE(copy.mLevel->fFollowingEndHeld()) << c.mName;
             EXPECT_FLOAT_EQ(copy.mLevel->fLevelTime(), 30.0f + c.mFrame) << c.mName;
+            copy.mLevel->fCoRenderMT(c.mFrame);
+            EXPECT_EQ(copy.mLevel->fMatchTime(), 30.0f) << c.mName;
         }
+        // The owner's end went out before its frame moved the clock on.
+        owner.mLevel->fSetLevelTime(30.0f + 1.0f / 60.0f);
+        owner.mLevel->fCoRenderMT(1.0f / 60.0f);
+        EXPECT_EQ(owner.mLevel->fMatchTime(), 30.0f) << c.mName;
     }
 
     tLinkedLevel owner(true);
