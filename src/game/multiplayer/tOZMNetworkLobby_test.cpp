@@ -191,7 +191,7 @@ TEST(tOZMNetworkSessions, SlotPlayersAreNumberedPerTeam)
         EXPECT_EQ(network.fAppSide().mSeatedRemoteUsers, (std::vector<Ekr::u64>{100, 101, 102, 103}));
         // A slot whose user already has a player gets no second one.
         network.fAttachSlotPlayers(lobby);
-        EXPECT_EQ(network.fSlotPlayers().size(), 4u);
+        ASSERT_EQ(network.fSlotPlayers().size(), 4u);
         EXPECT_EQ(network.fAppSide().mSeatedRemoteUsers.size(), 4u);
         // A machine's records go with it; the others keep their order.
         const tSessionPlayerPtr leaving = network.fSlotPlayers()[1];
@@ -427,6 +427,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     ASSERT_EQ(f[0].fHostList().mRoots.size(), 2u);
     EXPECT_EQ(f[0].fHostList().mRoots[1]->fSyncId(), 1u);
     EXPECT_TRUE(f[0].fHostList().mRoots[1]->fIsAuthority());
+    ASSERT_EQ(f[1].fPeerLists().size(), 3u);
     EXPECT_EQ(f[1].fPeerLists()[0].mMachineId, 0);
     ASSERT_EQ(f[1].fPeerLists()[0].mRoots.size(), 2u);
     EXPECT_EQ(f[1].fPeerLists()[0].mRoots[1]->fSyncId(), 1u);
@@ -456,6 +457,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     // Each other machine's copy of the root applies the tree in its next frame: the action.
     for (Ekr::u32 m = 1; m < 4; ++m)
     {
+        ASSERT_EQ(f[m].fPeerLists().size(), 3u) << m;
         const tPlayerActionNode* copy = tOZMNetwork::fPlayerRoot(f[m].fPeerLists()[0], 0);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->fReceived().size(), 0u) << "not before the frame";
@@ -463,6 +465,7 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
     f.fTickAll(0.016f);
     for (Ekr::u32 m = 1; m < 4; ++m)
     {
+        ASSERT_EQ(f[m].fPeerLists().size(), 3u) << m;
         const tPlayerActionNode* copy = tOZMNetwork::fPlayerRoot(f[m].fPeerLists()[0], 0);
         ASSERT_NE(copy, nullptr) << m;
         ASSERT_EQ(copy->fReceived().size(), 1u) << m;
@@ -490,6 +493,8 @@ TEST(tOZMNetworkSessions, FourMachinesAgreeOnTeamsVotesAndTheMatchStart)
             const tNimbralMessage message(fWriteMessage(packet));
             f[1].fOnNetObjectMessage(&message, 7, sender);
         };
+        ASSERT_EQ(f[1].fPeerLists().size(), 3u);
+        ASSERT_EQ(f[1].fPeerLists()[0].mRoots.size(), 2u);
         const tNetSyncComponent& levelCopy = *f[1].fPeerLists()[0].mRoots[1];
         deliver(2, 1);
         deliver(2, 0);
@@ -622,6 +627,7 @@ TEST(tOZMNetworkSessions, TheWayToTheMatchSurvivesLostMessages)
     {
         later();
     }
+    ASSERT_EQ(f[3].fPeerLists().size(), 3u);
     EXPECT_TRUE(f[3].fPeerLists()[0].mEarly.empty()) << "its level root took it";
     for (Ekr::u32 m = 0; m < 4; ++m)
     {
@@ -1106,6 +1112,7 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
     std::vector<Ekr::tRefCounterPtr<tProbe>> copies;
     for (const tOZMNetwork::tStreamList& list : host.fPeerLists())
     {
+        ASSERT_FALSE(list.mRoots.empty()) << list.mMachineId;
         copies.emplace_back(&fAddProbe(*list.mRoots[0]));
     }
     ASSERT_EQ(copies.size(), 3u);
