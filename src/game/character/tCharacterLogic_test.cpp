@@ -1091,6 +1091,38 @@ TEST_F(Soldiers, AReplicaWalksItsOwnPathUntilItsFirstRecordComes)
     EXPECT_LT(fPosition(*waiting).fLength(), 0.3f) << "at z " << fPosition(*waiting).z;
 }
 
+// A copy walking its own path before its owner's first record waits where its path goes no
+// further (a waypoint with no way on, 4 m up and 1 m aside, so that the copy comes in turning):
+// its run eases off toward the point and it stands there, within the 0.32 m where its run
+// stops, rather than run circles round it (at a full run it went round 0.6 m off).
+TEST_F(Soldiers, AReplicaWaitingAtAWaypointStandsThere)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {1, 0, 4});
+    p0->fLinkNext(*p1);
+    tCharacterLogic* copy =
+        fCopySoldier({0.0f, 0.0f, 0.0f}, p0->fGetPosition(), p0->fGetPosition(), true, false);
+    copy->fUnitPath()->fAppendSegment(fEntry(p0));
+    copy->fUnitPath()->fStartPathSequence();
+    const f32 dt = 1.0f / 60.0f;
+    // 2 s: the walk takes about 1.4 s.
+    for (int frame = 0; frame < 120; ++frame)
+    {
+        fFrame(*copy, dt);
+    }
+    const tVec3f waited = fPosition(*copy);
+    ASSERT_GT(waited.z, 3.0f) << "the copy walked up to the waypoint";
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        fFrame(*copy, dt);
+    }
+    const tVec3f at = fPosition(*copy);
+    EXPECT_LT((at - waited).fLength(), 0.01f) << "it moved on to (" << at.x << ", " << at.z << ")";
+    EXPECT_LT((at - p1->fGetPosition()).fLength(), 0.35f) << "at (" << at.x << ", " << at.z << ")";
+    EXPECT_EQ(copy->mIdleRun, 0.0f);
+}
+
 // A copy of a soldier walking a straight road at 3 m/s whose first records come as one lot
 // (a held stream's), putting its owner 1.05 and then 2.1 along: born with the lot, its first
 // frame starts it at 2.1 (a frame on 0.05 further, 10 frames 2.6), where from where it came in

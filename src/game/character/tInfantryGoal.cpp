@@ -156,11 +156,14 @@ void tInfantryGoal::fMove(f32 dt)
     {
         // A copy born with its owner's unit walks on as the owner's does until the first record
         // of it comes (at 30 % loss that takes the better part of a second, and a copy that stood
-        // meanwhile would start well behind).
+        // meanwhile would start well behind). Its run eases off near the point, as a copy's does
+        // toward its steer point, and stops there: at full run up to the point it would circle a
+        // waypoint it waits at, its turn too slow to take it in.
         direction = own - position;
         direction.y = 0.0f;
         fWantSpeed(*mCharacter, CharacterDevVars::gNetworkSpeedNormal.mValue);
-        s = direction.fLength() > 0.001f ? 1.0f : 0.0f;
+        const f32 q = direction.x * direction.x + direction.z * direction.z;
+        s = q < 0.1f ? 0.0f : q;
     }
     else
     {
