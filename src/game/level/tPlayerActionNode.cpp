@@ -523,6 +523,10 @@ bool tPlayerActionNode::fCarryOut(const tAction& action)
 
 u32 tPlayerActionNode::fCarryOutReceived()
 {
+    // A build action that waited for the turret placed before it goes as soon as the turret
+    // has joined, also where nothing is sent any more to tick it (a host holding its match's
+    // end for the other machine's last actions).
+    mBuildActions->fReplayReady();
     tLevelLogic* const level = tLevelLogic::fCurrent();
     return fApplyReceived(level != nullptr ? level->mWaveManager.fGetRawPtr() : nullptr);
 }

@@ -161,7 +161,8 @@ public:
     // (fCarryOut); without a linked player those stay for their own handlers. The actions
     // applied.
     Ekr::u32 fApplyReceived(tWaveManager* manager);
-    // The same with the current level's wave manager (none without a level).
+    // The same with the current level's wave manager (none without a level), after the build
+    // actions that no longer wait for their turret (tNetBuildActionSync::fReplayReady).
     Ekr::u32 fCarryOutReceived();
 
     // Applies an action that came through this node from its owner's machine: a wave launched

@@ -272,6 +272,11 @@ u32 tNetBuildActionSync::fReplayWaiting(const tHandler& handler, bool waitedLong
     return replayed;
 }
 
+u32 tNetBuildActionSync::fReplayReady()
+{
+    return mReplayHandler != nullptr && !mWaiting.empty() ? fReplayWaiting(*mReplayHandler, false) : 0;
+}
+
 void tNetBuildActionSync::fTick()
 {
     if (!mWaiting.empty())

@@ -192,6 +192,11 @@ public:
     // After each send: the waiting records that need wait no longer are replayed through the
     // replay handler (skipped without one), then the children are ticked.
     void fTick() override;
+    // The waiting records that need wait no longer (their turret has joined, their site has
+    // come) are replayed now through the replay handler, without a tick of the wait: where
+    // nothing is sent (a host holding its match's end) no send ticks them. Nothing is replayed
+    // without a handler. The records replayed.
+    Ekr::u32 fReplayReady();
     static constexpr Ekr::u32 cMaxWaitTicks = 50;
     // What the player's tree replays its received records through; it outlives its use here.
     // Without one every record is skipped.

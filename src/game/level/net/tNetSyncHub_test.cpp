@@ -1,9 +1,12 @@
 #include "game/level/net/tNetSyncHub_test.hpp"
 
+#include "game/level/net/tNetBuildActionSync.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace Gav
 {
@@ -238,6 +241,53 @@ TEST_F(NetSyncHub, TheOwnersActionsAreCarriedOutOnTheCopysPlayerInOrder)
         const std::vector<std::string> boxes = {"boss tank at 1", "boss zeppelin at 0"};
         EXPECT_EQ(player.mCalls, points == 0 ? std::vector<std::string>() : boxes);
     }
+}
+
+// A build action that came behind the placement of its turret waits until the turret has joined
+// the copy's world, and is carried out with the next received actions once it has, in order with
+// what waits behind it: also where no send ticks the copy any more (a host holding its match's
+// end for the other machine's last actions sends nothing).
+TEST_F(NetSyncHub, ABuildActionWaitingForItsTurretIsCarriedOutOnceTheTurretHasJoined)
+{
+    struct tHandler final : tNetBuildActionSync::tHandler
+    {
+        bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override
+        {
+            return fNote("place", place.mKey);
+        }
+        bool fUpgradeTurret(const tPositionKey& key, Ekr::s32 track, Ekr::s32 paid) const override
+        {
+            return fNote("upgrade track " + std::to_string(track) + " paid " + std::to_string(paid), key);
+        }
+        bool fSellTurret(const tPositionKey& key) const override { return fNote("sell", key); }
+        bool fTurretJoining(const tPositionKey& key) const override { return key == mJoining; }
+        bool fNote(const std::string& what, const tPositionKey& key) const
+        {
+            mCalls.push_back(what + " at " + std::to_string(key.mX) + "," + std::to_string(key.mZ));
+            return true;
+        }
+        mutable std::vector<std::string> mCalls;
+        tPositionKey mJoining{4, 9};
+    };
+    tPlayerActionNode& owner = *mHub.fMachine(0).fRoot(0);
+    tPlayerActionNode& copy = *mHub.fMachine(1).fRoot(0);
+    tHandler handler;
+    copy.fBuildActions().fSetReplayHandler(&handler);
+    owner.fBuildActions().fPlaceTurret({4, 9}, Ekr::Math::tMat3f::cIdentity, 0);
+    owner.fBuildActions().fUpgradeTurret({4, 9}, 0, 60);
+    owner.fBuildActions().fSellTurret({1, 1});
+    EXPECT_EQ(mHub.fRound(), 1u);
+    EXPECT_EQ(handler.mCalls, (std::vector<std::string>{"place at 4,9"}));
+    // Still joining: nothing more.
+    mHub.fOn(mHub.fMachine(1), [&] { copy.fCarryOutReceived(); });
+    EXPECT_EQ(handler.mCalls.size(), 1u);
+    EXPECT_EQ(copy.fBuildActions().fWaitingCount(), 2u);
+    handler.mJoining = {};
+    mHub.fOn(mHub.fMachine(1), [&] { copy.fCarryOutReceived(); });
+    EXPECT_EQ(handler.mCalls,
+              (std::vector<std::string>{"place at 4,9", "upgrade track 0 paid 60 at 4,9", "sell at 1,1"}));
+    EXPECT_EQ(copy.fBuildActions().fWaitingCount(), 0u);
+    copy.fBuildActions().fSetReplayHandler(nullptr);
 }
 } // namespace
 } // namespace Gav
