@@ -1232,6 +1232,7 @@ struct tAirFieldFlyIn
         return fReadPngFrame(frame, pixels, error) &&
                mLayout.fBest(pixels, mScreen.at("skip.label"), {mEnglish.at("FlyIn_Skip")}, 70).has_value();
     }
+    bool fCaptionShown(const fs::path& frame) const { return fTitleShown(frame) && fSkipShown(frame); }
     // The flight is over: the level's HUD shows, the caption and the skip hint are gone.
     bool fOver(const fs::path& frame) const
     {
@@ -1257,6 +1258,26 @@ fs::path fFrameNumbered(const fs::path& folder, unsigned long number)
     std::string digits = std::to_string(number);
     digits.insert(0, 6 - std::min<std::size_t>(6, digits.size()), '0');
     return folder / ("frame-" + digits + ".png");
+}
+
+// The first frame of the stretch of saved frames that passes the test and ends at the given one,
+// with every frame saved: the frames before it, down to the first that fails or is not there. A
+// search through saved frames (fFrameWhere) looks at the newest frame each time, so a test process
+// that fell behind the program finds a frame after the stretch's first.
+template <typename tTest>
+fs::path fFirstOfStretch(const fs::path& frame, const tTest& test)
+{
+    fs::path first = frame;
+    for (unsigned long number = fSavedFrameNumber(frame); number > 0;)
+    {
+        const fs::path before = fFrameNumbered(frame.parent_path(), --number);
+        if (!fs::exists(before) || !test(before))
+        {
+            break;
+        }
+        first = before;
+    }
+    return first;
 }
 
 // A person picks the air field from the front end's level list (its English name's button, in
@@ -1316,9 +1337,7 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
         {
             return;
         }
-        captioned = fFrameWhere(at, 600,
-                                [&](const fs::path& frame)
-                                { return flyIn.fTitleShown(frame) && flyIn.fSkipShown(frame); });
+        captioned = fFrameWhere(at, 600, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); });
         if (!captioned)
         {
             return;
@@ -1335,10 +1354,13 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
     ASSERT_TRUE(picked) << "the air field's button never lit under the pointer\n" << log;
     ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
     ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
-    EXPECT_LT(keyAt - fSavedFrameNumber(*captioned), cFlyInLeastFrames / 2) << "the key came late";
+    // Where the flight began: the caption's first frame.
+    const unsigned long first = fSavedFrameNumber(
+        fFirstOfStretch(*captioned, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); }));
+    EXPECT_LT(keyAt - first, cFlyInLeastFrames / 2) << "the key came late";
     EXPECT_TRUE(heard) << "the skip input did not end the flight\n" << log;
     ASSERT_TRUE(ended) << "no frame showed the HUD without the caption after the skip\n" << log;
-    EXPECT_LT(fSavedFrameNumber(*ended) - fSavedFrameNumber(*captioned), cFlyInLeastFrames)
+    EXPECT_LT(fSavedFrameNumber(*ended) - first, cFlyInLeastFrames)
         << "the flight ended no sooner than by itself";
     EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
     EXPECT_EQ(fSkipSoundsStarted(log), 1) << log;
@@ -1395,9 +1417,7 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
         {
             return;
         }
-        captioned = fFrameWhere(at, 600,
-                                [&](const fs::path& frame)
-                                { return flyIn.fTitleShown(frame) && flyIn.fSkipShown(frame); });
+        captioned = fFrameWhere(at, 600, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); });
         if (!captioned)
         {
             return;
@@ -1413,7 +1433,8 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
     ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
     ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
     ASSERT_TRUE(ended) << "the flight did not end by itself within its length\n" << log;
-    const unsigned long first = fSavedFrameNumber(*captioned);
+    const unsigned long first = fSavedFrameNumber(
+        fFirstOfStretch(*captioned, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); }));
     // A few frames' slack for the caption's first frame coming after the flight's.
     const fs::path later = fFrameNumbered(folder, first + static_cast<unsigned long>(cFlyInLeastFrames) - 10);
     EXPECT_TRUE(flyIn.fTitleShown(later) && flyIn.fSkipShown(later)) << later << ": the flight ended early";
