@@ -1318,6 +1318,7 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
     std::optional<fs::path> captioned;
     unsigned long keyAt = 0;
     bool heard = false;
+    unsigned long searchedFrom = 0;
     std::optional<fs::path> ended;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
@@ -1345,7 +1346,9 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
         keyAt = fSavedFrameNumber(fNewestFrame(folder));
         at.fKey("space");
         heard = fWithinFrames(at, 60, [&] { return over.load(); });
-        ended = fFrameWhere(at, 120, [&](const fs::path& frame) { return flyIn.fOver(frame); });
+        // Until a frame after the flight; which frame it ended on is read back after the run.
+        searchedFrom = fSavedFrameNumber(fNewestFrame(folder));
+        ended = fFrameWhere(at, 3600, [&](const fs::path& frame) { return flyIn.fOver(frame); });
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
@@ -1360,8 +1363,10 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
     EXPECT_LT(keyAt - first, cFlyInLeastFrames / 2) << "the key came late";
     EXPECT_TRUE(heard) << "the skip input did not end the flight\n" << log;
     ASSERT_TRUE(ended) << "no frame showed the HUD without the caption after the skip\n" << log;
-    EXPECT_LT(fSavedFrameNumber(*ended) - first, cFlyInLeastFrames)
-        << "the flight ended no sooner than by itself";
+    const unsigned long end =
+        fSavedFrameNumber(fFirstOfStretch(*ended, [&](const fs::path& frame) { return flyIn.fOver(frame); }));
+    EXPECT_LE(end, searchedFrom + 120) << "no frame showed the HUD within 120 frames of the skip heard";
+    EXPECT_LT(end - first, cFlyInLeastFrames) << "the flight ended no sooner than by itself";
     EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
     EXPECT_EQ(fSkipSoundsStarted(log), 1) << log;
     EXPECT_EQ(fLinesWith(log, {"Squirrel Error"}), 0) << log;
@@ -1422,8 +1427,8 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
         {
             return;
         }
-        ended = fFrameWhere(at, static_cast<unsigned long>(cFlyInLeastFrames * 1.5),
-                            [&](const fs::path& frame) { return flyIn.fOver(frame); });
+        // Until a frame after the flight; which frame it ended on is read back after the run.
+        ended = fFrameWhere(at, 3600, [&](const fs::path& frame) { return flyIn.fOver(frame); });
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
@@ -1432,9 +1437,13 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
     ASSERT_TRUE(played) << "Play never lit under the pointer\n" << log;
     ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
     ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
-    ASSERT_TRUE(ended) << "the flight did not end by itself within its length\n" << log;
+    ASSERT_TRUE(ended) << "the flight did not end by itself\n" << log;
     const unsigned long first = fSavedFrameNumber(
         fFirstOfStretch(*captioned, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); }));
+    const unsigned long end =
+        fSavedFrameNumber(fFirstOfStretch(*ended, [&](const fs::path& frame) { return flyIn.fOver(frame); }));
+    EXPECT_LE(static_cast<double>(end - first), cFlyInLeastFrames * 1.5)
+        << "the flight did not end by itself within its length";
     // A few frames' slack for the caption's first frame coming after the flight's.
     const fs::path later = fFrameNumbered(folder, first + static_cast<unsigned long>(cFlyInLeastFrames) - 10);
     EXPECT_TRUE(flyIn.fTitleShown(later) && flyIn.fSkipShown(later)) << later << ": the flight ended early";
