@@ -1252,34 +1252,6 @@ struct tAirFieldFlyIn
 // them is no shorter, and the way-point camera flies no faster than the points' speed of 10.
 constexpr double cFlyInLeastFrames = 2.0 * 30.854497 / 10.0 * 60.0;
 
-// The saved frame of that number in the folder.
-fs::path fFrameNumbered(const fs::path& folder, unsigned long number)
-{
-    std::string digits = std::to_string(number);
-    digits.insert(0, 6 - std::min<std::size_t>(6, digits.size()), '0');
-    return folder / ("frame-" + digits + ".png");
-}
-
-// The first frame of the stretch of saved frames that passes the test and ends at the given one,
-// with every frame saved: the frames before it, down to the first that fails or is not there. A
-// search through saved frames (fFrameWhere) looks at the newest frame each time, so a test process
-// that fell behind the program finds a frame after the stretch's first.
-template <typename tTest>
-fs::path fFirstOfStretch(const fs::path& frame, const tTest& test)
-{
-    fs::path first = frame;
-    for (unsigned long number = fSavedFrameNumber(frame); number > 0;)
-    {
-        const fs::path before = fFrameNumbered(frame.parent_path(), --number);
-        if (!fs::exists(before) || !test(before))
-        {
-            break;
-        }
-        first = before;
-    }
-    return first;
-}
-
 // A person picks the air field from the front end's level list (its English name's button, in
 // a 640 x 360 window of the shipped tree with `--fast`, every frame saved). The level flies its
 // fly-in first: a saved frame shows the fly-in screen's caption with the level's name and the
