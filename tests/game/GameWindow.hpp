@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -135,6 +136,34 @@ inline fs::path fWaitForFrameAfter(const fs::path& folder, const fs::path& after
 inline unsigned long fSavedFrameNumber(const fs::path& frame)
 {
     return frame.empty() ? 0ul : std::stoul(frame.filename().string().substr(6, 6));
+}
+
+// The saved frame of that number in the folder.
+inline fs::path fFrameNumbered(const fs::path& folder, unsigned long number)
+{
+    std::string digits = std::to_string(number);
+    digits.insert(0, 6 - std::min<std::size_t>(6, digits.size()), '0');
+    return folder / ("frame-" + digits + ".png");
+}
+
+// The first frame of the stretch of saved frames that passes the test and ends at the given one,
+// with every frame saved: the frames before it, down to the first that fails or is not there. A
+// search through saved frames (fFrameWhere) looks at the newest frame each time, so a test process
+// that fell behind the program finds a frame after the stretch's first.
+template <typename tTest>
+fs::path fFirstOfStretch(const fs::path& frame, const tTest& test)
+{
+    fs::path first = frame;
+    for (unsigned long number = fSavedFrameNumber(frame); number > 0;)
+    {
+        const fs::path before = fFrameNumbered(frame.parent_path(), --number);
+        if (!fs::exists(before) || !test(before))
+        {
+            break;
+        }
+        first = before;
+    }
+    return first;
 }
 
 // A person at the program's window, giving input through the display's xdotool: each move,

@@ -1481,6 +1481,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     std::optional<fs::path> skipShown;
     unsigned long keyAt = 0;
     bool heard = false;
+    unsigned long searchedFrom = 0;
     std::optional<fs::path> hud;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
@@ -1524,8 +1525,10 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
         keyAt = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder));
         at.fKey("space");
         heard = GameTests::fWithinFrames(at, 60, [&] { return over.load(); });
+        // Until a frame with the HUD; the first of them is read back after the run.
+        searchedFrom = GameTests::fSavedFrameNumber(GameTests::fNewestFrame(folder));
         hud = GameTests::fFrameWhere(
-            at, 120, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
+            at, 3600, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); });
         closeSent = GameTests::fAskToClose(fXvfb().fDisplay(), window->mId);
     };
     const TestSupport::tChildResult client = TestSupport::fRunChild(run);
@@ -1541,6 +1544,13 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     ASSERT_TRUE(skipShown) << "no frame showed the fly-over's skip hint";
     EXPECT_TRUE(heard) << "the skip input did not end the fly-over";
     EXPECT_TRUE(hud) << "no frame showed the level's HUD after the skip";
+    if (hud)
+    {
+        EXPECT_LE(GameTests::fSavedFrameNumber(GameTests::fFirstOfStretch(
+                      *hud, [](const fs::path& frame) { return GameTests::fShowsTheLevelsHud(frame); })),
+                  searchedFrom + 120)
+            << "no frame showed the level's HUD within 120 frames of the skip heard";
+    }
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {overLine.c_str()}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Dev level: the fly-over"}), 0);
     EXPECT_EQ(GameTests::fSkipSoundsStarted(client.mErrors), 1);

@@ -1232,6 +1232,7 @@ struct tAirFieldFlyIn
         return fReadPngFrame(frame, pixels, error) &&
                mLayout.fBest(pixels, mScreen.at("skip.label"), {mEnglish.at("FlyIn_Skip")}, 70).has_value();
     }
+    bool fCaptionShown(const fs::path& frame) const { return fTitleShown(frame) && fSkipShown(frame); }
     // The flight is over: the level's HUD shows, the caption and the skip hint are gone.
     bool fOver(const fs::path& frame) const
     {
@@ -1250,14 +1251,6 @@ struct tAirFieldFlyIn
 // (the level file) are two straight legs of sqrt(30^2 + 4^2 + 6^2) = 30.85 each, a curve through
 // them is no shorter, and the way-point camera flies no faster than the points' speed of 10.
 constexpr double cFlyInLeastFrames = 2.0 * 30.854497 / 10.0 * 60.0;
-
-// The saved frame of that number in the folder.
-fs::path fFrameNumbered(const fs::path& folder, unsigned long number)
-{
-    std::string digits = std::to_string(number);
-    digits.insert(0, 6 - std::min<std::size_t>(6, digits.size()), '0');
-    return folder / ("frame-" + digits + ".png");
-}
 
 // A person picks the air field from the front end's level list (its English name's button, in
 // a 640 x 360 window of the shipped tree with `--fast`, every frame saved). The level flies its
@@ -1297,6 +1290,7 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
     std::optional<fs::path> captioned;
     unsigned long keyAt = 0;
     bool heard = false;
+    unsigned long searchedFrom = 0;
     std::optional<fs::path> ended;
     bool closeSent = false;
     run.mWhileRunning = [&](pid_t)
@@ -1316,9 +1310,7 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
         {
             return;
         }
-        captioned = fFrameWhere(at, 600,
-                                [&](const fs::path& frame)
-                                { return flyIn.fTitleShown(frame) && flyIn.fSkipShown(frame); });
+        captioned = fFrameWhere(at, 600, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); });
         if (!captioned)
         {
             return;
@@ -1326,7 +1318,9 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
         keyAt = fSavedFrameNumber(fNewestFrame(folder));
         at.fKey("space");
         heard = fWithinFrames(at, 60, [&] { return over.load(); });
-        ended = fFrameWhere(at, 120, [&](const fs::path& frame) { return flyIn.fOver(frame); });
+        // Until a frame after the flight; which frame it ended on is read back after the run.
+        searchedFrom = fSavedFrameNumber(fNewestFrame(folder));
+        ended = fFrameWhere(at, 3600, [&](const fs::path& frame) { return flyIn.fOver(frame); });
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
@@ -1335,11 +1329,16 @@ TEST_F(GameWindowPlayer, APersonSkipsTheAirFieldsFlyInAndTheHudShows)
     ASSERT_TRUE(picked) << "the air field's button never lit under the pointer\n" << log;
     ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
     ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
-    EXPECT_LT(keyAt - fSavedFrameNumber(*captioned), cFlyInLeastFrames / 2) << "the key came late";
+    // Where the flight began: the caption's first frame.
+    const unsigned long first = fSavedFrameNumber(
+        fFirstOfStretch(*captioned, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); }));
+    EXPECT_LT(keyAt - first, cFlyInLeastFrames / 2) << "the key came late";
     EXPECT_TRUE(heard) << "the skip input did not end the flight\n" << log;
     ASSERT_TRUE(ended) << "no frame showed the HUD without the caption after the skip\n" << log;
-    EXPECT_LT(fSavedFrameNumber(*ended) - fSavedFrameNumber(*captioned), cFlyInLeastFrames)
-        << "the flight ended no sooner than by itself";
+    const unsigned long end =
+        fSavedFrameNumber(fFirstOfStretch(*ended, [&](const fs::path& frame) { return flyIn.fOver(frame); }));
+    EXPECT_LE(end, searchedFrom + 120) << "no frame showed the HUD within 120 frames of the skip heard";
+    EXPECT_LT(end - first, cFlyInLeastFrames) << "the flight ended no sooner than by itself";
     EXPECT_EQ(fLinesWith(log, {flyIn.mOverLine.c_str()}), 1) << log;
     EXPECT_EQ(fSkipSoundsStarted(log), 1) << log;
     EXPECT_EQ(fLinesWith(log, {"Squirrel Error"}), 0) << log;
@@ -1395,15 +1394,13 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
         {
             return;
         }
-        captioned = fFrameWhere(at, 600,
-                                [&](const fs::path& frame)
-                                { return flyIn.fTitleShown(frame) && flyIn.fSkipShown(frame); });
+        captioned = fFrameWhere(at, 600, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); });
         if (!captioned)
         {
             return;
         }
-        ended = fFrameWhere(at, static_cast<unsigned long>(cFlyInLeastFrames * 1.5),
-                            [&](const fs::path& frame) { return flyIn.fOver(frame); });
+        // Until a frame after the flight; which frame it ended on is read back after the run.
+        ended = fFrameWhere(at, 3600, [&](const fs::path& frame) { return flyIn.fOver(frame); });
         closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
     };
     const TestSupport::tChildResult result = TestSupport::fRunChild(run);
@@ -1412,8 +1409,13 @@ TEST_F(GameWindowPlayer, TheAirFieldsFlyInEndsByItselfWithinItsLength)
     ASSERT_TRUE(played) << "Play never lit under the pointer\n" << log;
     ASSERT_TRUE(lines.mRunning) << "no " << flyIn.mLoaded << "\n" << log;
     ASSERT_TRUE(captioned) << "no frame showed the caption and the skip hint\n" << log;
-    ASSERT_TRUE(ended) << "the flight did not end by itself within its length\n" << log;
-    const unsigned long first = fSavedFrameNumber(*captioned);
+    ASSERT_TRUE(ended) << "the flight did not end by itself\n" << log;
+    const unsigned long first = fSavedFrameNumber(
+        fFirstOfStretch(*captioned, [&](const fs::path& frame) { return flyIn.fCaptionShown(frame); }));
+    const unsigned long end =
+        fSavedFrameNumber(fFirstOfStretch(*ended, [&](const fs::path& frame) { return flyIn.fOver(frame); }));
+    EXPECT_LE(static_cast<double>(end - first), cFlyInLeastFrames * 1.5)
+        << "the flight did not end by itself within its length";
     // A few frames' slack for the caption's first frame coming after the flight's.
     const fs::path later = fFrameNumbered(folder, first + static_cast<unsigned long>(cFlyInLeastFrames) - 10);
     EXPECT_TRUE(flyIn.fTitleShown(later) && flyIn.fSkipShown(later)) << later << ": the flight ended early";

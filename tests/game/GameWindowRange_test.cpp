@@ -96,6 +96,12 @@ public:
         const std::lock_guard<std::mutex> lock(mMutex);
         return !mShell.empty();
     }
+    // The height of the shell's newest line; nothing before the first.
+    std::optional<double> fShellHeight() const
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        return mShell.empty() ? std::nullopt : std::optional(mShell.rbegin()->second.mPosition[1]);
+    }
     // The shell and its sub-shells have each left their mark.
     bool fAllLanded(std::size_t count) const
     {
@@ -220,7 +226,11 @@ TEST_F(GameWindowRange, APersonDrivesTheHerosShellAndItBurstsIntoThreeSubShells)
     ASSERT_TRUE(playLit) << "Play never lit under the pointer\n" << errors;
     ASSERT_TRUE(lockedIn) << "the range never locked the player into its hero\n" << errors;
     ASSERT_TRUE(fired) << "the left button fired no shell\n" << errors;
-    ASSERT_TRUE(landed) << "the sub-shells never landed\n" << errors;
+    // A drive that comes late bursts the shell near the ground, and a sub-shell set 0.5 from it
+    // may start below the ground's top, where it flies on without a mark.
+    ASSERT_TRUE(landed) << "the sub-shells never landed; the shell's last line put it "
+                        << log.fShellHeight().value_or(-1.0) << " above the ground\n"
+                        << errors;
     EXPECT_TRUE(closeSent);
     EXPECT_EQ(result.fExitCode(), 0) << errors;
     EXPECT_EQ(fLinesWith(errors, {"Squirrel Error"}), 0) << errors;
