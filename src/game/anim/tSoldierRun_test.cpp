@@ -2,6 +2,8 @@
 // sources: the run carries it 3 m a second at a run speed of 1 and twice that at 2, in between
 // by the run speed (a copy of another machine's soldier catches up at 1.8: 5.4 m a second).
 
+#include "game/anim/tSampleSource_test.hpp"
+
 #include "engine/anim/AnimTestSupport_test.hpp"
 #include "engine/anim/files/tAniMapFile.hpp"
 #include "engine/anim/files/tMotionMapFile.hpp"
@@ -10,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -21,12 +21,6 @@ namespace
 {
 using namespace Ekr;
 using Math::tMat3f;
-
-std::string fSoldierSource(const std::string& name)
-{
-    std::ifstream in(std::string(GAV_SAMPLE_DATA_DIR) + "/units/soldier/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SoldierRun : public ::testing::Test, public AnimTest::tAnimDepot
 {
@@ -39,7 +33,7 @@ protected:
                                                                {"soldier.animap", "soldier.animapb"}};
         for (const auto& [source, compiled] : sources)
         {
-            const std::string text = fSoldierSource(source);
+            const std::string text = fSampleSource(std::string("units/soldier/") + source);
             ASSERT_FALSE(text.empty()) << source;
             fWriteSource(std::string("units/soldier/") + compiled, text);
         }
