@@ -717,9 +717,10 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors, {"; at the replicated precision (", "this machine's own "}),
         std::stoi(summary[1]));
-    // In real time at 30 % loss one second of a match may lie beyond it (a session in forty or
-    // so): the host's copy of the client's hero, which glides to the transforms the client
-    // sends, a little over 2 m behind it. A fault of the copies shows in more seconds than that.
+    // In real time at 30 % loss one second of a match may lie beyond it (a session in twenty or
+    // so): a soldier's copy that walked its own path before its owner's first records came can
+    // be found about 2 m behind round the road's bend when they come. A fault of the copies
+    // shows in more seconds than that.
     const int beyondAllowed = loss == 30 && steps == tSteps::cRealTime ? 1 : 0;
     EXPECT_LE(std::stoi(summary[2]), beyondAllowed) << "seconds beyond the replicated precision";
     EXPECT_LE(GameTests::fLinesWith(client.mErrors, {"Desync at"}), beyondAllowed);

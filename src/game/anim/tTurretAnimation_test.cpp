@@ -3,7 +3,6 @@
 // barrel where the skeleton binds it and kicks it back when its rifle fires; and a turret whose
 // skeleton carries a turret orient track turns to its aim through its move step.
 
-#include "game/anim/tSampleSource_test.hpp"
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/turret/tTurretLogic.hpp"
@@ -21,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace Gav
@@ -29,6 +30,12 @@ namespace
 {
 using namespace Ekr;
 using Math::tVec3f;
+
+std::string fSampleSource(const std::string& name)
+{
+    std::ifstream in(std::string(GAV_SAMPLE_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The turret's motion-map class as its script declares it, from its line to the first line
 // that closes a class; empty when the script is not as expected.
