@@ -739,8 +739,16 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     EXPECT_EQ(fLinesWith(errors, {"Turret upgraded by a player; the player's money: "}), 1) << errors;
     EXPECT_GE(upgradedWith, 40) << errors;
     EXPECT_EQ((upgradedWith - 40) % 10, 0) << errors;
-    EXPECT_TRUE(richer) << "the money never rose above the " << upgradedWith << " the upgrade left\n"
-                        << errors;
+    // A kill after the upgrade pays: the HUD's money rises above what the upgrade left. The
+    // person's steps are paced in the program's frames, and on a loaded machine each frame covers
+    // more of the match, so the upgrade may come after the last kill; then nothing is paid.
+    const std::size_t upgradeLine = errors.find("Turret upgraded by a player; ");
+    const bool killedAfter = upgradeLine != std::string::npos &&
+                             (errors.find("Wave unit SOLDIER destroyed", upgradeLine) != std::string::npos ||
+                              errors.find("Wave unit DEV_TRUCK destroyed", upgradeLine) != std::string::npos);
+    EXPECT_TRUE(richer || !killedAfter) << "the money never rose above the " << upgradedWith
+                                        << " the upgrade left, though a kill came after it\n"
+                                        << errors;
 
     // Won by the one turret; the results screen's figures.
     ASSERT_TRUE(ended) << "no victory on the results screen\n" << errors;
