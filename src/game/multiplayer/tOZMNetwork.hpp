@@ -30,6 +30,7 @@
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "nimbral/sonvel/SessionInfo.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -736,6 +737,10 @@ public:
     // Once a frame, for the host list and each peer list: every root of the list applies what
     // arrived, and the player roots carry out their players' received actions.
     void fTickStreams(const tStreamList& list);
+    // A machine of a set-up match leaves: what its roots received and have not applied yet (a
+    // packet that came in the frame of its leave) is applied, and its player roots settle
+    // their actions (fSettleAsOwnerLeaves), before anything of it goes.
+    void fSettleLeavingMachine(Ekr::s32 machine);
     // The host list's streams, then each peer list's.
     void fTickAllStreams();
     // The level runs here: the application side hears it, then message 13 goes to all game
@@ -854,6 +859,10 @@ public:
     // is taken after the match's end too: what a client did before its end reaches the host
     // that holds its end for it.
     void fTakeRecordsAfterTheEnd(bool take) noexcept { mTakesRecordsAfterTheEnd = take; }
+    // Called with a machine of the match that is leaving the game session, once what it sent
+    // before it left is carried out here and before its seats and the objects of its players
+    // go (a host holding its end sums the match up with them still there); empty for none.
+    void fOnMachineLeaving(std::function<void(Ekr::s32 machine)> hook) { mMachineLeaving = std::move(hook); }
     // How many times the replicated state went out (a send of every root's queued records).
     Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
@@ -1083,6 +1092,7 @@ private:
     Ekr::f32 mSendAccumulatorMs = 0;
     Ekr::u32 mSendTicks = 0;
     bool mTakesRecordsAfterTheEnd = false;
+    std::function<void(Ekr::s32)> mMachineLeaving;
     Ekr::f32 mStatisticsMs = 0;
     Ekr::u32 mSentBytes = 0;
     Ekr::u32 mPeakSentBytes = 0;
