@@ -1124,6 +1124,61 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_LT(host.mErrors.find(gone[0]), host.mErrors.find("Match end: ")) << host.mErrors;
 }
 
+// The client's player quits right after his bot upgraded its turret (the program is asked to
+// end, as a person closing its window does): before his machine leaves the game session it
+// sends what it had not sent yet (the placement and the upgrade came a frame or two before the
+// end, within one send's period) and waits for the host to confirm it. The host makes the
+// upgrade, or refuses it with its line where the client's leave came in the frame of the turret's
+// placement (it had not joined); then the client's seat and its turret go there (no turret of
+// his in the host's line, no money of his seat), and the host plays its match to the end.
+TEST(GameCoop, AClientThatQuitsRightAfterAnUpgradeHasItMadeOrRefusedOnTheHost)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    clientTree.fWrite("upgrade.ini", "Debug_PlayerBot_UpgradeTurrets = 1\n");
+    std::future<TestSupport::tChildResult> hosting =
+        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
+    TestSupport::tChildRun run = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
+    run.mSignalWhen = "Player 1's bot upgrades turret ";
+    run.mSignal = SIGTERM;
+    const TestSupport::tChildResult client = TestSupport::fRunChild(run);
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_TRUE(client.fSignalled());
+    EXPECT_EQ(client.fExitCode(), 0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"The match's last replicated state went out as the program "
+                                               "ends: the other machines confirmed what this machine sent"}),
+        1);
+    std::smatch upgraded;
+    ASSERT_TRUE(
+        std::regex_search(client.mErrors, upgraded,
+                          std::regex("Player 1's bot upgrades turret (-?[0-9]+): track 0 at step 1")));
+    const std::string turret = upgraded[1];
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "}), 1);
+
+    ASSERT_EQ(host.fExitCode(), 0);
+    const tView hostView = fView(host.mOutput);
+    EXPECT_EQ(hostView.mSpawned, 17);
+    EXPECT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client is gone from the match at "}), 1);
+    const int made = GameTests::fLinesWith(
+        host.mErrors, {("The other machine's player 1 upgrades turret " + turret + " at ").c_str()});
+    const int refused =
+        GameTests::fLinesWith(host.mErrors, {"Warning: a build action of another machine (an upgrade at ",
+                                             "is refused: its player's "
+                                             "machine left the game."});
+    EXPECT_EQ(made + refused, 1) << "made " << made << ", refused " << refused;
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"upgrades the turret at"}), 0) << "no other refusal";
+    // The client's seat and its turret are gone from the host's match.
+    EXPECT_EQ(hostView.mMoney.size(), 1u);
+    EXPECT_EQ(hostView.mTurretHitPoints.count(std::stol(turret)), 0u);
+}
+
 // The host is killed once its match runs, or as soon as the client joined, before the client's
 // level has loaded (no replicated state reaches it then): the client hears that its host left,
 // or takes it as gone once its match has not run for a minute, says so in one line and ends

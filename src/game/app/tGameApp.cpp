@@ -1610,6 +1610,12 @@ void tGameApp::fOnLoopEnded()
     // it (a failed one says so): the shutdown may end the process at once.
     fCompleteSaves();
     mSessionData->mSaveUI.fRelease();
+    // The other machines hear what this machine's player did last, then that it left (the
+    // shutdown may end the process before the network manager's own leave).
+    if (mNetwork)
+    {
+        mNetwork->fLeaveAtProgramEnd();
+    }
     // The shutdown may end the process at once: a recording's file and a replay's check end here.
     mSessionData->mSession.fOnProgramEnd();
     // The local players' users log out of the services, so that what the last match sent on its

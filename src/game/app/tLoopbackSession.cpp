@@ -925,6 +925,20 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 if (mHost)
                 {
                     network->fTakeRecordsAfterTheEnd(true);
+                    // What the client sent last may come in the frame its leave comes: the
+                    // line is taken once that is carried out, before the client's seat goes.
+                    network->fOnMachineLeaving(
+                        [this](Ekr::s32)
+                        {
+                            tGameApp* const app = tGameApp::fInstance();
+                            tLevelLogic* const level =
+                                app != nullptr ? app->fCurrentLevel().fGetRawPtr() : nullptr;
+                            if (!mSaidTheEnd && level != nullptr)
+                            {
+                                mEndLine = fCoopLine(true, *level);
+                                mEndKillsLine = fSeatKillsLine(true);
+                            }
+                        });
                     fNextStep(tStep::cHolding);
                 }
                 else
@@ -967,6 +981,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                                  ? "the client is still in the game"
                                  : "the client is still in the game; the match's end did not reach it");
                 network->fTakeRecordsAfterTheEnd(false);
+                network->fOnMachineLeaving({});
                 mStep = tStep::cEnded;
             }
             break;

@@ -531,6 +531,31 @@ u32 tPlayerActionNode::fCarryOutReceived()
     return fApplyReceived(level != nullptr ? level->mWaveManager.fGetRawPtr() : nullptr);
 }
 
+u32 tPlayerActionNode::fSettleAsOwnerLeaves()
+{
+    static constexpr const char* cWhy = "its player's machine left the game";
+    mBuildActions->fReplayReady();
+    u32 refused = mBuildActions->fRefuseWaiting(cWhy);
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    tWaveManager* const manager = level != nullptr ? level->mWaveManager.fGetRawPtr() : nullptr;
+    const std::vector<tAction> received = std::move(mReceived);
+    mReceived.clear();
+    for (const tAction& action : received)
+    {
+        if (action.mKind == tWaveLaunchedAction::cActionKind ||
+            action.mKind == tWaveSkippedAction::cActionKind ||
+            action.mKind == tGeneratorLaunchAction::cActionKind)
+        {
+            fApply(action, manager);
+            continue;
+        }
+        ++refused;
+        fLogPrint(LOG_GROUP_NONE, "Warning: a network action of kind %u of player %d is refused: %s.\n",
+                  static_cast<unsigned>(action.mKind), static_cast<int>(mOwner), cWhy);
+    }
+    return refused;
+}
+
 bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)
 {
     switch (action.mKind)

@@ -164,6 +164,12 @@ public:
     // The same with the current level's wave manager (none without a level), after the build
     // actions that no longer wait for their turret (tNetBuildActionSync::fReplayReady).
     Ekr::u32 fCarryOutReceived();
+    // The owner's machine is leaving the game, after what it sent last was read: the build
+    // actions whose turret has joined are replayed and the rest of the waiting ones refused,
+    // the received wave-list and generator actions applied, and the other received actions
+    // (deliveries, waves and barrages for the player) refused, since what they would bring
+    // goes with the player's seat. Every refusal has its line. The actions refused.
+    Ekr::u32 fSettleAsOwnerLeaves();
 
     // Applies an action that came through this node from its owner's machine: a wave launched
     // (kind 0) or skipped (kind 1) goes to the manager's list at its index only when that list

@@ -30,6 +30,7 @@
 #include "game/uidata/tMultiplayerCoopService.hpp"
 #include "nimbral/sonvel/SessionInfo.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,8 +241,10 @@ public:
     // invitation, retries a failed start-up once the internet is there, then runs the state's
     // own tick.
     void fTick(Ekr::f32 frameTime);
-    // Stops the library in three phases and unregisters the controllers; nothing when the
-    // library was never started. True when every phase that ran was confirmed in time.
+    // Leaves the sessions this machine is in (waiting up to 5000 ms for the library to confirm
+    // the leave), then stops the library in three phases and unregisters the controllers;
+    // nothing when the library was never started. True when the leave and every phase that ran
+    // were confirmed in time.
     bool fShutdown();
 
     Ekr::s32 fOnlineMode() const noexcept { return mOnlineMode; }
@@ -736,6 +739,13 @@ public:
     // Once a frame, for the host list and each peer list: every root of the list applies what
     // arrived, and the player roots carry out their players' received actions.
     void fTickStreams(const tStreamList& list);
+    // Leaves the game and party sessions and waits up to cStopLimitMs for the library to
+    // confirm; true when it did or there was nothing to leave.
+    bool fLeaveSessionsAndAwait();
+    // A machine of a set-up match leaves: what its roots received and have not applied yet (a
+    // packet that came in the frame of its leave) is applied, and its player roots settle
+    // their actions (fSettleAsOwnerLeaves), before anything of it goes.
+    void fSettleLeavingMachine(Ekr::s32 machine);
     // The host list's streams, then each peer list's.
     void fTickAllStreams();
     // The level runs here: the application side hears it, then message 13 goes to all game
@@ -854,6 +864,20 @@ public:
     // is taken after the match's end too: what a client did before its end reaches the host
     // that holds its end for it.
     void fTakeRecordsAfterTheEnd(bool take) noexcept { mTakesRecordsAfterTheEnd = take; }
+    // The program ends in a match: what this machine's roots hold goes out in a last send, and
+    // the manager waits up to `limitMs` for the other machines to confirm everything it sent
+    // (its stop would lose what the library had not delivered yet), saying how it went in one
+    // line. True when all of it was confirmed, or outside a set-up match.
+    bool fSendLastRecords(Ekr::u32 limitMs);
+    static constexpr Ekr::u32 cLastRecordsLimitMs = 3000;
+    // The program ends (its process may end at once after): the match's last records go
+    // (fSendLastRecords, within cLastRecordsLimitMs), then the sessions are left as the
+    // shutdown leaves them. True when both were confirmed.
+    bool fLeaveAtProgramEnd();
+    // Called with a machine of the match that is leaving the game session, once what it sent
+    // before it left is carried out here and before its seats and the objects of its players
+    // go (a host holding its end sums the match up with them still there); empty for none.
+    void fOnMachineLeaving(std::function<void(Ekr::s32 machine)> hook) { mMachineLeaving = std::move(hook); }
     // How many times the replicated state went out (a send of every root's queued records).
     Ekr::u32 fSendTicks() const noexcept { return mSendTicks; }
     nimbral::GlobalController* fGlobalController() const noexcept { return mGlobal.get(); }
@@ -1083,6 +1107,7 @@ private:
     Ekr::f32 mSendAccumulatorMs = 0;
     Ekr::u32 mSendTicks = 0;
     bool mTakesRecordsAfterTheEnd = false;
+    std::function<void(Ekr::s32)> mMachineLeaving;
     Ekr::f32 mStatisticsMs = 0;
     Ekr::u32 mSentBytes = 0;
     Ekr::u32 mPeakSentBytes = 0;

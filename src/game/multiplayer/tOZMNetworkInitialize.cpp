@@ -381,13 +381,79 @@ void tOZMNetwork::fFailStartUp(const char* why)
     fHandleStateEvent(cEventStartUpFailed);
 }
 
+bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
+{
+    // (A recorded match played back has no master object to send through.)
+    if (!mGlobal || mNetworked == 0 || !mMatchSetUp ||
+        (mState != cStateInGame && !mTakesRecordsAfterTheEnd) || mMasterObjectId == -1 || !mNetObject)
+    {
+        return true;
+    }
+    // A player's last actions since the previous send (a turret bought, upgraded, taken over)
+    // would never leave this machine: the others would not hear of them before its leave.
+    fSendTick();
+    const Ekr::u32 serial = fNextSendSerial();
+    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
+    bool confirmed = true;
+    while (fSendsUnconfirmedBefore(serial))
+    {
+        if (mClock->GetElapsedMilliseconds() - start >= limitMs)
+        {
+            confirmed = false;
+            break;
+        }
+        mClock->fSleepMs(1);
+        mGlobal->Update();
+    }
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "The match's last replicated state went out as the program ends: %s\n",
+                 confirmed ? "the other machines confirmed what this machine sent"
+                           : "not all of what this machine sent was confirmed in time");
+    return confirmed;
+}
+
+bool tOZMNetwork::fLeaveAtProgramEnd()
+{
+    const bool sent = fSendLastRecords(cLastRecordsLimitMs);
+    return fLeaveSessionsAndAwait() && sent;
+}
+
+bool tOZMNetwork::fLeaveSessionsAndAwait()
+{
+    // The reference id of no session (an empty session record).
+    constexpr Ekr::u32 cNoSessionRef = 0xFFFFFFFFu;
+    if (!mGlobal || !mLibraryStarted || !mTracker ||
+        (mGameSession.sessionRefId == cNoSessionRef && mPartySession.sessionRefId == cNoSessionRef))
+    {
+        return true;
+    }
+    // The other machines hear of the leave at once: a library that only stops says nothing,
+    // and they take the machine for gone when it has been silent for their peer time-out.
+    fLeaveBoth();
+    const Ekr::u32 serial = mTracker->GetNextSerial();
+    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
+    while (mTracker->IsPendingBefore("LeaveGameSession", serial) ||
+           mTracker->IsPendingBefore("LeavePartySession", serial))
+    {
+        if (mClock->GetElapsedMilliseconds() - start >= cStopLimitMs)
+        {
+            Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
+                         "WARNING: the network library did not confirm the sessions' leave in %u ms\n",
+                         cStopLimitMs);
+            return false;
+        }
+        mClock->fSleepMs(1);
+        mGlobal->Update();
+    }
+    return true;
+}
+
 bool tOZMNetwork::fShutdown()
 {
     if (!mGlobal)
     {
         return true;
     }
-    bool confirmed = true;
+    bool confirmed = fLeaveSessionsAndAwait();
     if (mLibraryStarted)
     {
         nimbral::ResultRelayer relayer(*mCore, __FILE__, __LINE__);

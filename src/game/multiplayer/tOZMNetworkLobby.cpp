@@ -1167,6 +1167,31 @@ void tOZMNetwork::fTickStreams(const tStreamList& list)
     }
 }
 
+void tOZMNetwork::fSettleLeavingMachine(Ekr::s32 machine)
+{
+    if ((mState != cStateInGame && !mTakesRecordsAfterTheEnd) || !mMatchSetUp)
+    {
+        return;
+    }
+    if (const tStreamList* const list = fPeerList(machine))
+    {
+        // A copy: applying may reach the script, which may change the lists.
+        const std::vector<tNetSyncComponentPtr> roots = list->mRoots;
+        for (const tNetSyncComponentPtr& root : roots)
+        {
+            root->fApplyPending();
+            if (tPlayerActionNode* const player = dynamic_cast<tPlayerActionNode*>(root.fGetRawPtr()))
+            {
+                player->fSettleAsOwnerLeaves();
+            }
+        }
+    }
+    if (mMachineLeaving)
+    {
+        mMachineLeaving(machine);
+    }
+}
+
 bool tOZMNetwork::fFoundByMachine(Ekr::s32 machine)
 {
     const bool found = mNetObject->fFoundBy(machine);
@@ -1272,6 +1297,12 @@ void tOZMNetwork::fReceive(tCommandStreamMessage& message, Ekr::s32, Ekr::s32 se
     tStreamList* list = message.mListFlag == 1 ? fPeerList(sender) : message.mListFlag == 0 ? &mHostList : nullptr;
     if (list == nullptr)
     {
+        // (A machine that left the match has no list any more: what it sends after is no part
+        // of the match here.)
+        if (message.mListFlag == 1 && mMatchSetUp)
+        {
+            fDrop("a replicated-state packet", sender, "its machine is not in the match");
+        }
         return;
     }
     for (const tNetSyncComponentPtr& root : list->mRoots)
@@ -1339,6 +1370,7 @@ void tOZMNetwork::fOnPeerLeft(Ekr::s32 session, Ekr::s32 machine, Ekr::u32 leave
     bool reported = false;
     if (static_cast<Ekr::u32>(session) == mGameSession.sessionRefId && holds(mGameLobby))
     {
+        fSettleLeavingMachine(machine);
         std::vector<std::u16string> names;
         std::vector<Ekr::u64> ids;
         for (const tLobbySlot& slot : mGameLobby.mSlots)

@@ -1,5 +1,6 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/NetworkDevVars.hpp"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -1154,6 +1156,141 @@ TEST(tOZMNetworkSessions, APeerLostInAMatchIsReportedWithTheTeamLeft)
     EXPECT_EQ(host.fAppSide().mTeamWins, (std::vector<Ekr::s32>{0}));
     gModeByte = 0;
 }
+// What a machine sends last and its leave can reach the host in one frame (a slow frame there
+// takes both): its packet waits on its root until the streams' tick, which comes after the
+// leave. The leave first carries out what came: the placement and the upgrade of a turret that
+// stands are replayed, before the machine's objects go; the upgrade of the placed turret, which
+// has not joined yet, and the hero delivery (a hero for a seat that goes) are refused, each
+// with its line. A packet of the machine after its leave is dropped with a line.
+TEST(tOZMNetworkSessions, WhatALeavingMachineSentInTheFrameOfItsLeaveIsCarriedOutFirst)
+{
+    tNetActionRecord::fRegisterClasses();
+    tFourMachines f;
+    for (Ekr::u32 m = 0; m < 4; ++m)
+    {
+        f[m].fAttachSlotPlayers(f[m].fGameLobby());
+        f[m].fCreateCommandStreams(5);
+        f[m].fOnMasterObjectSeen(1, 9);
+        f[m].fSetState(tOZMNetwork::cStateInGame);
+    }
+    tOZMNetwork& host = f[0];
+    // The host's match is set up (it hears its own set-up).
+    {
+        tMatchSetUpMessage setUp;
+        const tNimbralMessage message(fWriteMessage(setUp));
+        host.fOnPeerChannelMessage(&message, 7, 0);
+        ASSERT_TRUE(host.fMatchSetUp());
+    }
+    tPlayerActionNode& owner =
+        *tOZMNetwork::fPlayerRoot(f[1].fHostList(), f[1].fHostList().mRoots[0]->fSyncId());
+    const tOZMNetwork::tStreamList* copyList = nullptr;
+    for (const tOZMNetwork::tStreamList& list : host.fPeerLists())
+    {
+        copyList = list.mMachineId == 1 ? &list : copyList;
+    }
+    ASSERT_NE(copyList, nullptr);
+    tPlayerActionNode& copy = *tOZMNetwork::fPlayerRoot(*copyList, copyList->mRoots[0]->fSyncId());
+
+    // The host's replay of the machine's build actions, and its player.
+    const tPositionKey placed{12, -4};
+    const tPositionKey standing{30, 8};
+    std::vector<std::string> replayed;
+    struct tHandler final : tNetBuildActionSync::tHandler
+    {
+        std::vector<std::string>& mReplayed;
+        tPositionKey mJoining;
+        explicit tHandler(std::vector<std::string>& replayed, tPositionKey joining)
+            : mReplayed(replayed), mJoining(joining)
+        {
+        }
+        bool fPlaceTurret(const tNetPlaceTurretPayload& place) const override
+        {
+            mReplayed.push_back("place " + std::to_string(place.mKey.mX));
+            return true;
+        }
+        bool fUpgradeTurret(const tPositionKey& site, Ekr::s32, Ekr::s32) const override
+        {
+            mReplayed.push_back("upgrade " + std::to_string(site.mX));
+            return true;
+        }
+        bool fTurretJoining(const tPositionKey& site) const override { return site == mJoining; }
+    } handler(replayed, placed);
+    copy.fBuildActions().fSetReplayHandler(&handler);
+    struct tPlayer final : tPlayerActionNode::tPlayerLink
+    {
+        std::vector<tPlayerActionNode::tWaveListProgress> fWaveListProgress() const override { return {}; }
+        void fApplyWaveListProgress(const std::vector<tPlayerActionNode::tWaveListProgress>&) override {}
+        void fResetWaveLists() override {}
+        void fSpawnHeroUnit() override { ++mHeroes; }
+        Ekr::u32 mHeroes = 0;
+    } player;
+    copy.fSetPlayerLink(&player);
+    // What the machine's objects saw of the replays when they went.
+    struct tWatch final : tNetSyncComponent
+    {
+        tWatch(bool authority, Ekr::u16 id, std::function<void()> onDelete)
+            : tNetSyncComponent(authority, id), mOnDelete(std::move(onDelete))
+        {
+        }
+        void fDeleteOwnedObjects() override { mOnDelete(); }
+        std::function<void()> mOnDelete;
+    };
+    std::vector<std::string> replayedBeforeTheObjectsWent;
+    bool gone = false;
+    copy.fAddChild(new tWatch(false, copy.fTakeNextChildId(),
+                              [&]
+                              {
+                                  replayedBeforeTheObjectsWent = replayed;
+                                  gone = true;
+                              }));
+
+    // The machine's last send: a placement, an upgrade of a turret that stands there, an
+    // upgrade of the turret placed, and a hero delivery.
+    owner.fBuildActions().fPlaceTurret(placed, Ekr::Math::tMat3f::cIdentity, 0);
+    owner.fBuildActions().fUpgradeTurret(standing, 1, 60);
+    owner.fBuildActions().fUpgradeTurret(placed, 0, 60);
+    fQueueAction(f[1].fHostList());
+    f[1].fSendTick();
+    Ekr::tLogCapture log;
+    f.hub.fSettle();
+    EXPECT_TRUE(replayed.empty()) << "the packet waits for the host's streams' tick";
+    host.fOnPeerLeft(7, 1, tOZMNetwork::cLeaveNormal);
+
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(replayedBeforeTheObjectsWent, (std::vector<std::string>{"place 12", "upgrade 30"}));
+    EXPECT_EQ(replayed, replayedBeforeTheObjectsWent);
+    EXPECT_EQ(player.mHeroes, 0u);
+    const std::string text = log.fText();
+    for (const char* line : {"Warning: a build action of another machine (an upgrade at (12, -4)) is "
+                             "refused: its player's machine "
+                             "left the game.\n",
+                             "Warning: a network action of kind 2 of player "})
+    {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    EXPECT_EQ(text.find("Warning: a build action of another machine"),
+              text.rfind("Warning: a build action of another machine"))
+        << "one build action refused:\n"
+        << text;
+    for (const tOZMNetwork::tStreamList& list : host.fPeerLists())
+    {
+        EXPECT_NE(list.mMachineId, 1);
+    }
+
+    // What the machine sends after its leave reaches no root here, and says so.
+    log.fClear();
+    owner.fBuildActions().fUpgradeTurret(standing, 1, 60);
+    f[1].fSendTick();
+    f.hub.fSettle();
+    host.fTick(0.016f);
+    EXPECT_EQ(replayed.size(), 2u);
+    EXPECT_NE(
+        log.fText().find("WARNING: a replicated-state packet (machine 1) dropped: its machine is not in the "
+                         "match\n"),
+        std::string::npos)
+        << log.fText();
+}
+
 TEST(tOZMNetworkSessions, EqualVoteCandidatesAreMadeDifferent)
 {
     const Ekr::s32 cases[][4] = {{5, 5, 5, 4}, {0, 0, 0, 1}, {2, 3, 2, 3}, {1, 1, 1, 0}};

@@ -277,6 +277,37 @@ u32 tNetBuildActionSync::fReplayReady()
     return mReplayHandler != nullptr && !mWaiting.empty() ? fReplayWaiting(*mReplayHandler, false) : 0;
 }
 
+u32 tNetBuildActionSync::fRefuseWaiting(const char* why)
+{
+    static const char* const cNames[cTypeCount] = {"a placement", "a use of a build site", "a sale",
+                                                   "an upgrade",  "a take-over",           "an end of use",
+                                                   "a repair"};
+    for (const tRecord& record : mWaiting)
+    {
+        tPositionKey key;
+        if (const tPositionKey* turret = fTurretKeyOf(record))
+        {
+            key = *turret;
+        }
+        else if (record.mType == tNetUseBuildSitePayload::cActionKind)
+        {
+            key = static_cast<const tNetUseBuildSitePayload&>(*record.mPayload).mKey;
+        }
+        else if (record.mType == tNetPlaceTurretPayload::cActionKind)
+        {
+            key = static_cast<const tNetPlaceTurretPayload&>(*record.mPayload).mKey;
+        }
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: a build action of another machine (%s at (%d, %d)) is refused: %s.\n",
+                  record.mType < cTypeCount ? cNames[record.mType] : "a record", static_cast<int>(key.mX),
+                  static_cast<int>(key.mZ), why);
+    }
+    const u32 refused = static_cast<u32>(mWaiting.size());
+    mWaiting.clear();
+    mWaitedTicks = 0;
+    return refused;
+}
+
 void tNetBuildActionSync::fTick()
 {
     if (!mWaiting.empty())

@@ -197,6 +197,10 @@ public:
     // nothing is sent (a host holding its match's end) no send ticks them. Nothing is replayed
     // without a handler. The records replayed.
     Ekr::u32 fReplayReady();
+    // The player's machine left the game: the records still waiting are replayed no more.
+    // Each is refused with a line of its own (its type and key, and `why`), and the queue
+    // empties. The records refused.
+    Ekr::u32 fRefuseWaiting(const char* why);
     static constexpr Ekr::u32 cMaxWaitTicks = 50;
     // What the player's tree replays its received records through; it outlives its use here.
     // Without one every record is skipped.
