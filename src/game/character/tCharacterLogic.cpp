@@ -241,14 +241,27 @@ void tCharacterLogic::fBindAnimationParameters()
         return;
     }
     mBoundMotionMap = instance;
-    const std::pair<const char*, const f32*> parameters[] = {
-        {"IdleRun", &mIdleRun}, {"RunSpeed", &mRunSpeed}, {"RunCelebrate", &mRunCelebrate},
-        {"RunFire", &mRunFire}, {"RunGas", &mRunGas},     {"RunAlt", &mRunAlt}};
-    for (const auto& [name, value] : parameters)
+    // "RunSpeed" is the run's playback rate: its node shows its first child in full and plays
+    // its children at the run speed, so root motion goes as fast as the speed asks.
+    static constexpr f32 cFullInput = 1.0f;
+    struct tParameter
     {
-        if (Ekr::Anim::tBlendInput* input = instance->fFindBlendInput(Ekr::tStringPtr(name)))
+        const char* mName;
+        const f32* mValue;
+        const f32* mTimeScale;
+    };
+    const tParameter parameters[] = {{"IdleRun", &mIdleRun, nullptr},
+                                     {"RunSpeed", &cFullInput, &mRunSpeed},
+                                     {"RunCelebrate", &mRunCelebrate, nullptr},
+                                     {"RunFire", &mRunFire, nullptr},
+                                     {"RunGas", &mRunGas, nullptr},
+                                     {"RunAlt", &mRunAlt, nullptr}};
+    for (const tParameter& parameter : parameters)
+    {
+        if (Ekr::Anim::tBlendInput* input = instance->fFindBlendInput(Ekr::tStringPtr(parameter.mName)))
         {
-            input->mValueSource = value;
+            input->mValueSource = parameter.mValue;
+            input->mTimeScaleSource = parameter.mTimeScale;
         }
     }
 }

@@ -157,9 +157,10 @@ public:
     // Tilts the soldier's up axis toward the mean ground normal under its "groundNormalProbe"
     // children (rays 50 above to 50 below each probe), by the lerp rate per second.
     void fAlignToGround(Ekr::f32 dt);
-    // The motion map's inputs "IdleRun", "RunSpeed", "RunCelebrate", "RunFire", "RunGas" and
-    // "RunAlt" read the soldier's floats of those names (not for a user-controllable soldier,
-    // whose tracks read it directly); done once per motion-map instance, as it appears.
+    // The motion map's inputs "IdleRun", "RunCelebrate", "RunFire", "RunGas" and "RunAlt" read
+    // the soldier's floats of those names, and "RunSpeed", held full, plays its node's children
+    // at the run speed (not for a user-controllable soldier, whose tracks read it directly);
+    // done once per motion-map instance, as it appears.
     void fBindAnimationParameters();
     // "RunSpeed" from the movement speed, the throttle scale and the throttle.
     void fApplyMovementSpeedToRunAnimation();

@@ -19,6 +19,9 @@
 #include "game/unit/tFakeUnitServices_test.hpp"
 #include "game/level/services/tFakeLevelServices_test.hpp"
 
+#include "engine/anim/AnimTestSupport_test.hpp"
+#include "engine/anim/motionmap/tMotionMapTree.hpp"
+#include "engine/anim/skeleton/tAnimatedSkeleton.hpp"
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
@@ -39,8 +42,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace Gav
@@ -84,6 +90,63 @@ public:
 private:
     const tCharacterLogic& mSoldier;
     f32 mStep = 0.0f;
+};
+
+// The sample soldier's rig: its skeleton, its animations (the run carries it 3 m/s on its root
+// channel), its motion map and its anim map, compiled from the sample tree's sources.
+class tSampleSoldierRig : public Ekr::AnimTest::tAnimDepot
+{
+public:
+    tSampleSoldierRig()
+    {
+        for (const char* name : {"soldier.sklml", "soldier.anipk", "soldier.momap", "soldier.animap"})
+        {
+            std::ifstream in(std::string(GAV_SAMPLE_DATA_DIR) + "/units/soldier/" + name, std::ios::binary);
+            const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::string compiled = std::string("units/soldier/") + name;
+            compiled = compiled.ends_with(".sklml")   ? compiled.substr(0, compiled.size() - 5) + "sklb"
+                       : compiled.ends_with(".anipk") ? compiled.substr(0, compiled.size() - 5) + "anib"
+                                                      : compiled + "b";
+            fWriteSource(compiled, source);
+        }
+        mRig = fLoad("units/soldier/soldier.sklb");
+        mMoves = fLoad("units/soldier/soldier.anib");
+        mMotionMap = fLoad("units/soldier/soldier.momapb");
+        mAniMap = fLoad("units/soldier/soldier.animapb");
+    }
+    bool fLoaded() const
+    {
+        return mRig->fIsLoaded() && mMoves->fIsLoaded() && mMotionMap->fIsLoaded() && mAniMap->fIsLoaded();
+    }
+    // The soldier's skeleton, animated by the motion map built on it.
+    void fDress(tCharacterLogic& soldier)
+    {
+        Ekr::tRefCounterPtr<Ekr::Anim::tAnimatedSkeleton> skeleton(
+            new Ekr::Anim::tAnimatedSkeleton(mRig, soldier.fOwnerEntity()));
+        soldier.fAnimatable()->fSetSkeleton(skeleton.fGetRawPtr());
+        Ekr::tRefCounterPtr<Ekr::Anim::tMotionMapInstance> map =
+            Ekr::Anim::fBuildMotionMap(mMotionMap, mAniMap, *skeleton);
+        EXPECT_TRUE(map) << "no motion map from the sample sources";
+        soldier.fAnimatable()->fSetMotionMapInstance(map.fGetRawPtr());
+        mDressed.push_back(&soldier);
+    }
+    // The soldiers let go of the rig's skeletons and motion maps before its depot goes.
+    ~tSampleSoldierRig()
+    {
+        for (tCharacterLogic* soldier : mDressed)
+        {
+            soldier->fAnimatable()->fSetMotionMapInstance(nullptr);
+            soldier->fAnimatable()->fSkeleton()->fShutdown();
+            soldier->fAnimatable()->fSetSkeleton(nullptr);
+        }
+    }
+
+private:
+    Ekr::tResourcePtr mRig;
+    Ekr::tResourcePtr mMoves;
+    Ekr::tResourcePtr mMotionMap;
+    Ekr::tResourcePtr mAniMap;
+    std::vector<tCharacterLogic*> mDressed;
 };
 
 // Records the logic events the soldier hears (as its master goal, which hears them first).
@@ -201,16 +264,23 @@ protected:
     // A soldier walking the road from (0, 0, 0) to (0, 0, 20) and its copy `behind` metres behind
     // it for the frames given, at 60 a second, the owner's records sent each time it went more
     // than the drift on, as the path's network state sends them; each frame's end is told to
-    // `seen` (the frame's index and the pair).
+    // `seen` (the frame's index and the pair). Both run by the run cycle, or by the rig given.
     template <typename tSeen>
-    tOwnerAndCopy fWalkWithCopy(f32 behind, int frames, tSeen&& seen)
+    tOwnerAndCopy fWalkWithCopy(f32 behind, int frames, tSeen&& seen, tSampleSoldierRig* rig = nullptr)
     {
         fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
         Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
         Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
         p0->fLinkNext(*p1);
-        const tOwnerAndCopy pair{fSoldier({0.0f, 0.0f, 0.0f}),
-                                 fCopySoldier({0.0f, 0.0f, -behind}, p1->fGetPosition(), p0->fGetPosition())};
+        const bool runCycle = rig == nullptr;
+        const tOwnerAndCopy pair{
+            fSoldier({0.0f, 0.0f, 0.0f}, runCycle),
+            fCopySoldier({0.0f, 0.0f, -behind}, p1->fGetPosition(), p0->fGetPosition(), runCycle)};
+        if (rig != nullptr)
+        {
+            rig->fDress(*pair.mOwner);
+            rig->fDress(*pair.mCopy);
+        }
         pair.mOwner->fSetRandomTargetingTime(0.0f, 0.0f);
         pair.mOwner->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
         pair.mOwner->fUnitPath()->fAppendSegment(fEntry(p0));
@@ -899,7 +969,11 @@ TEST_F(Soldiers, TheMotionMapsRunInputsReadTheSoldiersFloats)
     soldier->mRunSpeed = 1.5f;
     soldier->fAnimateMT(1.0f / 30.0f);
     EXPECT_EQ(idleRun.fValue(), 0.25f);
-    EXPECT_EQ(runSpeed.fValue(), 1.5f);
+    EXPECT_EQ(idleRun.mTimeScaleSource, nullptr);
+    // The run speed is the rate its node plays its children at, the node held at a full input.
+    EXPECT_EQ(runSpeed.fValue(), 1.0f);
+    ASSERT_NE(runSpeed.mTimeScaleSource, nullptr);
+    EXPECT_EQ(*runSpeed.mTimeScaleSource, 1.5f);
     EXPECT_EQ(other.mValueSource, nullptr);
 }
 
@@ -1184,6 +1258,37 @@ TEST_F(Soldiers, AReplicaMeasuresItsOwnRunsPaceAtTheNormalSpeed)
                       { faster = faster || walking.mCopy->fMovementSpeedModifier() > 1.5f; });
     ASSERT_TRUE(faster) << "the copy ran up faster than the normal speed";
     EXPECT_NEAR(pair.mCopy->mNetRun.mPace, tRunCycle::cSpeed, 1e-3f);
+}
+
+// With the sample soldier's rig (its run 3 m/s on the root channel), a copy 2.5 m behind its
+// walking owner's runs up faster than the run, the run speed playing its run faster: beyond the
+// drift at 1.8 times (5.4 m/s, closing 2.4 m/s), then easing to the normal speed within it, so
+// in 3 s (the owner 9 m on) it is within the quarter of the drift where the catch-up ends, never
+// past its owner's. At the run's own 3 m/s whatever the speed, it stayed 2.5 m behind.
+TEST_F(Soldiers, AReplicaBehindItsOwnersTrailClosesTheGapWithTheSampleSoldiersRig)
+{
+    tSampleSoldierRig rig;
+    ASSERT_TRUE(rig.fLoaded());
+    f32 mostAhead = -1e9f;
+    f32 fastest = 0.0f;
+    tVec3f last(0.0f, 0.0f, -2.5f);
+    const auto [owner, copy] = fWalkWithCopy(
+        2.5f, 180,
+        [&](int, const tOwnerAndCopy& pair)
+        {
+            const tVec3f at = fPosition(*pair.mCopy);
+            fastest = std::max(fastest, (at.z - last.z) * 60.0f);
+            last = at;
+            mostAhead = std::max(mostAhead, at.z - fPosition(*pair.mOwner).z);
+        },
+        &rig);
+    ASSERT_GT(fPosition(*owner).z, 8.0f) << "the owner's soldier ran on by the sample run";
+    ASSERT_LT(fPosition(*owner).z, 10.0f);
+    EXPECT_GT(fastest, 5.0f) << "the copy's fastest run, in m/s";
+    const f32 gap = fPosition(*owner).z - fPosition(*copy).z;
+    EXPECT_LT(gap, 0.4f) << "the copy at z " << fPosition(*copy).z << ", the owner's at "
+                         << fPosition(*owner).z;
+    EXPECT_LT(mostAhead, 0.1f) << "the copy ran past its owner's";
 }
 
 TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)
