@@ -2655,7 +2655,8 @@ TEST_F(GameAppStartup, ThePlayersHeroSpawnsAndItBuildsUsesAndSwitchesTurretsOnTh
 // The application goes while the player's hero soldier still lives on the dev level, the player
 // locked into it, shut down or destroyed without its shutdown: either way the soldier's entity
 // and goals go while the script machine still stands (destroyed without its shutdown, the goals
-// were released into the machine's remains and the program crashed).
+// were released into the machine's remains and the program crashed), and the local users made
+// on its screen go with it.
 TEST_F(GameAppStartup, TheApplicationGoesWhileTheHeroLives)
 {
     for (const bool shutDown : {true, false})
@@ -2698,6 +2699,9 @@ TEST_F(GameAppStartup, TheApplicationGoesWhileTheHeroLives)
             }
         }
         EXPECT_EQ(weak.fGetEntity(), nullptr) << "the hero outlived the application";
+        // Nor do the local users keep its screen, whose viewports a later guest would take.
+        EXPECT_EQ(Ekr::tUser::fUserScreen(), nullptr);
+        EXPECT_EQ(Ekr::tUser::fLocalUsers().fCount(), 0u);
     }
 }
 
