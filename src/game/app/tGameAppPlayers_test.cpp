@@ -456,7 +456,7 @@ TEST_F(tGameAppJoining, ASecondPadsStartBringsInAGuestWhenThePlatformsOneUserHas
 // The menus outlive a player who leaves and the application itself (the system menu is only
 // hidden with it), and their relays hold the players they list: a player who left, or one of a
 // game that has gone, would keep their user and its gamepad, still pressed, to the next game.
-TEST_F(tGameAppJoining, TheMenusLetGoOfAPlayerWhoLeavesAndOfAGameThatGoes)
+TEST_F(tGameAppJoining, TheMenusLetGoOfAPlayerWhoLeaves)
 {
     mApp.fSetMaxLocalUsers(2);
     mApp.fJoinLocalPlayer(mFirst);
@@ -470,18 +470,25 @@ TEST_F(tGameAppJoining, TheMenusLetGoOfAPlayerWhoLeavesAndOfAGameThatGoes)
     ASSERT_EQ(mApp.fLocalPlayerCount(), 1u);
     ASSERT_EQ(menu->fRelay().fPlayerCount(), 1u) << "the player who left is let go";
     EXPECT_EQ(menu->fRelay().fPlayer(0), mApp.fPlayer(0));
+}
 
-    // Another game, gone without its shutdown: the menus keep none of its players.
+TEST(tGameAppPlayers, TheMenusKeepNoPlayerOfAGameThatWent)
+{
+    Ekr::tUser::fLocalUserList().fSetCount(0);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser();
+    const tSystemMenu* menu = nullptr;
     {
-        tGameApp other;
-        other.fExportGameAppScript(Ekr::tScriptVm::fInstance());
-        other.fLoadFrontEnd(0);
-        other.fJoinLocalPlayer(mSecond);
-        Testing::fRunLevelLoad(other);
-        ASSERT_EQ(tGameFuiDataStore::fInstance().fSystemMenu(), menu);
+        // Gone without its shutdown.
+        tGameApp app;
+        app.fExportGameAppScript(Ekr::tScriptVm::fInstance());
+        app.fLoadFrontEnd(0);
+        app.fJoinLocalPlayer(user);
+        Testing::fRunLevelLoad(app);
+        menu = tGameFuiDataStore::fInstance().fSystemMenu();
+        ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->fRelay().fPlayerCount(), 1u);
-        EXPECT_EQ(menu->fRelay().fPlayer(0), other.fPlayer(0));
     }
+    ASSERT_EQ(tGameFuiDataStore::fInstance().fSystemMenu(), menu) << "the menu outlives the game";
     EXPECT_EQ(menu->fRelay().fPlayerCount(), 0u);
 }
 
