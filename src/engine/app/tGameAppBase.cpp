@@ -325,6 +325,12 @@ tGameAppBase::~tGameAppBase()
     // scripts defined went with its VM: an application made after this one runs them again.
     tScriptVm::fInstance().fRunScripts().clear();
     fStopLocalisation();
+    // Nor do the local users keep its screen: a guest who joins a later game would take a
+    // viewport of the gone screen.
+    if (mCore->mScreen && tUser::fUserScreen() == mCore->mScreen.fGetRawPtr())
+    {
+        fStopLocalUsers();
+    }
     // The depot goes with the application, also after a start-up that never shut down.
     if (fSceneDepot() == &fResourceDepot())
     {

@@ -275,9 +275,10 @@ public:
 
     // The list itself, for the platform part and for tests.
     static tGrowableArray<tRefCounterPtr<tUser>>& fLocalUserList() noexcept;
+    // The screen the local users were made on; null once they were shut down.
+    static const Gfx::tViewportScreen* fUserScreen() noexcept;
 
 private:
-    static const Gfx::tViewportScreen* fUserScreen() noexcept;
     // A local user of the slot: a guest beyond slot 0, on the screen's viewport of the slot.
     static tRefCounterPtr<tUser> fMakeLocalUser(u32 slot);
     void fConstruct();

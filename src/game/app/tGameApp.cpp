@@ -393,6 +393,9 @@ tGameApp::~tGameApp()
         tGameFuiDataStore::fInstance().fBuildHeroData(nullptr, {});
         tGameFuiDataStore::fInstance().fSetFrontEndActive(false);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();
+        // The front end and the system menu outlive the application: their relays would keep
+        // its players, and through them its users and their gamepads.
+        tGameFuiDataStore::fInstance().fReleasePlayers();
         // The game effects hold the players and the effects tables of this application's depot.
         fShutdownGameEffects();
     }
@@ -1519,6 +1522,12 @@ void tGameApp::fLeaveStep()
     if (left == 0)
     {
         fResetPlayers();
+    }
+    else
+    {
+        // The menus' relays let the player who left go: neither their input nor their gamepad
+        // stays with the menus.
+        tGameFuiDataStore::fInstance().fOnPlayersChanged();
     }
     fLayOutViewports();
 }

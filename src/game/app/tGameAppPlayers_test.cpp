@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameAppLevelLoad_test.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
@@ -450,6 +451,45 @@ TEST_F(tGameAppJoining, ASecondPadsStartBringsInAGuestWhenThePlatformsOneUserHas
     EXPECT_EQ(mApp.fLocalPlayerCount(), 2u) << "no room for a third";
     EXPECT_EQ(Ekr::tUser::fLocalUsers().fCount(), 2u);
     Ekr::tUser::fLocalUserList().fSetCount(0);
+}
+
+// The menus outlive a player who leaves and the application itself (the system menu is only
+// hidden with it), and their relays hold the players they list: a player who left, or one of a
+// game that has gone, would keep their user and its gamepad, still pressed, to the next game.
+TEST_F(tGameAppJoining, TheMenusLetGoOfAPlayerWhoLeaves)
+{
+    mApp.fSetMaxLocalUsers(2);
+    mApp.fJoinLocalPlayer(mFirst);
+    mApp.fJoinLocalPlayer(mSecond);
+    Testing::fRunLevelLoad(mApp);
+    const tSystemMenu* const menu = tGameFuiDataStore::fInstance().fSystemMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->fRelay().fPlayerCount(), 2u) << "the menus list both players";
+    mApp.fForcePlayerLeave(1);
+    mApp.fLeaveStep();
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u);
+    ASSERT_EQ(menu->fRelay().fPlayerCount(), 1u) << "the player who left is let go";
+    EXPECT_EQ(menu->fRelay().fPlayer(0), mApp.fPlayer(0));
+}
+
+TEST(tGameAppPlayers, TheMenusKeepNoPlayerOfAGameThatWent)
+{
+    Ekr::tUser::fLocalUserList().fSetCount(0);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser();
+    const tSystemMenu* menu = nullptr;
+    {
+        // Gone without its shutdown.
+        tGameApp app;
+        app.fExportGameAppScript(Ekr::tScriptVm::fInstance());
+        app.fLoadFrontEnd(0);
+        app.fJoinLocalPlayer(user);
+        Testing::fRunLevelLoad(app);
+        menu = tGameFuiDataStore::fInstance().fSystemMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->fRelay().fPlayerCount(), 1u);
+    }
+    ASSERT_EQ(tGameFuiDataStore::fInstance().fSystemMenu(), menu) << "the menu outlives the game";
+    EXPECT_EQ(menu->fRelay().fPlayerCount(), 0u);
 }
 
 // A user who joins while a level is under way plays at once; one who joins the front end before

@@ -2262,13 +2262,21 @@ void GameAppStartup::fFireTheTableBarrage(Ekr::u32 seed, std::vector<tShell>& sh
 {
     const bool fixture = listedBy == tListedBy::cFixtureKey;
     ended = false;
-    // Seeded before the level too: what the level schedules at its start (the build site's
-    // player scan, whose jitter draws from this generator) then falls alike in every run.
-    tUnitLogic::fRandom().fSetState(seed);
     tTestGameApp app(fRoot());
     ASSERT_TRUE(app.fInitOnly("gavrolt"));
     ASSERT_NE(Ekr::tUser::fLocalUsers().fCount(), 0u);
     app.fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+    // Seeded as the level spawns, as a recording is: what the level schedules at its start (the
+    // build site's player scan, whose jitter draws from this generator) then falls alike in every
+    // run. The front end's units draw from it until then, for as many frames as the level's
+    // loads take. The generator is put at the seed before each frame until the level is there:
+    // a frame steps its load state before any unit acts.
+    for (Ekr::u32 i = 0;
+         i < 1200 && (app.fCurrentLevelLoadInfo().mMapType != 5 || app.fLevelEntity() == nullptr); ++i)
+    {
+        tUnitLogic::fRandom().fSetState(seed);
+        app.fStep(1.0f / 60.0f);
+    }
     ASSERT_TRUE(fRunUntilPlaying(app, 5));
     tPlayer* const player = app.fPlayer(0);
     tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
@@ -2655,7 +2663,8 @@ TEST_F(GameAppStartup, ThePlayersHeroSpawnsAndItBuildsUsesAndSwitchesTurretsOnTh
 // The application goes while the player's hero soldier still lives on the dev level, the player
 // locked into it, shut down or destroyed without its shutdown: either way the soldier's entity
 // and goals go while the script machine still stands (destroyed without its shutdown, the goals
-// were released into the machine's remains and the program crashed).
+// were released into the machine's remains and the program crashed), and the local users made
+// on its screen go with it.
 TEST_F(GameAppStartup, TheApplicationGoesWhileTheHeroLives)
 {
     for (const bool shutDown : {true, false})
@@ -2698,6 +2707,9 @@ TEST_F(GameAppStartup, TheApplicationGoesWhileTheHeroLives)
             }
         }
         EXPECT_EQ(weak.fGetEntity(), nullptr) << "the hero outlived the application";
+        // Nor do the local users keep its screen, whose viewports a later guest would take.
+        EXPECT_EQ(Ekr::tUser::fUserScreen(), nullptr);
+        EXPECT_EQ(Ekr::tUser::fLocalUsers().fCount(), 0u);
     }
 }
 

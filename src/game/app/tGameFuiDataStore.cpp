@@ -239,18 +239,18 @@ void tGameFuiDataStore::fLogFrontEndAnswer() const
     }
 }
 
-void tGameFuiDataStore::fOnPlayersChanged()
+std::array<tBaseInGameMenu*, 4> tGameFuiDataStore::fMenus() const noexcept
 {
-    const bool wasActive = mFrontEnd && mFrontEnd->fActive();
+    return {mEndGameMenu.fGetRawPtr(), mPauseMenu.fGetRawPtr(), mSystemMenu.fGetRawPtr(),
+            mFlyInRoot.fGetRawPtr()};
+}
+
+void tGameFuiDataStore::fReleasePlayers()
+{
     if (mFrontEnd)
     {
         mFrontEnd->fClearPlayers();
     }
-    const auto fMenus = [this]
-    {
-        return std::array<tBaseInGameMenu*, 4>{mEndGameMenu.fGetRawPtr(), mPauseMenu.fGetRawPtr(),
-                                               mSystemMenu.fGetRawPtr(), mFlyInRoot.fGetRawPtr()};
-    };
     for (tBaseInGameMenu* menu : fMenus())
     {
         if (menu != nullptr)
@@ -258,6 +258,12 @@ void tGameFuiDataStore::fOnPlayersChanged()
             menu->fClearPlayers();
         }
     }
+}
+
+void tGameFuiDataStore::fOnPlayersChanged()
+{
+    const bool wasActive = mFrontEnd && mFrontEnd->fActive();
+    fReleasePlayers();
     tMenuServices::fGet().fForEachLocalPlayer(
         [&](Ekr::tThreadSafeRefCounter& player, tGameController& controller)
         {

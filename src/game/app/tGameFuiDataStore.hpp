@@ -18,6 +18,7 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/script/tScriptObject.hpp"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <span>
@@ -112,6 +113,9 @@ public:
     // The players' set changed: the front end's relay lists the local players again, active
     // only when it was, and its movie hears "UpdateLocalUserData".
     void fOnPlayersChanged();
+    // The application's players go: the relays of the front end and of every menu let them go
+    // (the front end and the system menu outlive a game, and a relay holds its players).
+    void fReleasePlayers();
 
     // The medal textures the application preloads: each of the eight patterns in bronze, silver
     // and gold, pattern by pattern (24 paths).
@@ -152,6 +156,9 @@ private:
     // While the pause or the results screen shows, the HUD's layers are hidden: only the
     // screen's dim stage lies over the level and its HUD movie.
     void fHideHudLayersUnderMenus();
+
+    // The in-game menus, those that exist (null for the rest).
+    std::array<tBaseInGameMenu*, 4> fMenus() const noexcept;
 
     // The front end's canvas and relay, made when it is first turned on.
     std::unique_ptr<tBaseInGameMenu> mFrontEnd;

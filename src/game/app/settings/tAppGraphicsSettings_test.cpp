@@ -33,6 +33,19 @@ struct tDisplayOf
     ~tDisplayOf() { Platform::fSetHeadlessDisplay(1920, 1080, 40); }
 };
 
+// The folder as the engine's drive x: while it lives. Each distinct host folder the platform made
+// a drive of would keep one of its few drives for the rest of the process, and a fresh folder
+// for each test would use them up in a repeated run.
+struct tFolderAsDrive
+{
+    explicit tFolderAsDrive(const TestSupport::tTempFolder& folder)
+    {
+        Platform::fSetDriveFolder('x', folder.fString());
+    }
+    ~tFolderAsDrive() { Platform::fSetDriveFolder('x', ""); }
+    const Ekr::tFilePathPtr mPath{"x:"};
+};
+
 // The settings file of a folder as text, whatever letter case the file system gave its name.
 std::string fSettingsText(const TestSupport::tTempFolder& folder)
 {
@@ -76,7 +89,8 @@ TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
     const tDisplayOf display(1600, 900);
     const tRendererOf hardware(false);
     TestSupport::tTempFolder folder("gavrolt-gfx");
-    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    const tFolderAsDrive drive(folder);
+    const Ekr::tFilePathPtr& path = drive.mPath;
     tAppGraphicsSettings settings;
     EXPECT_FALSE(settings.fLoad(path)) << "no file yet";
     const std::string text = fSettingsText(folder);
@@ -106,7 +120,8 @@ TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffect
     for (const char* file : {"", "<Settings><display xres="})
     {
         TestSupport::tTempFolder folder("gavrolt-gfx");
-        const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+        const tFolderAsDrive drive(folder);
+        const Ekr::tFilePathPtr& path = drive.mPath;
         if (*file != '\0')
         {
             folder.fWrite("gfxSettings.xml", file);
@@ -125,7 +140,8 @@ TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffect
             << fSettingsText(folder);
     }
     TestSupport::tTempFolder folder("gavrolt-gfx");
-    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    const tFolderAsDrive drive(folder);
+    const Ekr::tFilePathPtr& path = drive.mPath;
     folder.fWrite("gfxSettings.xml",
                   "<Settings><rendering shadowQuality=\"2\" antiAlias=\"1\" ssao=\"1\"/></Settings>");
     tAppGraphicsSettings chosen;
@@ -147,7 +163,8 @@ TEST(tAppGraphicsSettings, TheFileIsReadIntoTheRanges)
 {
     const tDisplayOf display(1920, 1080);
     TestSupport::tTempFolder folder("gavrolt-gfx");
-    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    const tFolderAsDrive drive(folder);
+    const Ekr::tFilePathPtr& path = drive.mPath;
 
     folder.fWrite("gfxSettings.xml", "<GraphicsSettings><display xres=\"800\"/></GraphicsSettings>");
     tAppGraphicsSettings other;
@@ -401,7 +418,8 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
     EXPECT_EQ(tAppGraphicsSettings::fClosestDisplayMode(20000, 20000), 0) << "none nearer than 10000";
 
     TestSupport::tTempFolder folder("gavrolt-gfx");
-    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    const tFolderAsDrive drive(folder);
+    const Ekr::tFilePathPtr& path = drive.mPath;
     Ekr::Gfx::tScreenCreateOpts options;
     options.mWidth = 1920;
     options.mHeight = 1080;
