@@ -4,6 +4,7 @@
 #include "game/app/tLoopbackSession.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -117,6 +118,11 @@ const char* fMedalName(Ekr::u32 medal) noexcept
     return medal < 5 ? cNames[medal] : "none";
 }
 } // namespace
+
+tHeadlessMatch::tHeadlessMatch(bool stateHashes, bool headless) noexcept
+    : mStateHashes(stateHashes), mHeadless(headless), mConfirmedSends(tUnitPath::cNetReckonLimit)
+{
+}
 
 tPlayer* tHeadlessMatch::fResultPlayer(const tGameApp& app) noexcept
 {
@@ -311,6 +317,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
         const tNetLevelRoot* const root = level.fNetLevelRoot();
         if (mStateHashes && root != nullptr && root->fTakenClock() >= 0.0f)
         {
+            fAgeOwnTransforms(app, level, state);
             fKeep(mOwnSeconds, std::move(state));
             if (level.fNetLevelRoot() != nullptr)
             {
@@ -552,6 +559,68 @@ void tHeadlessMatch::fHoldMoney(const tGameApp& app)
     }
 }
 
+void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
+{
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (mOwner || !mStateHashes || network == nullptr)
+    {
+        return;
+    }
+    const Ekr::u32 ticks = network->fSendTicks();
+    const auto waits = [](const tOZMNetwork::tStreamList& list) { return !list.mUnsent.empty(); };
+    if (ticks != mSendTicksSeen && mLastFrameTime >= 0.0f && !waits(network->fHostList()) &&
+        std::none_of(network->fPeerLists().begin(), network->fPeerLists().end(), waits))
+    {
+        mConfirmedSends.fMark(mLastFrameTime, network->fNextSendSerial());
+    }
+    mSendTicksSeen = ticks;
+    mLastFrameTime = level.fLevelTime();
+}
+
+void tHeadlessMatch::fAgeOwnTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
+{
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (network == nullptr)
+    {
+        return;
+    }
+    std::vector<const Ekr::tEntity*> heroes;
+    for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        if (player != nullptr && player->fHeroUnit() != nullptr && player->fActionNode() != nullptr &&
+            player->fActionNode()->fIsLocal())
+        {
+            heroes.push_back(player->fHeroUnit());
+        }
+    }
+    if (heroes.empty())
+    {
+        return;
+    }
+    const Ekr::f32 age = mConfirmedSends.fAge(level.fLevelTime(), [network](Ekr::u32 serial)
+                                              { return network->fSendsUnconfirmedBefore(serial); });
+    // The units in the order the state took them.
+    std::size_t index = 0;
+    for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+    {
+        Ekr::tEntity* const entity = unit.fGetEntity();
+        if (tLevelUnit::fFromEntity(entity) == nullptr)
+        {
+            continue;
+        }
+        if (index >= state.mUnits.size())
+        {
+            break;
+        }
+        if (std::find(heroes.begin(), heroes.end(), entity) != heroes.end())
+        {
+            state.mUnits[index].mRecordAge = age;
+        }
+        ++index;
+    }
+}
+
 void tHeadlessMatch::fTraceUnit(const tLevelLogic& level)
 {
     if (gTraceUnit.mValue == 0)
@@ -635,6 +704,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mLargestOffsetSecond = -1;
         mLargestOffsetAhead = 0.0f;
         mLargestOffsetRecordAge = -1.0f;
+        mConfirmedSends.fClear();
+        mLastFrameTime = -1.0f;
     }
     if (!mOwner && second < mLastSecond)
     {
@@ -651,6 +722,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     }
     fHoldWaves(*level);
     fTraceUnit(*level);
+    fMarkSends(app, *level);
     if (mOwner && mNetworked && mLastSecond >= 0)
     {
         fHoldMoney(app);
