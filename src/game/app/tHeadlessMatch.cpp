@@ -15,6 +15,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/world/net/tNetUnitPathSync.hpp"
 #include "game/unit/net/tNetTransformInterpolator.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 
@@ -317,7 +318,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
         const tNetLevelRoot* const root = level.fNetLevelRoot();
         if (mStateHashes && root != nullptr && root->fTakenClock() >= 0.0f)
         {
-            fAgeOwnTransforms(app, level, state);
+            fAgeHeroTransforms(app, level, state);
             fKeep(mOwnSeconds, std::move(state));
             if (level.fNetLevelRoot() != nullptr)
             {
@@ -577,29 +578,57 @@ void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
     mLastFrameTime = level.fLevelTime();
 }
 
-void tHeadlessMatch::fAgeOwnTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
+void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
 {
     const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
     if (network == nullptr)
     {
         return;
     }
-    std::vector<const Ekr::tEntity*> heroes;
+    // Each seat's hero with the age its transforms have here: this machine's own players' as the
+    // owner's confirmations tell it, another machine's player's as its copy's hero state counts
+    // it since the last transform came.
+    struct tHero
+    {
+        const Ekr::tEntity* mEntity;
+        Ekr::f32 mAge;
+        bool mOwn;
+    };
+    std::vector<tHero> heroes;
+    bool own = false;
     for (const tSessionPlayerPtr& record : network->fSlotPlayers())
     {
         const tPlayer* const player = record->mPlayer.fGetRawPtr();
-        if (player != nullptr && player->fHeroUnit() != nullptr && player->fActionNode() != nullptr &&
-            player->fActionNode()->fIsLocal())
+        const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+        if (node == nullptr || player->fHeroUnit() == nullptr)
         {
-            heroes.push_back(player->fHeroUnit());
+            continue;
+        }
+        if (node->fIsLocal())
+        {
+            heroes.push_back({player->fHeroUnit(), -1.0f, true});
+            own = true;
+            continue;
+        }
+        for (const auto& child : node->fChildComponents())
+        {
+            const tNetHeroSync* const hero = dynamic_cast<const tNetHeroSync*>(child.fGetRawPtr());
+            if (hero != nullptr && !hero->fIsAuthority() && hero->fUnit() != nullptr &&
+                hero->fUnit()->fOwnerEntity() == player->fHeroUnit())
+            {
+                heroes.push_back({player->fHeroUnit(), hero->fTransformAge(), false});
+            }
         }
     }
-    if (heroes.empty())
+    if (own)
     {
-        return;
+        const Ekr::f32 age = mConfirmedSends.fAge(level.fLevelTime(), [network](Ekr::u32 serial)
+                                                  { return network->fSendsUnconfirmedBefore(serial); });
+        for (tHero& hero : heroes)
+        {
+            hero.mAge = hero.mOwn ? age : hero.mAge;
+        }
     }
-    const Ekr::f32 age = mConfirmedSends.fAge(level.fLevelTime(), [network](Ekr::u32 serial)
-                                              { return network->fSendsUnconfirmedBefore(serial); });
     // The units in the order the state took them.
     std::size_t index = 0;
     for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
@@ -613,9 +642,12 @@ void tHeadlessMatch::fAgeOwnTransforms(const tGameApp& app, const tLevelLogic& l
         {
             break;
         }
-        if (std::find(heroes.begin(), heroes.end(), entity) != heroes.end())
+        for (const tHero& hero : heroes)
         {
-            state.mUnits[index].mRecordAge = age;
+            if (hero.mEntity == entity)
+            {
+                state.mUnits[index].mRecordAge = hero.mAge;
+            }
         }
         ++index;
     }

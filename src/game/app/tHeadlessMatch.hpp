@@ -72,9 +72,10 @@ public:
     // lie what it goes at its speed in that age (for tUnitPath::cNetReckonLimit at most) in
     // place of the 1 m; a hero of this machine's player, whose transforms this machine sends,
     // may lie as far from the owner's copy of it in how old at most the owner's newest transform
-    // of it was (this machine's sends the owner confirmed tell it). Each second's line says which
-    // unit lies farthest off, how far ahead of the owner's or behind it along its way, and how
-    // old its newest record was.
+    // of it was (this machine's sends the owner confirmed tell it), and the copy of another
+    // machine's player's hero what that hero goes in the time since its last transform came.
+    // Each second's line says which unit lies farthest off, how far ahead of the owner's or
+    // behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
     static Ekr::f32 fPositionLagTime(bool fast) noexcept;
     // The whole seconds a record may be late (tUnitPath::cNetReckonLimit, the longest a copy
@@ -114,9 +115,10 @@ private:
     // frame before (the state it wrote), unless records wait unsent (they go with a later
     // serial).
     void fMarkSends(const tGameApp& app, const tLevelLogic& level);
-    // On a copy: the heroes of this machine's players (whose transforms it sends) take as their
-    // record age how old at most the owner's newest transform of them is.
-    void fAgeOwnTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
+    // On a copy, each seat's hero takes as its record age how old its transforms are: this
+    // machine's players' (whose transforms it sends) how old at most the owner's newest one of
+    // them is, another machine's player's how long its copy here has had no new one.
+    void fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
 
     bool mStateHashes;
     bool mHeadless;

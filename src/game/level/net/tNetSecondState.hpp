@@ -50,10 +50,11 @@ struct tNetSecondState
         // frame's time), metres a second; 0 for a destroyed one.
         Ekr::f32 mSpeed = 0.0f;
         // On a copy, the age of the newest record of the unit's way its owner sent (seconds;
-        // below 0 when none came or the unit is not steered by such records); for a unit whose
-        // transform this machine sends (its own player's hero), how old at most the newest
-        // transform the owner held of it is (tNetConfirmedSends). Kept on this machine only:
-        // not part of the wire form.
+        // below 0 when none came or the unit is not steered by such records); for a copy of a
+        // hero, the time since its last transform came; for a unit whose transform this
+        // machine sends (its own player's hero), how old at most the newest transform the owner
+        // held of it is (tNetConfirmedSends). Kept on this machine only: not part of the wire
+        // form.
         Ekr::f32 mRecordAge = -1.0f;
         bool operator==(const tUnit&) const = default;
     };
@@ -181,9 +182,11 @@ struct tNetCopyCheck
     // still on its way, or never comes at the match's end) knows its owner only as of that
     // record: the unit may lie what it goes at that speed in the record's age (up to
     // `recordAgeLimit`, the longest a copy reckons on without a record) from the owner's, where
-    // that is more than the precision, and the lag time beyond it. A unit whose transform this
-    // machine sends is the owner's copy of it: its record age here is how old at most the
-    // newest transform the owner held of it was, and the owner's unit may lie as far behind.
+    // that is more than the precision, and the lag time beyond it (a hero's copy, which stands
+    // where its last transform put it, counts its record age from that transform). A unit whose
+    // transform this machine sends is the owner's copy of it: its record age here is how old at
+    // most the newest transform the owner held of it was, and the owner's unit may lie as far
+    // behind.
     //
     // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
     // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the
