@@ -4,6 +4,7 @@
 #include "game/app/tLoopbackSession.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
@@ -14,6 +15,7 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/world/net/tNetUnitPathSync.hpp"
 #include "game/unit/net/tNetTransformInterpolator.hpp"
+#include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
 
@@ -117,6 +119,11 @@ const char* fMedalName(Ekr::u32 medal) noexcept
     return medal < 5 ? cNames[medal] : "none";
 }
 } // namespace
+
+tHeadlessMatch::tHeadlessMatch(bool stateHashes, bool headless) noexcept
+    : mStateHashes(stateHashes), mHeadless(headless), mConfirmedSends(tUnitPath::cNetReckonLimit)
+{
+}
 
 tPlayer* tHeadlessMatch::fResultPlayer(const tGameApp& app) noexcept
 {
@@ -311,6 +318,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
         const tNetLevelRoot* const root = level.fNetLevelRoot();
         if (mStateHashes && root != nullptr && root->fTakenClock() >= 0.0f)
         {
+            fAgeHeroTransforms(app, level, state);
             fKeep(mOwnSeconds, std::move(state));
             if (level.fNetLevelRoot() != nullptr)
             {
@@ -552,6 +560,99 @@ void tHeadlessMatch::fHoldMoney(const tGameApp& app)
     }
 }
 
+void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
+{
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (mOwner || !mStateHashes || network == nullptr)
+    {
+        return;
+    }
+    const Ekr::u32 ticks = network->fSendTicks();
+    const auto waits = [](const tOZMNetwork::tStreamList& list) { return !list.mUnsent.empty(); };
+    if (ticks != mSendTicksSeen && mLastFrameTime >= 0.0f && !waits(network->fHostList()) &&
+        std::none_of(network->fPeerLists().begin(), network->fPeerLists().end(), waits))
+    {
+        mConfirmedSends.fMark(mLastFrameTime, network->fNextSendSerial());
+    }
+    mSendTicksSeen = ticks;
+    mLastFrameTime = level.fLevelTime();
+}
+
+void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
+{
+    const tOZMNetwork* const network = app.fNetwork().fGetRawPtr();
+    if (network == nullptr)
+    {
+        return;
+    }
+    // Each seat's hero with the age its transforms have here: this machine's own players' as the
+    // owner's confirmations tell it, another machine's player's as its copy's hero state counts
+    // it since the last transform came.
+    struct tHero
+    {
+        const Ekr::tEntity* mEntity;
+        Ekr::f32 mAge;
+        bool mOwn;
+    };
+    std::vector<tHero> heroes;
+    bool own = false;
+    for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+        if (node == nullptr || player->fHeroUnit() == nullptr)
+        {
+            continue;
+        }
+        if (node->fIsLocal())
+        {
+            heroes.push_back({player->fHeroUnit(), -1.0f, true});
+            own = true;
+            continue;
+        }
+        for (const auto& child : node->fChildComponents())
+        {
+            const tNetHeroSync* const hero = dynamic_cast<const tNetHeroSync*>(child.fGetRawPtr());
+            if (hero != nullptr && !hero->fIsAuthority() && hero->fUnit() != nullptr &&
+                hero->fUnit()->fOwnerEntity() == player->fHeroUnit())
+            {
+                heroes.push_back({player->fHeroUnit(), hero->fTransformAge(), false});
+            }
+        }
+    }
+    if (own)
+    {
+        const Ekr::f32 age = mConfirmedSends.fAge(level.fLevelTime(), [network](Ekr::u32 serial)
+                                                  { return network->fSendsUnconfirmedBefore(serial); });
+        for (tHero& hero : heroes)
+        {
+            hero.mAge = hero.mOwn ? age : hero.mAge;
+        }
+    }
+    // The units in the order the state took them.
+    std::size_t index = 0;
+    for (const Ekr::tEntityWeakPtr& unit : level.fAllUnits())
+    {
+        Ekr::tEntity* const entity = unit.fGetEntity();
+        if (tLevelUnit::fFromEntity(entity) == nullptr)
+        {
+            continue;
+        }
+        if (index >= state.mUnits.size())
+        {
+            break;
+        }
+        for (const tHero& hero : heroes)
+        {
+            if (hero.mEntity == entity)
+            {
+                state.mUnits[index].mRecordAge = hero.mAge;
+            }
+        }
+        ++index;
+    }
+}
+
 void tHeadlessMatch::fTraceUnit(const tLevelLogic& level)
 {
     if (gTraceUnit.mValue == 0)
@@ -635,6 +736,8 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mLargestOffsetSecond = -1;
         mLargestOffsetAhead = 0.0f;
         mLargestOffsetRecordAge = -1.0f;
+        mConfirmedSends.fClear();
+        mLastFrameTime = -1.0f;
     }
     if (!mOwner && second < mLastSecond)
     {
@@ -651,6 +754,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     }
     fHoldWaves(*level);
     fTraceUnit(*level);
+    fMarkSends(app, *level);
     if (mOwner && mNetworked && mLastSecond >= 0)
     {
         fHoldMoney(app);

@@ -43,10 +43,7 @@ class tHeadlessMatch
 {
 public:
     // `headless`: nobody watches the run (a window's run that hashes its match has one too).
-    explicit tHeadlessMatch(bool stateHashes, bool headless = true) noexcept
-        : mStateHashes(stateHashes), mHeadless(headless)
-    {
-    }
+    explicit tHeadlessMatch(bool stateHashes, bool headless = true) noexcept;
 
     // Once a frame: the hash lines of the seconds the level's time has passed, then, once the
     // level's match has ended, the result line and the game's end.
@@ -73,8 +70,12 @@ public:
     // real time, 1 m + 0.45 s x 8 m/s = 4.6 m in fast frames; a soldier at 2 m/s: 1.4 and 1.9 m.
     // Where the copy's newest record of the unit's way is older than their cadence, the unit may
     // lie what it goes at its speed in that age (for tUnitPath::cNetReckonLimit at most) in
-    // place of the 1 m. Each second's line says which unit lies farthest off, how far ahead of
-    // the owner's or behind it along its way, and how old its newest record was.
+    // place of the 1 m; a hero of this machine's player, whose transforms this machine sends,
+    // may lie as far from the owner's copy of it in how old at most the owner's newest transform
+    // of it was (this machine's sends the owner confirmed tell it), and the copy of another
+    // machine's player's hero what that hero goes in the time since its last transform came.
+    // Each second's line says which unit lies farthest off, how far ahead of the owner's or
+    // behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
     static Ekr::f32 fPositionLagTime(bool fast) noexcept;
     // The whole seconds a record may be late (tUnitPath::cNetReckonLimit, the longest a copy
@@ -110,6 +111,14 @@ private:
     void fHoldWaves(tLevelLogic& level);
     // Takes each seat's money of this frame into the least and the most of the second.
     void fHoldMoney(const tGameApp& app);
+    // On a copy, once a frame: a send tick of this frame is marked with the level time of the
+    // frame before (the state it wrote), unless records wait unsent (they go with a later
+    // serial).
+    void fMarkSends(const tGameApp& app, const tLevelLogic& level);
+    // On a copy, each seat's hero takes as its record age how old its transforms are: this
+    // machine's players' (whose transforms it sends) how old at most the owner's newest one of
+    // them is, another machine's player's how long its copy here has had no new one.
+    void fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state);
 
     bool mStateHashes;
     bool mHeadless;
@@ -146,6 +155,11 @@ private:
     bool mExited = false;
     // Frames run since the match's end.
     Ekr::s64 mFramesAfterTheEnd = 0;
+    // This machine's send ticks and what of them the owner confirmed; the send ticks counted
+    // and the level time at the last frame.
+    tNetConfirmedSends mConfirmedSends;
+    Ekr::u32 mSendTicksSeen = 0;
+    Ekr::f32 mLastFrameTime = -1.0f;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;
     const tLevelLogic* mLevel = nullptr;

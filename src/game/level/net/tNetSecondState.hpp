@@ -18,6 +18,7 @@
 #include "engine/math/tVector.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -49,8 +50,11 @@ struct tNetSecondState
         // frame's time), metres a second; 0 for a destroyed one.
         Ekr::f32 mSpeed = 0.0f;
         // On a copy, the age of the newest record of the unit's way its owner sent (seconds;
-        // below 0 when none came or the unit is not steered by such records). Kept on this
-        // machine only: not part of the wire form.
+        // below 0 when none came or the unit is not steered by such records); for a copy of a
+        // hero, the time since its last transform came; for a unit whose transform this
+        // machine sends (its own player's hero), how old at most the newest transform the owner
+        // held of it is (tNetConfirmedSends). Kept on this machine only: not part of the wire
+        // form.
         Ekr::f32 mRecordAge = -1.0f;
         bool operator==(const tUnit&) const = default;
     };
@@ -102,6 +106,58 @@ struct tNetSecondState
     std::vector<Ekr::f32> mGoalBoxes;
 };
 
+// How old at most the newest state another machine holds of what this machine sends is, as
+// the confirmations of this machine's sends tell it: a unit whose transform this machine sends
+// (its own player's hero) stands on the owner where the newest transform the owner took put
+// it, and the owner's state of a second carries no time of that transform. Each send tick is
+// marked with the level time of the state it wrote and the serial its messages lie below; once
+// no message below a mark's serial is unconfirmed, the other machines took everything sent up
+// to that time. The age is then the time since the newest such mark, `limit` at most (a mark
+// that old tells no more than the limit: older ones are forgotten), and `limit` while no mark is
+// confirmed: what a copy then holds is as late as a record may be.
+class tNetConfirmedSends
+{
+public:
+    struct tMark
+    {
+        Ekr::f32 mTime = 0.0f;
+        Ekr::u32 mSerial = 0;
+    };
+
+    explicit tNetConfirmedSends(Ekr::f32 limit) noexcept : mLimit(limit) {}
+
+    // A send tick that wrote the state of `time`, its messages numbered below `serial`.
+    void fMark(Ekr::f32 time, Ekr::u32 serial)
+    {
+        std::erase_if(mMarks, [&](const tMark& mark) { return mark.mTime < time - mLimit; });
+        mMarks.push_back({time, serial});
+    }
+    // The age at `now`; `unconfirmedBefore(serial)` is true while a message numbered below
+    // `serial` is still unconfirmed. The marks before the newest confirmed one are forgotten,
+    // and so are marks after `now` (the owner's clock set this machine's back: they are of a
+    // state still to come).
+    template <typename tUnconfirmedBefore>
+    Ekr::f32 fAge(Ekr::f32 now, tUnconfirmedBefore&& unconfirmedBefore)
+    {
+        std::erase_if(mMarks, [now](const tMark& mark) { return mark.mTime > now; });
+        for (std::size_t i = mMarks.size(); i-- > 0;)
+        {
+            if (!unconfirmedBefore(mMarks[i].mSerial))
+            {
+                mMarks.erase(mMarks.begin(), mMarks.begin() + static_cast<std::ptrdiff_t>(i));
+                return std::clamp(now - mMarks.front().mTime, 0.0f, mLimit);
+            }
+        }
+        return mLimit;
+    }
+    void fClear() noexcept { mMarks.clear(); }
+    const std::vector<tMark>& fMarks() const noexcept { return mMarks; }
+
+private:
+    Ekr::f32 mLimit;
+    std::vector<tMark> mMarks;
+};
+
 // How a copy's state of a second stands against its owner's state of the same second. A copy
 // follows its owner: a unit's position as its replicated progress or transform steers it, within
 // `mPositionPrecision`; its other values (hit points, destroyed flags, money, the units there)
@@ -126,7 +182,11 @@ struct tNetCopyCheck
     // still on its way, or never comes at the match's end) knows its owner only as of that
     // record: the unit may lie what it goes at that speed in the record's age (up to
     // `recordAgeLimit`, the longest a copy reckons on without a record) from the owner's, where
-    // that is more than the precision, and the lag time beyond it.
+    // that is more than the precision, and the lag time beyond it (a hero's copy, which stands
+    // where its last transform put it, counts its record age from that transform). A unit whose
+    // transform this machine sends is the owner's copy of it: its record age here is how old at
+    // most the newest transform the owner held of it was, and the owner's unit may lie as far
+    // behind.
     //
     // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
     // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the

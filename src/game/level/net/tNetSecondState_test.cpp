@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -585,5 +586,54 @@ TEST(NetCopyCheck, MoneyMayLagTheOwnersByWhatCameLateWithinTheResendWindow)
                   c.mWithin)
             << c.mWhat;
     }
+}
+// The newest state the other machines hold of what this machine sends is as old as the newest
+// mark whose sends are all confirmed: sends are numbered as they go, and a message still
+// unconfirmed holds back every mark above it (what went after it waits for it, or may). The
+// limit is 2 s.
+TEST(NetConfirmedSends, AnUnconfirmedSendHoldsBackTheMarksAboveIt)
+{
+    struct tCase
+    {
+        const char* mWhat;
+        std::vector<Ekr::u32> mUnconfirmed;
+        Ekr::f32 mNow;
+        Ekr::f32 mAge;
+        std::size_t mMarksLeft;
+    };
+    // Marks at 10.0, 10.1, 10.2 and 10.3 s, their sends below 20, 22, 24 and 26.
+    for (const tCase& c : {
+             tCase{"all confirmed", {}, 10.5f, 0.2f, 1},
+             tCase{"the last tick's message unconfirmed", {25}, 10.5f, 0.3f, 2},
+             tCase{"one of the first tick's unconfirmed", {21}, 10.5f, 0.5f, 4},
+             tCase{"one before the first mark unconfirmed", {19}, 10.5f, 2.0f, 4},
+             tCase{"a send after the marks unconfirmed", {26}, 10.5f, 0.2f, 1},
+             tCase{"confirmed, but longer ago than the limit", {}, 12.9f, 2.0f, 1},
+             tCase{"a clock set back before the last two marks", {}, 10.15f, 0.05f, 1},
+             tCase{"set back before every mark", {}, 9.9f, 2.0f, 0},
+         })
+    {
+        tNetConfirmedSends sends(2.0f);
+        for (Ekr::u32 i = 0; i < 4; ++i)
+        {
+            sends.fMark(10.0f + 0.1f * static_cast<Ekr::f32>(i), 20 + 2 * i);
+        }
+        const auto unconfirmedBefore = [&c](Ekr::u32 serial)
+        {
+            return std::any_of(c.mUnconfirmed.begin(), c.mUnconfirmed.end(),
+                               [serial](Ekr::u32 u) { return u < serial; });
+        };
+        EXPECT_NEAR(sends.fAge(c.mNow, unconfirmedBefore), c.mAge, 1e-5f) << c.mWhat;
+        // The marks before the newest confirmed one tell no more.
+        EXPECT_EQ(sends.fMarks().size(), c.mMarksLeft) << c.mWhat;
+    }
+    // Nothing marked yet, and marks more than the limit before the newest, which are forgotten.
+    tNetConfirmedSends sends(2.0f);
+    EXPECT_EQ(sends.fAge(1.0f, [](Ekr::u32) { return false; }), 2.0f);
+    sends.fMark(1.0f, 5);
+    sends.fMark(3.5f, 9);
+    ASSERT_EQ(sends.fMarks().size(), 1u);
+    EXPECT_EQ(sends.fMarks().front().mTime, 3.5f);
+    EXPECT_NEAR(sends.fAge(3.75f, [](Ekr::u32 serial) { return serial > 9; }), 0.25f, 1e-6f);
 }
 } // namespace Gav

@@ -9,6 +9,8 @@
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/weapons/tNetWeaponBankSync.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -52,6 +54,7 @@ void tNetHeroSync::fDeleteOwnedObjects()
 void tNetHeroSync::fAttach(tUnitLogic& hero)
 {
     mEvents.clear();
+    mTransformAge = -1.0f;
     fLink(hero);
     mDamage->fAttach(hero);
     mWeaponBank->fAttach(hero);
@@ -132,6 +135,10 @@ bool tNetHeroSync::fAdvancePlacement(f32 dt, Math::tQuatf& rotation, Math::tVec3
         return false;
     }
     mGlide.fUpdate(dt);
+    if (mTransformAge >= 0.0f)
+    {
+        mTransformAge += std::max(dt, 0.0f);
+    }
     rotation = mGlide.fOrientation();
     position = mGlide.fPosition();
     return true;
@@ -200,6 +207,7 @@ void tNetHeroSync::fDeserialize(tBinaryStream& stream)
         fReplay(event);
     }
     mGlide.fSetTarget(transform.mPosition, transform.mOrientation);
+    mTransformAge = 0.0f;
 }
 
 void tNetHeroSync::fReplay(const tNetLogicEventRecord& event)

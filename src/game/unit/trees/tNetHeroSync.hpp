@@ -65,6 +65,9 @@ public:
     tNetWeaponAimSync* fWeaponAim() const noexcept { return mWeaponAim; }
     Ekr::s32 fPlayerIndex() const noexcept { return mPlayerIndex; }
     tNetTransformInterpolator& fGlide() noexcept { return mGlide; }
+    // On a copy, the seconds of move steps since the last transform came (below 0 before the
+    // first, and always on the owner): how long the copy has known its hero no better.
+    Ekr::f32 fTransformAge() const noexcept { return mTransformAge; }
 
     // The owner's event for the next send: control begin and end, grenade, melee and exit cover
     // here, the weapon switch through its own entry; anything else, and anything on a copy, is
@@ -103,5 +106,6 @@ private:
     // Nothing sent yet: the first send carries the transform.
     Ekr::Math::tMat3f mSentMatrix = Ekr::Math::tMat3f(0.0f);
     tNetTransformInterpolator mGlide;
+    Ekr::f32 mTransformAge = -1.0f;
 };
 } // namespace Gav

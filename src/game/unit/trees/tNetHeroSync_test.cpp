@@ -152,6 +152,40 @@ TEST(NetHeroSync, ACopyOfAnotherMachinesHeroFollowsItsTransform)
     unowned->fDetach();
 }
 
+// A copy counts the move steps since its last transform came: how long it has known its hero
+// no better (a resend that holds the transforms back lets it grow while the hero walks on). A
+// record that is not taken tells nothing new; the owner has no such age.
+TEST(NetHeroSync, ACopyCountsTheMoveStepsSinceItsLastTransform)
+{
+    tSide owner(true);
+    owner.mEntity->fMoveToXForm(fAt(2.0f));
+    const tBytes first = NetSyncBytes::fSent(*owner.mSync);
+    owner.mEntity->fMoveToXForm(fAt(3.0f));
+    const tBytes second = NetSyncBytes::fSent(*owner.mSync);
+    Ekr::Math::tQuatf rotation;
+    Ekr::Math::tVec3f position;
+    EXPECT_FALSE(owner.mSync->fAdvancePlacement(0.1f, rotation, position));
+    EXPECT_LT(owner.mSync->fTransformAge(), 0.0f);
+
+    tSide copy(false);
+    copy.mSync->fAdvancePlacement(0.1f, rotation, position);
+    EXPECT_LT(copy.mSync->fTransformAge(), 0.0f) << "before any transform";
+    NetSyncBytes::fGive(*copy.mSync, first);
+    EXPECT_EQ(copy.mSync->fTransformAge(), 0.0f);
+    copy.mSync->fAdvancePlacement(0.1f, rotation, position);
+    copy.mSync->fAdvancePlacement(0.25f, rotation, position);
+    EXPECT_NEAR(copy.mSync->fTransformAge(), 0.35f, 1e-6f);
+    NetSyncBytes::fGive(*copy.mSync, tBytes(second.begin(), second.end() - 1));
+    EXPECT_NEAR(copy.mSync->fTransformAge(), 0.35f, 1e-6f) << "a cut record";
+    NetSyncBytes::fGive(*copy.mSync, second);
+    EXPECT_EQ(copy.mSync->fTransformAge(), 0.0f);
+    copy.mSync->fAdvancePlacement(0.5f, rotation, position);
+    EXPECT_NEAR(copy.mSync->fTransformAge(), 0.5f, 1e-6f);
+    // Attached to a hero again, it has had no transform of it.
+    copy.mSync->fAttach(*copy.mHero);
+    EXPECT_LT(copy.mSync->fTransformAge(), 0.0f);
+}
+
 using NetHeroSpawn = tLevelLogicTestVm;
 
 TEST_F(NetHeroSpawn, EntriesWaitWhileTheHerosEntityIsBeingAdded)
