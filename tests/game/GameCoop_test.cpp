@@ -717,13 +717,8 @@ TEST_P(GameCoopAtAnAddress, TheClientHoldsTheHostsSeconds)
     EXPECT_EQ(
         GameTests::fLinesWith(client.mErrors, {"; at the replicated precision (", "this machine's own "}),
         std::stoi(summary[1]));
-    // In real time at 30 % loss one second of a match may lie beyond it (a session in twenty or
-    // so): a soldier's copy that walked its own path before its owner's first records came can
-    // be found about 2 m behind round the road's bend when they come. A fault of the copies
-    // shows in more seconds than that.
-    const int beyondAllowed = loss == 30 && steps == tSteps::cRealTime ? 1 : 0;
-    EXPECT_LE(std::stoi(summary[2]), beyondAllowed) << "seconds beyond the replicated precision";
-    EXPECT_LE(GameTests::fLinesWith(client.mErrors, {"Desync at"}), beyondAllowed);
+    EXPECT_EQ(std::stoi(summary[2]), 0) << "seconds beyond the replicated precision";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
     RecordProperty("seconds_beyond_the_replicated_precision", summary[2].str());
     RecordProperty("largest_position_offset_m", summary[3].str());
 

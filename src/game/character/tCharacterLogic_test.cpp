@@ -1165,6 +1165,55 @@ TEST_F(Soldiers, AReplicaWalksItsOwnPathUntilItsFirstRecordComes)
     EXPECT_LT(fPosition(*waiting).fLength(), 0.3f) << "at z " << fPosition(*waiting).z;
 }
 
+// A generator's soldier comes out along a short exit path (its points 0.4 m apart, the last
+// with no way on) and the path's sequence hands it on to its road: a copy born with it and no
+// record for 0.8 s runs the exit's points and on up the road beside the owner's soldier, as the
+// owner's does, rather than ease off toward each of the exit's points and stand at its end
+// while the owner's walks on. Where the unit waits at the exit's end, the copy waits there too.
+TEST_F(Soldiers, AReplicaWalksOnFromItsExitPathToItsRoadBeforeItsFirstRecord)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* exit0 = fPoint("exit0", {0, 0, 0.25f});
+    Ekr::tPathEntity* exit1 = fPoint("exit1", {0, 0, 0.65f});
+    exit0->fLinkNext(*exit1);
+    Ekr::tPathEntity* road0 = fPoint("road0", {0, 0, 0.95f});
+    road0->fLinkNext(*fPoint("road1", {0, 0, 20}));
+    const auto fWalker = [&](bool copy, bool waitAtEnd)
+    {
+        tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f});
+        soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+        soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+        tPathSequenceEntry exit = fEntry(exit0);
+        exit.mWaitAtEnd = waitAtEnd ? 1 : 0;
+        soldier->fUnitPath()->fAppendSegment(exit);
+        soldier->fUnitPath()->fAppendSegment(fEntry(road0));
+        soldier->fUnitPath()->fStartPathSequence();
+        if (copy)
+        {
+            tUnitPath& path = *soldier->fUnitPath();
+            path.fResetNetTarget(1, true);
+            path.fSetNetLead(2.0f);
+            path.fSetNetDrift(1.0f);
+            path.fSetNetSegment(exit0->fGetPosition(), exit0->fGetPosition());
+        }
+        return soldier;
+    };
+    tCharacterLogic* owner = fWalker(false, false);
+    tCharacterLogic* copy = fWalker(true, false);
+    tCharacterLogic* waiting = fWalker(true, true);
+    for (int frame = 0; frame < 24; ++frame)
+    {
+        fFrame(*owner, 1.0f / 30.0f);
+        fFrame(*copy, 1.0f / 30.0f);
+        fFrame(*waiting, 1.0f / 30.0f);
+    }
+    ASSERT_GT(fPosition(*owner).z, 1.5f) << "the owner's soldier walked on up its road";
+    EXPECT_NEAR((fPosition(*copy) - fPosition(*owner)).fLength(), 0.0f, 0.3f)
+        << "the copy at z " << fPosition(*copy).z << ", the owner's at " << fPosition(*owner).z;
+    EXPECT_LT((fPosition(*waiting) - exit1->fGetPosition()).fLength(), 0.35f)
+        << "the waiting copy at z " << fPosition(*waiting).z;
+}
+
 // A copy walking its own path before its owner's first record waits where its path goes no
 // further (a waypoint with no way on, 4 m up and 1 m aside, so that the copy comes in turning):
 // its run eases off toward the point and it stands there, within the 0.32 m where its run

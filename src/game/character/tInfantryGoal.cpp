@@ -141,6 +141,7 @@ void tInfantryGoal::fMove(f32 dt)
     }
     f32 s = 0.0f;
     tVec3f direction(0.0f, 0.0f, 0.0f);
+    bool walksOn = false;
     if (hasTarget)
     {
         s = 0.0f;
@@ -152,18 +153,19 @@ void tInfantryGoal::fMove(f32 dt)
         direction.y = 0.0f;
         s = path->fPathMode() == tUnitPath::PATH_MODE_FOLLOW && direction.fLength() > 0.001f ? 1.0f : 0.0f;
     }
-    else if (tVec3f own; path->fNetUnrecordedTarget(position, own))
+    else if (tVec3f own; path->fNetUnrecordedTarget(position, own, &walksOn))
     {
         // A copy born with its owner's unit walks on as the owner's does until the first record
         // of it comes (at 30 % loss that takes the better part of a second, and a copy that stood
-        // meanwhile would start well behind). Its run eases off near the point, as a copy's does
-        // toward its steer point, and stops there: at full run up to the point it would circle a
-        // waypoint it waits at, its turn too slow to take it in.
+        // meanwhile would start well behind). It runs through the points it walks on from, as
+        // the owner's does; toward the one it waits at its run eases off, as a copy's does toward
+        // its steer point, and stops there: at full run up to the point it would circle it, its
+        // turn too slow to take it in.
         direction = own - position;
         direction.y = 0.0f;
         fWantSpeed(*mCharacter, CharacterDevVars::gNetworkSpeedNormal.mValue);
         const f32 q = direction.x * direction.x + direction.z * direction.z;
-        s = q < 0.1f ? 0.0f : q;
+        s = walksOn ? std::max(q, 1.0f) : q < 0.1f ? 0.0f : q;
     }
     else
     {

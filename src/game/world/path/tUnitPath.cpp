@@ -12,6 +12,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <climits>
 #include <cmath>
@@ -1186,32 +1187,66 @@ bool tUnitPath::fNetBornBehind(const tVec3f& position, f32& along) const
     return true;
 }
 
-bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target) const
+bool tUnitPath::fNetUnrecordedTarget(const tVec3f& position, tVec3f& target, bool* walksOn) const
 {
+    if (walksOn != nullptr)
+    {
+        *walksOn = false;
+    }
     if (mNetDriven == 0 || mNetRecordAge >= 0.0f || mRingCount == 0)
     {
         return false;
     }
     // The waypoints themselves: the lane a copy's path drew is not its owner's (the records
-    // carry the owner's lane, and the first of them puts the copy on it).
-    const tPathEntity* const head = fRingAt(0);
-    target = head->fGetPosition();
-    // On from it only where one way leads on (where ways part, the owner's choice is not known
-    // here: the copy waits for its record at the waypoint).
-    Ekr::tGrowableArray<tPathEntity*> ways;
-    fOpenWaysOn(*head, ways);
-    if (ways.fCount() != 1)
+    // carry the owner's lane, and the first of them puts the copy on it). On from each only
+    // where one way leads on (where ways part, the owner's choice is not known here: the copy
+    // waits for its record at the waypoint), and from a path's end on to the next path of the
+    // sequence unless the unit waits at that end.
+    std::array<const tPathEntity*, cNetUnrecordedPoints> points{};
+    u32 count = 0;
+    s32 entry = mSequenceIndex;
+    const tPathEntity* point = fRingAt(0);
+    while (point != nullptr && count < cNetUnrecordedPoints)
     {
-        return true;
+        points[count++] = point;
+        Ekr::tGrowableArray<tPathEntity*> ways;
+        fOpenWaysOn(*point, ways);
+        if (ways.fCount() == 1)
+        {
+            point = ways[0];
+            continue;
+        }
+        point = nullptr;
+        const bool pathEnds = ways.fCount() == 0 && points[count - 1]->fNextPointCount() == 0;
+        if (pathEnds && entry >= 0 && static_cast<std::size_t>(entry) + 1 < mSequence.size())
+        {
+            const tPathSequenceEntry& running = mSequence[static_cast<std::size_t>(entry)];
+            const tPathSequenceEntry& next = mSequence[static_cast<std::size_t>(entry) + 1];
+            if (running.mWaitAtEnd == 0 && next.mUsePoint == 0)
+            {
+                ++entry;
+                point = next.mPath.fGetRawPtr();
+            }
+        }
     }
-    // The waypoint is reached within the tolerance, and passed once the unit is beyond it on the
-    // way to the next.
-    const tVec3f next = ways[0]->fGetPosition();
-    const tVec3f from = position - target;
-    const f32 flat = std::sqrt(from.x * from.x + from.z * from.z);
-    if (flat < mDistanceTolerance || from.fDot(next - target) > 0.0f)
+    // A point is reached within the tolerance, and passed once the unit is beyond it on the way
+    // to the next.
+    u32 at = 0;
+    while (at + 1 < count)
     {
-        target = next;
+        const tVec3f here = points[at]->fGetPosition();
+        const tVec3f from = position - here;
+        const f32 flat = std::sqrt(from.x * from.x + from.z * from.z);
+        if (!(flat < mDistanceTolerance) && !(from.fDot(points[at + 1]->fGetPosition() - here) > 0.0f))
+        {
+            break;
+        }
+        ++at;
+    }
+    target = points[at]->fGetPosition();
+    if (walksOn != nullptr)
+    {
+        *walksOn = at + 1 < count;
     }
     return true;
 }

@@ -305,9 +305,15 @@ public:
     // Before the first record of its owner's unit comes, a copy's unit (born with its owner's,
     // on the same path) walks its own path as the owner's does from the same start: to the
     // path's waypoint, then on to the next once within the distance tolerance of it or past it
-    // (the waypoints' own places, not the copy's lane; where ways part it stays at the
-    // waypoint). False once a record came, or with no waypoint.
-    bool fNetUnrecordedTarget(const Ekr::Math::tVec3f& position, Ekr::Math::tVec3f& target) const;
+    // (the waypoints' own places, not the copy's lane), along the one way on from each point
+    // and from a path's end to the start of the sequence's next path (a generator's exit path
+    // hands its units to their road), cNetUnrecordedPoints points at most. It stays at the last
+    // of them: where ways part, at a path's end the unit waits at, or at the last point.
+    // `walksOn` tells whether the target is a point the unit walks on from (it runs through
+    // it) rather than the one it stays at. False once a record came, or with no waypoint.
+    static constexpr Ekr::u32 cNetUnrecordedPoints = 6;
+    bool fNetUnrecordedTarget(const Ekr::Math::tVec3f& position, Ekr::Math::tVec3f& target,
+                              bool* walksOn = nullptr) const;
     // A copy's unit whose first steered frame finds its owner's records already there was born
     // after its owner's went on (its birth held back with them): where its owner's is along the
     // trail when the unit at the position is more than a drift behind it. A unit that has been
