@@ -156,9 +156,9 @@ void tGroundCoverStampMap::fDrawStamps(tScreen& screen)
     {
         mStampMaterial->fSetMaterialFileResource(screen.fPostEffects().fManager()->fMaterialFile());
     }
-    if (!mStampMaterial->fBatch())
+    if (!mStampBatch)
     {
-        mStampMaterial->fPrepareBatch(&mStampRenderState, *device);
+        mStampBatch = mStampMaterial->fMakeBatch(&mStampRenderState, *device);
     }
     mTarget->fApply(screen, 0, false);
     mTarget->fSetViewport(screen, 0.f, 0.f, 1.f, 1.f);
@@ -174,7 +174,7 @@ void tGroundCoverStampMap::fDrawStamps(tScreen& screen)
         tPassContext pass;
         pass.mCamera = &matrices;
         pass.mRenderTargetDims = mRenderTargetDims;
-        fRenderOnce(mStampMaterial->fBatch(), *device, pass);
+        fRenderOnce(mStampBatch, *device, pass);
     }
     mStampMaterial->fClearInputs();
     mTarget->fResolveTo(screen, nullptr, 0);

@@ -88,6 +88,8 @@ private:
 
     tRenderToTexture::tPtr mTarget;
     tPostEffectMaterialPtr mStampMaterial;
+    // The stamp material's batch, made at the first draw.
+    tRefCounterPtr<tRenderBatch> mStampBatch;
     Math::tMat3f mAreaTransform = Math::tMat3f::cIdentity;
     f32 mInvWidth = 1.f;
     f32 mInvDepth = 1.f;

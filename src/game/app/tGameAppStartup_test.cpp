@@ -2115,6 +2115,33 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     app.fShutdown();
 }
 
+// An application on OpenGL lets go of every object of its device, the device with its contexts
+// among them, whether shut down first or only destroyed: an application made after it in the
+// process draws on a device of its own, and the gone one's memory is handed back.
+TEST_F(GameAppStartup, AGoneOpenGlApplicationLeavesNoDeviceObject)
+{
+    const tSoftwareOpenGl openGl;
+    const Ekr::tScopedDevVar window{"Game_Display_EZDevMode", "true"};
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    for (const bool shutDown : {true, false})
+    {
+        const std::int32_t before = Platform::D3d11::fLiveObjectCount();
+        {
+            tTestGameApp app(fRoot());
+            ASSERT_TRUE(app.fInitOnly("gavrolt")) << shutDown;
+            ASSERT_TRUE(fRunUntilPlaying(app, 5)) << shutDown;
+            ASSERT_TRUE(app.fScreen() && app.fScreen()->fRenderer().fDevice() && app.fPostEffects());
+            const Platform::D3d11::tDevice* const device = app.fScreen()->fRenderer().fDevice()->fD3DDevice();
+            ASSERT_TRUE(device != nullptr && device->fBackEnd() == Platform::D3d11::eBackEnd::cOpenGL);
+            if (shutDown)
+            {
+                app.fShutdown();
+            }
+        }
+        EXPECT_EQ(Platform::D3d11::fLiveObjectCount(), before) << shutDown;
+    }
+}
+
 // The dev level as a player gets it: every post effect its environment switches on (fog, depth
 // of field, tone mapping with bloom, FXAA, ambient occlusion), from the player's start view at
 // the level's camera point (5, 8, -8), 45 degrees down onto the crate. Expected values from

@@ -350,7 +350,7 @@ void tPostEffectMaterial::fStepFilmGrain(f32 dt, tRandom& generator, f32 intensi
                                      flicker[3] * intensity);
 }
 
-void tPostEffectMaterial::fPrepareBatch(const tRenderState* state, tDevice& device)
+tRefCounterPtr<tRenderBatch> tPostEffectMaterial::fMakeBatch(const tRenderState* state, tDevice& device)
 {
     const tGeometryBufferVRam& quad = device.fSysGeometry();
     tRenderBatchDesc desc;
@@ -361,7 +361,7 @@ void tPostEffectMaterial::fPrepareBatch(const tRenderState* state, tDevice& devi
     desc.mIndexBuffer = &device.fSysIndices();
     desc.mVertexCount = 4;
     desc.fSetPrimitives(2, cPrimitiveTriangleList);
-    mBatch = tRenderBatch::fFindOrCreate(desc);
+    return tRenderBatch::fFindOrCreate(desc);
 }
 
 void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)

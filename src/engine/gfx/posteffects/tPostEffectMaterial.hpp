@@ -134,9 +134,10 @@ public:
     // from the dev variables; all flickers times `intensity`.
     void fStepFilmGrain(f32 dt, tRandom& generator, f32 intensity);
 
-    // Makes the pass's unit-quad batch with the given render state over the device's quad.
-    void fPrepareBatch(const tRenderState* state, tDevice& device);
-    const tRefCounterPtr<tRenderBatch>& fBatch() const noexcept { return mBatch; }
+    // The pass's unit-quad batch with the given render state over the device's quad. The
+    // batch holds the material: whoever draws keeps it (a material that kept its own batch
+    // would never go, nor the material file and device behind it).
+    tRefCounterPtr<tRenderBatch> fMakeBatch(const tRenderState* state, tDevice& device);
 
     u16 mVertexShader = 3;
     u16 mKind = cKindSharedCopy;
@@ -166,7 +167,6 @@ public:
 private:
     tPostEffectInput mInputs[cMaxInputs];
     u32 mInputCount = 0;
-    tRefCounterPtr<tRenderBatch> mBatch;
 };
 using tPostEffectMaterialPtr = tRefCounterPtr<tPostEffectMaterial>;
 } // namespace Ekr::Gfx

@@ -16,6 +16,8 @@ namespace Ekr::Gfx
 struct tPostEffectPass
 {
     tPostEffectMaterialPtr mMaterial;
+    // The material's batch, made before the first draw.
+    tRefCounterPtr<tRenderBatch> mBatch;
     tRenderToTexture::tPtr mTarget;
     u32 mSlice = 0;
     u16 mClearColor = 0;

@@ -382,7 +382,7 @@ tPostEffectPassListPtr tPostEffectManager::fCreateBlurPassList(tTarget& source, 
     fAddLogGaussBlurPasses(*list, source, 0, temporary, 0, target, index);
     for (tPostEffectPass& pass : list->mPasses)
     {
-        pass.mMaterial->fPrepareBatch(&mRenderState, device);
+        pass.mBatch = pass.mMaterial->fMakeBatch(&mRenderState, device);
     }
     return list;
 }
@@ -467,11 +467,11 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
                                      Math::tVec4f(c[0], c[1], c[2], c[3]), 0);
         }
         target->fSetViewport(screen, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
-        if (!material->fBatch())
+        if (!record.mBatch)
         {
-            material->fPrepareBatch(&mRenderState, *device);
+            record.mBatch = material->fMakeBatch(&mRenderState, *device);
         }
-        fRenderOnce(material->fBatch(), *device, pass);
+        fRenderOnce(record.mBatch, *device, pass);
         if (compute)
         {
             // Written through its unordered-access views: nothing to resolve.
@@ -593,7 +593,7 @@ bool tPostEffectManager::fCreateSequence(const tPostEffectSettings& settings, tP
         {
             for (tPostEffectPass& pass : list.mPasses)
             {
-                pass.mMaterial->fPrepareBatch(&mRenderState, *device);
+                pass.mBatch = pass.mMaterial->fMakeBatch(&mRenderState, *device);
             }
         }
     }

@@ -137,14 +137,21 @@ TEST_F(PostEffectPassCatalogue, BlursToneMapAndAmbientOcclusion)
     }
 
     // A shadow layer's blur: the second pass writes slice 2 after clearing it to 65504.
-    const tPostEffectPassListPtr blur = mManager.fCreateBlurPassList(*set, *temporary, *layers, 2, *mDevice);
+    tPostEffectPassListPtr blur = mManager.fCreateBlurPassList(*set, *temporary, *layers, 2, *mDevice);
     ASSERT_EQ(blur->fCount(), 2u);
     EXPECT_EQ(std::string(blur->mPasses[1].mName), "Log space Gauss Blur");
     EXPECT_EQ(blur->mPasses[1].mSlice, 2u);
     EXPECT_EQ(blur->mPasses[1].mClearColor, 1u);
     EXPECT_EQ(blur->mPasses[1].mClearValue[3], 65504.0f);
     EXPECT_EQ(blur->mPasses[0].mClearColor, 0u);
-    EXPECT_TRUE(blur->mPasses[0].mMaterial->fBatch());
+    ASSERT_TRUE(blur->mPasses[0].mBatch);
+    EXPECT_EQ(blur->mPasses[0].mBatch->fMaterial(), blur->mPasses[0].mMaterial.fGetRawPtr());
+    // The batch holds its material, the list both: once the list goes, the material is held by
+    // the reference taken here alone (one it held to itself would keep it, its material file
+    // and the device for ever).
+    const tPostEffectMaterialPtr material = blur->mPasses[0].mMaterial;
+    blur.fRelease();
+    EXPECT_EQ(material->fRefCount(), 1);
 }
 
 TEST_F(PostEffectPassCatalogue, AFilmGrainPassTakesANewGrainTexture)
