@@ -188,16 +188,22 @@ public:
         fWaitForFrameAfter(mFolder, fWaitForFrameAfter(mFolder, fNewestFrame(mFolder)));
     }
     void fFocus() const { fDo({"windowfocus", "--sync", std::to_string(mWindow.mId)}); }
+    // A move is followed by a question for the pointer's place on the same connection: the
+    // display answers it only once it has made the move (and sent the window its motion). Not
+    // xdotool's --sync: it polls until the pointer has left the place it had before the move,
+    // which never happens on a move to where the pointer already is; it gives up after 15 s,
+    // while the program's frames (and its match) run on.
     void fMoveTo(int x, int y) const
     {
-        fDo({"mousemove", "--sync", std::to_string(mWindow.mX + x), std::to_string(mWindow.mY + y)});
+        fDo({"mousemove", std::to_string(mWindow.mX + x), std::to_string(mWindow.mY + y),
+             "getmouselocation"});
     }
     void fClick() const { fDo({"click", "1"}); }
     // The pointer moved by (dx, dy) from where it is, in one step.
     void fMoveBy(int dx, int dy) const
     {
         // A negative step would read as an option: "--" ends them.
-        fDo({"mousemove_relative", "--sync", "--", std::to_string(dx), std::to_string(dy)});
+        fDo({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy), "getmouselocation"});
     }
     // The left button pressed and kept down, and let go.
     void fPress() const { fDo({"mousedown", "1"}); }

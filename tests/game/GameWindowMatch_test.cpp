@@ -491,7 +491,10 @@ private:
 //   kills are the wave units destroyed (the log's "Wave unit ... destroyed", all of them the
 //   turret's), and its score is the scoring table's: 20 a kill and 500 times the share of the
 //   money earned (10 a soldier, 50 the truck) that was not spent (160), rounded (the level's
-//   completion, which gives a thousand a whole, is 0: it sets its team no goals).
+//   completion, which gives a thousand a whole, is 0: it sets its team no goals). The match is
+//   scored as it ends: an upgrade that came only after its end (the person's steps are paced in
+//   the program's frames, and on a loaded machine each covers more of the match) is paid in the
+//   seconds before the results screen but not counted, so only the turret's 100 were spent.
 TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins)
 {
     const tXvfb& xvfb = fXvfb();
@@ -633,21 +636,27 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
                 layout.fBest(pixels, hud.at("hud.moneyText"), monies, 40);
             return shown ? std::stoi(*shown) : -1;
         };
-        upgradedWith = log.fNumberAfter("Turret upgraded by a player; the player's money: ");
-        richer = fFrameWhere(at, 3600, [&](const fs::path& frame) { return money(frame) > upgradedWith; });
         const tRgb victory = results.at("outcome.victory").mColour;
         const tMovieObject& outcome = results.at("outcome");
-        ended = fFrameWhere(at, 6000,
-                            [&](const fs::path& frame)
-                            {
-                                tFrame pixels;
-                                std::string error;
-                                return fReadPngFrame(frame, pixels, error) &&
-                                       fCountIn(pixels, fit.fX(outcome.mX), fit.fY(outcome.mY),
-                                                fit.fX(outcome.mX + outcome.mWidth),
-                                                fit.fY(outcome.mY + outcome.mHeight),
-                                                [&](const tRgb& p) { return fNear(p, victory, 6); }) >= 100;
-                            });
+        const auto won = [&](const fs::path& frame)
+        {
+            tFrame pixels;
+            std::string error;
+            return fReadPngFrame(frame, pixels, error) &&
+                   fCountIn(pixels, fit.fX(outcome.mX), fit.fY(outcome.mY),
+                            fit.fX(outcome.mX + outcome.mWidth), fit.fY(outcome.mY + outcome.mHeight),
+                            [&](const tRgb& p) { return fNear(p, victory, 6); }) >= 100;
+        };
+        // The money rises with a kill after the upgrade, or not before the results screen: no
+        // kill comes after the match's end.
+        upgradedWith = log.fNumberAfter("Turret upgraded by a player; the player's money: ");
+        richer = fFrameWhere(
+            at, 3600, [&](const fs::path& frame) { return money(frame) > upgradedWith || won(frame); });
+        if (richer && money(*richer) <= upgradedWith)
+        {
+            richer.reset();
+        }
+        ended = fFrameWhere(at, 6000, won);
         if (ended)
         {
             // The figures are read as the screen comes in: some frames later they stand.
@@ -759,7 +768,9 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     EXPECT_GE(kills, 1) << errors;
     // The dev level sets its team no goals: its completion is 0, and so its defence score.
     const double earned = 10.0 * soldiers + 50.0 * trucks;
-    const double saved = std::max(0.0, std::min(earned - 160.0, earned));
+    const bool upgradedInTheMatch = upgradeLine < errors.find("Wave script: no waves or enemies left");
+    const double spent = upgradedInTheMatch ? 160.0 : 100.0;
+    const double saved = std::max(0.0, std::min(earned - spent, earned));
     const long score = std::lround(20.0 * kills + (earned > 0.0 ? 500.0 * saved / earned : 0.0));
     tFrame frame;
     std::string error;
@@ -772,8 +783,10 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     EXPECT_EQ(layout.fBest(frame, results.at("killsText"), counts, 40).value_or("nothing"),
               std::to_string(kills))
         << *ended;
+    // Every score the kills and the money could give: among candidates near the expected one
+    // alone, a score far from it reads as the nearest lookalike (508 as 308).
     std::vector<std::string> scores;
-    for (long s = score - 30; s <= score + 30; ++s)
+    for (long s = 0; s <= 20 * kills + 500; ++s)
     {
         scores.push_back(std::to_string(s));
     }
