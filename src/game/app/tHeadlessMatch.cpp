@@ -163,7 +163,8 @@ std::vector<tNetSecondState::tSeat> tHeadlessMatch::fSeatsMoney(const tGameApp& 
     return seats;
 }
 
-tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second)
+tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second,
+                                              const tNetUnitOrder* order)
 {
     tNetSecondState state;
     state.mSecond = second;
@@ -177,6 +178,7 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
         }
         tNetSecondState::tUnit& held = state.mUnits.emplace_back();
         held.mNetId = logic->fNetId();
+        held.mLevelOrder = order != nullptr && held.mNetId == -1 ? order->fOrderOf(entity) : -1;
         held.mPosition = entity->fGetPosition();
         held.mHitPoints = logic->fHitPoints();
         held.mDestroyed = logic->fIsDestroyed() ? 1 : 0;
@@ -310,7 +312,7 @@ void tHeadlessMatch::fLogCompletion(const tGameApp& app)
 
 void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 second)
 {
-    tNetSecondState state = fCaptureState(app, level, second);
+    tNetSecondState state = fCaptureState(app, level, second, &mUnitOrder);
     if (!mOwner)
     {
         // A copy's own second waits for the owner's. Before the owner's clock came, this level's
@@ -727,6 +729,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
         mHeldMoney.clear();
         mLastPositions.clear();
         mLastPositionsTime = -1.0f;
+        mUnitOrder.fClear();
         mDesyncReported = false;
         mLastChecked = -1;
         mChecked = 0;
@@ -761,6 +764,18 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     }
     if (mStateHashes || mNetworked)
     {
+        // Every frame, so that a unit that comes and goes between two seconds takes its number
+        // as it does on the other machines.
+        std::vector<std::pair<const void*, bool>> units;
+        for (const Ekr::tEntityWeakPtr& unit : level->fAllUnits())
+        {
+            Ekr::tEntity* const entity = unit.fGetEntity();
+            if (const tLevelUnit* const logic = tLevelUnit::fFromEntity(entity))
+            {
+                units.emplace_back(entity, logic->fNetId() != -1);
+            }
+        }
+        mUnitOrder.fSee(units);
         for (; mLastSecond < second; ++mLastSecond)
         {
             if (mLastSecond >= 0)

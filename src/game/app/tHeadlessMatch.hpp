@@ -55,7 +55,9 @@ public:
     // (network id, position, hit points, destroyed), the projectiles below the scene graph's
     // root in tree order (position), each player's money by the player's seat number (players
     // without one in the application's order) and the goal boxes' hit points.
-    static tNetSecondState fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second);
+    // `order` numbers the units without a network id (none: they go unnumbered).
+    static tNetSecondState fCaptureState(const tGameApp& app, const tLevelLogic& level, Ekr::s32 second,
+                                         const tNetUnitOrder* order = nullptr);
     // Each seat's money now, by seat number (see fCaptureState).
     static std::vector<tNetSecondState::tSeat> fSeatsMoney(const tGameApp& app);
     // Logs the place of the unit the development switch Debug_Headless_TraceUnit names, and
@@ -130,6 +132,7 @@ private:
     // the units' speeds of its seconds).
     std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;
     Ekr::f32 mLastPositionsTime = -1.0f;
+    tNetUnitOrder mUnitOrder;
     // Each seat's money since the last second's state, the least and the most (the owner's).
     std::vector<tNetSecondState::tSeat> mHeldMoney;
     // The owner's seconds taken before its level root was there, sent once it is.

@@ -85,7 +85,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
     archive.fS32(state.mSecond);
     archive.fU64(state.mOwnerHash);
     Ekr::u32 count = 0;
-    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 25))
+    if (!fListCount(archive, state.mUnits.size(), count, tNetSecondState::cMaxUnits, 29))
     {
         return;
     }
@@ -100,6 +100,7 @@ void fArchiveState(tArchive& archive, tNetSecondState& state)
         archive.fF32(unit.mHitPoints);
         archive.fU8(unit.mDestroyed);
         archive.fF32(unit.mSpeed);
+        archive.fS32(unit.mLevelOrder);
     }
     if (!fListCount(archive, state.mProjectiles.size(), count, tNetSecondState::cMaxProjectiles, 12))
     {
@@ -202,20 +203,31 @@ std::uint64_t tNetSecondState::fReplicatedHash(Ekr::f32 positionGrid) const noex
 namespace
 {
 // A unit is known by its network id and, among units without one (the level's units that no
-// machine registered), by how many came before it in the level's order: the same on every
-// machine.
+// machine registered), by its level order where it has one (the same on every machine), else by
+// how many such units came before it in the level's order.
 struct tUnitKey
 {
     Ekr::s32 mNetId = -1;
     Ekr::u32 mOccurrence = 0;
+    Ekr::s32 mLevelOrder = -1;
 };
+
+bool fOrdered(const tNetSecondState::tUnit& unit) noexcept
+{
+    return unit.mNetId == -1 && unit.mLevelOrder >= 0;
+}
 
 tUnitKey fKeyOf(const tNetSecondState& state, std::size_t index) noexcept
 {
-    tUnitKey key{state.mUnits[index].mNetId, 0};
+    const tNetSecondState::tUnit& unit = state.mUnits[index];
+    if (fOrdered(unit))
+    {
+        return {unit.mNetId, 0, unit.mLevelOrder};
+    }
+    tUnitKey key{unit.mNetId, 0, -1};
     for (std::size_t i = 0; i < index; ++i)
     {
-        key.mOccurrence += state.mUnits[i].mNetId == key.mNetId ? 1 : 0;
+        key.mOccurrence += state.mUnits[i].mNetId == key.mNetId && !fOrdered(state.mUnits[i]) ? 1 : 0;
     }
     return key;
 }
@@ -225,7 +237,12 @@ const tNetSecondState::tUnit* fUnitIn(const tNetSecondState& state, const tUnitK
     Ekr::u32 seen = 0;
     for (const tNetSecondState::tUnit& unit : state.mUnits)
     {
-        if (unit.mNetId == key.mNetId && seen++ == key.mOccurrence)
+        if (unit.mNetId != key.mNetId)
+        {
+            continue;
+        }
+        if (key.mLevelOrder >= 0 ? fOrdered(unit) && unit.mLevelOrder == key.mLevelOrder
+                                 : !fOrdered(unit) && seen++ == key.mOccurrence)
         {
             return &unit;
         }
@@ -565,7 +582,7 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
     for (const tUnit& unit : read.mUnits)
     {
         sound = sound && fFinite(unit.mPosition) && std::isfinite(unit.mHitPoints) && unit.mDestroyed <= 1 &&
-                std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f;
+                std::isfinite(unit.mSpeed) && unit.mSpeed >= 0.0f && unit.mLevelOrder >= -1;
     }
     for (const Ekr::Math::tVec3f& at : read.mProjectiles)
     {
@@ -581,6 +598,30 @@ void tNetSecondState::fArchive(tArchiveReader& archive)
         return;
     }
     *this = std::move(read);
+}
+
+void tNetUnitOrder::fSee(const std::vector<std::pair<const void*, bool>>& units)
+{
+    std::unordered_map<const void*, Ekr::s32> seen;
+    for (const auto& [unit, hasNetId] : units)
+    {
+        const auto known = mOrders.find(unit);
+        if (known != mOrders.end())
+        {
+            seen.emplace(unit, known->second);
+        }
+        else if (!hasNetId)
+        {
+            seen.emplace(unit, mNext++);
+        }
+    }
+    mOrders = std::move(seen);
+}
+
+Ekr::s32 tNetUnitOrder::fOrderOf(const void* unit) const noexcept
+{
+    const auto known = mOrders.find(unit);
+    return known != mOrders.end() ? known->second : -1;
 }
 
 void tNetSecondState::fWrite(Ekr::tBinaryStream& stream) const

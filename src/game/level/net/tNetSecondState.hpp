@@ -10,9 +10,9 @@
 //
 // Wire form, little-endian: the second (s32), the owner's hash of it (u64), then four counted
 // lists (each a u32 count, bounded below): units (net id s32, three f32, hit points f32,
-// destroyed u8, speed f32), projectiles (three f32), seats (player number s32, money s32, the least and the
-// most money of the second s32), goal boxes (hit points f32). A record that is cut, lies about a count,
-// carries a count past its bound or a value that is not finite, is not taken.
+// destroyed u8, speed f32, level order s32), projectiles (three f32), seats (player number s32, money s32,
+// the least and the most money of the second s32), goal boxes (hit points f32). A record that is cut, lies
+// about a count, carries a count past its bound or a value that is not finite, is not taken.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tVector.hpp"
@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -56,6 +58,10 @@ struct tNetSecondState
         // held of it is (tNetConfirmedSends). Kept on this machine only: not part of the wire
         // form.
         Ekr::f32 mRecordAge = -1.0f;
+        // For a unit without a network id, its number in the order the machine first saw such
+        // units (tNetUnitOrder): the level's own units are numbered in the level's order, alike
+        // on every machine, and keep their numbers when others leave. -1 for none.
+        Ekr::s32 mLevelOrder = -1;
         bool operator==(const tUnit&) const = default;
     };
     struct tSeat
@@ -104,6 +110,29 @@ struct tNetSecondState
     std::vector<Ekr::Math::tVec3f> mProjectiles;
     std::vector<tSeat> mSeats;
     std::vector<Ekr::f32> mGoalBoxes;
+};
+
+// Numbers the units without a network id in the order this machine first sees them, so that
+// such a unit is known on every machine by the same number whatever units left before it (a
+// level's soldier that falls and is deleted on the owner a frame before it is on the copy).
+class tNetUnitOrder
+{
+public:
+    // The level's units now, in the level's order: each one's identity and whether it has a
+    // network id. A new one without an id takes the next number; ones no longer there are
+    // forgotten (another unit may take a gone one's place in memory).
+    void fSee(const std::vector<std::pair<const void*, bool>>& units);
+    // The unit's number, -1 for one that has none.
+    Ekr::s32 fOrderOf(const void* unit) const noexcept;
+    void fClear() noexcept
+    {
+        mOrders.clear();
+        mNext = 0;
+    }
+
+private:
+    std::unordered_map<const void*, Ekr::s32> mOrders;
+    Ekr::s32 mNext = 0;
 };
 
 // How old at most the newest state another machine holds of what this machine sends is, as

@@ -83,10 +83,11 @@ TEST(NetSecondState, TravelsWholeInItsWireForm)
 {
     tNetSecondState sent = fSample();
     sent.mUnits[0].mSpeed = 2.5f;
+    sent.mUnits[1].mLevelOrder = 3;
     sent.mSeats[1].fHold(150);
     sent.mSeats[1].fHold(260);
     const Bytes bytes = fBytesOf(sent);
-    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 25u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
+    EXPECT_EQ(bytes.size(), 4u + 8u + (4u + 2u * 29u) + (4u + 12u) + (4u + 2u * 16u) + (4u + 4u));
     EXPECT_EQ(bytes[0], 7);
     EXPECT_EQ(bytes[4], 0xef) << "the owner's hash, low byte first";
     EXPECT_EQ(bytes[12], 2) << "two units";
@@ -128,9 +129,10 @@ TEST(NetSecondState, ABrokenRecordIsNotTaken)
         {"hit points without end", 16 + 16, infinityBits},
         {"a speed that is no number", 16 + 21, nanBits},
         {"a speed below 0", 16 + 21, 0xbf800000u},
-        {"a projectile count past the bytes", 66, 2},
-        {"a seat count past its bound", 82, tNetSecondState::cMaxSeats + 1},
-        {"a goal box count past the bytes", 118, 2},
+        {"a level order below none", 16 + 25, 0xfffffffeu},
+        {"a projectile count past the bytes", 74, 2},
+        {"a seat count past its bound", 90, tNetSecondState::cMaxSeats + 1},
+        {"a goal box count past the bytes", 126, 2},
     };
     for (const tCase& c : cases)
     {
@@ -414,6 +416,70 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
                   within)
             << "a unit come at " << speed << " m/s, " << behind << " m behind";
     }
+}
+
+// The level's soldiers have no network id. The sentry, 10 m south of the first rifleman, falls
+// and is deleted on the owner a frame before it is on the copy: the riflemen keep their level
+// order, so each is the owner's same rifleman and the sentry one that went about this second;
+// by their place among the units without an id, each would be taken for the unit before it.
+TEST(NetCopyCheck, ALevelUnitIsKnownByItsLevelOrderWhenOneBeforeItLeft)
+{
+    const auto soldiers = [](bool sentry)
+    {
+        tNetSecondState state;
+        state.mSecond = 5;
+        state.mUnits.push_back({2001, {0.0f, 0.0f, -10.0f}, 100.0f, 0});
+        if (sentry)
+        {
+            state.mUnits.push_back({-1, {0.0f, 0.0f, -4.0f}, 10.0f, 0});
+            state.mUnits.back().mLevelOrder = 0;
+        }
+        const Ekr::Math::tVec3f riflemen[] = {{0.0f, 0.0f, 6.0f}, {-5.0f, 0.0f, 9.0f}, {5.0f, 0.0f, 9.0f}};
+        for (Ekr::s32 i = 0; i < 3; ++i)
+        {
+            state.mUnits.push_back({-1, riflemen[i], 100.0f, 0});
+            state.mUnits.back().mLevelOrder = i + 1;
+        }
+        return state;
+    };
+    tNetSecondState before = soldiers(true);
+    before.mSecond = 4;
+    const tNetSecondState owner = soldiers(false);
+    tNetSecondState after = soldiers(false);
+    after.mSecond = 6;
+    const tNetSecondState here = soldiers(true);
+    const tNetCopyCheck check =
+        tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f, true, 0.2f);
+    EXPECT_TRUE(check.mWithin);
+    EXPECT_EQ(check.mLargestOffset, 0.0f);
+    // Put to the owner's, the copy's state is the owner's: the sentry went about this second.
+    EXPECT_EQ(check.mSnapped.fReplicatedHash(1.0f), owner.fReplicatedHash(1.0f));
+}
+
+// Units without a network id are numbered as the machine first sees them and keep their
+// numbers when one leaves; one that comes later takes the next; a unit with an id takes none,
+// and a gone unit's place in memory taken by another is a new unit.
+TEST(NetUnitOrder, NumbersUnitsWithoutAnIdAsTheyCome)
+{
+    int sentry = 0;
+    int rifleman = 0;
+    int hero = 0;
+    int newcomer = 0;
+    tNetUnitOrder order;
+    order.fSee({{&hero, true}, {&sentry, false}, {&rifleman, false}});
+    EXPECT_EQ(order.fOrderOf(&hero), -1);
+    EXPECT_EQ(order.fOrderOf(&sentry), 0);
+    EXPECT_EQ(order.fOrderOf(&rifleman), 1);
+    order.fSee({{&hero, true}, {&rifleman, false}});
+    EXPECT_EQ(order.fOrderOf(&rifleman), 1) << "the sentry left";
+    EXPECT_EQ(order.fOrderOf(&sentry), -1) << "gone";
+    order.fSee({{&hero, true}, {&newcomer, false}, {&rifleman, false}, {&sentry, false}});
+    EXPECT_EQ(order.fOrderOf(&newcomer), 2);
+    EXPECT_EQ(order.fOrderOf(&rifleman), 1);
+    EXPECT_EQ(order.fOrderOf(&sentry), 3) << "a new unit where the sentry was";
+    order.fClear();
+    order.fSee({{&rifleman, false}});
+    EXPECT_EQ(order.fOrderOf(&rifleman), 0);
 }
 
 // A copy whose newest record of a unit is older than the records' cadence knows the owner's unit
