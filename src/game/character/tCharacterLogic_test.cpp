@@ -249,12 +249,18 @@ protected:
         soldier->mNetRun.mSteered = seen ? 1 : 0;
         soldier->fSetRandomTargetingTime(0.0f, 0.0f);
         soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
-        tUnitPath& path = *soldier->fUnitPath();
+        fSteerAsCopy(*soldier, end, start);
+        return soldier;
+    }
+    // The path's network state as it puts a copy's path: 2 m beyond the progress, behind beyond
+    // a drift of 1 m, on the segment from `start` to `end`.
+    static void fSteerAsCopy(tCharacterLogic& soldier, const tVec3f& end, const tVec3f& start)
+    {
+        tUnitPath& path = *soldier.fUnitPath();
         path.fResetNetTarget(1, true);
         path.fSetNetLead(2.0f);
         path.fSetNetDrift(1.0f);
         path.fSetNetSegment(end, start);
-        return soldier;
     }
     struct tOwnerAndCopy
     {
@@ -1133,11 +1139,7 @@ TEST_F(Soldiers, AReplicaWalksItsOwnPathUntilItsFirstRecordComes)
         {
             // As the path's network state puts a copy's path: both ends of its segment at the
             // waypoint it came in at.
-            tUnitPath& path = *soldier->fUnitPath();
-            path.fResetNetTarget(1, true);
-            path.fSetNetLead(2.0f);
-            path.fSetNetDrift(1.0f);
-            path.fSetNetSegment(p0->fGetPosition(), p0->fGetPosition());
+            fSteerAsCopy(*soldier, p0->fGetPosition(), p0->fGetPosition());
         }
         return soldier;
     };
@@ -1190,11 +1192,7 @@ TEST_F(Soldiers, AReplicaWalksOnFromItsExitPathToItsRoadBeforeItsFirstRecord)
         soldier->fUnitPath()->fStartPathSequence();
         if (copy)
         {
-            tUnitPath& path = *soldier->fUnitPath();
-            path.fResetNetTarget(1, true);
-            path.fSetNetLead(2.0f);
-            path.fSetNetDrift(1.0f);
-            path.fSetNetSegment(exit0->fGetPosition(), exit0->fGetPosition());
+            fSteerAsCopy(*soldier, exit0->fGetPosition(), exit0->fGetPosition());
         }
         return soldier;
     };
