@@ -1062,6 +1062,9 @@ private:
     }
     // Waits for the relayer's result or the limit, pumping the library; true with a result.
     bool fAwait(nimbral::ResultRelayer& relayer, Ekr::u32 limitMs);
+    // Updates the library each millisecond while `pending` holds, `limitMs` at most; false when
+    // it still held then.
+    bool fUpdateWhile(const std::function<bool()>& pending, Ekr::u32 limitMs);
     // Start-up steps that refuse (validation, the library's start) end here.
     void fFailStartUp(const char* why);
     void fPrepareSessionParameters();

@@ -393,18 +393,7 @@ bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
     // would never leave this machine: the others would not hear of them before its leave.
     fSendTick();
     const Ekr::u32 serial = fNextSendSerial();
-    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
-    bool confirmed = true;
-    while (fSendsUnconfirmedBefore(serial))
-    {
-        if (mClock->GetElapsedMilliseconds() - start >= limitMs)
-        {
-            confirmed = false;
-            break;
-        }
-        mClock->fSleepMs(1);
-        mGlobal->Update();
-    }
+    const bool confirmed = fUpdateWhile([&] { return fSendsUnconfirmedBefore(serial); }, limitMs);
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "The match's last replicated state went out as the program ends: %s\n",
                  confirmed ? "the other machines confirmed what this machine sent"
                            : "not all of what this machine sent was confirmed in time");
@@ -430,15 +419,29 @@ bool tOZMNetwork::fLeaveSessionsAndAwait()
     // and they take the machine for gone when it has been silent for their peer time-out.
     fLeaveBoth();
     const Ekr::u32 serial = mTracker->GetNextSerial();
-    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
-    while (mTracker->IsPendingBefore("LeaveGameSession", serial) ||
-           mTracker->IsPendingBefore("LeavePartySession", serial))
-    {
-        if (mClock->GetElapsedMilliseconds() - start >= cStopLimitMs)
+    const bool left = fUpdateWhile(
+        [&]
         {
-            Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
-                         "WARNING: the network library did not confirm the sessions' leave in %u ms\n",
-                         cStopLimitMs);
+            return mTracker->IsPendingBefore("LeaveGameSession", serial) ||
+                   mTracker->IsPendingBefore("LeavePartySession", serial);
+        },
+        cStopLimitMs);
+    if (!left)
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK,
+                     "WARNING: the network library did not confirm the sessions' leave in %u ms\n",
+                     cStopLimitMs);
+    }
+    return left;
+}
+
+bool tOZMNetwork::fUpdateWhile(const std::function<bool()>& pending, Ekr::u32 limitMs)
+{
+    const Ekr::u32 start = mClock->GetElapsedMilliseconds();
+    while (pending())
+    {
+        if (mClock->GetElapsedMilliseconds() - start >= limitMs)
+        {
             return false;
         }
         mClock->fSleepMs(1);
