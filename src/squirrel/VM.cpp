@@ -991,12 +991,15 @@ const char* SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& val
     const Closure* c = ci.mClosure._unVal.pClosure;
     const Function* f = c->function();
     const FuncProto& proto = *f->mProto;
-    if (index < proto.mOuterValues.size() && index < c->mOuters.size())
+    // Free variables come first; the default parameter values kept after them are not locals.
+    const std::size_t outers =
+        proto.mOuterValues.size() - std::min<std::size_t>(proto.mDefaultParams, proto.mOuterValues.size());
+    if (index < outers && index < c->mOuters.size())
     {
         value = c->mOuters[index];
         return proto.mOuterValues[index].mName.c_str();
     }
-    index -= static_cast<std::uint32_t>(proto.mOuterValues.size());
+    index -= static_cast<std::uint32_t>(outers);
     const std::uint32_t pc = framePc(ci, f);
     for (const LocalVarInfo& l : proto.mLocalVarInfos)
     {
