@@ -1362,12 +1362,21 @@ bool SQVM::runFrames(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint
         STK(IA) = std::move(value);
         DISPATCH();
     }
-    op_BITAND:
-    op_BITOR:
-    op_BITXOR:
-    op_SHL:
-    op_SHR:
-    op_USHR:
+#define SQ_BITWISE_HANDLER(name)                                                                             \
+    op_##name : if (STK(IB)._type == OT_INTEGER && STK(IC)._type == OT_INTEGER)                              \
+    {                                                                                                        \
+        STK(IA) = integerBitwise<Op::name>(STK(IB)._unVal.nInteger, STK(IC)._unVal.nInteger);                \
+        NEXT();                                                                                              \
+    }                                                                                                        \
+    goto bitwiseSlow;
+        SQ_BITWISE_HANDLER(BITAND)
+        SQ_BITWISE_HANDLER(BITOR)
+        SQ_BITWISE_HANDLER(BITXOR)
+        SQ_BITWISE_HANDLER(SHL)
+        SQ_BITWISE_HANDLER(SHR)
+        SQ_BITWISE_HANDLER(USHR)
+#undef SQ_BITWISE_HANDLER
+    bitwiseSlow:
     {
         ObjectPtr value;
         ci->mIp = ip;

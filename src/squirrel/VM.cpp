@@ -675,27 +675,25 @@ bool SQVM::bitwise(Op op, const SQObject& a, const SQObject& b, ObjectPtr& dest)
         return raise("bitwise op between '%s' and '%s'", typeName(a._type), typeName(b._type));
     const SQInteger x = a._unVal.nInteger;
     const SQInteger y = b._unVal.nInteger;
-    // Shift counts are taken modulo 32, as the original's processor does.
-    const unsigned shift = static_cast<unsigned>(y) & 31u;
     switch (op)
     {
         case Op::BITAND:
-            dest = x & y;
+            dest = integerBitwise<Op::BITAND>(x, y);
             return true;
         case Op::BITOR:
-            dest = x | y;
+            dest = integerBitwise<Op::BITOR>(x, y);
             return true;
         case Op::BITXOR:
-            dest = x ^ y;
+            dest = integerBitwise<Op::BITXOR>(x, y);
             return true;
         case Op::SHL:
-            dest = static_cast<SQInteger>(static_cast<std::uint32_t>(x) << shift);
+            dest = integerBitwise<Op::SHL>(x, y);
             return true;
         case Op::SHR:
-            dest = x >> shift;
+            dest = integerBitwise<Op::SHR>(x, y);
             return true;
         default:
-            dest = static_cast<SQInteger>(static_cast<std::uint32_t>(x) >> shift);
+            dest = integerBitwise<Op::USHR>(x, y);
             return true;
     }
 }
