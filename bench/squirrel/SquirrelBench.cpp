@@ -1,6 +1,6 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
 // operations, method calls on class instances, string building, sorting, closures, compound assignments
-// of fields and slots, and keys built as text.
+// of fields and slots, keys built as text, bitwise operators in a loop and one large table.
 // Each Squirrel script is compiled once and its main function timed in the library; its Lua twin runs in
 // the lua5.4 interpreter. Both print a checksum, which must agree.
 //
@@ -12,6 +12,8 @@
 // Each script also runs as a whole process (compiling included) through the smallest host of the
 // library, through sqrun and through lua5.4, for their peak memory, and all three run an empty script,
 // for what a run costs before any script does (the least and the median processor time, and the peak).
+// These runs come first, while this process is small: a child's peak resident size counts the pages it
+// takes over at the fork.
 //
 // With SQ_BENCH_REFERENCE naming another Squirrel interpreter (a build of the original 2.2.5 with 32-bit
 // integers and floats, whose command runs the script file it is given), every round also runs the script
@@ -42,10 +44,9 @@
 namespace
 {
 
-// The string-key case runs last: it leaves this process large, and a child's peak resident size counts
-// the pages it takes over at the fork.
-constexpr const char* cCases[] = {"fib",  "loops",    "tables", "methods", "strings",
-                                  "sort", "closures", "fields", "strkeys"};
+// The large cases run last: they leave this process large.
+constexpr const char* cCases[] = {"fib",      "loops",  "tables",  "methods",  "strings", "sort",
+                                  "closures", "fields", "bitwise", "bigtable", "strkeys"};
 
 // Values of the rounds of one measure; the tables give their medians.
 struct Samples
@@ -378,16 +379,20 @@ int main(int argc, char** argv)
     for (const char* name : cCases)
     {
         const std::string caseName = name;
-        benchmark::RegisterBenchmark(("paired/" + caseName).c_str(),
-                                     [caseName](benchmark::State& s) { pairedCase(s, caseName); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinTime(3.0);
         benchmark::RegisterBenchmark(("memory/" + caseName).c_str(),
                                      [caseName](benchmark::State& s) { memoryCase(s, caseName); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
+    }
+    for (const char* name : cCases)
+    {
+        const std::string caseName = name;
+        benchmark::RegisterBenchmark(("paired/" + caseName).c_str(),
+                                     [caseName](benchmark::State& s) { pairedCase(s, caseName); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->MinTime(3.0);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
