@@ -7,7 +7,8 @@
 // Times are processor time, and runs are paired: every round runs the Squirrel case and then its Lua
 // twin, so that both see the machine in the same state, and the table gives the median of the rounds'
 // ratios beside the medians of each side. A Lua run is its process's processor time less the
-// interpreter's own start-up (the least of a few empty runs).
+// interpreter's own start-up (the least of a few empty runs). Every round also runs the script through
+// sqrun, and a second table compares whole processes, start-up included, as a user runs them.
 //
 // Each script also runs as a whole process (compiling included) through the smallest host of the
 // library, through sqrun and through lua5.4, for their peak memory, and all three run an empty script,
@@ -82,11 +83,14 @@ struct Paired
 
 std::map<std::string, Paired> gLua;       // in-process Squirrel against lua5.4
 std::map<std::string, Paired> gReference; // in-process Squirrel against the reference interpreter
-std::map<std::string, long> gPeakKb[4];   // host, sqrun, lua5.4, reference: the largest peak resident size
-Paired gStartup;                          // sqrun against the host on an empty script
-Samples gStartupLua;                      // lua5.4 on an empty chunk, beside them
-Samples gStartupReference;                // the reference interpreter on the empty script
-long gStartupPeakKb[4] = {0, 0, 0, 0};    // host, sqrun, lua5.4, reference
+// Whole processes of the same rounds, start-up included: sqrun against lua5.4 and against the reference.
+std::map<std::string, Paired> gWholeLua;
+std::map<std::string, Paired> gWholeReference;
+std::map<std::string, long> gPeakKb[4]; // host, sqrun, lua5.4, reference: the largest peak resident size
+Paired gStartup;                        // sqrun against the host on an empty script
+Samples gStartupLua;                    // lua5.4 on an empty chunk, beside them
+Samples gStartupReference;              // the reference interpreter on the empty script
+long gStartupPeakKb[4] = {0, 0, 0, 0};  // host, sqrun, lua5.4, reference
 std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
@@ -244,6 +248,13 @@ void pairedCase(benchmark::State& state, const std::string& name)
         gChecksum[name] = checksum;
         state.SetIterationTime(ours);
         paired.add(ours, std::max(lua.mSeconds - startup, 0.0));
+        ProcessRun whole;
+        if (!runProcess({SQ_BENCH_SQRUN, scriptPath(name, ".nut")}, whole, false))
+        {
+            state.SkipWithError("sqrun did not run the script");
+            break;
+        }
+        gWholeLua[name].add(whole.mSeconds, lua.mSeconds);
         if (const char* reference = referenceInterpreter())
         {
             ProcessRun run;
@@ -253,6 +264,7 @@ void pairedCase(benchmark::State& state, const std::string& name)
                 break;
             }
             gReference[name].add(ours, std::max(run.mSeconds - referenceStartup(), 0.0));
+            gWholeReference[name].add(whole.mSeconds, run.mSeconds);
         }
     }
     sq_close(v);
@@ -344,6 +356,19 @@ void printTables()
             std::printf("%-10s %8zu %14.2f %14.2f %16.2f\n", name, p.mRatio.mValues.size(),
                         p.mOurs.median() * 1e3, p.mTheirs.median() * 1e3, p.mRatio.median());
         }
+    }
+    const bool withReference = referenceInterpreter() != nullptr;
+    std::printf("\nprocessor time of whole processes, start-up included, the same rounds (medians)\n");
+    std::printf("%-10s %8s %12s %12s %12s %14s %14s\n", "case", "rounds", "sqrun (ms)", "lua5.4 (ms)",
+                "ref (ms)", "sqrun / lua", "sqrun / ref");
+    for (const char* name : cCases)
+    {
+        const Paired& lua = gWholeLua[name];
+        const Paired& ref = gWholeReference[name];
+        std::printf("%-10s %8zu %12.2f %12.2f %12.2f %14.2f %14.2f\n", name, lua.mRatio.mValues.size(),
+                    lua.mOurs.median() * 1e3, lua.mTheirs.median() * 1e3,
+                    withReference ? ref.mTheirs.median() * 1e3 : 0.0, lua.mRatio.median(),
+                    withReference ? ref.mRatio.median() : 0.0);
     }
     std::printf("\npeak resident memory of a whole run (MB)\n");
     std::printf("%-10s %10s %10s %10s %14s %10s\n", "case", "host", "sqrun", "lua5.4", "host / lua",
