@@ -103,12 +103,12 @@ Table::Node* Table::claimNode(Node* target) noexcept
         link(owner, free);
         free->adoptKey(target->takeKey());
         free->mValue = std::move(target->mValue);
-        free->mNext = target->mNext;
+        link(free, nextOf(target));
         target->mNext = 0;
         return target;
     }
     // The key joins the chain of the node in the way, in the free node.
-    free->mNext = target->mNext;
+    link(free, nextOf(target));
     link(target, free);
     return free;
 }

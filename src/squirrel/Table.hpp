@@ -108,15 +108,22 @@ private:
         }
 
         SQObjectType mKeyType = OT_NULL;
-        std::uint32_t mNext = 0; // 1 + the index of the next node of the chain; 0: none
+        std::int32_t mNext = 0; // the next node of the chain, in bytes from this one; 0: none
         decltype(SQObjectValue::raw) mKeyRaw = 0;
         ObjectPtr mValue;
     };
     static_assert(sizeof(Node) == 32);
-    Node* nextOf(const Node* n) const noexcept { return n->mNext != 0 ? mNodes + (n->mNext - 1) : nullptr; }
-    void link(Node* n, const Node* next) const noexcept
+    static Node* step(const Node* n) noexcept
     {
-        n->mNext = next != nullptr ? static_cast<std::uint32_t>(next - mNodes) + 1 : 0;
+        return reinterpret_cast<Node*>(const_cast<char*>(reinterpret_cast<const char*>(n)) + n->mNext);
+    }
+    static Node* nextOf(const Node* n) noexcept { return n->mNext != 0 ? step(n) : nullptr; }
+    // A node array holds at most cMaxSlots nodes, so the distance fits.
+    static void link(Node* n, const Node* next) noexcept
+    {
+        n->mNext = next != nullptr ? static_cast<std::int32_t>(reinterpret_cast<const char*>(next) -
+                                                               reinterpret_cast<const char*>(n))
+                                   : 0;
     }
     static constexpr std::uint32_t cMinNodes = 4;
     static constexpr std::uint32_t cMaxSpareNodes = 1u << 14;
@@ -153,7 +160,7 @@ private:
             return nullptr; // free nodes have null keys: null is never a key
         else
             hash = hashKey(key);
-        for (Node* n = &mNodes[hash & (mCapacity - 1)];; n = mNodes + (n->mNext - 1))
+        for (Node* n = &mNodes[hash & (mCapacity - 1)];; n = step(n))
         {
             if (n->holds(key))
                 return n;
