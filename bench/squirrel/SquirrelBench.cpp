@@ -1,17 +1,20 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
 // operations, method calls on class instances, string building, sorting, closures, compound assignments
-// of fields and slots, and keys built as text.
+// of fields and slots, keys built as text, bitwise operators in a loop and one large table.
 // Each Squirrel script is compiled once and its main function timed in the library; its Lua twin runs in
 // the lua5.4 interpreter. Both print a checksum, which must agree.
 //
 // Times are processor time, and runs are paired: every round runs the Squirrel case and then its Lua
 // twin, so that both see the machine in the same state, and the table gives the median of the rounds'
 // ratios beside the medians of each side. A Lua run is its process's processor time less the
-// interpreter's own start-up (the least of a few empty runs).
+// interpreter's own start-up (the least of a few empty runs). Every round also runs the script through
+// sqrun, and a second table compares whole processes, start-up included, as a user runs them.
 //
 // Each script also runs as a whole process (compiling included) through the smallest host of the
 // library, through sqrun and through lua5.4, for their peak memory, and all three run an empty script,
 // for what a run costs before any script does (the least and the median processor time, and the peak).
+// These runs come first, while this process is small: a child's peak resident size counts the pages it
+// takes over at the fork.
 //
 // With SQ_BENCH_REFERENCE naming another Squirrel interpreter (a build of the original 2.2.5 with 32-bit
 // integers and floats, whose command runs the script file it is given), every round also runs the script
@@ -42,10 +45,9 @@
 namespace
 {
 
-// The string-key case runs last: it leaves this process large, and a child's peak resident size counts
-// the pages it takes over at the fork.
-constexpr const char* cCases[] = {"fib",  "loops",    "tables", "methods", "strings",
-                                  "sort", "closures", "fields", "strkeys"};
+// The large cases run last: they leave this process large.
+constexpr const char* cCases[] = {"fib",      "loops",  "tables",  "methods",  "strings", "sort",
+                                  "closures", "fields", "bitwise", "bigtable", "strkeys"};
 
 // Values of the rounds of one measure; the tables give their medians.
 struct Samples
@@ -81,11 +83,14 @@ struct Paired
 
 std::map<std::string, Paired> gLua;       // in-process Squirrel against lua5.4
 std::map<std::string, Paired> gReference; // in-process Squirrel against the reference interpreter
-std::map<std::string, long> gPeakKb[4];   // host, sqrun, lua5.4, reference: the largest peak resident size
-Paired gStartup;                          // sqrun against the host on an empty script
-Samples gStartupLua;                      // lua5.4 on an empty chunk, beside them
-Samples gStartupReference;                // the reference interpreter on the empty script
-long gStartupPeakKb[4] = {0, 0, 0, 0};    // host, sqrun, lua5.4, reference
+// Whole processes of the same rounds, start-up included: sqrun against lua5.4 and against the reference.
+std::map<std::string, Paired> gWholeLua;
+std::map<std::string, Paired> gWholeReference;
+std::map<std::string, long> gPeakKb[4]; // host, sqrun, lua5.4, reference: the largest peak resident size
+Paired gStartup;                        // sqrun against the host on an empty script
+Samples gStartupLua;                    // lua5.4 on an empty chunk, beside them
+Samples gStartupReference;              // the reference interpreter on the empty script
+long gStartupPeakKb[4] = {0, 0, 0, 0};  // host, sqrun, lua5.4, reference
 std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
@@ -243,6 +248,13 @@ void pairedCase(benchmark::State& state, const std::string& name)
         gChecksum[name] = checksum;
         state.SetIterationTime(ours);
         paired.add(ours, std::max(lua.mSeconds - startup, 0.0));
+        ProcessRun whole;
+        if (!runProcess({SQ_BENCH_SQRUN, scriptPath(name, ".nut")}, whole, false))
+        {
+            state.SkipWithError("sqrun did not run the script");
+            break;
+        }
+        gWholeLua[name].add(whole.mSeconds, lua.mSeconds);
         if (const char* reference = referenceInterpreter())
         {
             ProcessRun run;
@@ -252,6 +264,7 @@ void pairedCase(benchmark::State& state, const std::string& name)
                 break;
             }
             gReference[name].add(ours, std::max(run.mSeconds - referenceStartup(), 0.0));
+            gWholeReference[name].add(whole.mSeconds, run.mSeconds);
         }
     }
     sq_close(v);
@@ -344,6 +357,19 @@ void printTables()
                         p.mOurs.median() * 1e3, p.mTheirs.median() * 1e3, p.mRatio.median());
         }
     }
+    const bool withReference = referenceInterpreter() != nullptr;
+    std::printf("\nprocessor time of whole processes, start-up included, the same rounds (medians)\n");
+    std::printf("%-10s %8s %12s %12s %12s %14s %14s\n", "case", "rounds", "sqrun (ms)", "lua5.4 (ms)",
+                "ref (ms)", "sqrun / lua", "sqrun / ref");
+    for (const char* name : cCases)
+    {
+        const Paired& lua = gWholeLua[name];
+        const Paired& ref = gWholeReference[name];
+        std::printf("%-10s %8zu %12.2f %12.2f %12.2f %14.2f %14.2f\n", name, lua.mRatio.mValues.size(),
+                    lua.mOurs.median() * 1e3, lua.mTheirs.median() * 1e3,
+                    withReference ? ref.mTheirs.median() * 1e3 : 0.0, lua.mRatio.median(),
+                    withReference ? ref.mRatio.median() : 0.0);
+    }
     std::printf("\npeak resident memory of a whole run (MB)\n");
     std::printf("%-10s %10s %10s %10s %14s %10s\n", "case", "host", "sqrun", "lua5.4", "host / lua",
                 "reference");
@@ -378,16 +404,20 @@ int main(int argc, char** argv)
     for (const char* name : cCases)
     {
         const std::string caseName = name;
-        benchmark::RegisterBenchmark(("paired/" + caseName).c_str(),
-                                     [caseName](benchmark::State& s) { pairedCase(s, caseName); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->MinTime(3.0);
         benchmark::RegisterBenchmark(("memory/" + caseName).c_str(),
                                      [caseName](benchmark::State& s) { memoryCase(s, caseName); })
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(3);
+    }
+    for (const char* name : cCases)
+    {
+        const std::string caseName = name;
+        benchmark::RegisterBenchmark(("paired/" + caseName).c_str(),
+                                     [caseName](benchmark::State& s) { pairedCase(s, caseName); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->MinTime(3.0);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

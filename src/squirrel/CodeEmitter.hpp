@@ -62,8 +62,9 @@ struct Exp
     // constant, with an assignment next: the assignment stores into the temporary, as the original
     // compiler has it ("x <= y = 7" evaluates x <= y and leaves 7 in its place).
     bool mLocalTail = false;
-    // The old value of a local's postfix increment ("y++"): it cannot be assigned, but as an operator's
-    // last operand it reads the local as the local itself does ("x + y++ = 7" leaves 7 in the sum's place).
+    // The old value of a local's postfix increment ("y++"), in its copy: an assignment straight after it
+    // goes into the copy ("y++ = 7" is 7, y incremented), and as an operator's last operand it reads the
+    // local as the local itself does ("x + y++ = 7" leaves 7 in the sum's place).
     bool mIncrementedLocal = false;
 };
 

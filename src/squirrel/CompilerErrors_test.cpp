@@ -55,7 +55,7 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         {"f() = 1", "can't assign expression", 1, 5},
         {"vargv[0] = 1", "can't assign expression", 1, 10},
         {"local t = {}\nt.parent = 2", "parent cannot be set", 2, 11},
-        {"local f = function() : (x) { x = 1 }", "free variables cannot be modified", 1, 32},
+        {"local f = function() : (x) { x = 1 }", "free variables cannot be modified", 1, 36},
         {"local x; delete x", "cannot delete a local", 1, 17},
         {"delete f()", "can't delete an expression", 1, 10},
         {"x = vargv", "expected '['", 1, 9},
@@ -103,12 +103,14 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
         // After an operator, only a variable or slot as its last operand lets an assignment follow.
         {"x <= 1 = 7", "can't assign expression", 1, 8},
         {"local x; x + (x) = 7", "can't assign expression", 1, 18},
-        {"local f = function() : (x) { 1 + x = 2 }", "free variables cannot be modified", 1, 36},
+        {"local f = function() : (x) { 1 + x = 2 }", "free variables cannot be modified", 1, 40},
         {"local f = function() : (x) { ++x = 2 }", "free variables cannot be modified", 1, 34},
         // Nothing after a prefix increment is assigned, also as an operator's last operand.
         {"local y = 5; ++y = 7", "can't assign expression", 1, 18},
         {"local x = 2, y = 5; x + ++y += 7", "can't assign expression", 1, 30},
-        {"local y = 5; y++ = 7", "can't assign expression", 1, 18},
+        // A postfix increment's copy takes an assignment, in parentheses it is a value.
+        {"local y = 5; (y++) = 7", "can't assign expression", 1, 20},
+        {"const K = 1\nlocal r = K++ = 2", "free variables cannot be modified", 2, 18},
     };
     for (const ErrorCase& c : cases)
         expectError(c);
@@ -120,7 +122,8 @@ TEST(CompilerErrors, ReportMessageLineAndColumn)
     for (const char* source :
          {"this = 1", "++5", "f(1 2)", "local x = 0x", "local x = 09", "local x = 1.5.5",
           "local x, y; x <= y = 7", "g >= g -= 10", "local y; -y = 1", "a + b.c <- 1", "a && b[1] = 2",
-          "local x = 1e10.5e-3 + 1e-1.0", "local x, y; x + y++ = 7", "local x, y; x && y-- += 7"})
+          "local x = 1e10.5e-3 + 1e-1.0", "local x, y; x + y++ = 7", "local x, y; x && y-- += 7",
+          "local y; y++ = 7", "local y; -y-- -= 3", "const K = 1\nlocal r = K++ *= 2"})
         EXPECT_NE(compile(source, "good.nut"), nullptr) << source;
 }
 

@@ -368,22 +368,30 @@ public:
 
     bool fail(const char* message) { return mVm->raise("%s", message); }
 
-    // The order of the items at i and j: negative, zero or positive.
-    bool order(std::size_t i, std::size_t j, SQInteger& order)
+    // The order of the items at i and j: negative, zero or positive. Integers without a compare
+    // function, the common items, are ordered in the sort's own loop.
+    [[gnu::always_inline]] bool order(std::size_t i, std::size_t j, SQInteger& order)
     {
         const SQObject& a = mArray.mValues[i];
         const SQObject& b = mArray.mValues[j];
+        if (mCompare._type == OT_NULL && a._type == OT_INTEGER && b._type == OT_INTEGER)
+        {
+            order =
+                a._unVal.nInteger == b._unVal.nInteger ? 0 : (a._unVal.nInteger < b._unVal.nInteger ? -1 : 1);
+            return true;
+        }
+        return orderOther(a, b, order);
+    }
+
+    void swap(std::size_t i, std::size_t j) noexcept { std::swap(mArray.mValues[i], mArray.mValues[j]); }
+
+private:
+    [[gnu::noinline]] bool orderOther(const SQObject& a, const SQObject& b, SQInteger& order)
+    {
         if (mCompare._type == OT_NULL)
         {
-            // Integers, the common items, are ordered here; everything else as the VM compares, which
-            // may call _cmp: on copies, as the items may move meanwhile.
-            if (a._type == OT_INTEGER && b._type == OT_INTEGER)
-            {
-                order = a._unVal.nInteger == b._unVal.nInteger
-                            ? 0
-                            : (a._unVal.nInteger < b._unVal.nInteger ? -1 : 1);
-                return true;
-            }
+            // Everything else as the VM compares, which may call _cmp: on copies, as the items may move
+            // meanwhile.
             const ObjectPtr x = a;
             const ObjectPtr y = b;
             return mVm->compare(x, y, &order) && unchanged();
@@ -411,9 +419,6 @@ public:
         return unchanged();
     }
 
-    void swap(std::size_t i, std::size_t j) noexcept { std::swap(mArray.mValues[i], mArray.mValues[j]); }
-
-private:
     // The original reads and writes past the items of an array that a compare function resized: refused.
     bool unchanged() { return mArray.size() == mSize || mVm->raise("array resized during sort"); }
 

@@ -1362,12 +1362,21 @@ bool SQVM::runFrames(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint
         STK(IA) = std::move(value);
         DISPATCH();
     }
-    op_BITAND:
-    op_BITOR:
-    op_BITXOR:
-    op_SHL:
-    op_SHR:
-    op_USHR:
+#define SQ_BITWISE_HANDLER(name)                                                                             \
+    op_##name : if (STK(IB)._type == OT_INTEGER && STK(IC)._type == OT_INTEGER)                              \
+    {                                                                                                        \
+        STK(IA) = integerBitwise<Op::name>(STK(IB)._unVal.nInteger, STK(IC)._unVal.nInteger);                \
+        NEXT();                                                                                              \
+    }                                                                                                        \
+    goto bitwiseSlow;
+        SQ_BITWISE_HANDLER(BITAND)
+        SQ_BITWISE_HANDLER(BITOR)
+        SQ_BITWISE_HANDLER(BITXOR)
+        SQ_BITWISE_HANDLER(SHL)
+        SQ_BITWISE_HANDLER(SHR)
+        SQ_BITWISE_HANDLER(USHR)
+#undef SQ_BITWISE_HANDLER
+    bitwiseSlow:
     {
         ObjectPtr value;
         ci->mIp = ip;
@@ -1492,9 +1501,9 @@ bool SQVM::runFrames(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint
         }
     compoundSlow:
     {
-        // The slot's old value, then its new one. A postfix increment yields the old value and fails
-        // when the slot cannot take the new one; the others yield the new value, set as far as the slot
-        // takes it.
+        // The slot's old value, then its new one, set as far as the slot takes it: a slot that can be
+        // read but not written keeps its value, and that is no error. A postfix increment yields the old
+        // value, the others the new one.
         const ObjectPtr self = STK(IB);
         const ObjectPtr key = STK(IC);
         ObjectPtr old;
@@ -1506,15 +1515,9 @@ bool SQVM::runFrames(std::uint32_t rootIndex, std::uint32_t savedBase, std::uint
         else
             GUARD(arith(static_cast<Op>(static_cast<std::uint32_t>(ID) >> 8), old,
                         ObjectPtr(STK(static_cast<std::uint32_t>(ID) & 0xFF)), value));
-        if (IOP == Op::PINC)
-        {
-            GUARD(set(self, key, value, IB == 0));
-            STK(IA) = std::move(old);
-            DISPATCH();
-        }
         set(self, key, value, IB == 0);
         RELOAD();
-        STK(IA) = std::move(value);
+        STK(IA) = IOP == Op::PINC ? std::move(old) : std::move(value);
         DISPATCH();
     }
     op_TYPEOF:

@@ -80,7 +80,7 @@ namespace Sq
     X(SINC,        "rrri") /* b[c] = b[c] + d; a = the new value (prefix increment of a slot) */          \
     /* b[c] = b[c] op value; a = the new value. d holds the value register and op (ADD .. MOD) << 8. A  \
        slot that cannot take the new value (a static member reached through an instance) keeps its old  \
-       one, and that is no error */                                                                       \
+       one, and that is no error (PINC and SINC likewise) */                                              \
     X(COMPARITH,   "rrrx")                                                                                \
     X(TYPEOF,      "rr--")                                                                                \
     X(CLONE,       "rr--")                                                                                \

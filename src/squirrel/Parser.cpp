@@ -792,8 +792,16 @@ void Parser::classStatement()
     // as one and fails on its own terms.
     lex();
     Exp target;
+    if (mToken == TK_PLUSPLUS || mToken == TK_MINUSMINUS || mToken == TK_DELETE)
+    {
+        // Read through as in an expression, so that their own errors come first; their value is no name.
+        incrementOrDelete(target);
+        error("invalid class name");
+    }
     prefixed(target);
-    if (target.mKind == ExpKind::Local || target.mKind == ExpKind::Reg || target.mKind == ExpKind::Free)
+    // Constants included: they stand for values in registers, as locals do.
+    if (target.mKind == ExpKind::Local || target.mKind == ExpKind::Reg || target.mKind == ExpKind::Free ||
+        target.mNamed)
         error("cannot create a class in a local with the syntax(class <local>)");
     if (!isMember(target))
         error("invalid class name");
@@ -913,10 +921,18 @@ void Parser::assignment(Exp& e)
     NestingGuard guard(*this);
     const SQInteger op = mToken;
     if (e.mNamed && (op == '=' || op == TK_NEWSLOT))
-        error("free variables cannot be modified");
-    if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || e.mLocalTail)
     {
+        // Reported where the value ends, as the original compiler finds it.
+        lex();
+        Exp value;
+        expression(value);
+        error("free variables cannot be modified");
+    }
+    if (e.mKind == ExpKind::Local || e.mKind == ExpKind::Reg || e.mLocalTail || e.mIncrementedLocal)
+    {
+        // After "y++" the assignment goes into the copy that holds y's old value.
         e.mLocalTail = false;
+        e.mIncrementedLocal = false;
         lex();
         Exp value;
         expression(value);
@@ -1011,11 +1027,7 @@ void Parser::subexpression(Exp& e, int limit)
         case TK_PLUSPLUS:
         case TK_MINUSMINUS:
         {
-            const s32 delta = mToken == TK_PLUSPLUS ? 1 : -1;
-            lex();
-            prefixed(e);
-            const bool named = e.mNamed;
-            preIncrement(e, delta);
+            const bool named = incrementOrDelete(e);
             // Nothing after "++x" can be assigned, also where "++x" ends an operator's operands.
             if (isAssignment(mToken))
                 error(named && (mToken == '=' || mToken == TK_NEWSLOT) ? "free variables cannot be modified"
@@ -1023,18 +1035,8 @@ void Parser::subexpression(Exp& e, int limit)
             break;
         }
         case TK_DELETE:
-        {
-            lex();
-            prefixed(e);
-            if (e.mParent)
-                error("parent cannot be set");
-            if (e.mKind == ExpKind::Local)
-                error("cannot delete a local");
-            if (!isMember(e))
-                error("can't delete an expression");
-            deleteSlot(e);
+            incrementOrDelete(e);
             break;
-        }
         default:
             prefixed(e);
             break;
@@ -1087,6 +1089,27 @@ void Parser::subexpression(Exp& e, int limit)
             e.mNamed = named;
         }
     }
+}
+
+bool Parser::incrementOrDelete(Exp& e)
+{
+    const SQInteger op = mToken;
+    lex();
+    subexpression(e, cUnaryPriority);
+    const bool named = e.mNamed;
+    if (op != TK_DELETE)
+    {
+        preIncrement(e, op == TK_PLUSPLUS ? 1 : -1);
+        return named;
+    }
+    if (e.mParent)
+        error("parent cannot be set");
+    if (e.mKind == ExpKind::Local)
+        error("cannot delete a local");
+    if (!isMember(e))
+        error("can't delete an expression");
+    deleteSlot(e);
+    return named;
 }
 
 bool Parser::readsVariable(const Exp& e)
@@ -1191,14 +1214,9 @@ void Parser::preIncrement(Exp& e, s32 delta)
         return;
     }
     keyToReg(e);
-    const u32 temp = reserve();
-    emit(Op::GET, temp, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey));
-    emit(Op::INC, temp, temp, 0, delta);
-    const u32 pc =
-        emit(Op::SET, 0, static_cast<u32>(e.mReg), static_cast<u32>(e.mKey), static_cast<s32>(temp));
-    freeReg(static_cast<s32>(temp));
     freeRegs(e.mReg, e.mKey);
-    e = makeExp(ExpKind::Reloc, static_cast<s32>(pc));
+    e = makeExp(ExpKind::Reloc, static_cast<s32>(emit(Op::SINC, 0, static_cast<u32>(e.mReg),
+                                                      static_cast<u32>(e.mKey), delta)));
 }
 
 void Parser::postIncrement(Exp& e, s32 delta)
@@ -1214,8 +1232,12 @@ void Parser::postIncrement(Exp& e, s32 delta)
     }
     if (e.mNamed)
     {
-        // The increment of a free variable or constant goes to a copy that nothing reads.
-        toNextReg(e);
+        // A free variable or constant is incremented in its copy, which is the result; a compound
+        // assignment may follow and works on that copy.
+        const u32 copy = toNextReg(e);
+        emit(Op::INC, copy, copy, 0, delta);
+        e = makeExp(ExpKind::Temp, static_cast<s32>(copy));
+        e.mNamed = true;
         return;
     }
     keyToReg(e);

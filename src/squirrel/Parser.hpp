@@ -120,6 +120,9 @@ private:
     bool slotTail(Exp& e, Exp& operand, Op op, u32 other);
     static bool readsVariable(const Exp& e);
 
+    // "++", "--" or "delete" and its operand, which may start with a unary operator itself. Returns whether
+    // the operand was a free variable or constant.
+    bool incrementOrDelete(Exp& e);
     // Increments a local or a slot that the caller checked.
     void preIncrement(Exp& e, s32 delta);
     void postIncrement(Exp& e, s32 delta);

@@ -47,7 +47,7 @@ void Table::traverse(RefVisitor& visitor) const noexcept
         visitor.visit(mDelegate);
     for (std::uint32_t i = 0; i < mCapacity; ++i)
     {
-        visitor.visit(mNodes[i].mKey);
+        visitor.visit(mNodes[i].key());
         visitor.visit(mNodes[i].mValue);
     }
 }
@@ -69,9 +69,9 @@ bool Table::newSlot(const SQObject& key, const SQObject& value)
         return false;
     // One walk of the key's chain: its slot, or the main node a new key starts from.
     Node* const main = mainNode(key);
-    for (Node* n = main; n != nullptr; n = n->mNext)
+    for (Node* n = main; n != nullptr; n = nextOf(n))
     {
-        if (rawEqual(n->mKey, key))
+        if (n->holds(key))
         {
             n->mValue = value;
             return true;
@@ -89,27 +89,27 @@ bool Table::insert(const SQObject& key, const SQObject& value)
 
 Table::Node* Table::claimNode(Node* target) noexcept
 {
-    if (target->mKey._type == OT_NULL)
+    if (target->empty())
         return target;
     Node* free = mFirstFree;
-    if (free->mKey._type != OT_NULL || free->mNext != nullptr)
+    if (!free->empty() || free->mNext != 0)
         return nullptr; // only after a rebuild failed: the table is full
-    Node* owner = mainNode(target->mKey);
+    Node* owner = mainNode(target->key());
     if (target > free && owner != target)
     {
         // The node holds a key of another chain: move it to the free node and take its place.
-        while (owner->mNext != target)
-            owner = owner->mNext;
-        owner->mNext = free;
-        free->mKey = std::move(target->mKey);
+        while (nextOf(owner) != target)
+            owner = nextOf(owner);
+        link(owner, free);
+        free->adoptKey(target->takeKey());
         free->mValue = std::move(target->mValue);
-        free->mNext = target->mNext;
-        target->mNext = nullptr;
+        link(free, nextOf(target));
+        target->mNext = 0;
         return target;
     }
     // The key joins the chain of the node in the way, in the free node.
-    free->mNext = target->mNext;
-    target->mNext = free;
+    link(free, nextOf(target));
+    link(target, free);
     return free;
 }
 
@@ -117,7 +117,7 @@ bool Table::lowerFreeMark() noexcept
 {
     for (;;)
     {
-        if (mFirstFree->mKey._type == OT_NULL && mFirstFree->mNext == nullptr)
+        if (mFirstFree->empty() && mFirstFree->mNext == 0)
             return true;
         if (mFirstFree == mNodes)
             return false;
@@ -134,7 +134,7 @@ bool Table::insertAt(Node* main, const SQObject& key, const SQObject& value)
             return false;
         return insert(key, value);
     }
-    target->mKey = key;
+    target->setKey(key);
     if (lowerFreeMark())
     {
         target->mValue = value;
@@ -144,7 +144,7 @@ bool Table::insertAt(Node* main, const SQObject& key, const SQObject& value)
     // No free node is left: rebuild with the key in its node (its value not stored yet), then store it.
     if (!rehash(true))
     {
-        target->mKey.setNull();
+        ObjectPtr::dropTaken(target->takeKey());
         return false;
     }
     return set(key, value);
@@ -157,7 +157,8 @@ bool Table::remove(const SQObject& key, ObjectPtr* removed) noexcept
         return false;
     // Move the key and value out, to be released when the table is in order again: their release may run
     // code that reads the table.
-    const ObjectPtr oldKey = std::move(n->mKey);
+    ObjectPtr oldKey;
+    oldKey.adopt(n->takeKey());
     ObjectPtr oldValue = std::move(n->mValue);
     --mCount;
     rehash(false);
@@ -214,10 +215,10 @@ bool Table::rehash(bool force)
     for (std::uint32_t i = 0; i < oldCapacity; ++i)
     {
         Node& from = old[i];
-        if (from.mKey._type == OT_NULL)
+        if (from.empty())
             continue;
-        Node* target = claimNode(mainNode(from.mKey));
-        moveValue(target->mKey, from.mKey);
+        Node* target = claimNode(mainNode(from.key()));
+        target->adoptKey(from.takeKey());
         moveValue(target->mValue, from.mValue);
         lowerFreeMark();
         ++mCount;
@@ -248,9 +249,9 @@ std::int32_t Table::next(std::int32_t position, ObjectPtr& key, ObjectPtr& value
     for (std::uint32_t i = static_cast<std::uint32_t>(position); i < mCapacity; ++i)
     {
         const Node& n = mNodes[i];
-        if (n.mKey._type != OT_NULL)
+        if (!n.empty())
         {
-            key = n.mKey;
+            key = n.key();
             value = readThrough(n.mValue);
             return static_cast<std::int32_t>(i + 1);
         }
@@ -283,8 +284,8 @@ Table* Table::clone() const
     Table* t = create(mShared, mCapacity);
     for (std::uint32_t i = 0; i < mCapacity; ++i)
     {
-        if (mNodes[i].mKey._type != OT_NULL)
-            t->insert(mNodes[i].mKey, mNodes[i].mValue);
+        if (!mNodes[i].empty())
+            t->insert(mNodes[i].key(), mNodes[i].mValue);
     }
     t->setDelegate(mDelegate);
     return t;

@@ -69,13 +69,62 @@ public:
     static constexpr std::uint32_t cMaxSlots = 1u << 26;
 
 private:
+    // A slot: its key and value, and the link to the next node of the key's chain, which sits in the
+    // key's padding (between its type and its value), so that a node takes 32 bytes. A null key marks
+    // an empty node; an emptied one may still link a chain. The node counts its key's reference.
     struct Node
     {
-        // A null key marks an empty node; an emptied one may still link a chain.
-        ObjectPtr mKey;
+        Node() noexcept = default;
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+        ~Node() { ObjectPtr::dropTaken(key()); }
+
+        SQObject key() const noexcept
+        {
+            SQObject k;
+            k._type = mKeyType;
+            k._unVal.raw = mKeyRaw;
+            return k;
+        }
+        bool empty() const noexcept { return mKeyType == OT_NULL; }
+        bool holds(const SQObject& k) const noexcept
+        {
+            return mKeyType == k._type && mKeyRaw == k._unVal.raw;
+        }
+        // Into an empty node: a key whose reference the node takes over, or a new reference of one.
+        void adoptKey(const SQObject& owned) noexcept
+        {
+            mKeyType = owned._type;
+            mKeyRaw = owned._unVal.raw;
+        }
+        void setKey(const SQObject& k) noexcept { adoptKey(ObjectPtr(k).take()); }
+        // Hands the key and its reference over, leaving the node empty.
+        SQObject takeKey() noexcept
+        {
+            const SQObject k = key();
+            mKeyType = OT_NULL;
+            mKeyRaw = 0;
+            return k;
+        }
+
+        SQObjectType mKeyType = OT_NULL;
+        std::int32_t mNext = 0; // the next node of the chain, in bytes from this one; 0: none
+        decltype(SQObjectValue::raw) mKeyRaw = 0;
         ObjectPtr mValue;
-        Node* mNext = nullptr;
     };
+    static_assert(sizeof(Node) == 32);
+    static Node* step(const Node* n) noexcept
+    {
+        return reinterpret_cast<Node*>(const_cast<char*>(reinterpret_cast<const char*>(n)) + n->mNext);
+    }
+    static Node* nextOf(const Node* n) noexcept { return n->mNext != 0 ? step(n) : nullptr; }
+    // A node array holds at most cMaxSlots nodes, so the distance fits.
+    static void link(Node* n, const Node* next) noexcept
+    {
+        n->mNext = next != nullptr ? static_cast<std::int32_t>(reinterpret_cast<const char*>(next) -
+                                                               reinterpret_cast<const char*>(n))
+                                   : 0;
+    }
     static constexpr std::uint32_t cMinNodes = 4;
     static constexpr std::uint32_t cMaxSpareNodes = 1u << 14;
 
@@ -111,12 +160,13 @@ private:
             return nullptr; // free nodes have null keys: null is never a key
         else
             hash = hashKey(key);
-        for (Node* n = &mNodes[hash & (mCapacity - 1)]; n != nullptr; n = n->mNext)
+        for (Node* n = &mNodes[hash & (mCapacity - 1)];; n = step(n))
         {
-            if (rawEqual(n->mKey, key))
+            if (n->holds(key))
                 return n;
+            if (n->mNext == 0)
+                return nullptr;
         }
-        return nullptr;
     }
     // Adds a slot for a key the table does not have.
     bool insert(const SQObject& key, const SQObject& value);

@@ -675,27 +675,25 @@ bool SQVM::bitwise(Op op, const SQObject& a, const SQObject& b, ObjectPtr& dest)
         return raise("bitwise op between '%s' and '%s'", typeName(a._type), typeName(b._type));
     const SQInteger x = a._unVal.nInteger;
     const SQInteger y = b._unVal.nInteger;
-    // Shift counts are taken modulo 32, as the original's processor does.
-    const unsigned shift = static_cast<unsigned>(y) & 31u;
     switch (op)
     {
         case Op::BITAND:
-            dest = x & y;
+            dest = integerBitwise<Op::BITAND>(x, y);
             return true;
         case Op::BITOR:
-            dest = x | y;
+            dest = integerBitwise<Op::BITOR>(x, y);
             return true;
         case Op::BITXOR:
-            dest = x ^ y;
+            dest = integerBitwise<Op::BITXOR>(x, y);
             return true;
         case Op::SHL:
-            dest = static_cast<SQInteger>(static_cast<std::uint32_t>(x) << shift);
+            dest = integerBitwise<Op::SHL>(x, y);
             return true;
         case Op::SHR:
-            dest = x >> shift;
+            dest = integerBitwise<Op::SHR>(x, y);
             return true;
         default:
-            dest = static_cast<SQInteger>(static_cast<std::uint32_t>(x) >> shift);
+            dest = integerBitwise<Op::USHR>(x, y);
             return true;
     }
 }
@@ -991,12 +989,15 @@ const char* SQVM::local(std::uint32_t level, std::uint32_t index, ObjectPtr& val
     const Closure* c = ci.mClosure._unVal.pClosure;
     const Function* f = c->function();
     const FuncProto& proto = *f->mProto;
-    if (index < proto.mOuterValues.size() && index < c->mOuters.size())
+    // Free variables come first; the default parameter values kept after them are not locals.
+    const std::size_t outers =
+        proto.mOuterValues.size() - std::min<std::size_t>(proto.mDefaultParams, proto.mOuterValues.size());
+    if (index < outers && index < c->mOuters.size())
     {
         value = c->mOuters[index];
         return proto.mOuterValues[index].mName.c_str();
     }
-    index -= static_cast<std::uint32_t>(proto.mOuterValues.size());
+    index -= static_cast<std::uint32_t>(outers);
     const std::uint32_t pc = framePc(ci, f);
     for (const LocalVarInfo& l : proto.mLocalVarInfos)
     {

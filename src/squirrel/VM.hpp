@@ -67,6 +67,26 @@ constexpr std::uint32_t cErrorHandlerHeadroom = 16;
 // Free slots kept above a frame, for what natives and metamethod calls push.
 constexpr std::uint32_t cStackMargin = 32;
 
+// A bitwise opcode (BITAND .. USHR) on two integers. Shift counts are taken modulo 32, as the original's
+// processor does.
+template <Op op>
+[[gnu::always_inline]] inline SQInteger integerBitwise(SQInteger x, SQInteger y) noexcept
+{
+    const unsigned shift = static_cast<unsigned>(y) & 31u;
+    if constexpr (op == Op::BITAND)
+        return x & y;
+    else if constexpr (op == Op::BITOR)
+        return x | y;
+    else if constexpr (op == Op::BITXOR)
+        return x ^ y;
+    else if constexpr (op == Op::SHL)
+        return static_cast<SQInteger>(static_cast<std::uint32_t>(x) << shift);
+    else if constexpr (op == Op::SHR)
+        return x >> shift;
+    else
+        return static_cast<SQInteger>(static_cast<std::uint32_t>(x) >> shift);
+}
+
 } // namespace Sq
 
 // A VM thread is itself a counted container object: the host holds the one sq_open made, scripts hold

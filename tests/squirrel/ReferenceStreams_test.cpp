@@ -95,7 +95,7 @@ void forEachPair(const FuncProto& ours, const FuncProto& reference, const std::s
 TEST(ReferenceStreams, TryBlocksAreLeftWhereTheReferenceLeavesThem)
 {
     int scripts = 0;
-    for (const std::string folder : {SQ_REFERENCE_DIR, SQ_REFERENCE_DIR "/pending"})
+    for (const std::string folder : {SQ_REFERENCE_DIR, SQ_REFERENCE_DIR "/pending", SQ_REFERENCE_DIR "/next"})
     {
         for (const Scripts::CorpusFile& script : Scripts::corpusFiles(folder.c_str()))
         {

@@ -1,10 +1,13 @@
 # Runs one script of the Squirrel reference corpus through sqrun and compares what it prints with the
 # output the reference interpreter gave for it.
 #   -DSQRUN=<sqrun> -DREFERENCE=<corpus folder> -DNAME=<NN-topic> [-DCOMPILED=<file.cnut>] [-DSTREAM=1]
+#   [-DRUNNER=<the reference's stream runner>]
 # The script runs from inside the corpus folder under its bare file name, as the reference ran it. With
 # COMPILED it is first compiled to that closure-stream file, which is then run in its place (and
 # compared with compiled/NN-topic.out where the reference printed something else for its own stream).
-# With STREAM the stream the reference wrote for the script, compiled/NN-topic.cnut, runs.
+# With STREAM the stream the reference wrote for the script, compiled/NN-topic.cnut, runs. With RUNNER
+# the compiled stream runs on the reference's own program, which prints an uncaught error's line on
+# standard output as the expected output has it.
 # An expected output that ends in "ERROR: <message>" is an error no script catches: the run must fail,
 # print everything before that line, and report the message on standard error.
 
@@ -58,7 +61,7 @@ endif()
 
 file(READ ${expected_file} expected)
 list(LENGTH deviations count)
-if(count GREATER 0)
+if(count GREATER 0 AND NOT RUNNER)
     math(EXPR last "${count} - 1")
     foreach(i RANGE 0 ${last} 4)
         math(EXPR j "${i} + 1")
@@ -72,6 +75,18 @@ if(count GREATER 0)
     endforeach()
 endif()
 
+if(RUNNER)
+    execute_process(
+        COMMAND ${RUNNER} ${run}
+        WORKING_DIRECTORY ${REFERENCE}
+        OUTPUT_VARIABLE out
+        ERROR_VARIABLE err
+        RESULT_VARIABLE rc)
+    if(NOT out STREQUAL expected)
+        message(FATAL_ERROR "${NAME}: the reference prints another output for our stream (exit ${rc}).\n--- expected\n${expected}\n--- got\n${out}\n--- stderr\n${err}")
+    endif()
+    return()
+endif()
 execute_process(
     COMMAND ${SQRUN} ${run}
     WORKING_DIRECTORY ${REFERENCE}

@@ -65,6 +65,21 @@ TEST_F(ScriptVmReport, FailingCallWritesErrorAndCallStackWithLocalsAndMembersOfT
                             "          Local: this (TABLE)\n");
 }
 
+// Default parameter values are no locals of their own: each frame lists its named locals only.
+TEST_F(ScriptVmReport, DefaultParametersAreListedAsTheirParametersOnly)
+{
+    ASSERT_TRUE(fRun("function Go(x, d = 7) { local y = x * 2; throw \"boom\"; }\n", "scripts/level.nutb"));
+    mLog.fClear();
+    EXPECT_FALSE(tScriptFunction(fVm().fRootTable(), "Go").fCall(1));
+    EXPECT_EQ(mLog.fText(), "Squirrel Error?: boom\n"
+                            "Squirrel Callstack:\n"
+                            "     c:\\proj\\res\\scripts\\level.nut(1): Go\n"
+                            "          Local: y 2 (integer)\n"
+                            "          Local: d 7 (integer)\n"
+                            "          Local: x 1 (integer)\n"
+                            "          Local: this (TABLE)\n");
+}
+
 TEST_F(ScriptVmReport, MessageComesFromSlotTwoOrIsUnknown)
 {
     ASSERT_TRUE(

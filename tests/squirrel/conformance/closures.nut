@@ -72,3 +72,10 @@ local before = "kept";
 print("through _add " + (grower + 5) + " " + before + "\n");
 class Ranked { v = 0; constructor(n) { v = n; } function _cmp(o) { deep(2500); return v - o.v; } }
 print("through _cmp " + (Ranked(3) > Ranked(1)) + " " + before + "\n");
+// A postfix increment of a free variable or constant works in a copy, which holds the new value; a compound
+// assignment after it goes into the copy too. The free variable itself keeps its value.
+local seed = 1;
+local bump = function() : (seed) { local r = seed++; local s = (seed-- *= 3); return r + " " + s + " " + seed; };
+print("free variable increments " + bump() + "\n");
+const Step = 4
+print("constant increments " + Step++ + " " + Step-- + " " + (Step++ += 10) + " " + Step + "\n");
