@@ -1051,8 +1051,8 @@ void fExpectEachHalfLitAsTheWholeScreen(const std::optional<std::string>& settin
     }
 }
 
-// The first start's settings on this machine's software rasteriser (shadow quality 1: one
-// cascade, low post effects).
+// The first start's settings on this machine's software rasteriser (low post effects; on four
+// processors or more shadow quality 1, one cascade, on fewer none).
 TEST(GameFrames, EachHalfOfASplitScreenLightsItsGroundAsTheWholeScreenDoes)
 {
     fExpectEachHalfLitAsTheWholeScreen(std::nullopt);
