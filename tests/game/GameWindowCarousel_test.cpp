@@ -41,13 +41,7 @@ TEST_F(GameWindowCarousel, APlayerJoinedByAKeySeesHisHeroes)
         {"--window", "--fast", "--size", "640x360", "--save-frames", folder.string(), "--save-every", "5"},
         {"DISPLAY=" + xvfb.fDisplay()});
     std::atomic<bool> joined{false};
-    run.mOnErrorLine = [&joined](const std::string& line)
-    {
-        if (line.starts_with("Player 0 joined: "))
-        {
-            joined = true;
-        }
-    };
+    fWatchForTheFirstJoin(run, joined);
     std::optional<tWindowInfo> window;
     tFrontEndWay way = tFrontEndWay::cNoFrontEnd;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> before;

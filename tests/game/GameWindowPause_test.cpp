@@ -47,13 +47,7 @@ TEST_F(GameWindowPause, APausedMatchRestsTheMachine)
                                                    "--save-frames", folder.string(), "--save-every", "30"},
                                                   {"DISPLAY=" + xvfb.fDisplay()});
     std::atomic<bool> joined{false};
-    run.mOnErrorLine = [&joined](const std::string& line)
-    {
-        if (line.starts_with("Player 0 joined: "))
-        {
-            joined = true;
-        }
-    };
+    fWatchForTheFirstJoin(run, joined);
     std::optional<tWindowInfo> window;
     tFrontEndWay way = tFrontEndWay::cNoFrontEnd;
     bool hud = false;
