@@ -32,6 +32,7 @@
 // one-minute load average after the run, which the figures depend on.
 
 #include "scriptc/ScriptCompiler.hpp"
+#include "support/ChildProcess.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -77,30 +78,7 @@ struct tRun
     std::vector<std::pair<double, double>> mSamples;
 };
 
-// The processor seconds a running process has taken (all its threads), or a negative number.
-double fProcessCpuSeconds(pid_t child)
-{
-    std::ifstream file("/proc/" + std::to_string(child) + "/stat");
-    std::string text;
-    std::getline(file, text);
-    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-    {
-        return -1.0;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 1; i <= 13 && fields >> field; ++i)
-    {
-        if (i >= 12)
-        {
-            ticks += std::strtod(field.c_str(), nullptr);
-        }
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using TestSupport::fProcessCpuSeconds;
 
 // The game program and the sample tree it runs on: this build's, unless `GAV_BENCH_GAME_PROGRAM`
 // and `GAV_BENCH_SAMPLE_ROOT` name another build's, to measure the two side by side.

@@ -5,6 +5,7 @@
 // the players' top-down camera, whose settings the run fixes; what colour it is, from its
 // texture's source and the level's sun.
 
+#include "GameHud.hpp"
 #include "GameTree.hpp"
 #include "StageFit.hpp"
 
@@ -803,29 +804,7 @@ TEST(GameFrames, TheFrontEndsHeroesStandClearOfItsButtonsAtEveryAspect)
     {
         SCOPED_TRACE(width);
         const tFrame frame = fHeadlessFrameAt(tree, width, height, "120");
-        // The soldier's shirt: a red no button, text or crate of the front end shows.
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
-        for (std::uint32_t x = 0; x < frame.mWidth; ++x)
-        {
-            bool red = false;
-            for (std::uint32_t y = 0; y < frame.mHeight && !red; ++y)
-            {
-                const tRgb& p = frame.fAt(x, y);
-                red = p.mRed > 110 && p.mGreen < 50 && p.mBlue < 50 && p.mRed > 3 * p.mGreen;
-            }
-            if (!red)
-            {
-                continue;
-            }
-            if (!runs.empty() && x <= runs.back().second + 3)
-            {
-                runs.back().second = x;
-            }
-            else
-            {
-                runs.emplace_back(x, x);
-            }
-        }
+        const std::vector<std::pair<std::uint32_t, std::uint32_t>> runs = fHeroShirtRuns(frame);
         const tStageFit fit(width, height);
         EXPECT_EQ(runs.size(), 7u) << "the heroes seen apart";
         for (const auto& [first, last] : runs)
@@ -1072,8 +1051,8 @@ void fExpectEachHalfLitAsTheWholeScreen(const std::optional<std::string>& settin
     }
 }
 
-// The first start's settings on this machine's software rasteriser (shadow quality 1: one
-// cascade, low post effects).
+// The first start's settings on this machine's software rasteriser (low post effects; on four
+// processors or more shadow quality 1, one cascade, on fewer none).
 TEST(GameFrames, EachHalfOfASplitScreenLightsItsGroundAsTheWholeScreenDoes)
 {
     fExpectEachHalfLitAsTheWholeScreen(std::nullopt);

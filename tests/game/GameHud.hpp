@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace GameTests
@@ -456,5 +457,35 @@ inline int fLoadBarPixels(const tFrame& frame)
                     [](const tRgb& p) {
                         return fNear(p, tRgb{255, 214, 89}, 24) || fNear(p, tRgb{61, 61, 61}, 6);
                     });
+}
+
+// The runs of columns of a frame that show the front end's heroes: the sample soldier's shirt, a
+// red no button, text or crate of the front end shows; columns up to 3 apart make one run. Each
+// run is its first and last column.
+inline std::vector<std::pair<std::uint32_t, std::uint32_t>> fHeroShirtRuns(const tFrame& frame)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+    for (std::uint32_t x = 0; x < frame.mWidth; ++x)
+    {
+        bool red = false;
+        for (std::uint32_t y = 0; y < frame.mHeight && !red; ++y)
+        {
+            const tRgb& p = frame.fAt(x, y);
+            red = p.mRed > 110 && p.mGreen < 50 && p.mBlue < 50 && p.mRed > 3 * p.mGreen;
+        }
+        if (!red)
+        {
+            continue;
+        }
+        if (!runs.empty() && x <= runs.back().second + 3)
+        {
+            runs.back().second = x;
+        }
+        else
+        {
+            runs.emplace_back(x, x);
+        }
+    }
+    return runs;
 }
 } // namespace GameTests

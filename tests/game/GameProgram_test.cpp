@@ -944,8 +944,9 @@ TEST(GameProgram, TheDevLevelsWavesMarchTheRoadPastTheBotsTurretsAlikeInTwoRuns)
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
-        const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}, cNoDrawingFile});
+        const TestSupport::tChildResult result = fRunSampleTree(
+            tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\nDebug_Log_Flags_Simulation = 1\n"},
+                   cNoDrawingFile});
         EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);

@@ -311,6 +311,19 @@ inline bool fClickOnceLit(const tAtTheWindow& at, const tStageFit& fit, const tM
     return true;
 }
 
+// The run's lines watched for the first player's join ("Player 0 joined: ..."), which sets
+// `joined` (read by the test's thread while the program runs).
+inline void fWatchForTheFirstJoin(TestSupport::tChildRun& run, std::atomic<bool>& joined)
+{
+    run.mOnErrorLine = [&joined](const std::string& line)
+    {
+        if (line.starts_with("Player 0 joined: "))
+        {
+            joined = true;
+        }
+    };
+}
+
 // How far a person came from the front end into a level (fJoinWithSpaceAndPlay), in that order.
 enum class tFrontEndWay
 {
@@ -516,13 +529,7 @@ fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width, i
     const tMovieObject play = frontEnd.count("play") != 0 ? frontEnd.at("play") : tMovieObject();
     // The player is in (by the click, or at the start on a tree whose options join them).
     std::atomic<bool> joined{false};
-    run.mOnErrorLine = [&joined](const std::string& line)
-    {
-        if (line.starts_with("Player 0 joined: "))
-        {
-            joined = true;
-        }
-    };
+    fWatchForTheFirstJoin(run, joined);
     run.mWhileRunning = [&](pid_t)
     {
         match.mWindow = fAwaitWindow(xvfb.fDisplay(), title);

@@ -276,13 +276,7 @@ TEST_F(GameWindowHud, APersonOpensThePowerUpsMenuWithAClickAndUsesIt)
                           folder.string(), "--save-every", "5"},
                          {"DISPLAY=" + xvfb.fDisplay()});
     std::atomic<bool> joined{false};
-    run.mOnErrorLine = [&joined](const std::string& line)
-    {
-        if (line.starts_with("Player 0 joined: "))
-        {
-            joined = true;
-        }
-    };
+    fWatchForTheFirstJoin(run, joined);
     std::optional<tWindowInfo> window;
     bool hud = false;
     fs::path open;

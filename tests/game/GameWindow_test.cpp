@@ -482,4 +482,84 @@ TEST(GameWindow, KeysTypedInTheWindowReachThePlayersBindings)
     EXPECT_EQ(fLinesWith(result.mErrors, {"Input: action "}), 2) << "F11 is bound to no menu action\n"
                                                                  << result.mErrors;
 }
+
+// A window as large as its display (640 x 480 here), or larger, opens inside the display where no
+// window manager places it: by the program's --size, and by the settings of a player who turned
+// full screen off at the display's size (the window opened again on a restart). Its client area
+// starts at the display's corner and ends within it; one of the display's size fills it.
+TEST(GameWindow, AWindowAsLargeAsItsDisplayOrLargerOpensInsideIt)
+{
+#ifndef GAV_WITH_SDL2
+    GTEST_SKIP() << "the program is built without SDL2: it has no windows";
+#endif
+    const tXvfb xvfb;
+    if (xvfb.fDisplay().empty())
+    {
+        GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
+    }
+    ASSERT_TRUE(xvfb.fAnswers()) << "the display " << xvfb.fDisplay() << " never answered";
+    constexpr int cDisplayWidth = 640;
+    constexpr int cDisplayHeight = 480;
+    struct tCase
+    {
+        const char* mName;
+        std::vector<std::string> mSize;
+        const char* mSettings;
+        bool mFills;
+    };
+    for (const tCase& c : {tCase{"--size of the display", {"--size", "640x480"}, nullptr, true},
+                           tCase{"--size beyond the display", {"--size", "800x600"}, nullptr, false},
+                           tCase{"full screen off at the display's size",
+                                 {},
+                                 "<Settings><display xres=\"640\" yres=\"480\" fullscreen=\"0\" vsync=\"0\"/>"
+                                 "<rendering shadowQuality=\"0\" ssao=\"0\"/></Settings>\n",
+                                 true}})
+    {
+        SCOPED_TRACE(c.mName);
+        const tGameTree tree;
+        tree.fCopySampleTreeStayingInTheFrontEnd();
+        if (c.mSettings != nullptr)
+        {
+            std::ofstream(tree.fTree() / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist" /
+                              "gfxSettings.xml",
+                          std::ios::binary)
+                << c.mSettings;
+        }
+        const fs::path folder = tree.fTree() / "frames";
+        const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
+        std::vector<std::string> arguments = {"--window", "--save-frames", folder.string(), "--save-every",
+                                              "20"};
+        arguments.insert(arguments.end(), c.mSize.begin(), c.mSize.end());
+        TestSupport::tChildRun run = tree.fProgramRun(arguments, {"DISPLAY=" + xvfb.fDisplay()});
+        std::optional<tWindowInfo> window;
+        bool closeSent = false;
+        run.mWhileRunning = [&](pid_t)
+        {
+            if (!fAwaitWindow(xvfb.fDisplay(), title))
+            {
+                return;
+            }
+            // Two saved frames later the window has its place and size.
+            fWaitForFrameAfter(folder, fWaitForFrameAfter(folder, {}));
+            window = fFindWindow(xvfb.fDisplay(), title);
+            if (window)
+            {
+                closeSent = fAskToClose(xvfb.fDisplay(), window->mId);
+            }
+        };
+        const TestSupport::tChildResult result = TestSupport::fRunChild(run);
+        ASSERT_TRUE(window) << "no window \"" << title << "\"\n" << result.mErrors;
+        EXPECT_TRUE(closeSent);
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_GE(window->mX, 0);
+        EXPECT_GE(window->mY, 0);
+        EXPECT_LE(window->mX + window->mWidth, cDisplayWidth) << window->mX << " + " << window->mWidth;
+        EXPECT_LE(window->mY + window->mHeight, cDisplayHeight) << window->mY << " + " << window->mHeight;
+        if (c.mFills)
+        {
+            EXPECT_EQ(window->mWidth, cDisplayWidth);
+            EXPECT_EQ(window->mHeight, cDisplayHeight);
+        }
+    }
+}
 } // namespace

@@ -90,6 +90,10 @@ struct tChildResult
 
 tChildResult fRunChild(const tChildRun& run);
 
+// The processor seconds a running process has taken so far, all its threads (user and system
+// time, from /proc); negative when it cannot be read (the process has gone).
+double fProcessCpuSeconds(pid_t process);
+
 class tCopyToErrors;
 
 // A program that runs beside the tests (a test server) until it is stopped. Its standard input

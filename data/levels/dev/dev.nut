@@ -16,6 +16,9 @@
 const cScriptLogGroup = 8
 // The game's "WaveList" log group (Debug_Log_Flags_WaveList), which the wave lines go to.
 const cWaveListLog = 28
+// The engine's "Simulation" log group (LOG_GROUP_SIMULATION), which the log tells only when asked
+// (--log Simulation): what comes again and again as units walk (the trigger volume's lines).
+const cSimulationLog = 9
 // The waypoints' flight-path type (PATH_TYPE_FLYING_PATH).
 const cFlyingPath = 4
 
@@ -105,11 +108,11 @@ class DevLevelLogic extends LevelLogic
     // The trigger volume over the generator's exit: soldiers coming out and walking on.
     function OnGenWatchEnter(unit)
     {
-        LogOutput(cScriptLogGroup, "Trigger volume dev_gen_watch entered by " + unit.OwnerEntity.GetName(), false)
+        LogOutput(cSimulationLog, "Trigger volume dev_gen_watch entered by " + unit.OwnerEntity.GetName(), false)
     }
     function OnGenWatchExit(unit)
     {
-        LogOutput(cScriptLogGroup, "Trigger volume dev_gen_watch left by " + unit.OwnerEntity.GetName(), false)
+        LogOutput(cSimulationLog, "Trigger volume dev_gen_watch left by " + unit.OwnerEntity.GetName(), false)
     }
 }
 

@@ -6,7 +6,8 @@
 // - the hero, wounded, onto the health pickup, which heals it and goes;
 // - the player's barrages, listed by the script and given by name: the artillery's shells
 //   falling on the enemy's soldier in the artillery zone, the plain timed barrage; the
-//   barrage's tutorial events as the level hears them;
+//   barrage's tutorial events as the level hears them (a line when one differs from the one
+//   before);
 // - a proximity trigger the hero comes into, then the capture zone the hero stands on until
 //   its team has taken it; a neutral build site has come in beside the zone, and where the hero
 //   stands it is within its reach: the player uses it as soon as it is offered, the site spawns
@@ -137,7 +138,7 @@ class ProvingLevelLogic extends LevelLogic
     function HandleLogicEventScript(id, context)
     {
         if (id == cTutorialLogicEvent && context != null)
-            ProvingSay("tutorial event " + context.EventID + " " + context.WeaponID + " " + context.CurrentUnitID)
+            ProvingWatch("tutorial", "tutorial event " + context.EventID + " " + context.WeaponID + " " + context.CurrentUnitID)
     }
     // A vehicle whose battery ran out under its driver: the text floats up from the vehicle for
     // the players of this machine, as their other floating texts do.

@@ -4,7 +4,8 @@
 // network). The sentry and the riflemen get their logics here;
 // the riflemen carry the skirmish rifle and fire at what comes within its reach. The match is
 // won 20 s into the level, after a line giving each hero's hit points. Its lines: "Skirmish:
-// hero I at X Z" as a hero comes, "Skirmish: hero I stands at X Z" each whole second after,
+// hero I at X Z" as a hero comes, "Skirmish: hero I stands at X Z" at a whole second after where
+// the hero stands elsewhere than the line before said,
 // "Skirmish: NAME destroyed", "Skirmish: hero I has H of M hit points".
 //@import gameflags.nut
 //@standard 0 OnSkirmishLevelCreate
@@ -85,7 +86,11 @@ function SpawnTheSkirmishSeatHeroes()
     ::GameApp.AddTimedCallback(1.0, SpawnTheSkirmishSeatHeroes)
 }
 
-// Where each player's hero stands, each second from the first after the heroes came on.
+// What was last said of where each player's hero stands, by player.
+gHeroStands <- {}
+
+// Where each player's hero stands, looked at each second from the first after the heroes came
+// on: a line when it stands elsewhere than the last line said.
 function ReportTheHeroes()
 {
     for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
@@ -94,7 +99,12 @@ function ReportTheHeroes()
         if (hero == null)
             continue
         local at = hero.GetPosition()
-        LogOutput(cScriptLogGroup, "Skirmish: hero " + i + " stands at " + at.x + " " + at.z, false)
+        local text = "Skirmish: hero " + i + " stands at " + at.x + " " + at.z
+        if (!(i in gHeroStands) || gHeroStands[i] != text)
+        {
+            gHeroStands[i] <- text
+            LogOutput(cScriptLogGroup, text, false)
+        }
     }
     GameApp.AddTimedCallback(1.0, ReportTheHeroes)
 }

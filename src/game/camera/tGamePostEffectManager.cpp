@@ -86,11 +86,15 @@ tGamePostEffectManager* gNewestManager = nullptr;
 namespace
 {
 Ekr::tDevVarU32 gFrontEndWorldInterval("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 60, 1, 600);
+// The pause's look comes over the first frames of a pause: they are drawn as they come.
+constexpr Ekr::f32 cPauseSettles = 0.5f;
 } // namespace
 
 Ekr::u32 tGamePostEffectManager::fWorldFrameInterval() const
 {
-    return mFrontEnd != 0 ? std::max<Ekr::u32>(gFrontEndWorldInterval.mValue, 1) : 1;
+    return mFrontEnd != 0 || mPausedFor >= cPauseSettles
+               ? std::max<Ekr::u32>(gFrontEndWorldInterval.mValue, 1)
+               : 1;
 }
 
 tGamePostEffectManager::tGamePostEffectManager()
@@ -514,6 +518,7 @@ void tGamePostEffectManager::fSetFilmExposureScale(Ekr::u32 index, Ekr::f32 valu
 
 void tGamePostEffectManager::fTick(Ekr::f32 dt, bool paused)
 {
+    mPausedFor = paused ? mPausedFor + std::max(dt, 0.0f) : 0.0f;
     for (tViewportPostEffects& row : mRows)
     {
         fTickRow(row, dt, paused);

@@ -171,8 +171,9 @@ public:
 
     // Set by the application before every tick: whether the current level is the front end.
     Ekr::s32 mFrontEnd = 0;
-    // Behind the front end's menu the scene is drawn when it changes (a camera moved, an object
-    // filed, moved or taken out) and otherwise at a lower rate, for what changes without that
+    // Behind the front end's menu, and behind the pause screen once the pause has settled (its
+    // look faded in), the scene is drawn when it changes (a camera moved, an object filed, moved
+    // or taken out) and otherwise at a lower rate, for what changes without that
     // ("Renderer_PostEffects_FrontEnd_WorldFrameInterval", 60: once a second at 60).
     Ekr::u32 fWorldFrameInterval() const override;
     // The graphics settings' ambient-occlusion switch and whether anti-aliasing is on; from their
@@ -181,6 +182,8 @@ public:
     Ekr::s32 mAllowFXAA = 1;
     Ekr::s32 mAllowDOF = 1;
     Ekr::u32 mBloomLevels = 4;
+    // How long the game has been paused, by the ticks' frame times (0 while it runs).
+    Ekr::f32 mPausedFor = 0.0f;
 
 private:
     using tLook = tGamePostEffectsData;

@@ -164,6 +164,30 @@ TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
     EXPECT_EQ(mManager->fCurrentDepthOfField(4), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
+// The world behind a still menu is drawn at the front end's interval (60 frames): in the front end,
+// and in a pause once half a second of it has passed (its look comes over the first frames, drawn
+// as they come); a running game, and a resumed one at once, draws every frame.
+TEST_F(GamePostEffectManager, AStillMenuDrawsTheWorldBehindItAtTheFrontEndsInterval)
+{
+    struct tStep
+    {
+        Ekr::s32 mFrontEnd;
+        Ekr::f32 mFrameTime;
+        bool mPaused;
+        Ekr::u32 mInterval;
+    };
+    for (const tStep& step : {tStep{0, 0.1f, false, 1}, tStep{1, 0.1f, false, 60}, tStep{0, 0.25f, true, 1},
+                              tStep{0, 0.125f, true, 1}, tStep{0, 0.125f, true, 60}, tStep{0, 2.0f, true, 60},
+                              tStep{0, 0.1f, false, 1}, tStep{0, 0.25f, true, 1}})
+    {
+        mManager->mFrontEnd = step.mFrontEnd;
+        mManager->fTick(step.mFrameTime, step.mPaused);
+        EXPECT_EQ(mManager->fWorldFrameInterval(), step.mInterval)
+            << step.mFrontEnd << " " << step.mFrameTime << " " << step.mPaused;
+    }
+    mManager->mFrontEnd = 0;
+}
+
 // A camera's depth of field reaches its viewport's row: a steady camera writes its own into the
 // record in force, which the tick hands to the game camera's depth-of-field pass; a blend goes
 // from the record's value at the blend's start to the camera's own by the blend's progress. While

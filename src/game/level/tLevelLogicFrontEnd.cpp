@@ -12,8 +12,16 @@ void tLevelLogic::fRefreshPlayerDisplay(u32 playerIndex)
 {
     if (playerIndex < 2)
     {
-        mPresentation->mFrontEnd[playerIndex].fSetup(fOwnerEntity(), static_cast<s32>(playerIndex),
-                                                     mGameMode.fIsFrontEnd());
+        // The setup builds the cases anew, hidden: a case the front end showed (its carousel
+        // shown before the player joined, the records rebuilt on the join) shows again, with
+        // the player's entries.
+        tFrontEnd3DDisplay& display = mPresentation->mFrontEnd[playerIndex];
+        const bool shown = display.fCurrentCaseShown();
+        display.fSetup(fOwnerEntity(), static_cast<s32>(playerIndex), mGameMode.fIsFrontEnd());
+        if (shown && display.fCurrentCase() != nullptr)
+        {
+            display.fSwitchDisplay(1);
+        }
     }
 }
 

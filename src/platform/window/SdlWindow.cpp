@@ -80,10 +80,26 @@ void fDestroy(tNativeWindow& window)
 void fMove(tNativeWindow& window)
 {
     // SDL places and sizes the client area; the frame is the window manager's.
+    SDL_Window* const real = fReal(window);
     const tRect frame = fFrameFor(window.mStyle, false);
-    SDL_SetWindowPosition(fReal(window), window.mRect.mLeft + frame.mLeft, window.mRect.mTop + frame.mTop);
-    SDL_SetWindowSize(fReal(window), std::max(1, window.mRect.fWidth() - frame.mLeft - frame.mRight),
-                      std::max(1, window.mRect.fHeight() - frame.mTop - frame.mBottom));
+    int x = window.mRect.mLeft + frame.mLeft;
+    int y = window.mRect.mTop + frame.mTop;
+    int width = std::max(1, window.mRect.fWidth() - frame.mLeft - frame.mRight);
+    int height = std::max(1, window.mRect.fHeight() - frame.mTop - frame.mBottom);
+    // Where no window manager places the window, the client area lands where it is asked for: a
+    // window as large as its display, put below the frame the engine allows for, would hang off
+    // the display's bottom by the caption. It is kept on its display, and no larger than it.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(real)), &bounds) == 0 && bounds.w > 0 &&
+        bounds.h > 0)
+    {
+        width = std::min(width, bounds.w);
+        height = std::min(height, bounds.h);
+        x = std::clamp(x, bounds.x, bounds.x + bounds.w - width);
+        y = std::clamp(y, bounds.y, bounds.y + bounds.h - height);
+    }
+    SDL_SetWindowPosition(real, x, y);
+    SDL_SetWindowSize(real, width, height);
 }
 
 void fShow(tNativeWindow& window)

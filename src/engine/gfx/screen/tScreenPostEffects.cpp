@@ -18,6 +18,8 @@ namespace Ekr::Gfx
 namespace
 {
 tDevVarBool gRenderPostEffects("Renderer_Settings_RenderPostEffects", true);
+// Main thread only, as the screen is.
+bool gPostEffectsAllowed = true;
 const char* const cDebugViewNames[] = {"None",
                                        "Buffer 0 (Diffuse RGB)",
                                        "Buffer 1 (Normal XYZ)",
@@ -57,7 +59,12 @@ void tScreenPostEffects::fDropManager() noexcept
 
 bool tScreenPostEffects::fEnabled() noexcept
 {
-    return gRenderPostEffects;
+    return gRenderPostEffects && gPostEffectsAllowed;
+}
+
+void tScreenPostEffects::fSetAllowed(bool allowed) noexcept
+{
+    gPostEffectsAllowed = allowed;
 }
 
 void tScreenPostEffects::fApplyDebugView()
@@ -129,7 +136,7 @@ void tScreenPostEffects::fRunStage(u32 stage)
 
 tRenderToTexture* tScreenPostEffects::fStageTarget(const tViewport& viewport) const
 {
-    if (mManager && gRenderPostEffects)
+    if (mManager && fEnabled())
     {
         if (tRenderToTexture* target = mManager->fSequenceTarget(viewport.fName()))
         {
@@ -141,7 +148,7 @@ tRenderToTexture* tScreenPostEffects::fStageTarget(const tViewport& viewport) co
 
 tRenderToTexture* tScreenPostEffects::fLightingTarget(const tViewport& viewport) const
 {
-    if (mManager && gRenderPostEffects && mManager->fSceneTarget() != nullptr &&
+    if (mManager && fEnabled() && mManager->fSceneTarget() != nullptr &&
         mManager->fSequenceTarget(viewport.fName()) != nullptr)
     {
         return mManager->fSceneTarget();

@@ -44,8 +44,11 @@ public:
     tPostEffectManager* fManager() const noexcept { return mManager.fGetRawPtr(); }
     // Lets go of the manager (the screen's shutdown) without touching the shadow filters.
     void fDropManager() noexcept;
-    // "Renderer_Settings_RenderPostEffects": the stages and the choice of targets.
+    // "Renderer_Settings_RenderPostEffects", and the game's settings allow them: the stages and
+    // the choice of targets. Off, the world is drawn straight into the screen's targets.
     static bool fEnabled() noexcept;
+    // The game's graphics settings (their post-effect level "Off" allows none); allowed at first.
+    static void fSetAllowed(bool allowed) noexcept;
 
     // With "Renderer_Debug_GBufferDebugDisplay" at 1 to 13, names every viewport's sequence
     // after that debug view (other values leave the names); run before every stage.

@@ -2,9 +2,11 @@
 
 #include "game/camera/tGamePostEffectManager.hpp"
 
+#include "engine/base/threads/tThread.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tAppScreen.hpp"
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/xml/tXml.hpp"
 #include "platform/gfx/D3d11.hpp"
@@ -123,13 +125,27 @@ constexpr tGraphicsOption cOptions[tAppGraphicsSettings::cSettingCount] = {
      {},
      nullptr},
     {"Graphics_Ssao", cList, 2, {"Graphics_Ssao_Disabled", "Graphics_Ssao_Enabled"}, {}, nullptr},
+    // Listed from the cheapest: "Off" first (see fPostEffectsOption).
     {"Graphics_PostEffects",
      cList,
-     3,
-     {"Graphics_PostEffects_Low", "Graphics_PostEffects_Medium", "Graphics_PostEffects_High"},
-     {"Graphics_PostEffects_Low_Desc", "Graphics_PostEffects_Medium_Desc", "Graphics_PostEffects_High_Desc"},
+     4,
+     {"Graphics_PostEffects_Off", "Graphics_PostEffects_Low", "Graphics_PostEffects_Medium",
+      "Graphics_PostEffects_High"},
+     {"Graphics_PostEffects_Off_Desc", "Graphics_PostEffects_Low_Desc", "Graphics_PostEffects_Medium_Desc",
+      "Graphics_PostEffects_High_Desc"},
      nullptr},
 };
+
+// The options screen's post-effect option of a stored level and back: "Off" (stored 3) is option
+// 0, the others follow it in their order.
+Ekr::s32 fPostEffectsOption(Ekr::s32 level) noexcept
+{
+    return level == tAppGraphicsSettings::cPostEffectsOff ? 0 : level + 1;
+}
+Ekr::s32 fPostEffectsLevel(Ekr::s32 option) noexcept
+{
+    return option == 0 ? tAppGraphicsSettings::cPostEffectsOff : option - 1;
+}
 
 const tGraphicsOption* fOption(Ekr::s32 setting) noexcept
 {
@@ -173,6 +189,11 @@ tAppGraphicsSettings::tAppGraphicsSettings() noexcept
 
 bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
 {
+    return fLoad(folder, Ekr::fProcessorCount());
+}
+
+bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder, Ekr::u32 processors)
+{
     bool read = false;
     if (!folder.fEmpty())
     {
@@ -184,7 +205,7 @@ bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
     }
     if (!read && Platform::D3d11::fRunsOnSoftwareRasteriser())
     {
-        fSuitSoftwareRasteriser();
+        fSuitSoftwareRasteriser(processors);
     }
     fSave(folder);
     fApplyGroundCover();
@@ -207,7 +228,7 @@ bool tAppGraphicsSettings::fSave(const Ekr::tFilePathPtr& folder) const
     return written;
 }
 
-void tAppGraphicsSettings::fSuitSoftwareRasteriser() noexcept
+void tAppGraphicsSettings::fSuitSoftwareRasteriser(Ekr::u32 processors) noexcept
 {
     // The screen-wide effects that cost a software rasteriser most of a frame: ambient
     // occlusion (four passes over the screen), FXAA, the bloom (15 passes, 4 of them at half
@@ -216,11 +237,18 @@ void tAppGraphicsSettings::fSuitSoftwareRasteriser() noexcept
     mSsao = 0;
     mAntiAlias = 0;
     mPostEffects = cPostEffectsLow;
+    // On two processors the dev level's match drew 26-36 frames a second at 1280 x 720 with the
+    // low shadows and post effects, 24-50 without the shadows and 77-100 without either.
+    if (processors < cShadowedProcessors)
+    {
+        mShadowQuality = 0;
+        mPostEffects = cPostEffectsOff;
+    }
 }
 
 Ekr::u32 tAppGraphicsSettings::fBloomLevels() const noexcept
 {
-    return mPostEffects >= cPostEffectsHigh ? 4u : mPostEffects == cPostEffectsMedium ? 2u : 0u;
+    return mPostEffects == cPostEffectsHigh ? 4u : mPostEffects == cPostEffectsMedium ? 2u : 0u;
 }
 
 void tAppGraphicsSettings::fGivePostEffects(tGamePostEffectManager& postEffects) const noexcept
@@ -229,6 +257,7 @@ void tAppGraphicsSettings::fGivePostEffects(tGamePostEffectManager& postEffects)
     postEffects.mAllowFXAA = mAntiAlias != 0 ? 1 : 0;
     postEffects.mAllowDOF = fDepthOfField() ? 1 : 0;
     postEffects.mBloomLevels = fBloomLevels();
+    Ekr::Gfx::tScreenPostEffects::fSetAllowed(mPostEffects != cPostEffectsOff);
 }
 
 void tAppGraphicsSettings::fRead(const Ekr::tXmlNode& root) noexcept
@@ -254,7 +283,7 @@ void tAppGraphicsSettings::fRead(const Ekr::tXmlNode& root) noexcept
         fReadClamped(rendering, "antiAlias", 1, mAntiAlias);
         fReadClamped(rendering, "grass_distance", 3, mGrassDistance);
         fReadClamped(rendering, "ssao", 1, mSsao);
-        fReadClamped(rendering, "postEffects", cPostEffectsHigh, mPostEffects);
+        fReadClamped(rendering, "postEffects", cPostEffectsOff, mPostEffects);
     }
 }
 
@@ -551,7 +580,7 @@ Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
         case 9:
             return mSsao;
         case 10:
-            return mPostEffects;
+            return fPostEffectsOption(mPostEffects);
         default:
             return 0;
     }
@@ -595,7 +624,7 @@ void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
             mSsao = option;
             break;
         case 10:
-            mPostEffects = option;
+            mPostEffects = fPostEffectsLevel(option);
             break;
         default:
             break;

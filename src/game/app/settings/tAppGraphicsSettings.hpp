@@ -54,13 +54,18 @@ public:
     // Start-up: reads the folder's file (when there is a folder; true when it was a settings
     // document), writes the settings back, hands the ground cover its distance and commits.
     // Without a settings document (a first start) on a software rasteriser the settings are
-    // first lowered to what it draws at a playable rate (`fSuitSoftwareRasteriser`).
+    // first lowered to what it draws at a playable rate on the processors the program may run on
+    // (`fSuitSoftwareRasteriser`; the second form is given their count).
     bool fLoad(const Ekr::tFilePathPtr& folder);
+    bool fLoad(const Ekr::tFilePathPtr& folder, Ekr::u32 processors);
     // No ambient occlusion, no anti-aliasing and the low post effects (no bloom, no depth of
     // field): what a software rasteriser on eight threads draws at about 30 frames a second at
     // 1280 x 720 and 60 at 640 x 360 while its machine is not otherwise busy. The fog and the
-    // tone map stay: the picture keeps its light.
-    void fSuitSoftwareRasteriser() noexcept;
+    // tone map stay: the picture keeps its light. With fewer than `cShadowedProcessors`
+    // processors to draw on the shadows go too (their map is a third of such a frame), and so
+    // do the post effects (even the low ones took more than half of such a frame).
+    void fSuitSoftwareRasteriser(Ekr::u32 processors) noexcept;
+    static constexpr Ekr::u32 cShadowedProcessors = 4;
     // Writes the settings to the folder's file (false when there is no folder or that fails) and
     // commits them either way.
     bool fSave(const Ekr::tFilePathPtr& folder) const;
@@ -71,10 +76,14 @@ public:
     void fApplyGroundCover() const noexcept;
     // Hands the post effects the occlusion and anti-aliasing switches and what the post-effect
     // level allows: depth of field from medium on, the bloom's levels (none low, the two
-    // largest medium, all four high). Their sequences take them at the next rebuild.
+    // largest medium, all four high). Their sequences take them at the next rebuild. The level
+    // "Off" draws none of them: the screen's post effects are not allowed.
     void fGivePostEffects(tGamePostEffectManager& postEffects) const noexcept;
     Ekr::u32 fBloomLevels() const noexcept;
-    bool fDepthOfField() const noexcept { return mPostEffects >= cPostEffectsMedium; }
+    bool fDepthOfField() const noexcept
+    {
+        return mPostEffects == cPostEffectsMedium || mPostEffects == cPostEffectsHigh;
+    }
     // Tries the settings on the screen and the post effects (either may be null): the shadows
     // when their quality changed, the post effects' switches (`fGivePostEffects`), a new display
     // mode when the size or full screen changed (else the post effects rebuild their sequences),
@@ -144,10 +153,13 @@ public:
     // 0 disabled, 1 short, 2 medium, 3 far ("Graphics_GrassDistance_Disabled" .. "_Far").
     Ekr::s32 mGrassDistance = 3;
     Ekr::s32 mSsao = 1;
-    // The post effects beyond fog and the tone map ("Graphics_PostEffects_Low" .. "_High").
+    // The post effects beyond fog and the tone map ("Graphics_PostEffects_Low" .. "_High"), or
+    // none at all, not even those ("Graphics_PostEffects_Off": stored as 3, after the others, so
+    // that files keep what their values meant; the options screen lists it first).
     static constexpr Ekr::s32 cPostEffectsLow = 0;
     static constexpr Ekr::s32 cPostEffectsMedium = 1;
     static constexpr Ekr::s32 cPostEffectsHigh = 2;
+    static constexpr Ekr::s32 cPostEffectsOff = 3;
     Ekr::s32 mPostEffects = cPostEffectsHigh;
     Ekr::s32 mFullscreen = 1;
     // 0 low, 1 medium, 2 high.

@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
@@ -110,34 +111,46 @@ TEST(tAppGraphicsSettings, AFirstStartWritesTheDefaults)
 }
 
 // On a software rasteriser a first start (no settings document, or one that does not parse)
-// writes the defaults without ambient occlusion or anti-aliasing and with the low post effects; a
-// player's file is read as it is there too (one from before the post-effect level keeps every
-// effect), and the defaults the options screen resets to stay the same.
+// writes the defaults without ambient occlusion or anti-aliasing and with the low post effects,
+// and on fewer than four processors without shadows or post effects ("Off", stored as 3); a player's file is
+// read as it is there too (one from before the post-effect level keeps every effect, one with shadows keeps
+// them on two processors), and the defaults the options screen resets to stay the same.
 TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffects)
 {
     const tDisplayOf display(1280, 720);
     const tRendererOf software(true);
-    for (const char* file : {"", "<Settings><display xres="})
+    struct tCase
     {
+        const char* mFile;
+        Ekr::u32 mProcessors;
+        Ekr::s32 mShadowQuality;
+        Ekr::s32 mPostEffects;
+    };
+    constexpr Ekr::s32 cLow = tAppGraphicsSettings::cPostEffectsLow;
+    constexpr Ekr::s32 cOff = tAppGraphicsSettings::cPostEffectsOff;
+    for (const tCase& c : {tCase{"", 8, 1, cLow}, tCase{"<Settings><display xres=", 8, 1, cLow},
+                           tCase{"", 4, 1, cLow}, tCase{"", 3, 0, cOff}, tCase{"", 2, 0, cOff},
+                           tCase{"<Settings><display xres=", 2, 0, cOff}, tCase{"", 1, 0, cOff}})
+    {
+        SCOPED_TRACE(std::string(c.mFile) + " on " + std::to_string(c.mProcessors) + " processors");
         TestSupport::tTempFolder folder("gavrolt-gfx");
         const tFolderAsDrive drive(folder);
         const Ekr::tFilePathPtr& path = drive.mPath;
-        if (*file != '\0')
+        if (*c.mFile != '\0')
         {
-            folder.fWrite("gfxSettings.xml", file);
+            folder.fWrite("gfxSettings.xml", c.mFile);
         }
         tAppGraphicsSettings settings;
-        EXPECT_FALSE(settings.fLoad(path)) << file;
-        EXPECT_EQ(settings.mSsao, 0) << file;
-        EXPECT_EQ(settings.mAntiAlias, 0) << file;
-        EXPECT_EQ(settings.mShadowQuality, 1) << file;
-        EXPECT_EQ(settings.mGrassDistance, 3) << file;
-        EXPECT_EQ(settings.mPostEffects, tAppGraphicsSettings::cPostEffectsLow) << file;
-        EXPECT_NE(
-            fSettingsText(folder).find(
-                "shadowQuality=\"1\" antiAlias=\"0\" grass_distance=\"3\" ssao=\"0\" postEffects=\"0\""),
-            std::string::npos)
-            << fSettingsText(folder);
+        EXPECT_FALSE(settings.fLoad(path, c.mProcessors));
+        EXPECT_EQ(settings.mSsao, 0);
+        EXPECT_EQ(settings.mAntiAlias, 0);
+        EXPECT_EQ(settings.mShadowQuality, c.mShadowQuality);
+        EXPECT_EQ(settings.mGrassDistance, 3);
+        EXPECT_EQ(settings.mPostEffects, c.mPostEffects);
+        const std::string written = "shadowQuality=\"" + std::to_string(c.mShadowQuality) +
+                                    "\" antiAlias=\"0\" grass_distance=\"3\" ssao=\"0\" postEffects=\"" +
+                                    std::to_string(c.mPostEffects) + "\"";
+        EXPECT_NE(fSettingsText(folder).find(written), std::string::npos) << fSettingsText(folder);
     }
     TestSupport::tTempFolder folder("gavrolt-gfx");
     const tFolderAsDrive drive(folder);
@@ -145,7 +158,7 @@ TEST(tAppGraphicsSettings, AFirstStartOnASoftwareRasteriserLowersTheCostlyEffect
     folder.fWrite("gfxSettings.xml",
                   "<Settings><rendering shadowQuality=\"2\" antiAlias=\"1\" ssao=\"1\"/></Settings>");
     tAppGraphicsSettings chosen;
-    ASSERT_TRUE(chosen.fLoad(path));
+    ASSERT_TRUE(chosen.fLoad(path, 2));
     EXPECT_EQ(chosen.mSsao, 1);
     EXPECT_EQ(chosen.mAntiAlias, 1);
     EXPECT_EQ(chosen.mShadowQuality, 2);
@@ -190,7 +203,7 @@ TEST(tAppGraphicsSettings, TheFileIsReadIntoTheRanges)
           tCase{"textureDetail", settings.mTextureDetail, 2},
           tCase{"shadowQuality", settings.mShadowQuality, 3}, tCase{"antiAlias", settings.mAntiAlias, 1},
           tCase{"grass_distance", settings.mGrassDistance, 0}, tCase{"ssao", settings.mSsao, 1},
-          tCase{"postEffects", settings.mPostEffects, 2}})
+          tCase{"postEffects", settings.mPostEffects, 3}})
     {
         EXPECT_EQ(c.mValue, c.mExpected) << c.mName;
     }
@@ -244,7 +257,7 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsElevenSettings)
     EXPECT_EQ(fInt("GetSettingCount", {}), 11);
     // Kinds and option counts: the resolution list is empty until the first capture.
     const Ekr::s32 types[11] = {1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
-    const Ekr::s32 counts[11] = {0, 2, 3, 0, 3, 4, 2, 2, 4, 2, 3};
+    const Ekr::s32 counts[11] = {0, 2, 3, 0, 3, 4, 2, 2, 4, 2, 4};
     for (Ekr::s32 i = 0; i < 11; ++i)
     {
         EXPECT_EQ(fInt("GetSettingType", {i}), types[i]) << i;
@@ -257,7 +270,26 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsElevenSettings)
     EXPECT_EQ(tAppGraphicsSettings::fSettingOptionDescKey(2, 0), nullptr) << "no option descriptions";
     EXPECT_STREQ(tAppGraphicsSettings::fSettingDesc(3), "Graphics_Brightness_Desc");
     EXPECT_STREQ(tAppGraphicsSettings::fSettingName(10), "Graphics_PostEffects");
-    EXPECT_STREQ(tAppGraphicsSettings::fSettingOptionKey(10, 0), "Graphics_PostEffects_Low");
+    // The post effects from the cheapest: "Off" (stored after the others), then low to high, each
+    // with what it costs.
+    for (const auto& [option, key] :
+         {std::pair{0, "Graphics_PostEffects_Off"}, std::pair{1, "Graphics_PostEffects_Low"},
+          std::pair{3, "Graphics_PostEffects_High"}})
+    {
+        EXPECT_STREQ(tAppGraphicsSettings::fSettingOptionKey(10, option), key);
+        EXPECT_EQ(std::string(tAppGraphicsSettings::fSettingOptionDescKey(10, option)),
+                  std::string(key) + "_Desc");
+    }
+    for (const auto& [level, option] : {std::pair{tAppGraphicsSettings::cPostEffectsOff, 0},
+                                        std::pair{tAppGraphicsSettings::cPostEffectsLow, 1},
+                                        std::pair{tAppGraphicsSettings::cPostEffectsMedium, 2},
+                                        std::pair{tAppGraphicsSettings::cPostEffectsHigh, 3}})
+    {
+        tAppGraphicsSettings chosen;
+        chosen.fSetSettingOption(10, option, nullptr);
+        EXPECT_EQ(chosen.mPostEffects, level) << option;
+        EXPECT_EQ(chosen.fSettingOption(10), option) << level;
+    }
     EXPECT_EQ(tAppGraphicsSettings::fSettingName(11), nullptr);
     Ekr::tDataStoreResult text;
     ASSERT_TRUE(store.fRequest(object, "GetSettingDesc", Ekr::tDataStoreResult::cText, {0}, text));
@@ -282,7 +314,7 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsElevenSettings)
     const tAppGraphicsSettings before = settings;
     for (const auto& [setting, option] :
          {std::pair{8, 4}, std::pair{1, 2}, std::pair{1, -1}, std::pair{5, 4}, std::pair{2, 3},
-          std::pair{3, 1}, std::pair{11, 1}, std::pair{10, 3}, std::pair{-1, 0}, std::pair{0, 0}})
+          std::pair{3, 1}, std::pair{11, 1}, std::pair{10, 4}, std::pair{-1, 0}, std::pair{0, 0}})
     {
         fInt("SetSettingOption", {setting, option});
     }
@@ -295,10 +327,10 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsElevenSettings)
     EXPECT_EQ(fInt("GetSettingOption", {3}), 0);
     EXPECT_EQ(fInt("GetSettingOption", {11}), 0);
 
-    // The post-effect list is the level.
-    fInt("SetSettingOption", {10, 1});
+    // The post-effect list is the level after "Off".
+    fInt("SetSettingOption", {10, 2});
     EXPECT_EQ(settings.mPostEffects, tAppGraphicsSettings::cPostEffectsMedium);
-    EXPECT_EQ(fInt("GetSettingOption", {10}), 1);
+    EXPECT_EQ(fInt("GetSettingOption", {10}), 2);
 
     // The shadow list is the quality.
     fInt("SetSettingOption", {5, 0});
@@ -367,7 +399,8 @@ TEST(tAppGraphicsSettings, ThePostEffectLevelGivesTheDepthOfFieldAndTheBloomsLev
         Ekr::s32 mAntiAlias;
         Ekr::s32 mDof;
         Ekr::u32 mBloom;
-    } cases[] = {{tAppGraphicsSettings::cPostEffectsLow, 0, 0, 0, 0},
+    } cases[] = {{tAppGraphicsSettings::cPostEffectsOff, 0, 0, 0, 0},
+                 {tAppGraphicsSettings::cPostEffectsLow, 0, 0, 0, 0},
                  {tAppGraphicsSettings::cPostEffectsMedium, 1, 0, 1, 2},
                  {tAppGraphicsSettings::cPostEffectsHigh, 0, 1, 1, 4}};
     for (const auto& c : cases)
@@ -384,6 +417,9 @@ TEST(tAppGraphicsSettings, ThePostEffectLevelGivesTheDepthOfFieldAndTheBloomsLev
         EXPECT_EQ(postEffects.mBloomLevels, c.mBloom) << c.mLevel;
         EXPECT_EQ(postEffects.mAllowAO, c.mSsao) << c.mLevel;
         EXPECT_EQ(postEffects.mAllowFXAA, c.mAntiAlias) << c.mLevel;
+        // Only "Off" keeps the screen's post effects from drawing.
+        EXPECT_EQ(Ekr::Gfx::tScreenPostEffects::fEnabled(), c.mLevel != tAppGraphicsSettings::cPostEffectsOff)
+            << c.mLevel;
     }
 }
 

@@ -196,7 +196,14 @@ void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
     source.mAttacker.fReset(unit.fOwnerEntity());
     hit.fSetSource(source);
     hit.mAmount = unit.fGoalDamage();
+    const bool fallenBefore = mDestroyed != 0;
     fReceiveHit(hit);
+    // The hits on a box that has fallen change nothing the log would tell: the line of the hit
+    // that fell it was the last.
+    if (fallenBefore)
+    {
+        return;
+    }
     const tEntity* owner = fOwnerEntity();
     // A box the hit fell has none left, though it keeps its hit points for the end-game.
     fLogPrint(tWaveDesc::cLogGroup, "Goal box %s hit by %s for %g: %g of %g hit points left\n",
