@@ -1,4 +1,7 @@
-// The game program and its command line.
+// The game program and its command line. It is built twice from this file: the shipped program
+// (GAV_DEVELOPMENT_PROGRAM 0), which holds no test hook and acts on no cheat, and the development
+// program the tests run (1), whose hooks are the variables below, the platform layer's (test pads,
+// lobby and settings folders, the stand-ins' users) and the game's cheats and debug switches.
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppSessionData.hpp"
@@ -33,9 +36,15 @@
 #include <system_error>
 #include <vector>
 
+#ifndef GAV_DEVELOPMENT_PROGRAM
+#error "the game program is built as the shipped (0) or the development (1) program"
+#endif
+
 namespace
 {
-// Aliases of --frames and --fast that scripts used before the command line had them.
+constexpr bool cDevelopmentProgram = GAV_DEVELOPMENT_PROGRAM != 0;
+// Aliases of --frames and --fast that scripts used before the command line had them; read by the
+// development program only.
 constexpr const char* cCloseFramesVariable = "GAVROLT_HEADLESS_CLOSE_FRAMES";
 constexpr const char* cFastFramesVariable = "GAVROLT_HEADLESS_FAST_FRAMES";
 // The game time of one fast frame.
@@ -143,7 +152,14 @@ void fPrintHelp()
     {
         const std::string name = std::string(option.mName) + (option.mValue != nullptr ? " " : "") +
                                  (option.mValue != nullptr ? option.mValue : "");
-        std::printf("  %-21s %s\n", name.c_str(), option.mHelp);
+        // The shipped program reads neither alias variable, so it does not name them.
+        std::string_view help = option.mHelp;
+        if (const std::size_t alias = help.find(" (also GAVROLT_");
+            !cDevelopmentProgram && alias != std::string_view::npos)
+        {
+            help = help.substr(0, alias);
+        }
+        std::printf("  %-21s %.*s\n", name.c_str(), static_cast<int>(help.size()), help.data());
     }
     std::printf(
         "\nKeys today, in a window (the sample tree's bindings, data/keybindings.xml):\n"
@@ -466,11 +482,13 @@ std::optional<std::string> fReadCommandLine(int argc, char** argv, tCommandLine&
     return std::nullopt;
 }
 
-// The two variables, where the command line does not say otherwise.
+// The two variables, where the command line does not say otherwise (development program only).
 std::optional<std::string> fReadVariables(tCommandLine& line)
 {
-    if (const char* closeFrames = std::getenv(cCloseFramesVariable))
+    std::string value;
+    if (Platform::fDevelopmentVariable(cCloseFramesVariable, value))
     {
+        const char* const closeFrames = value.c_str();
         unsigned long frames = 0;
         if (!fReadCount(closeFrames, 0xFFFFFFFFul, frames))
         {
@@ -479,8 +497,9 @@ std::optional<std::string> fReadVariables(tCommandLine& line)
         }
         line.mCloseFrames = line.mCloseFrames != 0 ? line.mCloseFrames : static_cast<std::uint32_t>(frames);
     }
-    if (const char* fast = std::getenv(cFastFramesVariable))
+    if (Platform::fDevelopmentVariable(cFastFramesVariable, value))
     {
+        const char* const fast = value.c_str();
         if (std::strcmp(fast, "0") != 0 && std::strcmp(fast, "1") != 0)
         {
             return std::string("gavrolt: ") + cFastFramesVariable + " is \"" + fast + "\"; it takes 0 or 1";
@@ -520,7 +539,7 @@ bool fChooseWindowSystem(const tCommandLine& line, std::string& note, bool& head
         // The window's game controllers come with it; headless runs keep scripted pads.
         // A window test's virtual pads only in development builds: the shipped program reads
         // no file an environment variable names.
-        Platform::XInput::fUseSdlControllers(Gav::cDevelopmentBuild);
+        Platform::XInput::fUseSdlControllers(Gav::fDevelopmentBuild());
         headless = false;
         return true;
     }
@@ -555,6 +574,8 @@ bool fInstallReplay(Gav::tGameApp& app, const std::string& file, std::string& wh
 
 int main(int argc, char** argv)
 {
+    // Before anything reads the environment or an option file.
+    Platform::fSetDevelopmentBuild(cDevelopmentProgram);
     tCommandLine line;
     std::optional<std::string> fault = fReadCommandLine(argc, argv, line);
     if (!fault && !line.mHelp && !line.mVersion)
@@ -649,10 +670,27 @@ int main(int argc, char** argv)
             delete app;
             return 2;
         }
-        // A person's mouse points at the view as the recording drew it.
+        // A person's mouse points at the view as the recording drew it: the replay plays at that
+        // size unless the command line gives one. A view larger than the display (headless, the
+        // layer's display) is not drawn: its buffers could take many times what the game holds.
         const Gav::tGameAppSession::tStartRecord& start = app->fSessionData().mSession.fReplayStart();
         if (line.mWidth == 0 && start.mDeviceStreams != 0 && start.mViewWidth != 0 && start.mViewHeight != 0)
         {
+            std::int32_t displayWidth = 0;
+            std::int32_t displayHeight = 0;
+            Platform::fPrimaryScreenSize(displayWidth, displayHeight);
+            if (static_cast<std::int64_t>(start.mViewWidth) > displayWidth ||
+                static_cast<std::int64_t>(start.mViewHeight) > displayHeight)
+            {
+                std::fprintf(stderr,
+                             "gavrolt: --replay %s: its view of %ux%u is larger than the display's %dx%d; "
+                             "--size WxH plays it at another size\n",
+                             line.mReplay.c_str(), static_cast<unsigned>(start.mViewWidth),
+                             static_cast<unsigned>(start.mViewHeight), static_cast<int>(displayWidth),
+                             static_cast<int>(displayHeight));
+                delete app;
+                return 2;
+            }
             info.mWindowWidth = start.mViewWidth;
             info.mWindowHeight = start.mViewHeight;
         }

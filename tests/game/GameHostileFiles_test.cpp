@@ -2,7 +2,7 @@
 // own formats (tests/game/fixtures and the navigation tests' fixtures) or cut here: each is named
 // with its reason, and the game goes on (the dev level's match played to its end without that
 // file's navigation) or ends with a non-zero status (a level whose files do not load, in a run
-// nobody plays; a replay whose view is larger than a window can be).
+// nobody plays; a replay whose view is larger than a window can be, or than the display).
 
 #include "GameTree.hpp"
 
@@ -88,23 +88,36 @@ TEST(GameHostileFiles, EachIsNamedWithItsReasonAndTheGameGoesOnOrEnds)
             << result.mOutput << result.mErrors;
     }
 
-    // A recording whose start record names a view of 60000 x 60000 with its device streams: refused
-    // before anything is drawn, with status 2 and no frame saved.
+    // Recordings whose start record names a view with their device streams: of 60000 x 60000,
+    // which no view can be; of 16384 x 16384, larger than the headless display (1920 x 1080).
+    // Refused before anything is drawn, with status 2 and no frame saved.
+    const struct
+    {
+        const char* mFile;
+        const char* mWhy;
+    } replays[] = {
+        {"replay-view-60000.rply",
+         "replay-view-60000.rply: its start record names a view of 60000x60000; each "
+         "side is at most 16384"},
+        {"replay-view-16384.rply",
+         "replay-view-16384.rply: its view of 16384x16384 is larger than the display's "
+         "1920x1080; --size WxH plays it at another size"},
+    };
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-    const fs::path replay = tree.fTree() / "replay-view-60000.rply";
-    std::ofstream(replay, std::ios::binary) << fFixture("tests/game/fixtures/replay-view-60000.rply");
-    const fs::path frames = tree.fTree() / "frames";
-    fs::create_directories(frames);
-    const TestSupport::tChildResult result =
-        tree.fRunWith({"--headless", "--fast", "--save-frames", frames.string(), "--replay", replay.string(),
-                       "--root", tree.fRoot()});
-    EXPECT_EQ(result.fExitCode(), 2) << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors,
-                         {"gavrolt: --replay ", "replay-view-60000.rply: its start record names a view "
-                                                "of 60000x60000; each side is at most 16384"}),
-              1)
-        << result.mErrors;
-    EXPECT_TRUE(fs::is_empty(frames));
+    for (const auto& c : replays)
+    {
+        SCOPED_TRACE(c.mFile);
+        const fs::path replay = tree.fTree() / c.mFile;
+        std::ofstream(replay, std::ios::binary) << fFixture(fs::path("tests/game/fixtures") / c.mFile);
+        const fs::path frames = tree.fTree() / "frames";
+        fs::create_directories(frames);
+        const TestSupport::tChildResult result =
+            tree.fRunWith({"--headless", "--fast", "--save-frames", frames.string(), "--replay",
+                           replay.string(), "--root", tree.fRoot()});
+        EXPECT_EQ(result.fExitCode(), 2) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"gavrolt: --replay ", c.mWhy}), 1) << result.mErrors;
+        EXPECT_TRUE(fs::is_empty(frames));
+    }
 }
 } // namespace GameTests

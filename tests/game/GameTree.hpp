@@ -133,18 +133,19 @@ inline const std::string cNoDrawing = "Renderer_Settings_RenderWorld = 0\n"
                                       "Renderer_Settings_RenderPostEffects = 0\n";
 
 // A copy of the program (a hard link where the file system allows) in a tree of its own below
-// the working folder, which is in the build tree with the program, removed at the end.
+// the working folder, which is in the build tree with the program, removed at the end: the
+// development program, whose test hooks the tests use, or another (the shipped program).
 class tGameTree
 {
 public:
-    explicit tGameTree(bool withRoot = true)
+    explicit tGameTree(bool withRoot = true, const char* program = GAV_GAME_PROGRAM)
     {
         fs::create_directories(mTree / "bin");
         std::error_code error;
-        fs::create_hard_link(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt", error);
+        fs::create_hard_link(program, mTree / "bin" / "gavrolt", error);
         if (error)
         {
-            fs::copy_file(GAV_GAME_PROGRAM, mTree / "bin" / "gavrolt");
+            fs::copy_file(program, mTree / "bin" / "gavrolt");
         }
         if (withRoot)
         {

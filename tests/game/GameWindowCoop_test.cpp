@@ -815,10 +815,11 @@ TEST_F(GameWindowCoop, TwoWindowGamesOfOneMachinePlayEachOther)
     ASSERT_FALSE(secondDisplay.fDisplay().empty()) << "a second Xvfb did not start";
     ASSERT_TRUE(secondDisplay.fAnswers());
     const std::string title = "Gavrolt: Dellquist 1.0.0.104953";
-    // A window game of the machine on a display, its log followed line by line.
+    // A window game of the machine on a display, its log followed line by line: the shipped
+    // program, which keeps its lobbies in a folder of its own whatever the variable names.
     struct tWindowGame
     {
-        tGameTree mTree;
+        tGameTree mTree{true, GAV_SHIPPED_GAME_PROGRAM};
         fs::path mFrames;
         TestSupport::tChildRun mRun;
         std::atomic<int> mNothingFound = 0;

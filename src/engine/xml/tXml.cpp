@@ -98,6 +98,10 @@ bool fNestsDeeperThan(std::string_view text, u32 limit) noexcept
     return false;
 }
 
+// The zeros after a text handed to the parser (with the string's own): more than the longest step
+// it takes over a lead byte past the text's end.
+constexpr std::size_t cParserPadding = 8;
+
 // Parses into the document; the first element of the result, or null on malformed text or on
 // elements nested deeper than the reader takes.
 TiXmlElement* fParseInto(TiXmlDocument& document, std::string_view text)
@@ -108,8 +112,13 @@ TiXmlElement* fParseInto(TiXmlDocument& document, std::string_view text)
         document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return nullptr;
     }
-    // The parser wants a terminated string.
-    const std::string terminated(text);
+    // The parser wants a terminated string, and steps over a UTF-8 lead byte by the length the
+    // byte announces (up to 4) before it looks at what it stepped over: the copy ends in zeros
+    // enough that a text ending in a lead byte still leaves it on a zero inside the copy.
+    std::string terminated;
+    terminated.reserve(text.size() + cParserPadding);
+    terminated.append(text);
+    terminated.append(cParserPadding - 1, '\0');
     document.Parse(terminated.c_str());
     if (document.Error())
     {
@@ -370,6 +379,30 @@ bool tXmlReader::fParse(std::string_view text)
     mDocument->ClearError();
     mRoot = tXmlNode(fParseInto(*mDocument, text));
     return !mDocument->Error();
+}
+
+std::string tXmlReader::fProblem() const
+{
+    if (mDocument->Error() && mDocument->ErrorId() == TiXmlBase::TIXML_ERROR)
+    {
+        return "elements nested deeper than " + std::to_string(cMaxDepth);
+    }
+    if (mDocument->Error())
+    {
+        const char* const description = mDocument->ErrorDesc();
+        std::string problem = description != nullptr && description[0] != 0 ? description : "malformed";
+        // TinyXML ends its descriptions with a full stop.
+        if (problem.back() == '.')
+        {
+            problem.pop_back();
+        }
+        if (mDocument->ErrorRow() > 0)
+        {
+            problem = "line " + std::to_string(mDocument->ErrorRow()) + ": " + problem;
+        }
+        return problem;
+    }
+    return mRoot.fIsNull() ? std::string("no element") : std::string();
 }
 
 bool tXmlReader::fRootNamed(const char* name) const

@@ -124,6 +124,10 @@ public:
     bool fLoad(const tFilePathPtr& path);
     // False, with no root, when the text is malformed or nests too deep.
     bool fParse(std::string_view text);
+    // Why the last text did not parse, as the parser tells it ("Error reading Element value", after
+    // "line N: " where it gives the line),
+    // "no element" for a document without one; empty when it parsed.
+    std::string fProblem() const;
     tXmlNode fRoot() const noexcept { return mRoot; }
     // True when there is a root named `name` in any letter case.
     bool fRootNamed(const char* name) const;

@@ -1,5 +1,6 @@
 #include "engine/xml/tXml.hpp"
 
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,55 @@ TEST(tXml, DamagedDocumentsFailCleanly)
     // Both outcomes are met: edits inside texts and values leave documents that still parse.
     EXPECT_GT(parsed, 0u);
     EXPECT_LT(parsed, 3000u);
+}
+
+// The parser steps over a UTF-8 lead byte by the length it announces before it looks at the
+// bytes it stepped over, so a file that ends in one made it read past the reader's copy (seen
+// under valgrind: the parser is the system's, built without the sanitizers). Every document here
+// is cut at each of its bytes and ended by a lead byte (alone, or with one continuation byte of
+// the three or four it announces): none is a whole document, so none gives a root and each has the
+// parser's reason (or "no element"), and valgrind (engine_xml_tests_valgrind) sees no read outside the copy.
+TEST(tXml, ATextEndingInAUtf8LeadByteIsRefusedWithinItsCopy)
+{
+    const std::string documents[] = {
+        "<?xml version=\"1.0\"?><a>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings><display xres=\"320\" yres=\"180\"/>"
+        "<!-- \xC3\xA9 --><t>caf\xC3\xA9</t><![CDATA[x]]></Settings>",
+        "\xEF\xBB\xBF<EkrKeyBindings><i name='a \xE2\x82\xAC'>text &amp; more</i></EkrKeyBindings>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project><Engine a=\"1\">x</Engine></Project>",
+    };
+    const std::string endings[] = {"\xC2", "\xDF", "\xE0", "\xEF",     "\xF0",     "\xF4",
+                                   "\xF8", "\xFC", "\xFF", "\xE2\x82", "\xF0\x9F", "\xF0\x9F\x98"};
+    u32 cases = 0;
+    for (const std::string& document : documents)
+    {
+        for (std::size_t cut = 0; cut < document.size(); ++cut)
+        {
+            for (const std::string& ending : endings)
+            {
+                const std::string text = document.substr(0, cut) + ending;
+                tXmlReader reader;
+                reader.fParse(text);
+                EXPECT_TRUE(reader.fRoot().fIsNull()) << testing::PrintToString(text);
+                EXPECT_FALSE(reader.fProblem().empty()) << testing::PrintToString(text);
+                tXmlWriter writer;
+                EXPECT_TRUE(writer.fParse(text).fIsNull()) << testing::PrintToString(text);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_GT(cases, 2000u);
+    // The reproducer as a file: refused, with the parser's reason (TinyXML's text for an element
+    // whose content ends before its end tag).
+    tTempFolder folder;
+    const std::string lead = documents[0] + "\xEC";
+    ASSERT_TRUE(
+        FileSystem::fWriteWholeFile(lead.data(), static_cast<u32>(lead.size()), tFilePathPtr("lead.xml")));
+    tXmlReader reader;
+    EXPECT_FALSE(reader.fLoad(tFilePathPtr("lead.xml")));
+    EXPECT_EQ(reader.fProblem(), "Error reading Element value");
+    ASSERT_TRUE(reader.fParse("<ok/>"));
+    EXPECT_EQ(reader.fProblem(), "");
 }
 } // namespace
 } // namespace Ekr

@@ -22,7 +22,6 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/user/tUser.hpp"
-#include "platform/kernel/Environment.hpp"
 #include "platform/net/NetworkAddress.hpp"
 #include "platform/process/Process.hpp"
 #include "platform/steam/SteamMatchmaking.hpp"
@@ -556,9 +555,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // A session is made with a Steam lobby first, which the Steam stand-in keeps in a folder:
             // one of this process's own unless one is named, so that only the LAN module's search
             // finds the host.
-            std::string folder;
-            if (!Platform::fEnvironmentVariable(Platform::Steam::cLobbyFolderVariable, folder) ||
-                folder.empty())
+            if (Platform::Steam::fLobbyFolder().empty())
             {
                 // Named by the process id: what a process of the same id left is gone first.
                 std::error_code error;
@@ -569,8 +566,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                 if (std::filesystem::create_directory(made, error))
                 {
                     mLobbyFolder = made.string();
-                    Platform::fSetEnvironmentVariable(Platform::Steam::cLobbyFolderVariable,
-                                                      mLobbyFolder.c_str());
+                    Platform::Steam::fUseLobbyFolder(mLobbyFolder);
                 }
             }
             fNextStep(tStep::cSignIn);

@@ -276,7 +276,9 @@ bool tGameController::fLoadDefaultGameControlsBindings()
     std::string text;
     const bool haveText = tGameControllerServices::fGet().fDefaultBindingsText(text);
     tGameController& defaults = fStaticDefaultController();
-    if (!fDefaultsLoaded())
+    // Every controller loads the defaults; their refusal is told with their first load.
+    const bool first = !fDefaultsLoaded();
+    if (first)
     {
         fMarkDefaultsLoaded();
         if (haveText && &defaults != this)
@@ -284,7 +286,7 @@ bool tGameController::fLoadDefaultGameControlsBindings()
             defaults.fLoadFromXmlText(text, cDefaultBindingsSource);
         }
     }
-    if (haveText && !fLoadFromXmlText(text, cDefaultBindingsSource))
+    if (haveText && !fLoadFromXmlText(text, cDefaultBindingsSource) && first)
     {
         fLogRaw(LOG_GROUP_INPUT, "WARNING: %s are no bindings document: the controls stay unbound\n",
                 cDefaultBindingsSource);

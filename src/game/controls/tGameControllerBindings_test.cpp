@@ -297,6 +297,26 @@ TEST_F(tGameControllerBindingsTest, AUserFileThatIsNoBindingsDocumentIsNamed)
     }
 }
 
+// The data tree's default bindings are loaded by every controller: when they are no bindings
+// document, that is told once, with the first load.
+TEST_F(tGameControllerBindingsTest, DefaultBindingsThatAreNoDocumentAreToldOnce)
+{
+    mServices.mDefaultBindingsText = [](std::string& text)
+    {
+        text = "<?xml version=\"1.0\"?><a>\xEC";
+        return true;
+    };
+    Ekr::tLogCapture log;
+    tGameController first;
+    tGameController second;
+    EXPECT_TRUE(first.fLoadDefaultGameControlsBindings());
+    EXPECT_TRUE(second.fLoadDefaultGameControlsBindings());
+    EXPECT_TRUE(first.fLoadDefaultGameControlsBindings());
+    EXPECT_EQ(log.fText(),
+              "WARNING: the data tree's default bindings are no bindings document: the controls stay "
+              "unbound\n");
+}
+
 // A huge document of repeated entries only costs its own size: each entry is applied in turn and
 // the last one wins.
 TEST_F(tGameControllerBindingsTest, HugeDocumentAppliesInTurn)

@@ -22,7 +22,7 @@ Ekr::tDevVarS32 gFullAction("AAACheats_FullAction", 0);
 // The full-action cheat acts only in development builds.
 bool fFullActionCheat() noexcept
 {
-    return cDevelopmentBuild && gFullAction.mValue != 0;
+    return fDevelopmentBuild() && gFullAction.mValue != 0;
 }
 
 // The tutorial's events of an action that became affordable.

@@ -277,8 +277,8 @@ void tPlayerBot::fTick(f32 dt)
         }
     }
     fTickCommands(dt);
-    for (u32 i = 0; cDevelopmentBuild && gPlayerBotTakeOverHeld && !mToldTakeOverOfHeld && i < mSites.size();
-         ++i)
+    for (u32 i = 0;
+         fDevelopmentBuild() && gPlayerBotTakeOverHeld && !mToldTakeOverOfHeld && i < mSites.size(); ++i)
     {
         mToldTakeOverOfHeld = fWorld().fTellTakeOverOfHeld(mPlayer, *mSites[i].mSite);
     }
@@ -348,12 +348,12 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
         mTurret.fRelease();
     }
     const bool unpaid = gPlayerBotUpgradeUnpaid;
-    if (cDevelopmentBuild && (gPlayerBotUpgradeTurrets || unpaid) && mTurret && mUpgraded != mTurret &&
+    if (fDevelopmentBuild() && (gPlayerBotUpgradeTurrets || unpaid) && mTurret && mUpgraded != mTurret &&
         !bot.fPlaysRecording() && bot.fWorld().fUpgradeTurret(bot.fPlayer(), *mSite, *mTurret, unpaid))
     {
         mUpgraded = mTurret;
     }
-    if (cDevelopmentBuild && gPlayerBotTakeOverTurrets && mTurret && !bot.fTookOver() &&
+    if (fDevelopmentBuild() && gPlayerBotTakeOverTurrets && mTurret && !bot.fTookOver() &&
         !bot.fPlaysRecording() && bot.fWorld().fTakeOver(bot.fPlayer(), *mTurret))
     {
         bot.fNoteTakeOver();

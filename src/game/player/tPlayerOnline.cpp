@@ -36,7 +36,7 @@ Ekr::tDevVarBool gAccountUnknownSwitch("Player_OrviaAccountUnknown_ForceTrue", f
 
 bool fDevSwitch(const Ekr::tDevVarBool& variable) noexcept
 {
-    return cDevelopmentBuild && static_cast<bool>(variable);
+    return fDevelopmentBuild() && static_cast<bool>(variable);
 }
 
 // Reward kind 1: a reward the game hands out.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/kernel/Environment.hpp"
+
 namespace Gav
 {
-// True in development builds, whose cheats and debug switches act; the shipped program is built
-// without them (GAV_DEVELOPMENT_BUILD off), so option files cannot turn them on there.
-#ifdef GAV_DEVELOPMENT_BUILD
-inline constexpr bool cDevelopmentBuild = true;
-#else
-inline constexpr bool cDevelopmentBuild = false;
-#endif
+// True in development programs, whose cheats and debug switches act; the shipped program turns
+// it off in its main (Platform::fSetDevelopmentBuild), so option files cannot turn them on there.
+inline bool fDevelopmentBuild() noexcept
+{
+    return Platform::fDevelopmentBuild();
+}
 } // namespace Gav

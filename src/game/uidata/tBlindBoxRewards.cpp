@@ -282,7 +282,7 @@ bool BlindBox::fDrawHeroItem(const tHeroRecord& hero, const tStringPtr& rewardTa
     {
         return false;
     }
-    const bool highest = cDevelopmentBuild && gForceHighestReward;
+    const bool highest = fDevelopmentBuild() && gForceHighestReward;
     tItemPick pick;
     pick.mRow = highest ? eligible.back() : eligible[fRandomIndexBelow(static_cast<u32>(eligible.size()))];
     // A random upgrade never skips a locked lower tier of its chain.

@@ -263,7 +263,7 @@ TEST_F(BlindBoxRewards, EligibleRowsAndTheRandomIndex)
     fSetLevel(3);
     EXPECT_EQ(item(0.2f), "p1_a") << "floor(0.2 + 0.5)";
     EXPECT_EQ(item(0.99f), "p1_b");
-    if (cDevelopmentBuild)
+    if (fDevelopmentBuild())
     {
         const Ekr::tScopedDevVar highest("BlindBoxRewards_ForceHighestReward", "true");
         EXPECT_EQ(item(0.0f), "p1_b");

@@ -12,15 +12,14 @@ namespace Gav
 {
 namespace
 {
-// The unlock switches act only in development builds; the shipped program ignores them, from
+// The unlock switches act only in development programs; the shipped program ignores them, from
 // option files too.
-constexpr bool cSwitchesBuilt = cDevelopmentBuild;
 Ekr::tDevVarBool gHeroesUnlockAll("Heroes_UnlockAll", false);
 Ekr::tDevVarS32 gNoBaseline("AAACheats_BlindBoxLockAllNoBaseline", 0);
 
 bool fOn(const Ekr::tDevVarBool& variable)
 {
-    return cSwitchesBuilt && static_cast<bool>(variable);
+    return fDevelopmentBuild() && static_cast<bool>(variable);
 }
 
 constexpr Ekr::u32 cItemKinds = tHeroTableRef::cItemTableCount;
@@ -313,7 +312,7 @@ void tHeroRecord::fUnlockItemsUpToLevel(Ekr::u32 level)
 void tHeroRecord::fResetUnlockedItems()
 {
     mUnlocks.clear();
-    if (!(cSwitchesBuilt && gNoBaseline.fValue() != 0))
+    if (!(fDevelopmentBuild() && gNoBaseline.fValue() != 0))
     {
         fUnlockItemsUpToLevel(0);
     }

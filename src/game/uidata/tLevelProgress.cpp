@@ -14,9 +14,8 @@ using namespace Ekr;
 
 namespace
 {
-// The unlock switch acts only in development builds; the shipped program ignores it from
+// The unlock switch acts only in development programs; the shipped program ignores it from
 // option files too.
-constexpr bool cSwitchesBuilt = cDevelopmentBuild;
 tDevVarBool gUnlockAllLevels("Gameplay_Profile_UnlockAllLevels", false);
 
 tResourcePtr& fLevelTablesSlot()
@@ -128,7 +127,7 @@ u32 tLevelProgress::fPrune()
 
 bool tLevelProgress::fUnlockAllLevels()
 {
-    return cSwitchesBuilt && static_cast<bool>(gUnlockAllLevels);
+    return fDevelopmentBuild() && static_cast<bool>(gUnlockAllLevels);
 }
 
 // Shared answers --------------------------------------------------------------------------------

@@ -408,7 +408,7 @@ void tHeroUnlockProduct::fGrant(tStoreCustomer& player, bool)
         const bool locked = player.fIsHeroLocked(hero);
         changed = locked;
         // The forcing switch acts in development builds only.
-        if (locked || (cDevelopmentBuild && gForceHeroReward))
+        if (locked || (fDevelopmentBuild() && gForceHeroReward))
         {
             player.fQueueHeroReward(hero);
         }

@@ -11,16 +11,15 @@ namespace Gav
 {
 namespace
 {
-// The switches act only in development builds; the shipped program ignores them, from option
+// The switches act only in development programs; the shipped program ignores them, from option
 // files too.
-constexpr bool cUnlockSwitchesBuilt = cDevelopmentBuild;
 Ekr::tDevVarBool gCheatsUnlockAll("AAACheats_UnlockAll", false);
 Ekr::tDevVarBool gItemsAllUnlocked("Unlocks_AllUnlocked", false);
 Ekr::tDevVarBool gItemsAllNew("Unlocks_AllNew", false);
 
 bool fUnlockSwitchOn(const Ekr::tDevVarBool& variable)
 {
-    return cUnlockSwitchesBuilt && static_cast<bool>(variable);
+    return fDevelopmentBuild() && static_cast<bool>(variable);
 }
 
 const char* fTruth(bool value)

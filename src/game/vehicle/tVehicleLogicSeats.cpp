@@ -106,7 +106,7 @@ bool tVehicleLogic::fLevelHoldsVehicles() noexcept
 bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
 {
     const bool charging = mChargeTimer && mChargeTimer->fTimeLeft() > 0.0f;
-    if ((charging && !ignoreChargeWait && !(cDevelopmentBuild && static_cast<bool>(gSkipWaitTimer))) ||
+    if ((charging && !ignoreChargeWait && !(fDevelopmentBuild() && static_cast<bool>(gSkipWaitTimer))) ||
         fHitPoints() <= 0.0f)
     {
         return false;
@@ -211,7 +211,7 @@ void tVehicleLogic::fTickBattery(f32 frameTime)
         return;
     }
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    if (!(cDevelopmentBuild && static_cast<bool>(gDontDrain)) && !fLevelHoldsVehicles())
+    if (!(fDevelopmentBuild() && static_cast<bool>(gDontDrain)) && !fLevelHoldsVehicles())
     {
         fSetPowerLevel(std::min(fPowerLevel() - frameTime / drainTime, 1.0f));
     }

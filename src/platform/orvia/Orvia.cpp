@@ -33,10 +33,10 @@ Test::tSettings fSettingsFromEnvironment()
 {
     Test::tSettings settings;
     settings.mRunning =
-        fEnvironmentVariable("GAVROLT_ORVIA_ACCOUNT_ID", settings.mAccountId) && !settings.mAccountId.empty();
+        fDevelopmentVariable("GAVROLT_ORVIA_ACCOUNT_ID", settings.mAccountId) && !settings.mAccountId.empty();
     if (settings.mRunning)
     {
-        fEnvironmentVariable("GAVROLT_ORVIA_TICKET", settings.mTicket);
+        fDevelopmentVariable("GAVROLT_ORVIA_TICKET", settings.mTicket);
     }
     return settings;
 }

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.hpp"
 
 #include "platform/file/FileSystem.hpp"
+#include "platform/kernel/Environment.hpp"
 #include "platform/kernel/Recording.hpp"
 
 #include <cerrno>
@@ -153,7 +154,8 @@ std::string fRegFolderLocked(const tRegStore& store)
     {
         return store.mFolder;
     }
-    if (const char* folder = std::getenv("GAVROLT_REGISTRY_FOLDER"); folder != nullptr && folder[0] != 0)
+    if (std::string folder;
+        Platform::fDevelopmentVariable("GAVROLT_REGISTRY_FOLDER", folder) && !folder.empty())
     {
         return folder;
     }

@@ -7,13 +7,13 @@
 // separated by backslashes) and value names compare without regard to case (A to Z) and keep
 // the case they were first written in; the empty name is the key's default value.
 //
-// Each root lives in one file of the store's folder, "machine.store" and "user.store". The
-// folder is a setting: `fSetRegistryFolder`, else the variable GAVROLT_REGISTRY_FOLDER, else
-// "<user data>/gavrolt/registry". A root is read again whenever its file changed since it was
-// last read (another program wrote it) and written whole after every change, into a temporary
-// file that is then renamed over the old one, so that no reader ever sees half a file. A file
-// that cannot be read as a store counts as empty, and it is kept as "<name>.corrupt" when the
-// root is next written. Any thread may use the store.
+// Each root lives in one file of the store's folder, "machine.store" and "user.store". The folder
+// is a setting: `fSetRegistryFolder`, else (in development programs only) the variable
+// GAVROLT_REGISTRY_FOLDER, else "<user data>/gavrolt/registry". A root is read again whenever its
+// file changed since it was last read (another program wrote it) and written whole after every
+// change, into a temporary file that is then renamed over the old one, so that no reader ever sees
+// half a file. A file that cannot be read as a store counts as empty, and it is kept as
+// "<name>.corrupt" when the root is next written. Any thread may use the store.
 //
 // Programs that keep windows are told of changes to settings by a broadcast; nothing here
 // listens, so the broadcasts are recorded for tests to read.

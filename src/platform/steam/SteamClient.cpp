@@ -214,7 +214,7 @@ void fUnregisterCallResult(tCallResultBase& receiver, tApiCall call) noexcept
 bool fInit() noexcept
 {
     std::string unavailable;
-    if (fEnvironmentVariable(cUnavailableVariable, unavailable) && !unavailable.empty())
+    if (fDevelopmentVariable(cUnavailableVariable, unavailable) && !unavailable.empty())
     {
         return false;
     }
@@ -493,7 +493,7 @@ tSteamId fCurrentUser() noexcept
 {
     // Two processes sharing a lobby folder play two users.
     std::string text;
-    if (fEnvironmentVariable(cUserVariable, text) && !text.empty() && text.size() <= 20 &&
+    if (fDevelopmentVariable(cUserVariable, text) && !text.empty() && text.size() <= 20 &&
         text.find_first_not_of("0123456789") == std::string::npos)
     {
         errno = 0;

@@ -3,12 +3,12 @@
 // The Steam client as the engine sees it: start-up, the once-a-frame callback pump, call
 // results for asynchronous calls, leaderboards, persona names and the user's data folder.
 //
-// No Steam client exists on this machine, so this is a stand-in that behaves as a logged-on
-// client with in-memory leaderboards. Asynchronous calls answer at the next `fRunCallbacks`
-// after a call result was registered for them, always on the thread that pumps (the main
-// thread). Start-up fails when the environment variable GAVROLT_STEAM_UNAVAILABLE is set to
-// a non-empty value, as it does when no client runs. Calls may come from any thread; the
-// client's state is kept under one lock.
+// No Steam client exists on this machine, so this is a stand-in that behaves as a logged-on client
+// with in-memory leaderboards. Asynchronous calls answer at the next `fRunCallbacks` after a call
+// result was registered for them, always on the thread that pumps (the main thread). In a
+// development program (Platform::fDevelopmentBuild) start-up fails when the environment variable
+// GAVROLT_STEAM_UNAVAILABLE is set to a non-empty value, as it does when no client runs. Calls may
+// come from any thread; the client's state is kept under one lock.
 
 #include <cstddef>
 #include <cstdint>
@@ -173,12 +173,12 @@ const char* fGetFriendPersonaName(tSteamId user);
 // unless one was set: this machine has no Steam folder). False, with an empty text, when the
 // buffer cannot hold the folder.
 //
-// The logged-on user is the one GAVROLT_STEAM_USER names; without one each running game is a
-// user of its own, as accounts signed in on different machines, or two on one machine, would
-// be, so that games of two machines and two games of one machine can play each other. The user
-// is that of the machine (fMachineIdentity) and of the number the game holds among the games
-// running on it (tUserNumberHold, in the machine's temporary folder; the first number where none
-// can be held): the same machine's first game is the same user from run to run.
+// The logged-on user is the one GAVROLT_STEAM_USER names in a development program; without one each
+// running game is a user of its own, as accounts signed in on different machines, or two on one
+// machine, would be, so that games of two machines and two games of one machine can play each
+// other. The user is that of the machine (fMachineIdentity) and of the number the game holds among
+// the games running on it (tUserNumberHold, in the machine's temporary folder; the first number
+// where none can be held): the same machine's first game is the same user from run to run.
 tSteamId fCurrentUser() noexcept;
 bool fGetUserDataFolder(char* buffer, std::size_t capacity) noexcept;
 // Whether the client shows its big-picture (television) mode.

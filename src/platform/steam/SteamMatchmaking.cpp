@@ -100,7 +100,7 @@ std::string fFolder(const tMatchmakingRecord& record)
         return record.mFolder;
     }
     std::string folder;
-    return Platform::fEnvironmentVariable(cLobbyFolderVariable, folder) ? folder : std::string();
+    return Platform::fDevelopmentVariable(cLobbyFolderVariable, folder) ? folder : std::string();
 }
 
 std::filesystem::path fLobbyPath(const std::string& folder, std::uint64_t lobby)
@@ -718,6 +718,21 @@ bool fGetLobbyGameServer(std::uint64_t lobby, std::uint32_t& ip, std::uint16_t& 
     return true;
 }
 
+std::string fLobbyFolder()
+{
+    tMatchmakingRecord& record = fRecord();
+    std::lock_guard lock(record.mLock);
+    return fFolder(record);
+}
+
+void fUseLobbyFolder(const std::string& folder)
+{
+    tMatchmakingRecord& record = fRecord();
+    std::lock_guard lock(record.mLock);
+    record.mFolderSet = true;
+    record.mFolder = folder;
+}
+
 namespace Test
 {
 std::vector<std::uint64_t> fTakeLobbyDataRequests()
@@ -771,10 +786,7 @@ void fResetMatchmaking()
 
 void fSetLobbyFolder(const std::string& folder)
 {
-    tMatchmakingRecord& record = fRecord();
-    std::lock_guard lock(record.mLock);
-    record.mFolderSet = true;
-    record.mFolder = folder;
+    fUseLobbyFolder(folder);
 }
 } // namespace Test
 } // namespace Platform::Steam

@@ -5,7 +5,8 @@
 // requests the controller makes. The notice records are this program's own, of the sizes the
 // controller's bindings announce. It records each request, which tests read. Without a lobby
 // folder it knows no lobby and answers nothing by itself: tests post the notices. With one (the
-// variable GAVROLT_STEAM_LOBBY_FOLDER, or a test's) lobbies live there, one file each, so that
+// program's own, `fUseLobbyFolder`, else in a development program the variable
+// GAVROLT_STEAM_LOBBY_FOLDER, or a test's) lobbies live there, one file each, so that
 // processes on one machine share them: creations, searches, joins and data requests are then
 // answered by notices the callback pump delivers on the main thread. A lobby file is outside
 // input: a file that does not read is skipped.
@@ -87,6 +88,11 @@ struct tLobbyDataUpdate
 static_assert(sizeof(tLobbyDataUpdate) == 24);
 
 inline constexpr const char* cLobbyFolderVariable = "GAVROLT_STEAM_LOBBY_FOLDER";
+// The folder of the shared lobbies: the one the program chose, else in a development program the
+// one cLobbyFolderVariable names; "" for none.
+std::string fLobbyFolder();
+// The folder the program keeps its lobbies in from now on ("": none).
+void fUseLobbyFolder(const std::string& folder);
 
 // Asks for a lobby's data; the answer is a lobby-data notice. False for the empty id.
 bool fRequestLobbyData(std::uint64_t lobby) noexcept;
@@ -144,7 +150,7 @@ void fSetLobbyList(const std::vector<std::uint64_t>& lobbies);
 void fRefuseMatchmakingCalls(bool refuse);
 // Forgets lobbies, data, servers, recorded calls and filters, and the lobby folder a test set.
 void fResetMatchmaking();
-// The folder of the shared lobbies in place of the variable's ("" : none).
+// The folder of the shared lobbies in place of the variable's ("" : none), as fUseLobbyFolder.
 void fSetLobbyFolder(const std::string& folder);
 } // namespace Test
 } // namespace Platform::Steam

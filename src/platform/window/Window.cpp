@@ -237,7 +237,7 @@ void fReadCloseFrames() noexcept
     }
     gCloseFramesRead = true;
     std::string value;
-    if (fEnvironmentVariable("GAVROLT_HEADLESS_CLOSE_FRAMES", value) && !value.empty())
+    if (fDevelopmentVariable("GAVROLT_HEADLESS_CLOSE_FRAMES", value) && !value.empty())
     {
         char* end = nullptr;
         const unsigned long frames = std::strtoul(value.c_str(), &end, 10);

@@ -1,5 +1,7 @@
 #include "platform/xinput/XInput.hpp"
 
+#include "platform/kernel/Environment.hpp"
+
 #ifdef GAV_WITH_SDL2
 #include <SDL.h>
 
@@ -350,12 +352,12 @@ bool fUseSdlControllers(bool testPads) noexcept
     if (!gSdl && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
     {
         gSdl = true;
-        // A window test's own pads, where it asked for them in a program that takes them.
-        if (const char* commands = testPads ? std::getenv(cTestPadsVariable) : nullptr;
-            commands != nullptr && commands[0] != 0 && !Test::fDriveVirtualPads(commands))
+        // A window test's own pads, where it asked for them in a development program.
+        if (std::string commands; testPads && fDevelopmentVariable(cTestPadsVariable, commands) &&
+                                  !commands.empty() && !Test::fDriveVirtualPads(commands.c_str()))
         {
             std::fprintf(stderr, "Test pads: %s names \"%s\", which cannot be read\n", cTestPadsVariable,
-                         commands);
+                         commands.c_str());
         }
     }
     return gSdl;

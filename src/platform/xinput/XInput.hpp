@@ -52,8 +52,8 @@ std::uint32_t fGetState(std::uint32_t userIndex, tState& state) noexcept;
 std::uint32_t fSetState(std::uint32_t userIndex, const tVibration& vibration) noexcept;
 
 // Uses SDL's game controllers for the slots when the program was built with SDL2 and SDL can
-// open its controller layer; false (staying scripted) otherwise. With `testPads` (development
-// builds only) the file cTestPadsVariable names drives virtual pads too.
+// open its controller layer; false (staying scripted) otherwise. With `testPads`, in a development
+// program (Platform::fDevelopmentBuild), the file cTestPadsVariable names drives virtual pads too.
 bool fUseSdlControllers(bool testPads = false) noexcept;
 
 // The environment variable that names a window test's pad commands.

@@ -154,6 +154,13 @@ void tDevVarNumber<T>::fSetFromNumbers(const f32* values)
 }
 
 template <typename T>
+bool tDevVarNumber<T>::fHeldNumber(u32 item, f32& held) const
+{
+    held = static_cast<f32>(*mTarget);
+    return item == 0;
+}
+
+template <typename T>
 void tDevVarNumber<T>::fSetItemFromText(u32, const std::string& text)
 {
     fSet(fTextToFloat(text));
@@ -340,6 +347,12 @@ void tDevVarVector::fSetFromNumbers(const f32* values)
             fSetComponent(i, values[i]);
         }
     }
+}
+
+bool tDevVarVector::fHeldNumber(u32 item, f32& held) const
+{
+    held = item < mComponents ? mTarget[item] : 0.0f;
+    return item < mComponents;
 }
 
 void tDevVarVector::fSetItemFromText(u32 item, const std::string& text)

@@ -63,6 +63,7 @@ public:
     void fValueText(std::string& out, u32 item) const override;
     void fHandleInput(tDevMenu& menu, u32 item, const tDevMenuInput& input, f32 time, f32 frameTime) override;
     void fSetFromNumbers(const f32* values) override;
+    bool fHeldNumber(u32 item, f32& held) const override;
     void fSetItemFromText(u32 item, const std::string& text) override;
 
     T* mTarget;
@@ -239,6 +240,7 @@ public:
     void fHandleInput(tDevMenu& menu, u32 item, const tDevMenuInput& input, f32 time, f32 frameTime) override;
     // Components that were not given keep their value.
     void fSetFromNumbers(const f32* values) override;
+    bool fHeldNumber(u32 item, f32& held) const override;
     void fSetItemFromText(u32 item, const std::string& text) override;
     // A four-component vector shows in its own colour.
     tDevVarColourValue fRowColour() const override;

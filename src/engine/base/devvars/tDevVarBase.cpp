@@ -96,6 +96,11 @@ void tDevVarBase::fSetRowCount(u32 rows)
     menu.fInsert(*this);
 }
 
+bool tDevVarBase::fHeldNumber(u32, f32&) const
+{
+    return false;
+}
+
 void tDevVarBase::fApplySavedValue()
 {
     tDevMenu& menu = tDevMenu::fInstance();

@@ -53,6 +53,9 @@ public:
     virtual void fHandleInput(tDevMenu& menu, u32 item, const tDevMenuInput& input, f32 time, f32 frameTime);
     // Four numbers of an option file; components not given hold `cMissingValue`.
     virtual void fSetFromNumbers(const f32* values);
+    // The number an item holds, for a variable of numbers (an option file names a value it did
+    // not take as given); false for other kinds and items.
+    virtual bool fHeldNumber(u32 item, f32& held) const;
     virtual void fSetFromText(const std::string& text);
     virtual void fSetItemFromText(u32 item, const std::string& text);
     // The index of the first item labelled so, or -1.

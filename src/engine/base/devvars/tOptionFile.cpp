@@ -10,6 +10,7 @@
 #include "platform/file/FileSystem.hpp"
 
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,39 @@ void fWarnRefusedLine(const char* name, u32 number, const char* why, std::string
     const bool cut = line.size() > cShown;
     fLogRaw(LOG_GROUP_DEVMENU, "WARNING: option file %s, line %u: %s: \"%.*s%s\" is ignored\n", name, number,
             why, static_cast<int>(cut ? cShown : line.size()), line.data(), cut ? "..." : "");
+}
+// Names each number of the line that the variable did not take as given (outside its range, or
+// finer than the decimals it keeps), with the value it holds now.
+void fWarnNumbersNotTaken(const std::string& file, const tOptionEntry& entry, const tDevVarBase& variable)
+{
+    if (!entry.mTextValue.fNull())
+    {
+        return;
+    }
+    for (u32 item = 0; item < 4; ++item)
+    {
+        const f32 given = entry.mValues[item];
+        f32 held = 0.0f;
+        if (given == tDevVarBase::cMissingValue || !variable.fHeldNumber(item, held) || held == given)
+        {
+            continue;
+        }
+        std::string name(entry.mSettingName.fView());
+        if (variable.fItemCount() > 1)
+        {
+            name += " (component " + std::to_string(item + 1) + ")";
+        }
+        // Whole numbers in full, as a file writes them.
+        char number[64];
+        const double value = given;
+        std::snprintf(number, sizeof(number), std::fabs(value) < 1e15 && value == std::floor(value) ? "%.0f" : "%.9g",
+                      value);
+        std::string used;
+        variable.fValueText(used, item);
+        fLogRaw(LOG_GROUP_DEVMENU,
+                "WARNING: option file %s, line %u: %s = %s is outside its range or finer than it keeps: %s is used\n",
+                file.c_str(), entry.mLine, name.c_str(), number, used.c_str());
+    }
 }
 } // namespace
 
@@ -269,6 +303,7 @@ void tOptionFile::fApply(tGrowableArray<tOptionEntry>& entries)
         else if (variable != nullptr)
         {
             entry.fApplyTo(*variable);
+            fWarnNumbersNotTaken(mShownName, entry, *variable);
         }
     }
     mInOrder = entries;

@@ -136,6 +136,57 @@ TEST(OptionFile, RefusedLinesAreNamedWithTheFileAndLine)
                                std::string(80, 'x') + "...\" is ignored\n");
 }
 
+// A number a variable does not take as given, outside its range or finer than the decimals it
+// keeps, is named with the file, the line and the value it holds; numbers it takes are not.
+TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
+{
+    tDevVarU32 users("Options_Taken_Users", 1, 1, 4, 0);
+    tDevVarS32 offset("Options_Taken_Offset", 0, -10, 10, 0);
+    tDevVarFloat scale("Options_Taken_Scale", 1.0f, 0.0f, 2.0f, 2);
+    tDevVarVector4 vector("Options_Taken_Vector", std::array<f32, 4>{1, 2, 3, 4}.data(),
+                          std::array<f32, 4>{-100, -100, -100, -100}.data(),
+                          std::array<f32, 4>{100, 100, 100, 100}.data(), 1);
+    const struct
+    {
+        const char* mLine;
+        // The warning after "WARNING: option file t.ini, line 1: ", or none.
+        const char* mWarning;
+    } cases[] = {
+        {"Options_Taken_Users = 3", nullptr},
+        {"Options_Taken_Users = 4", nullptr},
+        {"Options_Taken_Users = 99999999999",
+         "Options_Taken_Users = 99999997952 is outside its range or finer than it keeps: 4 is used"},
+        {"Options_Taken_Users = -3",
+         "Options_Taken_Users = -3 is outside its range or finer than it keeps: 1 is used"},
+        {"Options_Taken_Users = 0",
+         "Options_Taken_Users = 0 is outside its range or finer than it keeps: 1 is used"},
+        {"Options_Taken_Users = 2.75",
+         "Options_Taken_Users = 2.75 is outside its range or finer than it keeps: 3 is used"},
+        {"Options_Taken_Offset = -10", nullptr},
+        {"Options_Taken_Offset = -11",
+         "Options_Taken_Offset = -11 is outside its range or finer than it keeps: -10 is used"},
+        {"Options_Taken_Scale = 0.25", nullptr},
+        {"Options_Taken_Scale = 1.0625",
+         "Options_Taken_Scale = 1.0625 is outside its range or finer than it keeps: 1.06 is used"},
+        {"Options_Taken_Scale = 3",
+         "Options_Taken_Scale = 3 is outside its range or finer than it keeps: 2.00 is used"},
+        {"Options_Taken_Vector = (1.5, 2, 300)", "Options_Taken_Vector (component 3) = 300 is "
+                                                 "outside its range or finer than it keeps: 100.0 is "
+                                                 "used"},
+    };
+    for (const auto& c : cases)
+    {
+        tLogCapture log;
+        const std::string text = std::string(c.mLine) + "\n";
+        const tOptionFilePtr file(new tOptionFile);
+        EXPECT_TRUE(file->fLoadText(text.data(), static_cast<u32>(text.size()), "t.ini"));
+        EXPECT_EQ(log.fText(), c.mWarning != nullptr
+                                   ? "WARNING: option file t.ini, line 1: " + std::string(c.mWarning) + "\n"
+                                   : std::string())
+            << c.mLine;
+    }
+}
+
 TEST(OptionFile, TuplesWithMissingComponentsKeepTheRest)
 {
     const f32 value[4] = {1, 2, 3, 4};

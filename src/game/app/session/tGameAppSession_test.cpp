@@ -804,6 +804,33 @@ TEST_F(GameAppSession, AReplayThatCannotPlayIsRefusedWithItsReason)
     ASSERT_NE(devices, std::string::npos);
     noDevices[devices] = 0;
     EXPECT_EQ(install(noDevices), "it holds 4 input streams where its start record names 1");
+    // The view's width and height come before the device streams' count: each side is bounded.
+    const auto withView = [&](Ekr::u32 width, Ekr::u32 height)
+    {
+        std::string viewed = bytes;
+        for (int i = 0; i < 4; ++i)
+        {
+            viewed[devices - 8 + i] = static_cast<char>(width >> (8 * i));
+            viewed[devices - 4 + i] = static_cast<char>(height >> (8 * i));
+        }
+        return viewed;
+    };
+    const struct
+    {
+        Ekr::u32 mWidth;
+        Ekr::u32 mHeight;
+        const char* mWhy;
+    } views[] = {
+        {16384, 16384, "installed"},
+        {16385, 1, "its start record names a view of 16385x1; each side is at most 16384"},
+        {1, 16385, "its start record names a view of 1x16385; each side is at most 16384"},
+        {0xFFFFFFFFu, 0xFFFFFFFFu,
+         "its start record names a view of 4294967295x4294967295; each side is at most 16384"},
+    };
+    for (const auto& view : views)
+    {
+        EXPECT_EQ(install(withView(view.mWidth, view.mHeight)), view.mWhy) << view.mWidth << "x" << view.mHeight;
+    }
     std::string otherTable = bytes;
     otherTable[devices - 16] = 9;
     EXPECT_EQ(install(otherTable), "it recorded a level this program cannot start (table 9, row 0)");

@@ -8,7 +8,10 @@
 #include "engine/gfx/screen/tScreenCreateOpts.hpp"
 #include "engine/gfx/screen/tScreenPostEffects.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/xml/tXml.hpp"
+#include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/window/Window.hpp"
@@ -198,9 +201,25 @@ bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder, Ekr::u32 proce
     if (!folder.fEmpty())
     {
         Ekr::tXmlReader reader;
-        read = reader.fLoad(
-            Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName)), "Settings", *this,
-            [](Ekr::tXmlReader& file, tAppGraphicsSettings& settings) { settings.fRead(file.fRoot()); });
+        const Ekr::tFilePathPtr path =
+            Ekr::tFilePathPtr::fConstructPath(folder, Ekr::tFilePathPtr(cFileName));
+        read = reader.fLoad(path, "Settings", *this,
+                            [](Ekr::tXmlReader& file, tAppGraphicsSettings& settings)
+                            { settings.fRead(file.fRoot()); });
+        // A file the player's settings were saved in that does not read would otherwise leave
+        // them at the defaults without a word.
+        if (!read && Ekr::FileSystem::fFileExists(path))
+        {
+            std::string shown;
+            if (!Platform::fTranslatePath(path.fView(), shown))
+            {
+                shown = path.fCStr();
+            }
+            const std::string problem = reader.fProblem();
+            Ekr::fLogRaw(Ekr::LOG_GROUP_NONE,
+                         "WARNING: the graphics settings file %s is refused (%s): the defaults are used\n",
+                         shown.c_str(), problem.empty() ? "its root is not <Settings>" : problem.c_str());
+        }
         fSnapshotApplied();
     }
     if (!read && Platform::D3d11::fRunsOnSoftwareRasteriser())

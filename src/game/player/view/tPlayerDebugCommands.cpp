@@ -286,7 +286,7 @@ void fCheatDumpUnlocks(tPlayer& player)
 
 void tPlayer::fRegisterDebugCommands()
 {
-    if constexpr (!cDevelopmentBuild)
+    if (!fDevelopmentBuild())
     {
         return;
     }
