@@ -121,12 +121,15 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
                       replay->mRoot->fBuildActions().fSetReplayHandler(nullptr);
                       return true;
                   });
-    const std::shared_ptr<tReplay> replay(
-        new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player)});
-    root.fBuildActions().fSetReplayHandler(&replay->mHandler);
-    mReplays.push_back(replay);
     const tGameApp* const app = tGameApp::fInstance();
     const tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+    // The match's host checks what a client tells of its player's builds; a client takes the
+    // host's as they come.
+    const bool checked = network != nullptr && network->fIsGameSessionHost() && !root.fIsLocal();
+    const std::shared_ptr<tReplay> replay(
+        new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player, checked)});
+    root.fBuildActions().fSetReplayHandler(&replay->mHandler);
+    mReplays.push_back(replay);
     if (network != nullptr && network->fSessionHostRoot() == &root)
     {
         fJoinLevelWaves(root, &player);

@@ -19,6 +19,36 @@ namespace Gav::TurretBuildActions
 {
 using namespace Ekr;
 
+namespace
+{
+// The price of the placement's loadout turret as the player's machine paid it; false when his
+// loadout has no turret in the slot.
+bool fPlacementPrice(tPlayer& player, s32 slot, s32& price)
+{
+    tLevelPlayerBotWorld::tLoadoutTurret bought;
+    if (!tLevelPlayerBotWorld::fLoadoutTurret(player, slot, bought))
+    {
+        return false;
+    }
+    price = tTurretServices::fGet().fPurchasesIgnoreMoney() ? 0 : bought.mPrice;
+    return true;
+}
+} // namespace
+
+const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place)
+{
+    s32 price = 0;
+    if (!fPlacementPrice(player, place.mSelectionIndex, price))
+    {
+        return "his loadout has no turret in that slot";
+    }
+    if (player.fMoney() < price)
+    {
+        return "the player has not the money";
+    }
+    return nullptr;
+}
+
 tTurretLogic* fTurretAt(const tPositionKey& key)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
@@ -48,7 +78,7 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
 
 namespace
 {
-void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
+void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool checked)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
@@ -57,6 +87,22 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
         fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds no build site at (%d, %d).\n",
                   static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ));
         return;
+    }
+    if (checked)
+    {
+        if (const char* refusal = fPlacementRefusal(player, payload))
+        {
+            s32 price = 0;
+            fPlacementPrice(player, payload.mSelectionIndex, price);
+            fLogPrint(
+                LOG_GROUP_NONE,
+                "Warning: the other machine's player %d places a turret of slot %d at (%d, %d); refused: "
+                "%s (money %d, price %d).\n",
+                static_cast<int>(player.fNetSlotIndex()), static_cast<int>(payload.mSelectionIndex),
+                static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ), refusal,
+                static_cast<int>(player.fMoney()), static_cast<int>(price));
+            return;
+        }
     }
     // A site holds one turret. One standing there already was placed by another player before
     // his machine heard of this placement (each machine keeps its own player's turret until it
@@ -120,8 +166,8 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
                   static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ),
                   static_cast<int>(payload.mSelectionIndex));
     }
-    // The player paid the loadout's price there: his money here pays it too, stopping at 0
-    // where his stopped.
+    // The player paid the loadout's price there: his money here pays it too (checked, it holds
+    // the price; unchecked, it stops at 0 where his stopped).
     tLevelPlayerBotWorld::tLoadoutTurret bought;
     if (turret != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(player, payload.mSelectionIndex, bought))
     {
@@ -135,7 +181,7 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
 }
 } // namespace
 
-tReplayHandler::tReplayHandler(tPlayer& player) : mPlayer(&player) {}
+tReplayHandler::tReplayHandler(tPlayer& player, bool checked) : mPlayer(&player), mChecked(checked) {}
 tReplayHandler::~tReplayHandler() = default;
 tReplayHandler::tReplayHandler(const tReplayHandler& other) = default;
 
@@ -146,7 +192,7 @@ Ekr::s32 tReplayHandler::fOwnerNetId() const
 
 bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
 {
-    Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload);
+    Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload, mChecked);
     return true;
 }
 
@@ -188,8 +234,57 @@ bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
     return true;
 }
 
+const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key)
+{
+    const tTurretLogic* const turret = fTurretAt(key);
+    if (turret == nullptr || turret->fOwnerEntity() == nullptr)
+    {
+        return "no turret stands there";
+    }
+    // A turret nobody placed (the level's own) is any player's to sell, as on his machine.
+    if (const tPlayer* const owner = turret->fOwnerPlayer(); owner != nullptr && owner != &player)
+    {
+        return "the turret is another player's";
+    }
+    return nullptr;
+}
+
+const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, s32& cost)
+{
+    const tTurretLogic* const turret = fTurretAt(key);
+    cost = turret != nullptr ? Ekr::fTruncateSaturated<Ekr::s32>(turret->fRepairCost()) : 0;
+    if (turret == nullptr)
+    {
+        return "no turret stands there";
+    }
+    if (player.fMoney() < cost)
+    {
+        return "the player has not the money";
+    }
+    return nullptr;
+}
+
+namespace
+{
+void fLogRefusal(const tPlayer& player, const char* action, const tPositionKey& key, const char* refusal,
+                 s32 price)
+{
+    fLogPrint(
+        LOG_GROUP_NONE,
+        "Warning: the other machine's player %d %s the turret at (%d, %d); refused: %s (money %d, price "
+        "%d).\n",
+        static_cast<int>(player.fNetSlotIndex()), action, static_cast<int>(key.mX), static_cast<int>(key.mZ),
+        refusal, static_cast<int>(player.fMoney()), static_cast<int>(price));
+}
+} // namespace
+
 bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 {
+    if (const char* refusal = mChecked ? fSaleRefusal(*mPlayer, key) : nullptr)
+    {
+        fLogRefusal(*mPlayer, "sells", key, refusal, 0);
+        return false;
+    }
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
     {
         // The seller was paid the turret's sell value there.
@@ -279,6 +374,12 @@ bool tReplayHandler::fEndUse(const tPositionKey& key) const
 
 bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
 {
+    s32 cost = 0;
+    if (const char* refusal = mChecked ? fRepairRefusal(*mPlayer, key, cost) : nullptr)
+    {
+        fLogRefusal(*mPlayer, "repairs", key, refusal, cost);
+        return false;
+    }
     if (tTurretLogic* turret = fTurretAt(key))
     {
         // Paid there at the cost the turret's damage gave it, which its hit points here follow.
@@ -296,8 +397,8 @@ bool tReplayHandler::fTurretJoining(const tPositionKey& key) const
     return entity != nullptr && entity->fIsAddPending();
 }
 
-tReplayHandler fReplayHandler(tPlayer& player)
+tReplayHandler fReplayHandler(tPlayer& player, bool checked)
 {
-    return tReplayHandler(player);
+    return tReplayHandler(player, checked);
 }
 } // namespace Gav::TurretBuildActions

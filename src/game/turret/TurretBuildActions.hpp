@@ -19,6 +19,15 @@ namespace TurretBuildActions
 // turret among the site's children; null without a level, site or turret.
 tTurretLogic* fTurretAt(const tPositionKey& key);
 
+// Why the match's host refuses another machine's action as the player's own machine would
+// have refused it, as the host's copy of the level and of his seat stand; null when he could
+// have made it. A placement needs a turret in his loadout's slot and his money to hold its
+// price; a sale a turret on the site that is his or nobody's; a repair a turret there and his
+// money to hold its repair cost (`cost`). Exactly the price is enough.
+const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place);
+const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key);
+const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::s32& cost);
+
 // The replay of the player's records: a placement spawns the loadout turret of the record's
 // selection index (the hero's turret table row, as the placing machine chose it) on the site,
 // moved to the record's transform, owned by the player, the site's turret, with its state tree
@@ -31,11 +40,14 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // as it moved on his machine: a placement, an upgrade and a repair spend their price (even
 // when short: it stops at 0), a sale earns the turret's sell value. A record whose site or
 // turret is not found is skipped (logged for a placement, whose ids the queue passes over); a
-// use of a site not on this level yet first waits for it (`fBuildSiteMissing`).
+// use of a site not on this level yet first waits for it (`fBuildSiteMissing`). A checked
+// handler (the match's host replaying a client's records) first refuses, with a line and
+// changing nothing, each placement, sale and repair the checks above refuse: nothing the client
+// tells is charged to his seat beyond what it holds here.
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:
-    explicit tReplayHandler(tPlayer& player);
+    explicit tReplayHandler(tPlayer& player, bool checked = false);
     ~tReplayHandler() override;
     tReplayHandler(const tReplayHandler& other);
     tReplayHandler& operator=(const tReplayHandler&) = delete;
@@ -54,7 +66,8 @@ public:
 
 private:
     Ekr::tRefCounterPtr<tPlayer> mPlayer;
+    bool mChecked = false;
 };
-tReplayHandler fReplayHandler(tPlayer& player);
+tReplayHandler fReplayHandler(tPlayer& player, bool checked = false);
 } // namespace TurretBuildActions
 } // namespace Gav

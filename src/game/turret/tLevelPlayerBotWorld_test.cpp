@@ -535,6 +535,55 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(mPlayer->fMoney(), 0);
 }
 
+// The match's host checks a client's placement as his machine would: his loadout's slot 0 is
+// the gun, priced 100, slot 1 the cannon, 250; exactly the price is enough, a unit short is
+// not, and a slot past the loadout has no turret. A refused placement spawns nothing and costs
+// nothing. The host's own placement, replayed unchecked on a client, is made as his machine
+// made it, his money stopping at 0 there.
+TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
+{
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
+    mPlayer->fSetActionNode(node);
+    struct tCase
+    {
+        const char* mName;
+        s32 mSlot;
+        s32 mMoney;
+        bool mChecked;
+        const char* mRefusal;
+        s32 mMoneyAfter;
+    };
+    const tCase cases[] = {
+        {"the gun with exactly its price", 0, 100, true, nullptr, 0},
+        {"the gun a unit short", 0, 99, true, "the player has not the money", 99},
+        {"the cannon with exactly its price", 1, 250, true, nullptr, 0},
+        {"the cannon a unit short", 1, 249, true, "the player has not the money", 249},
+        {"a slot past the loadout", 2, 500, true, "his loadout has no turret in that slot", 500},
+        {"the host's gun replayed unchecked, short", 0, 99, false, nullptr, 0},
+    };
+    s32 x = 40;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        x += 4;
+        Ekr::tEntity* platform = fSite(0, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        mPlayer->fSetMoney(c.mMoney);
+        tNetPlaceTurretPayload payload;
+        payload.mKey = {x, 7};
+        payload.mTransform.fSetTranslation(tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        payload.mSelectionIndex = c.mSlot;
+        const char* const refusal = TurretBuildActions::fPlacementRefusal(*mPlayer, payload);
+        if (c.mChecked)
+        {
+            EXPECT_EQ(refusal != nullptr ? std::string(refusal) : std::string(),
+                      c.mRefusal != nullptr ? std::string(c.mRefusal) : std::string());
+        }
+        TurretBuildActions::fReplayHandler(*mPlayer, c.mChecked).fPlaceTurret(payload);
+        EXPECT_EQ(fTurretOn(*platform) != nullptr, c.mRefusal == nullptr);
+        EXPECT_EQ(mPlayer->fMoney(), c.mMoneyAfter);
+    }
+}
+
 // Two players bought one site, each before his machine heard of the other's turret: of the two
 // the player with the lower network id wins the site on every machine. Here the loser's own
 // cannon stands (numbered 3000 below his id, as the winner's gun is on the winner's machine):
