@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -1541,4 +1542,58 @@ TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0
     ASSERT_NE(spawned, std::string::npos);
     EXPECT_EQ(client.mErrors.find("The other machine's player 0 uses the build site"),
               client.mErrors.find('\n', spawned) + 1);
+}
+
+// A client whose data tree differs from the host's in one table value (the soldier's destroy
+// value at the first difficulty) would play another match: the join compares the machines'
+// data, and both say so with the reason. The host refuses the join and names what differs; the
+// client ends with status 3 and the host's reason, and no match starts on either machine. The
+// host, whom nobody joined, is stopped once the client has heard its refusal.
+TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    std::vector<Ekr::u8> units;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        GameTests::fTableWithCells("unitsshared.tab", "SOLDIER", {{11, "3"}}), units, error))
+        << error;
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    clientTree.fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
+    const char* const hostLine = " refused: WrongData (its tables differ from this machine's)";
+    const auto hostId = std::make_shared<std::atomic<pid_t>>(0);
+    TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
+    hostRun.mWhileRunning = [hostId](pid_t id) { hostId->store(id); };
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(std::move(hostRun));
+    TestSupport::tChildRun clientRun = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
+    clientRun.mNoticeWhen = " refused this machine's ";
+    clientRun.mOnNotice = [hostId]
+    {
+        if (const pid_t id = hostId->load(); id > 0)
+        {
+            ::kill(id, SIGKILL);
+        }
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(clientRun);
+    if (const pid_t id = hostId->load();
+        id > 0 && hosting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        ::kill(id, SIGKILL);
+    }
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+    EXPECT_EQ(host.fSignal(), SIGKILL) << "nothing else ends the host";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"WARNING: the join request of machine ", hostLine}), 1);
+    EXPECT_EQ(client.fExitCode(), 3);
+    const std::string clientLine = "gavrolt: the co-op game at 127.0.0.1:" + std::to_string(port) +
+                                   " refused this machine's 1 player (WrongData: the host's tables differ "
+                                   "from this machine's)";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {clientLine.c_str()}), 1) << clientLine;
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"the match runs"}), 0);
+    }
 }

@@ -177,6 +177,16 @@ void tGameNetworkAppSide::fJoinLevelWaves(tPlayerActionNode& root, tPlayer* play
     }
 }
 
+tDataDigest tGameNetworkAppSide::fDataDigest()
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (!mDataDigest.fPresent() && app != nullptr)
+    {
+        mDataDigest = tDataDigest::fOfTree(app->fGameRootPath());
+    }
+    return mDataDigest;
+}
+
 void tGameNetworkAppSide::fLoadLevel(const tMatchLevelLoad& load)
 {
     tNetworkAppSide::fLoadLevel(load);

@@ -44,9 +44,12 @@ public:
     // The match's level: the level table's row, in the load's co-op and online modes (a
     // customised or head-to-head load is only kept, as the base does).
     void fLoadLevel(const tMatchLevelLoad& load) override;
+    // The game root's tables, scripts, levels and packages, read once.
+    tDataDigest fDataDigest() override;
 
 private:
     struct tReplay;
+    tDataDigest mDataDigest;
     // The session host's root steers the current co-op level's waves on every machine:
     // its co-op wave lists follow the root's launches, and, once the root has its player, the
     // generators that name no player give their units trees below it. Each is taken once; a

@@ -13,6 +13,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "game/multiplayer/tDataDigest.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 
@@ -192,10 +193,13 @@ struct tJoinRequestMessage
             }
         }
         archive.fU8(mInvited);
+        mData.fArchive(archive);
     }
     Ekr::tStringPtr mSessionName;
     std::vector<tLobbySlot> mSlots;
     Ekr::u8 mInvited = 0;
+    // The joiner's data tree, after the fields above (none from a machine that sends only them).
+    tDataDigest mData;
     Ekr::tStringPtr mExpectedName;
     bool mNameMatches = false;
 };
@@ -207,8 +211,11 @@ struct tJoinRefusedMessage
     void fArchive(tArchive& archive)
     {
         archive.fText(mReason);
+        mData.fArchive(archive);
     }
     Ekr::tStringPtr mReason;
+    // The host's data tree where its data refused the join ("WrongData").
+    tDataDigest mData;
 };
 
 // A lobby record (types 18 and 23); a new one is the lobby of the number given.

@@ -8,6 +8,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
+#include "game/multiplayer/tDataDigest.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 
@@ -108,6 +109,9 @@ public:
                                     const Ekr::u8* /*bytes*/, Ekr::u32 /*size*/)
     {
     }
+    // What decides a match in this machine's data tree, which a joiner and its host compare;
+    // none here (nothing is compared).
+    virtual tDataDigest fDataDigest() { return {}; }
     // The level's replicated root of a machine's list, made as the match is set up (by this
     // machine for its own list, or as the machine that set it up says); a plain root here.
     virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)

@@ -999,8 +999,12 @@ private:
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
     // Answers a join request with its refusal, and says so.
+    // The refusal's line adds the detail; a refusal for the data carries the host's digest.
     void fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
-                     Ekr::s32 sender);
+                     Ekr::s32 sender, const std::string& detail = std::string(),
+                     const tDataDigest& data = tDataDigest());
+    // The refusal's reason for a joiner whose data tree differs from the host's.
+    static constexpr const char* cWrongData = "WrongData";
     // The request, made once per local chatter with a tracked request of the name.
     template <typename tRequest>
     void fForEachLocalChatter(const char* name, tRequest request);

@@ -400,6 +400,17 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
             mLastJoinRefusal.push_back(c);
         }
     }
+    // Refused for its data, this machine tells what differs by the host's digest.
+    if (mLastJoinRefusal == cWrongData)
+    {
+        const std::string differing = tDataDigest::fDiffering(fAppSide().fDataDigest(), message.mData);
+        if (!differing.empty())
+        {
+            mLastJoinRefusal += ": the host's " + differing + " differ from this machine's";
+        }
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the host refused this machine's join: %s\n",
+                     mLastJoinRefusal.c_str());
+    }
     if (mJoinByInvitation && (mState == cMessagesStateJoiningParty || mState == cStateJoiningGame))
     {
         fQueueAppNotification(mState == cMessagesStateJoiningParty ? cNoteJoinPreGameLobbyFailed
@@ -547,7 +558,7 @@ bool tOZMNetwork::fPlaceSlot(tLobbyInfo& lobby, const tLobbySlot& slot) noexcept
 }
 
 void tOZMNetwork::fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
-                              Ekr::s32 sender)
+                              Ekr::s32 sender, const std::string& detail, const tDataDigest& data)
 {
     // The host says so as the joiner hears it: a refused join changes nothing here.
     // (A request of another version is read no further than its name.)
@@ -555,10 +566,11 @@ void tOZMNetwork::fRefuseJoin(const char* reason, const tJoinRequestMessage& req
                                     ? std::string()
                                     : " for " + std::to_string(request.mSlots.size()) +
                                           (request.mSlots.size() == 1 ? " player" : " players");
-    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the join request of machine %d%s refused: %s\n",
-                 static_cast<int>(sender), players.c_str(), reason);
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the join request of machine %d%s refused: %s%s\n",
+                 static_cast<int>(sender), players.c_str(), reason, detail.c_str());
     tJoinRefusedMessage refusal;
     refusal.mReason = Ekr::tStringPtr(reason);
+    refusal.mData = data;
     fSendMessage(refusal, sender, session);
 }
 
@@ -572,6 +584,14 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
     if (!message.mNameMatches)
     {
         return fRefuseJoin("WrongVersion", message, session, sender);
+    }
+    // Machines whose data trees differ in what decides a match would play two matches: the
+    // joiner hears the host's digest and says so too. A joiner that sent none is not asked.
+    const tDataDigest mine = fAppSide().fDataDigest();
+    if (const std::string differing = tDataDigest::fDiffering(mine, message.mData); !differing.empty())
+    {
+        return fRefuseJoin(cWrongData, message, session, sender,
+                           " (its " + differing + " differ from this machine's)", mine);
     }
     // A machine asks for its own players only: slots of other machines or without a user are
     // not its to ask for.
