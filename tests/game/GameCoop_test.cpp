@@ -1597,3 +1597,73 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
         EXPECT_EQ(GameTests::fLinesWith(*log, {"the match runs"}), 0);
     }
 }
+
+// A client that lies about its builds (the bot's development switch: once its money cannot pay
+// another turret, it tells the host of two placements, a sale of the host's turret, or of none,
+// and an upgrade there at its price, none of them made or paid on its machine) has each refused
+// on the host, which checks it as the client's machine would: its seat's money there cannot pay
+// a turret (100) or the upgrade (60), and the turret sold is not its own. Each seat starts the
+// dev level with 100 here (its row of the levels table, on both machines), so that its bot's
+// first turret leaves it short. The host says so for each lie and changes nothing: both results
+// screens end alike, and the client's own turret stands on the host as a replica with the ids
+// its machine gave it.
+TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    std::vector<Ekr::u8> levels;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        GameTests::fTableWithCells("levelresources.tab", "dev_level",
+                                   {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}}),
+        levels, error))
+        << error;
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("datatables/levelresources.tabb", std::string(levels.begin(), levels.end()));
+    }
+    clientTree.fWrite("lies.ini", "Debug_PlayerBot_TellUnmadeBuilds = 1\n");
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    ASSERT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot tells of unmade builds: "}), 1)
+        << "told once its money ran short";
+    const char* const who = "Warning: the other machine's player 1 ";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " places a turret of slot 0 at (",
+                                                   "; refused: the player has not the money (money "}),
+              2);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " sells the turret at ("}), 1);
+    const int sold = GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: the turret is another player's"}) +
+                     GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: no turret stands there"});
+    EXPECT_EQ(sold, 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {"finds its site taken"}) == 0)
+    {
+        EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+        EXPECT_EQ(clientView.mTurretHitPoints.size(), hostView.mTurretHitPoints.size());
+    }
+    // The client's own turrets, as its machine numbered them, stand on the host.
+    static const std::regex cOwn("Turret [A-Z_()a-z]+ joins the replicated state: net id (-?[0-9]+), tree "
+                                 "([0-9]+) below ([0-9]+) \\(authority\\)");
+    int own = 0;
+    for (std::sregex_iterator it(client.mErrors.begin(), client.mErrors.end(), cOwn), end; it != end; ++it)
+    {
+        ++own;
+        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " + (*it)[1].str() +
+                                    ", tree " + (*it)[2].str() + " below " + (*it)[3].str() + " (replica)";
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {replica.c_str()}), 1) << replica;
+    }
+    EXPECT_GE(own, 1) << "the client's bot bought a turret";
+}
