@@ -1667,3 +1667,62 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
     }
     EXPECT_GE(own, 1) << "the client's bot bought a turret";
 }
+
+// A client that stands still in its match (its process held by the system until its host has
+// taken it for gone) finds, once it runs again, that the host dropped it: it says so and when,
+// ends with status 3, and does not take its last sends for heard, since no other machine is left
+// in its match to hear them. The host plays on without it.
+TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    const auto clientId = std::make_shared<std::atomic<pid_t>>(0);
+    const auto resume = [clientId]
+    {
+        if (const pid_t id = clientId->load(); id > 0)
+        {
+            ::kill(id, SIGCONT);
+        }
+    };
+    TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
+    hostRun.mOnErrorLine = [resume](const std::string& line)
+    {
+        if (line.find("Co-op host: the client is gone from the match at ") != std::string::npos ||
+            line.find("Gavrolt: Dellquist stopped after ") != std::string::npos)
+        {
+            resume();
+        }
+    };
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(std::move(hostRun));
+    TestSupport::tChildRun clientRun = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
+    clientRun.mWhileRunning = [clientId](pid_t id) { clientId->store(id); };
+    clientRun.mNoticeWhen = "Co-op client: the match runs";
+    clientRun.mOnNotice = [clientId]
+    {
+        if (const pid_t id = clientId->load(); id > 0)
+        {
+            ::kill(id, SIGSTOP);
+        }
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(clientRun);
+    const TestSupport::tChildResult host = hosting.get();
+    resume();
+    SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+    EXPECT_EQ(host.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client is gone from the match at "}), 1);
+    EXPECT_EQ(client.fExitCode(), 3);
+    std::smatch dropped;
+    ASSERT_TRUE(std::regex_search(client.mErrors, dropped,
+                                  std::regex("gavrolt: the host dropped this machine from the match: this machine "
+                                             "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
+    EXPECT_GE(std::stod(dropped[1]), 5.0) << "longer than the host's 5000 ms";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"the host left the match"}), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
+                                                     "program ends: no other machine is left in the match"}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"confirmed what this machine sent"}), 0);
+}

@@ -302,6 +302,37 @@ void tLoopbackSession::fNextStep(tStep step)
     mStepStart = std::chrono::steady_clock::now();
 }
 
+void tLoopbackSession::fNoteStall(const tLevelLogic* level)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (mLastMatchFrame != std::chrono::steady_clock::time_point() && now - mLastMatchFrame > mLongestStall)
+    {
+        mLongestStall = now - mLastMatchFrame;
+        mStallEndedAt = level != nullptr ? level->fLevelTime() : -1.0f;
+    }
+    mLastMatchFrame = now;
+}
+
+std::string tLoopbackSession::fDroppedOr(const std::string& left) const
+{
+    // A machine that stood still longer than the library waits for a silent peer was taken for
+    // gone by its host, which then played on without it: the host did not leave, it dropped this
+    // machine.
+    const auto limit = std::chrono::milliseconds(std::max(gNetworkKeepAliveTimeoutInMs.fValue(), 0));
+    if (mHost || gNetworkKeepAliveTimeoutInMs.fValue() <= 0 || mLongestStall <= limit)
+    {
+        return left;
+    }
+    char line[224];
+    std::snprintf(line, sizeof(line),
+                  "the host dropped this machine from the match: this machine stood still for %.1f s until %.1f "
+                  "s of its match time, longer than the %d ms the host hears nothing of a machine before it "
+                  "takes it for gone",
+                  std::chrono::duration<double>(mLongestStall).count(), static_cast<double>(mStallEndedAt),
+                  static_cast<int>(gNetworkKeepAliveTimeoutInMs.fValue()));
+    return line;
+}
+
 bool tLoopbackSession::fOverdue(std::chrono::seconds limit) const
 {
     return std::chrono::steady_clock::now() - mStepStart > limit;
@@ -837,6 +868,15 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool hostGone =
                 !mHost && (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
                            fHostLeftTheLobby(*network));
+            // Only the frames of the running match count: a level's load is no stall.
+            if (mPlaying)
+            {
+                fNoteStall(level);
+            }
+            else
+            {
+                mLastMatchFrame = std::chrono::steady_clock::now();
+            }
             if (hostGone && !open && level->mMatchEnded == 0)
             {
                 level->fEndWithHeldFollowNow();
@@ -846,7 +886,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // so); nothing decides this match any more.
             if (hostGone && open)
             {
-                fFail(app, "the host left the match before its end");
+                fFail(app, fDroppedOr("the host left the match before its end"));
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
@@ -868,8 +908,8 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                              "the game\n",
                              static_cast<unsigned>(network->fState()),
                              static_cast<unsigned>(network->fDroppedOutsideGame()));
-                fFail(app, "the host left the match before its end (nothing heard from it for " +
-                               std::to_string(cHostSilenceLimit.count()) + " s)");
+                fFail(app, fDroppedOr("the host left the match before its end (nothing heard from it for " +
+                                      std::to_string(cHostSilenceLimit.count()) + " s)"));
                 break;
             }
             if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
@@ -1247,6 +1287,13 @@ void tLoopbackSession::fPauseWhileWaiting(tGameApp& app) const
     if (waiting && app.fFixedStep() > 0.0f)
     {
         std::this_thread::sleep_for(cWaitingFramePause);
+    }
+    // The client's wait for the host to confirm its last sends is a wait in wall time: its
+    // frames, which only look for the confirmation, go at the pace of the fixed step, so that
+    // the wait adds to the match's time no more than it lasts.
+    if (mStep == tStep::cSettling && app.fFixedStep() > 0.0f)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<float>(app.fFixedStep()));
     }
 }
 } // namespace Gav

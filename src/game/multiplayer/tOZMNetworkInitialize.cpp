@@ -389,6 +389,20 @@ bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
     {
         return true;
     }
+    // A send that no other machine of the match is left to hear is confirmed by nobody (a
+    // machine the host dropped, whose lobby lost the host's slot).
+    bool heard = false;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        heard = heard || (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId != mGameMachineId);
+    }
+    if (!heard)
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NONE,
+                     "The match's last replicated state did not go out as the program ends: no other machine "
+                     "is left in the match to hear it\n");
+        return false;
+    }
     // A player's last actions since the previous send (a turret bought, upgraded, taken over)
     // would never leave this machine: the others would not hear of them before its leave.
     fSendTick();
