@@ -819,13 +819,20 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         std::string text;
-        for (const fs::directory_entry& entry : fs::directory_iterator(tree->fRoot()))
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tree->fUserFolder() / "logs", error))
         {
-            if (entry.path().filename().string().rfind("OZM_NetWork_", 0) == 0)
+            if (entry.path().filename().string().rfind("OZM_NetWork-", 0) == 0)
             {
-                std::ifstream in(entry.path(), std::ios::binary);
-                text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                files.push_back(entry.path());
             }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+        {
+            std::ifstream in(file, std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         // Over the loopback no frame is corrupted or comes out of order; a read may find no
         // frame there yet, or one further on (the playback reads at its own pace).
@@ -1015,17 +1022,22 @@ TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
         EXPECT_EQ(client.mOutput, "");
     }
     // Without `Debug_Network_EnableLogging` the networking library writes no log file.
-    for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
+    for (const fs::path& folder : {tree.fRoot(), tree.fUserFolder(), tree.fUserFolder() / "logs"})
     {
-        EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        {
+            EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
+        }
     }
 }
 
 // With `Debug_Network_EnableLogging = 1` in an option file the networking library writes its
-// lines to a daily file "OZM_NetWork_YYYY-MM-DD.log" in the game root (the program's working
-// folder): among them the network thread's sends to the address joined, in the library's line
-// format. The run ends with status 3 without the program's shutdown: every line is in the file,
-// the last one whole. Without the option (the runs above) no such file is made.
+// lines to numbered files "OZM_NetWork-NNNNNNN.log" of a bounded size in the user folder's logs
+// (never in the game root, which may not be the player's to write): among them the network
+// thread's sends to the address joined, in the library's line format. The run ends with status
+// 3 without the program's shutdown: every line is in the file, the last one whole. Without the
+// option (the runs above) no such file is made.
 TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
 {
     const int port = fFreeGamePort();
@@ -1039,28 +1051,27 @@ TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("gavrolt: nobody hosts a game at " + address).c_str()}),
               1)
         << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {"The networking library logs to ./OZM_NetWork_YYYY-MM-DD.log"}),
+    const fs::path logs = tree.fUserFolder() / "logs";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("The networking library logs to " +
+                                                      (logs / "OZM_NetWork-NNNNNNN.log").string())
+                                                         .c_str()}),
               1)
         << client.mErrors;
-
-    const std::regex name("OZM_NetWork_([0-9]{4}-[0-9]{2}-[0-9]{2})\\.log");
-    std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
     {
-        if (std::regex_match(entry.path().filename().string(), name))
-        {
-            files.push_back(entry.path().filename().string());
-        }
+        EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
     }
-    std::sort(files.begin(), files.end());
-    // A run over midnight goes on in the next day's file.
-    ASSERT_GE(files.size(), 1u);
-    ASSERT_LE(files.size(), 2u);
-    std::ifstream in(tree.fRoot() / files.front(), std::ios::binary);
+
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(logs))
+    {
+        files.push_back(entry.path().filename().string());
+    }
+    // The run's first file: it stays below the bound (32 MB).
+    ASSERT_EQ(files, std::vector<std::string>{"OZM_NetWork-0000001.log"});
+    std::ifstream in(logs / files.front(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string date = files.front().substr(12, 10);
-    EXPECT_EQ(text.rfind("[*****] Log file opened at " + date + " ", 0), 0u) << text.substr(0, 200);
+    EXPECT_EQ(text.rfind("[*****] Log file opened at ", 0), 0u) << text.substr(0, 200);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n') << "the last line is cut: "
                                  << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));

@@ -153,13 +153,15 @@ public:
         // The program keeps its user folder in the tree, never in the user's own data folder;
         // it draws on the machine's software OpenGL into a small window without shadows, so that
         // a run costs little processor time.
-        const fs::path userFolder = mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist";
+        const fs::path userFolder = fUserFolder();
         fs::create_directories(userFolder);
         std::ofstream(userFolder / "gfxSettings.xml", std::ios::binary)
             << "<Settings><display xres=\"320\" yres=\"180\" fullscreen=\"0\" vsync=\"0\"/>"
                "<rendering shadowQuality=\"0\" ssao=\"0\"/></Settings>\n";
     }
     const fs::path& fTree() const { return mTree; }
+    // The program's user folder, where its settings and logs go.
+    fs::path fUserFolder() const { return mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist"; }
     fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
     void fWrite(const std::string& name, const std::string& bytes) const
     {

@@ -220,9 +220,14 @@ tPlayer* tGameNetworkAppSide::fPlayerOfPlatformId(Ekr::u64 platformId) const
     return nullptr;
 }
 
-tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4])
+tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4],
+                                            const std::string& logFolder)
 {
     tOZMNetwork::tSettings settings;
+    if (!logFolder.empty())
+    {
+        settings.mLogFolder = logFolder;
+    }
     settings.mCommandLine = commandLine;
     settings.mVoiceChat = true;
     settings.mPunchUrl = &fPunchUrl;

@@ -63,8 +63,9 @@ private:
 };
 
 // The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four
-// version numbers (negative when unknown).
-tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4]);
+// version numbers (negative when unknown); the library's log goes to `logFolder` where one is given.
+tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4],
+                                            const std::string& logFolder = std::string());
 
 // The mounted content's version, packed, for the manager's lobbies and searches.
 void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValues)[4]) noexcept;

@@ -97,6 +97,7 @@ public:
     static constexpr Ekr::u32 cLibraryStartLimitMs = 500000;
     // The base name of the library's log files, in the log folder (see tSettings).
     static constexpr const char* cLibraryLogBaseName = "OZM_NetWork";
+    static constexpr Ekr::u32 cLibraryLogFiles = 2;
     static constexpr Ekr::u32 cNatStartLimitMs = 5000;
     static constexpr Ekr::u32 cStopLimitMs = 5000;
     static constexpr Ekr::u32 cStartSonvelLimitMs = 10000;
