@@ -1617,7 +1617,7 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
 // dev level with 100 here (its row of the levels table, on both machines), so that its bot's
 // first turret leaves it short. The host says so for each lie and changes nothing: both results
 // screens end alike, and the client's own turret stands on the host as a replica with the ids
-// its machine gave it.
+// its machine gave it. The host answers each refusal, which the client hears.
 TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
 {
     const int port = fFreeGamePort();
@@ -1654,6 +1654,10 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
+    // The host answers each refusal; the client made none of them, so nothing goes back there.
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {"Warning: the host refused this machine's ", "; nothing here to take back."}),
+              4);
 
     const tView hostView = fView(host.mOutput);
     const tView clientView = fView(client.mOutput);

@@ -44,6 +44,8 @@ public:
     // The match's level: the level table's row, in the load's co-op and online modes (a
     // customised or head-to-head load is only kept, as the base does).
     void fLoadLevel(const tMatchLevelLoad& load) override;
+    // This machine's own player takes back what the host refused (TurretBuildActions::fTakeBack).
+    void fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z) override;
     // The game root's tables, scripts, levels and packages, read once.
     tDataDigest fDataDigest() override;
 

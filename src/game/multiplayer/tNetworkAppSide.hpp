@@ -109,6 +109,12 @@ public:
                                     const Ekr::u8* /*bytes*/, Ekr::u32 /*size*/)
     {
     }
+    // The match's host refused a build action of the player of the network id (the record's
+    // type and key): what this machine takes back of it; counted here.
+    virtual void fOnBuildActionRefused(Ekr::s32 /*playerNetId*/, Ekr::u32 /*type*/, Ekr::s32 /*x*/, Ekr::s32 /*z*/)
+    {
+        ++mBuildRefusals;
+    }
     // What decides a match in this machine's data tree, which a joiner and its host compare;
     // none here (nothing is compared).
     virtual tDataDigest fDataDigest() { return {}; }
@@ -123,6 +129,7 @@ public:
     std::vector<Ekr::s32> mLocalSeatsAsked;
     std::vector<Ekr::s32> mRemoteSeatsAsked;
     Ekr::u32 mFrontEndLoads = 0;
+    Ekr::u32 mBuildRefusals = 0;
     Ekr::u32 mLevelLoads = 0;
     Ekr::u32 mLevelReadies = 0;
     Ekr::u32 mProfileSaves = 0;

@@ -11,6 +11,7 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/net/tNetBuildActionSync.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/SessionController.hpp"
 
@@ -300,6 +301,31 @@ void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s
         fQueueAppNotification(cNoteLobbyChanged);
     }
 }
+void tOZMNetwork::fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    // Only the match's host answers for the match's builds, and only to a machine in it.
+    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender) ||
+        fHostsLobby(mGameLobby) || message.mActionType >= tNetBuildActionSync::cTypeCount)
+    {
+        return fRefuse("a build refusal", sender);
+    }
+    fAppSide().fOnBuildActionRefused(message.mPlayerNetId, message.mActionType, message.mX, message.mZ);
+}
+
+void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
+{
+    if (mState != cStateInGame || !fHostsLobby(mGameLobby))
+    {
+        return;
+    }
+    tBuildRefusedMessage message;
+    message.mPlayerNetId = playerNetId;
+    message.mActionType = type;
+    message.mX = x;
+    message.mZ = z;
+    fSendMessageToSession(message, cGameSession);
+}
+
 void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 sender)
 {
     const tLobbyInfo* lobby = fLobbyOfSession(session);

@@ -78,7 +78,33 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
 
 namespace
 {
-void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool checked)
+// The turret goes from the site and its player is paid back what it cost him. One placed this
+// frame has not joined the scene yet: it never does, so that it takes no network number (nor
+// says it was built), and its price is its loadout's, which it has not read from its row yet.
+s32 fTakeAway(tPlayer& holder, tEntity& site, tTurretLogic& standing)
+{
+    tEntity* const entity = standing.fOwnerEntity();
+    const bool joining = entity != nullptr && entity->fIsAddPending();
+    const s32 paid =
+        joining ? tLevelPlayerBotWorld::fLoadoutPrice(holder, standing.fUnitId()) : standing.fInvestedValue();
+    holder.fAddInGameMoney(paid);
+    if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
+    {
+        logic->fSetTurret(nullptr);
+    }
+    if (tSceneGraph* const graph = site.fSceneGraph(); joining && graph != nullptr)
+    {
+        graph->fCancelReparent(entity);
+    }
+    if (entity != nullptr)
+    {
+        entity->fDelete();
+    }
+    return paid;
+}
+
+// True when the checks refused it.
+bool fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool checked)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
@@ -86,7 +112,7 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool c
     {
         fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds no build site at (%d, %d).\n",
                   static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ));
-        return;
+        return false;
     }
     if (checked)
     {
@@ -101,7 +127,7 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool c
                 static_cast<int>(player.fNetSlotIndex()), static_cast<int>(payload.mSelectionIndex),
                 static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ), refusal,
                 static_cast<int>(player.fMoney()), static_cast<int>(price));
-            return;
+            return true;
         }
     }
     // A site holds one turret. One standing there already was placed by another player before
@@ -127,7 +153,7 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool c
             }
             fLogPrint(LOG_GROUP_NONE,
                       "Warning: a replayed turret placement finds its site taken; skipped.\n");
-            return;
+            return false;
         }
         // The standing turret goes and its player is paid back what it cost him; the other
         // machine never numbered it, so the placed turret takes its network number. One placed
@@ -137,24 +163,9 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool c
         fLogPrint(LOG_GROUP_NONE,
                   "Warning: a replayed turret placement finds its site taken; the turret there goes, "
                   "paid back.\n");
-        tEntity* const entity = standing->fOwnerEntity();
-        const bool joining = entity != nullptr && entity->fIsAddPending();
-        holder->fAddInGameMoney(joining ? tLevelPlayerBotWorld::fLoadoutPrice(*holder, standing->fUnitId())
-                                        : standing->fInvestedValue());
         tNetObjectRegistry::fInstance().fGiveBackLast(tNetObjectRegistry::cCategoryTurret, holder->fNetId(),
                                                       standing->fNetId());
-        if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(site))
-        {
-            logic->fSetTurret(nullptr);
-        }
-        if (tSceneGraph* const graph = site->fSceneGraph(); joining && graph != nullptr)
-        {
-            graph->fCancelReparent(entity);
-        }
-        if (entity != nullptr)
-        {
-            entity->fDelete();
-        }
+        fTakeAway(*holder, *site, *standing);
     }
     const tRefCounterPtr<tEntity> entity =
         tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, *site, payload.mSelectionIndex, payload.mTransform);
@@ -178,7 +189,9 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool c
     {
         tNetTurretSync::fAddTurretTree(node->fBuildActions(), *entity, player.fNetId());
     }
+    return false;
 }
+
 } // namespace
 
 tReplayHandler::tReplayHandler(tPlayer& player, bool checked) : mPlayer(&player), mChecked(checked) {}
@@ -192,7 +205,10 @@ Ekr::s32 tReplayHandler::fOwnerNetId() const
 
 bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
 {
-    Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload, mChecked);
+    if (Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload, mChecked))
+    {
+        fAnswerRefusal(tNetPlaceTurretPayload::cActionKind, payload.mKey);
+    }
     return true;
 }
 
@@ -283,6 +299,7 @@ bool tReplayHandler::fSellTurret(const tPositionKey& key) const
     if (const char* refusal = mChecked ? fSaleRefusal(*mPlayer, key) : nullptr)
     {
         fLogRefusal(*mPlayer, "sells", key, refusal, 0);
+        fAnswerRefusal(tNetSellTurretPayload::cActionKind, key);
         return false;
     }
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
@@ -331,6 +348,10 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track, s32 paid
                   static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),
                   static_cast<int>(key.mZ), static_cast<int>(track), refusal,
                   static_cast<int>(mPlayer->fMoney()), static_cast<int>(cost), static_cast<int>(paid));
+        if (mChecked)
+        {
+            fAnswerRefusal(tNetUpgradeTurretPayload::cActionKind, key);
+        }
         return false;
     }
     turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);
@@ -378,6 +399,7 @@ bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
     if (const char* refusal = mChecked ? fRepairRefusal(*mPlayer, key, cost) : nullptr)
     {
         fLogRefusal(*mPlayer, "repairs", key, refusal, cost);
+        fAnswerRefusal(tNetRepairTurretPayload::cActionKind, key);
         return false;
     }
     if (tTurretLogic* turret = fTurretAt(key))
@@ -400,5 +422,38 @@ bool tReplayHandler::fTurretJoining(const tPositionKey& key) const
 tReplayHandler fReplayHandler(tPlayer& player, bool checked)
 {
     return tReplayHandler(player, checked);
+}
+
+void tReplayHandler::fAnswerRefusal(u32 type, const tPositionKey& key) const
+{
+    if (mAnswer)
+    {
+        mAnswer(*mPlayer, type, key);
+    }
+}
+
+bool fTakeBack(tPlayer& player, u32 type, const tPositionKey& key)
+{
+    static const char* const cActions[tNetBuildActionSync::cTypeCount] = {
+        "placement", "use of a build site", "sale", "upgrade", "take-over", "end of use", "repair"};
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    tEntity* const site = level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr;
+    tTurretLogic* const standing = fTurretAt(key);
+    if (type == tNetPlaceTurretPayload::cActionKind && site != nullptr && standing != nullptr &&
+        standing->fOwnerPlayer() == &player)
+    {
+        // Its tree id and number stay taken: the host passed over both for the refused placement.
+        const s32 paid = fTakeAway(player, *site, *standing);
+        fLogPrint(LOG_GROUP_NONE,
+                  "The host refused this machine's turret placement at (%d, %d): the turret goes, paid back "
+                  "(%d); money %d.\n",
+                  static_cast<int>(key.mX), static_cast<int>(key.mZ), static_cast<int>(paid),
+                  static_cast<int>(player.fMoney()));
+        return true;
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: the host refused this machine's %s at (%d, %d); nothing here to take back.\n",
+              type < tNetBuildActionSync::cTypeCount ? cActions[type] : "build action", static_cast<int>(key.mX),
+              static_cast<int>(key.mZ));
+    return false;
 }
 } // namespace Gav::TurretBuildActions

@@ -8,6 +8,9 @@
 
 #include "game/level/net/tNetBuildActionSync.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace Gav
 {
 class tPlayer;
@@ -47,6 +50,10 @@ const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:
+    // What a checked handler does with a refusal besides its line: the host answers the
+    // player's machine (the action's type and key).
+    using tAnswer = std::function<void(tPlayer& player, Ekr::u32 type, const tPositionKey& key)>;
+
     explicit tReplayHandler(tPlayer& player, bool checked = false);
     ~tReplayHandler() override;
     tReplayHandler(const tReplayHandler& other);
@@ -63,11 +70,20 @@ public:
     bool fBuildSiteMissing(const tPositionKey& site) const override;
     Ekr::s32 fOwnerNetId() const override;
     tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
+    void fSetAnswer(tAnswer answer) { mAnswer = std::move(answer); }
 
 private:
+    void fAnswerRefusal(Ekr::u32 type, const tPositionKey& key) const;
+
     Ekr::tRefCounterPtr<tPlayer> mPlayer;
     bool mChecked = false;
+    tAnswer mAnswer;
 };
 tReplayHandler fReplayHandler(tPlayer& player, bool checked = false);
+
+// The host refused the player's build action of the type at the key (this machine's own
+// player): a placement's turret, where his own stands there, goes and is paid back; of the
+// others nothing here can be taken back, which a line says. True when something went back.
+bool fTakeBack(tPlayer& player, Ekr::u32 type, const tPositionKey& key);
 } // namespace TurretBuildActions
 } // namespace Gav

@@ -584,6 +584,44 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
     }
 }
 
+// The host refused this machine's placement: its own turret on the site goes and its price
+// (the gun's 100) comes back; a turret of another player there, a key without a turret and a
+// refused sale take nothing back.
+TEST_F(LevelPlayerBot, ARefusedPlacementTakesTheTurretBackAndPaysItBack)
+{
+    fSelectTheUsaHero(*mOther);
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(60.0f, 0.0f, 9.0f));
+    Ekr::tEntity* other = fSite(0, 0, tVec3f(64.0f, 0.0f, 9.0f));
+    fSite(0, 0, tVec3f(68.0f, 0.0f, 9.0f));
+    mPlayer->fSetMoney(100);
+    mOther->fSetMoney(100);
+    tNetPlaceTurretPayload payload;
+    payload.mKey = {60, 9};
+    payload.mTransform.fSetTranslation(tVec3f(60.0f, 0.0f, 9.0f));
+    TurretBuildActions::fReplayHandler(*mPlayer).fPlaceTurret(payload);
+    payload.mKey = {64, 9};
+    payload.mTransform.fSetTranslation(tVec3f(64.0f, 0.0f, 9.0f));
+    TurretBuildActions::fReplayHandler(*mOther).fPlaceTurret(payload);
+    ASSERT_NE(fTurretOn(*platform), nullptr);
+    ASSERT_NE(fTurretOn(*other), nullptr);
+    ASSERT_EQ(mPlayer->fMoney(), 0);
+
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, {60, 9}));
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {64, 9}));
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {68, 9}));
+    EXPECT_NE(fTurretOn(*other), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+    EXPECT_EQ(mOther->fMoney(), 0);
+
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {60, 9}));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 100);
+}
+
 // Two players bought one site, each before his machine heard of the other's turret: of the two
 // the player with the lower network id wins the site on every machine. Here the loser's own
 // cannon stands (numbered 3000 below his id, as the winner's gun is on the winner's machine):
