@@ -1234,19 +1234,15 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    std::vector<Ekr::u8> units;
-    std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
-        GameTests::fTableWithCells("unitsshared.tab", "SOLDIER",
-                                   {{11, "2"}, {12, "2"}, {13, "2"}, {14, "2"}, {15, "2"}}),
-        units, error))
-        << error;
+    const std::string units = GameTests::fCompiledTableWithCells(
+        "unitsshared.tab", "SOLDIER", {{11, "2"}, {12, "2"}, {13, "2"}, {14, "2"}, {15, "2"}});
+    ASSERT_FALSE(units.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
-        tree->fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
+        tree->fWrite("datatables/unitsshared.tabb", units);
         tree->fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
     }
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
@@ -1564,16 +1560,13 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    std::vector<Ekr::u8> units;
-    std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
-        GameTests::fTableWithCells("unitsshared.tab", "SOLDIER", {{11, "3"}}), units, error))
-        << error;
+    const std::string units = GameTests::fCompiledTableWithCells("unitsshared.tab", "SOLDIER", {{11, "3"}});
+    ASSERT_FALSE(units.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
     fPrepareTree(hostTree);
     fPrepareTree(clientTree);
-    clientTree.fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
+    clientTree.fWrite("datatables/unitsshared.tabb", units);
     const char* const hostLine = " refused: WrongData (its tables differ from this machine's)";
     const auto hostId = std::make_shared<std::atomic<pid_t>>(0);
     TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
@@ -1622,19 +1615,15 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    std::vector<Ekr::u8> levels;
-    std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
-        GameTests::fTableWithCells("levelresources.tab", "dev_level",
-                                   {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}}),
-        levels, error))
-        << error;
+    const std::string levels = GameTests::fCompiledTableWithCells(
+        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
+    ASSERT_FALSE(levels.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
-        tree->fWrite("datatables/levelresources.tabb", std::string(levels.begin(), levels.end()));
+        tree->fWrite("datatables/levelresources.tabb", levels);
     }
     clientTree.fWrite("lies.ini", "Debug_PlayerBot_TellUnmadeBuilds = 1\n");
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);

@@ -99,6 +99,21 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
     return text;
 }
 
+// The compiled table (the bytes of its ".tabb") of a sample table source with cells of one row
+// replaced, as fTableWithCells gives it; empty, with a failure, when it does not compile.
+inline std::string fCompiledTableWithCells(const char* file, const std::string& row,
+                                           const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
+{
+    std::vector<Ekr::u8> image;
+    std::string error;
+    if (!Ekr::Tools::fCompileTableSource(fTableWithCells(file, row, cellsByColumn), image, error))
+    {
+        ADD_FAILURE() << file << ": " << error;
+        return std::string();
+    }
+    return std::string(image.begin(), image.end());
+}
+
 // The sample's units table with the dev level's goal box given 1000 hit points in each of its
 // states, so that no wave makes it fall, compiled; empty, with the compiler's error, when it does
 // not compile.
