@@ -156,10 +156,7 @@ bool fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool c
             return false;
         }
         // The standing turret goes and its player is paid back what it cost him; the other
-        // machine never numbered it, so the placed turret takes its network number. One placed
-        // this frame has not joined the scene yet: it never does, so that it takes no network
-        // number (nor says it was built), and its price is its loadout's, which it has not read
-        // from its row yet.
+        // machine never numbered it, so the placed turret takes its network number.
         fLogPrint(LOG_GROUP_NONE,
                   "Warning: a replayed turret placement finds its site taken; the turret there goes, "
                   "paid back.\n");
