@@ -1723,7 +1723,10 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
     ASSERT_TRUE(std::regex_search(client.mErrors, dropped,
                                   std::regex("gavrolt: the host dropped this machine from the match: this machine "
                                              "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
-    EXPECT_GE(std::stod(dropped[1]), 5.0) << "longer than the host's 5000 ms";
+    // About the host's 5000 ms: its wait began at the client's last send, before the client stood still.
+    EXPECT_GE(std::stod(dropped[1]), 4.0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; the host takes a machine it has not heard for 5000 ms for gone"}),
+              1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"the host left the match"}), 0);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
                                                      "program ends: no other machine is left in the match"}),

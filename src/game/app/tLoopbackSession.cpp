@@ -309,25 +309,29 @@ void tLoopbackSession::fNoteStall(const tLevelLogic* level)
     {
         mLongestStall = now - mLastMatchFrame;
         mStallEndedAt = level != nullptr ? level->fLevelTime() : -1.0f;
+        mStallEndedWhen = now;
     }
     mLastMatchFrame = now;
 }
 
 std::string tLoopbackSession::fDroppedOr(const std::string& left) const
 {
-    // A machine that stood still longer than the library waits for a silent peer was taken for
-    // gone by its host, which then played on without it: the host did not leave, it dropped this
-    // machine.
+    // A machine that stood still about as long as the library waits for a silent peer (the
+    // host's wait began at this machine's last send, a little before its stand-still) was taken
+    // for gone by its host, which then played on without it: the host did not leave, it dropped
+    // this machine.
+    // The host is found gone within the library's time-out after this machine runs again: a
+    // stall long before is no reason for a later loss.
     const auto limit = std::chrono::milliseconds(std::max(gNetworkKeepAliveTimeoutInMs.fValue(), 0));
-    if (mHost || gNetworkKeepAliveTimeoutInMs.fValue() <= 0 || mLongestStall <= limit)
+    if (mHost || gNetworkKeepAliveTimeoutInMs.fValue() <= 0 || mLongestStall * 5 <= limit * 4 ||
+        std::chrono::steady_clock::now() - mStallEndedWhen > 2 * limit + std::chrono::seconds(1))
     {
         return left;
     }
     char line[224];
     std::snprintf(line, sizeof(line),
                   "the host dropped this machine from the match: this machine stood still for %.1f s until %.1f "
-                  "s of its match time, longer than the %d ms the host hears nothing of a machine before it "
-                  "takes it for gone",
+                  "s of its match time; the host takes a machine it has not heard for %d ms for gone",
                   std::chrono::duration<double>(mLongestStall).count(), static_cast<double>(mStallEndedAt),
                   static_cast<int>(gNetworkKeepAliveTimeoutInMs.fValue()));
     return line;
@@ -1181,6 +1185,11 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
         {
             clockSent = std::chrono::steady_clock::now();
             root->fSendClockAgain();
+        }
+        // A wait for the other machine is no stall of this one's: its looks count as frames.
+        if (!mHost && mPlaying)
+        {
+            fNoteStall(&level);
         }
         // The network's own frames go on in the clock's time: what the host sends goes out.
         constexpr std::chrono::milliseconds cPause{1};

@@ -237,7 +237,8 @@ private:
     // (at least a second).
     static std::chrono::seconds fJoinerLimit() noexcept;
     bool fOverdue(std::chrono::seconds limit) const;
-    // The client's longest wait between two frames of its match, and the match time it ended at.
+    // The client's longest stand-still between two frames of its match (or two looks of a
+    // frame's wait for the host), and the match time it ended at.
     void fNoteStall(const tLevelLogic* level);
     // What the client says when its host is gone before the match's end: that the host dropped
     // it, when it stood still longer than the host waits for a silent machine, else `left`.
@@ -347,6 +348,7 @@ private:
     std::chrono::steady_clock::time_point mLastMatchFrame;
     std::chrono::steady_clock::duration mLongestStall{0};
     float mStallEndedAt = -1.0f;
+    std::chrono::steady_clock::time_point mStallEndedWhen;
     // When the host's clock last went again to the client.
     std::chrono::steady_clock::time_point mClockSentAt;
     // The voice state the lobby last showed for the other player, and whether it was heard
