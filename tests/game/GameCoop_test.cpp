@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -818,13 +819,20 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         std::string text;
-        for (const fs::directory_entry& entry : fs::directory_iterator(tree->fRoot()))
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(tree->fUserFolder() / "logs", error))
         {
-            if (entry.path().filename().string().rfind("OZM_NetWork_", 0) == 0)
+            if (entry.path().filename().string().rfind("OZM_NetWork-", 0) == 0)
             {
-                std::ifstream in(entry.path(), std::ios::binary);
-                text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                files.push_back(entry.path());
             }
+        }
+        std::sort(files.begin(), files.end());
+        for (const fs::path& file : files)
+        {
+            std::ifstream in(file, std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         // Over the loopback no frame is corrupted or comes out of order; a read may find no
         // frame there yet, or one further on (the playback reads at its own pace).
@@ -1014,17 +1022,22 @@ TEST(GameCoop, AJoinWhereNobodyHostsEndsWithStatus3AndOneLine)
         EXPECT_EQ(client.mOutput, "");
     }
     // Without `Debug_Network_EnableLogging` the networking library writes no log file.
-    for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
+    for (const fs::path& folder : {tree.fRoot(), tree.fUserFolder(), tree.fUserFolder() / "logs"})
     {
-        EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        {
+            EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
+        }
     }
 }
 
 // With `Debug_Network_EnableLogging = 1` in an option file the networking library writes its
-// lines to a daily file "OZM_NetWork_YYYY-MM-DD.log" in the game root (the program's working
-// folder): among them the network thread's sends to the address joined, in the library's line
-// format. The run ends with status 3 without the program's shutdown: every line is in the file,
-// the last one whole. Without the option (the runs above) no such file is made.
+// lines to numbered files "OZM_NetWork-NNNNNNN.log" of a bounded size in the user folder's logs
+// (never in the game root, which may not be the player's to write): among them the network
+// thread's sends to the address joined, in the library's line format. The run ends with status
+// 3 without the program's shutdown: every line is in the file, the last one whole. Without the
+// option (the runs above) no such file is made.
 TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
 {
     const int port = fFreeGamePort();
@@ -1038,28 +1051,27 @@ TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("gavrolt: nobody hosts a game at " + address).c_str()}),
               1)
         << client.mErrors;
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {"The networking library logs to ./OZM_NetWork_YYYY-MM-DD.log"}),
+    const fs::path logs = tree.fUserFolder() / "logs";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("The networking library logs to " +
+                                                      (logs / "OZM_NetWork-NNNNNNN.log").string())
+                                                         .c_str()}),
               1)
         << client.mErrors;
-
-    const std::regex name("OZM_NetWork_([0-9]{4}-[0-9]{2}-[0-9]{2})\\.log");
-    std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
     {
-        if (std::regex_match(entry.path().filename().string(), name))
-        {
-            files.push_back(entry.path().filename().string());
-        }
+        EXPECT_NE(entry.path().filename().string().rfind("OZM_NetWork", 0), 0u) << entry.path();
     }
-    std::sort(files.begin(), files.end());
-    // A run over midnight goes on in the next day's file.
-    ASSERT_GE(files.size(), 1u);
-    ASSERT_LE(files.size(), 2u);
-    std::ifstream in(tree.fRoot() / files.front(), std::ios::binary);
+
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(logs))
+    {
+        files.push_back(entry.path().filename().string());
+    }
+    // The run's first file: it stays below the bound (32 MB).
+    ASSERT_EQ(files, std::vector<std::string>{"OZM_NetWork-0000001.log"});
+    std::ifstream in(logs / files.front(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string date = files.front().substr(12, 10);
-    EXPECT_EQ(text.rfind("[*****] Log file opened at " + date + " ", 0), 0u) << text.substr(0, 200);
+    EXPECT_EQ(text.rfind("[*****] Log file opened at ", 0), 0u) << text.substr(0, 200);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n') << "the last line is cut: "
                                  << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
@@ -1222,19 +1234,15 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    std::vector<Ekr::u8> units;
-    std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
-        GameTests::fTableWithCells("unitsshared.tab", "SOLDIER",
-                                   {{11, "2"}, {12, "2"}, {13, "2"}, {14, "2"}, {15, "2"}}),
-        units, error))
-        << error;
+    const std::string units = GameTests::fCompiledTableWithCells(
+        "unitsshared.tab", "SOLDIER", {{11, "2"}, {12, "2"}, {13, "2"}, {14, "2"}, {15, "2"}});
+    ASSERT_FALSE(units.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         fPrepareTree(*tree);
-        tree->fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
+        tree->fWrite("datatables/unitsshared.tabb", units);
         tree->fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
     }
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
@@ -1541,4 +1549,187 @@ TEST(GameCoop, TheHostsUseOfTheNeutralSiteStartsItsCaptureOnBothMachinesForTeam0
     ASSERT_NE(spawned, std::string::npos);
     EXPECT_EQ(client.mErrors.find("The other machine's player 0 uses the build site"),
               client.mErrors.find('\n', spawned) + 1);
+}
+
+// A client whose data tree differs from the host's in one table value (the soldier's destroy
+// value at the first difficulty) would play another match: the join compares the machines'
+// data, and both say so with the reason. The host refuses the join and names what differs; the
+// client ends with status 3 and the host's reason, and no match starts on either machine. The
+// host, whom nobody joined, is stopped once the client has heard its refusal.
+TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const std::string units = GameTests::fCompiledTableWithCells("unitsshared.tab", "SOLDIER", {{11, "3"}});
+    ASSERT_FALSE(units.empty());
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    clientTree.fWrite("datatables/unitsshared.tabb", units);
+    const char* const hostLine = " refused: WrongData (its tables differ from this machine's)";
+    const auto hostId = std::make_shared<std::atomic<pid_t>>(0);
+    TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
+    hostRun.mWhileRunning = [hostId](pid_t id) { hostId->store(id); };
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(std::move(hostRun));
+    TestSupport::tChildRun clientRun = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
+    clientRun.mNoticeWhen = " refused this machine's ";
+    clientRun.mOnNotice = [hostId]
+    {
+        if (const pid_t id = hostId->load(); id > 0)
+        {
+            ::kill(id, SIGKILL);
+        }
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(clientRun);
+    if (const pid_t id = hostId->load();
+        id > 0 && hosting.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        ::kill(id, SIGKILL);
+    }
+    const TestSupport::tChildResult host = hosting.get();
+    SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+    EXPECT_EQ(host.fSignal(), SIGKILL) << "nothing else ends the host";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"WARNING: the join request of machine ", hostLine}), 1);
+    EXPECT_EQ(client.fExitCode(), 3);
+    const std::string clientLine = "gavrolt: the co-op game at 127.0.0.1:" + std::to_string(port) +
+                                   " refused this machine's 1 player (WrongData: the host's tables differ "
+                                   "from this machine's)";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {clientLine.c_str()}), 1) << clientLine;
+    for (const std::string* log : {&host.mErrors, &client.mErrors})
+    {
+        EXPECT_EQ(GameTests::fLinesWith(*log, {"the match runs"}), 0);
+    }
+}
+
+// A client that lies about its builds (the bot's development switch: once its money cannot pay
+// another turret, it tells the host of two placements, a sale of the host's turret, or of none,
+// and an upgrade there at its price, none of them made or paid on its machine) has each refused
+// on the host, which checks it as the client's machine would: its seat's money there cannot pay
+// a turret (100) or the upgrade (60), and the turret sold is not its own. Each seat starts the
+// dev level with 100 here (its row of the levels table, on both machines), so that its bot's
+// first turret leaves it short. The host says so for each lie and changes nothing: both results
+// screens end alike, and the client's own turret stands on the host as a replica with the ids
+// its machine gave it. The host answers each refusal, which the client hears.
+TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const std::string levels = GameTests::fCompiledTableWithCells(
+        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
+    ASSERT_FALSE(levels.empty());
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("datatables/levelresources.tabb", levels);
+    }
+    clientTree.fWrite("lies.ini", "Debug_PlayerBot_TellUnmadeBuilds = 1\n");
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    ASSERT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot tells of unmade builds: "}), 1)
+        << "told once its money ran short";
+    const char* const who = "Warning: the other machine's player 1 ";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " places a turret of slot 0 at (",
+                                                   "; refused: the player has not the money (money "}),
+              2);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " sells the turret at ("}), 1);
+    const int sold = GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: the turret is another player's"}) +
+                     GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: no turret stands there"});
+    EXPECT_EQ(sold, 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
+    // The host answers each refusal; the client made none of them, so nothing goes back there.
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {"Warning: the host refused this machine's ", "; nothing here to take back."}),
+              4);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    if (GameTests::fLinesWith(host.mErrors + client.mErrors, {"finds its site taken"}) == 0)
+    {
+        EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+        EXPECT_EQ(clientView.mTurretHitPoints.size(), hostView.mTurretHitPoints.size());
+    }
+    // The client's own turrets, as its machine numbered them, stand on the host.
+    static const std::regex cOwn("Turret [A-Z_()a-z]+ joins the replicated state: net id (-?[0-9]+), tree "
+                                 "([0-9]+) below ([0-9]+) \\(authority\\)");
+    int own = 0;
+    for (std::sregex_iterator it(client.mErrors.begin(), client.mErrors.end(), cOwn), end; it != end; ++it)
+    {
+        ++own;
+        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " + (*it)[1].str() +
+                                    ", tree " + (*it)[2].str() + " below " + (*it)[3].str() + " (replica)";
+        EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {replica.c_str()}), 1) << replica;
+    }
+    EXPECT_GE(own, 1) << "the client's bot bought a turret";
+}
+
+// A client that stands still in its match (its process held by the system until its host has
+// taken it for gone) finds, once it runs again, that the host dropped it: it says so and when,
+// ends with status 3, and does not take its last sends for heard, since no other machine is left
+// in its match to hear them. The host plays on without it.
+TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    const auto clientId = std::make_shared<std::atomic<pid_t>>(0);
+    const auto resume = [clientId]
+    {
+        if (const pid_t id = clientId->load(); id > 0)
+        {
+            ::kill(id, SIGCONT);
+        }
+    };
+    TestSupport::tChildRun hostRun = fCoopRun(hostTree, {"--host", std::to_string(port)});
+    hostRun.mOnErrorLine = [resume](const std::string& line)
+    {
+        if (line.find("Co-op host: the client is gone from the match at ") != std::string::npos ||
+            line.find("Gavrolt: Dellquist stopped after ") != std::string::npos)
+        {
+            resume();
+        }
+    };
+    std::future<TestSupport::tChildResult> hosting = fHostBeside(std::move(hostRun));
+    TestSupport::tChildRun clientRun = fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)});
+    clientRun.mWhileRunning = [clientId](pid_t id) { clientId->store(id); };
+    clientRun.mNoticeWhen = "Co-op client: the match runs";
+    clientRun.mOnNotice = [clientId]
+    {
+        if (const pid_t id = clientId->load(); id > 0)
+        {
+            ::kill(id, SIGSTOP);
+        }
+    };
+    const TestSupport::tChildResult client = TestSupport::fRunChild(clientRun);
+    const TestSupport::tChildResult host = hosting.get();
+    resume();
+    SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
+    EXPECT_EQ(host.fExitCode(), 0);
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client is gone from the match at "}), 1);
+    EXPECT_EQ(client.fExitCode(), 3);
+    std::smatch dropped;
+    ASSERT_TRUE(std::regex_search(client.mErrors, dropped,
+                                  std::regex("gavrolt: the host dropped this machine from the match: this machine "
+                                             "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
+    // About the host's 5000 ms: its wait began at the client's last send, before the client stood still.
+    EXPECT_GE(std::stod(dropped[1]), 4.0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; the host takes a machine it has not heard for 5000 ms for gone"}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"the host left the match"}), 0);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
+                                                     "program ends: no other machine is left in the match"}),
+              1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"confirmed what this machine sent"}), 0);
 }

@@ -99,6 +99,21 @@ inline std::string fTableWithCells(const char* file, const std::string& row,
     return text;
 }
 
+// The compiled table (the bytes of its ".tabb") of a sample table source with cells of one row
+// replaced, as fTableWithCells gives it; empty, with a failure, when it does not compile.
+inline std::string fCompiledTableWithCells(const char* file, const std::string& row,
+                                           const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
+{
+    std::vector<Ekr::u8> image;
+    std::string error;
+    if (!Ekr::Tools::fCompileTableSource(fTableWithCells(file, row, cellsByColumn), image, error))
+    {
+        ADD_FAILURE() << file << ": " << error;
+        return std::string();
+    }
+    return std::string(image.begin(), image.end());
+}
+
 // The sample's units table with the dev level's goal box given 1000 hit points in each of its
 // states, so that no wave makes it fall, compiled; empty, with the compiler's error, when it does
 // not compile.
@@ -154,13 +169,15 @@ public:
         // The program keeps its user folder in the tree, never in the user's own data folder;
         // it draws on the machine's software OpenGL into a small window without shadows, so that
         // a run costs little processor time.
-        const fs::path userFolder = mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist";
+        const fs::path userFolder = fUserFolder();
         fs::create_directories(userFolder);
         std::ofstream(userFolder / "gfxSettings.xml", std::ios::binary)
             << "<Settings><display xres=\"320\" yres=\"180\" fullscreen=\"0\" vsync=\"0\"/>"
                "<rendering shadowQuality=\"0\" ssao=\"0\"/></Settings>\n";
     }
     const fs::path& fTree() const { return mTree; }
+    // The program's user folder, where its settings and logs go.
+    fs::path fUserFolder() const { return mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist"; }
     fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
     void fWrite(const std::string& name, const std::string& bytes) const
     {

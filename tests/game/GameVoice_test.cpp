@@ -39,13 +39,15 @@ namespace
 namespace fs = std::filesystem;
 using GameTests::tGameTree;
 
-// The network library's log of a run in the tree: every daily file of it, in order.
+// The network library's log of a run in the tree (in its user folder's logs): every file of it,
+// in order.
 std::string fLibraryLog(const tGameTree& tree)
 {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree.fUserFolder() / "logs", error))
     {
-        if (entry.path().filename().string().rfind("OZM_NetWork_", 0) == 0)
+        if (entry.path().filename().string().rfind("OZM_NetWork-", 0) == 0)
         {
             files.push_back(entry.path());
         }

@@ -15,6 +15,8 @@
 #include "game/webbackend/request/ClientSettings.hpp"
 #include "game/world/net/tNetLevelSync.hpp"
 
+#include "engine/base/debug/Log.hpp"
+
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -121,12 +123,28 @@ void tGameNetworkAppSide::fOnSeatRootGiven(tPlayer& player, tPlayerActionNode& r
                       replay->mRoot->fBuildActions().fSetReplayHandler(nullptr);
                       return true;
                   });
-    const std::shared_ptr<tReplay> replay(
-        new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player)});
-    root.fBuildActions().fSetReplayHandler(&replay->mHandler);
-    mReplays.push_back(replay);
     const tGameApp* const app = tGameApp::fInstance();
     const tOZMNetwork* const network = app != nullptr ? app->fNetwork().fGetRawPtr() : nullptr;
+    // The match's host checks what a client tells of its player's builds; a client takes the
+    // host's as they come.
+    const bool checked = network != nullptr && network->fIsGameSessionHost() && !root.fIsLocal();
+    const std::shared_ptr<tReplay> replay(
+        new tReplay{tPlayerActionNodePtr(&root), TurretBuildActions::fReplayHandler(player, checked)});
+    if (checked)
+    {
+        // The player's machine hears of each refusal, so that it takes back what it made.
+        replay->mHandler.fSetAnswer(
+            [](tPlayer& refused, Ekr::u32 type, const tPositionKey& key)
+            {
+                const tGameApp* const game = tGameApp::fInstance();
+                if (tOZMNetwork* const net = game != nullptr ? game->fNetwork().fGetRawPtr() : nullptr)
+                {
+                    net->fSendBuildRefusal(refused.fNetId(), type, key.mX, key.mZ);
+                }
+            });
+    }
+    root.fBuildActions().fSetReplayHandler(&replay->mHandler);
+    mReplays.push_back(replay);
     if (network != nullptr && network->fSessionHostRoot() == &root)
     {
         fJoinLevelWaves(root, &player);
@@ -174,6 +192,34 @@ void tGameNetworkAppSide::fJoinLevelWaves(tPlayerActionNode& root, tPlayer* play
     }
 }
 
+void tGameNetworkAppSide::fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
+{
+    const tGameApp* const app = tGameApp::fInstance();
+    for (Ekr::u32 i = 0; app != nullptr && i < app->fPlayers().fCount(); ++i)
+    {
+        tPlayer* const player = app->fPlayers()[i].fGetRawPtr();
+        const tPlayerActionNode* const root = player != nullptr ? player->fActionNode() : nullptr;
+        if (root != nullptr && root->fIsLocal() && player->fNetId() == playerNetId)
+        {
+            TurretBuildActions::fTakeBack(*player, type, tPositionKey{x, z});
+            return;
+        }
+    }
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                   "Warning: the host refused a build action of player %d at (%d, %d), who is not this machine's.\n",
+                   static_cast<int>(playerNetId), static_cast<int>(x), static_cast<int>(z));
+}
+
+tDataDigest tGameNetworkAppSide::fDataDigest()
+{
+    tGameApp* const app = tGameApp::fInstance();
+    if (!mDataDigest.fPresent() && app != nullptr)
+    {
+        mDataDigest = tDataDigest::fOfTree(app->fGameRootPath());
+    }
+    return mDataDigest;
+}
+
 void tGameNetworkAppSide::fLoadLevel(const tMatchLevelLoad& load)
 {
     tNetworkAppSide::fLoadLevel(load);
@@ -207,9 +253,14 @@ tPlayer* tGameNetworkAppSide::fPlayerOfPlatformId(Ekr::u64 platformId) const
     return nullptr;
 }
 
-tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4])
+tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4],
+                                            const std::string& logFolder)
 {
     tOZMNetwork::tSettings settings;
+    if (!logFolder.empty())
+    {
+        settings.mLogFolder = logFolder;
+    }
     settings.mCommandLine = commandLine;
     settings.mVoiceChat = true;
     settings.mPunchUrl = &fPunchUrl;

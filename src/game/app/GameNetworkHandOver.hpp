@@ -44,9 +44,14 @@ public:
     // The match's level: the level table's row, in the load's co-op and online modes (a
     // customised or head-to-head load is only kept, as the base does).
     void fLoadLevel(const tMatchLevelLoad& load) override;
+    // This machine's own player takes back what the host refused (TurretBuildActions::fTakeBack).
+    void fOnBuildActionRefused(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z) override;
+    // The game root's tables, scripts, levels and packages, read once.
+    tDataDigest fDataDigest() override;
 
 private:
     struct tReplay;
+    tDataDigest mDataDigest;
     // The session host's root steers the current co-op level's waves on every machine:
     // its co-op wave lists follow the root's launches, and, once the root has its player, the
     // generators that name no player give their units trees below it. Each is taken once; a
@@ -60,8 +65,9 @@ private:
 };
 
 // The settings of the application's manager (its side is the application's); `contentValues` are the mounted content's four
-// version numbers (negative when unknown).
-tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4]);
+// version numbers (negative when unknown); the library's log goes to `logFolder` where one is given.
+tOZMNetwork::tSettings fGameNetworkSettings(const std::string& commandLine, const Ekr::s32 (&contentValues)[4],
+                                            const std::string& logFolder = std::string());
 
 // The mounted content's version, packed, for the manager's lobbies and searches.
 void fHandOverContentVersion(tOZMNetwork& network, const Ekr::s32 (&contentValues)[4]) noexcept;

@@ -472,7 +472,14 @@ void tGameApp::fStartup()
     fStartNetworking();
 
     fLogStep("Start-up", 8, "network manager");
-    mNetwork = new tOZMNetwork(fGameNetworkSettings(fCommandLine(), mSessionData->mContentValues));
+    // The networking library's log, when on, goes to the user folder's logs, never the game root.
+    std::string logFolder;
+    if (fUserFolder().fNull() || !Platform::fTranslatePath(fUserFolder().fView(), logFolder))
+    {
+        logFolder.clear();
+    }
+    mNetwork = new tOZMNetwork(fGameNetworkSettings(fCommandLine(), mSessionData->mContentValues,
+                                                    logFolder.empty() ? logFolder : logFolder + "/logs"));
     fHandOverNotifications(*mNetwork, mSessionData->mSession);
     fHandOverHeroConfigChanges();
 

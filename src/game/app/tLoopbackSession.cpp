@@ -301,6 +301,41 @@ void tLoopbackSession::fNextStep(tStep step)
     mStepStart = std::chrono::steady_clock::now();
 }
 
+void tLoopbackSession::fNoteStall(const tLevelLogic* level)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (mLastMatchFrame != std::chrono::steady_clock::time_point() && now - mLastMatchFrame > mLongestStall)
+    {
+        mLongestStall = now - mLastMatchFrame;
+        mStallEndedAt = level != nullptr ? level->fLevelTime() : -1.0f;
+        mStallEndedWhen = now;
+    }
+    mLastMatchFrame = now;
+}
+
+std::string tLoopbackSession::fDroppedOr(const std::string& left) const
+{
+    // A machine that stood still about as long as the library waits for a silent peer (the
+    // host's wait began at this machine's last send, a little before its stand-still) was taken
+    // for gone by its host, which then played on without it: the host did not leave, it dropped
+    // this machine.
+    // The host is found gone within the library's time-out after this machine runs again: a
+    // stall long before is no reason for a later loss.
+    const auto limit = std::chrono::milliseconds(std::max(gNetworkKeepAliveTimeoutInMs.fValue(), 0));
+    if (mHost || gNetworkKeepAliveTimeoutInMs.fValue() <= 0 || mLongestStall * 5 <= limit * 4 ||
+        std::chrono::steady_clock::now() - mStallEndedWhen > 2 * limit + std::chrono::seconds(1))
+    {
+        return left;
+    }
+    char line[224];
+    std::snprintf(line, sizeof(line),
+                  "the host dropped this machine from the match: this machine stood still for %.1f s until %.1f "
+                  "s of its match time; the host takes a machine it has not heard for %d ms for gone",
+                  std::chrono::duration<double>(mLongestStall).count(), static_cast<double>(mStallEndedAt),
+                  static_cast<int>(gNetworkKeepAliveTimeoutInMs.fValue()));
+    return line;
+}
+
 bool tLoopbackSession::fOverdue(std::chrono::seconds limit) const
 {
     return std::chrono::steady_clock::now() - mStepStart > limit;
@@ -833,6 +868,15 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             const bool hostGone =
                 !mHost && (network->fState() < static_cast<Ekr::u32>(tOZMNetwork::cStateGameLobby) ||
                            fHostLeftTheLobby(*network));
+            // Only the frames of the running match count: a level's load is no stall.
+            if (mPlaying)
+            {
+                fNoteStall(level);
+            }
+            else
+            {
+                mLastMatchFrame = std::chrono::steady_clock::now();
+            }
             if (hostGone && !open && level->mMatchEnded == 0)
             {
                 level->fEndWithHeldFollowNow();
@@ -842,7 +886,7 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
             // so); nothing decides this match any more.
             if (hostGone && open)
             {
-                fFail(app, "the host left the match before its end");
+                fFail(app, fDroppedOr("the host left the match before its end"));
                 break;
             }
             const auto now = std::chrono::steady_clock::now();
@@ -864,8 +908,8 @@ void tLoopbackSession::fOnFrame(tGameApp& app)
                              "the game\n",
                              static_cast<unsigned>(network->fState()),
                              static_cast<unsigned>(network->fDroppedOutsideGame()));
-                fFail(app, "the host left the match before its end (nothing heard from it for " +
-                               std::to_string(cHostSilenceLimit.count()) + " s)");
+                fFail(app, fDroppedOr("the host left the match before its end (nothing heard from it for " +
+                                      std::to_string(cHostSilenceLimit.count()) + " s)"));
                 break;
             }
             if (level == nullptr || level->fGameMode().fIsFrontEnd() || !app.fLevelActive())
@@ -1138,6 +1182,11 @@ void tLoopbackSession::fKeepStepWithTheOther(tOZMNetwork& network, const tLevelL
             clockSent = std::chrono::steady_clock::now();
             root->fSendClockAgain();
         }
+        // A wait for the other machine is no stall of this one's: its looks count as frames.
+        if (!mHost && mPlaying)
+        {
+            fNoteStall(&level);
+        }
         // The network's own frames go on in the clock's time: what the host sends goes out.
         constexpr std::chrono::milliseconds cPause{1};
         std::this_thread::sleep_for(cPause);
@@ -1243,6 +1292,13 @@ void tLoopbackSession::fPauseWhileWaiting(tGameApp& app) const
     if (waiting && app.fFixedStep() > 0.0f)
     {
         std::this_thread::sleep_for(cWaitingFramePause);
+    }
+    // The client's wait for the host to confirm its last sends is a wait in wall time: its
+    // frames, which only look for the confirmation, go at the pace of the fixed step, so that
+    // the wait adds to the match's time no more than it lasts.
+    if (mStep == tStep::cSettling && app.fFixedStep() > 0.0f)
+    {
+        std::this_thread::sleep_for(std::chrono::duration<float>(app.fFixedStep()));
     }
 }
 } // namespace Gav

@@ -237,6 +237,12 @@ private:
     // (at least a second).
     static std::chrono::seconds fJoinerLimit() noexcept;
     bool fOverdue(std::chrono::seconds limit) const;
+    // The client's longest stand-still between two frames of its match (or two looks of a
+    // frame's wait for the host), and the match time it ended at.
+    void fNoteStall(const tLevelLogic* level);
+    // What the client says when its host is gone before the match's end: that the host dropped
+    // it, when it stood still longer than the host waits for a silent machine, else `left`.
+    std::string fDroppedOr(const std::string& left) const;
     // A second local player whom the manager does not have yet becomes its user 2, who asks for
     // a seat of his own as the first user's guest; joined before this machine joins a game, his
     // seat is asked for with the first one's (a co-op game's two seats have no room for both
@@ -339,6 +345,10 @@ private:
     Ekr::u32 mJoinsRefused = 0;
     // The client: its host's silence.
     tHostSilence mHostSilence;
+    std::chrono::steady_clock::time_point mLastMatchFrame;
+    std::chrono::steady_clock::duration mLongestStall{0};
+    float mStallEndedAt = -1.0f;
+    std::chrono::steady_clock::time_point mStallEndedWhen;
     // When the host's clock last went again to the client.
     std::chrono::steady_clock::time_point mClockSentAt;
     // The voice state the lobby last showed for the other player, and whether it was heard

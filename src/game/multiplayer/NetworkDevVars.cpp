@@ -13,6 +13,7 @@ constexpr Ekr::s32 cLeast = std::numeric_limits<Ekr::s32>::min();
 Ekr::tDevVarS32 gNetworkKeepAliveTimeoutInMs("Network_KeepAlive_TimeoutInMs", 5000);
 Ekr::tDevVarU64 gNetworkNimbralAppId("Network_NimbralAppId", 22112);
 Ekr::tDevVarBool gDebugNetworkEnableLogging("Debug_Network_EnableLogging", false);
+Ekr::tDevVarS32 gDebugNetworkLogFileMegabytes("Debug_Network_LogFileMegabytes", 32, 1, 1024);
 Ekr::tDevVarS32 gNetworkNimbralLongTimeoutInMs("Network_Nimbral_LongTimeoutInMs", 100000);
 Ekr::tDevVarS32 gNetworkNimbralShortTimeoutInMs("Network_Nimbral_ShortTimeoutInMs", 5000);
 Ekr::tDevVarStringPtr gNetworkGameName("Network_GameName", Ekr::tStringPtr("ozm"));

@@ -12,6 +12,8 @@ namespace Gav
 extern Ekr::tDevVarS32 gNetworkKeepAliveTimeoutInMs;
 extern Ekr::tDevVarU64 gNetworkNimbralAppId;
 extern Ekr::tDevVarBool gDebugNetworkEnableLogging;
+// The bound of each of the library log's two files, in megabytes.
+extern Ekr::tDevVarS32 gDebugNetworkLogFileMegabytes;
 extern Ekr::tDevVarS32 gNetworkNimbralLongTimeoutInMs;
 extern Ekr::tDevVarS32 gNetworkNimbralShortTimeoutInMs;
 extern Ekr::tDevVarStringPtr gNetworkGameName;

@@ -13,6 +13,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "game/multiplayer/tDataDigest.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 
@@ -51,6 +52,9 @@ enum tGameMessageType : Ekr::u32
     cMsgTeamChange = 34,
     // What a block too short to hold a type reads as.
     cMsgNone = 35,
+    // This game's own, after the types above: a machine that knows only those ignores it.
+    cMsgBuildRefused = 36,
+    cMsgLastType = cMsgBuildRefused,
 };
 
 // The messages that carry nothing after their type.
@@ -192,10 +196,13 @@ struct tJoinRequestMessage
             }
         }
         archive.fU8(mInvited);
+        mData.fArchive(archive);
     }
     Ekr::tStringPtr mSessionName;
     std::vector<tLobbySlot> mSlots;
     Ekr::u8 mInvited = 0;
+    // The joiner's data tree, after the fields above (none from a machine that sends only them).
+    tDataDigest mData;
     Ekr::tStringPtr mExpectedName;
     bool mNameMatches = false;
 };
@@ -207,8 +214,11 @@ struct tJoinRefusedMessage
     void fArchive(tArchive& archive)
     {
         archive.fText(mReason);
+        mData.fArchive(archive);
     }
     Ekr::tStringPtr mReason;
+    // The host's data tree where its data refused the join ("WrongData").
+    tDataDigest mData;
 };
 
 // A lobby record (types 18 and 23); a new one is the lobby of the number given.
@@ -410,6 +420,26 @@ struct tTeamChangeMessage
     }
     Ekr::u8 mTeam = 0;
     Ekr::s32 mLocalIndex = 0;
+};
+
+// The match's host refused a build action that a machine's player told it of (its checks found
+// he could not have made it): his network id, the record's type (0 to 6 of his build actions)
+// and its key, so that his own machine takes back what it made.
+struct tBuildRefusedMessage
+{
+    static constexpr Ekr::u32 cType = cMsgBuildRefused;
+    template <typename tArchive>
+    void fArchive(tArchive& archive)
+    {
+        archive.fS32(mPlayerNetId);
+        archive.fU32(mActionType);
+        archive.fS32(mX);
+        archive.fS32(mZ);
+    }
+    Ekr::s32 mPlayerNetId = -1;
+    Ekr::u32 mActionType = 0;
+    Ekr::s32 mX = -1;
+    Ekr::s32 mZ = -1;
 };
 
 // The message's type, or `cMsgNone` when the block cannot hold one.

@@ -384,3 +384,82 @@ TEST(tGameMessages, NoiseAfterEveryTypeIsSurvived)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The data digest rides after the join request's fields and after the join refusal's reason:
+// the marker "DATA", then the four kinds' digests, each little-endian. A block that ends after
+// the fields (a machine that sends only them), or whose bytes after them do not begin with the
+// marker or stop short of the digest, reads whole with no digest; the kinds that differ are
+// named in order.
+TEST(tGameMessages, TheDataDigestRidesAfterTheJoinsFieldsAndMayBeMissing)
+{
+    tJoinRequestMessage join;
+    join.mSessionName = Ekr::tStringPtr("ozm");
+    join.mInvited = 1;
+    const tBytes plain = fWriteMessage(join);
+    // Type 16, the name, no slot, invited.
+    EXPECT_EQ(plain, (tBytes{0x10, 0, 0, 0, 3, 0, 0, 0, 'o', 'z', 'm', 0, 0, 0, 0, 1}));
+    join.mData.mPresent = true;
+    join.mData.mKinds[0] = 0x0102030405060708ull;
+    join.mData.mKinds[3] = 0xFFull;
+    const tBytes full = fWriteMessage(join);
+    tBytes expected = plain;
+    expected.insert(expected.end(), {'D', 'A', 'T', 'A', 8, 7, 6, 5, 4, 3, 2, 1});
+    expected.insert(expected.end(), 16, 0);
+    expected.insert(expected.end(), {0xFF, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(full, expected);
+
+    struct tCase
+    {
+        const char* mName;
+        tBytes mBlock;
+        bool mPresent;
+    };
+    tBytes noise = plain;
+    noise.insert(noise.end(), 36, 0x41);
+    const tCase cases[] = {
+        {"the whole digest", full, true},
+        {"none after the fields", plain, false},
+        {"cut one byte short", tBytes(full.begin(), full.end() - 1), false},
+        {"only the marker",
+         tBytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(plain.size()) + 4), false},
+        {"other bytes after the fields", noise, false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tJoinRequestMessage read;
+        read.mExpectedName = Ekr::tStringPtr("ozm");
+        EXPECT_TRUE(fReadMessage(read, c.mBlock.data(), Ekr::u32(c.mBlock.size())));
+        EXPECT_EQ(read.mInvited, 1);
+        EXPECT_EQ(read.mData.fPresent(), c.mPresent);
+        EXPECT_EQ(read.mData.mKinds[0], c.mPresent ? 0x0102030405060708ull : 0u);
+        EXPECT_EQ(read.mData.mKinds[3], c.mPresent ? 0xFFull : 0u);
+    }
+
+    tJoinRefusedMessage refusal;
+    refusal.mReason = Ekr::tStringPtr("WrongData");
+    refusal.mData = join.mData;
+    const tBytes refused = fWriteMessage(refusal);
+    ASSERT_EQ(refused.size(), 4u + 4u + 9u + tDataDigest::cWireBytes);
+    tJoinRefusedMessage heard;
+    EXPECT_TRUE(fReadMessage(heard, refused.data(), Ekr::u32(refused.size())));
+    EXPECT_EQ(heard.mReason, Ekr::tStringPtr("WrongData"));
+    EXPECT_TRUE(heard.mData.fPresent());
+    EXPECT_EQ(heard.mData.mKinds[0], join.mData.mKinds[0]);
+
+    tDataDigest mine = join.mData;
+    EXPECT_EQ(tDataDigest::fDiffering(mine, join.mData), "");
+    EXPECT_EQ(tDataDigest::fDiffering(mine, tDataDigest()), "") << "the other sent none";
+    mine.mKinds[0] ^= 1;
+    EXPECT_EQ(tDataDigest::fDiffering(mine, join.mData), "tables");
+    mine.mKinds[2] ^= 1;
+    EXPECT_EQ(tDataDigest::fDiffering(mine, join.mData), "tables and levels");
+    mine.mKinds[1] ^= 1;
+    EXPECT_EQ(tDataDigest::fDiffering(mine, join.mData), "tables, scripts and levels");
+}
+} // namespace
+} // namespace Gav

@@ -8,6 +8,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "game/level/net/tNetSyncComponent.hpp"
+#include "game/multiplayer/tDataDigest.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 
@@ -108,6 +109,15 @@ public:
                                     const Ekr::u8* /*bytes*/, Ekr::u32 /*size*/)
     {
     }
+    // The match's host refused a build action of the player of the network id (the record's
+    // type and key): what this machine takes back of it; counted here.
+    virtual void fOnBuildActionRefused(Ekr::s32 /*playerNetId*/, Ekr::u32 /*type*/, Ekr::s32 /*x*/, Ekr::s32 /*z*/)
+    {
+        ++mBuildRefusals;
+    }
+    // What decides a match in this machine's data tree, which a joiner and its host compare;
+    // none here (nothing is compared).
+    virtual tDataDigest fDataDigest() { return {}; }
     // The level's replicated root of a machine's list, made as the match is set up (by this
     // machine for its own list, or as the machine that set it up says); a plain root here.
     virtual tNetSyncComponentPtr fCreateLevelRoot(bool authority, Ekr::u16 syncId)
@@ -119,6 +129,7 @@ public:
     std::vector<Ekr::s32> mLocalSeatsAsked;
     std::vector<Ekr::s32> mRemoteSeatsAsked;
     Ekr::u32 mFrontEndLoads = 0;
+    Ekr::u32 mBuildRefusals = 0;
     Ekr::u32 mLevelLoads = 0;
     Ekr::u32 mLevelReadies = 0;
     Ekr::u32 mProfileSaves = 0;

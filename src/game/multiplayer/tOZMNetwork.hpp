@@ -97,6 +97,7 @@ public:
     static constexpr Ekr::u32 cLibraryStartLimitMs = 500000;
     // The base name of the library's log files, in the log folder (see tSettings).
     static constexpr const char* cLibraryLogBaseName = "OZM_NetWork";
+    static constexpr Ekr::u32 cLibraryLogFiles = 2;
     static constexpr Ekr::u32 cNatStartLimitMs = 5000;
     static constexpr Ekr::u32 cStopLimitMs = 5000;
     static constexpr Ekr::u32 cStartSonvelLimitMs = 10000;
@@ -304,6 +305,9 @@ public:
     {
         return channel != -1 && fSendMessage(record, machine, channel);
     }
+    // The match's host tells the match's machines that it refused a build action of the
+    // player of the network id (the record's type and key); nothing elsewhere.
+    void fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z);
     template <typename tMessage>
     Ekr::u32 fSendMessageToSession(tMessage& message, Ekr::u32 selector)
     {
@@ -342,7 +346,7 @@ public:
     // The messages handled, per type (0 to 35), and the last one's sender and whether it read.
     Ekr::u32 fReceivedCount(Ekr::u32 type) const noexcept
     {
-        return type <= cMsgNone ? mReceivedCounts[type] : 0;
+        return type <= cMsgLastType ? mReceivedCounts[type] : 0;
     }
     Ekr::s32 fLastSender() const noexcept { return mLastSender; }
     // Messages read whole but refused: from a machine that may not send them, about slots the
@@ -584,7 +588,7 @@ public:
     static constexpr Ekr::u32 cResendIntervalMs = 100;
     void fResendTick();
     // What went again, by message type (0 to 35).
-    Ekr::u32 fResentCount(Ekr::u32 type) const noexcept { return type <= cMsgNone ? mResentCounts[type] : 0; }
+    Ekr::u32 fResentCount(Ekr::u32 type) const noexcept { return type <= cMsgLastType ? mResentCounts[type] : 0; }
     // Messages this machine could not send or dropped on arrival because its session state had
     // no use for them (a match start before the game lobby); each one is logged.
     Ekr::u32 fDroppedCount() const noexcept { return mDropped; }
@@ -987,6 +991,7 @@ private:
     void fReceive(tAccountStatusMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tLevelDataMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s32 sender);
+    void fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBackToPartyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tBackToLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tFollowIntoGameLobbyMessage& message, Ekr::s32 session, Ekr::s32 sender);
@@ -999,8 +1004,12 @@ private:
     void fReceive(tMatchSetUpMessage& message, Ekr::s32 session, Ekr::s32 sender);
     void fReceive(tHostCameraMessage& message, Ekr::s32 session, Ekr::s32 sender);
     // Answers a join request with its refusal, and says so.
+    // The refusal's line adds the detail; a refusal for the data carries the host's digest.
     void fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
-                     Ekr::s32 sender);
+                     Ekr::s32 sender, const std::string& detail = std::string(),
+                     const tDataDigest& data = tDataDigest());
+    // The refusal's reason for a joiner whose data tree differs from the host's.
+    static constexpr const char* cWrongData = "WrongData";
     // The request, made once per local chatter with a tracked request of the name.
     template <typename tRequest>
     void fForEachLocalChatter(const char* name, tRequest request);
@@ -1136,7 +1145,7 @@ private:
     tMatchStartMessage mMatchStart;
     bool mMatchStartSent = false;
     tNetworkStopWatch mResendWatch;
-    Ekr::u32 mResentCounts[cMsgNone + 1] = {};
+    Ekr::u32 mResentCounts[cMsgLastType + 1] = {};
 
     // Owned objects, destroyed in the reverse of this order after the explicit steps of the
     // destructor.
@@ -1173,7 +1182,7 @@ private:
     std::vector<tAppNotification> mNotifications;
     tAppNotificationReceiver* mNoteReceiver = nullptr;
     bool mPendingInvitation = false;
-    Ekr::u32 mReceivedCounts[cMsgNone + 1] = {};
+    Ekr::u32 mReceivedCounts[cMsgLastType + 1] = {};
     Ekr::s32 mLastSender = -1;
     bool mLastReadWhole = false;
     Ekr::u32 mReceivedBytes = 0;

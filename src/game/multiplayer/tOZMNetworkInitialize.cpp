@@ -247,9 +247,13 @@ void tOZMNetwork::fCreateLibraryLog()
     {
         return;
     }
-    // Daily files ("OZM_NetWork_YYYY-MM-DD.log"), the newest two kept, none limited in size.
-    mLogFile.reset(nimbral::CreateFileOutput(mSettings.mLogFolder.c_str(), cLibraryLogBaseName, false, 2,
-                                             nimbral::FileOutput::NO_SIZE_LIMIT));
+    // Numbered files ("OZM_NetWork-0000001.log"), each of a bounded size, the newest two kept:
+    // a session's lines, which may run to hundreds of megabytes, never fill the disk.
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(mSettings.mLogFolder), made);
+    const Ekr::u64 bytes = static_cast<Ekr::u64>(std::clamp(gDebugNetworkLogFileMegabytes.fValue(), 1, 1024)) << 20;
+    mLogFile.reset(nimbral::CreateFileOutput(mSettings.mLogFolder.c_str(), cLibraryLogBaseName, false,
+                                             cLibraryLogFiles, bytes));
     mLogger.reset(nimbral::CreateMultiOutput());
     if (!mLogFile || !mLogger)
     {
@@ -277,7 +281,7 @@ void tOZMNetwork::fCreateLibraryLog()
 
 std::string tOZMNetwork::fLibraryLogName() const
 {
-    return (std::filesystem::path(mSettings.mLogFolder) / cLibraryLogBaseName).string() + "_YYYY-MM-DD.log";
+    return (std::filesystem::path(mSettings.mLogFolder) / cLibraryLogBaseName).string() + "-NNNNNNN.log";
 }
 
 bool tOZMNetwork::fValidateSessionParameters() const noexcept
@@ -388,6 +392,20 @@ bool tOZMNetwork::fSendLastRecords(Ekr::u32 limitMs)
         (mState != cStateInGame && !mTakesRecordsAfterTheEnd) || mMasterObjectId == -1 || !mNetObject)
     {
         return true;
+    }
+    // A send that no other machine of the match is left to hear is confirmed by nobody (a
+    // machine the host dropped, whose lobby lost the host's slot).
+    bool heard = false;
+    for (const tLobbySlot& slot : mGameLobby.mSlots)
+    {
+        heard = heard || (slot.fIsOccupied() && slot.mMachineId != -1 && slot.mMachineId != mGameMachineId);
+    }
+    if (!heard)
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NONE,
+                     "The match's last replicated state did not go out as the program ends: no other machine "
+                     "is left in the match to hear it\n");
+        return false;
     }
     // A player's last actions since the previous send (a turret bought, upgraded, taken over)
     // would never leave this machine: the others would not hear of them before its leave.

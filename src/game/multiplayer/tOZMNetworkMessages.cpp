@@ -11,6 +11,7 @@
 #include "game/multiplayer/NetworkDevVars.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/net/tNetBuildActionSync.hpp"
 #include "game/multiplayer/tSteamLobbyController.hpp"
 #include "nimbral/controllers/SessionController.hpp"
 
@@ -300,6 +301,31 @@ void tOZMNetwork::fReceive(tTeamChangeMessage& message, Ekr::s32 session, Ekr::s
         fQueueAppNotification(cNoteLobbyChanged);
     }
 }
+void tOZMNetwork::fReceive(tBuildRefusedMessage& message, Ekr::s32 session, Ekr::s32 sender)
+{
+    // Only the match's host answers for the match's builds, and only to a machine in it.
+    if (mState != cStateInGame || fLobbyOfSession(session) != &mGameLobby || !fSentByHost(mGameLobby, sender) ||
+        fHostsLobby(mGameLobby) || message.mActionType >= tNetBuildActionSync::cTypeCount)
+    {
+        return fRefuse("a build refusal", sender);
+    }
+    fAppSide().fOnBuildActionRefused(message.mPlayerNetId, message.mActionType, message.mX, message.mZ);
+}
+
+void tOZMNetwork::fSendBuildRefusal(Ekr::s32 playerNetId, Ekr::u32 type, Ekr::s32 x, Ekr::s32 z)
+{
+    if (mState != cStateInGame || !fHostsLobby(mGameLobby))
+    {
+        return;
+    }
+    tBuildRefusedMessage message;
+    message.mPlayerNetId = playerNetId;
+    message.mActionType = type;
+    message.mX = x;
+    message.mZ = z;
+    fSendMessageToSession(message, cGameSession);
+}
+
 void tOZMNetwork::fReceive(tBackToPartyMessage&, Ekr::s32 session, Ekr::s32 sender)
 {
     const tLobbyInfo* lobby = fLobbyOfSession(session);
@@ -399,6 +425,17 @@ void tOZMNetwork::fReceive(tJoinRefusedMessage& message, Ekr::s32 session, Ekr::
         {
             mLastJoinRefusal.push_back(c);
         }
+    }
+    // Refused for its data, this machine tells what differs by the host's digest.
+    if (mLastJoinRefusal == cWrongData)
+    {
+        const std::string differing = tDataDigest::fDiffering(fAppSide().fDataDigest(), message.mData);
+        if (!differing.empty())
+        {
+            mLastJoinRefusal += ": the host's " + differing + " differ from this machine's";
+        }
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the host refused this machine's join: %s\n",
+                     mLastJoinRefusal.c_str());
     }
     if (mJoinByInvitation && (mState == cMessagesStateJoiningParty || mState == cStateJoiningGame))
     {
@@ -547,7 +584,7 @@ bool tOZMNetwork::fPlaceSlot(tLobbyInfo& lobby, const tLobbySlot& slot) noexcept
 }
 
 void tOZMNetwork::fRefuseJoin(const char* reason, const tJoinRequestMessage& request, Ekr::s32 session,
-                              Ekr::s32 sender)
+                              Ekr::s32 sender, const std::string& detail, const tDataDigest& data)
 {
     // The host says so as the joiner hears it: a refused join changes nothing here.
     // (A request of another version is read no further than its name.)
@@ -555,10 +592,11 @@ void tOZMNetwork::fRefuseJoin(const char* reason, const tJoinRequestMessage& req
                                     ? std::string()
                                     : " for " + std::to_string(request.mSlots.size()) +
                                           (request.mSlots.size() == 1 ? " player" : " players");
-    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the join request of machine %d%s refused: %s\n",
-                 static_cast<int>(sender), players.c_str(), reason);
+    Ekr::fLogRaw(Ekr::LOG_GROUP_NETWORK, "WARNING: the join request of machine %d%s refused: %s%s\n",
+                 static_cast<int>(sender), players.c_str(), reason, detail.c_str());
     tJoinRefusedMessage refusal;
     refusal.mReason = Ekr::tStringPtr(reason);
+    refusal.mData = data;
     fSendMessage(refusal, sender, session);
 }
 
@@ -572,6 +610,14 @@ void tOZMNetwork::fReceive(tJoinRequestMessage& message, Ekr::s32 session, Ekr::
     if (!message.mNameMatches)
     {
         return fRefuseJoin("WrongVersion", message, session, sender);
+    }
+    // Machines whose data trees differ in what decides a match would play two matches: the
+    // joiner hears the host's digest and says so too. A joiner that sent none is not asked.
+    const tDataDigest mine = fAppSide().fDataDigest();
+    if (const std::string differing = tDataDigest::fDiffering(mine, message.mData); !differing.empty())
+    {
+        return fRefuseJoin(cWrongData, message, session, sender,
+                           " (its " + differing + " differ from this machine's)", mine);
     }
     // A machine asks for its own players only: slots of other machines or without a user are
     // not its to ask for.

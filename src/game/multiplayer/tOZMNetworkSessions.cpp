@@ -273,6 +273,7 @@ void tOZMNetwork::fOnSessionJoined(const nimbral::sonvel::session::SessionInfo& 
     request.mSessionName = Ekr::tStringPtr(std::string(gNetworkGameName.mValue.fView()) + "_" +
                                            std::string(gNetworkGameVersion.mValue.fView()));
     request.mInvited = party && (mJoinByInvitation || mJoinGameByInvitation) ? 1 : 0;
+    request.mData = fAppSide().fDataDigest();
     const Ekr::u64 group = party ? 0 : mPartyLobby.mSlots[0].mPlatformUserId;
     for (Ekr::u32 i = 0; i < 2; ++i)
     {

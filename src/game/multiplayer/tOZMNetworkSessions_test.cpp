@@ -1536,3 +1536,57 @@ TEST(tOZMNetworkPlayers, SlotsNameTheApplicationsPlayers)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A build refusal (this game's message 36) is heard only from the game's host, in a match, by a
+// machine that does not host it, for one of the seven build-action types; the application side
+// hears each one heard.
+TEST(tOZMNetworkJoins, ABuildRefusalIsHeardOnlyFromTheMatchsHost)
+{
+    struct tCase
+    {
+        const char* mName;
+        Ekr::s32 mState;
+        Ekr::s32 mSender;
+        Ekr::s32 mLocal;
+        Ekr::u32 mType;
+        bool mHeard;
+    };
+    const tCase cases[] = {
+        {"the host's, in the match", 10, 0, 1, 0, true},
+        {"another machine's", 10, 2, 1, 0, false},
+        {"in the lobby", 9, 0, 1, 0, false},
+        {"of a type past the seven", 10, 0, 1, 7, false},
+        {"heard by the host", 10, 0, 0, 0, false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tNetworkAppSide side;
+        tOZMNetwork::tSettings settings;
+        settings.mAppSide = &side;
+        tOZMNetwork network(settings);
+        network.fGameSession().SetSessionRefId(7);
+        network.fSetLocalMachineIds(c.mLocal, c.mLocal);
+        network.fGameLobby().mHostMachineId = 0;
+        network.fGameLobby().mSlots[0] = fSlot(0, 100);
+        network.fGameLobby().mSlots[1] = fSlot(1, 101);
+        network.fSetState(c.mState);
+        tBuildRefusedMessage refusal;
+        refusal.mPlayerNetId = 200000;
+        refusal.mActionType = c.mType;
+        refusal.mX = 12;
+        refusal.mZ = -6;
+        const std::vector<Ekr::u8> bytes = fWriteMessage(refusal);
+        // Type 36, then the id, the type and the key, little-endian.
+        ASSERT_EQ(bytes.size(), 20u);
+        EXPECT_EQ(bytes[0], 36);
+        network.fDispatchMessage(bytes.data(), Ekr::u32(bytes.size()), 7, c.mSender);
+        EXPECT_EQ(side.mBuildRefusals, c.mHeard ? 1u : 0u);
+    }
+}
+} // namespace
+} // namespace Gav

@@ -384,17 +384,20 @@ void fLogTime(Vorn::LocalDateTime& out)
     out.millisecond = 4;
 }
 
-// The library's log: a daily file "OZM_NetWork" in the log folder under a multi output, which
-// the core's settings and the controllers' filter both name; a line written to it is in the file.
-TEST(tOZMNetwork, LoggingMakesTheLibrarysDailyLogFile)
+// The library's log: numbered files "OZM_NetWork-NNNNNNN.log" in the log folder (made when
+// missing) under a multi output, which the core's settings and the controllers' filter both
+// name; a line written to it is in the file. Each file holds its bound (here 1 MB) and one line
+// more, and the two newest are kept: 3 MB of lines leave two files of at most 1 MB and a line.
+TEST(tOZMNetwork, LoggingMakesTheLibrarysLogFilesBoundedInSize)
 {
     tNetworkScope t;
     const std::string folder = ::testing::TempDir() + "/ozm-log-" + std::to_string(::getpid());
     std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    t.settings.mLogFolder = folder;
+    t.settings.mLogFolder = folder + "/logs";
     nimbral::SetLocalTimeSource(&fLogTime);
     gDebugNetworkEnableLogging.mValue = 1;
+    const Ekr::s32 megabytes = gDebugNetworkLogFileMegabytes.mValue;
+    gDebugNetworkLogFileMegabytes.mValue = 1;
     {
         tOZMNetwork network(t.settings);
         network.fInitialize(1);
@@ -404,12 +407,29 @@ TEST(tOZMNetwork, LoggingMakesTheLibrarysDailyLogFile)
         nimbral::LogRecord record{
             &nimbral::LogChannel(nimbral::LOG_SESSION), 4, 1, 0, 7, Vorn::String("a library line")};
         network.fLogger()->Write(record);
-        std::ifstream in(folder + "/OZM_NetWork_2026-12-05.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str(), "[*****] Log file opened at 2026-12-05 01:02:03\r\n"
-                              "0349323004   session<01><U00000007> a library line\r\n");
+        {
+            std::ifstream in(folder + "/logs/OZM_NetWork-0000001.log", std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_EQ(text.str(), "[*****] Log file opened at 2026-12-05 01:02:03\r\n"
+                                  "0349323004   session<01><U00000007> a library line\r\n");
+        }
+        const std::string long_(1000, 'x');
+        nimbral::LogRecord big{&nimbral::LogChannel(nimbral::LOG_SESSION), 4, 1, 0, 7, Vorn::String(long_.c_str())};
+        for (int i = 0; i < 3 * 1024; ++i)
+        {
+            network.fLogger()->Write(big);
+        }
     }
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder + "/logs"))
+    {
+        names.push_back(entry.path().filename().string());
+        EXPECT_LE(entry.file_size(), (1u << 20) + 2000u) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"OZM_NetWork-0000003.log", "OZM_NetWork-0000004.log"}));
+    gDebugNetworkLogFileMegabytes.mValue = megabytes;
     gDebugNetworkEnableLogging.mValue = 0;
     nimbral::SetLocalTimeSource(nullptr);
     std::filesystem::remove_all(folder);

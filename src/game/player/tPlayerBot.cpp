@@ -20,6 +20,7 @@ Ekr::tDevVarBool gPlayerBotUpgradeTurrets("Debug_PlayerBot_UpgradeTurrets", fals
 Ekr::tDevVarBool gPlayerBotUpgradeUnpaid("Debug_PlayerBot_UpgradeUnpaid", false);
 Ekr::tDevVarBool gPlayerBotTakeOverTurrets("Debug_PlayerBot_TakeOverTurrets", false);
 Ekr::tDevVarBool gPlayerBotTakeOverHeld("Debug_PlayerBot_TakeOverHeld", false);
+Ekr::tDevVarBool gPlayerBotTellUnmadeBuilds("Debug_PlayerBot_TellUnmadeBuilds", false);
 
 namespace
 {
@@ -281,6 +282,15 @@ void tPlayerBot::fTick(f32 dt)
          fDevelopmentBuild() && gPlayerBotTakeOverHeld && !mToldTakeOverOfHeld && i < mSites.size(); ++i)
     {
         mToldTakeOverOfHeld = fWorld().fTellTakeOverOfHeld(mPlayer, *mSites[i].mSite);
+    }
+    if (cDevelopmentBuild && gPlayerBotTellUnmadeBuilds && !mToldUnmadeBuilds && !fPlaysRecording())
+    {
+        std::vector<Ekr::tEntity*> sites;
+        for (const tPlayerBotSite& site : mSites)
+        {
+            sites.push_back(site.mSite.fGetRawPtr());
+        }
+        mToldUnmadeBuilds = fWorld().fTellUnmadeBuilds(mPlayer, sites);
     }
 }
 

@@ -49,6 +49,10 @@ extern Ekr::tDevVarBool gPlayerBotTakeOverTurrets;
 // And: the bots tell the other machines, once, that they take over a turret another player
 // uses, without taking it.
 extern Ekr::tDevVarBool gPlayerBotTakeOverHeld;
+// And: once the bot's money cannot pay another turret, the bots tell the other machines, once,
+// of builds they made and paid for nowhere: two placements, a sale of another player's turret
+// and a paid upgrade.
+extern Ekr::tDevVarBool gPlayerBotTellUnmadeBuilds;
 
 // What the bot knows of one weapon: up to four target unit types, its damage against each and
 // its outer range.
@@ -153,6 +157,12 @@ public:
     // that this player takes it over, which he does nowhere (as a machine that lies would);
     // true when told.
     virtual bool fTellTakeOverOfHeld(tPlayer&, Ekr::tEntity& /*site*/) const { return false; }
+    // When the player's money cannot pay his loadout's first turret and a turret of his stands on
+    // one of the sites, the other machines are told of builds on the others that he makes
+    // nowhere and pays nothing for (as a machine that lies would): two placements of that
+    // turret, a sale of a turret of another player (or of none) and an upgrade of its first
+    // track at its price; true when told.
+    virtual bool fTellUnmadeBuilds(tPlayer&, const std::vector<Ekr::tEntity*>& /*sites*/) const { return false; }
     // Spawns the hero-bot scene below the level and hands it the player and the hero; null when
     // the scene or its hero bot is missing.
     virtual Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer&, Ekr::tEntity& /*hero*/) const
@@ -303,6 +313,7 @@ private:
     bool mPlaysRecording = false;
     bool mTookOver = false;
     bool mToldTakeOverOfHeld = false;
+    bool mToldUnmadeBuilds = false;
     Ekr::u32 mPurchasesThisTick = 0;
 };
 using tPlayerBotPtr = Ekr::tRefCounterPtr<tPlayerBot>;

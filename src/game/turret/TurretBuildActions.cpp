@@ -19,6 +19,36 @@ namespace Gav::TurretBuildActions
 {
 using namespace Ekr;
 
+namespace
+{
+// The price of the placement's loadout turret as the player's machine paid it; false when his
+// loadout has no turret in the slot.
+bool fPlacementPrice(tPlayer& player, s32 slot, s32& price)
+{
+    tLevelPlayerBotWorld::tLoadoutTurret bought;
+    if (!tLevelPlayerBotWorld::fLoadoutTurret(player, slot, bought))
+    {
+        return false;
+    }
+    price = tTurretServices::fGet().fPurchasesIgnoreMoney() ? 0 : bought.mPrice;
+    return true;
+}
+} // namespace
+
+const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place)
+{
+    s32 price = 0;
+    if (!fPlacementPrice(player, place.mSelectionIndex, price))
+    {
+        return "his loadout has no turret in that slot";
+    }
+    if (player.fMoney() < price)
+    {
+        return "the player has not the money";
+    }
+    return nullptr;
+}
+
 tTurretLogic* fTurretAt(const tPositionKey& key)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
@@ -48,7 +78,33 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
 
 namespace
 {
-void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
+// The turret goes from the site and its player is paid back what it cost him. One placed this
+// frame has not joined the scene yet: it never does, so that it takes no network number (nor
+// says it was built), and its price is its loadout's, which it has not read from its row yet.
+s32 fTakeAway(tPlayer& holder, tEntity& site, tTurretLogic& standing)
+{
+    tEntity* const entity = standing.fOwnerEntity();
+    const bool joining = entity != nullptr && entity->fIsAddPending();
+    const s32 paid =
+        joining ? tLevelPlayerBotWorld::fLoadoutPrice(holder, standing.fUnitId()) : standing.fInvestedValue();
+    holder.fAddInGameMoney(paid);
+    if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
+    {
+        logic->fSetTurret(nullptr);
+    }
+    if (tSceneGraph* const graph = site.fSceneGraph(); joining && graph != nullptr)
+    {
+        graph->fCancelReparent(entity);
+    }
+    if (entity != nullptr)
+    {
+        entity->fDelete();
+    }
+    return paid;
+}
+
+// True when the checks refused it.
+bool fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload, bool checked)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
@@ -56,7 +112,23 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     {
         fLogPrint(LOG_GROUP_NONE, "Warning: a replayed turret placement finds no build site at (%d, %d).\n",
                   static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ));
-        return;
+        return false;
+    }
+    if (checked)
+    {
+        if (const char* refusal = fPlacementRefusal(player, payload))
+        {
+            s32 price = 0;
+            fPlacementPrice(player, payload.mSelectionIndex, price);
+            fLogPrint(
+                LOG_GROUP_NONE,
+                "Warning: the other machine's player %d places a turret of slot %d at (%d, %d); refused: "
+                "%s (money %d, price %d).\n",
+                static_cast<int>(player.fNetSlotIndex()), static_cast<int>(payload.mSelectionIndex),
+                static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ), refusal,
+                static_cast<int>(player.fMoney()), static_cast<int>(price));
+            return true;
+        }
     }
     // A site holds one turret. One standing there already was placed by another player before
     // his machine heard of this placement (each machine keeps its own player's turret until it
@@ -81,34 +153,16 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
             }
             fLogPrint(LOG_GROUP_NONE,
                       "Warning: a replayed turret placement finds its site taken; skipped.\n");
-            return;
+            return false;
         }
         // The standing turret goes and its player is paid back what it cost him; the other
-        // machine never numbered it, so the placed turret takes its network number. One placed
-        // this frame has not joined the scene yet: it never does, so that it takes no network
-        // number (nor says it was built), and its price is its loadout's, which it has not read
-        // from its row yet.
+        // machine never numbered it, so the placed turret takes its network number.
         fLogPrint(LOG_GROUP_NONE,
                   "Warning: a replayed turret placement finds its site taken; the turret there goes, "
                   "paid back.\n");
-        tEntity* const entity = standing->fOwnerEntity();
-        const bool joining = entity != nullptr && entity->fIsAddPending();
-        holder->fAddInGameMoney(joining ? tLevelPlayerBotWorld::fLoadoutPrice(*holder, standing->fUnitId())
-                                        : standing->fInvestedValue());
         tNetObjectRegistry::fInstance().fGiveBackLast(tNetObjectRegistry::cCategoryTurret, holder->fNetId(),
                                                       standing->fNetId());
-        if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(site))
-        {
-            logic->fSetTurret(nullptr);
-        }
-        if (tSceneGraph* const graph = site->fSceneGraph(); joining && graph != nullptr)
-        {
-            graph->fCancelReparent(entity);
-        }
-        if (entity != nullptr)
-        {
-            entity->fDelete();
-        }
+        fTakeAway(*holder, *site, *standing);
     }
     const tRefCounterPtr<tEntity> entity =
         tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, *site, payload.mSelectionIndex, payload.mTransform);
@@ -120,8 +174,8 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
                   static_cast<int>(payload.mKey.mX), static_cast<int>(payload.mKey.mZ),
                   static_cast<int>(payload.mSelectionIndex));
     }
-    // The player paid the loadout's price there: his money here pays it too, stopping at 0
-    // where his stopped.
+    // The player paid the loadout's price there: his money here pays it too (checked, it holds
+    // the price; unchecked, it stops at 0 where his stopped).
     tLevelPlayerBotWorld::tLoadoutTurret bought;
     if (turret != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(player, payload.mSelectionIndex, bought))
     {
@@ -132,10 +186,12 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
     {
         tNetTurretSync::fAddTurretTree(node->fBuildActions(), *entity, player.fNetId());
     }
+    return false;
 }
+
 } // namespace
 
-tReplayHandler::tReplayHandler(tPlayer& player) : mPlayer(&player) {}
+tReplayHandler::tReplayHandler(tPlayer& player, bool checked) : mPlayer(&player), mChecked(checked) {}
 tReplayHandler::~tReplayHandler() = default;
 tReplayHandler::tReplayHandler(const tReplayHandler& other) = default;
 
@@ -146,7 +202,10 @@ Ekr::s32 tReplayHandler::fOwnerNetId() const
 
 bool tReplayHandler::fPlaceTurret(const tNetPlaceTurretPayload& payload) const
 {
-    Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload);
+    if (Gav::TurretBuildActions::fPlaceTurret(*mPlayer, payload, mChecked))
+    {
+        fAnswerRefusal(tNetPlaceTurretPayload::cActionKind, payload.mKey);
+    }
     return true;
 }
 
@@ -188,8 +247,58 @@ bool tReplayHandler::fUseBuildSite(const tPositionKey& key) const
     return true;
 }
 
+const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key)
+{
+    const tTurretLogic* const turret = fTurretAt(key);
+    if (turret == nullptr || turret->fOwnerEntity() == nullptr)
+    {
+        return "no turret stands there";
+    }
+    // A turret nobody placed (the level's own) is any player's to sell, as on his machine.
+    if (const tPlayer* const owner = turret->fOwnerPlayer(); owner != nullptr && owner != &player)
+    {
+        return "the turret is another player's";
+    }
+    return nullptr;
+}
+
+const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, s32& cost)
+{
+    const tTurretLogic* const turret = fTurretAt(key);
+    cost = turret != nullptr ? Ekr::fTruncateSaturated<Ekr::s32>(turret->fRepairCost()) : 0;
+    if (turret == nullptr)
+    {
+        return "no turret stands there";
+    }
+    if (player.fMoney() < cost)
+    {
+        return "the player has not the money";
+    }
+    return nullptr;
+}
+
+namespace
+{
+void fLogRefusal(const tPlayer& player, const char* action, const tPositionKey& key, const char* refusal,
+                 s32 price)
+{
+    fLogPrint(
+        LOG_GROUP_NONE,
+        "Warning: the other machine's player %d %s the turret at (%d, %d); refused: %s (money %d, price "
+        "%d).\n",
+        static_cast<int>(player.fNetSlotIndex()), action, static_cast<int>(key.mX), static_cast<int>(key.mZ),
+        refusal, static_cast<int>(player.fMoney()), static_cast<int>(price));
+}
+} // namespace
+
 bool tReplayHandler::fSellTurret(const tPositionKey& key) const
 {
+    if (const char* refusal = mChecked ? fSaleRefusal(*mPlayer, key) : nullptr)
+    {
+        fLogRefusal(*mPlayer, "sells", key, refusal, 0);
+        fAnswerRefusal(tNetSellTurretPayload::cActionKind, key);
+        return false;
+    }
     if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
     {
         // The seller was paid the turret's sell value there.
@@ -236,6 +345,10 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track, s32 paid
                   static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(key.mX),
                   static_cast<int>(key.mZ), static_cast<int>(track), refusal,
                   static_cast<int>(mPlayer->fMoney()), static_cast<int>(cost), static_cast<int>(paid));
+        if (mChecked)
+        {
+            fAnswerRefusal(tNetUpgradeTurretPayload::cActionKind, key);
+        }
         return false;
     }
     turret->fApplyUpgrade(mPlayer.fGetRawPtr(), track);
@@ -279,6 +392,13 @@ bool tReplayHandler::fEndUse(const tPositionKey& key) const
 
 bool tReplayHandler::fRepairTurret(const tPositionKey& key) const
 {
+    s32 cost = 0;
+    if (const char* refusal = mChecked ? fRepairRefusal(*mPlayer, key, cost) : nullptr)
+    {
+        fLogRefusal(*mPlayer, "repairs", key, refusal, cost);
+        fAnswerRefusal(tNetRepairTurretPayload::cActionKind, key);
+        return false;
+    }
     if (tTurretLogic* turret = fTurretAt(key))
     {
         // Paid there at the cost the turret's damage gave it, which its hit points here follow.
@@ -296,8 +416,41 @@ bool tReplayHandler::fTurretJoining(const tPositionKey& key) const
     return entity != nullptr && entity->fIsAddPending();
 }
 
-tReplayHandler fReplayHandler(tPlayer& player)
+tReplayHandler fReplayHandler(tPlayer& player, bool checked)
 {
-    return tReplayHandler(player);
+    return tReplayHandler(player, checked);
+}
+
+void tReplayHandler::fAnswerRefusal(u32 type, const tPositionKey& key) const
+{
+    if (mAnswer)
+    {
+        mAnswer(*mPlayer, type, key);
+    }
+}
+
+bool fTakeBack(tPlayer& player, u32 type, const tPositionKey& key)
+{
+    static const char* const cActions[tNetBuildActionSync::cTypeCount] = {
+        "placement", "use of a build site", "sale", "upgrade", "take-over", "end of use", "repair"};
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    tEntity* const site = level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr;
+    tTurretLogic* const standing = fTurretAt(key);
+    if (type == tNetPlaceTurretPayload::cActionKind && site != nullptr && standing != nullptr &&
+        standing->fOwnerPlayer() == &player)
+    {
+        // Its tree id and number stay taken: the host passed over both for the refused placement.
+        const s32 paid = fTakeAway(player, *site, *standing);
+        fLogPrint(LOG_GROUP_NONE,
+                  "The host refused this machine's turret placement at (%d, %d): the turret goes, paid back "
+                  "(%d); money %d.\n",
+                  static_cast<int>(key.mX), static_cast<int>(key.mZ), static_cast<int>(paid),
+                  static_cast<int>(player.fMoney()));
+        return true;
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: the host refused this machine's %s at (%d, %d); nothing here to take back.\n",
+              type < tNetBuildActionSync::cTypeCount ? cActions[type] : "build action", static_cast<int>(key.mX),
+              static_cast<int>(key.mZ));
+    return false;
 }
 } // namespace Gav::TurretBuildActions

@@ -8,6 +8,9 @@
 
 #include "game/level/net/tNetBuildActionSync.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace Gav
 {
 class tPlayer;
@@ -18,6 +21,15 @@ namespace TurretBuildActions
 // The turret standing on the current level's build site at the key: the site's turret, else a
 // turret among the site's children; null without a level, site or turret.
 tTurretLogic* fTurretAt(const tPositionKey& key);
+
+// Why the match's host refuses another machine's action as the player's own machine would
+// have refused it, as the host's copy of the level and of his seat stand; null when he could
+// have made it. A placement needs a turret in his loadout's slot and his money to hold its
+// price; a sale a turret on the site that is his or nobody's; a repair a turret there and his
+// money to hold its repair cost (`cost`). Exactly the price is enough.
+const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place);
+const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key);
+const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::s32& cost);
 
 // The replay of the player's records: a placement spawns the loadout turret of the record's
 // selection index (the hero's turret table row, as the placing machine chose it) on the site,
@@ -31,11 +43,18 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 // as it moved on his machine: a placement, an upgrade and a repair spend their price (even
 // when short: it stops at 0), a sale earns the turret's sell value. A record whose site or
 // turret is not found is skipped (logged for a placement, whose ids the queue passes over); a
-// use of a site not on this level yet first waits for it (`fBuildSiteMissing`).
+// use of a site not on this level yet first waits for it (`fBuildSiteMissing`). A checked
+// handler (the match's host replaying a client's records) first refuses, with a line and
+// changing nothing, each placement, sale and repair the checks above refuse: nothing the client
+// tells is charged to his seat beyond what it holds here.
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:
-    explicit tReplayHandler(tPlayer& player);
+    // What a checked handler does with a refusal besides its line: the host answers the
+    // player's machine (the action's type and key).
+    using tAnswer = std::function<void(tPlayer& player, Ekr::u32 type, const tPositionKey& key)>;
+
+    explicit tReplayHandler(tPlayer& player, bool checked = false);
     ~tReplayHandler() override;
     tReplayHandler(const tReplayHandler& other);
     tReplayHandler& operator=(const tReplayHandler&) = delete;
@@ -51,10 +70,20 @@ public:
     bool fBuildSiteMissing(const tPositionKey& site) const override;
     Ekr::s32 fOwnerNetId() const override;
     tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
+    void fSetAnswer(tAnswer answer) { mAnswer = std::move(answer); }
 
 private:
+    void fAnswerRefusal(Ekr::u32 type, const tPositionKey& key) const;
+
     Ekr::tRefCounterPtr<tPlayer> mPlayer;
+    bool mChecked = false;
+    tAnswer mAnswer;
 };
-tReplayHandler fReplayHandler(tPlayer& player);
+tReplayHandler fReplayHandler(tPlayer& player, bool checked = false);
+
+// The host refused the player's build action of the type at the key (this machine's own
+// player): a placement's turret, where his own stands there, goes and is paid back; of the
+// others nothing here can be taken back, which a line says. True when something went back.
+bool fTakeBack(tPlayer& player, Ekr::u32 type, const tPositionKey& key);
 } // namespace TurretBuildActions
 } // namespace Gav

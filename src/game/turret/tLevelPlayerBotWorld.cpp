@@ -475,6 +475,71 @@ bool tLevelPlayerBotWorld::fTellTakeOverOfHeld(tPlayer& player, Ekr::tEntity& si
     return true;
 }
 
+bool tLevelPlayerBotWorld::fTellUnmadeBuilds(tPlayer& player, const std::vector<Ekr::tEntity*>& sites) const
+{
+    tPlayerActionNode* const node = player.fActionNode();
+    tLoadoutTurret turret;
+    if (node == nullptr || !fLoadoutTurret(player, 0, turret) || player.fMoney() >= turret.mPrice)
+    {
+        return false;
+    }
+    std::vector<Ekr::tEntity*> others;
+    bool ownStands = false;
+    for (Ekr::tEntity* site : sites)
+    {
+        const tTurretLogic* const standing = site != nullptr ? TurretBuildActions::fTurretAt(tPositionKey::fOf(site)) : nullptr;
+        const bool own = standing != nullptr && standing->fOwnerPlayer() == &player;
+        ownStands = ownStands || (own && standing->fOwnerEntity() != nullptr && !standing->fOwnerEntity()->fIsAddPending());
+        if (site != nullptr && !own)
+        {
+            others.push_back(site);
+        }
+    }
+    if (!ownStands || others.empty())
+    {
+        return false;
+    }
+    // A sale and an upgrade of another player's turret where one stands, else of none; told
+    // only while his money cannot pay that upgrade either.
+    tPositionKey sold = tPositionKey::fOf(others.front());
+    for (Ekr::tEntity* site : others)
+    {
+        if (TurretBuildActions::fTurretAt(tPositionKey::fOf(site)) != nullptr)
+        {
+            sold = tPositionKey::fOf(site);
+            break;
+        }
+    }
+    tTurretLogic* const held = TurretBuildActions::fTurretAt(sold);
+    const Ekr::s32 upgradePrice = held != nullptr ? held->fUpgradeCost(0) : turret.mPrice;
+    if (player.fMoney() >= upgradePrice)
+    {
+        return false;
+    }
+    tNetBuildActionSync& actions = node->fBuildActions();
+    const tPositionKey first = tPositionKey::fOf(others.front());
+    const tPositionKey second = tPositionKey::fOf(others.back());
+    // Each placement takes its tree id and turret number here, as one made does, so that the
+    // ids of the player's later turrets stay those his copies elsewhere give them.
+    for (const tPositionKey& key : {first, second})
+    {
+        Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+        at.fSetTranslation(Ekr::Math::tVec3f(static_cast<Ekr::f32>(key.mX), 0.0f, static_cast<Ekr::f32>(key.mZ)));
+        actions.fPlaceTurret(key, at, 0);
+        actions.fTakeNextChildId();
+        tNetObjectRegistry::fInstance().fPassOverNumber(tNetObjectRegistry::cCategoryTurret, player.fNetId());
+    }
+    actions.fSellTurret(sold);
+    actions.fUpgradeTurret(sold, 0, upgradePrice);
+    Ekr::fLogPrint(Ekr::LOG_GROUP_NONE,
+                   "Player %d's bot tells of unmade builds: placements at (%d, %d) and (%d, %d), a sale and an "
+                   "upgrade at (%d, %d); his money %d.\n",
+                   static_cast<int>(player.fNetSlotIndex()), static_cast<int>(first.mX), static_cast<int>(first.mZ),
+                   static_cast<int>(second.mX), static_cast<int>(second.mZ), static_cast<int>(sold.mX),
+                   static_cast<int>(sold.mZ), static_cast<int>(player.fMoney()));
+    return true;
+}
+
 Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& player,
                                                                       Ekr::tEntity& hero) const
 {

@@ -67,6 +67,7 @@ public:
                         bool unpaid) const override;
     bool fTakeOver(tPlayer& player, Ekr::tEntity& turret) const override;
     bool fTellTakeOverOfHeld(tPlayer& player, Ekr::tEntity& site) const override;
+    bool fTellUnmadeBuilds(tPlayer& player, const std::vector<Ekr::tEntity*>& sites) const override;
     // An entity below the level's root carrying a hero bot for the player and the hero; null
     // outside a level.
     Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer& player, Ekr::tEntity& hero) const override;

@@ -535,6 +535,93 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
     EXPECT_EQ(mPlayer->fMoney(), 0);
 }
 
+// The match's host checks a client's placement as his machine would: his loadout's slot 0 is
+// the gun, priced 100, slot 1 the cannon, 250; exactly the price is enough, a unit short is
+// not, and a slot past the loadout has no turret. A refused placement spawns nothing and costs
+// nothing. The host's own placement, replayed unchecked on a client, is made as his machine
+// made it, his money stopping at 0 there.
+TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
+{
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
+    mPlayer->fSetActionNode(node);
+    struct tCase
+    {
+        const char* mName;
+        s32 mSlot;
+        s32 mMoney;
+        bool mChecked;
+        const char* mRefusal;
+        s32 mMoneyAfter;
+    };
+    const tCase cases[] = {
+        {"the gun with exactly its price", 0, 100, true, nullptr, 0},
+        {"the gun a unit short", 0, 99, true, "the player has not the money", 99},
+        {"the cannon with exactly its price", 1, 250, true, nullptr, 0},
+        {"the cannon a unit short", 1, 249, true, "the player has not the money", 249},
+        {"a slot past the loadout", 2, 500, true, "his loadout has no turret in that slot", 500},
+        {"the host's gun replayed unchecked, short", 0, 99, false, nullptr, 0},
+    };
+    s32 x = 40;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        x += 4;
+        Ekr::tEntity* platform = fSite(0, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        mPlayer->fSetMoney(c.mMoney);
+        tNetPlaceTurretPayload payload;
+        payload.mKey = {x, 7};
+        payload.mTransform.fSetTranslation(tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        payload.mSelectionIndex = c.mSlot;
+        const char* const refusal = TurretBuildActions::fPlacementRefusal(*mPlayer, payload);
+        if (c.mChecked)
+        {
+            EXPECT_EQ(refusal != nullptr ? std::string(refusal) : std::string(),
+                      c.mRefusal != nullptr ? std::string(c.mRefusal) : std::string());
+        }
+        TurretBuildActions::fReplayHandler(*mPlayer, c.mChecked).fPlaceTurret(payload);
+        EXPECT_EQ(fTurretOn(*platform) != nullptr, c.mRefusal == nullptr);
+        EXPECT_EQ(mPlayer->fMoney(), c.mMoneyAfter);
+    }
+}
+
+// The host refused this machine's placement: its own turret on the site goes and its price
+// (the gun's 100) comes back; a turret of another player there, a key without a turret and a
+// refused sale take nothing back.
+TEST_F(LevelPlayerBot, ARefusedPlacementTakesTheTurretBackAndPaysItBack)
+{
+    fSelectTheUsaHero(*mOther);
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(60.0f, 0.0f, 9.0f));
+    Ekr::tEntity* other = fSite(0, 0, tVec3f(64.0f, 0.0f, 9.0f));
+    fSite(0, 0, tVec3f(68.0f, 0.0f, 9.0f));
+    mPlayer->fSetMoney(100);
+    mOther->fSetMoney(100);
+    tNetPlaceTurretPayload payload;
+    payload.mKey = {60, 9};
+    payload.mTransform.fSetTranslation(tVec3f(60.0f, 0.0f, 9.0f));
+    TurretBuildActions::fReplayHandler(*mPlayer).fPlaceTurret(payload);
+    payload.mKey = {64, 9};
+    payload.mTransform.fSetTranslation(tVec3f(64.0f, 0.0f, 9.0f));
+    TurretBuildActions::fReplayHandler(*mOther).fPlaceTurret(payload);
+    ASSERT_NE(fTurretOn(*platform), nullptr);
+    ASSERT_NE(fTurretOn(*other), nullptr);
+    ASSERT_EQ(mPlayer->fMoney(), 0);
+
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, {60, 9}));
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {64, 9}));
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {68, 9}));
+    EXPECT_NE(fTurretOn(*other), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+    EXPECT_EQ(mOther->fMoney(), 0);
+
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetPlaceTurretPayload::cActionKind, {60, 9}));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), nullptr);
+    EXPECT_EQ(mPlayer->fMoney(), 100);
+}
+
 // Two players bought one site, each before his machine heard of the other's turret: of the two
 // the player with the lower network id wins the site on every machine. Here the loser's own
 // cannon stands (numbered 3000 below his id, as the winner's gun is on the winner's machine):

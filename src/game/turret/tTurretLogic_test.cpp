@@ -1329,6 +1329,114 @@ namespace Gav
 {
 namespace
 {
+// The match's host checks a client's sale, upgrade and repair of the turret on the site at
+// (0, 0) as the client's machine would: the fixture's GUN sells for 40 (units column 8) and
+// repairs for 30 (column 9), and its first step on track 0 costs 50. Exactly the price is
+// enough, a unit short is not; a refused action changes neither the turret nor the money. A
+// sale needs the seller's own turret or one nobody placed; an upgrade the price paid on his
+// machine and a step left on the track. The host's own actions, replayed unchecked on a client,
+// keep their old replay (a repair his money cannot hold still starts, stopping it at 0).
+TEST_F(TurretUpgrades, TheHostChecksAClientsSaleUpgradeAndRepairAsHisMachineWould)
+{
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
+    const tPlayerPtr other(new tPlayer());
+    enum class tDo
+    {
+        cSell,
+        cUpgrade,
+        cRepair,
+    };
+    struct tCase
+    {
+        const char* mName;
+        tDo mDo;
+        bool mOthers;   // the turret is the other player's, else the sender's
+        bool mNoTurret; // the key names the site with no turret on it
+        s32 mMoney;
+        s32 mTrack;
+        s32 mPaid;
+        bool mChecked;
+        const char* mRefusal; // null: made
+        s32 mMoneyAfter;
+    };
+    const tCase cases[] = {
+        {"a sale of his own turret", tDo::cSell, false, false, 0, 0, 0, true, nullptr, 40},
+        {"a sale of another player's turret", tDo::cSell, true, false, 0, 0, 0, true,
+         "the turret is another player's", 0},
+        {"a sale where no turret stands", tDo::cSell, false, true, 0, 0, 0, true, "no turret stands there",
+         0},
+        {"an upgrade with exactly the price", tDo::cUpgrade, false, false, 50, 0, 50, true, nullptr, 0},
+        {"an upgrade a unit short", tDo::cUpgrade, false, false, 49, 0, 50, true, "not the money", 49},
+        {"an upgrade unpaid on his machine", tDo::cUpgrade, false, false, 50, 0, 0, true, "did not pay", 50},
+        {"an upgrade of a track without a step", tDo::cUpgrade, false, false, 500, 3, 0, true, "no step left",
+         500},
+        {"an upgrade where no turret stands", tDo::cUpgrade, false, true, 50, 0, 50, true, "no turret", 50},
+        {"a repair with exactly the price", tDo::cRepair, false, false, 30, 0, 0, true, nullptr, 0},
+        {"a repair a unit short", tDo::cRepair, false, false, 29, 0, 0, true, "the player has not the money",
+         29},
+        {"a repair where no turret stands", tDo::cRepair, false, true, 30, 0, 0, true,
+         "no turret stands there", 30},
+        {"the host's repair replayed unchecked", tDo::cRepair, false, false, 29, 0, 0, false, nullptr, 0},
+        {"the host's sale replayed unchecked", tDo::cSell, true, false, 0, 0, 0, false, nullptr, 40},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        tTurretLogic* turret = nullptr;
+        if (!c.mNoTurret)
+        {
+            turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
+            ASSERT_EQ(pad->fTurret(), turret->fOwnerEntity());
+            turret->fSetOwnerPlayer(c.mOthers ? other.fGetRawPtr() : mPlayer.fGetRawPtr());
+        }
+        mPlayer->fSetMoney(c.mMoney);
+        const TurretBuildActions::tReplayHandler handler =
+            TurretBuildActions::fReplayHandler(*mPlayer, c.mChecked);
+        const tPositionKey key{0, 0};
+        const char* refusal = nullptr;
+        bool made = false;
+        switch (c.mDo)
+        {
+            case tDo::cSell:
+                refusal = TurretBuildActions::fSaleRefusal(*mPlayer, key);
+                made = handler.fSellTurret(key) && turret != nullptr &&
+                       turret->fOwnerEntity()->fIsDeletedOrQueued();
+                break;
+            case tDo::cUpgrade:
+                made = handler.fUpgradeTurret(key, c.mTrack, c.mPaid);
+                break;
+            case tDo::cRepair:
+            {
+                s32 cost = 0;
+                refusal = TurretBuildActions::fRepairRefusal(*mPlayer, key, cost);
+                EXPECT_EQ(cost, c.mNoTurret ? 0 : 30);
+                made = handler.fRepairTurret(key) && turret != nullptr && turret->fRepairing();
+                break;
+            }
+        }
+        EXPECT_EQ(made, c.mRefusal == nullptr);
+        if (c.mChecked && c.mDo != tDo::cUpgrade)
+        {
+            EXPECT_EQ(refusal != nullptr ? std::string(refusal) : std::string(),
+                      c.mRefusal != nullptr ? std::string(c.mRefusal) : std::string());
+        }
+        EXPECT_EQ(mPlayer->fMoney(), c.mMoneyAfter);
+        if (turret != nullptr && c.mRefusal != nullptr)
+        {
+            EXPECT_FALSE(turret->fOwnerEntity()->fIsDeletedOrQueued());
+            EXPECT_FALSE(turret->fUpgrading());
+            EXPECT_FALSE(turret->fRepairing());
+            EXPECT_EQ(turret->fUpgradeAppliedCount(0), 0);
+        }
+        if (turret != nullptr)
+        {
+            pad->fSetTurret(nullptr);
+            turret->fOwnerEntity()->fDeleteImmediate();
+        }
+    }
+}
+
 TEST_F(TurretUpgrades, TheCashRefundIsTheFlooredShareOfTheInvestedValue)
 {
     tTurretLogic* turret = fTurret("GUN");
