@@ -283,7 +283,7 @@ void tPlayerBot::fTick(f32 dt)
     {
         mToldTakeOverOfHeld = fWorld().fTellTakeOverOfHeld(mPlayer, *mSites[i].mSite);
     }
-    if (cDevelopmentBuild && gPlayerBotTellUnmadeBuilds && !mToldUnmadeBuilds && !fPlaysRecording())
+    if (fDevelopmentBuild() && gPlayerBotTellUnmadeBuilds && !mToldUnmadeBuilds && !fPlaysRecording())
     {
         std::vector<Ekr::tEntity*> sites;
         for (const tPlayerBotSite& site : mSites)
