@@ -288,6 +288,10 @@ public:
     void fReloadCurrentLevel();
     // The campaign level the current one unlocks, asked for with the briefing skipped.
     void fLoadNextCampaignLevel();
+    // The next level of the current level's table that the match's players can play
+    // (tLevelTables::fNextPlayableRow), asked for as a new start; nothing without one.
+    bool fHasNextLevel() const;
+    void fPlayNextLevel();
     void fStartLevelLoadState();
     // Replaces the level-load state (the old one is aborted) and makes it the application's next
     // state: the frames run it until it hands over to play.

@@ -471,6 +471,26 @@ void tGameApp::fLoadNextCampaignLevel()
     fRequestLevelLoad(record);
 }
 
+bool tGameApp::fHasNextLevel() const
+{
+    return fLevelTables().fNextPlayableRow(mCurrentLevelLoadInfo.mMapType,
+                                           mCurrentLevelLoadInfo.mLevelIndex) >= 0;
+}
+
+void tGameApp::fPlayNextLevel()
+{
+    const s32 row =
+        fLevelTables().fNextPlayableRow(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
+    if (row < 0)
+    {
+        return;
+    }
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mCurrentLevelLoadInfo.mMapType, row);
+    record.mHighestRewindableWaveIndex = -1;
+    fRequestLevelLoad(record);
+}
+
 void tGameApp::fStartLevelLoadState()
 {
     fSetLevelLoadState(tGameLevelLoadStatePtr(new tGameLevelLoadState(*this)));
