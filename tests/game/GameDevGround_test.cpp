@@ -1,11 +1,13 @@
-// The dev level's ground in a saved frame of a headless run at 1280 x 720, before its first wave:
-// the road its waves walk shows on the sand, read at points worked out from the level's
-// waypoints and the players' strategy camera as the sample tree ships it.
+// The dev level in a saved frame of a headless run at 1280 x 720, before its first wave: the road
+// its waves walk shows on the sand, read at points worked out from the level's waypoints and the
+// players' strategy camera as the sample tree ships it, and the HUD's prompt of the controls in
+// use reads over the sand.
 
 #include "GameHud.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -65,8 +67,9 @@ double fBrightness(const tFrame& frame, const std::array<double, 2>& at)
 // The road from the generator's exit to the goal box ("dev_goal_road" to "dev_goal_road_end",
 // the waypoints its soldiers follow) shows darker than the sand: the middle of each of its legs is
 // at least 30 levels darker than the open sand at (-6, -16) and (-12, -10), away from any road,
-// which shows alike (within 12). No shadows and no post effects: the texture as lit.
-TEST(GameDevGround, TheRoadOfTheWavesShowsOnTheSandBeforeTheFirstWave)
+// which shows alike (within 12). No shadows and no post effects: the texture as lit. The HUD's
+// prompt of the controls in use, at the view's lower right over the sand, reads clearly.
+TEST(GameDevGround, TheRoadAndTheControlsPromptShowOverTheSandBeforeTheFirstWave)
 {
     const std::map<std::string, std::array<double, 2>> points = fWaypoints();
     const char* const road[] = {"dev_goal_road", "dev_goal_road_bend", "dev_goal_road_bend_1",
@@ -104,5 +107,21 @@ TEST(GameDevGround, TheRoadOfTheWavesShowsOnTheSandBeforeTheFirstWave)
             << road[leg] << " to " << road[leg + 1] << " at " << at[0] << "," << at[1]
             << " against the sand's " << sandA << " and " << sandB;
     }
+
+    // The prompt "Keyboard and mouse" (gui/flash/ingameroot.swfml's "controls", 220 by 28 at
+    // 1036, 680 of the stage, one to a pixel here) over the sand before the camera: its letters
+    // at least 90 levels brighter than what lies between them, most of its box.
+    std::vector<double> levels;
+    for (std::uint32_t y = 680; y < 708; ++y)
+    {
+        for (std::uint32_t x = 1036; x < 1256; ++x)
+        {
+            levels.push_back(fBrightness(frame, {double(x), double(y)}));
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    const double between = levels[levels.size() / 2];
+    const double letters = levels[levels.size() - 40];
+    EXPECT_GE(letters - between, 90.0) << "the prompt's letters " << letters << " over " << between;
 }
 } // namespace GameDevGroundTests
