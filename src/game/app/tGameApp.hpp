@@ -292,6 +292,9 @@ public:
     // (tLevelTables::fNextPlayableRow), asked for as a new start; nothing without one.
     bool fHasNextLevel() const;
     void fPlayNextLevel();
+    // A row of the current level's table asked for as a new start (no rewind point), its
+    // briefing skipped or not.
+    void fRequestRowOfCurrentTable(Ekr::s32 row, Ekr::u32 skipBriefing);
     void fStartLevelLoadState();
     // Replaces the level-load state (the old one is aborted) and makes it the application's next
     // state: the frames run it until it hands over to play.
