@@ -796,4 +796,66 @@ TEST(GameHud, AMessageShowsForItsThreeSecondsOfGameTimeInAFastRun)
     const std::uint32_t frames = shown.back() + cEvery - shown.front();
     EXPECT_NEAR(frames, 180.0, cEvery + 2.0) << "from frame " << shown.front() << " to " << shown.back();
 }
+
+// A joined player's boss field (proving_boss), which the bots win, played twice in one tree (the
+// profile kept between the runs): the second win gives the level's reward offer, a token pack,
+// and the log says the tokens the player then holds. The second run's results screen, 7 s after
+// the match's end, shows those tokens in its "Tokens" row (gui/flash/endgameroot.swfml).
+TEST(GameHud, TheResultsScreenShowsTheTokensTheWonAgainLevelGave)
+{
+    const tTextLayout layout;
+    if (!layout.fReady())
+    {
+        GTEST_SKIP() << "no DejaVu Sans installed: the HUD's texts cannot be read";
+    }
+    const std::map<std::string, tMovieObject> results = fMovieObjects("endgameroot");
+    ASSERT_EQ(results.count("tokensText"), 1u);
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                           "Debug_Headless_FramesAfterTheEnd = 420\n");
+    // The first run draws nothing; the second its world too, without shadows or post effects.
+    tree.fWrite("drawing.ini", cNoDrawing);
+    const fs::path folder = tree.fTree() / "frames";
+    std::string log;
+    for (int run = 1; run <= 2; ++run)
+    {
+        std::vector<std::string> arguments = {"--headless", "--fast",  "--size",
+                                              "640x360",    "--level", "proving_boss"};
+        if (run == 2)
+        {
+            tree.fWrite("drawing.ini", "Renderer_Settings_RenderShadowmaps = 0\n" + cWithoutPostEffects);
+            arguments.insert(arguments.end(), {"--save-frames", folder.string(), "--save-every", "30"});
+        }
+        const TestSupport::tChildResult result =
+            tree.fRunWith(arguments, {"GAVROLT_HEADLESS_CLOSE_FRAMES=30000"});
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        ASSERT_TRUE(result.mOutput.starts_with("won ")) << "run " << run << ": " << result.mOutput;
+        log = result.mErrors;
+    }
+    std::smatch given;
+    ASSERT_TRUE(std::regex_search(
+        log, given, std::regex("Level won again: its reward offer [^;]*; the player's tokens: ([0-9]+)\\.")))
+        << log;
+    ASSERT_NE(given[1], "0");
+    std::uint32_t last = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        unsigned number = 0;
+        if (std::sscanf(entry.path().filename().string().c_str(), "frame-%u.png", &number) == 1)
+        {
+            last = std::max<std::uint32_t>(last, number);
+        }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06u.png", last);
+    tFrame end;
+    std::string error;
+    ASSERT_TRUE(fReadPngFrame(folder / name, end, error)) << name << ": " << error;
+    ASSERT_TRUE(fShowsTheResults(end, results)) << name;
+    const tMovieObject& box = results.at("tokensText");
+    const double match = layout.fMatch(end, box, given[1], 40);
+    EXPECT_GE(match, 0.85) << name << ": the tokens row does not show " << given[1];
+    EXPECT_LT(layout.fMatch(end, box, "0", 40), match) << name << ": the tokens row reads 0";
+}
 } // namespace GameHudTests

@@ -100,8 +100,8 @@ tScreenBox fCrateOnScreen(double x, double z, double back, double up)
 }
 
 // The pixels of the saved frame within the search box that differ from the ground (the colour
-// at the search box's top-left corner) by more than 24 in a channel: the bounds of their largest
-// patch, nothing without any.
+// at the search box's top-left corner, or a shade of it) by more than 24 in a channel: the
+// bounds of their largest patch, nothing without any.
 std::optional<tScreenBox> fThingOnTheGround(const fs::path& path, int left, int right, int top, int bottom)
 {
     tFrame frame;
@@ -140,7 +140,24 @@ std::optional<tScreenBox> fThingOnTheGround(const fs::path& path, int left, int 
         }
     }
     std::vector<char> seen(size_t(width) * size_t(height), 0);
-    const auto fOffGround = [&](int x, int y) { return !fNear(frame.fAt(x, y), ground, 24); };
+    // The ground's road is a darker shade of its sand (about 0.65 of it, and 0.8 at its edge), and
+    // the border may lie more along the road than on the sand: a pixel that is the ground's colour
+    // times 0.6 to 1, or whose colour times 0.6 to 1 is the ground's, is ground too.
+    const auto fShade = [](const tRgb& dark, const tRgb& light)
+    {
+        for (int step = 0; step <= 8; ++step)
+        {
+            const double k = 0.6 + 0.05 * step;
+            if (fNear(dark, tRgb{int(light.mRed * k), int(light.mGreen * k), int(light.mBlue * k)}, 24))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto fShadeOfGround = [&](const tRgb& pixel)
+    { return fShade(pixel, ground) || fShade(ground, pixel); };
+    const auto fOffGround = [&](int x, int y) { return !fShadeOfGround(frame.fAt(x, y)); };
     std::optional<tScreenBox> found;
     size_t foundPixels = 0;
     std::vector<std::pair<int, int>> open;

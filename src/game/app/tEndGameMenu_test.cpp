@@ -128,12 +128,14 @@ TEST(tEndGameMenu, ReloadAndExitFollowTheGameMode)
     }
 }
 
-// "PlayNextLevel" goes on to the campaign row the current one unlocks, for a single-player or
-// co-op match outside the weekly war; with the dev variable on, the players take the last hero
-// they were rewarded first, also when the level goes nowhere.
+// "PlayNextLevel" goes on to the next row of the current level's table that a single player or a
+// co-op team plays (a versus row is passed over), for a single-player or co-op match outside the
+// weekly war, and the results offer it ("HasNextLevel") only then; after the table's last such
+// row nothing is offered and nothing loads. With the dev variable on, the players take the last
+// hero they were rewarded first, also when the level goes nowhere.
 using EndGameMenuOnRoot = tGameAppOnRoot;
 
-TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
+TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheTablesNextRowItsPlayersPlay)
 {
     std::string tables;
     for (const char* name :
@@ -142,9 +144,11 @@ TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
         tables += std::string("[table ") + name + "]\nrow | Map:f\n";
     }
     tables += "[table Campaign]\n"
-              "row        | Map:f              | UnlockRequirementList:s[]\n"
-              "c1         | levels/c/one.ekrml |\n"
-              "Campaign_2 | levels/c/two.ekrml | c0, c1\n";
+              "row        | Map:f                | GameModeState:Int | GameModeFlags:GameEnumArray(82)\n"
+              "c1         | levels/c/one.ekrml   | 1 |\n"
+              "c1_versus  | levels/c/one.ekrml   | 1 | VERSUS\n"
+              "Campaign_2 | levels/c/two.ekrml   | 1 |\n"
+              "c3_versus  | levels/c/three.ekrml | 1 | VERSUS\n";
     mApp.fSetDataTable(tGameApp::cLevelResourcesTable, fTable("datatables/levelresources.tab", tables));
     ASSERT_NE(mApp.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
 
@@ -158,6 +162,7 @@ TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
     tEndGameMenu menu;
 
     mApp.fSetCurrentLevelLoadInfo(fLevel(tGameMode::cVersus));
+    EXPECT_FALSE(tEndGameMenu::fOffersNextLevel()) << "versus";
     menu.fPlayNextLevel();
     EXPECT_FALSE(mApp.fLevelSwitchPending()) << "versus";
     EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_a") << "dev variable off";
@@ -165,18 +170,26 @@ TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
     {
         const Ekr::tScopedDevVar autoSelect("Gameplay_EndGameMenu_AutoSelectRewardedHeroes", "true");
         mApp.fSetCurrentLevelLoadInfo(fLevel(0, "week_3"));
+        EXPECT_FALSE(tEndGameMenu::fOffersNextLevel()) << "a weekly-war mission";
         menu.fPlayNextLevel();
         EXPECT_FALSE(mApp.fLevelSwitchPending()) << "a weekly-war mission";
         EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_b");
         EXPECT_EQ(unrewarded->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_c") << "nothing rewarded";
     }
 
+    tLevelLoadInfo last = fLevel(0);
+    last.mLevelIndex = 2;
+    mApp.fSetCurrentLevelLoadInfo(last);
+    EXPECT_FALSE(tEndGameMenu::fOffersNextLevel()) << "only a versus row after the last";
+    menu.fPlayNextLevel();
+    EXPECT_FALSE(mApp.fLevelSwitchPending()) << "only a versus row after the last";
+
     mApp.fSetCurrentLevelLoadInfo(fLevel(tGameMode::cCoOp));
+    EXPECT_TRUE(tEndGameMenu::fOffersNextLevel());
     menu.fPlayNextLevel();
     ASSERT_TRUE(mApp.fLevelSwitchPending());
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mRowName, Ekr::tStringPtr("Campaign_2"));
-    EXPECT_EQ(mApp.fNextLevelLoadInfo().mLevelIndex, 1);
-    EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mLevelIndex, 2);
 }
 } // namespace
 } // namespace Gav

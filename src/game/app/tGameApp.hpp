@@ -288,6 +288,13 @@ public:
     void fReloadCurrentLevel();
     // The campaign level the current one unlocks, asked for with the briefing skipped.
     void fLoadNextCampaignLevel();
+    // The next level of the current level's table that the match's players can play
+    // (tLevelTables::fNextPlayableRow), asked for as a new start; nothing without one.
+    bool fHasNextLevel() const;
+    void fPlayNextLevel();
+    // A row of the current level's table asked for as a new start (no rewind point), its
+    // briefing skipped or not.
+    void fRequestRowOfCurrentTable(Ekr::s32 row, Ekr::u32 skipBriefing);
     void fStartLevelLoadState();
     // Replaces the level-load state (the old one is aborted) and makes it the application's next
     // state: the frames run it until it hands over to play.

@@ -457,10 +457,6 @@ void tGameApp::fLoadNextCampaignLevel()
     {
         return;
     }
-    tLevelLoadInfo record;
-    fGetLevelLoadInfo(record, mCurrentLevelLoadInfo.mMapType, row);
-    record.mHighestRewindableWaveIndex = -1;
-    record.mSkipBriefing = 1;
     for (const tPlayerPtr& player : mRoster.fPlayers())
     {
         if (player)
@@ -468,6 +464,31 @@ void tGameApp::fLoadNextCampaignLevel()
             player->mCampaignProgress = row;
         }
     }
+    fRequestRowOfCurrentTable(row, 1);
+}
+
+bool tGameApp::fHasNextLevel() const
+{
+    return fLevelTables().fNextPlayableRow(mCurrentLevelLoadInfo.mMapType,
+                                           mCurrentLevelLoadInfo.mLevelIndex) >= 0;
+}
+
+void tGameApp::fPlayNextLevel()
+{
+    const s32 row =
+        fLevelTables().fNextPlayableRow(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex);
+    if (row >= 0)
+    {
+        fRequestRowOfCurrentTable(row, 0);
+    }
+}
+
+void tGameApp::fRequestRowOfCurrentTable(s32 row, u32 skipBriefing)
+{
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, mCurrentLevelLoadInfo.mMapType, row);
+    record.mHighestRewindableWaveIndex = -1;
+    record.mSkipBriefing = skipBriefing;
     fRequestLevelLoad(record);
 }
 

@@ -307,6 +307,8 @@ public:
     void fLoadFrontEnd() override;
     void fReloadCurrentLevel() override;
     void fLoadNextCampaignLevel() override;
+    bool fHasNextLevel() const override;
+    void fPlayNextLevel() override;
 
 private:
     tGameApp& mApp;

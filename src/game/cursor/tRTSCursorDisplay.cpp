@@ -12,10 +12,12 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
 #include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfxscene/DebugPrimitives.hpp"
 #include "engine/gfxscene/tDebugLineEntity.hpp"
 #include "engine/gfxscene/tQuadListEntity.hpp"
 #include "engine/math/tRay.hpp"
+#include "engine/scene/render/tRenderBatch.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
@@ -151,6 +153,8 @@ tRTSCursorDisplay::tRTSCursorDisplay(tPlayer* player, bool multiplayer, bool coO
     // shows through what stands on it.
     mCursorState = Ekr::Gfx::tRenderState::fEngineDefault();
     mCursorState.mFlags &= ~Ekr::Gfx::tRenderState::cDepthTest;
+    mRingState = Ekr::Gfx::tRenderBatch::fTranslucentState(Ekr::Gfx::tRenderState::fEngineDefault());
+    mRingState.mFlags |= Ekr::Gfx::tRenderState::cNoCulling;
     // A local player's own view never shows the other cursor's look.
     mOtherCursor.mHidden = mLocal;
     mCursorLines = new Ekr::Gfx::tDebugLineEntity();
@@ -282,13 +286,20 @@ void tRTSCursorDisplay::fSetupDrawing(const tDrawSetup& setup)
             lines->fReset(setup.mLineMaterial, setup.mLineVertices, setup.mLineIndices, &mCursorState);
         }
     }
+    // The quads draw full bright: the texture times their vertex colour and tint, blended over the
+    // ground (their tint's alpha is what fades them) from either side.
+    mQuadMaterial = new Ekr::Gfx::tFullBrightMaterial();
+    mQuadMaterial->fSetMaterialFileResource(setup.mQuadMaterialFile);
+    mQuadMaterial->mColorMap = setup.mQuadTexture;
     for (Ekr::Gfx::tQuadListEntity* quads : {mArrowQuads.fGetRawPtr(), mRingQuads.fGetRawPtr(),
                                              mLegQuads.fGetRawPtr(), mUpgradeQuads.fGetRawPtr()})
     {
         if (quads != nullptr)
         {
-            quads->fSetup(setup.mDevice, setup.mQuadTexture, setup.mQuadMaterialFile, setup.mQuadVertices,
+            quads->fSetup(setup.mDevice, setup.mQuadTexture, nullptr, setup.mQuadVertices,
                           setup.mQuadIndices);
+            quads->fSetRenderStateOverride(&mRingState);
+            quads->fSetMaterial(mQuadMaterial.fGetRawPtr());
         }
     }
 }

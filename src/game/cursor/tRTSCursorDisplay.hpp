@@ -41,6 +41,7 @@ class tSceneGraph;
 namespace Ekr::Gfx
 {
 class tDebugLineEntity;
+class tFullBrightMaterial;
 class tGeometryBufferVRamAllocator;
 class tIndexBufferVRamAllocator;
 class tMaterial;
@@ -73,8 +74,9 @@ public:
     };
 
     // What the parts draw with: the lines with a material and allocators of position-and-colour
-    // vertices (in the engine's default state without the depth test); the quads with a material file, a
-    // texture and allocators of position, colour and texture-coordinate vertices.
+    // vertices (in the engine's default state without the depth test); the quads with the
+    // full-bright material file, a texture (white shows them in their own colours) and
+    // allocators of position, colour and texture-coordinate vertices.
     struct tDrawSetup
     {
         Ekr::tDevice* mDevice = nullptr;
@@ -205,8 +207,11 @@ private:
     Ekr::tRefCounterPtr<Ekr::Gfx::tIndexBufferVRamAllocator> mLineIndices;
     Ekr::tRefCounterPtr<Ekr::Gfx::tGeometryBufferVRamAllocator> mQuadVertices;
     Ekr::tRefCounterPtr<Ekr::Gfx::tIndexBufferVRamAllocator> mQuadIndices;
-    // The cursors draw over the ground whatever lies in front of them.
+    // The cursors draw over the ground whatever lies in front of them; the quads blend in where
+    // the ground shows.
     Ekr::Gfx::tRenderState mCursorState;
+    Ekr::Gfx::tRenderState mRingState;
+    Ekr::tRefCounterPtr<Ekr::Gfx::tFullBrightMaterial> mQuadMaterial;
     Ekr::tRefCounterPtr<Ekr::Gfx::tDebugLineEntity> mCursorLines;
     Ekr::tRefCounterPtr<Ekr::Gfx::tDebugLineEntity> mOtherCursorLines;
     Ekr::tRefCounterPtr<Ekr::Gfx::tQuadListEntity> mArrowQuads;

@@ -23,6 +23,9 @@
 #include "game/world/tPowerUpLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/screen/tScreenDrawing.hpp"
 #include "engine/gfxscene/tDebugGeometry.hpp"
 #include "engine/math/tRay.hpp"
 #include "engine/math/tSphere.hpp"
@@ -153,7 +156,14 @@ void tRtsCursorLogic::fOnSpawn()
         setup.mLineMaterial = debug->fMaterial();
         setup.mLineVertices = debug->fVertexAllocator();
         setup.mLineIndices = debug->fIndexAllocator();
-        setup.mQuadMaterialFile = debug->fMaterialFile();
+        // The quads draw full bright over white: in their own colours times their tint.
+        setup.mQuadMaterialFile = Ekr::Gfx::tDefaultAllocators::fInstance()
+                                      .mMaterialFiles[Ekr::Gfx::tDefaultAllocators::cFullBrightFile]
+                                      .fGetRawPtr();
+        if (const Ekr::Gfx::tScreen* const screen = Gui::tHudServices::fGet().fAppScreen())
+        {
+            setup.mQuadTexture = screen->fDrawing().fDefaultTexture(Ekr::Gfx::tScreenDrawing::cWhiteTexture);
+        }
         setup.mQuadVertices = debug->fQuadVertexAllocator();
         setup.mQuadIndices = debug->fQuadIndexAllocator();
         mDisplay.fSetupDrawing(setup);

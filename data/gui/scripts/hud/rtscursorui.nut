@@ -1,7 +1,8 @@
 // The panel beside the RTS cursor, at the centre of the player's view where the cursor places
 // it: under the purchase menu, the line that says the player cannot pay, upgrade or repair
 // (with the price when there is one), and the purchase text of the unit under the cursor (the
-// development font drawn twice as large, the HUD's 1280 x 720 units, from the view's centre).
+// development font drawn twice as large, the HUD's 1280 x 720 units, from the view's centre). Made
+// for each player's cursor, it sets the tint of the cursors' range bands.
 //@export CanvasCreateRtsCursorUI
 
 const cTextScale = 2.0
@@ -76,8 +77,14 @@ class RtsCursorUI extends ::Gui.CanvasFrame
     function ShowCapturePlatform(show) { capturePlatform = show != 0 }
 }
 
+// The range bands of a hovered turret, white and half seen on the sand of the sample levels (the
+// display's default tint is too faint to find on them).
+const cRangeRingBrightness = 1.0
+const cRangeRingAlpha = 0.6
+
 function CanvasCreateRtsCursorUI(element)
 {
+    ::RTSCursorDisplay.SetRangeRingBrightnessAndAlpha(cRangeRingBrightness, cRangeRingAlpha)
     local canvas = RtsCursorUI()
     canvas.Build()
     return canvas

@@ -4,7 +4,7 @@
 // pointer does while it is over its icon (elsewhere nothing is highlighted: a click there picks
 // nothing, which closes the ring). Its ghost shows on the site as soon as the menu opens. Under
 // the ring a panel names the offer, its price (red while the player cannot pay it) and the reach
-// of its guns, once the ghost's guns are out.
+// of its guns in metres, once the ghost's guns are out.
 // It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
 // as the purchase is paid, or fails for want of money. The log says as it opens and closes and
 // the reach its panel shows ("Purchase menu: open", "... closed", "... range 8").
@@ -109,7 +109,9 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         if (range == shownRange)
             return
         shownRange = range
-        rangeText.BakeCString(range > 0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range : "")
+        rangeText.BakeCString(range > 0 ? ::LocMgr.LocString("Hud_Range").ToCString() + " " + range + " " +
+                                              ::LocMgr.LocString("Hud_Metres").ToCString()
+                                        : "")
         if (range > 0)
             LogOutput(cScriptLogGroup, "Purchase menu: range " + range, false)
     }

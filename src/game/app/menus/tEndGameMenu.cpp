@@ -107,12 +107,18 @@ Ekr::s32 tEndGameMenu::fReloadLevel()
 void tEndGameMenu::fPlayNextLevel()
 {
     fSelectRewardedHeroes();
-    tEndGameServices& game = tEndGameServices::fGet();
-    const tLevelLoadInfo* const record = game.fCurrentLevel();
-    if (record != nullptr && record->mGameMode.fIsSinglePlayerOrCoop() && record->mMissionId.fEmpty())
+    if (fOffersNextLevel())
     {
-        game.fLoadNextCampaignLevel();
+        tEndGameServices::fGet().fPlayNextLevel();
     }
+}
+
+bool tEndGameMenu::fOffersNextLevel()
+{
+    const tEndGameServices& game = tEndGameServices::fGet();
+    const tLevelLoadInfo* const record = game.fCurrentLevel();
+    return record != nullptr && record->mGameMode.fIsSinglePlayerOrCoop() && record->mMissionId.fEmpty() &&
+           game.fHasNextLevel();
 }
 
 void tEndGameMenu::fExportFuiInterface()
@@ -125,6 +131,8 @@ void tEndGameMenu::fExportFuiInterface()
         .fAddFunction({"ReloadLevel", tFunction::tIntFunction([](void* menu, Ekr::tFuiFunctionArgs&)
                                                               { return fMenu(menu).fReloadLevel(); })})
         .fAddFunction({"PlayNextLevel", tFunction::tVoidFunction([](void* menu, Ekr::tFuiFunctionArgs&)
-                                                                 { fMenu(menu).fPlayNextLevel(); })});
+                                                                 { fMenu(menu).fPlayNextLevel(); })})
+        .fAddFunction({"HasNextLevel", tFunction::tIntFunction([](void*, Ekr::tFuiFunctionArgs&)
+                                                               { return fOffersNextLevel() ? 1 : 0; })});
 }
 } // namespace Gav

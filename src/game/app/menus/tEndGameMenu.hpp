@@ -39,8 +39,12 @@ public:
     // changes nothing. Answers 0.
     Ekr::s32 fReloadLevel();
     // "PlayNextLevel": a single-player or co-op match outside the weekly war goes on to the next
-    // level of the campaign; any other changes nothing.
+    // level of its level table that its players can play; any other, or the last such level,
+    // changes nothing.
     void fPlayNextLevel();
+    // "HasNextLevel" (1 or 0): whether "PlayNextLevel" would start a level, so that the movie
+    // offers it only then.
+    static bool fOffersNextLevel();
     // The match-end countdown ran out: the movie fills itself ("tEndGameRoot.fPopulateData"),
     // shows and takes its players' input.
     void fPopulateAndShow();
@@ -50,7 +54,8 @@ public:
     void fCallMovie(const char* function);
     const std::vector<std::string>& fMovieCalls() const noexcept { return mMovieCalls; }
 
-    // The UI class: "ExitGame" (Int), "ReloadLevel" (Int), "PlayNextLevel" (Void).
+    // The UI class: "ExitGame" (Int), "ReloadLevel" (Int), "PlayNextLevel" (Void), "HasNextLevel"
+    // (Int).
     static void fExportFuiInterface();
 
 private:

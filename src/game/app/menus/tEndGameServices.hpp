@@ -31,5 +31,9 @@ public:
     virtual void fReloadCurrentLevel() {}
     // The campaign level the current one unlocks.
     virtual void fLoadNextCampaignLevel() {}
+    // Whether the current level's table has a level after it for the match's players, and
+    // that level started.
+    virtual bool fHasNextLevel() const { return false; }
+    virtual void fPlayNextLevel() {}
 };
 } // namespace Gav

@@ -29,8 +29,12 @@ public:
         return mSessionLeaves;
     }
     void fLoadFrontEnd() override { mMoves += "front-end "; }
+    bool fHasNextLevel() const override { return mHasNextLevel; }
+    void fPlayNextLevel() override { mMoves += "next "; }
+    void fLoadNextCampaignLevel() override { mMoves += "campaign "; }
 
     tLevelLoadInfo mRecord;
+    bool mHasNextLevel = true;
     bool mSessionLeaves;
     std::string mMoves;
 };
@@ -58,6 +62,36 @@ TEST(tEndGameServices, ExitLeavesThroughTheSessionOrTheFrontEnd)
         tEndGameMenu menu;
         EXPECT_EQ(menu.fExitGame(), 0);
         EXPECT_EQ(game.mMoves, c.mMoves) << "flags " << int(c.mFlags);
+    }
+}
+// "Next level" is offered ("HasNextLevel") and starts the table's next level only in a single-player
+// or co-op match outside the weekly war, and only where the table has a next level to play.
+TEST(tEndGameServices, NextLevelGoesOnOnlyWhereThereIsOneToPlay)
+{
+    struct tCase
+    {
+        Ekr::u8 mFlags;
+        const char* mMission;
+        bool mHasNextLevel;
+        bool mOffered;
+    };
+    const tCase cases[] = {
+        {0, "", true, true},
+        {tGameMode::cCoOp, "", true, true},
+        {0, "", false, false},
+        {tGameMode::cVersus, "", true, false},
+        {0, "war_dev_mission", true, false},
+    };
+    for (const tCase& c : cases)
+    {
+        tGameForTheMenu game(c.mFlags, false);
+        game.mRecord.mMissionId = Ekr::tStringPtr(c.mMission);
+        game.mHasNextLevel = c.mHasNextLevel;
+        const tEndGameServices::tScoped scope(game);
+        tEndGameMenu menu;
+        EXPECT_EQ(tEndGameMenu::fOffersNextLevel(), c.mOffered) << int(c.mFlags) << " " << c.mMission;
+        menu.fPlayNextLevel();
+        EXPECT_EQ(game.mMoves, c.mOffered ? "next " : "") << int(c.mFlags) << " " << c.mMission;
     }
 }
 } // namespace

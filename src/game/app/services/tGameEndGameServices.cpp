@@ -54,4 +54,14 @@ void tGameEndGameServices::fLoadNextCampaignLevel()
 {
     mApp.fLoadNextCampaignLevel();
 }
+
+bool tGameEndGameServices::fHasNextLevel() const
+{
+    return mApp.fHasNextLevel();
+}
+
+void tGameEndGameServices::fPlayNextLevel()
+{
+    mApp.fPlayNextLevel();
+}
 } // namespace Gav

@@ -174,6 +174,25 @@ s32 tLevelTables::fNextCampaignRow(s32 mapType, s32 row) const
     return -1;
 }
 
+s32 tLevelTables::fNextPlayableRow(s32 mapType, s32 row) const
+{
+    const lip::tDataTable* table = fTable(mapType);
+    if (!fHasRow(table, row))
+    {
+        return -1;
+    }
+    for (u32 candidate = static_cast<u32>(row) + 1; candidate < table->fRowCount(); ++candidate)
+    {
+        tLevelLoadInfo record;
+        record.fFillFromTable(mFile, mapType, static_cast<s32>(candidate), 0);
+        if (record.mGameMode.fIsSinglePlayerOrCoop())
+        {
+            return static_cast<s32>(candidate);
+        }
+    }
+    return -1;
+}
+
 tLocalizedString tLevelTables::fLevelLoadText(s32 mapType, s32 row) const
 {
     tLocalizedString text;

@@ -53,6 +53,9 @@ public:
     // The campaign row that follows the row: the first whose name holds "Campaign" and whose
     // "UnlockRequirementList" names the row; -1 outside the campaign tables or without one.
     Ekr::s32 fNextCampaignRow(Ekr::s32 mapType, Ekr::s32 row) const;
+    // The first row after the row in its table that a single player or a co-op team plays (no
+    // versus level); -1 when the table has none after it or no such row.
+    Ekr::s32 fNextPlayableRow(Ekr::s32 mapType, Ekr::s32 row) const;
     // The row's localised "CampaignStoryText" (empty when missing) and its
     // "LoadingTextboxPosition" (3 for a row or table that is not there).
     Ekr::tLocalizedString fLevelLoadText(Ekr::s32 mapType, Ekr::s32 row) const;

@@ -1,0 +1,179 @@
+// What a newcomer to the dev level sees of a turret's reach, in the game's window at 1280 x 720
+// on an X display of its own (Xvfb; the test is skipped when it cannot start), with input only
+// from the display's xdotool: the build site's ring with its offer named and its reach given
+// with its unit, and, once the turret stands, its range band on the ground while the pointer
+// hovers it. The points read are worked out here from the level's places, the turret's rifle and
+// the players' camera, not taken from a run.
+
+#include "GameHud.hpp"
+#include "GameWindow.hpp"
+#include "StageFit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace GameWindowRingsTests
+{
+using namespace GameTests;
+
+using GameWindowRings = tWindowTest;
+
+constexpr int cWidth = 1280;
+constexpr int cHeight = 720;
+constexpr double cPi = 3.14159265358979;
+
+// The players' top-down camera as the option file below fixes it: it starts at the level's camera
+// point (5, 8, -8), which looks 45 degrees down along +z, and keeps the flat direction of the view
+// and the ground point one metre along it, (5, 0, -7.29); it looks at that point from 10 back
+// along +z and 14 up, eye (5, 14, -17.29), with a field of view of 60 degrees over the window's
+// height, its right world -x.
+const std::string cNearCamera = "Cameras_RTSCam_DistanceMin = 10\n"
+                                "Cameras_RTSCam_LookAtHeightMin = 0\n"
+                                "Cameras_RTSCam_EyeHeightMin = 14\n"
+                                "Cameras_Defaults_RTSFOV = 60\n";
+
+// Where a world point shows in the window through that camera.
+std::array<double, 2> fSeen(double x, double y, double z)
+{
+    const double eye[3] = {5.0, 14.0, -8.0 + std::sqrt(0.5) - 10.0};
+    const double along = std::hypot(10.0, 14.0);
+    const double forward[3] = {0.0, -14.0 / along, 10.0 / along};
+    const double up[3] = {0.0, 10.0 / along, 14.0 / along};
+    const double to[3] = {x - eye[0], y - eye[1], z - eye[2]};
+    const double depth = to[1] * forward[1] + to[2] * forward[2];
+    const double rise = to[1] * up[1] + to[2] * up[2];
+    const double right = -to[0];
+    const double tangent = std::tan(cPi / 6.0);
+    const double aspect = static_cast<double>(cWidth) / cHeight;
+    return {cWidth / 2.0 * (1.0 + right / (depth * tangent * aspect)),
+            cHeight / 2.0 * (1.0 - rise / (depth * tangent))};
+}
+
+// The road's first build site, "dev_site_south" (12, 0, -6 in levels/dev/dev.ekrml), where its
+// pad's top (0.2) shows; its turret's rifle reaches 8 (datatables/weapons.tab), with no firing
+// arc of its own: its band is a full circle of radius 8 about the site on the ground (0).
+constexpr double cSiteX = 12.0;
+constexpr double cSiteZ = -6.0;
+constexpr double cReach = 8.0;
+
+double fBrightness(const tRgb& pixel)
+{
+    return (pixel.mRed + pixel.mGreen + pixel.mBlue) / 3.0;
+}
+
+// The brightest pixel within 3 of the window point.
+double fBrightestNear(const tFrame& frame, const std::array<double, 2>& at)
+{
+    double brightest = 0.0;
+    for (int dy = -3; dy <= 3; ++dy)
+    {
+        for (int dx = -3; dx <= 3; ++dx)
+        {
+            const long x = std::lround(at[0]) + dx;
+            const long y = std::lround(at[1]) + dy;
+            if (x >= 0 && y >= 0 && x < frame.mWidth && y < frame.mHeight)
+            {
+                brightest = std::max(brightest, fBrightness(frame.fAt(static_cast<std::uint32_t>(x),
+                                                                      static_cast<std::uint32_t>(y))));
+            }
+        }
+    }
+    return brightest;
+}
+
+// The person opens the site's ring with a click and reads it (the frame `ring`), buys its turret
+// with a click on the ring's choice, puts the pointer aside (the frame `away`) and back on the
+// turret (the frame `hovered`, once the band has faded in: 60 frames).
+TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheGround)
+{
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n" + cWithoutPostEffects + cNearCamera);
+    const std::array<double, 2> site = fSeen(cSiteX, 0.2, cSiteZ);
+    const int siteX = static_cast<int>(std::lround(site[0]));
+    const int siteY = static_cast<int>(std::lround(site[1]));
+    fs::path ring;
+    fs::path away;
+    fs::path hovered;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        fXvfb(), tree, cWidth, cHeight, 5,
+        [&](const tAtTheWindow& person)
+        {
+            person.fClick();
+            person.fWaitFrames(30);
+            ring = fNewestFrame(person.fFolder());
+            fClickThePurchaseChoice(person, cWidth - 40, siteY);
+            person.fWaitFrames(90);
+            away = fNewestFrame(person.fFolder());
+            person.fMoveTo(siteX, siteY);
+            person.fWaitFrames(60);
+            hovered = fNewestFrame(person.fFolder());
+        },
+        std::pair{siteX, siteY});
+    fExpectACleanRun(match);
+    ASSERT_FALSE(hovered.empty()) << match.mResult.mErrors;
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south"}), 1)
+        << match.mResult.mErrors;
+
+    std::string error;
+    tFrame menu;
+    ASSERT_TRUE(fReadPngFrame(ring, menu, error)) << ring << ": " << error;
+    // The ring's panel (gui/scripts/radialmenus/place_turret.nut) under the view's middle: 112
+    // below it, 288 wide, its rows 36 apart from 4 below its top and 8 in from its left, in the
+    // development font's 8 by 16 cells drawn twice as large. The first row names the offer,
+    // "Turret" (the turret's unit id in the English texts), in white: six cells; the third gives
+    // its reach, "Range 8 m", in grey: nine cells.
+    const int left = 640 - 144 + 8;
+    const int nameTop = 360 + 112 + 4;
+    const int rangeTop = nameTop + 2 * 36;
+    // The font's strokes show at about 0.8 of their colour, the panel dark behind them.
+    const auto stroke = [](const tRgb& pixel) {
+        return std::min({pixel.mRed, pixel.mGreen, pixel.mBlue}) >= 120;
+    };
+    const auto cells = [&](int top, int from, int to)
+    { return fCountIn(menu, left + 16 * from, top, left + 16 * to, top + 32, stroke); };
+    EXPECT_GE(cells(nameTop, 0, 6), 60) << ring << ": the offer's name";
+    EXPECT_EQ(cells(nameTop, 6, 17), 0) << ring << ": the offer's name is six letters";
+    EXPECT_GE(cells(rangeTop, 8, 9), 6) << ring << ": the reach's unit";
+    EXPECT_EQ(cells(rangeTop, 9, 17), 0) << ring << ": after the reach's unit";
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Purchase menu: range 8"}), 1) << match.mResult.mErrors;
+
+    tFrame without;
+    tFrame with;
+    ASSERT_TRUE(fReadPngFrame(away, without, error)) << away << ": " << error;
+    ASSERT_TRUE(fReadPngFrame(hovered, with, error)) << hovered << ": " << error;
+    // Round the band, 16 points; inside it, at half its reach, the ground as it was.
+    int lit = 0;
+    int unchanged = 0;
+    std::string seen;
+    for (int k = 0; k < 16; ++k)
+    {
+        const double angle = 2.0 * cPi * k / 16.0;
+        const std::array<double, 2> on =
+            fSeen(cSiteX + std::sin(angle) * cReach, 0.1, cSiteZ + std::cos(angle) * cReach);
+        const std::array<double, 2> inside =
+            fSeen(cSiteX + std::sin(angle) * cReach * 0.5, 0.0, cSiteZ + std::cos(angle) * cReach * 0.5);
+        if (on[0] < 4 || on[1] < 4 || on[0] >= cWidth - 4 || on[1] >= cHeight - 4)
+        {
+            continue;
+        }
+        const double gain = fBrightestNear(with, on) - fBrightestNear(without, on);
+        lit += gain >= 40.0 ? 1 : 0;
+        unchanged +=
+            std::fabs(fBrightness(with.fAt(static_cast<std::uint32_t>(std::lround(inside[0])),
+                                           static_cast<std::uint32_t>(std::lround(inside[1])))) -
+                      fBrightness(without.fAt(static_cast<std::uint32_t>(std::lround(inside[0])),
+                                              static_cast<std::uint32_t>(std::lround(inside[1]))))) < 20.0
+                ? 1
+                : 0;
+        seen += " " + std::to_string(std::lround(on[0])) + "," + std::to_string(std::lround(on[1])) + ":" +
+                std::to_string(std::lround(gain));
+    }
+    EXPECT_GE(lit, 12) << "the band's points brightened:" << seen << "\n" << away << "\n" << hovered;
+    EXPECT_GE(unchanged, 12) << away << "\n" << hovered;
+}
+} // namespace GameWindowRingsTests
