@@ -158,6 +158,16 @@ protected:
     }
     // Steps until the clock is no more than the given time before its wrap.
     void StepToBeforeTheWrap(U32 milliseconds) { StepTo(0u - milliseconds); }
+    // Both started and connected, B held still with what it had waiting read away; A's connection
+    // to B.
+    U16 ConnectAndHoldB()
+    {
+        StartBoth();
+        Connect();
+        frozenB = true;
+        DrainTypes(B());
+        return A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    }
     // The number of datagrams of one type among those waiting at a socket (all read away).
     size_t DrainCount(Socket& socket, U32 type)
     {
@@ -640,11 +650,7 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
         std::memcpy(host->Settings().packetCipherKey, key, 16);
         host->Settings().packetCipherKeyLength = 16;
     }
-    StartBoth();
-    Connect();
-    frozenB = true;
-    DrainTypes(B());
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    const U16 toB = ConnectAndHoldB();
     PeerPacket* packet = nullptr;
     ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
     // The pooled buffer holds ones past the header, as one that carried a longer packet would.
@@ -690,11 +696,7 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
 
 TEST_F(PeerManagerTest, NestedSendBatchesHoldTheirPacketsUntilTheOutermostEnds)
 {
-    StartBoth();
-    Connect();
-    frozenB = true;
-    DrainTypes(B());
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    const U16 toB = ConnectAndHoldB();
     Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
     const auto waiting = [&](S32 timeoutMs)
     {
@@ -741,11 +743,7 @@ TEST_F(PeerManagerTest, PacketsSentBetweenPassesLeaveAtTheNextPassOrADrop)
     for (const Then then : {Then::Pass, Then::Drop})
     {
         SCOPED_TRACE(int(then));
-        StartBoth();
-        Connect();
-        frozenB = true;
-        DrainTypes(B());
-        const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+        const U16 toB = ConnectAndHoldB();
         Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
         for (U32 number : {1u, 2u, 3u})
         {
