@@ -668,6 +668,78 @@ std::string fUnitRecordsDocument(bool inObject)
     return text;
 }
 
+// An object holding an array of 2,260 records of eighteen short texts each (about 0.97 MB), as
+// a catalogue or a list of profiles arrives: no numbers, no escapes, many short values.
+std::string fShortStringRecordsDocument()
+{
+    static const char* const cWords[] = {"amber",  "basalt", "cobalt", "dune", "ember", "fjord", "granite",
+                                         "harbor", "indigo", "jade",   "kelp", "lumen", "marsh", "nimbus",
+                                         "onyx",   "pine",   "quartz", "reed", "slate", "tundra"};
+    static const char* const cKeys[] = {"id",     "name",  "kind",  "faction", "owner", "region",
+                                        "status", "icon",  "sound", "model",   "skin",  "group",
+                                        "rank",   "motto", "title", "badge",   "crest", "emblem"};
+    std::string text;
+    text.reserve(1u << 20);
+    tRandom random;
+    tRealisticText json(text);
+    json.fBegin('{');
+    json.fKey("records");
+    json.fBegin('[');
+    for (Ekr::u32 i = 0; i < 2260; ++i)
+    {
+        json.fBegin('{');
+        for (const char* key : cKeys)
+        {
+            json.fKey(key);
+            std::string value = cWords[random.fBelow(std::size(cWords))];
+            value += '_';
+            value += cWords[random.fBelow(std::size(cWords))];
+            value += std::to_string(random.fBelow(100));
+            json.fString(value);
+        }
+        json.fEnd('}');
+    }
+    json.fEnd(']');
+    json.fEnd('}');
+    return text;
+}
+
+// A scene of about 1 MB: nodes with a short name and their transform, bounds and colour as
+// arrays of fractions.
+std::string fSceneDocument()
+{
+    constexpr std::size_t cSize = 1000000;
+    std::string text;
+    text.reserve(cSize + 4096);
+    tRandom random;
+    tRealisticText json(text);
+    json.fBegin('{');
+    json.fKey("nodes");
+    json.fBegin('[');
+    for (Ekr::u32 i = 0; text.size() < cSize; ++i)
+    {
+        json.fBegin('{');
+        json.fKey("name");
+        json.fString("node" + std::to_string(i));
+        for (const auto& [key, count] :
+             {std::pair{"position", 3}, std::pair{"rotation", 4}, std::pair{"scale", 3},
+              std::pair{"bounds", 6}, std::pair{"colour", 4}})
+        {
+            json.fKey(key);
+            json.fBegin('[');
+            for (int n = 0; n < count; ++n)
+            {
+                json.fFraction((random.fUnit() - 0.5) * 2000.0, "%.6g");
+            }
+            json.fEnd(']');
+        }
+        json.fEnd('}');
+    }
+    json.fEnd(']');
+    json.fEnd('}');
+    return text;
+}
+
 } // namespace
 
 // The engine's value-by-value scan: the token cursor, each text taken (escapes decoded) and
@@ -964,7 +1036,12 @@ const std::string& JsonBench::fCheckedRealisticDocument(std::int64_t index)
     static const std::string itemsText = fUnitRecordsDocument(true);
     static const std::string& units = check(unitsText, true);
     static const std::string& items = check(itemsText, false);
-    return index == 2 ? items : index == 1 ? units : players;
+    static const std::string recordsText = fShortStringRecordsDocument();
+    static const std::string sceneText = fSceneDocument();
+    static const std::string& records = check(recordsText, false);
+    static const std::string& scene = check(sceneText, false);
+    const std::string* const documents[cDocumentCount] = {&players, &units, &items, &records, &scene};
+    return *documents[index];
 }
 
 namespace
@@ -1140,10 +1217,9 @@ const std::vector<tWriteEvent>& JsonBench::fRealisticEvents(std::int64_t index)
         reader.Parse(stream, recorder);
         return std::move(recorder.mEvents);
     };
-    static const std::vector<tWriteEvent> players = record(0);
-    static const std::vector<tWriteEvent> units = record(1);
-    static const std::vector<tWriteEvent> items = record(2);
-    return index == 2 ? items : index == 1 ? units : players;
+    static const std::vector<tWriteEvent> events[cDocumentCount] = {record(0), record(1), record(2),
+                                                                    record(3), record(4)};
+    return events[index];
 }
 
 // The engine's writer ends with the text in a block of its own.
@@ -1268,14 +1344,13 @@ int main(int argc, char** argv)
         {"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
         {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
         {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine", "fWrite_RapidJson"}};
-    static const char* const cDocuments[] = {"players", "units", "units in an object"};
     // Reserved whole, so that the labels' texts stay where the ratios point.
     std::vector<std::string> labels;
     labels.reserve(6 * cDocumentCount);
     for (int index = 0; index < cDocumentCount; ++index)
     {
         const std::string arg = "/" + std::to_string(index);
-        const std::string document = cDocuments[index];
+        const std::string document = cDocumentNames[index];
         const auto add = [&](const std::string& label, const std::string& ours, const std::string& reference)
         {
             labels.push_back(document + ": " + label);

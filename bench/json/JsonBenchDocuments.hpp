@@ -15,8 +15,12 @@
 namespace JsonBench
 {
 // The realistic documents by benchmark argument: 0 the player records, 1 the unit records as a
-// bare array, 2 the same records in an object.
-constexpr std::int64_t cDocumentCount = 3;
+// bare array, 2 the same records in an object, 3 an object holding an array of 2,260 records of
+// short strings, 4 a scene of nodes whose values are mostly fractions.
+constexpr std::int64_t cDocumentCount = 5;
+// Their names in the figures.
+inline const char* const cDocumentNames[cDocumentCount] = {"players", "units", "units in an object",
+                                                           "short-string records", "float scene"};
 inline bool fIsArrayDocument(std::int64_t index)
 {
     return index == 1;

@@ -552,7 +552,6 @@ BENCHMARK(fOnce)
 
 void JsonBench::fPrintOnceFigures()
 {
-    static const char* const cDocuments[] = {"players", "units", "units in an object"};
     if (gPasses.empty())
     {
         return;
@@ -563,7 +562,8 @@ void JsonBench::fPrintOnceFigures()
         "half of the passes' own ratios, then the ratio by wall time):\n");
     for (const auto& [index, passes] : gPasses)
     {
-        std::printf("  %s, %zu passes\n", cDocuments[index], passes.size());
+        std::printf("  %s (%zu bytes), %zu passes\n", cDocumentNames[index],
+                    fCheckedRealisticDocument(index).size(), passes.size());
         for (std::uint32_t phase = 0; phase < cPhaseCount; ++phase)
         {
             for (std::uint32_t side = cCJson; side < cSideCount; ++side)

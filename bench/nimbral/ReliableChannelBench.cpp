@@ -10,7 +10,11 @@
 // ENet bundles the commands due to a peer into one datagram. For each way:
 // - Batch: 10,000 messages each way, at most 1,000 per direction queued and not yet arrived,
 //   pumped until all arrived: processor time per batch (the ratio is the processor time per
-//   message).
+//   message). Most messages wait in the window and leave in a pump's own pass.
+// - Paced: the same with at most 8 sends a side between pumps, as a game sends a few a frame: the
+//   messages leave in what the program sends between pumps.
+// - Regulated: the peer channel's batch with the bandwidth regulator on (the start-up default),
+//   with the pumps a batch took; the others run with it off.
 // - Batch wall time: the same, wall clock (the inverse ratio of throughput).
 // - Round trip: one message there and its answer back, wall clock, and the processor time it
 //   took (on a loaded machine the wall clock also counts the time the thread waited for a
@@ -49,6 +53,8 @@ constexpr U64 kBatch = 10000;
 // Messages queued and not yet arrived, per direction: the application keeps feeding as they
 // arrive. (Queued packets hold pool entries that the receiving side also needs.)
 constexpr U64 kInFlight = 1000;
+// Sends a side makes between pumps in the paced form.
+constexpr U64 kPaced = 8;
 
 // The bytes of message n: its number in the first four, then a pattern that follows from it.
 void FillMessage(U8* bytes, U32 number)
@@ -270,11 +276,12 @@ ChannelTypes& Types()
 // One engine's side: a peer manager, the stream packer over it and the session's channels.
 struct ChannelSide
 {
-    ChannelSide(const char* address, U8 guid, Testing::ManualClock& clock)
+    ChannelSide(const char* address, U8 guid, Testing::ManualClock& clock, bool regulated)
         : host(Testing::PeerManagerHost::Parameters(address, guid), clock), port(host.Network()),
           channels(Types().registry, Types().factory, &rig.log)
     {
         rig.log.mLogger.SetGlobalLevel(1);
+        rig.parameters.regulatorEnabled = regulated;
     }
     ~ChannelSide() { rig.Stop(); }
 
@@ -284,11 +291,12 @@ struct ChannelSide
     DeliveringChannels channels;
 };
 
-struct ChannelPair
+template <bool Regulated>
+struct ChannelPairOf
 {
     Testing::ManualClock clock{1000};
-    ChannelSide a{"127.0.0.2", 0xA1, clock};
-    ChannelSide b{"127.0.0.3", 0xB2, clock};
+    ChannelSide a{"127.0.0.2", 0xA1, clock, Regulated};
+    ChannelSide b{"127.0.0.3", 0xB2, clock, Regulated};
     U32 sent[2] = {};
     BlockMessage message;
 
@@ -365,6 +373,9 @@ struct ChannelPair
     }
 };
 
+using ChannelPair = ChannelPairOf<false>;
+using RegulatedChannelPair = ChannelPairOf<true>;
+
 // ---- ENet: two hosts, one peer each way, one channel ----
 
 struct ENetPair
@@ -437,9 +448,10 @@ struct ENetPair
 // Pumps without an arrival after which a run gives up.
 constexpr U32 kStallPumps = 100000;
 
-// One batch each way; false when a send was refused or the messages stopped arriving.
+// One batch each way, at most perPump sends a side between pumps (0: as many as the window
+// takes); false when a send was refused or the messages stopped arriving. Counts the pumps.
 template <class Pair>
-bool RunBatch(Pair& pair, U64 batch)
+bool RunBatch(Pair& pair, U64 batch, U64 perPump, U64& pumps)
 {
     const U64 startA = pair.Received(0).count;
     const U64 startB = pair.Received(1).count;
@@ -448,13 +460,19 @@ bool RunBatch(Pair& pair, U64 batch)
     U64 arrived = 0;
     for (U32 idle = 0; pair.Received(0).count < startA + batch || pair.Received(1).count < startB + batch;)
     {
-        for (; sentToB < batch && sentToB - (pair.Received(1).count - startB) < kInFlight; ++sentToB)
+        const U64 limit = perPump == 0 ? batch : perPump;
+        for (U64 n = 0;
+             n < limit && sentToB < batch && sentToB - (pair.Received(1).count - startB) < kInFlight;
+             ++n, ++sentToB)
             if (!pair.Send(0))
                 return false;
-        for (; sentToA < batch && sentToA - (pair.Received(0).count - startA) < kInFlight; ++sentToA)
+        for (U64 n = 0;
+             n < limit && sentToA < batch && sentToA - (pair.Received(0).count - startA) < kInFlight;
+             ++n, ++sentToA)
             if (!pair.Send(1))
                 return false;
         pair.Pump();
+        ++pumps;
         const U64 now = pair.Received(0).count + pair.Received(1).count;
         idle = now == arrived ? idle + 1 : 0;
         arrived = now;
@@ -497,21 +515,25 @@ void Batch(benchmark::State& state)
         return;
     }
     const U64 batch = U64(state.range(0));
+    const U64 perPump = U64(state.range(1));
     // One batch untimed first: what a side makes once (buffers, prototypes) is not a message's.
-    if (!RunBatch(pair, batch))
+    U64 pumps = 0;
+    if (!RunBatch(pair, batch, perPump, pumps))
     {
         state.SkipWithError("a send was refused or the messages stopped arriving");
         return;
     }
     U64 messages = 0;
+    pumps = 0;
     for (auto _ : state)
     {
-        if (!RunBatch(pair, batch))
+        if (!RunBatch(pair, batch, perPump, pumps))
             return state.SkipWithError("a send was refused or the messages stopped arriving");
         messages += 2 * batch;
     }
     NoteFaults(state, pair);
     state.SetItemsProcessed(S64(messages));
+    state.counters["pumps"] = double(pumps) / double(state.iterations());
 }
 
 template <class Pair>
@@ -542,7 +564,8 @@ double NimbralDatagrams()
         return 0.0;
     TrafficStats statsA, statsB;
     pair.CountDatagrams(&statsA, &statsB);
-    const bool ran = RunBatch(pair, kBatch);
+    U64 pumps = 0;
+    const bool ran = RunBatch(pair, kBatch, 0, pumps);
     const S64 datagrams = statsA.SentPackets().GetTotal() + statsB.SentPackets().GetTotal();
     pair.CountDatagrams(nullptr, nullptr);
     gFaults |= !ran || pair.Received(0).faults != 0 || pair.Received(1).faults != 0;
@@ -555,43 +578,64 @@ double ENetDatagrams()
     if (!pair.Start())
         return 0.0;
     const U64 before = pair.Datagrams();
-    const bool ran = RunBatch(pair, kBatch);
+    U64 pumps = 0;
+    const bool ran = RunBatch(pair, kBatch, 0, pumps);
     gFaults |= !ran || pair.Received(0).faults != 0 || pair.Received(1).faults != 0;
     return ran ? double(pair.Datagrams() - before) / double(2 * kBatch) : 0.0;
 }
 
 BENCHMARK_TEMPLATE(Batch, SessionPair)
     ->Name("Batch/Nimbral")
-    ->Arg(kBatch)
+    ->Args({kBatch, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch, ChannelPair)
     ->Name("Batch/NimbralChannel")
-    ->Arg(kBatch)
+    ->Args({kBatch, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch, ENetPair)
     ->Name("Batch/ENet")
-    ->Arg(kBatch)
+    ->Args({kBatch, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch, SessionPair)
     ->Name("BatchWall/Nimbral")
-    ->Arg(kBatch)
+    ->Args({kBatch, 0})
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch, ChannelPair)
     ->Name("BatchWall/NimbralChannel")
-    ->Arg(kBatch)
+    ->Args({kBatch, 0})
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Batch, ENetPair)
     ->Name("BatchWall/ENet")
-    ->Arg(kBatch)
+    ->Args({kBatch, 0})
     ->Iterations(3)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, SessionPair)
+    ->Name("Paced/Nimbral")
+    ->Args({kBatch, kPaced})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, ChannelPair)
+    ->Name("Paced/NimbralChannel")
+    ->Args({kBatch, kPaced})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, ENetPair)
+    ->Name("Paced/ENet")
+    ->Args({kBatch, kPaced})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Batch, RegulatedChannelPair)
+    ->Name("Regulated/NimbralChannel")
+    ->Args({kBatch, 0})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(RoundTrip, SessionPair)
     ->Name("RoundTrip/Nimbral")
@@ -615,19 +659,26 @@ int main(int argc, char** argv)
     const int result = GavBench::fRunWithRatios(
         argc, argv, "Nimbral's reliable messages against ENet",
         {
-            {"session messages: processor time per message", "Batch/Nimbral/10000/iterations:3",
-             "Batch/ENet/10000/iterations:3"},
-            {"session messages: wall time per message (1/throughput)",
-             "BatchWall/Nimbral/10000/iterations:3/real_time", "BatchWall/ENet/10000/iterations:3/real_time"},
+            {"session messages, window full: processor time per message",
+             "Batch/Nimbral/10000/0/iterations:3", "Batch/ENet/10000/0/iterations:3"},
+            {"session messages, window full: wall time per message (1/throughput)",
+             "BatchWall/Nimbral/10000/0/iterations:3/real_time",
+             "BatchWall/ENet/10000/0/iterations:3/real_time"},
+            {"session messages, 8 sends a pump: processor time per message",
+             "Paced/Nimbral/10000/8/iterations:3", "Paced/ENet/10000/8/iterations:3"},
             {"session messages: round trip", "RoundTrip/Nimbral/iterations:2000/real_time",
              "RoundTrip/ENet/iterations:2000/real_time"},
             {"session messages: round trip, processor time", "RoundTrip/Nimbral/iterations:2000/real_time",
              "RoundTrip/ENet/iterations:2000/real_time", true},
-            {"peer channel: processor time per message", "Batch/NimbralChannel/10000/iterations:3",
-             "Batch/ENet/10000/iterations:3"},
-            {"peer channel: wall time per message (1/throughput)",
-             "BatchWall/NimbralChannel/10000/iterations:3/real_time",
-             "BatchWall/ENet/10000/iterations:3/real_time"},
+            {"peer channel, window full: processor time per message",
+             "Batch/NimbralChannel/10000/0/iterations:3", "Batch/ENet/10000/0/iterations:3"},
+            {"peer channel, window full: wall time per message (1/throughput)",
+             "BatchWall/NimbralChannel/10000/0/iterations:3/real_time",
+             "BatchWall/ENet/10000/0/iterations:3/real_time"},
+            {"peer channel, 8 sends a pump: processor time per message",
+             "Paced/NimbralChannel/10000/8/iterations:3", "Paced/ENet/10000/8/iterations:3"},
+            {"peer channel, regulator on, window full: processor time per message",
+             "Regulated/NimbralChannel/10000/0/iterations:3", "Batch/ENet/10000/0/iterations:3"},
             {"peer channel: round trip", "RoundTrip/NimbralChannel/iterations:2000/real_time",
              "RoundTrip/ENet/iterations:2000/real_time"},
             {"peer channel: round trip, processor time", "RoundTrip/NimbralChannel/iterations:2000/real_time",

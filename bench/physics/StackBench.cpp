@@ -570,6 +570,12 @@ struct tOutcome
     f32 mRayWorstError = -1.f;
     // The box whose height is taken, or -1.
     s32 mTopIndex = -1;
+    // The shape at 10 s: the highest box centre, the boxes resting on the ground (centre below
+    // 0.9 m: a unit box on the ground holds its centre at 0.5-0.87 m whatever its turn) and the
+    // median distance of a box's centre from the vertical through the scene's middle.
+    f32 mHighest10 = -1.f;
+    s32 mOnGround10 = -1;
+    f32 mMedianReach10 = -1.f;
 };
 
 tOutcome gPile[cEngines];
@@ -668,6 +674,22 @@ f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outc
             (step == 60    ? outcome.mDeepest2
              : step == 300 ? outcome.mDeepest10
                            : outcome.mDeepest30) = fDeepest(scene, after);
+        }
+        if (step == 300)
+        {
+            const std::vector<tMat3f> poses = fPoses(world, count);
+            std::vector<f32> reach;
+            outcome.mHighest10 = 0.f;
+            outcome.mOnGround10 = 0;
+            for (const tMat3f& pose : poses)
+            {
+                const tVec3f at = pose.fTranslation();
+                outcome.mHighest10 = std::max(outcome.mHighest10, at.y);
+                outcome.mOnGround10 += at.y < 0.9f ? 1 : 0;
+                reach.push_back(std::sqrt(at.x * at.x + at.z * at.z));
+            }
+            std::nth_element(reach.begin(), reach.begin() + reach.size() / 2, reach.end());
+            outcome.mMedianReach10 = reach.empty() ? -1.f : reach[reach.size() / 2];
         }
         if (step == 300 && outcome.mTopIndex >= 0)
         {
@@ -847,6 +869,9 @@ void fPrintOutcomes()
     row("pile: moving at 10 s", [&](u32 e) { return number(gPile[e].mMoving10); });
     row("pile: deepest at 2 s (cm)", [&](u32 e) { return centimetres(gPile[e].mDeepest2); });
     row("pile: deepest at 10 s (cm)", [&](u32 e) { return centimetres(gPile[e].mDeepest10); });
+    row("pile: highest centre at 10 s (m)", [&](u32 e) { return metres(gPile[e].mHighest10); });
+    row("pile: on the ground at 10 s", [&](u32 e) { return number(gPile[e].mOnGround10); });
+    row("pile: median reach at 10 s (m)", [&](u32 e) { return metres(gPile[e].mMedianReach10); });
     row("boxes: moving at 10 s", [&](u32 e) { return number(gBoxes[e].mMoving10); });
     row("boxes: moving at 30 s", [&](u32 e) { return number(gBoxes[e].mMoving30); });
     row("boxes: deepest at 10 s (cm)", [&](u32 e) { return centimetres(gBoxes[e].mDeepest10); });

@@ -714,11 +714,17 @@ const char* const cFormNames[cFormCount] = {"warm",
                                             "warm, other files loading",
                                             "other files loading, machine loaded"};
 
-// One pass's turns: the depot's and the pread()s', wall and processor seconds.
+// The sides of a pass: the depot with the package opened anew, one pread() of each entry from
+// the package opened anew, one read() of the whole package file (what a program that wants every
+// entry would do).
+constexpr u32 cPackageSides = 3;
+const char* const cPackageSideNames[cPackageSides] = {"depot", "pread() an entry", "one read() of the file"};
+
+// One pass's turns: wall and processor seconds by side.
 struct tPackagePass
 {
-    double mWall[2] = {};
-    double mCpu[2] = {};
+    double mWall[cPackageSides] = {};
+    double mCpu[cPackageSides] = {};
 };
 std::map<s64, std::vector<tPackagePass>> gPackagePasses;
 
@@ -742,10 +748,10 @@ void BM_PackageOnce(benchmark::State& state)
     {
         tPackagePass pass;
         const u32 turn = static_cast<u32>(passes.size());
-        for (u32 i = 0; i < 2; ++i)
+        for (u32 i = 0; i < cPackageSides; ++i)
         {
-            const u32 side = (turn + i) % 2;
-            fUnrelatedReads(2 * turn + i);
+            const u32 side = (turn + i) % cPackageSides;
+            fUnrelatedReads(cPackageSides * turn + i);
             if (form == cCold || form == cColdLoaded)
             {
                 fDropPackagePages();
@@ -753,7 +759,7 @@ void BM_PackageOnce(benchmark::State& state)
             std::optional<tInFlightReads> streaming;
             if (form == cStreaming || form == cStreamingLoaded)
             {
-                streaming.emplace(2 * turn + i);
+                streaming.emplace(cPackageSides * turn + i);
             }
             const auto wall = std::chrono::steady_clock::now();
             const double cpu = fProcessSeconds();
@@ -761,11 +767,15 @@ void BM_PackageOnce(benchmark::State& state)
             {
                 fLoadFromFreshPackage(ids);
             }
-            else
+            else if (side == 1)
             {
                 const int package = ::open(path.c_str(), O_RDONLY);
                 fReadEntries(package, ranges);
                 ::close(package);
+            }
+            else
+            {
+                fReadWhole(path, nullptr);
             }
             pass.mCpu[side] = fProcessSeconds() - cpu;
             pass.mWall[side] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
@@ -788,27 +798,33 @@ void fPrintPackageOnceFigures()
         return;
     }
     std::printf(
-        "\n1,000 packed entries once a pass after unrelated reads, depot and package anew / one pread() "
-        "an entry, the two in turn (median ms; ratio of medians; in brackets the middle half of the "
-        "passes' own ratios):\n");
+        "\n1,000 packed entries once a pass after unrelated reads, the depot with the package opened anew "
+        "against one pread() an entry (the package opened anew) and against one read() of the whole file, "
+        "the three in turn (median ms; ratio of medians; in brackets the middle half of the passes' own "
+        "ratios):\n");
     for (const auto& [form, passes] : gPackagePasses)
     {
-        for (const bool cpu : {false, true})
+        for (u32 reference = 1; reference < cPackageSides; ++reference)
         {
-            std::vector<double> ours;
-            std::vector<double> theirs;
-            std::vector<double> ratios;
-            for (const tPackagePass& pass : passes)
+            for (const bool cpu : {false, true})
             {
-                const double* times = cpu ? pass.mCpu : pass.mWall;
-                ours.push_back(times[0]);
-                theirs.push_back(times[1]);
-                ratios.push_back(times[0] / times[1]);
+                std::vector<double> ours;
+                std::vector<double> theirs;
+                std::vector<double> ratios;
+                for (const tPackagePass& pass : passes)
+                {
+                    const double* times = cpu ? pass.mCpu : pass.mWall;
+                    ours.push_back(times[0]);
+                    theirs.push_back(times[reference]);
+                    ratios.push_back(times[0] / times[reference]);
+                }
+                std::printf(
+                    "  %-30s / %-22s %-15s %7.3f against %7.3f ms: %5.2f (%4.2f-%4.2f), %zu passes\n",
+                    cFormNames[form], cPackageSideNames[reference], cpu ? "processor time" : "wall time",
+                    GavBench::fMedian(ours) * 1e3, GavBench::fMedian(theirs) * 1e3,
+                    GavBench::fMedian(ours) / GavBench::fMedian(theirs), GavBench::fQuantile(ratios, 0.25),
+                    GavBench::fQuantile(ratios, 0.75), passes.size());
             }
-            std::printf("  %-30s %-15s %7.3f against %7.3f ms: %5.2f (%4.2f-%4.2f), %zu passes\n",
-                        cFormNames[form], cpu ? "processor time" : "wall time", GavBench::fMedian(ours) * 1e3,
-                        GavBench::fMedian(theirs) * 1e3, GavBench::fMedian(ours) / GavBench::fMedian(theirs),
-                        GavBench::fQuantile(ratios, 0.25), GavBench::fQuantile(ratios, 0.75), passes.size());
         }
     }
     if (gPackagePasses.count(cLoaded) != 0 || gPackagePasses.count(cColdLoaded) != 0 ||

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <vector>
 
 namespace Ekr
@@ -222,6 +223,92 @@ TEST(PhysicsStacks, AHeapComesToRestAndNeverGainsEnergy)
             const tVec3f local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
                                (corner & 4) ? 0.5f : -0.5f);
             EXPECT_GT(box->fTransform().fXformPoint(local).y, -0.0025f);
+        }
+    }
+}
+
+// One unit box of unit mass, friction 0.5 (a friction angle of atan 0.5 = 26.57 degrees) and no
+// linear damping, resting on a ground box turned about z by the slope's angle; after 2 s its
+// travel down the slope is that of a block on an incline, a = g (sin a - mu cos a), s = a t^2 / 2:
+// at 35 degrees 11.8 (0.5736 - 0.5 * 0.8192) = 1.935 m/s^2, 3.87 m in 2 s (the step's
+// semi-implicit integration adds one step's share, 1/60, to the distance); at 18 degrees friction
+// holds it where it was placed.
+TEST(PhysicsFriction, ABoxSlidesDownASlopePastItsFrictionAngleAndStaysBelowIt)
+{
+    const tScopedDevVar damping("Physics_RigidBody_LinDamp", "1");
+    constexpr f32 cGravity = 11.8f;
+    constexpr f32 cFriction = 0.5f;
+    constexpr u32 cSteps = 60;
+    const f32 seconds = static_cast<f32>(cSteps) * tPhysicsWorld::cStep;
+    for (const f32 degrees : {35.f, 18.f})
+    {
+        const f32 angle = degrees * 3.14159265f / 180.f;
+        const tVec3f normal(-std::sin(angle), std::cos(angle), 0.f);
+        const tVec3f downSlope(-std::cos(angle), -std::sin(angle), 0.f);
+        const Math::tQuatf turn(Math::tAxisAnglef(tVec3f::cZAxis, angle));
+        tRefCounterPtr<tPhysicsWorld> world(new tPhysicsWorld(nullptr));
+        tBoxShape* ground = fNewBox(tVec3f(60.f, 1.f, 60.f));
+        ground->fTransform(tMat3f(turn, -normal));
+        world->fWorldBody()->fAddShape(ground);
+        tRefCounterPtr<tRigidBody> box(new tRigidBody());
+        box->fAddShape(fNewBox(tVec3f(0.5f)));
+        box->fSetMassFromShapes(1.f, 1.f);
+        box->fSetFriction(cFriction);
+        const tVec3f start = normal * 0.5f;
+        box->fTeleport(tMat3f(turn, start));
+        world->fAdd(box.fGetRawPtr());
+        for (u32 i = 0; i < cSteps; ++i)
+        {
+            world->fUpdate(tPhysicsWorld::cStep);
+        }
+        const tVec3f moved = box->fTransform().fTranslation() - start;
+        const f32 along = moved.fDot(downSlope);
+        const f32 acceleration = cGravity * (std::sin(angle) - cFriction * std::cos(angle));
+        if (acceleration > 0.f)
+        {
+            const f32 expected = 0.5f * acceleration * seconds * seconds * (1.f + 1.f / cSteps);
+            EXPECT_NEAR(along, expected, 0.1f * expected) << degrees << " degrees";
+        }
+        else
+        {
+            EXPECT_LT(moved.fLength(), 0.01f) << degrees << " degrees";
+        }
+        // Sliding or held, it neither lifts off nor tips over.
+        EXPECT_NEAR(moved.fDot(normal), 0.f, 0.01f) << degrees << " degrees";
+        EXPECT_GT(box->fTransform().fYAxis().fDot(normal), 0.999f) << degrees << " degrees";
+    }
+}
+
+// A unit box on the edge of a ledge (a ground box whose top ends at x = 0): with more than half
+// its width beyond the edge its centre of mass is past the edge and it tips off and falls; with
+// less, its weight stays over the ledge and it stands where it was placed.
+TEST(PhysicsFriction, ABoxTipsOffAnEdgeOnlyWithMoreThanHalfItsWidthOver)
+{
+    for (const f32 overhang : {0.6f, 0.4f})
+    {
+        tRefCounterPtr<tPhysicsWorld> world(new tPhysicsWorld(nullptr));
+        tBoxShape* ledge = fNewBox(tVec3f(5.f, 1.f, 5.f));
+        ledge->fTransform(fPlacedAt(tVec3f(-5.f, -1.f, 0.f)));
+        world->fWorldBody()->fAddShape(ledge);
+        tRefCounterPtr<tRigidBody> box(new tRigidBody());
+        box->fAddShape(fNewBox(tVec3f(0.5f)));
+        box->fSetMassFromShapes(1.f, 1.f);
+        const tVec3f start(overhang - 0.5f, 0.5f, 0.f);
+        box->fTeleport(fPlacedAt(start));
+        world->fAdd(box.fGetRawPtr());
+        for (u32 i = 0; i < 90; ++i)
+        {
+            world->fUpdate(tPhysicsWorld::cStep);
+        }
+        const tVec3f at = box->fTransform().fTranslation();
+        if (overhang > 0.5f)
+        {
+            EXPECT_LT(at.y, -2.f) << "overhang " << overhang;
+        }
+        else
+        {
+            EXPECT_LT(at.fDistance(start), 0.01f) << "overhang " << overhang;
+            EXPECT_GT(box->fTransform().fYAxis().y, 0.999f) << "overhang " << overhang;
         }
     }
 }

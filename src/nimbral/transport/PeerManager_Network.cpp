@@ -195,6 +195,7 @@ void PeerManager_Network::CloseSocket() noexcept
 {
     if (!mSocketHolder)
         return;
+    FlushPendingSends();
     if (mSocketRegistered && mScheduler && mSocketHolder->GetRealSocket())
         mScheduler->RemoveSocket(mSocketHolder->GetRealSocket());
     mSocketRegistered = false;

@@ -182,8 +182,17 @@ public:
     // The packets sent until EndSendBatch leave the main socket together at its end, in as few
     // system calls as it can (Socket::BeginSendBatch); a datagram that fails then counts as a send
     // error of the main socket. Batches nest: the packets leave at the end of the outermost one.
+    // A packet sent outside any batch (a program sending between passes) opens one of its own that
+    // the next batch to end takes over: the receive loop's or the update's, so that it still leaves
+    // within the next pass; dropping a peer, shutting down and closing the socket flush it too.
     void BeginSendBatch() noexcept;
     void EndSendBatch() noexcept;
+    // Sends what waits in a batch opened outside any other; nothing within one.
+    void FlushPendingSends() noexcept
+    {
+        BeginSendBatch();
+        EndSendBatch();
+    }
     // A send batch for the scope's lifetime.
     class SendBatchScope
     {
@@ -272,6 +281,8 @@ private:
     EResult OpenSocket() noexcept;
     EResult SetLocalAddress() noexcept;
     void CloseSocket() noexcept;
+    // Opens the main socket's batch for a packet sent outside any batch.
+    void OpenImplicitBatch() noexcept;
 
     // Proxies.
     PeerProxy* CreatePeerProxy(const PeerDescriptor& peer, bool reachRequested, U64 secureKey,
@@ -440,6 +451,8 @@ private:
     bool mSocketError = false;
     // Send batches begun and not yet ended.
     U32 mSendBatchDepth = 0;
+    // A packet sent outside any batch opened the socket's batch, which the next batch's end flushes.
+    bool mImplicitBatch = false;
     U32 mConfirmations = 0;
     U32 mLosses = 0;
 };

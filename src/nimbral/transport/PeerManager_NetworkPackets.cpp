@@ -564,13 +564,25 @@ EResult PeerManager_Network::SendNatDatagram(const IpAddress& destination, const
     Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
     if (!socket || !bytes || count == 0 || count > PACKET_BUFFER_BYTES)
         return EResult::Failed;
+    OpenImplicitBatch();
     return socket->SendTo(destination, bytes, S32(count)) < 0 ? EResult(EResult::Failed)
                                                               : EResult(EResult::Ok);
 }
 
+void PeerManager_Network::OpenImplicitBatch() noexcept
+{
+    if (mSendBatchDepth != 0 || mImplicitBatch)
+        return;
+    if (Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr)
+    {
+        socket->BeginSendBatch();
+        mImplicitBatch = true;
+    }
+}
+
 void PeerManager_Network::BeginSendBatch() noexcept
 {
-    if (mSendBatchDepth++ != 0)
+    if (mSendBatchDepth++ != 0 || mImplicitBatch)
         return;
     if (Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr)
         socket->BeginSendBatch();
@@ -580,6 +592,7 @@ void PeerManager_Network::EndSendBatch() noexcept
 {
     if (mSendBatchDepth == 0 || --mSendBatchDepth != 0)
         return;
+    mImplicitBatch = false;
     Socket* socket = mSocketHolder ? mSocketHolder->GetRealSocket() : nullptr;
     if (!socket || socket->FlushSendBatch())
         return;
@@ -604,6 +617,7 @@ S32 PeerManager_Network::SendToMainSocket(const IpAddress& address, const U8* da
     S32 sent = 0;
     if (socket)
     {
+        OpenImplicitBatch();
         const S32 result = socket->SendTo(address, data, S32(count));
         if (result < 0)
         {

@@ -475,6 +475,8 @@ EResult PeerManager_Network::DropPeer(U16 connectionId) noexcept
             AppendPeer(line, proxy);
             line << "with ConnectionID(" << connectionId << ")";
         });
+    // The drop and its first notice leave now, with what waited for the next pass.
+    const SendBatchScope batch(*this);
     const EResult result = DropPeerProxy(&proxy, GoneReason::Drop());
     // The first drop notice leaves at once.
     ManagePeerProtocol(FindConnection(connectionId), proxy);
@@ -508,6 +510,8 @@ EResult PeerManager_Network::DropPeerProxy(PeerProxy* proxy, const NameId& reaso
 {
     if (!proxy)
         return EResult::Failed;
+    // What the drop sends leaves now, with what waited for the next pass.
+    const SendBatchScope batch(*this);
     switch (proxy->state)
     {
         case PeerProxyState_ResolvingAddress:

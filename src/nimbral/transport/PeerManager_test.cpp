@@ -158,6 +158,16 @@ protected:
     }
     // Steps until the clock is no more than the given time before its wrap.
     void StepToBeforeTheWrap(U32 milliseconds) { StepTo(0u - milliseconds); }
+    // Both started and connected, B held still with what it had waiting read away; A's connection
+    // to B.
+    U16 ConnectAndHoldB()
+    {
+        StartBoth();
+        Connect();
+        frozenB = true;
+        DrainTypes(B());
+        return A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    }
     // The number of datagrams of one type among those waiting at a socket (all read away).
     size_t DrainCount(Socket& socket, U32 type)
     {
@@ -529,6 +539,8 @@ TEST_F(PeerManagerTest, AFullWindowSendsOnlyAConfirmationRequestEvery300Ms)
     EXPECT_LE(sent, 32u);
     ASSERT_NE(ProxyOf(A(), B()), nullptr);
     EXPECT_FALSE(ProxyOf(A(), B())->agent.HasRoom());
+    // The packets sent between passes leave in A's next one.
+    Step(0);
     DrainTypes(B());
     for (U32 t = 0; t < 1500; t += 10)
         Step(10);
@@ -638,11 +650,7 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
         std::memcpy(host->Settings().packetCipherKey, key, 16);
         host->Settings().packetCipherKeyLength = 16;
     }
-    StartBoth();
-    Connect();
-    frozenB = true;
-    DrainTypes(B());
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    const U16 toB = ConnectAndHoldB();
     PeerPacket* packet = nullptr;
     ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
     // The pooled buffer holds ones past the header, as one that carried a longer packet would.
@@ -652,6 +660,7 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
     packet->stream.WriteU32(0x600DF00D);
     // 269 bits of header and 32 of content: a region end that is not a whole byte.
     ASSERT_TRUE(A().Network().SendPacket(nullptr, packet, kProxyGroup).HasSucceeded());
+    Step(0);
 
     // What B's socket holds, read raw and deciphered with a cipher of its own.
     Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
@@ -687,11 +696,7 @@ TEST_F(PeerManagerTest, TheEncipheredRegionLiesBetweenTheClearPrefixAndTheRegion
 
 TEST_F(PeerManagerTest, NestedSendBatchesHoldTheirPacketsUntilTheOutermostEnds)
 {
-    StartBoth();
-    Connect();
-    frozenB = true;
-    DrainTypes(B());
-    const U16 toB = A().Network().GetConnectionId(B().Descriptor(), kProxyKey);
+    const U16 toB = ConnectAndHoldB();
     Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
     const auto waiting = [&](S32 timeoutMs)
     {
@@ -714,12 +719,61 @@ TEST_F(PeerManagerTest, NestedSendBatchesHoldTheirPacketsUntilTheOutermostEnds)
     A().Network().EndSendBatch();
     ASSERT_TRUE(waiting(5000)) << "the outer batch's end did not send the packets";
     EXPECT_EQ(DrainCount(B(), EPacketType_SessionMessage), 2u);
-    // Ending more batches than were begun sends nothing and opens none: a packet goes at once.
+    // Ending more batches than were begun sends nothing and holds the count at none: a packet
+    // sent now waits for the next pass alone, and a batch begun and ended sends it.
     A().Network().EndSendBatch();
     PeerPacket* packet = nullptr;
     ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
     ASSERT_GE(A().Network().SendPacket(nullptr, packet, kProxyGroup).GetCode(), EResult::Ok);
+    EXPECT_FALSE(waiting(0));
+    A().Network().BeginSendBatch();
+    A().Network().EndSendBatch();
     EXPECT_TRUE(waiting(5000));
+}
+
+// Packets a program sends between passes wait together for the first of: the next pass (the end of
+// its receive loop), a drop of a peer.
+TEST_F(PeerManagerTest, PacketsSentBetweenPassesLeaveAtTheNextPassOrADrop)
+{
+    enum class Then
+    {
+        Pass,
+        Drop
+    };
+    for (const Then then : {Then::Pass, Then::Drop})
+    {
+        SCOPED_TRACE(int(then));
+        const U16 toB = ConnectAndHoldB();
+        Socket* socket = B().Network().GetSocketHolder()->GetRealSocket();
+        for (U32 number : {1u, 2u, 3u})
+        {
+            PeerPacket* packet = nullptr;
+            ASSERT_TRUE(A().Network().GetPacket(EPacketType_SessionMessage, toB, kProxyGroup, packet));
+            packet->stream.WriteU32(number);
+            ASSERT_GE(A().Network().SendPacket(nullptr, packet, kProxyGroup).GetCode(), EResult::Ok);
+        }
+        EXPECT_EQ(DrainCount(*socket, EPacketType_SessionMessage), 0u);
+        if (then == Then::Pass)
+            A().Pump();
+        else
+            ASSERT_EQ(A().Network().DropPeer(toB).GetCode(), EResult::Ok);
+        bool readable = false;
+        EXPECT_TRUE(socket->Select(&readable, nullptr, nullptr, 5000) && readable);
+        // The messages in their order, then the drop's notice.
+        std::vector<U32> types;
+        for (U32 type : DrainTypes(*socket))
+            if (type == EPacketType_SessionMessage || type == EPacketType_Drop)
+                types.push_back(type);
+        std::vector<U32> expected(3, EPacketType_SessionMessage);
+        if (then == Then::Drop)
+            expected.push_back(EPacketType_Drop);
+        EXPECT_EQ(types, expected);
+        frozenB = false;
+        A().Stop();
+        B().Stop();
+        A().GetCore().RemoveHandler(&qosA);
+        B().GetCore().RemoveHandler(&qosB);
+    }
 }
 
 TEST_F(PeerManagerTest, TheMainHalfForwardsAndTheNetworkHalfAnswersWhatItDoesNotServe)

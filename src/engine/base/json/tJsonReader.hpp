@@ -6,6 +6,9 @@
 // they look at, also when they fail, except fPeekKind and the single-value reads; a caller
 // that wants to look ahead copies the reader first.
 //
+// The reader reads the caller's text in place: the text must stay unchanged while the reader
+// (or a copy of it) lives.
+//
 // Malformed or truncated text fails the read; what was read before the failure stays in the
 // document. So does text nested deeper than cMaxDepth containers: a document read builds one
 // level of the call stack per level of nesting, and text from outside must not be able to
@@ -31,6 +34,9 @@ public:
 
     tJsonReader(const char* text, u32 length) : mCursor(text, length) {}
     explicit tJsonReader(std::string_view text) : mCursor(text.data(), static_cast<u32>(text.size())) {}
+    explicit tJsonReader(const char* text) : tJsonReader(std::string_view(text)) {}
+    // A text handed over (a temporary string), which the reader keeps.
+    explicit tJsonReader(std::string&& text) : mCursor(std::move(text)) {}
     virtual ~tJsonReader() = default;
 
     // Moves to the next object (or array) one level below the position and reads its members

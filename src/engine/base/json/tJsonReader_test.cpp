@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +138,24 @@ TEST(tJsonReader, NestingDeeperThanTheBoundFails)
     tJsonArray array;
     tJsonReader reader(std::string(200000, '[') + std::string(200000, ']'));
     EXPECT_FALSE(reader.fReadArray(array, 1));
+}
+
+// The reader reads its text in place; a text handed over as a temporary string is kept by the
+// reader itself, also by a copy that outlives it.
+TEST(tJsonReader, ATemporaryTextLivesAsLongAsItsReader)
+{
+    const std::string value(300, 'v');
+    std::string out;
+    tJsonReader reader(std::string("{\"skip\": 1, \"a\": \"") + value + "\"}");
+    ASSERT_TRUE(reader.fSeekBeginObject());
+    auto copy = std::make_unique<tJsonReader>(reader);
+    ASSERT_TRUE(reader.fReadMember("a", out));
+    EXPECT_EQ(out, value);
+    tJsonReader after(*copy);
+    copy.reset();
+    out.clear();
+    ASSERT_TRUE(after.fReadMember("a", out));
+    EXPECT_EQ(out, value);
 }
 
 TEST(tJsonReader, LongTextsAndNumbersArriveWhole)

@@ -163,6 +163,11 @@ tJsonTokenCursor::tJsonTokenCursor(const char* text, u32 length) : mStream(new t
     fEnter();
 }
 
+tJsonTokenCursor::tJsonTokenCursor(std::string&& text) : mStream(new tJsonTokenStream(std::move(text)))
+{
+    fEnter();
+}
+
 tJsonTokenCursor::tJsonTokenCursor(const tJsonTokenCursor& other)
     : mStream(other.mStream), mPosition(other.mPosition)
 {

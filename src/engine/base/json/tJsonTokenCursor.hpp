@@ -12,6 +12,7 @@
 #include "engine/base/json/tJsonTokenizer.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace Ekr
@@ -27,7 +28,7 @@ public:
     struct tToken
     {
         s32 mKind;
-        // The token's bytes in the lexer's copy of the text.
+        // The token's bytes in the caller's text.
         u32 mLength;
         const char* mStart;
         // The text: for strings and field names the decoded characters between the quotes,
@@ -39,6 +40,11 @@ public:
     };
 
     tJsonTokenStream(const char* text, u32 length) : mTokenizer(text, length) {}
+    // Over a text the stream keeps.
+    explicit tJsonTokenStream(std::string&& text)
+        : mOwnedText(std::move(text)), mTokenizer(mOwnedText.data(), static_cast<u32>(mOwnedText.size()))
+    {
+    }
 
     // Appends the lexer's next token; false at the end of the text or for malformed text.
     bool fFill();
@@ -65,6 +71,8 @@ private:
     // Stores the lexer's current token when it is the window.
     bool fStoreDirect();
 
+    // A text handed over to the stream (empty when the lexer reads the caller's).
+    std::string mOwnedText;
     tJsonTokenizer mTokenizer;
     // The window is the lexer's current token alone, at mFirstIndex (mTokens is empty); its
     // decoded text goes to mScratch.
@@ -82,8 +90,11 @@ class tJsonTokenCursor
 {
 public:
     tJsonTokenCursor() noexcept = default;
-    // A new stream over a copy of the text, the cursor before its first token.
+    // A new stream over the text, read in place: the text must stay unchanged while the stream
+    // (this cursor or a copy of it) lives. The cursor stands before the first token.
     tJsonTokenCursor(const char* text, u32 length);
+    // The same over a text handed over, which the stream keeps.
+    explicit tJsonTokenCursor(std::string&& text);
     tJsonTokenCursor(const tJsonTokenCursor& other);
     tJsonTokenCursor& operator=(const tJsonTokenCursor& other);
     ~tJsonTokenCursor();

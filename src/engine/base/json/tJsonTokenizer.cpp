@@ -1,7 +1,5 @@
 #include "engine/base/json/tJsonTokenizer.hpp"
 
-#include "engine/base/alloc/tAllocStamp.hpp"
-#include "engine/base/alloc/tHeap.hpp"
 #include "platform/kernel/CodePage.hpp"
 
 #include <bit>
@@ -144,26 +142,8 @@ u32 fDecodeEscape(const char*& source, const char* end, char* out) noexcept
 } // namespace
 
 tJsonTokenizer::tJsonTokenizer(const char* text, u32 length)
+    : mText(text), mSize(text != nullptr ? length : 0)
 {
-    if (length != 0 && text != nullptr)
-    {
-        const tAllocStamp stamp("tJsonTokenizer", "src/engine/base/json/tJsonTokenizer.cpp", __LINE__, "",
-                                length);
-        mText = static_cast<char*>(tHeap::fInstance()->fAlloc(length, stamp));
-        if (mText != nullptr)
-        {
-            std::memcpy(mText, text, length);
-            mSize = length;
-        }
-    }
-}
-
-tJsonTokenizer::~tJsonTokenizer()
-{
-    if (mText != nullptr)
-    {
-        tHeap::fInstance()->fFree(mText);
-    }
 }
 
 bool tJsonTokenizer::fPush(s32 marker) noexcept

@@ -1,7 +1,8 @@
 #pragma once
 
-// The JSON lexer under the engine's JSON reader. It works on its own copy of the text, makes
-// one token per call, checks the bracket structure as it goes with a stack of open containers
+// The JSON lexer under the engine's JSON reader. It reads the caller's text in place, which
+// must stay unchanged while the lexer (and any token it gave) is in use, and makes one token
+// per call, checks the bracket structure as it goes with a stack of open containers
 // and decodes a token's text into a caller's buffer on request. It builds no tree and converts
 // no numbers. Once a scan fails the text counts as malformed and no further token comes.
 
@@ -34,7 +35,7 @@ class tJsonTokenizer
 {
 public:
     tJsonTokenizer(const char* text, u32 length);
-    ~tJsonTokenizer();
+    ~tJsonTokenizer() = default;
     tJsonTokenizer(const tJsonTokenizer&) = delete;
     tJsonTokenizer& operator=(const tJsonTokenizer&) = delete;
 
@@ -186,7 +187,7 @@ private:
     // before a name (cTokenBeginObject).
     void fMarkTop(s32 marker) noexcept;
 
-    char* mText = nullptr;
+    const char* mText = nullptr;
     u32 mSize = 0;
     u32 mPos = 0;
     s32 mKind = cTokenInvalid;
