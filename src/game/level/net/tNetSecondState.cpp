@@ -172,21 +172,31 @@ std::uint64_t tNetSecondState::fHash() const noexcept
 
 std::uint64_t tNetSecondState::fReplicatedHash(Ekr::f32 positionGrid) const noexcept
 {
-    const auto whole = [](Ekr::f32 value) { return static_cast<std::int64_t>(std::lround(value)); };
-    const auto onGrid = [positionGrid](Ekr::f32 value)
-    { return static_cast<std::int64_t>(std::lround(positionGrid > 0.0f ? value / positionGrid : value)); };
     tHasher hasher;
+    const bool exact = !(positionGrid > 0.0f);
+    // A value rounded to a multiple of `grid`, or as it is.
+    const auto fRounded = [&hasher, exact](Ekr::f32 value, Ekr::f32 grid)
+    {
+        if (exact)
+        {
+            hasher.fFloat(value);
+        }
+        else
+        {
+            hasher.fInt(static_cast<std::int64_t>(std::lround(value / grid)));
+        }
+    };
     for (const tUnit& unit : mUnits)
     {
         hasher.fInt(unit.mNetId);
         hasher.fInt(unit.mDestroyed != 0 ? 1 : 0);
         if (unit.mDestroyed == 0)
         {
-            hasher.fInt(onGrid(unit.mPosition.x));
-            hasher.fInt(onGrid(unit.mPosition.y));
-            hasher.fInt(onGrid(unit.mPosition.z));
+            fRounded(unit.mPosition.x, positionGrid);
+            fRounded(unit.mPosition.y, positionGrid);
+            fRounded(unit.mPosition.z, positionGrid);
         }
-        hasher.fInt(whole(unit.mHitPoints));
+        fRounded(unit.mHitPoints, 1.0f);
     }
     for (const tSeat& seat : mSeats)
     {
@@ -195,7 +205,7 @@ std::uint64_t tNetSecondState::fReplicatedHash(Ekr::f32 positionGrid) const noex
     }
     for (const Ekr::f32 hitPoints : mGoalBoxes)
     {
-        hasher.fInt(whole(hitPoints));
+        fRounded(hitPoints, 1.0f);
     }
     return hasher.mValue;
 }

@@ -91,7 +91,9 @@ struct tNetSecondState
     // The same over what replication carries between machines, at the precision it carries it:
     // each unit's network id, whether it is destroyed, its position to the nearest multiple of
     // `positionGrid` and its hit points to the nearest whole one (a destroyed unit's position
-    // is left out), each seat's money and the goal boxes' hit points to the nearest whole one.
+    // is left out), each seat's money and the goal boxes' hit points to the nearest whole one;
+    // with a grid of 0 every value as it is (a copy's state snapped to the owner's within the
+    // precision, tNetCopyCheck::mSnapped, then hashes as the owner's exactly when it is within).
     // Projectiles are left out: a shot is replayed on every machine, its flight is no
     // machine's copy of another's.
     std::uint64_t fReplicatedHash(Ekr::f32 positionGrid) const noexcept;

@@ -374,6 +374,55 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     EXPECT_NE(near.fReplicatedHash(cPrecision), owner.fReplicatedHash(cPrecision));
 }
 
+// The hash at the precision takes every value replication carries: a unit moved a whole grid
+// cell along any one axis, or with other hit points, destroyed, another seat's money or a goal
+// box's other hit points, hashes apart; moved a tenth of a cell along each axis, or a destroyed
+// unit's body moved a cell, alike. With grid 0 each value hashes as it is: a hundredth of a metre
+// along any axis, or a quarter of a hit point, hashes apart.
+TEST(NetSecondState, TheReplicatedHashTakesEachValueItCarries)
+{
+    constexpr Ekr::f32 cGrid = 2.0f;
+    const tNetSecondState owner = fSample();
+    struct tCase
+    {
+        const char* mWhat;
+        void (*mChange)(tNetSecondState&);
+        bool mAlike;
+    };
+    const tCase cases[] = {
+        {"x a cell over", [](tNetSecondState& s) { s.mUnits[0].mPosition.x += 2.0f; }, false},
+        {"y a cell over", [](tNetSecondState& s) { s.mUnits[0].mPosition.y += 2.0f; }, false},
+        {"z a cell over", [](tNetSecondState& s) { s.mUnits[0].mPosition.z += 2.0f; }, false},
+        {"a tenth of a cell along each axis",
+         [](tNetSecondState& s) { s.mUnits[0].mPosition += Ekr::Math::tVec3f(0.2f, 0.2f, 0.2f); }, true},
+        {"a destroyed unit's body a cell over", [](tNetSecondState& s) { s.mUnits[1].mPosition.z += 2.0f; },
+         true},
+        {"another network id", [](tNetSecondState& s) { s.mUnits[0].mNetId += 1; }, false},
+        {"hit points a whole one off", [](tNetSecondState& s) { s.mUnits[0].mHitPoints -= 1.0f; }, false},
+        {"destroyed", [](tNetSecondState& s) { s.mUnits[0].mDestroyed = 1; }, false},
+        {"a seat's money", [](tNetSecondState& s) { s.mSeats[1].mMoney += 1; }, false},
+        {"a goal box hit", [](tNetSecondState& s) { s.mGoalBoxes[0] -= 1.0f; }, false},
+        {"the projectiles", [](tNetSecondState& s) { s.mProjectiles.clear(); }, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tNetSecondState changed = owner;
+        c.mChange(changed);
+        EXPECT_EQ(changed.fReplicatedHash(cGrid) == owner.fReplicatedHash(cGrid), c.mAlike) << c.mWhat;
+    }
+    for (const Ekr::s32 axis : {0, 1, 2})
+    {
+        tNetSecondState changed = owner;
+        Ekr::Math::tVec3f& at = changed.mUnits[0].mPosition;
+        (axis == 0 ? at.x : axis == 1 ? at.y : at.z) += 0.01f;
+        EXPECT_NE(changed.fReplicatedHash(0.0f), owner.fReplicatedHash(0.0f)) << "axis " << axis;
+    }
+    tNetSecondState hit = owner;
+    hit.mUnits[0].mHitPoints -= 0.25f;
+    EXPECT_NE(hit.fReplicatedHash(0.0f), owner.fReplicatedHash(0.0f));
+    EXPECT_EQ(hit.fReplicatedHash(cGrid), owner.fReplicatedHash(cGrid));
+}
+
 // A moving copy may lag its owner by what the unit goes in the lag time at its speed over the
 // seconds around, beyond the fixed precision: 1 m + 0.2 s x 8 m/s = 2.6 m for a unit that went
 // 8 m a second on the owner, 1 m for one that stood.
@@ -629,6 +678,20 @@ TEST(NetCopyCheck, MoneyMayLagTheOwnersByWhatCameLateWithinTheResendWindow)
          {c200, c200, c200, cBoughtAndPaid, c105},
          {cNone, cNone, 100, cNone, cNone},
          false},
+        // The window counts what the copy's money fell before the second and what it rose
+        // after it, each one way only: a rise before is no purchase on its way (the owner's
+        // seat falls by as much after it, yet the copy's 150 is below all it held), nor a fall
+        // after a pay on its way.
+        {"a rise before the second",
+         {c200, c200, c200, c200, {150, 150, 200}},
+         {100, 100, 150, 150, 150},
+         false},
+        {"a fall after the second", {c200, c200, c200, c200, c200}, {150, 150, 150, 100, 100}, false},
+        {"a fall before the second, the owner's seat as far down after it",
+         {c200, c200, c200, c200, {150, 150, 200}},
+         {200, 200, 150, 150, 150},
+         true},
+        {"a rise after the second", {c200, c200, c200, c200, c200}, {150, 150, 150, 200, 200}, true},
     };
     for (const tCase& c : cases)
     {
