@@ -84,6 +84,13 @@ f32 tHitPointSyncComponent::fApplyHit(tUnitLogic& unit, const tHitRecord& hit)
         mDelta -= damage;
         return damage;
     }
+    if (!tUnitServices::fGet().fHitMadeHere(hit))
+    {
+        // A hit no player of this machine made (a shot of a soldier or vehicle every machine
+        // simulates, a blast of a wreck): the owner's own simulation makes it too, and what it
+        // did comes back with the owner's records. Handed on, it would land twice.
+        return 0.0f;
+    }
     tQueuedHit queued;
     queued.mUnit.fReset(&unit);
     queued.mHit = tHitRecordPtr(new tHitRecord(hit));

@@ -2082,6 +2082,17 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
         EXPECT_FLOAT_EQ(unit->mLogic->fHitPoints(), takes ? 90.0f : 100.0f);
     }
     EXPECT_FLOAT_EQ(kept.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f) << "its own machine's hit counts";
+
+    // A hit no player of this machine made (a soldier's that every machine simulates) is the
+    // owner's to make: a copy neither queues nor sends it, the owner takes it.
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mHitMadeHere = [](const tHitRecord&) { return false; };
+    EXPECT_FLOAT_EQ(copy.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_EQ(remote->fQueuedHitCount(), 0u);
+    copy.mLogic->fActST(0.1f);
+    EXPECT_EQ(remote->fOutbox().fCount(), 1u) << "only the hit of before";
+    EXPECT_FLOAT_EQ(remote->fOutbox().fRecords()[0].mAmount, 10.0f);
+    EXPECT_FLOAT_EQ(kept.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f) << "the owner takes it";
 }
 
 TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)

@@ -178,6 +178,10 @@ public:
     // The player who made the hit himself: the player of its index, else its seat; null for a
     // hit no player made (an empty turret's shot too).
     tPlayer* fHitPlayer(const tHitRecord& hit);
+    // Whether a player of this machine made the hit: the player it is credited to plays here
+    // (his state goes from this machine). A copy of a unit hands only such hits to the unit's
+    // owner. Without a networked game, every hit.
+    virtual bool fHitMadeHere(const tHitRecord& /*hit*/) { return true; }
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

@@ -17,6 +17,7 @@
 #include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/projectile/kinds/tHallwayRocketLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -305,6 +306,14 @@ tPlayer* tGameUnitServices::fSeatBySlot(Ekr::s32 slot)
 tPlayer* tGameUnitServices::fAttackingPlayer(const tHitRecord& hit)
 {
     return fCreditedPlayer(mApp, hit);
+}
+
+bool tGameUnitServices::fHitMadeHere(const tHitRecord& hit)
+{
+    // A player whose action node is this machine's (or any player, without a networked game).
+    const tPlayer* const player = fCreditedPlayer(mApp, hit);
+    const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+    return mApp.fNetwork().fGetRawPtr() == nullptr || (node != nullptr && node->fIsLocal());
 }
 
 bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)
