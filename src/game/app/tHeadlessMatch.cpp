@@ -13,8 +13,6 @@
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
-#include "game/world/net/tNetUnitPathSync.hpp"
-#include "game/unit/net/tNetTransformInterpolator.hpp"
 #include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
@@ -185,6 +183,8 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
         tUnitLogic* const walker = tUnitLogic::fFromEntity(entity);
         const tUnitPath* const path = walker != nullptr ? walker->fUnitPath() : nullptr;
         held.mRecordAge = path != nullptr && path->fNetDriven() ? path->fNetRecordAge() : -1.0f;
+        held.mCopyKind =
+            path != nullptr && path->fNetDriven() ? tNetSecondState::cWalking : tNetSecondState::cSimulated;
     }
     if (const Ekr::tSceneGraph* const scene = app.fSceneGraph())
     {
@@ -390,7 +390,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
 
 Ekr::f32 tHeadlessMatch::fPositionPrecision() noexcept
 {
-    return tNetUnitPathSync::fSyncDistance();
+    return tNetCopyCheck::cPositionPrecision;
 }
 
 Ekr::s32 tHeadlessMatch::fResendWindow() noexcept
@@ -400,7 +400,12 @@ Ekr::s32 tHeadlessMatch::fResendWindow() noexcept
 
 Ekr::f32 tHeadlessMatch::fPositionLagTime(bool fast) noexcept
 {
-    return tNetTransformInterpolator::fGlideTime() + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
+    return tNetCopyCheck::cGlideTime + fWalkingLagTime(fast);
+}
+
+Ekr::f32 tHeadlessMatch::fWalkingLagTime(bool fast) noexcept
+{
+    return fast ? tLoopbackSession::cFastLeadSeconds : 0.0f;
 }
 
 void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level, bool ended)
@@ -468,7 +473,7 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     }
     const tNetCopyCheck check =
         tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast),
-                              tUnitPath::cNetReckonLimit, ownerWindow, hereWindow);
+                              tUnitPath::cNetReckonLimit, ownerWindow, hereWindow, fWalkingLagTime(mFast));
     Ekr::fLogRaw(
         0,
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "
@@ -476,13 +481,18 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
         "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d, %s)%s%s\n",
         static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
         static_cast<double>(precision), static_cast<double>(fPositionLagTime(mFast)),
-        static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
-        static_cast<unsigned long long>(here->fReplicatedHash(precision)),
+        static_cast<unsigned long long>(owner.fReplicatedHash(0.0f)),
+        static_cast<unsigned long long>(check.mSnapped.fReplicatedHash(0.0f)),
         static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
         fOffsetWords(check.mLargestOffsetAhead, check.mLargestOffsetRecordAge).c_str(),
         nextCame ? "" : " (the owner's next second never came: positions only)",
         check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
+    mWalkingSeconds += check.mWalking ? 1 : 0;
+    for (Ekr::u32 kind = 0; kind < tNetSecondState::cCopyKinds; ++kind)
+    {
+        mLargestOffsetOf[kind] = std::max(mLargestOffsetOf[kind], check.mLargestOffsetOf[kind]);
+    }
     if (check.mLargestOffset > mLargestOffset)
     {
         mLargestOffset = check.mLargestOffset;
@@ -518,10 +528,17 @@ void tHeadlessMatch::fLogCopyChecks() const
     }
     Ekr::fLogRaw(0,
                  "Copy check: %d seconds compared with the owner's, %d beyond the replicated precision; the "
-                 "largest position offset %.3f m (unit %d at %d s, %s)\n",
+                 "largest position offset %.3f m (unit %d at %d s, %s); walking copies in %d seconds; the "
+                 "largest offset of a walking copy %.3f m, of a gliding one %.3f m, of one this machine "
+                 "sends %.3f m, of a unit simulated here %.3f m\n",
                  static_cast<int>(mChecked), static_cast<int>(mBeyond), static_cast<double>(mLargestOffset),
                  static_cast<int>(mLargestOffsetUnit), static_cast<int>(mLargestOffsetSecond),
-                 fOffsetWords(mLargestOffsetAhead, mLargestOffsetRecordAge).c_str());
+                 fOffsetWords(mLargestOffsetAhead, mLargestOffsetRecordAge).c_str(),
+                 static_cast<int>(mWalkingSeconds),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cWalking]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cGliding]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cSent]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cSimulated]));
 }
 
 void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
@@ -649,6 +666,8 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
             if (hero.mEntity == entity)
             {
                 state.mUnits[index].mRecordAge = hero.mAge;
+                state.mUnits[index].mCopyKind =
+                    hero.mOwn ? tNetSecondState::cSent : tNetSecondState::cGliding;
             }
         }
         ++index;

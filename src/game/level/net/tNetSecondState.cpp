@@ -392,7 +392,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                                     Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
                                     Ekr::f32 recordAgeLimit,
                                     const std::vector<const tNetSecondState*>& ownerWindow,
-                                    const std::vector<const tNetSecondState*>& hereWindow)
+                                    const std::vector<const tNetSecondState*>& hereWindow,
+                                    Ekr::f32 walkingLagTime)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
@@ -418,6 +419,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         // A speed is a measure of the owner's, not a value the copy holds.
         unit.mSpeed = theirs.mSpeed;
         unit.mRecordAge = theirs.mRecordAge;
+        unit.mCopyKind = theirs.mCopyKind;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
@@ -457,8 +459,13 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                 check.mLargestOffsetRecordAge = mine->mRecordAge;
             }
             const Ekr::f32 speed = fSpeedAround(key, around);
+            const Ekr::u8 kind = mine->mCopyKind < tNetSecondState::cCopyKinds ? mine->mCopyKind : 0;
+            check.mLargestOffsetOf[kind] = std::max(check.mLargestOffsetOf[kind], offset);
+            const bool walking = kind == tNetSecondState::cWalking;
+            check.mWalking = check.mWalking || (walking && speed > 0.0f);
             const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
-            const Ekr::f32 allowed = std::max(positionPrecision, speed * age) + lagTime * speed;
+            const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
+            const Ekr::f32 allowed = std::max(positionPrecision, speed * age) + lag * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
         snapped.mUnits.push_back(unit);
