@@ -595,6 +595,20 @@ void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
     }
     mSendTicksSeen = ticks;
     mLastFrameTime = level.fLevelTime();
+    // Where this machine's players' heroes stood over the last seconds: the owner's copy of one
+    // may stand where it stood as long ago as the owner's newest transform of it is old.
+    const Ekr::f32 now = level.fLevelTime();
+    std::erase_if(mOwnHeroTrail, [now](const tTrailPoint& point)
+                  { return point.mTime > now || point.mTime < now - cTrailSeconds; });
+    for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+        if (node != nullptr && node->fIsLocal() && player->fHeroUnit() != nullptr)
+        {
+            mOwnHeroTrail.push_back({player->fHeroUnit(), now, player->fHeroUnit()->fGetPosition()});
+        }
+    }
 }
 
 void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
@@ -666,6 +680,22 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
             if (hero.mEntity == entity)
             {
                 state.mUnits[index].mRecordAge = hero.mAge;
+                if (hero.mOwn)
+                {
+                    // How far it stood from here since as long before now as the owner's newest
+                    // transform of it may be old, and the lag time before that.
+                    const Ekr::f32 since =
+                        level.fLevelTime() - std::max(hero.mAge, 0.0f) - fPositionLagTime(mFast);
+                    for (const tTrailPoint& point : mOwnHeroTrail)
+                    {
+                        if (point.mHero == entity && point.mTime >= since)
+                        {
+                            state.mUnits[index].mWayBehind =
+                                std::max(state.mUnits[index].mWayBehind,
+                                         (point.mAt - state.mUnits[index].mPosition).fLength());
+                        }
+                    }
+                }
                 state.mUnits[index].mCopyKind =
                     hero.mOwn ? tNetSecondState::cSent : tNetSecondState::cGliding;
             }

@@ -171,6 +171,16 @@ private:
     // and the level time at the last frame.
     tNetConfirmedSends mConfirmedSends;
     Ekr::u32 mSendTicksSeen = 0;
+    // Where this machine's players' heroes stood each frame of the last cTrailSeconds (their
+    // transforms go from here; a copy's check of them looks back over their record age).
+    struct tTrailPoint
+    {
+        const Ekr::tEntity* mHero = nullptr;
+        Ekr::f32 mTime = 0.0f;
+        Ekr::Math::tVec3f mAt{0.0f, 0.0f, 0.0f};
+    };
+    static constexpr Ekr::f32 cTrailSeconds = 3.0f;
+    std::vector<tTrailPoint> mOwnHeroTrail;
     Ekr::f32 mLastFrameTime = -1.0f;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;

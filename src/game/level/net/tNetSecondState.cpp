@@ -420,6 +420,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         unit.mSpeed = theirs.mSpeed;
         unit.mRecordAge = theirs.mRecordAge;
         unit.mCopyKind = theirs.mCopyKind;
+        unit.mWayBehind = theirs.mWayBehind;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
@@ -465,7 +466,10 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             check.mWalking = check.mWalking || (walking && speed > 0.0f);
             const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
             const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
-            const Ekr::f32 allowed = std::max(positionPrecision, speed * age) + lag * speed;
+            // A unit this machine sends stood where the owner's copy is when it sent what the
+            // owner holds of it.
+            const Ekr::f32 behind = kind == tNetSecondState::cSent ? mine->mWayBehind : 0.0f;
+            const Ekr::f32 allowed = std::max({positionPrecision, speed * age, behind}) + lag * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
         snapped.mUnits.push_back(unit);

@@ -79,6 +79,10 @@ struct tNetSecondState
         Ekr::s32 mLevelOrder = -1;
         // What steers the unit here (tCopyKind); local, as mRecordAge.
         Ekr::u8 mCopyKind = cSimulated;
+        // For a unit whose transform this machine sends: the farthest it stood from its place now
+        // within its record age (and the lag time) before now, where the owner's copy of it may
+        // stand (it was put elsewhere at once, as a teleporter or a level's script does). Local.
+        Ekr::f32 mWayBehind = 0.0f;
         bool operator==(const tUnit&) const = default;
     };
     struct tSeat

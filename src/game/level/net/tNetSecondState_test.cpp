@@ -467,6 +467,58 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
     }
 }
 
+// What steers a copy sets what it may lag by. Unit 1 goes 8 m a second on the owner, unit 2
+// stands; the lag time is 0.45 s, a walking copy's 0, and the copy's records are fresh. A copy
+// that glides to its transforms may lag 1 m + 0.45 s x 8 m/s = 4.6 m; a walking one walks on from
+// its records and may lag the 1 m alone, so one held 2 m behind is reported at any speed; a unit
+// this machine simulates takes the lag time too. A unit whose transform this machine sends may
+// lie from the owner's copy as far as it stood from its place within its record age (8 m for a
+// hero put elsewhere at once), a unit of any other kind not.
+TEST(NetCopyCheck, EachKindOfCopyLagsByWhatSteersIt)
+{
+    const tNetSecondState before = fOwnerAt(4);
+    const tNetSecondState owner = fOwnerAt(5);
+    const tNetSecondState after = fOwnerAt(6);
+    struct tCase
+    {
+        Ekr::u8 mKind;
+        Ekr::s32 mUnit;
+        Ekr::f32 mBehind;
+        Ekr::f32 mWayBehind;
+        bool mWithin;
+    };
+    const tCase cases[] = {
+        {tNetSecondState::cGliding, 1, 2.0f, 0.0f, true},
+        {tNetSecondState::cGliding, 1, 4.7f, 0.0f, false},
+        {tNetSecondState::cWalking, 1, 2.0f, 0.0f, false},
+        {tNetSecondState::cWalking, 1, 0.9f, 0.0f, true},
+        {tNetSecondState::cWalking, 2, 2.0f, 0.0f, false},
+        {tNetSecondState::cSimulated, 1, 4.5f, 0.0f, true},
+        {tNetSecondState::cSent, 2, 8.0f, 8.0f, true},
+        {tNetSecondState::cSent, 2, 8.0f, 7.0f, false},
+        {tNetSecondState::cSimulated, 2, 8.0f, 8.0f, false},
+        {tNetSecondState::cGliding, 2, 8.0f, 8.0f, false},
+    };
+    for (const tCase& c : cases)
+    {
+        tNetSecondState here = owner;
+        tNetSecondState::tUnit& unit = here.mUnits[static_cast<std::size_t>(c.mUnit - 1)];
+        unit.mPosition.x -= c.mBehind;
+        unit.mCopyKind = c.mKind;
+        unit.mRecordAge = 0.05f;
+        unit.mWayBehind = c.mWayBehind;
+        const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f, true,
+                                                          0.45f, 2.0f, {}, {}, 0.0f);
+        EXPECT_EQ(check.mWithin, c.mWithin)
+            << "kind " << int(c.mKind) << ", unit " << c.mUnit << ", " << c.mBehind << " m behind";
+        EXPECT_NEAR(check.mLargestOffsetOf[c.mKind], c.mBehind, 1e-4f);
+        // A walking copy of a unit that goes somewhere walks in that second.
+        EXPECT_EQ(check.mWalking, c.mKind == tNetSecondState::cWalking && c.mUnit == 1);
+        // The lines' hashes: equal exactly when within.
+        EXPECT_EQ(check.mSnapped.fReplicatedHash(0.0f) == owner.fReplicatedHash(0.0f), c.mWithin);
+    }
+}
+
 // The level's soldiers have no network id. The sentry, 10 m south of the first rifleman, falls
 // and is deleted on the owner a frame before it is on the copy: the riflemen keep their level
 // order, so each is the owner's same rifleman and the sentry one that went about this second;
