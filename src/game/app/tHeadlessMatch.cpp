@@ -400,12 +400,12 @@ Ekr::s32 tHeadlessMatch::fResendWindow() noexcept
 
 Ekr::f32 tHeadlessMatch::fPositionLagTime(bool fast) noexcept
 {
-    return tNetCopyCheck::cGlideTime + fWalkingLagTime(fast);
+    return tNetCopyCheck::cGlideTime + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
 }
 
 Ekr::f32 tHeadlessMatch::fWalkingLagTime(bool fast) noexcept
 {
-    return fast ? tLoopbackSession::cFastLeadSeconds : 0.0f;
+    return tNetCopyCheck::cSendInterval + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
 }
 
 void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level, bool ended)

@@ -71,8 +71,9 @@ public:
     // the time a copy takes to reach a transform it was sent (the glide), and in fast frames
     // (`fast`) as much as the two machines' clocks may be apart
     // (tLoopbackSession::cFastLeadSeconds); a walking copy takes the clocks' lead alone
-    // (fWalkingLagTime). A hero's copy at 6 m/s: 1 m + 0.2 s x 6 m/s = 2.2 m in real time,
-    // 1 m + 0.45 s x 6 m/s = 3.7 m in fast frames; a walking soldier at 2 m/s: 1 and 1.5 m.
+    // with a send's interval in place of the glide (fWalkingLagTime). A hero's copy at 6 m/s:
+    // 1 m + 0.2 s x 6 m/s = 2.2 m in real time, 1 m + 0.45 s x 6 m/s = 3.7 m in fast frames; a
+    // walking soldier at 3 m/s 1.3 and 2.05 m, the truck at 8 m/s 1.8 and 3.8 m.
     // Where the copy's newest record of the unit's way is older than their cadence, the unit may
     // lie what it goes at its speed in that age (for tUnitPath::cNetReckonLimit at most) in
     // place of the 1 m; a hero of this machine's player, whose transforms this machine sends,
@@ -83,8 +84,8 @@ public:
     // behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
     static Ekr::f32 fPositionLagTime(bool fast) noexcept;
-    // A walking copy walks on from its records as its owner walks: only the clocks' lead in fast
-    // frames, none in real time.
+    // A walking copy walks on from its records as its owner walks: what a record takes to come,
+    // a send's interval (tNetCopyCheck::cSendInterval), and the clocks' lead in fast frames.
     static Ekr::f32 fWalkingLagTime(bool fast) noexcept;
     // The whole seconds a record may be late (tUnitPath::cNetReckonLimit, the longest a copy
     // reckons on without one): a second is checked with the owner's and this machine's own

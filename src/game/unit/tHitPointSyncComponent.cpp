@@ -72,6 +72,13 @@ tNetDamageRecord& tHitPointSyncComponent::fRecordFor(tNetDamageRecords& records,
 
 f32 tHitPointSyncComponent::fApplyHit(tUnitLogic& unit, const tHitRecord& hit)
 {
+    if (hit.mSource.mRemote == 0 && !tUnitServices::fGet().fHitMadeHere(hit))
+    {
+        // A hit of this machine's simulation of an attacker another machine decides (a level's
+        // soldier, which every machine simulates, is the level owner's): that machine makes it
+        // too, and what it did comes with its records. Taken here too, it would land twice.
+        return 0.0f;
+    }
     if (fIsAuthority())
     {
         if (unit.fHitPoints() <= 0.0f)
@@ -83,13 +90,6 @@ f32 tHitPointSyncComponent::fApplyHit(tUnitLogic& unit, const tHitRecord& hit)
         record.mAmount += damage;
         mDelta -= damage;
         return damage;
-    }
-    if (!tUnitServices::fGet().fHitMadeHere(hit))
-    {
-        // A hit no player of this machine made (a shot of a soldier or vehicle every machine
-        // simulates, a blast of a wreck): the owner's own simulation makes it too, and what it
-        // did comes back with the owner's records. Handed on, it would land twice.
-        return 0.0f;
     }
     tQueuedHit queued;
     queued.mUnit.fReset(&unit);

@@ -178,9 +178,11 @@ public:
     // The player who made the hit himself: the player of its index, else its seat; null for a
     // hit no player made (an empty turret's shot too).
     tPlayer* fHitPlayer(const tHitRecord& hit);
-    // Whether a player of this machine made the hit: the player it is credited to plays here
-    // (his state goes from this machine). A copy of a unit hands only such hits to the unit's
-    // owner. Without a networked game, every hit.
+    // Whether this machine decides the hit its own simulation made: the attacker's state goes
+    // from here (its hit points' authority is here; without such state, the player the hit is
+    // credited to plays here; a hit of neither, every machine). Every machine simulates a
+    // level's soldiers alike, but only the owner's hits count: a unit takes, and a copy hands
+    // its owner, only such hits. Without a networked game, every hit.
     virtual bool fHitMadeHere(const tHitRecord& /*hit*/) { return true; }
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }

@@ -310,10 +310,22 @@ tPlayer* tGameUnitServices::fAttackingPlayer(const tHitRecord& hit)
 
 bool tGameUnitServices::fHitMadeHere(const tHitRecord& hit)
 {
-    // A player whose action node is this machine's (or any player, without a networked game).
+    if (mApp.fNetwork().fGetRawPtr() == nullptr)
+    {
+        return true;
+    }
+    // The attacker's own machine decides: the one whose state of it is the authority (a level's
+    // units and the generators' are the level's owner's, a hero and a turret their player's)...
+    const tUnitLogic* const attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    if (const tHitPointSyncComponent* const state =
+            attacker != nullptr ? attacker->fLinkedHitPointComponent() : nullptr)
+    {
+        return state->fIsAuthority();
+    }
+    // ... else that of the player it is credited to; one that no machine replicates, every one.
     const tPlayer* const player = fCreditedPlayer(mApp, hit);
     const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
-    return mApp.fNetwork().fGetRawPtr() == nullptr || (node != nullptr && node->fIsLocal());
+    return player == nullptr || (node != nullptr && node->fIsLocal());
 }
 
 bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)

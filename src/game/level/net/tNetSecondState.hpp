@@ -224,8 +224,10 @@ struct tNetCopyCheck
 {
     // The replication's own figures, whatever this machine's settings say: a walking unit's
     // progress is sent again once it drifted 1 m from what was sent (so a copy knows it to
-    // that), and a copy glides to a transform it was sent over 0.2 s.
+    // that), the state goes out every 0.1 s (10 sends a second), and a copy glides to a
+    // transform it was sent over 0.2 s.
     static constexpr Ekr::f32 cPositionPrecision = 1.0f;
+    static constexpr Ekr::f32 cSendInterval = 0.1f;
     static constexpr Ekr::f32 cGlideTime = 0.2f;
 
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what
