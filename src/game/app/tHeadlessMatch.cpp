@@ -347,6 +347,19 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
             {
                 held.mSpeed = (held.mPosition - last->second).fLength() / frame;
             }
+            // And as fast as it came to its place from where it stood in a frame of the last
+            // second: a unit put elsewhere at once a few frames ago came at its jump over them.
+            const auto recent = mRecentPositions.find(entity);
+            for (std::size_t i = 0;
+                 held.mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
+            {
+                const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
+                if (since > 0.0f)
+                {
+                    held.mSpeed =
+                        std::max(held.mSpeed, (held.mPosition - recent->second[i].second).fLength() / since);
+                }
+            }
         }
     }
     // The least and the most each seat held since the second before, this second's money among
@@ -836,14 +849,26 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     if (mOwner && mNetworked && mStateHashes)
     {
         mLastPositions.clear();
+        const Ekr::f32 now = level->fLevelTime();
+        std::unordered_map<const Ekr::tEntity*, std::vector<std::pair<Ekr::f32, Ekr::Math::tVec3f>>> recent;
         for (const Ekr::tEntityWeakPtr& unit : level->fAllUnits())
         {
             if (const Ekr::tEntity* const entity = unit.fGetEntity())
             {
                 mLastPositions[entity] = entity->fGetPosition();
+                // The unit's places of the last second, its gone units' forgotten.
+                auto& trail = recent[entity];
+                if (const auto kept = mRecentPositions.find(entity); kept != mRecentPositions.end())
+                {
+                    trail = std::move(kept->second);
+                }
+                std::erase_if(trail, [now](const auto& point)
+                              { return point.first > now || point.first < now - 1.0f; });
+                trail.emplace_back(now, entity->fGetPosition());
             }
         }
-        mLastPositionsTime = level->fLevelTime();
+        mRecentPositions = std::move(recent);
+        mLastPositionsTime = now;
     }
     tNetLevelRoot* const root = level->fNetLevelRoot();
     if (mOwner && root != nullptr)

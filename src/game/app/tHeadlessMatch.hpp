@@ -138,6 +138,9 @@ private:
     // Where each unit stood at the last frame, and that frame's level time (the owner's, for
     // the units' speeds of its seconds).
     std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;
+    // On the owner: each unit's place at each frame of the last second, with its level time.
+    std::unordered_map<const Ekr::tEntity*, std::vector<std::pair<Ekr::f32, Ekr::Math::tVec3f>>>
+        mRecentPositions;
     Ekr::f32 mLastPositionsTime = -1.0f;
     tNetUnitOrder mUnitOrder;
     // Each seat's money since the last second's state, the least and the most (the owner's).

@@ -64,7 +64,9 @@ struct tNetSecondState
         Ekr::f32 mHitPoints = 0.0f;
         Ekr::u8 mDestroyed = 0;
         // The unit's speed on the owner as the second came (its last frame's way over the
-        // frame's time), metres a second; 0 for a destroyed one.
+        // frame's time, or as fast as it came to its place from where it stood in any frame of
+        // the second before, if faster: one put elsewhere at once came at its jump over the time
+        // since), metres a second; 0 for a destroyed one.
         Ekr::f32 mSpeed = 0.0f;
         // On a copy, the age of the newest record of the unit's way its owner sent (seconds;
         // below 0 when none came or the unit is not steered by such records); for a copy of a
