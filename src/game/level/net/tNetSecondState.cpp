@@ -400,6 +400,10 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
     snapped.mSecond = here.mSecond;
     snapped.mOwnerHash = owner.mOwnerHash;
     snapped.mProjectiles = owner.mProjectiles;
+    // What this machine sends of a unit (its own player's hero) reaches the owner as late as a
+    // record may be: its hit points and flag are the owner's over the resend window.
+    std::vector<const tNetSecondState*> windowed = around;
+    windowed.insert(windowed.end(), ownerWindow.begin(), ownerWindow.end());
     for (std::size_t i = 0; i < owner.mUnits.size(); ++i)
     {
         const tNetSecondState::tUnit& theirs = owner.mUnits[i];
@@ -424,7 +428,9 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
-        if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
+        const std::vector<const tNetSecondState*>& held =
+            mine->mCopyKind == tNetSecondState::cSent ? windowed : around;
+        if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), held,
                                      [key](const tNetSecondState& state, int& held)
                                      {
                                          const tNetSecondState::tUnit* const at = fUnitIn(state, key);
@@ -434,7 +440,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             unit.mDestroyed = theirs.mDestroyed;
         }
-        if (passing || fWithinAround(mine->mHitPoints, around,
+        if (passing || fWithinAround(mine->mHitPoints, held,
                                      [key](const tNetSecondState& state, Ekr::f32& held)
                                      {
                                          const tNetSecondState::tUnit* const at = fUnitIn(state, key);

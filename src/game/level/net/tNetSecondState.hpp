@@ -248,8 +248,10 @@ struct tNetCopyCheck
     // where its last transform put it, counts its record age from that transform). A unit whose
     // transform this machine sends is the owner's copy of it: its record age here is how old at
     // most the newest transform the owner held of it was, and the owner's unit may lie as far
-    // behind. A walking copy (tNetSecondState::cWalking) walks on from its records as its owner
-    // walks: it takes `walkingLagTime` in place of the lag time (below 0: the lag time).
+    // behind, and its hit points and flag may be any the owner held over the resend window
+    // (`ownerWindow`), as late as a record may come. A walking copy (tNetSecondState::cWalking) walks on from
+    // its records as its owner walks: it takes `walkingLagTime` in place of the lag time (below 0: the lag
+    // time).
     //
     // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
     // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the

@@ -517,6 +517,30 @@ TEST(NetCopyCheck, EachKindOfCopyLagsByWhatSteersIt)
         // The lines' hashes: equal exactly when within.
         EXPECT_EQ(check.mSnapped.fReplicatedHash(0.0f) == owner.fReplicatedHash(0.0f), c.mWithin);
     }
+    // This machine's hero lost hit points here at second 5 (100 to 20); the record reached the
+    // owner two seconds late, at 7: its hit points are the owner's over the resend window, a
+    // unit of any other kind's over the seconds around alone; none the owner never held are.
+    std::vector<tNetSecondState> window;
+    for (Ekr::s32 second = 3; second <= 7; ++second)
+    {
+        window.push_back(fOwnerAt(second));
+        window.back().mUnits[1].mHitPoints = second < 7 ? 100.0f : 20.0f;
+    }
+    const std::vector<const tNetSecondState*> ownerWindow = {&window[0], &window[1], &window[2], &window[3],
+                                                             &window[4]};
+    for (const auto& [kind, hitPoints, within] : {std::tuple{tNetSecondState::cSent, 20.0f, true},
+                                                  std::tuple{tNetSecondState::cGliding, 20.0f, false},
+                                                  std::tuple{tNetSecondState::cSent, 10.0f, false}})
+    {
+        tNetSecondState here = window[2];
+        here.mUnits[1].mCopyKind = kind;
+        here.mUnits[1].mHitPoints = hitPoints;
+        EXPECT_EQ(tNetCopyCheck::fCheck(window[2], here, {&window[1], &window[2], &window[3]}, 1.0f, true,
+                                        0.45f, 2.0f, ownerWindow, {}, 0.0f)
+                      .mWithin,
+                  within)
+            << "kind " << int(kind) << ", " << hitPoints << " hit points";
+    }
 }
 
 // The level's soldiers have no network id. The sentry, 10 m south of the first rifleman, falls
