@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tLoopbackSession.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -183,8 +184,9 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
         tUnitLogic* const walker = tUnitLogic::fFromEntity(entity);
         const tUnitPath* const path = walker != nullptr ? walker->fUnitPath() : nullptr;
         held.mRecordAge = path != nullptr && path->fNetDriven() ? path->fNetRecordAge() : -1.0f;
-        held.mCopyKind =
-            path != nullptr && path->fNetDriven() ? tNetSecondState::cWalking : tNetSecondState::cSimulated;
+        held.mCopyKind = path == nullptr || !path->fNetDriven()    ? tNetSecondState::cSimulated
+                         : logic->fUnitType() == UNIT_TYPE_VEHICLE ? tNetSecondState::cDriving
+                                                                   : tNetSecondState::cWalking;
     }
     if (const Ekr::tSceneGraph* const scene = app.fSceneGraph())
     {
@@ -542,13 +544,14 @@ void tHeadlessMatch::fLogCopyChecks() const
     Ekr::fLogRaw(0,
                  "Copy check: %d seconds compared with the owner's, %d beyond the replicated precision; the "
                  "largest position offset %.3f m (unit %d at %d s, %s); walking copies in %d seconds; the "
-                 "largest offset of a walking copy %.3f m, of a gliding one %.3f m, of one this machine "
-                 "sends %.3f m, of a unit simulated here %.3f m\n",
+                 "largest offset of a walking copy %.3f m, of a driving one %.3f m, of a gliding one %.3f m, "
+                 "of one this machine sends %.3f m, of a unit simulated here %.3f m\n",
                  static_cast<int>(mChecked), static_cast<int>(mBeyond), static_cast<double>(mLargestOffset),
                  static_cast<int>(mLargestOffsetUnit), static_cast<int>(mLargestOffsetSecond),
                  fOffsetWords(mLargestOffsetAhead, mLargestOffsetRecordAge).c_str(),
                  static_cast<int>(mWalkingSeconds),
                  static_cast<double>(mLargestOffsetOf[tNetSecondState::cWalking]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cDriving]),
                  static_cast<double>(mLargestOffsetOf[tNetSecondState::cGliding]),
                  static_cast<double>(mLargestOffsetOf[tNetSecondState::cSent]),
                  static_cast<double>(mLargestOffsetOf[tNetSecondState::cSimulated]));

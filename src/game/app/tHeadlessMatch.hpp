@@ -73,7 +73,8 @@ public:
     // (tLoopbackSession::cFastLeadSeconds); a walking copy takes the clocks' lead alone
     // with a send's interval in place of the glide (fWalkingLagTime). A hero's copy at 6 m/s:
     // 1 m + 0.2 s x 6 m/s = 2.2 m in real time, 1 m + 0.45 s x 6 m/s = 3.7 m in fast frames; a
-    // walking soldier at 3 m/s 1.3 and 2.05 m, the truck at 8 m/s 1.8 and 3.8 m.
+    // walking soldier at 3 m/s 1.3 and 2.05 m; a vehicle on its path (the truck at 8 m/s), whose
+    // drive eases onto its records, takes the glide: 2.6 and 4.6 m.
     // Where the copy's newest record of the unit's way is older than their cadence, the unit may
     // lie what it goes at its speed in that age (for tUnitPath::cNetReckonLimit at most) in
     // place of the 1 m; a hero of this machine's player, whose transforms this machine sends,

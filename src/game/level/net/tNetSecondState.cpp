@@ -469,7 +469,8 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
             const Ekr::u8 kind = mine->mCopyKind < tNetSecondState::cCopyKinds ? mine->mCopyKind : 0;
             check.mLargestOffsetOf[kind] = std::max(check.mLargestOffsetOf[kind], offset);
             const bool walking = kind == tNetSecondState::cWalking;
-            check.mWalking = check.mWalking || (walking && speed > 0.0f);
+            check.mWalking =
+                check.mWalking || ((walking || kind == tNetSecondState::cDriving) && speed > 0.0f);
             const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
             const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
             // A unit this machine sends stood where the owner's copy is when it sent what the

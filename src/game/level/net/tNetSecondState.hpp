@@ -54,8 +54,11 @@ struct tNetSecondState
         cGliding = 2,
         // This machine sends its transform (its own player's hero): the owner's is the copy.
         cSent = 3,
+        // A vehicle that drives its path on to the records of its owner's progress: its drive
+        // eases onto them over the time a copy's glide takes.
+        cDriving = 4,
     };
-    static constexpr Ekr::u32 cCopyKinds = 4;
+    static constexpr Ekr::u32 cCopyKinds = 5;
 
     struct tUnit
     {
@@ -282,8 +285,8 @@ struct tNetCopyCheck
     // The largest such distance of each kind of copy (tNetSecondState::tCopyKind), by what
     // steers the unit here.
     Ekr::f32 mLargestOffsetOf[tNetSecondState::cCopyKinds] = {};
-    // A walking copy moved in this second: one on both sides, destroyed on neither, whose owner's
-    // unit went somewhere over the seconds around.
+    // A walking or driving copy moved in this second: one on both sides, destroyed on neither,
+    // whose owner's unit went somewhere over the seconds around.
     bool mWalking = false;
     // The copy's state with every value that is the owner's within the precision put to the
     // owner's (and the owner's projectiles): where it still differs from the owner's, it differs

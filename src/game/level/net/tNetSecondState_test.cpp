@@ -469,9 +469,10 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
 
 // What steers a copy sets what it may lag by. Unit 1 goes 8 m a second on the owner, unit 2
 // stands; the lag time is 0.45 s, a walking copy's 0, and the copy's records are fresh. A copy
-// that glides to its transforms may lag 1 m + 0.45 s x 8 m/s = 4.6 m; a walking one walks on from
-// its records and may lag the 1 m alone, so one held 2 m behind is reported at any speed; a unit
-// this machine simulates takes the lag time too. A unit whose transform this machine sends may
+// that glides to its transforms may lag 1 m + 0.45 s x 8 m/s = 4.6 m, and so may a vehicle that
+// drives on to its records; a walking one walks on from its records and may lag the 1 m alone,
+// so one held 2 m behind is reported at any speed; a unit this machine simulates takes the lag
+// time too. A unit whose transform this machine sends may
 // lie from the owner's copy as far as it stood from its place within its record age (8 m for a
 // hero put elsewhere at once), a unit of any other kind not.
 TEST(NetCopyCheck, EachKindOfCopyLagsByWhatSteersIt)
@@ -494,6 +495,8 @@ TEST(NetCopyCheck, EachKindOfCopyLagsByWhatSteersIt)
         {tNetSecondState::cWalking, 1, 0.9f, 0.0f, true},
         {tNetSecondState::cWalking, 2, 2.0f, 0.0f, false},
         {tNetSecondState::cSimulated, 1, 4.5f, 0.0f, true},
+        {tNetSecondState::cDriving, 1, 2.0f, 0.0f, true},
+        {tNetSecondState::cDriving, 2, 2.0f, 0.0f, false},
         {tNetSecondState::cSent, 2, 8.0f, 8.0f, true},
         {tNetSecondState::cSent, 2, 8.0f, 7.0f, false},
         {tNetSecondState::cSimulated, 2, 8.0f, 8.0f, false},
@@ -513,7 +516,9 @@ TEST(NetCopyCheck, EachKindOfCopyLagsByWhatSteersIt)
             << "kind " << int(c.mKind) << ", unit " << c.mUnit << ", " << c.mBehind << " m behind";
         EXPECT_NEAR(check.mLargestOffsetOf[c.mKind], c.mBehind, 1e-4f);
         // A walking copy of a unit that goes somewhere walks in that second.
-        EXPECT_EQ(check.mWalking, c.mKind == tNetSecondState::cWalking && c.mUnit == 1);
+        EXPECT_EQ(check.mWalking,
+                  (c.mKind == tNetSecondState::cWalking || c.mKind == tNetSecondState::cDriving) &&
+                      c.mUnit == 1);
         // The lines' hashes: equal exactly when within.
         EXPECT_EQ(check.mSnapped.fReplicatedHash(0.0f) == owner.fReplicatedHash(0.0f), c.mWithin);
     }
