@@ -1733,3 +1733,104 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
               1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"confirmed what this machine sent"}), 0);
 }
+
+// Each sample level plays as one match on both machines: the skirmish and the proving level
+// (whose own units, the parked and the riders' jeeps, the soldiers, have no network id; the
+// level's script puts each hero somewhere else at once three times), hosted with `--level`, over
+// the loopback in fast frames, and the proving level too at two addresses of a network that
+// loses 30 % of its datagrams, in real time. Both play to the host's end with one outcome and end
+// time, both results screens sum up the same match (units, kills, goal box, each seat's money,
+// waves, turrets), the client holds the host's state of every second, and what it simulates of
+// each is the host's at the replicated precision: its units' hit points and deaths, the seats'
+// money and every unit's place (its own hero's among them) are the host's every second.
+class GameCoopOnALevel : public testing::TestWithParam<std::tuple<const char*, int>>
+{
+};
+
+TEST_P(GameCoopOnALevel, BothMachinesPlayOneMatch)
+{
+    const auto [level, loss] = GetParam();
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    fPrepareTree(hostTree);
+    fPrepareTree(clientTree);
+    const std::vector<std::string> hashes = {"--state-hash", "--log", "Network"};
+    tLossyNetwork network;
+    TestSupport::tChildResult host;
+    TestSupport::tChildResult client;
+    if (loss == 0)
+    {
+        const int port = fFreeGamePort();
+        ASSERT_NE(port, 0);
+        std::vector<std::string> hostLine = {"--host", std::to_string(port), "--level", level};
+        hostLine.insert(hostLine.end(), hashes.begin(), hashes.end());
+        std::vector<std::string> clientLine = {"--join", "127.0.0.1:" + std::to_string(port)};
+        clientLine.insert(clientLine.end(), hashes.begin(), hashes.end());
+        std::future<TestSupport::tChildResult> hosting = fHostBeside(fCoopRun(hostTree, hostLine));
+        client = TestSupport::fRunChild(fCoopRun(clientTree, clientLine));
+        host = hosting.get();
+    }
+    else
+    {
+        std::string why;
+        if (!network.fMake(loss, hostTree.fTree() / "loss.nft", why))
+        {
+            GTEST_SKIP() << why;
+        }
+        std::vector<std::string> hostLine = {"--host", "127.0.0.5:6210", "--level", level};
+        hostLine.insert(hostLine.end(), hashes.begin(), hashes.end());
+        std::vector<std::string> clientLine = {"--join", "127.0.0.5:6210"};
+        clientLine.insert(clientLine.end(), hashes.begin(), hashes.end());
+        std::future<TestSupport::tChildResult> hosting =
+            fHostBeside(network.fInside(fCoopRun(hostTree, hostLine, false)));
+        client = TestSupport::fRunChild(network.fInside(fCoopRun(clientTree, clientLine, false)));
+        host = hosting.get();
+    }
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    const std::string plays = std::string("The co-op game plays the level ") + level;
+    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {plays.c_str()}), 1);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(hostView.mSide, "host");
+    EXPECT_EQ(clientView.mSide, "client");
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    EXPECT_EQ(clientView.mTime, hostView.mTime);
+    EXPECT_EQ(clientView.mSpawned, hostView.mSpawned);
+    EXPECT_EQ(clientView.mKilled, hostView.mKilled);
+    EXPECT_EQ(clientView.mCoopGoalBox, hostView.mCoopGoalBox);
+    EXPECT_EQ(clientView.mMoney, hostView.mMoney);
+    EXPECT_EQ(clientView.mWaves, hostView.mWaves);
+    EXPECT_EQ(clientView.mTurretHitPoints, hostView.mTurretHitPoints);
+    // Each seat's kills, as each machine counted them.
+    static const std::regex cKills("Co-op (?:host|client): each seat's kills ([0-9 ]+)\n");
+    std::smatch hostKills;
+    std::smatch clientKills;
+    ASSERT_TRUE(std::regex_search(host.mErrors, hostKills, cKills));
+    ASSERT_TRUE(std::regex_search(client.mErrors, clientKills, cKills));
+    EXPECT_EQ(clientKills[1].str(), hostKills[1].str());
+
+    EXPECT_EQ(fHashLines(client.mErrors), fHashLines(host.mErrors));
+    std::smatch summary;
+    ASSERT_TRUE(
+        std::regex_search(client.mErrors, summary,
+                          std::regex("Copy check: ([0-9]+) seconds compared with the owner's, ([0-9]+) "
+                                     "beyond the replicated precision")));
+    EXPECT_GE(std::stod(summary[1]), hostView.mTime - 3.0);
+    EXPECT_EQ(std::stoi(summary[2]), 0) << "seconds beyond the replicated precision";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Desync at"}), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopOnALevel,
+                         testing::Values(std::tuple{"skirmish_level", 0}, std::tuple{"proving_level", 0},
+                                         std::tuple{"proving_level", 30}),
+                         [](const testing::TestParamInfo<std::tuple<const char*, int>>& info)
+                         {
+                             const std::string level = std::get<0>(info.param);
+                             return std::string(level == "skirmish_level" ? "TheSkirmish"
+                                                                          : "TheProvingLevel") +
+                                    (std::get<1>(info.param) > 0 ? "Losing30PercentInRealTime" : "");
+                         });

@@ -535,6 +535,7 @@ public:
     tPlayer* fTeamSeat(Ekr::s32 team) override;
     tPlayer* fSeatBySlot(Ekr::s32 slot) override;
     tPlayer* fAttackingPlayer(const tHitRecord& hit) override;
+    bool fHitMadeHere(const tHitRecord& hit) override;
     bool fPlayerView(Ekr::s32 player, tUnitPlayerLooks::tView& view) override;
     Ekr::tRefCounterPtr<tUnitNamePlate> fAddNamePlate(tUnitLogic& unit, Ekr::s32 player,
                                                       bool ownTeam) override;

@@ -2,6 +2,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tLoopbackSession.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
@@ -13,8 +14,6 @@
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/level/net/tNetLevelRoot.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
-#include "game/world/net/tNetUnitPathSync.hpp"
-#include "game/unit/net/tNetTransformInterpolator.hpp"
 #include "game/unit/trees/tNetHeroSync.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/world/path/tUnitPath.hpp"
@@ -185,6 +184,9 @@ tNetSecondState tHeadlessMatch::fCaptureState(const tGameApp& app, const tLevelL
         tUnitLogic* const walker = tUnitLogic::fFromEntity(entity);
         const tUnitPath* const path = walker != nullptr ? walker->fUnitPath() : nullptr;
         held.mRecordAge = path != nullptr && path->fNetDriven() ? path->fNetRecordAge() : -1.0f;
+        held.mCopyKind = path == nullptr || !path->fNetDriven()    ? tNetSecondState::cSimulated
+                         : logic->fUnitType() == UNIT_TYPE_VEHICLE ? tNetSecondState::cDriving
+                                                                   : tNetSecondState::cWalking;
     }
     if (const Ekr::tSceneGraph* const scene = app.fSceneGraph())
     {
@@ -347,6 +349,19 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
             {
                 held.mSpeed = (held.mPosition - last->second).fLength() / frame;
             }
+            // And as fast as it came to its place from where it stood in a frame of the last
+            // second: a unit put elsewhere at once a few frames ago came at its jump over them.
+            const auto recent = mRecentPositions.find(entity);
+            for (std::size_t i = 0;
+                 held.mDestroyed == 0 && recent != mRecentPositions.end() && i < recent->second.size(); ++i)
+            {
+                const Ekr::f32 since = level.fLevelTime() - recent->second[i].first;
+                if (since > 0.0f)
+                {
+                    held.mSpeed =
+                        std::max(held.mSpeed, (held.mPosition - recent->second[i].second).fLength() / since);
+                }
+            }
         }
     }
     // The least and the most each seat held since the second before, this second's money among
@@ -390,7 +405,7 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
 
 Ekr::f32 tHeadlessMatch::fPositionPrecision() noexcept
 {
-    return tNetUnitPathSync::fSyncDistance();
+    return tNetCopyCheck::cPositionPrecision;
 }
 
 Ekr::s32 tHeadlessMatch::fResendWindow() noexcept
@@ -400,7 +415,12 @@ Ekr::s32 tHeadlessMatch::fResendWindow() noexcept
 
 Ekr::f32 tHeadlessMatch::fPositionLagTime(bool fast) noexcept
 {
-    return tNetTransformInterpolator::fGlideTime() + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
+    return tNetCopyCheck::cGlideTime + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
+}
+
+Ekr::f32 tHeadlessMatch::fWalkingLagTime(bool fast) noexcept
+{
+    return tNetCopyCheck::cSendInterval + (fast ? tLoopbackSession::cFastLeadSeconds : 0.0f);
 }
 
 void tHeadlessMatch::fOnOwnerSeconds(tLevelLogic& level, bool ended)
@@ -468,7 +488,7 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     }
     const tNetCopyCheck check =
         tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast),
-                              tUnitPath::cNetReckonLimit, ownerWindow, hereWindow);
+                              tUnitPath::cNetReckonLimit, ownerWindow, hereWindow, fWalkingLagTime(mFast));
     Ekr::fLogRaw(
         0,
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "
@@ -476,13 +496,18 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
         "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d, %s)%s%s\n",
         static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
         static_cast<double>(precision), static_cast<double>(fPositionLagTime(mFast)),
-        static_cast<unsigned long long>(owner.fReplicatedHash(precision)),
-        static_cast<unsigned long long>(here->fReplicatedHash(precision)),
+        static_cast<unsigned long long>(owner.fReplicatedHash(0.0f)),
+        static_cast<unsigned long long>(check.mSnapped.fReplicatedHash(0.0f)),
         static_cast<double>(check.mLargestOffset), static_cast<int>(check.mLargestOffsetUnit),
         fOffsetWords(check.mLargestOffsetAhead, check.mLargestOffsetRecordAge).c_str(),
         nextCame ? "" : " (the owner's next second never came: positions only)",
         check.mWithin ? "" : " (beyond the replicated precision)");
     ++mChecked;
+    mWalkingSeconds += check.mWalking ? 1 : 0;
+    for (Ekr::u32 kind = 0; kind < tNetSecondState::cCopyKinds; ++kind)
+    {
+        mLargestOffsetOf[kind] = std::max(mLargestOffsetOf[kind], check.mLargestOffsetOf[kind]);
+    }
     if (check.mLargestOffset > mLargestOffset)
     {
         mLargestOffset = check.mLargestOffset;
@@ -518,10 +543,18 @@ void tHeadlessMatch::fLogCopyChecks() const
     }
     Ekr::fLogRaw(0,
                  "Copy check: %d seconds compared with the owner's, %d beyond the replicated precision; the "
-                 "largest position offset %.3f m (unit %d at %d s, %s)\n",
+                 "largest position offset %.3f m (unit %d at %d s, %s); walking copies in %d seconds; the "
+                 "largest offset of a walking copy %.3f m, of a driving one %.3f m, of a gliding one %.3f m, "
+                 "of one this machine sends %.3f m, of a unit simulated here %.3f m\n",
                  static_cast<int>(mChecked), static_cast<int>(mBeyond), static_cast<double>(mLargestOffset),
                  static_cast<int>(mLargestOffsetUnit), static_cast<int>(mLargestOffsetSecond),
-                 fOffsetWords(mLargestOffsetAhead, mLargestOffsetRecordAge).c_str());
+                 fOffsetWords(mLargestOffsetAhead, mLargestOffsetRecordAge).c_str(),
+                 static_cast<int>(mWalkingSeconds),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cWalking]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cDriving]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cGliding]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cSent]),
+                 static_cast<double>(mLargestOffsetOf[tNetSecondState::cSimulated]));
 }
 
 void tHeadlessMatch::fHoldWaves(tLevelLogic& level)
@@ -578,6 +611,20 @@ void tHeadlessMatch::fMarkSends(const tGameApp& app, const tLevelLogic& level)
     }
     mSendTicksSeen = ticks;
     mLastFrameTime = level.fLevelTime();
+    // Where this machine's players' heroes stood over the last seconds: the owner's copy of one
+    // may stand where it stood as long ago as the owner's newest transform of it is old.
+    const Ekr::f32 now = level.fLevelTime();
+    std::erase_if(mOwnHeroTrail, [now](const tTrailPoint& point)
+                  { return point.mTime > now || point.mTime < now - cTrailSeconds; });
+    for (const tSessionPlayerPtr& record : network->fSlotPlayers())
+    {
+        const tPlayer* const player = record->mPlayer.fGetRawPtr();
+        const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+        if (node != nullptr && node->fIsLocal() && player->fHeroUnit() != nullptr)
+        {
+            mOwnHeroTrail.push_back({player->fHeroUnit(), now, player->fHeroUnit()->fGetPosition()});
+        }
+    }
 }
 
 void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& level, tNetSecondState& state)
@@ -649,6 +696,24 @@ void tHeadlessMatch::fAgeHeroTransforms(const tGameApp& app, const tLevelLogic& 
             if (hero.mEntity == entity)
             {
                 state.mUnits[index].mRecordAge = hero.mAge;
+                if (hero.mOwn)
+                {
+                    // How far it stood from here since as long before now as the owner's newest
+                    // transform of it may be old, and the lag time before that.
+                    const Ekr::f32 since =
+                        level.fLevelTime() - std::max(hero.mAge, 0.0f) - fPositionLagTime(mFast);
+                    for (const tTrailPoint& point : mOwnHeroTrail)
+                    {
+                        if (point.mHero == entity && point.mTime >= since)
+                        {
+                            state.mUnits[index].mWayBehind =
+                                std::max(state.mUnits[index].mWayBehind,
+                                         (point.mAt - state.mUnits[index].mPosition).fLength());
+                        }
+                    }
+                }
+                state.mUnits[index].mCopyKind =
+                    hero.mOwn ? tNetSecondState::cSent : tNetSecondState::cGliding;
             }
         }
         ++index;
@@ -787,14 +852,26 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     if (mOwner && mNetworked && mStateHashes)
     {
         mLastPositions.clear();
+        const Ekr::f32 now = level->fLevelTime();
+        std::unordered_map<const Ekr::tEntity*, std::vector<std::pair<Ekr::f32, Ekr::Math::tVec3f>>> recent;
         for (const Ekr::tEntityWeakPtr& unit : level->fAllUnits())
         {
             if (const Ekr::tEntity* const entity = unit.fGetEntity())
             {
                 mLastPositions[entity] = entity->fGetPosition();
+                // The unit's places of the last second, its gone units' forgotten.
+                auto& trail = recent[entity];
+                if (const auto kept = mRecentPositions.find(entity); kept != mRecentPositions.end())
+                {
+                    trail = std::move(kept->second);
+                }
+                std::erase_if(trail, [now](const auto& point)
+                              { return point.first > now || point.first < now - 1.0f; });
+                trail.emplace_back(now, entity->fGetPosition());
             }
         }
-        mLastPositionsTime = level->fLevelTime();
+        mRecentPositions = std::move(recent);
+        mLastPositionsTime = now;
     }
     tNetLevelRoot* const root = level->fNetLevelRoot();
     if (mOwner && root != nullptr)

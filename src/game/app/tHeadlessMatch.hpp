@@ -11,13 +11,14 @@
 // hash line is the hash of what it sent. Another machine compares the owner's state of each
 // second with its own state of the same second, what its player sees, once the owner's next
 // second has come (or at the match's end): its line gives the owner's hash, then the hashes of
-// the owner's state and of its own at the precision replication carries them
-// (tNetSecondState::fReplicatedHash, positions to fPositionPrecision) and the largest distance
-// between a unit here and there. Its own state is the owner's when each value is within that
-// precision (tNetCopyCheck); at the first second where one is not it writes a desync report: one
-// line naming the second and the report's first lines on standard error, the whole report in a
-// file of the user folder's "desync" folder. A state that does not hash as its owner hashed it
-// says so. At the match's end a copy sums its checks up in one line.
+// what replication carries of the owner's state and of its own snapped to the owner's within
+// the precision replication carries it (tNetCopyCheck::mSnapped, tNetSecondState::fReplicatedHash
+// of every value as it is: the two are equal exactly when the copy is within it), and the
+// largest distance between a unit here and there. Its own state is the owner's when each value
+// is within that precision (tNetCopyCheck); at the first second where one is not it writes a desync report:
+// one line naming the second and the report's first lines on standard error, the whole report in a file of
+// the user folder's "desync" folder. A state that does not hash as its owner hashed it says so. At the
+// match's end a copy sums its checks up in one line.
 
 #include "engine/base/core/Types.hpp"
 #include "game/level/net/tNetSecondState.hpp"
@@ -63,13 +64,17 @@ public:
     // Logs the place of the unit the development switch Debug_Headless_TraceUnit names, and
     // what its path holds of its owner's records (a test's aid, to follow a copy frame by frame).
     static void fTraceUnit(const tLevelLogic& level);
-    // How far a unit's position on a copy may lie from its owner's: the distance a walking unit
-    // goes on its owner before its progress is sent again (the copy knows it no closer), and
-    // beyond that what the unit goes in fPositionLagTime at its speed: the time a copy takes to
-    // reach a transform it was sent (tNetTransformInterpolator's glide), a walking copy's too,
-    // and in fast frames (`fast`) as much as the two machines' clocks may be apart
-    // (tLoopbackSession::cFastLeadSeconds). The truck at 8 m/s: 1 m + 0.2 s x 8 m/s = 2.6 m in
-    // real time, 1 m + 0.45 s x 8 m/s = 4.6 m in fast frames; a soldier at 2 m/s: 1.4 and 1.9 m.
+    // How far a unit's position on a copy may lie from its owner's, from the replication's own
+    // figures (tNetCopyCheck::cPositionPrecision and cGlideTime, not this machine's settings):
+    // the distance a walking unit goes on its owner before its progress is sent again (the copy
+    // knows it no closer), and beyond that what the unit goes in fPositionLagTime at its speed:
+    // the time a copy takes to reach a transform it was sent (the glide), and in fast frames
+    // (`fast`) as much as the two machines' clocks may be apart
+    // (tLoopbackSession::cFastLeadSeconds); a walking copy takes the clocks' lead alone
+    // with a send's interval in place of the glide (fWalkingLagTime). A hero's copy at 6 m/s:
+    // 1 m + 0.2 s x 6 m/s = 2.2 m in real time, 1 m + 0.45 s x 6 m/s = 3.7 m in fast frames; a
+    // walking soldier at 3 m/s 1.3 and 2.05 m; a vehicle on its path (the truck at 8 m/s), whose
+    // drive eases onto its records, takes the glide: 2.6 and 4.6 m.
     // Where the copy's newest record of the unit's way is older than their cadence, the unit may
     // lie what it goes at its speed in that age (for tUnitPath::cNetReckonLimit at most) in
     // place of the 1 m; a hero of this machine's player, whose transforms this machine sends,
@@ -80,6 +85,9 @@ public:
     // behind it along its way, and how old its newest record was.
     static Ekr::f32 fPositionPrecision() noexcept;
     static Ekr::f32 fPositionLagTime(bool fast) noexcept;
+    // A walking copy walks on from its records as its owner walks: what a record takes to come,
+    // a send's interval (tNetCopyCheck::cSendInterval), and the clocks' lead in fast frames.
+    static Ekr::f32 fWalkingLagTime(bool fast) noexcept;
     // The whole seconds a record may be late (tUnitPath::cNetReckonLimit, the longest a copy
     // reckons on without one): a second is checked with the owner's and this machine's own
     // seconds that far on either side, a seat's money over them.
@@ -131,6 +139,9 @@ private:
     // Where each unit stood at the last frame, and that frame's level time (the owner's, for
     // the units' speeds of its seconds).
     std::unordered_map<const Ekr::tEntity*, Ekr::Math::tVec3f> mLastPositions;
+    // On the owner: each unit's place at each frame of the last second, with its level time.
+    std::unordered_map<const Ekr::tEntity*, std::vector<std::pair<Ekr::f32, Ekr::Math::tVec3f>>>
+        mRecentPositions;
     Ekr::f32 mLastPositionsTime = -1.0f;
     tNetUnitOrder mUnitOrder;
     // Each seat's money since the last second's state, the least and the most (the owner's).
@@ -153,6 +164,9 @@ private:
     Ekr::s32 mLargestOffsetSecond = -1;
     Ekr::f32 mLargestOffsetAhead = 0.0f;
     Ekr::f32 mLargestOffsetRecordAge = -1.0f;
+    // The seconds with a walking copy on its way, and the largest offset of each kind of copy.
+    Ekr::s32 mWalkingSeconds = 0;
+    Ekr::f32 mLargestOffsetOf[tNetSecondState::cCopyKinds] = {};
     bool mEnded = false;
     bool mExitHeld = false;
     bool mExited = false;
@@ -162,6 +176,16 @@ private:
     // and the level time at the last frame.
     tNetConfirmedSends mConfirmedSends;
     Ekr::u32 mSendTicksSeen = 0;
+    // Where this machine's players' heroes stood each frame of the last cTrailSeconds (their
+    // transforms go from here; a copy's check of them looks back over their record age).
+    struct tTrailPoint
+    {
+        const Ekr::tEntity* mHero = nullptr;
+        Ekr::f32 mTime = 0.0f;
+        Ekr::Math::tVec3f mAt{0.0f, 0.0f, 0.0f};
+    };
+    static constexpr Ekr::f32 cTrailSeconds = 3.0f;
+    std::vector<tTrailPoint> mOwnHeroTrail;
     Ekr::f32 mLastFrameTime = -1.0f;
     // The last whole second of level time hashed; -1 before the first.
     Ekr::s64 mLastSecond = -1;

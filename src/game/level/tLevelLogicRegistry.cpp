@@ -372,6 +372,17 @@ void tLevelLogic::fStartNetSync()
     {
         mNetLevelRoot->fAddLevelUnitOf(*units[i]);
     }
+    // The level's other units in the level's order: those that nothing else replicates (the
+    // soldiers, vehicles and riders the level places) are simulated on every machine, and their
+    // hit points are the owner's.
+    const tGrowableArray<tEntityWeakPtr> all = mAllUnits;
+    for (u32 i = 0; i < all.fCount(); ++i)
+    {
+        if (tEntity* const entity = all[i].fGetEntity(); entity != nullptr && !fContains(units, entity))
+        {
+            mNetLevelRoot->fAddUnreplicatedUnitOf(*entity);
+        }
+    }
     for (const s32 size : {1, 0})
     {
         const tEntityRefs platforms = mPlatforms[size];

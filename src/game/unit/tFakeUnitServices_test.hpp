@@ -56,6 +56,7 @@ public:
     tFakeAnswer<tPlayer*(Ekr::s32)> mTeamSeat;
     tFakeAnswer<tPlayer*(const tHitRecord&)> mAttackingPlayer;
     tFakeAnswer<Ekr::s32(Ekr::s32)> mPlayerTeam;
+    tFakeAnswer<bool(const tHitRecord&)> mHitMadeHere;
     tFakeAnswer<bool(Ekr::s32)> mIsLocalUser;
     tFakeAnswer<bool(Ekr::s32)> mHasUser;
     tFakeAnswer<void(Ekr::s32, tUnitLogic&)> mReleaseFromPlayer;
@@ -323,6 +324,12 @@ public:
         return fAnswer(
             mPlayerTeam, [&] { return fBase().fPlayerTeam(player); },
             [&] { return tUnitServices::fPlayerTeam(player); }, player);
+    }
+    bool fHitMadeHere(const tHitRecord& hit) override
+    {
+        return fAnswer(
+            mHitMadeHere, [&] { return fBase().fHitMadeHere(hit); },
+            [&] { return tUnitServices::fHitMadeHere(hit); }, hit);
     }
     bool fIsLocalUser(Ekr::s32 player) override
     {

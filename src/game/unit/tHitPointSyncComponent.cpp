@@ -72,6 +72,13 @@ tNetDamageRecord& tHitPointSyncComponent::fRecordFor(tNetDamageRecords& records,
 
 f32 tHitPointSyncComponent::fApplyHit(tUnitLogic& unit, const tHitRecord& hit)
 {
+    if (hit.mSource.mRemote == 0 && !tUnitServices::fGet().fHitMadeHere(hit))
+    {
+        // A hit of this machine's simulation of an attacker another machine decides (a level's
+        // soldier, which every machine simulates, is the level owner's): that machine makes it
+        // too, and what it did comes with its records. Taken here too, it would land twice.
+        return 0.0f;
+    }
     if (fIsAuthority())
     {
         if (unit.fHitPoints() <= 0.0f)

@@ -11,7 +11,8 @@ namespace Gav
 class tUnitLogic;
 
 // Hit points: the authority applies the hits it is handed and records the changes for the
-// peers; a copy queues them, to be applied as the authority's state arrives.
+// peers; a copy queues them, to be applied as the authority's state arrives. Either takes only
+// the hits of attackers this machine decides (tUnitServices::fHitMadeHere).
 //
 // What travels is damage records (tNetDamageRecords): the authority sends the damage its hits
 // really did and its healing (negative amounts); a copy sends the damage of the hits it applied

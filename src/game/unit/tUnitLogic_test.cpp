@@ -2082,6 +2082,21 @@ TEST_F(UnitLogic, ReplicatedHitPointsApplyAtTheAuthorityAndQueueOnCopies)
         EXPECT_FLOAT_EQ(unit->mLogic->fHitPoints(), takes ? 90.0f : 100.0f);
     }
     EXPECT_FLOAT_EQ(kept.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f) << "its own machine's hit counts";
+
+    // A hit of this machine's simulation of an attacker another machine decides (a level's
+    // soldier, which every machine simulates alike) is that machine's to make: a copy neither
+    // queues nor sends it, and an owned unit does not take it; the record of what it did there
+    // comes to the copy as any other (above).
+    tFakeUnitServices host(tFakeUnitServices::cOverInstalled);
+    host.mHitMadeHere = [](const tHitRecord&) { return false; };
+    EXPECT_FLOAT_EQ(copy.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f);
+    EXPECT_EQ(remote->fQueuedHitCount(), 0u);
+    copy.mLogic->fActST(0.1f);
+    EXPECT_EQ(remote->fOutbox().fCount(), 1u) << "only the hit of before";
+    EXPECT_FLOAT_EQ(remote->fOutbox().fRecords()[0].mAmount, 10.0f);
+    EXPECT_FLOAT_EQ(kept.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 0.0f) << "decided elsewhere";
+    EXPECT_FLOAT_EQ(kept.mLogic->fHitPoints(), 90.0f);
+    EXPECT_FLOAT_EQ(loner.mLogic->fReceiveHit(fHit(10.0f, TEAM_1)), 10.0f) << "no replicated hit points";
 }
 
 TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)

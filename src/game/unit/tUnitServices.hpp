@@ -178,6 +178,12 @@ public:
     // The player who made the hit himself: the player of its index, else its seat; null for a
     // hit no player made (an empty turret's shot too).
     tPlayer* fHitPlayer(const tHitRecord& hit);
+    // Whether this machine decides the hit its own simulation made: the attacker's state goes
+    // from here (its hit points' authority is here; without such state, the player the hit is
+    // credited to plays here; a hit of neither, every machine). Every machine simulates a
+    // level's soldiers alike, but only the owner's hits count: a unit takes, and a copy hands
+    // its owner, only such hits. Without a networked game, every hit.
+    virtual bool fHitMadeHere(const tHitRecord& /*hit*/) { return true; }
     // Whether the player is a user of this machine, and whether it has a user at all.
     virtual bool fIsLocalUser(Ekr::s32 /*player*/) { return false; }
     virtual bool fHasUser(Ekr::s32 /*player*/) { return false; }

@@ -17,6 +17,7 @@
 #include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/wave/tGeneratorLogic.hpp"
 #include "game/projectile/kinds/tHallwayRocketLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/stats/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -305,6 +306,26 @@ tPlayer* tGameUnitServices::fSeatBySlot(Ekr::s32 slot)
 tPlayer* tGameUnitServices::fAttackingPlayer(const tHitRecord& hit)
 {
     return fCreditedPlayer(mApp, hit);
+}
+
+bool tGameUnitServices::fHitMadeHere(const tHitRecord& hit)
+{
+    if (mApp.fNetwork().fGetRawPtr() == nullptr)
+    {
+        return true;
+    }
+    // The attacker's own machine decides: the one whose state of it is the authority (a level's
+    // units and the generators' are the level's owner's, a hero and a turret their player's)...
+    const tUnitLogic* const attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    if (const tHitPointSyncComponent* const state =
+            attacker != nullptr ? attacker->fLinkedHitPointComponent() : nullptr)
+    {
+        return state->fIsAuthority();
+    }
+    // ... else that of the player it is credited to; one that no machine replicates, every one.
+    const tPlayer* const player = fCreditedPlayer(mApp, hit);
+    const tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+    return player == nullptr || (node != nullptr && node->fIsLocal());
 }
 
 bool tGameUnitServices::fPlayerView(Ekr::s32 index, tUnitPlayerLooks::tView& view)

@@ -39,6 +39,11 @@ public:
     // skipped.
     virtual void fAddLevelUnitOf(Ekr::tEntity& entity) = 0;
     virtual void fAddBuildSiteOf(Ekr::tEntity& entity) = 0;
+    // A unit of the level that no other tree replicates (no network id, no hit-point component
+    // of its own or of a unit it shares its hit points with) gets a level unit's tree, so that
+    // its hit points, and with them its death and its pay, are the owner's on every machine;
+    // any other unit is left as it is.
+    virtual void fAddUnreplicatedUnitOf(Ekr::tEntity& entity) = 0;
     // The owner queues the award; a copy, nothing.
     virtual void fAwardTicket(Ekr::s32 ticket) = 0;
     // The owner queues the round state for the other machines; a copy, nothing.

@@ -172,21 +172,31 @@ std::uint64_t tNetSecondState::fHash() const noexcept
 
 std::uint64_t tNetSecondState::fReplicatedHash(Ekr::f32 positionGrid) const noexcept
 {
-    const auto whole = [](Ekr::f32 value) { return static_cast<std::int64_t>(std::lround(value)); };
-    const auto onGrid = [positionGrid](Ekr::f32 value)
-    { return static_cast<std::int64_t>(std::lround(positionGrid > 0.0f ? value / positionGrid : value)); };
     tHasher hasher;
+    const bool exact = !(positionGrid > 0.0f);
+    // A value rounded to a multiple of `grid`, or as it is.
+    const auto fRounded = [&hasher, exact](Ekr::f32 value, Ekr::f32 grid)
+    {
+        if (exact)
+        {
+            hasher.fFloat(value);
+        }
+        else
+        {
+            hasher.fInt(static_cast<std::int64_t>(std::lround(value / grid)));
+        }
+    };
     for (const tUnit& unit : mUnits)
     {
         hasher.fInt(unit.mNetId);
         hasher.fInt(unit.mDestroyed != 0 ? 1 : 0);
         if (unit.mDestroyed == 0)
         {
-            hasher.fInt(onGrid(unit.mPosition.x));
-            hasher.fInt(onGrid(unit.mPosition.y));
-            hasher.fInt(onGrid(unit.mPosition.z));
+            fRounded(unit.mPosition.x, positionGrid);
+            fRounded(unit.mPosition.y, positionGrid);
+            fRounded(unit.mPosition.z, positionGrid);
         }
-        hasher.fInt(whole(unit.mHitPoints));
+        fRounded(unit.mHitPoints, 1.0f);
     }
     for (const tSeat& seat : mSeats)
     {
@@ -195,7 +205,7 @@ std::uint64_t tNetSecondState::fReplicatedHash(Ekr::f32 positionGrid) const noex
     }
     for (const Ekr::f32 hitPoints : mGoalBoxes)
     {
-        hasher.fInt(whole(hitPoints));
+        fRounded(hitPoints, 1.0f);
     }
     return hasher.mValue;
 }
@@ -382,13 +392,18 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                                     Ekr::f32 positionPrecision, bool nextCame, Ekr::f32 lagTime,
                                     Ekr::f32 recordAgeLimit,
                                     const std::vector<const tNetSecondState*>& ownerWindow,
-                                    const std::vector<const tNetSecondState*>& hereWindow)
+                                    const std::vector<const tNetSecondState*>& hereWindow,
+                                    Ekr::f32 walkingLagTime)
 {
     tNetCopyCheck check;
     tNetSecondState& snapped = check.mSnapped;
     snapped.mSecond = here.mSecond;
     snapped.mOwnerHash = owner.mOwnerHash;
     snapped.mProjectiles = owner.mProjectiles;
+    // What this machine sends of a unit (its own player's hero) reaches the owner as late as a
+    // record may be: its hit points and flag are the owner's over the resend window.
+    std::vector<const tNetSecondState*> windowed = around;
+    windowed.insert(windowed.end(), ownerWindow.begin(), ownerWindow.end());
     for (std::size_t i = 0; i < owner.mUnits.size(); ++i)
     {
         const tNetSecondState::tUnit& theirs = owner.mUnits[i];
@@ -408,10 +423,14 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         // A speed is a measure of the owner's, not a value the copy holds.
         unit.mSpeed = theirs.mSpeed;
         unit.mRecordAge = theirs.mRecordAge;
+        unit.mCopyKind = theirs.mCopyKind;
+        unit.mWayBehind = theirs.mWayBehind;
         // A unit that came or went about this second was there for part of it only: the records
         // of its first or last hits may be a send late or early here.
         const bool passing = fCameOrWentAround(key, around) || !nextCame;
-        if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), around,
+        const std::vector<const tNetSecondState*>& held =
+            mine->mCopyKind == tNetSecondState::cSent ? windowed : around;
+        if (passing || fWithinAround(static_cast<int>(mine->mDestroyed), held,
                                      [key](const tNetSecondState& state, int& held)
                                      {
                                          const tNetSecondState::tUnit* const at = fUnitIn(state, key);
@@ -421,7 +440,7 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
         {
             unit.mDestroyed = theirs.mDestroyed;
         }
-        if (passing || fWithinAround(mine->mHitPoints, around,
+        if (passing || fWithinAround(mine->mHitPoints, held,
                                      [key](const tNetSecondState& state, Ekr::f32& held)
                                      {
                                          const tNetSecondState::tUnit* const at = fUnitIn(state, key);
@@ -447,8 +466,17 @@ tNetCopyCheck tNetCopyCheck::fCheck(const tNetSecondState& owner, const tNetSeco
                 check.mLargestOffsetRecordAge = mine->mRecordAge;
             }
             const Ekr::f32 speed = fSpeedAround(key, around);
+            const Ekr::u8 kind = mine->mCopyKind < tNetSecondState::cCopyKinds ? mine->mCopyKind : 0;
+            check.mLargestOffsetOf[kind] = std::max(check.mLargestOffsetOf[kind], offset);
+            const bool walking = kind == tNetSecondState::cWalking;
+            check.mWalking =
+                check.mWalking || ((walking || kind == tNetSecondState::cDriving) && speed > 0.0f);
             const Ekr::f32 age = std::clamp(mine->mRecordAge, 0.0f, recordAgeLimit);
-            const Ekr::f32 allowed = std::max(positionPrecision, speed * age) + lagTime * speed;
+            const Ekr::f32 lag = walking && walkingLagTime >= 0.0f ? walkingLagTime : lagTime;
+            // A unit this machine sends stood where the owner's copy is when it sent what the
+            // owner holds of it.
+            const Ekr::f32 behind = kind == tNetSecondState::cSent ? mine->mWayBehind : 0.0f;
+            const Ekr::f32 allowed = std::max({positionPrecision, speed * age, behind}) + lag * speed;
             unit.mPosition = offset <= allowed ? theirs.mPosition : mine->mPosition;
         }
         snapped.mUnits.push_back(unit);

@@ -42,6 +42,24 @@ struct tNetSecondState
     static constexpr Ekr::u32 cMaxSeats = 16;
     static constexpr Ekr::u32 cMaxGoalBoxes = 64;
 
+    // What steers a unit on a copy (kept on this machine only: not part of the wire form).
+    enum tCopyKind : Ekr::u8
+    {
+        // This machine simulates the unit itself (a level's unit whose hit points alone are
+        // the owner's), or it is the owner's state.
+        cSimulated = 0,
+        // It walks its path on to the records of its owner's progress.
+        cWalking = 1,
+        // It glides to the transforms its owner sends (another machine's player's hero).
+        cGliding = 2,
+        // This machine sends its transform (its own player's hero): the owner's is the copy.
+        cSent = 3,
+        // A vehicle that drives its path on to the records of its owner's progress: its drive
+        // eases onto them over the time a copy's glide takes.
+        cDriving = 4,
+    };
+    static constexpr Ekr::u32 cCopyKinds = 5;
+
     struct tUnit
     {
         Ekr::s32 mNetId = -1;
@@ -49,7 +67,9 @@ struct tNetSecondState
         Ekr::f32 mHitPoints = 0.0f;
         Ekr::u8 mDestroyed = 0;
         // The unit's speed on the owner as the second came (its last frame's way over the
-        // frame's time), metres a second; 0 for a destroyed one.
+        // frame's time, or as fast as it came to its place from where it stood in any frame of
+        // the second before, if faster: one put elsewhere at once came at its jump over the time
+        // since), metres a second; 0 for a destroyed one.
         Ekr::f32 mSpeed = 0.0f;
         // On a copy, the age of the newest record of the unit's way its owner sent (seconds;
         // below 0 when none came or the unit is not steered by such records); for a copy of a
@@ -62,6 +82,12 @@ struct tNetSecondState
         // units (tNetUnitOrder): the level's own units are numbered in the level's order, alike
         // on every machine, and keep their numbers when others leave. -1 for none.
         Ekr::s32 mLevelOrder = -1;
+        // What steers the unit here (tCopyKind); local, as mRecordAge.
+        Ekr::u8 mCopyKind = cSimulated;
+        // For a unit whose transform this machine sends: the farthest it stood from its place now
+        // within its record age (and the lag time) before now, where the owner's copy of it may
+        // stand (it was put elsewhere at once, as a teleporter or a level's script does). Local.
+        Ekr::f32 mWayBehind = 0.0f;
         bool operator==(const tUnit&) const = default;
     };
     struct tSeat
@@ -91,7 +117,9 @@ struct tNetSecondState
     // The same over what replication carries between machines, at the precision it carries it:
     // each unit's network id, whether it is destroyed, its position to the nearest multiple of
     // `positionGrid` and its hit points to the nearest whole one (a destroyed unit's position
-    // is left out), each seat's money and the goal boxes' hit points to the nearest whole one.
+    // is left out), each seat's money and the goal boxes' hit points to the nearest whole one;
+    // with a grid of 0 every value as it is (a copy's state snapped to the owner's within the
+    // precision, tNetCopyCheck::mSnapped, then hashes as the owner's exactly when it is within).
     // Projectiles are left out: a shot is replayed on every machine, its flight is no
     // machine's copy of another's.
     std::uint64_t fReplicatedHash(Ekr::f32 positionGrid) const noexcept;
@@ -199,6 +227,14 @@ private:
 // between them.
 struct tNetCopyCheck
 {
+    // The replication's own figures, whatever this machine's settings say: a walking unit's
+    // progress is sent again once it drifted 1 m from what was sent (so a copy knows it to
+    // that), the state goes out every 0.1 s (10 sends a second), and a copy glides to a
+    // transform it was sent over 0.2 s.
+    static constexpr Ekr::f32 cPositionPrecision = 1.0f;
+    static constexpr Ekr::f32 cSendInterval = 0.1f;
+    static constexpr Ekr::f32 cGlideTime = 0.2f;
+
     // `nextCame`: the owner's next second is there. Without it (the match's last second) what
     // this machine's players did about the second may not have reached the owner yet, and a unit
     // may have come or gone in the second that never came: only the positions of the units on
@@ -215,7 +251,10 @@ struct tNetCopyCheck
     // where its last transform put it, counts its record age from that transform). A unit whose
     // transform this machine sends is the owner's copy of it: its record age here is how old at
     // most the newest transform the owner held of it was, and the owner's unit may lie as far
-    // behind.
+    // behind, and its hit points and flag may be any the owner held over the resend window
+    // (`ownerWindow`), as late as a record may come. A walking copy (tNetSecondState::cWalking) walks on from
+    // its records as its owner walks: it takes `walkingLagTime` in place of the lag time (below 0: the lag
+    // time).
     //
     // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
     // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the
@@ -231,7 +270,8 @@ struct tNetCopyCheck
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
                                 bool nextCame = true, Ekr::f32 lagTime = 0.0f, Ekr::f32 recordAgeLimit = 0.0f,
                                 const std::vector<const tNetSecondState*>& ownerWindow = {},
-                                const std::vector<const tNetSecondState*>& hereWindow = {});
+                                const std::vector<const tNetSecondState*>& hereWindow = {},
+                                Ekr::f32 walkingLagTime = -1.0f);
 
     // The largest distance between a unit's position on the copy and the owner's (units that
     // stand on both, destroyed on neither).
@@ -242,6 +282,12 @@ struct tNetCopyCheck
     Ekr::s32 mLargestOffsetUnit = -1;
     Ekr::f32 mLargestOffsetAhead = 0.0f;
     Ekr::f32 mLargestOffsetRecordAge = -1.0f;
+    // The largest such distance of each kind of copy (tNetSecondState::tCopyKind), by what
+    // steers the unit here.
+    Ekr::f32 mLargestOffsetOf[tNetSecondState::cCopyKinds] = {};
+    // A walking or driving copy moved in this second: one on both sides, destroyed on neither,
+    // whose owner's unit went somewhere over the seconds around.
+    bool mWalking = false;
     // The copy's state with every value that is the owner's within the precision put to the
     // owner's (and the owner's projectiles): where it still differs from the owner's, it differs
     // beyond the precision.

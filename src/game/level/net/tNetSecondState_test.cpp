@@ -374,6 +374,55 @@ TEST(NetCopyCheck, ACopyIsTheOwnersWithinThePrecisionAndTheSecondsAround)
     EXPECT_NE(near.fReplicatedHash(cPrecision), owner.fReplicatedHash(cPrecision));
 }
 
+// The hash at the precision takes every value replication carries: a unit moved a whole grid
+// cell along any one axis, or with other hit points, destroyed, another seat's money or a goal
+// box's other hit points, hashes apart; moved a tenth of a cell along each axis, or a destroyed
+// unit's body moved a cell, alike. With grid 0 each value hashes as it is: a hundredth of a metre
+// along any axis, or a quarter of a hit point, hashes apart.
+TEST(NetSecondState, TheReplicatedHashTakesEachValueItCarries)
+{
+    constexpr Ekr::f32 cGrid = 2.0f;
+    const tNetSecondState owner = fSample();
+    struct tCase
+    {
+        const char* mWhat;
+        void (*mChange)(tNetSecondState&);
+        bool mAlike;
+    };
+    const tCase cases[] = {
+        {"x a cell over", [](tNetSecondState& s) { s.mUnits[0].mPosition.x += 2.0f; }, false},
+        {"y a cell over", [](tNetSecondState& s) { s.mUnits[0].mPosition.y += 2.0f; }, false},
+        {"z a cell over", [](tNetSecondState& s) { s.mUnits[0].mPosition.z += 2.0f; }, false},
+        {"a tenth of a cell along each axis",
+         [](tNetSecondState& s) { s.mUnits[0].mPosition += Ekr::Math::tVec3f(0.2f, 0.2f, 0.2f); }, true},
+        {"a destroyed unit's body a cell over", [](tNetSecondState& s) { s.mUnits[1].mPosition.z += 2.0f; },
+         true},
+        {"another network id", [](tNetSecondState& s) { s.mUnits[0].mNetId += 1; }, false},
+        {"hit points a whole one off", [](tNetSecondState& s) { s.mUnits[0].mHitPoints -= 1.0f; }, false},
+        {"destroyed", [](tNetSecondState& s) { s.mUnits[0].mDestroyed = 1; }, false},
+        {"a seat's money", [](tNetSecondState& s) { s.mSeats[1].mMoney += 1; }, false},
+        {"a goal box hit", [](tNetSecondState& s) { s.mGoalBoxes[0] -= 1.0f; }, false},
+        {"the projectiles", [](tNetSecondState& s) { s.mProjectiles.clear(); }, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tNetSecondState changed = owner;
+        c.mChange(changed);
+        EXPECT_EQ(changed.fReplicatedHash(cGrid) == owner.fReplicatedHash(cGrid), c.mAlike) << c.mWhat;
+    }
+    for (const Ekr::s32 axis : {0, 1, 2})
+    {
+        tNetSecondState changed = owner;
+        Ekr::Math::tVec3f& at = changed.mUnits[0].mPosition;
+        (axis == 0 ? at.x : axis == 1 ? at.y : at.z) += 0.01f;
+        EXPECT_NE(changed.fReplicatedHash(0.0f), owner.fReplicatedHash(0.0f)) << "axis " << axis;
+    }
+    tNetSecondState hit = owner;
+    hit.mUnits[0].mHitPoints -= 0.25f;
+    EXPECT_NE(hit.fReplicatedHash(0.0f), owner.fReplicatedHash(0.0f));
+    EXPECT_EQ(hit.fReplicatedHash(cGrid), owner.fReplicatedHash(cGrid));
+}
+
 // A moving copy may lag its owner by what the unit goes in the lag time at its speed over the
 // seconds around, beyond the fixed precision: 1 m + 0.2 s x 8 m/s = 2.6 m for a unit that went
 // 8 m a second on the owner, 1 m for one that stood.
@@ -415,6 +464,87 @@ TEST(NetCopyCheck, AMovingUnitMayLagByItsSpeedOverTheLagTime)
         EXPECT_EQ(tNetCopyCheck::fCheck(came, here, {&before, &came, &fell}, 1.0f, true, 0.2f).mWithin,
                   within)
             << "a unit come at " << speed << " m/s, " << behind << " m behind";
+    }
+}
+
+// What steers a copy sets what it may lag by. Unit 1 goes 8 m a second on the owner, unit 2
+// stands; the lag time is 0.45 s, a walking copy's 0, and the copy's records are fresh. A copy
+// that glides to its transforms may lag 1 m + 0.45 s x 8 m/s = 4.6 m, and so may a vehicle that
+// drives on to its records; a walking one walks on from its records and may lag the 1 m alone,
+// so one held 2 m behind is reported at any speed; a unit this machine simulates takes the lag
+// time too. A unit whose transform this machine sends may
+// lie from the owner's copy as far as it stood from its place within its record age (8 m for a
+// hero put elsewhere at once), a unit of any other kind not.
+TEST(NetCopyCheck, EachKindOfCopyLagsByWhatSteersIt)
+{
+    const tNetSecondState before = fOwnerAt(4);
+    const tNetSecondState owner = fOwnerAt(5);
+    const tNetSecondState after = fOwnerAt(6);
+    struct tCase
+    {
+        Ekr::u8 mKind;
+        Ekr::s32 mUnit;
+        Ekr::f32 mBehind;
+        Ekr::f32 mWayBehind;
+        bool mWithin;
+    };
+    const tCase cases[] = {
+        {tNetSecondState::cGliding, 1, 2.0f, 0.0f, true},
+        {tNetSecondState::cGliding, 1, 4.7f, 0.0f, false},
+        {tNetSecondState::cWalking, 1, 2.0f, 0.0f, false},
+        {tNetSecondState::cWalking, 1, 0.9f, 0.0f, true},
+        {tNetSecondState::cWalking, 2, 2.0f, 0.0f, false},
+        {tNetSecondState::cSimulated, 1, 4.5f, 0.0f, true},
+        {tNetSecondState::cDriving, 1, 2.0f, 0.0f, true},
+        {tNetSecondState::cDriving, 2, 2.0f, 0.0f, false},
+        {tNetSecondState::cSent, 2, 8.0f, 8.0f, true},
+        {tNetSecondState::cSent, 2, 8.0f, 7.0f, false},
+        {tNetSecondState::cSimulated, 2, 8.0f, 8.0f, false},
+        {tNetSecondState::cGliding, 2, 8.0f, 8.0f, false},
+    };
+    for (const tCase& c : cases)
+    {
+        tNetSecondState here = owner;
+        tNetSecondState::tUnit& unit = here.mUnits[static_cast<std::size_t>(c.mUnit - 1)];
+        unit.mPosition.x -= c.mBehind;
+        unit.mCopyKind = c.mKind;
+        unit.mRecordAge = 0.05f;
+        unit.mWayBehind = c.mWayBehind;
+        const tNetCopyCheck check = tNetCopyCheck::fCheck(owner, here, {&before, &owner, &after}, 1.0f, true,
+                                                          0.45f, 2.0f, {}, {}, 0.0f);
+        EXPECT_EQ(check.mWithin, c.mWithin)
+            << "kind " << int(c.mKind) << ", unit " << c.mUnit << ", " << c.mBehind << " m behind";
+        EXPECT_NEAR(check.mLargestOffsetOf[c.mKind], c.mBehind, 1e-4f);
+        // A walking copy of a unit that goes somewhere walks in that second.
+        EXPECT_EQ(check.mWalking,
+                  (c.mKind == tNetSecondState::cWalking || c.mKind == tNetSecondState::cDriving) &&
+                      c.mUnit == 1);
+        // The lines' hashes: equal exactly when within.
+        EXPECT_EQ(check.mSnapped.fReplicatedHash(0.0f) == owner.fReplicatedHash(0.0f), c.mWithin);
+    }
+    // This machine's hero lost hit points here at second 5 (100 to 20); the record reached the
+    // owner two seconds late, at 7: its hit points are the owner's over the resend window, a
+    // unit of any other kind's over the seconds around alone; none the owner never held are.
+    std::vector<tNetSecondState> window;
+    for (Ekr::s32 second = 3; second <= 7; ++second)
+    {
+        window.push_back(fOwnerAt(second));
+        window.back().mUnits[1].mHitPoints = second < 7 ? 100.0f : 20.0f;
+    }
+    const std::vector<const tNetSecondState*> ownerWindow = {&window[0], &window[1], &window[2], &window[3],
+                                                             &window[4]};
+    for (const auto& [kind, hitPoints, within] : {std::tuple{tNetSecondState::cSent, 20.0f, true},
+                                                  std::tuple{tNetSecondState::cGliding, 20.0f, false},
+                                                  std::tuple{tNetSecondState::cSent, 10.0f, false}})
+    {
+        tNetSecondState here = window[2];
+        here.mUnits[1].mCopyKind = kind;
+        here.mUnits[1].mHitPoints = hitPoints;
+        EXPECT_EQ(tNetCopyCheck::fCheck(window[2], here, {&window[1], &window[2], &window[3]}, 1.0f, true,
+                                        0.45f, 2.0f, ownerWindow, {}, 0.0f)
+                      .mWithin,
+                  within)
+            << "kind " << int(kind) << ", " << hitPoints << " hit points";
     }
 }
 
@@ -629,6 +759,20 @@ TEST(NetCopyCheck, MoneyMayLagTheOwnersByWhatCameLateWithinTheResendWindow)
          {c200, c200, c200, cBoughtAndPaid, c105},
          {cNone, cNone, 100, cNone, cNone},
          false},
+        // The window counts what the copy's money fell before the second and what it rose
+        // after it, each one way only: a rise before is no purchase on its way (the owner's
+        // seat falls by as much after it, yet the copy's 150 is below all it held), nor a fall
+        // after a pay on its way.
+        {"a rise before the second",
+         {c200, c200, c200, c200, {150, 150, 200}},
+         {100, 100, 150, 150, 150},
+         false},
+        {"a fall after the second", {c200, c200, c200, c200, c200}, {150, 150, 150, 100, 100}, false},
+        {"a fall before the second, the owner's seat as far down after it",
+         {c200, c200, c200, c200, {150, 150, 200}},
+         {200, 200, 150, 150, 150},
+         true},
+        {"a rise after the second", {c200, c200, c200, c200, c200}, {150, 150, 150, 200, 200}, true},
     };
     for (const tCase& c : cases)
     {

@@ -206,7 +206,16 @@ void tNetHeroSync::fDeserialize(tBinaryStream& stream)
     {
         fReplay(event);
     }
-    mGlide.fSetTarget(transform.mPosition, transform.mOrientation);
+    // A hero put somewhere at once (a level's script moving it, a teleporter) is there at once on
+    // the copy too: a glide would draw it through whatever lies between.
+    if ((transform.mPosition - mGlide.fTargetPosition()).fLength() > cJumpDistance)
+    {
+        mGlide.fReset(transform.mPosition, transform.mOrientation);
+    }
+    else
+    {
+        mGlide.fSetTarget(transform.mPosition, transform.mOrientation);
+    }
     mTransformAge = 0.0f;
 }
 

@@ -7,8 +7,8 @@
 // leaving control, grenades, melee, leaving cover and weapon switches. A copy replays the
 // events, takes the control block and glides its hero to the transform (the character places
 // its entity from `fGlide` every frame), whether or not its player is one of this machine's
-// players (taking and leaving control are replayed only for a player of this machine's list). The hero's children are never ticked or dropped by
-// it; it is finished once the hero is gone.
+// players (taking and leaving control are replayed only for a player of this machine's list). The hero's
+// children are never ticked or dropped by it; it is finished once the hero is gone.
 //
 // Hero record: the transform (tNetTransform), the events (a counted array, at most 255 a send),
 // the control block (eight 32-bit values). A record that is cut, lies about its count or holds
@@ -67,6 +67,9 @@ public:
     tNetTransformInterpolator& fGlide() noexcept { return mGlide; }
     // On a copy, the seconds of move steps since the last transform came (below 0 before the
     // first, and always on the owner): how long the copy has known its hero no better.
+    // A transform farther than this from the one before (metres) is a jump, which the copy takes
+    // at once: a hero walks a fraction of it between two of its sends.
+    static constexpr Ekr::f32 cJumpDistance = 2.0f;
     Ekr::f32 fTransformAge() const noexcept { return mTransformAge; }
 
     // The owner's event for the next send: control begin and end, grenade, melee and exit cover

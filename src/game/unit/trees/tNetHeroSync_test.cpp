@@ -30,16 +30,11 @@ struct tSide
         mEntity->fAcquireLogic(mHero);
         mSync->fAttach(*mHero);
     }
-    ~tSide()
-    {
-        mSync->fDetach();
-    }
+    ~tSide() { mSync->fDetach(); }
     tFakeHero* mHero = new tFakeHero();
     Ekr::tRefCounterPtr<Ekr::tEntity> mEntity{new Ekr::tEntity()};
     Ekr::tRefCounterPtr<tNetHeroSync> mSync;
 };
-
-
 
 Ekr::Math::tMat3f fAt(f32 x)
 {
@@ -150,6 +145,29 @@ TEST(NetHeroSync, ACopyOfAnotherMachinesHeroFollowsItsTransform)
     EXPECT_FLOAT_EQ(unowned->fGlide().fPosition().x, 4.0f);
     EXPECT_EQ(other.mHero->mCalls, (std::vector<u32>{100, tNetHeroSync::cEventMelee}));
     unowned->fDetach();
+}
+
+// A copy glides to a transform a step from the one before (0.2 s: half way after 0.1 s) and takes
+// one farther than 2 m (a hero put elsewhere at once) as it is, then glides on from there.
+TEST(NetHeroSync, ACopyTakesAJumpAtOnceAndGlidesAStep)
+{
+    tSide owner(true);
+    tSide copy(false);
+    struct tCase
+    {
+        f32 mTo;
+        f32 mAfterATenth;
+    };
+    // From 0: a step to 1, a jump to 9, a step to 10.5, a jump back to 2.
+    for (const tCase& c : {tCase{1.0f, 0.5f}, tCase{9.0f, 9.0f}, tCase{10.5f, 9.75f}, tCase{2.0f, 2.0f}})
+    {
+        owner.mEntity->fMoveToXForm(fAt(c.mTo));
+        NetSyncBytes::fGive(*copy.mSync, NetSyncBytes::fSent(*owner.mSync));
+        copy.mSync->fGlide().fUpdate(0.1f);
+        EXPECT_NEAR(copy.mSync->fGlide().fPosition().x, c.mAfterATenth, 1e-4f) << "to " << c.mTo;
+        copy.mSync->fGlide().fUpdate(0.2f);
+        EXPECT_NEAR(copy.mSync->fGlide().fPosition().x, c.mTo, 1e-4f) << "to " << c.mTo;
+    }
 }
 
 // A copy counts the move steps since its last transform came: how long it has known its hero

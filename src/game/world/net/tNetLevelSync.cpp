@@ -85,6 +85,13 @@ bool fIsSide(s32 side)
     return side == 0 || side == 1 || side == tVersusRoundState::cNoSide;
 }
 
+// A unit no tree replicates: it has no network id, and neither it nor a unit whose hit points it
+// shares has a hit-point component.
+bool fUnreplicated(const tUnitLogic& unit) noexcept
+{
+    return unit.fNetId() == -1 && unit.fLinkedHitPointComponent() == nullptr;
+}
+
 // The level logic and the session's players as the level services know them.
 class tLevelLogicLink final : public tNetLevelLink
 {
@@ -95,7 +102,24 @@ public:
     void fSetLevelTime(f32 seconds) override { mLevel->fSetLevelTime(seconds); }
     tUnitLogic* fLevelUnitAt(const tPositionKey& key) const override
     {
-        return tUnitLogic::fFromEntity(mLevel->fFindLevelUnitAt(key.mX, key.mZ));
+        tUnitLogic* const registered = tUnitLogic::fFromEntity(mLevel->fFindLevelUnitAt(key.mX, key.mZ));
+        if (registered != nullptr && registered->fLinkedHitPointComponent() == nullptr)
+        {
+            return registered;
+        }
+        // A unit of the level that nothing else replicates: the first in the level's order at
+        // the key that has no tree yet (the owner registers them in that order, and two may
+        // share a key, as riders on a vehicle do).
+        for (u32 i = 0; i < mLevel->fAllUnits().fCount(); ++i)
+        {
+            tEntity* const entity = mLevel->fAllUnits()[i].fGetEntity();
+            tUnitLogic* const unit = tUnitLogic::fFromEntity(entity);
+            if (unit != nullptr && fUnreplicated(*unit) && tPositionKey::fOf(entity) == key)
+            {
+                return unit;
+            }
+        }
+        return registered;
     }
     tBuildSiteLogic* fBuildSiteAt(const tPositionKey& key) const override
     {
@@ -369,6 +393,14 @@ void tNetLevelSync::fAddLevelUnitOf(tEntity& entity)
               entity.fGetNameStr().fCStr());
 }
 
+void tNetLevelSync::fAddUnreplicatedUnitOf(tEntity& entity)
+{
+    if (tUnitLogic* unit = tUnitLogic::fFromEntity(&entity); unit != nullptr && fUnreplicated(*unit))
+    {
+        fAddLevelUnit(*unit);
+    }
+}
+
 void tNetLevelSync::fAddBuildSiteOf(tEntity& entity)
 {
     if (tBuildSiteLogic* site = tBuildSiteLogic::fOfPlatform(&entity))
@@ -484,8 +516,9 @@ void tNetLevelSync::fDetachLevel() noexcept
 
 void tNetLevelSync::fAddPlaceholder(const char* what, const tPositionKey& key)
 {
-    fLogPrint(LOG_GROUP_NONE, "Warning: the level names a %s at (%d, %d) that is not here; its state is not kept.\n",
-              what, static_cast<int>(key.mX), static_cast<int>(key.mZ));
+    fLogPrint(LOG_GROUP_NONE,
+              "Warning: the level names a %s at (%d, %d) that is not here; its state is not kept.\n", what,
+              static_cast<int>(key.mX), static_cast<int>(key.mZ));
     fAddChild(new tNetSyncComponent(fIsAuthority(), fTakeNextChildId()));
 }
 
@@ -529,10 +562,10 @@ bool tNetLevelSync::fSerialize(tBinaryStream& stream)
     mLastSentTime = clock;
     mLevelTime = clock;
     // The list takes only so many records a message: the end may go with a later one.
-    const auto sent = mQueue.begin() + static_cast<std::ptrdiff_t>(
-                                           std::min<std::size_t>(mQueue.size(), tNetBuildActionSync::cMaxRecordsPerSend));
-    if (mEndSentAt < 0.0f &&
-        std::any_of(mQueue.begin(), sent, [](const tRecord& record) { return record.mType == cTypeMatchEnd; }))
+    const auto sent = mQueue.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                                           mQueue.size(), tNetBuildActionSync::cMaxRecordsPerSend));
+    if (mEndSentAt < 0.0f && std::any_of(mQueue.begin(), sent,
+                                         [](const tRecord& record) { return record.mType == cTypeMatchEnd; }))
     {
         mEndSentAt = clock;
     }
@@ -598,7 +631,8 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
         {
             case cTypeLevelUnit:
             {
-                const tPositionKey key = static_cast<const tNetRegisterLevelUnitPayload&>(*record.mPayload).mKey;
+                const tPositionKey key =
+                    static_cast<const tNetRegisterLevelUnitPayload&>(*record.mPayload).mKey;
                 if (tUnitLogic* unit = link.fLevelUnitAt(key))
                 {
                     fAddLevelUnit(*unit);
@@ -611,7 +645,8 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
             }
             case cTypeBuildSite:
             {
-                const tPositionKey key = static_cast<const tNetRegisterBuildSitePayload&>(*record.mPayload).mKey;
+                const tPositionKey key =
+                    static_cast<const tNetRegisterBuildSitePayload&>(*record.mPayload).mKey;
                 if (tBuildSiteLogic* site = link.fBuildSiteAt(key))
                 {
                     fAddBuildSite(*site);
@@ -637,7 +672,8 @@ void tNetLevelSync::fDeserialize(tBinaryStream& stream)
                 }
                 break;
             case cTypeMatchEnd:
-                if (const auto& end = static_cast<const tNetMatchEndPayload&>(*record.mPayload); end.fIsValid())
+                if (const auto& end = static_cast<const tNetMatchEndPayload&>(*record.mPayload);
+                    end.fIsValid())
                 {
                     link.fFollowMatchEnd(end.mQuit != 0, end.mWon != 0, end.mTally);
                 }

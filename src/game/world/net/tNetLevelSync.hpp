@@ -50,8 +50,7 @@ class tLevelLogic;
 class tNetUseLockSync;
 class tUnitLogic;
 
-class tNetRegisterLevelUnitPayload
-    : public tNetBuildPayload<tNetRegisterLevelUnitPayload, 0xdea37c68, 0>
+class tNetRegisterLevelUnitPayload : public tNetBuildPayload<tNetRegisterLevelUnitPayload, 0xdea37c68, 0>
 {
 public:
     template <typename tArchive>
@@ -61,8 +60,7 @@ public:
     }
     Ekr::s32 mUnitType = 0;
 };
-class tNetRegisterBuildSitePayload
-    : public tNetBuildPayload<tNetRegisterBuildSitePayload, 0x84722f41, 1>
+class tNetRegisterBuildSitePayload : public tNetBuildPayload<tNetRegisterBuildSitePayload, 0x84722f41, 1>
 {
 };
 class tNetAwardTicketPayload : public tNetActionRecordOf<tNetAwardTicketPayload, 0xf8ac055b, 2>
@@ -248,6 +246,7 @@ public:
     void fAwardTicket(Ekr::s32 ticket) override;
     void fAddLevelUnitOf(Ekr::tEntity& entity) override;
     void fAddBuildSiteOf(Ekr::tEntity& entity) override;
+    void fAddUnreplicatedUnitOf(Ekr::tEntity& entity) override;
     void fSendRoundState(const tVersusRoundState& state) override;
     void fSendMatchEnd(bool quit, bool won, const tMatchEndTally& tally) override;
     void fDetachLevel() noexcept override;
