@@ -278,6 +278,26 @@ TEST_F(FileSystemTest, AWholeFileWriteReplacesByRenameOnlyWhenTheBytesChange)
     EXPECT_EQ(entries, 1u) << "no temporary file is left beside it";
 }
 
+// Settings files keep their size when one digit changes (a volume of 7 set to 8): a write of the
+// same number of bytes with any byte new is written, and only the same bytes are skipped.
+TEST_F(FileSystemTest, AWholeFileWriteOfTheSameSizeWithNewBytesIsWritten)
+{
+    const tFilePathPtr path("settings\\keys.xml");
+    const auto readBack = [&path]
+    {
+        tByteArray bytes;
+        EXPECT_TRUE(FileSystem::fReadFile(bytes, path));
+        return std::string(reinterpret_cast<const char*>(bytes.fBegin()), bytes.fCount());
+    };
+    ASSERT_TRUE(FileSystem::fWriteWholeFile("volume=7;", 9, path));
+    // Each write changes one byte of the one before: the first, one inside, the last.
+    for (const char* next : {"Volume=7;", "Volume=8;", "Volume=8!", "Volume=8!"})
+    {
+        ASSERT_TRUE(FileSystem::fWriteWholeFile(next, 9, path)) << next;
+        EXPECT_EQ(readBack(), next);
+    }
+}
+
 // Another process can rename a new file over a path while it is read: every read gives one
 // file whole, the old or the new, never the old one's length of the new one's bytes.
 TEST_F(FileSystemTest, AFileRenamedOverThePathWhileItIsReadIsReadWhole)
