@@ -279,6 +279,28 @@ TEST_F(Application, UnevenStepsAreTheSeedsFromTheFixedStepToTheLongestFrame)
         std::all_of(fixedLater.begin() + 100, fixedLater.end(), [](f32 t) { return t == 1.0f / 30.0f; }));
 }
 
+// Uneven steps at a fixed step longer than the test app's shortest frame (1/60 s), as a run at
+// 30 steps a second has them: no step is shorter than the fixed one, which most of them are (the
+// draws of 1/60 s and shorter are raised to it), and the longest is a hitch at the maximum frame
+// time (1/15 s).
+TEST_F(Application, UnevenStepsAtALongFixedStepNeverComeShorterThanIt)
+{
+    for (const f32 fixed : {1.0f / 30.0f, 1.0f / 20.0f})
+    {
+        tTestApp app(600);
+        app.fSetClock(mClock.fClock());
+        app.fSetFixedStep(fixed);
+        app.fSetUnevenSteps(3);
+        std::vector<f32> times;
+        app.fSetFrameHook([&](u32) { times.push_back(app.fFrameDeltaTime()); });
+        EXPECT_EQ(app.fRun("game"), 0);
+        ASSERT_EQ(times.size(), 600u) << fixed;
+        EXPECT_EQ(*std::min_element(times.begin(), times.end()), fixed);
+        EXPECT_EQ(*std::max_element(times.begin(), times.end()), 1.0f / 15.0f) << fixed;
+        EXPECT_GT(std::count(times.begin(), times.end(), fixed), 300) << fixed;
+    }
+}
+
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
 {
     tTestApp app;
