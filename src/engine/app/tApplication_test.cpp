@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <strings.h>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ public:
     void fConfigureApp(tApplicationInfo& info, s32& iconId) override
     {
         info.mAppName = "GavroltTest";
-        info.mMinFrameTime = 1.0f / 60.0f;
+        info.mMinFrameTime = mMinFrameTime;
         info.mMaxFrameTime = 1.0f / 15.0f;
         // The test's folder itself, unless the program's path is to give the root.
         if (!mRootFromProgram)
@@ -103,6 +104,7 @@ public:
     }
 
     u32 mExitAfterFrames;
+    f32 mMinFrameTime = 1.0f / 60.0f;
     u32 mStartups = 0;
     u32 mFrames = 0;
     u32 mShutdowns = 0;
@@ -299,6 +301,29 @@ TEST_F(Application, UnevenStepsAtALongFixedStepNeverComeShorterThanIt)
         EXPECT_EQ(*std::max_element(times.begin(), times.end()), 1.0f / 15.0f) << fixed;
         EXPECT_GT(std::count(times.begin(), times.end(), fixed), 300) << fixed;
     }
+}
+
+// The steps' spread where no shortest frame raises them: as short as the fixed step (1/120 s),
+// mostly 1/60 s, and one in about thirty as long as a frame may cover (1/15 s).
+TEST_F(Application, UnevenStepsAreMostlySixtiethsWithAHitchInAboutThirty)
+{
+    constexpr u32 cFrames = 3000;
+    tTestApp app(cFrames);
+    app.mMinFrameTime = 0.0f;
+    app.fSetClock(mClock.fClock());
+    app.fSetFixedStep(1.0f / 120.0f);
+    app.fSetUnevenSteps(11);
+    std::map<f32, u32> counts;
+    app.fSetFrameHook([&](u32) { ++counts[app.fFrameDeltaTime()]; });
+    EXPECT_EQ(app.fRun("game"), 0);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.begin()->first, 1.0f / 120.0f);
+    EXPECT_EQ(counts.rbegin()->first, 1.0f / 15.0f);
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_EQ(most->first, 1.0f / 60.0f) << "the most common step";
+    EXPECT_GT(counts[1.0f / 15.0f], cFrames / 60) << "hitches";
+    EXPECT_LT(counts[1.0f / 15.0f], cFrames / 15) << "hitches";
 }
 
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)

@@ -106,6 +106,33 @@ std::int16_t SampleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset
     return std::int16_t(std::uint16_t(bytes[offset] | bytes[offset + 1] << 8));
 }
 
+// A test speaker mixes its voices' samples into 16 bits: sums past either end are held at it. A
+// submit of nothing queues nothing.
+TEST(TestSpeakers, MixedVoicesAreClampedToSixteenBits)
+{
+    fResetDevices();
+    fAddPlaybackDevice("Test speaker", "test-endpoint");
+    PlaybackStream* stream = fOpenPlayback(0, nullptr, nullptr);
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::int16_t> first = {30000, -30000, 100, 20000, 32767};
+    const std::vector<std::int16_t> second = {30000, -30000, 100, -5000, 1};
+    PlaybackVoice* a = fCreateVoice(stream);
+    PlaybackVoice* b = fCreateVoice(stream);
+    // No voice, no samples or none of them: nothing is queued.
+    EXPECT_FALSE(fSubmit(nullptr, first.data(), first.size(), nullptr));
+    EXPECT_FALSE(fSubmit(a, nullptr, first.size(), nullptr));
+    EXPECT_FALSE(fSubmit(a, first.data(), 0, nullptr));
+    EXPECT_EQ(fQueuedBuffers(a), 0u);
+    ASSERT_TRUE(fSubmit(a, first.data(), first.size(), nullptr));
+    ASSERT_TRUE(fSubmit(b, second.data(), second.size(), nullptr));
+    fAdvancePlayback(stream, first.size());
+    EXPECT_EQ(fTakePlayed(stream), (std::vector<std::int16_t>{32767, -32768, 200, 15000, 32767}));
+    fDestroyVoice(a);
+    fDestroyVoice(b);
+    fClosePlayback(stream);
+    fResetDevices();
+}
+
 TEST_F(SystemDevices, MicrophoneDeliversTheFileWholeAndInOrderThenSilence)
 {
     // A numbered pattern of 4000 samples (never zero), 16-bit little-endian.

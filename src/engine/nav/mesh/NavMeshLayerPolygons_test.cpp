@@ -162,7 +162,8 @@ TEST(NavMeshLayerPolygonPass, MadeUpOutlinesWithCollinearCornersMakeTheLibrarysP
             if (draws.fIn(0, 1) == 0)
             {
                 // Convex: the hull of points in a box, three to ten corners.
-                const s32 size = draws.fIn(2, 40);
+                // Some no more than a few cells across, where polygons share edges of one cell.
+                const s32 size = draws.fIn(0, 3) == 0 ? draws.fIn(1, 3) : draws.fIn(2, 40);
                 const s32 corners = draws.fIn(3, 10);
                 for (s32 attempt = 0; attempt < 8 && static_cast<s32>(outline.size()) != corners; ++attempt)
                 {
