@@ -303,27 +303,31 @@ TEST_F(Application, UnevenStepsAtALongFixedStepNeverComeShorterThanIt)
     }
 }
 
-// The steps' spread where no shortest frame raises them: as short as the fixed step (1/120 s),
-// mostly 1/60 s, and one in about thirty as long as a frame may cover (1/15 s).
+// The steps' spread where no shortest frame raises them: as short as 1/120 s (or the fixed step,
+// where that is longer), mostly 1/60 s, and one in about thirty as long as a frame may cover
+// (1/15 s).
 TEST_F(Application, UnevenStepsAreMostlySixtiethsWithAHitchInAboutThirty)
 {
-    constexpr u32 cFrames = 3000;
-    tTestApp app(cFrames);
-    app.mMinFrameTime = 0.0f;
-    app.fSetClock(mClock.fClock());
-    app.fSetFixedStep(1.0f / 120.0f);
-    app.fSetUnevenSteps(11);
-    std::map<f32, u32> counts;
-    app.fSetFrameHook([&](u32) { ++counts[app.fFrameDeltaTime()]; });
-    EXPECT_EQ(app.fRun("game"), 0);
-    ASSERT_FALSE(counts.empty());
-    EXPECT_EQ(counts.begin()->first, 1.0f / 120.0f);
-    EXPECT_EQ(counts.rbegin()->first, 1.0f / 15.0f);
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    EXPECT_EQ(most->first, 1.0f / 60.0f) << "the most common step";
-    EXPECT_GT(counts[1.0f / 15.0f], cFrames / 60) << "hitches";
-    EXPECT_LT(counts[1.0f / 15.0f], cFrames / 15) << "hitches";
+    for (const f32 fixed : {1.0f / 120.0f, 1.0f / 1000.0f})
+    {
+        constexpr u32 cFrames = 3000;
+        tTestApp app(cFrames);
+        app.mMinFrameTime = 0.0f;
+        app.fSetClock(mClock.fClock());
+        app.fSetFixedStep(fixed);
+        app.fSetUnevenSteps(11);
+        std::map<f32, u32> counts;
+        app.fSetFrameHook([&](u32) { ++counts[app.fFrameDeltaTime()]; });
+        EXPECT_EQ(app.fRun("game"), 0);
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.begin()->first, 1.0f / 120.0f) << fixed;
+        EXPECT_EQ(counts.rbegin()->first, 1.0f / 15.0f) << fixed;
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_EQ(most->first, 1.0f / 60.0f) << "the most common step at " << fixed;
+        EXPECT_GT(counts[1.0f / 15.0f], cFrames / 60) << "hitches at " << fixed;
+        EXPECT_LT(counts[1.0f / 15.0f], cFrames / 15) << "hitches at " << fixed;
+    }
 }
 
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
