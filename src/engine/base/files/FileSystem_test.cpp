@@ -65,6 +65,7 @@ TEST_F(FileSystemTest, PathsClimbingOutOfTheirRootAreRefused)
     EXPECT_FALSE(FileSystem::fFileExists(tFilePathPtr("sub\\..\\..\\" + mName + "\\inside.txt")));
     EXPECT_FALSE(FileSystem::fFileExists(tFilePathPtr("c:\\..\\inside.txt")));
     EXPECT_FALSE(FileSystem::fWriteBytes("x", 1, tFilePathPtr("..\\escaped.txt")));
+    EXPECT_FALSE(FileSystem::fWriteWholeFile("x", 1, tFilePathPtr("..\\escaped.txt")));
 }
 
 TEST_F(FileSystemTest, CreateReadWriteCopyMoveDelete)
@@ -294,6 +295,12 @@ TEST_F(FileSystemTest, AWholeFileWriteOfTheSameSizeWithNewBytesIsWritten)
     for (const char* next : {"Volume=7;", "Volume=8;", "Volume=8!", "Volume=8!"})
     {
         ASSERT_TRUE(FileSystem::fWriteWholeFile(next, 9, path)) << next;
+        EXPECT_EQ(readBack(), next);
+    }
+    // A file of one byte.
+    for (const char* next : {"1", "2", "2"})
+    {
+        ASSERT_TRUE(FileSystem::fWriteWholeFile(next, 1, path)) << next;
         EXPECT_EQ(readBack(), next);
     }
 }
