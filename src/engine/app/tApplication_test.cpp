@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <strings.h>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ public:
     void fConfigureApp(tApplicationInfo& info, s32& iconId) override
     {
         info.mAppName = "GavroltTest";
-        info.mMinFrameTime = 1.0f / 60.0f;
+        info.mMinFrameTime = mMinFrameTime;
         info.mMaxFrameTime = 1.0f / 15.0f;
         // The test's folder itself, unless the program's path is to give the root.
         if (!mRootFromProgram)
@@ -103,6 +104,7 @@ public:
     }
 
     u32 mExitAfterFrames;
+    f32 mMinFrameTime = 1.0f / 60.0f;
     u32 mStartups = 0;
     u32 mFrames = 0;
     u32 mShutdowns = 0;
@@ -277,6 +279,55 @@ TEST_F(Application, UnevenStepsAreTheSeedsFromTheFixedStepToTheLongestFrame)
     EXPECT_TRUE(std::equal(fixedLater.begin(), fixedLater.begin() + 100, first.begin()));
     EXPECT_TRUE(
         std::all_of(fixedLater.begin() + 100, fixedLater.end(), [](f32 t) { return t == 1.0f / 30.0f; }));
+}
+
+// Uneven steps at a fixed step longer than the test app's shortest frame (1/60 s), as a run at
+// 30 steps a second has them: no step is shorter than the fixed one, which most of them are (the
+// draws of 1/60 s and shorter are raised to it), and the longest is a hitch at the maximum frame
+// time (1/15 s).
+TEST_F(Application, UnevenStepsAtALongFixedStepNeverComeShorterThanIt)
+{
+    for (const f32 fixed : {1.0f / 30.0f, 1.0f / 20.0f})
+    {
+        tTestApp app(600);
+        app.fSetClock(mClock.fClock());
+        app.fSetFixedStep(fixed);
+        app.fSetUnevenSteps(3);
+        std::vector<f32> times;
+        app.fSetFrameHook([&](u32) { times.push_back(app.fFrameDeltaTime()); });
+        EXPECT_EQ(app.fRun("game"), 0);
+        ASSERT_EQ(times.size(), 600u) << fixed;
+        EXPECT_EQ(*std::min_element(times.begin(), times.end()), fixed);
+        EXPECT_EQ(*std::max_element(times.begin(), times.end()), 1.0f / 15.0f) << fixed;
+        EXPECT_GT(std::count(times.begin(), times.end(), fixed), 300) << fixed;
+    }
+}
+
+// The steps' spread where no shortest frame raises them: as short as 1/120 s (or the fixed step,
+// where that is longer), mostly 1/60 s, and one in about thirty as long as a frame may cover
+// (1/15 s).
+TEST_F(Application, UnevenStepsAreMostlySixtiethsWithAHitchInAboutThirty)
+{
+    for (const f32 fixed : {1.0f / 120.0f, 1.0f / 1000.0f})
+    {
+        constexpr u32 cFrames = 3000;
+        tTestApp app(cFrames);
+        app.mMinFrameTime = 0.0f;
+        app.fSetClock(mClock.fClock());
+        app.fSetFixedStep(fixed);
+        app.fSetUnevenSteps(11);
+        std::map<f32, u32> counts;
+        app.fSetFrameHook([&](u32) { ++counts[app.fFrameDeltaTime()]; });
+        EXPECT_EQ(app.fRun("game"), 0);
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.begin()->first, 1.0f / 120.0f) << fixed;
+        EXPECT_EQ(counts.rbegin()->first, 1.0f / 15.0f) << fixed;
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_EQ(most->first, 1.0f / 60.0f) << "the most common step at " << fixed;
+        EXPECT_GT(counts[1.0f / 15.0f], cFrames / 60) << "hitches at " << fixed;
+        EXPECT_LT(counts[1.0f / 15.0f], cFrames / 15) << "hitches at " << fixed;
+    }
 }
 
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Platform
@@ -83,6 +86,76 @@ TEST(GlFrameWatch, AFrameThatDoesNotEndIsNamedWhileItRuns)
             << next[2];
         EXPECT_EQ(next[2].find("ShadowJob"), std::string::npos) << next[2];
     }
+}
+
+// A frame is named once it has run eight times as long as frames have been taking (a
+// moving average, each frame's time weighed an eighth), when that is longer than the long-frame
+// bound: frames that are slow all along (each four times the bound here) are not named, and a frame
+// that does not end is named, but not before the multiple of the average. The watch's own times
+// lie between the test's readings before and after each frame end, so the test's average of the
+// shortest frame times the watch can have seen is a lower bound of the watch's, and a frame's
+// longest a bound of what it ran: the checks need no timing of the machine.
+TEST(GlFrameWatch, AFrameIsNamedAtTheSlowFrameMultipleOfTheFramesBefore)
+{
+    using tClock = std::chrono::steady_clock;
+    struct tNamed
+    {
+        int mFrame;
+        tClock::time_point mCame;
+    };
+    std::mutex lock;
+    std::condition_variable came;
+    std::vector<tNamed> named;
+    tGlFrameWatch watch(
+        [&](const std::string& line)
+        {
+            int frame = -1;
+            if (std::sscanf(line.c_str(), "a frame has not ended after %*f s: %*[^\"]\"frame %d\"", &frame) ==
+                1)
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                named.push_back({frame, tClock::now()});
+                came.notify_all();
+            }
+        },
+        std::chrono::milliseconds(100));
+    const auto seconds = [](tClock::duration d) { return std::chrono::duration<double>(d).count(); };
+    constexpr int cFrames = 10;
+    // Per frame: the test's readings before and after the end that began it.
+    std::vector<tClock::time_point> before(cFrames + 2), after(cFrames + 2);
+    // The lower bound of the watch's average when each frame began.
+    std::vector<double> average(cFrames + 2, 0.0);
+    before[1] = tClock::now();
+    watch.fFrameEnded();
+    after[1] = tClock::now();
+    watch.fPass("frame 1");
+    for (int frame = 1; frame <= cFrames; ++frame)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        before[frame + 1] = tClock::now();
+        watch.fFrameEnded();
+        after[frame + 1] = tClock::now();
+        watch.fPass(("frame " + std::to_string(frame + 1)).c_str());
+        average[frame + 1] =
+            average[frame] + (seconds(before[frame + 1] - after[frame]) - average[frame]) / 8.0;
+    }
+    const int last = cFrames + 1;
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(came.wait_until(hold, TestSupport::fTestDeadline(),
+                                [&] { return !named.empty() && named.back().mFrame == last; }))
+        << "the frame that does not end was not named";
+    for (const tNamed& n : named)
+    {
+        ASSERT_GE(n.mFrame, 1);
+        ASSERT_LE(n.mFrame, last);
+        // It ran at least the bound before it was named; the frames before the last ended at the
+        // latest at the reading after their end.
+        const tClock::time_point end = n.mFrame < last ? after[n.mFrame + 1] : n.mCame;
+        EXPECT_GE(seconds(std::min(end, n.mCame) - before[n.mFrame]) + 1e-3,
+                  std::max(0.1, 8.0 * average[n.mFrame]))
+            << "frame " << n.mFrame << " was named before it ran the slow-frame multiple of the average";
+    }
+    EXPECT_GT(8.0 * average[last], 1.0) << "the average the check rests on";
 }
 } // namespace
 } // namespace Gl

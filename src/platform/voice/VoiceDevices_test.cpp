@@ -106,6 +106,33 @@ std::int16_t SampleAt(const std::vector<std::uint8_t>& bytes, std::size_t offset
     return std::int16_t(std::uint16_t(bytes[offset] | bytes[offset + 1] << 8));
 }
 
+// A test speaker mixes its voices' samples into 16 bits: sums past either end are held at it. A
+// submit of nothing queues nothing.
+TEST(TestSpeakers, MixedVoicesAreClampedToSixteenBits)
+{
+    fResetDevices();
+    fAddPlaybackDevice("Test speaker", "test-endpoint");
+    PlaybackStream* stream = fOpenPlayback(0, nullptr, nullptr);
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::int16_t> first = {30000, -30000, 100, 20000, 32767};
+    const std::vector<std::int16_t> second = {30000, -30000, 100, -5000, 1};
+    PlaybackVoice* a = fCreateVoice(stream);
+    PlaybackVoice* b = fCreateVoice(stream);
+    // No voice, no samples or none of them: nothing is queued.
+    EXPECT_FALSE(fSubmit(nullptr, first.data(), first.size(), nullptr));
+    EXPECT_FALSE(fSubmit(a, nullptr, first.size(), nullptr));
+    EXPECT_FALSE(fSubmit(a, first.data(), 0, nullptr));
+    EXPECT_EQ(fQueuedBuffers(a), 0u);
+    ASSERT_TRUE(fSubmit(a, first.data(), first.size(), nullptr));
+    ASSERT_TRUE(fSubmit(b, second.data(), second.size(), nullptr));
+    fAdvancePlayback(stream, first.size());
+    EXPECT_EQ(fTakePlayed(stream), (std::vector<std::int16_t>{32767, -32768, 200, 15000, 32767}));
+    fDestroyVoice(a);
+    fDestroyVoice(b);
+    fClosePlayback(stream);
+    fResetDevices();
+}
+
 TEST_F(SystemDevices, MicrophoneDeliversTheFileWholeAndInOrderThenSilence)
 {
     // A numbered pattern of 4000 samples (never zero), 16-bit little-endian.
@@ -193,60 +220,64 @@ TEST_F(SystemDevices, SpeakerPlaysQueuedBuffersWithoutGapsOnItsOwnClock)
     std::size_t contexts[kBuffers];
     // The device plays from the moment the stream opens, and the buffers go in one at a time: a
     // test thread that loses its processor between two submits lets the device play out what is
-    // queued and then silence, as a device does when data comes late. The queue holds the buffer
-    // before each new one after it is submitted unless the device got there first; such a run
-    // cannot tell a gap of the mixer from a late submit, and is made again.
-    bool drained = true;
-    for (int attempt = 0; attempt < 10 && drained; ++attempt)
+    // queued and then silence, as a device does when data comes late. The mixer takes a buffer
+    // from the queue under the lock a submit takes, so a buffer still queued after the next one's
+    // submit was still playing then: silence between the two is the mixer's gap. Where it was
+    // gone, silence may come between them, and only there.
+    bool mayPause[kBuffers] = {};
+    Ended ended;
+    PlaybackStream* stream = fOpenPlayback(0, &OnEnded, &ended);
+    ASSERT_NE(stream, nullptr);
+    PlaybackVoice* voice = fCreateVoice(stream);
+    ASSERT_NE(voice, nullptr);
+    for (std::size_t b = 0; b < kBuffers; ++b)
     {
-        Ended ended;
-        PlaybackStream* stream = fOpenPlayback(0, &OnEnded, &ended);
-        ASSERT_NE(stream, nullptr);
-        PlaybackVoice* voice = fCreateVoice(stream);
-        ASSERT_NE(voice, nullptr);
-        drained = false;
-        for (std::size_t b = 0; b < kBuffers; ++b)
-        {
-            contexts[b] = b;
-            ASSERT_TRUE(fSubmit(voice, samples.data() + b * kPerBuffer, kPerBuffer, &contexts[b]));
-            if (b > 0 && fQueuedBuffers(voice) < 2)
-                drained = true;
-        }
-        const bool played = WaitFor(
-            [&]
-            {
-                std::lock_guard guard(ended.lock);
-                return ended.order.size() == kBuffers;
-            });
-        // The machine's speaker keeps its own clock: the test clock and the played list are not its.
-        fAdvancePlayback(stream, 160);
-        EXPECT_TRUE(fTakePlayed(stream).empty());
-        fDestroyVoice(voice);
-        fClosePlayback(stream);
-        ASSERT_TRUE(played);
-        EXPECT_EQ(ended.order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+        contexts[b] = b;
+        ASSERT_TRUE(fSubmit(voice, samples.data() + b * kPerBuffer, kPerBuffer, &contexts[b]));
+        mayPause[b] = b > 0 && fQueuedBuffers(voice) < 2;
     }
-    if (drained)
-        GTEST_SKIP() << "the device played out the queue between two submits in each of 10 runs";
+    const bool played = WaitFor(
+        [&]
+        {
+            std::lock_guard guard(ended.lock);
+            return ended.order.size() == kBuffers;
+        });
+    // The machine's speaker keeps its own clock: the test clock and the played list are not its.
+    fAdvancePlayback(stream, 160);
+    EXPECT_TRUE(fTakePlayed(stream).empty());
+    fDestroyVoice(voice);
+    fClosePlayback(stream);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(ended.order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 
-    // What SDL wrote: silence until the first buffer, then the pattern unbroken, then silence.
+    // What SDL wrote: silence until the first buffer, then each buffer's samples unbroken, with
+    // silence between two only where the first was played out before the second came, then
+    // silence. No sample of the pattern is 0.
     std::ifstream file(mOutput, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
     const std::size_t frames = bytes.size() / 2;
-    std::size_t first = 0;
-    while (first < frames && SampleAt(bytes, first * 2) == 0)
-        ++first;
-    ASSERT_GE(frames - first, samples.size()) << "the pattern did not reach the file whole";
+    std::size_t at = 0;
     std::size_t wrong = 0;
-    for (std::size_t i = first; i < frames; ++i)
+    for (std::size_t b = 0; b < kBuffers; ++b)
     {
-        const std::size_t n = i - first;
-        const std::int16_t expected = n < samples.size() ? samples[n] : std::int16_t(0);
-        if (SampleAt(bytes, i * 2) != expected && wrong++ == 0)
-            ADD_FAILURE() << "played sample " << n << " is " << SampleAt(bytes, i * 2) << ", not "
-                          << expected;
+        if (b == 0 || mayPause[b])
+            while (at < frames && SampleAt(bytes, at * 2) == 0)
+                ++at;
+        ASSERT_GE(frames - at, kPerBuffer) << "buffer " << b << " did not reach the file whole";
+        for (std::size_t i = 0; i < kPerBuffer; ++i, ++at)
+        {
+            const std::int16_t expected = samples[b * kPerBuffer + i];
+            if (SampleAt(bytes, at * 2) != expected && wrong++ == 0)
+                ADD_FAILURE() << "played sample " << i << " of buffer " << b << " is "
+                              << SampleAt(bytes, at * 2) << ", not " << expected
+                              << (b > 0 && !mayPause[b] && i == 0 ? " (the buffer before it was still queued)"
+                                                                  : "");
+        }
     }
+    for (; at < frames; ++at)
+        if (SampleAt(bytes, at * 2) != 0 && wrong++ == 0)
+            ADD_FAILURE() << "sample " << at << " after the last buffer is " << SampleAt(bytes, at * 2);
     EXPECT_EQ(wrong, 0u);
 }
 } // namespace

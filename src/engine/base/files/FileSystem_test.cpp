@@ -65,6 +65,7 @@ TEST_F(FileSystemTest, PathsClimbingOutOfTheirRootAreRefused)
     EXPECT_FALSE(FileSystem::fFileExists(tFilePathPtr("sub\\..\\..\\" + mName + "\\inside.txt")));
     EXPECT_FALSE(FileSystem::fFileExists(tFilePathPtr("c:\\..\\inside.txt")));
     EXPECT_FALSE(FileSystem::fWriteBytes("x", 1, tFilePathPtr("..\\escaped.txt")));
+    EXPECT_FALSE(FileSystem::fWriteWholeFile("x", 1, tFilePathPtr("..\\escaped.txt")));
 }
 
 TEST_F(FileSystemTest, CreateReadWriteCopyMoveDelete)
@@ -276,6 +277,32 @@ TEST_F(FileSystemTest, AWholeFileWriteReplacesByRenameOnlyWhenTheBytesChange)
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "no temporary file is left beside it";
+}
+
+// Settings files keep their size when one digit changes (a volume of 7 set to 8): a write of the
+// same number of bytes with any byte new is written, and only the same bytes are skipped.
+TEST_F(FileSystemTest, AWholeFileWriteOfTheSameSizeWithNewBytesIsWritten)
+{
+    const tFilePathPtr path("settings\\keys.xml");
+    const auto readBack = [&path]
+    {
+        tByteArray bytes;
+        EXPECT_TRUE(FileSystem::fReadFile(bytes, path));
+        return std::string(reinterpret_cast<const char*>(bytes.fBegin()), bytes.fCount());
+    };
+    ASSERT_TRUE(FileSystem::fWriteWholeFile("volume=7;", 9, path));
+    // Each write changes one byte of the one before: the first, one inside, the last.
+    for (const char* next : {"Volume=7;", "Volume=8;", "Volume=8!", "Volume=8!"})
+    {
+        ASSERT_TRUE(FileSystem::fWriteWholeFile(next, 9, path)) << next;
+        EXPECT_EQ(readBack(), next);
+    }
+    // A file of one byte.
+    for (const char* next : {"1", "2", "2"})
+    {
+        ASSERT_TRUE(FileSystem::fWriteWholeFile(next, 1, path)) << next;
+        EXPECT_EQ(readBack(), next);
+    }
 }
 
 // Another process can rename a new file over a path while it is read: every read gives one

@@ -4,15 +4,16 @@
 
 #include "engine/nav/mesh/NavMeshLayerPolygons.hpp"
 
-#include "engine/nav/mesh/NavMeshLayerRegions.hpp"
+#include "engine/nav/mesh/NavMeshLayerPolygons_test.hpp"
 #include "engine/nav/mesh/tNavMeshTestLevel_test.hpp"
-#include "engine/nav/mesh/tNavMeshTileSet.hpp"
-#include "engine/nav/mesh/tNavMeshTileSupport.hpp"
 
 #include <recastnavigation/DetourNavMesh.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -21,15 +22,6 @@ namespace Ekr::Pathfinding
 namespace
 {
 using NavMeshLayerPolygons = NavTestLevel;
-
-// A tile's polygons, both ways, from the same contours.
-struct tBothMeshes
-{
-    std::vector<u16> mVerts[2];
-    std::vector<u16> mPolys[2];
-    std::vector<u8> mAreas[2];
-    dtStatus mStatus[2] = {};
-};
 } // namespace
 
 TEST_F(NavMeshLayerPolygons, SoundLayersMakeTheLibrarysPolygonsWhichPassTheChecks)
@@ -46,60 +38,224 @@ TEST_F(NavMeshLayerPolygons, SoundLayersMakeTheLibrarysPolygonsWhichPassTheCheck
     ASSERT_TRUE(fBuild());
     tNavMeshStoredSet set;
     ASSERT_TRUE(fStoreToEntityDef(tNavMeshManager::fInstance(), set));
-    const dtTileCacheParams& params = tNavMeshManager::fInstance().fTileCache(0)->fParams();
-    u32 tiles = 0;
-    for (u32 tier = 0; tier < cNumNavMeshTiers; ++tier)
-    {
-        for (tNavMeshStoredTile& stored : set.mTiers[tier])
-        {
-            if (stored.mTileRef == 0)
-            {
-                continue;
-            }
-            tNavMeshLinearAllocator allocator;
-            tNavMeshTileCompressor compressor;
-            dtTileCacheLayer* layer = nullptr;
-            ASSERT_TRUE(dtStatusSucceed(dtDecompressTileCacheLayer(
-                &allocator, &compressor, stored.mData.data(), stored.mDataSize, &layer)));
-            const s32 cells = layer->header->width * layer->header->height;
-            EXPECT_TRUE(fLayerConnectionsAreHeld(layer->areas, layer->cons, layer->header->width,
-                                                 layer->header->height))
-                << "the builder's own layer";
-            const std::vector<u8> cons(layer->cons, layer->cons + cells);
-            fHoldLayerConnections(*layer);
-            EXPECT_EQ(std::vector<u8>(layer->cons, layer->cons + cells), cons) << "held as they are";
-            const int climb = static_cast<int>(params.walkableClimb / params.ch);
-            ASSERT_TRUE(dtStatusSucceed(fBuildLayerRegions(allocator, *layer, climb)));
-            dtTileCacheContourSet* contours = dtAllocTileCacheContourSet(&allocator);
-            ASSERT_TRUE(dtStatusSucceed(dtBuildTileCacheContours(&allocator, *layer, climb,
-                                                                 params.maxSimplificationError, *contours)));
-            tBothMeshes both;
-            for (u32 way = 0; way < 2; ++way)
-            {
-                dtTileCachePolyMesh* mesh = dtAllocTileCachePolyMesh(&allocator);
-                both.mStatus[way] = way == 0 ? dtBuildTileCachePolyMesh(&allocator, *contours, *mesh)
-                                             : fBuildLayerPolyMesh(allocator, *contours, *mesh);
-                both.mVerts[way].assign(mesh->verts, mesh->verts + mesh->nverts * 3);
-                both.mPolys[way].assign(mesh->polys, mesh->polys + mesh->npolys * DT_VERTS_PER_POLYGON * 2);
-                both.mAreas[way].assign(mesh->areas, mesh->areas + mesh->npolys);
-                if (way == 1)
-                {
-                    EXPECT_TRUE(fPolygonsAreSound(*mesh, *layer->header, 1000));
-                }
-                dtFreeTileCachePolyMesh(&allocator, mesh);
-            }
-            dtFreeTileCacheContourSet(&allocator, contours);
-            dtFreeTileCacheLayer(&allocator, layer);
-            EXPECT_TRUE(dtStatusSucceed(both.mStatus[0]));
-            EXPECT_EQ(both.mStatus[1], both.mStatus[0]);
-            EXPECT_EQ(both.mVerts[1], both.mVerts[0]);
-            EXPECT_EQ(both.mPolys[1], both.mPolys[0]);
-            EXPECT_EQ(both.mAreas[1], both.mAreas[0]);
-            ++tiles;
-        }
-    }
+    const u32 tiles = fCompareStoredLayerPolygons(set, tNavMeshManager::fInstance());
     // The nine tiles of each tier, and more layers where the deck lies over the ground.
     EXPECT_GT(tiles, 27u);
+}
+
+namespace
+{
+// A fixed sequence of draws (a 64-bit linear congruential generator), the same on every machine.
+struct tDraws
+{
+    u64 mState;
+    u32 fNext()
+    {
+        mState = mState * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<u32>(mState >> 33);
+    }
+    // From lo to hi, both included.
+    s32 fIn(s32 lo, s32 hi) { return lo + static_cast<s32>(fNext() % static_cast<u32>(hi - lo + 1)); }
+};
+
+struct tPoint
+{
+    s32 x;
+    s32 z;
+};
+
+s64 fCross(const tPoint& o, const tPoint& a, const tPoint& b)
+{
+    return static_cast<s64>(a.x - o.x) * (b.z - o.z) - static_cast<s64>(a.z - o.z) * (b.x - o.x);
+}
+
+s32 fGcd(s32 a, s32 b)
+{
+    a = std::abs(a);
+    b = std::abs(b);
+    while (b != 0)
+    {
+        a %= b;
+        std::swap(a, b);
+    }
+    return a;
+}
+
+// The convex hull of the points, corners only, counter-clockwise in x and z.
+std::vector<tPoint> fHull(std::vector<tPoint> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const tPoint& a, const tPoint& b) { return a.x != b.x ? a.x < b.x : a.z < b.z; });
+    std::vector<tPoint> hull(points.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        while (k >= 2 && fCross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+        {
+            --k;
+        }
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, t = k + 1; i > 0; --i)
+    {
+        while (k >= t && fCross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+        {
+            --k;
+        }
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k > 0 ? k - 1 : 0);
+    return hull;
+}
+
+// The outline with grid points put on its edges where they fall on one (each edge in two gets
+// some): corners in a straight line, on diagonals as on the axes.
+std::vector<tPoint> fWithCollinearCorners(const std::vector<tPoint>& outline, tDraws& draws)
+{
+    std::vector<tPoint> out;
+    for (size_t i = 0; i < outline.size(); ++i)
+    {
+        const tPoint a = outline[i];
+        const tPoint b = outline[(i + 1) % outline.size()];
+        out.push_back(a);
+        const s32 steps = fGcd(b.x - a.x, b.z - a.z);
+        if (steps < 2 || draws.fIn(0, 1) == 0)
+        {
+            continue;
+        }
+        for (s32 s = 1; s < steps; ++s)
+        {
+            if (draws.fIn(0, 2) != 0)
+            {
+                out.push_back({a.x + (b.x - a.x) / steps * s, a.z + (b.z - a.z) / steps * s});
+            }
+        }
+    }
+    return out;
+}
+} // namespace
+
+// Outlines made up on the grid, each a contour of a made-up layer, held against the library's pass:
+// convex ones of three to ten corners (merged back to one polygon of six at most: merges to the
+// limit and past it), outlines around a centre with corners turning both ways, each with corners
+// in a straight line on its edges (diagonal ones among them), some with a corner twice over,
+// some wound the other way, the
+// heights of the corners a little apart, portal marks on some corners, up to three contours a
+// layer. The same sequence every run.
+TEST(NavMeshLayerPolygonPass, MadeUpOutlinesWithCollinearCornersMakeTheLibrarysPolygons)
+{
+    tDraws draws{20270103};
+    dtTileCacheAlloc alloc;
+    u32 sixCorners = 0;
+    u32 straightCorners = 0;
+    u32 diagonalStraightCorners = 0;
+    constexpr u32 cLayers = 3000;
+    for (u32 layer = 0; layer < cLayers; ++layer)
+    {
+        const s32 count = draws.fIn(1, 3);
+        std::vector<std::vector<u8>> verts(static_cast<size_t>(count));
+        std::vector<dtTileCacheContour> conts(static_cast<size_t>(count));
+        for (s32 c = 0; c < count; ++c)
+        {
+            const tPoint origin{4 + 80 * c, 4 + draws.fIn(0, 100)};
+            std::vector<tPoint> outline;
+            if (draws.fIn(0, 1) == 0)
+            {
+                // Convex: the hull of points in a box, three to ten corners.
+                // Some no more than a few cells across, where polygons share edges of one cell.
+                const s32 size = draws.fIn(0, 3) == 0 ? draws.fIn(1, 3) : draws.fIn(2, 40);
+                const s32 corners = draws.fIn(3, 10);
+                for (s32 attempt = 0; attempt < 8 && static_cast<s32>(outline.size()) != corners; ++attempt)
+                {
+                    std::vector<tPoint> points;
+                    for (s32 p = 0; p < corners * 2; ++p)
+                    {
+                        points.push_back({draws.fIn(0, size), draws.fIn(0, size)});
+                    }
+                    outline = fHull(points);
+                    if (static_cast<s32>(outline.size()) > corners)
+                    {
+                        outline.resize(static_cast<size_t>(corners));
+                    }
+                }
+            }
+            else
+            {
+                // Around a centre: the corners at angles that go round once, each at its own
+                // distance, so that the outline turns both ways.
+                const s32 corners = draws.fIn(4, 14);
+                std::vector<s32> angles;
+                for (s32 p = 0; p < corners; ++p)
+                {
+                    angles.push_back(draws.fIn(0, 3599));
+                }
+                std::sort(angles.begin(), angles.end());
+                for (const s32 angle : angles)
+                {
+                    const f32 radius = static_cast<f32>(draws.fIn(2, 28));
+                    const f32 turn = static_cast<f32>(angle) * 3.14159265f / 1800.f;
+                    const tPoint p{32 + static_cast<s32>(std::lround(radius * std::cos(turn))),
+                                   32 + static_cast<s32>(std::lround(radius * std::sin(turn)))};
+                    if (outline.empty() || p.x != outline.back().x || p.z != outline.back().z)
+                    {
+                        outline.push_back(p);
+                    }
+                }
+            }
+            outline = fWithCollinearCorners(outline, draws);
+            // A corner twice over, in one place at two heights (as a contour has where the ground
+            // steps): an edge of no length.
+            if (!outline.empty() && draws.fIn(0, 3) == 0)
+            {
+                const size_t at = static_cast<size_t>(draws.fIn(0, static_cast<s32>(outline.size()) - 1));
+                outline.insert(outline.begin() + static_cast<std::ptrdiff_t>(at), outline[at]);
+            }
+            // Wound as the contour pass winds them (the other way round from the hull), but for one
+            // in eight.
+            if (draws.fIn(0, 7) != 0)
+            {
+                std::reverse(outline.begin(), outline.end());
+            }
+            const s32 height = draws.fIn(0, 40);
+            const bool uneven = draws.fIn(0, 3) == 0;
+            for (size_t i = 0; i < outline.size(); ++i)
+            {
+                const tPoint& p = outline[i];
+                const tPoint& prev = outline[(i + outline.size() - 1) % outline.size()];
+                const tPoint& next = outline[(i + 1) % outline.size()];
+                if (outline.size() >= 3 && fCross(prev, p, next) == 0)
+                {
+                    ++straightCorners;
+                    diagonalStraightCorners += p.x != prev.x && p.z != prev.z ? 1 : 0;
+                }
+                const s32 mark = draws.fIn(0, 9);
+                verts[static_cast<size_t>(c)].push_back(static_cast<u8>(origin.x + p.x));
+                const bool repeated = i > 0 && p.x == prev.x && p.z == prev.z;
+                verts[static_cast<size_t>(c)].push_back(
+                    static_cast<u8>(height + (uneven || repeated ? draws.fIn(0, 3) : 0)));
+                verts[static_cast<size_t>(c)].push_back(static_cast<u8>(origin.z + p.z));
+                verts[static_cast<size_t>(c)].push_back(static_cast<u8>(mark < 4 ? mark : 0xf));
+            }
+            conts[static_cast<size_t>(c)].nverts = static_cast<int>(outline.size());
+            conts[static_cast<size_t>(c)].verts = verts[static_cast<size_t>(c)].data();
+            conts[static_cast<size_t>(c)].reg = static_cast<u8>(c + 1);
+            conts[static_cast<size_t>(c)].area = static_cast<u8>(draws.fIn(1, 63));
+        }
+        dtTileCacheContourSet contours{};
+        contours.nconts = count;
+        contours.conts = conts.data();
+        const tLayerPolyMesh library = fLayerPolyMesh(alloc, contours, 0);
+        const tLayerPolyMesh ours = fLayerPolyMesh(alloc, contours, 1);
+        ASSERT_EQ(ours, library) << "made-up layer " << layer;
+        for (size_t p = 0; p < library.mPolys.size(); p += DT_VERTS_PER_POLYGON * 2)
+        {
+            sixCorners += library.mPolys[p + DT_VERTS_PER_POLYGON - 1] != DT_TILECACHE_NULL_IDX ? 1 : 0;
+        }
+    }
+    // What the outlines were made for came up often.
+    EXPECT_GT(sixCorners, cLayers / 4);
+    EXPECT_GT(straightCorners, cLayers);
+    EXPECT_GT(diagonalStraightCorners, cLayers / 4);
 }
 
 // Two unit squares side by side, (0,0)-(1,1) and (1,0)-(2,1), wound as the polygon pass winds
