@@ -28,7 +28,7 @@
 #include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
-#include "nimbral/sonvel/SessionInfo.hpp"
+#include "nimbral/sonvel/descriptors/SessionInfo.hpp"
 
 #include <functional>
 #include <memory>
