@@ -10,7 +10,7 @@
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/packer/TransmissionSlot.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/StreamPacketPorts.hpp"

@@ -29,8 +29,8 @@
 #include "nimbral/net/TrafficStats.hpp"
 #include "nimbral/packer/PeerChannelManager_Main.hpp"
 #include "nimbral/packer/PeerChannelManager_Network.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
 

@@ -3,10 +3,10 @@
 #include "game/multiplayer/tNetSampleObject.hpp"
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
-#include "nimbral/sonvel/ObjectDescriptor.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/descriptors/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/engine/EngineQueries.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/RegistryEvents.hpp"
 
 namespace Gav
 {

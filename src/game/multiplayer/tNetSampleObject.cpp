@@ -4,7 +4,7 @@
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/base/TextUtil.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 namespace Gav
 {

@@ -14,10 +14,10 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/punch/Client.hpp"
-#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
-#include "nimbral/sonvel/EntryFunctions.hpp"
-#include "nimbral/sonvel/SEngineParamInit.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/descriptors/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/SEngineParamInit.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 
 #include <algorithm>
 

@@ -1,21 +1,14 @@
 #pragma once
 
-// The game's network manager over the networking library: one per game application. It owns
-// the game's controllers over the library (the library's global controller, the peer-channel,
-// net-object, voice-chat and Steam-lobby session controllers), starts the library with the
-// game's parameters, tracks every request it makes with a name and a time limit, carries the
-// game's own messages between the machines of a session and stops the library again.
+// The game's network manager over the networking library, one per game application: it starts
+// and stops the library with the game's controllers over it and carries the game's messages
+// between the machines of its two sessions, the party and the game. Main thread only.
 //
-// Start-up (`fInitialize`, in tOZMNetworkInitialize.cpp) and shutdown block the main thread
-// while they wait for the library, pumping its events themselves: up to 500 s for the library's
-// start and 5 s for the NAT client, 5 s for each stop phase. Two sessions, the party and the
-// game, are joined, created and left through the session controller (tOZMNetworkSessions.cpp),
-// each operation first asking the session state machine; the game lobby's flow to the match,
-// the command streams, the voice chatters and the debug commands are in tOZMNetworkLobby.cpp.
-// Received messages (tOZMNetworkMessages.cpp) are applied once their sender is checked. What
-// the manager asks of the application goes through its `tNetworkAppSide`.
-//
-// Main thread only.
+// Its parts: start-up (tOZMNetworkInitialize.cpp), the sessions (tOZMNetworkSessions.cpp), the
+// state machine and the game lobby (tOZMNetworkLobby.cpp), the slot players and their command
+// streams (tOZMNetworkStreams.cpp), the match (tOZMNetworkMatch.cpp), the voice chatters
+// (tOZMNetworkVoice.cpp), the debug commands (tOZMNetworkDebugCommands.cpp) and the received
+// messages (tOZMNetworkMessages.cpp).
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -28,7 +21,7 @@
 #include "game/multiplayer/tSessionPlayer.hpp"
 #include "game/uidata/tLobbyInfo.hpp"
 #include "game/uidata/tMultiplayerCoopService.hpp"
-#include "nimbral/sonvel/SessionInfo.hpp"
+#include "nimbral/sonvel/descriptors/SessionInfo.hpp"
 
 #include <functional>
 #include <memory>
@@ -237,6 +230,8 @@ public:
 
     // Start-up (1 online through Steam, 0 local network): creates what is missing and starts
     // the library; a refused start leaves the manager not initialised, not networked, state 1.
+    // Blocks the main thread while it waits for the library, pumping its events itself: up to
+    // 500 s for the library's start and 5 s for the NAT client.
     void fInitialize(Ekr::s32 onlineMode);
     // Once a frame: delivers the queued notifications, runs the library, joins an accepted
     // invitation, retries a failed start-up once the internet is there, then runs the state's
@@ -245,7 +240,7 @@ public:
     // Leaves the sessions this machine is in (waiting up to 5000 ms for the library to confirm
     // the leave), then stops the library in three phases and unregisters the controllers;
     // nothing when the library was never started. True when the leave and every phase that ran
-    // were confirmed in time.
+    // were confirmed in time. Blocks as start-up does, 5 s at most for each stop phase.
     bool fShutdown();
 
     Ekr::s32 fOnlineMode() const noexcept { return mOnlineMode; }
@@ -278,9 +273,10 @@ public:
     // user could join; the tick joins the invited party once the session controller has it.
     void fSetPendingInvitation(bool pending) noexcept { mPendingInvitation = pending; }
     bool fPendingInvitation() const noexcept { return mPendingInvitation; }
-    // The session state machine's entry: the state the pair (state, event) leads to. On a
-    // change notification 7 is queued, the old state's leave action runs and entering state 1
-    // clears both invitation flags. True when the state changed; every event is recorded.
+    // The session state machine's entry, which every session operation asks first: the state
+    // the pair (state, event) leads to. On a change notification 7 is queued, the old state's
+    // leave action runs and entering state 1 clears both invitation flags. True when the state
+    // changed; every event is recorded.
     bool fHandleStateEvent(Ekr::u32 event);
     // The state the event leads to from the state; the state itself for a pair that leads nowhere.
     static Ekr::s32 fNextState(Ekr::s32 state, Ekr::u32 event) noexcept;
@@ -637,7 +633,7 @@ public:
     // customisation).
     void fFreshLevelData(tLobbyInfo& lobby);
 
-    // Lobby and match flow (tOZMNetworkLobby.cpp) ------------------------------------------
+    // Lobby and match flow (tOZMNetworkLobby.cpp, tOZMNetworkMatch.cpp) ----------------------
     // The teams of the game lobby's occupied slots (state 9 only); the lobby then goes to all.
     void fBalanceTeams();
     // Lobby requests: the game host applies them at once, a member asks the host.
@@ -657,7 +653,7 @@ public:
     // This machine hosts the game session's lobby.
     bool fHostsGameLobby() const noexcept { return fHostsLobby(mGameLobby); }
 
-    // Slot players and command streams ---------------------------------------------------
+    // Slot players and command streams (tOZMNetworkStreams.cpp) ---------------------------
     // The replicated state roots of one machine's players (and its level root once the match
     // is set up), in creation order: this machine's own in the host list, each other
     // machine's in its peer list. A root's sync id names it on the wire.
@@ -795,7 +791,7 @@ public:
     // made (nothing without one).
     static void fRegisterDebugCommands();
 
-    // Voice chatters ---------------------------------------------------------------------
+    // Voice chatters (tOZMNetworkVoice.cpp) -----------------------------------------------
     // The chatter's name: its id as sixteen upper-case hexadecimal digits.
     static std::string fChatterName(Ekr::s64 id);
     // Moves every local chatter attached elsewhere to the session; the requests made.
@@ -974,8 +970,8 @@ public:
 private:
     template <typename tMessage>
     void fHandle(const Ekr::u8* data, Ekr::u32 size, Ekr::s32 session, Ekr::s32 sender, tMessage message);
-    // The receivers of the messages read whole (tOZMNetworkMessages.cpp); those of the sessions'
-    // flow come with it and only count.
+    // The receivers of the messages read whole (tOZMNetworkMessages.cpp), which apply a message
+    // once its sender is checked; those of the sessions' flow come with it and only count.
     template <typename tMessage>
     void fReceive(tMessage&, Ekr::s32, Ekr::s32)
     {
@@ -1163,6 +1159,7 @@ private:
     std::unique_ptr<tMultiplayerCoopService> mCoopService;
     std::unique_ptr<tPunchResultRelay> mPunchRelay;
     std::unique_ptr<nimbral::sonvel::DefaultApplicationDescriptor> mApplicationDescriptor;
+    // Every request the manager makes, with a name and a time limit.
     std::unique_ptr<nimbral::OperationTracker> mTracker;
     std::unique_ptr<nimbral::sonvel::engine::SEngineParamStartUp> mSessionParams;
     std::unique_ptr<nimbral::CoreSettings> mDispatcherParams;

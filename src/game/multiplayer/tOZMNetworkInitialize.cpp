@@ -18,9 +18,9 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/punch/Client.hpp"
-#include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
-#include "nimbral/sonvel/SEngineParamInit.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/descriptors/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/engine/SEngineParamInit.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "vorn/memory/Allocator.hpp"
 

@@ -9,8 +9,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerOnline.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
-#include "nimbral/sonvel/EntryFunctions.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
 
 #include <algorithm>
 #include <array>

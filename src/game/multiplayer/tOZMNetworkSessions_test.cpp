@@ -9,7 +9,7 @@
 #include "game/player/tPlayer.hpp"
 #include "nimbral/controllers/DefaultVoiceChatController.hpp"
 #include "nimbral/controllers/OperationTracker.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 
 #include <gtest/gtest.h>

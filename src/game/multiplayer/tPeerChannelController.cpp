@@ -4,8 +4,8 @@
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
-#include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/engine/EngineQueries.hpp"
+#include "nimbral/sonvel/events/RegistryEvents.hpp"
 
 namespace Gav
 {

@@ -2,10 +2,10 @@
 
 #include "game/multiplayer/tNimbralMessage.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
-#include "nimbral/sonvel/RegistryEvents.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/EngineQueries.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
+#include "nimbral/sonvel/events/RegistryEvents.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "game/multiplayer/tOZMNetwork.hpp"
 #include "nimbral/punch/PunchGuid.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/EntryFunctions.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "engine/user/tUser.hpp"
 #include "game/multiplayer/tOZMNetwork.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
 #include "nimbral/testing/GlobalEngineRecorder.hpp"
 #include "platform/steam/SteamClient.hpp"
 #include "platform/steam/SteamUser.hpp"

@@ -1,6 +1,6 @@
 #include "nimbral/controllers/ActorHandler.hpp"
 
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 
 namespace nimbral
 {

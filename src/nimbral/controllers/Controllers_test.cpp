@@ -2,7 +2,7 @@
 #include "nimbral/controllers/OperationTracker.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 

@@ -7,7 +7,7 @@
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/DefaultObjectHandler.hpp"
 #include "nimbral/controllers/SessionController.hpp"
-#include "nimbral/sonvel/ObjectAdapters.hpp"
+#include "nimbral/sonvel/handlers/ObjectAdapters.hpp"
 
 namespace nimbral
 {

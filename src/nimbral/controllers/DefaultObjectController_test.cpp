@@ -1,7 +1,7 @@
 #include "nimbral/controllers/DefaultObjectController.hpp"
 #include "nimbral/controllers/ObjectMemento.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

@@ -4,7 +4,7 @@
 // object controller owns its handlers; each runs on the main thread.
 
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/sonvel/ObjectHandler.hpp"
+#include "nimbral/sonvel/handlers/ObjectHandler.hpp"
 
 #include "vorn/containers/Map.hpp"
 

@@ -1,7 +1,7 @@
 #include "nimbral/controllers/DefaultSimulationController.hpp"
 
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral
 {

@@ -2,7 +2,7 @@
 
 #include "nimbral/core/Core.hpp"
 #include "nimbral/simulation/SimulationCamera.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral
 {

@@ -3,8 +3,8 @@
 // This peer's simulation camera as the game answers it. Its controller owns it; main thread only.
 
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/sonvel/SimulationHandler.hpp"
-#include "nimbral/sonvel/SimulationHandlerAdapter.hpp"
+#include "nimbral/sonvel/handlers/SimulationHandler.hpp"
+#include "nimbral/sonvel/handlers/SimulationHandlerAdapter.hpp"
 
 namespace nimbral
 {

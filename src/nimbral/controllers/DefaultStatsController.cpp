@@ -1,10 +1,10 @@
 #include "nimbral/controllers/DefaultStatsController.hpp"
 
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/LatencyEvent.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
-#include "nimbral/sonvel/SystemTime.hpp"
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/engine/SystemTime.hpp"
+#include "nimbral/sonvel/events/LatencyEvent.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 #include "nimbral/stats/CounterEvents.hpp"
 
 namespace nimbral

@@ -1,8 +1,8 @@
 #include "nimbral/controllers/DefaultStatsController.hpp"
 #include "nimbral/log/LogOutput.hpp"
-#include "nimbral/sonvel/LatencyEvent.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/events/LatencyEvent.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 #include "nimbral/stats/CounterEvents.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 

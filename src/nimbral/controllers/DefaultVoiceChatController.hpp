@@ -5,8 +5,8 @@
 
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 

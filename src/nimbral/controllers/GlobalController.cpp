@@ -1,7 +1,7 @@
 #include "nimbral/controllers/GlobalController.hpp"
 
 #include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
-#include "nimbral/sonvel/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
 
 namespace nimbral
 {

@@ -9,7 +9,7 @@
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/punch/PunchClient.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 #include "vorn/containers/List.hpp"
 
 namespace nimbral

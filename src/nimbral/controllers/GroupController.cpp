@@ -1,7 +1,7 @@
 #include "nimbral/controllers/GroupController.hpp"
 
 #include "nimbral/core/Core.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
+#include "nimbral/sonvel/engine/EngineQueries.hpp"
 
 namespace nimbral
 {

@@ -5,7 +5,7 @@
 
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/events/GroupEvents.hpp"
 #include "vorn/containers/List.hpp"
 #include "vorn/containers/Map.hpp"
 

@@ -1,5 +1,5 @@
 #include "nimbral/controllers/GroupController.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

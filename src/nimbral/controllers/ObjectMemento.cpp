@@ -1,6 +1,6 @@
 #include "nimbral/controllers/ObjectMemento.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral
 {

@@ -6,7 +6,7 @@
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/controllers/SessionController.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "vorn/containers/Map.hpp"
 
 namespace nimbral

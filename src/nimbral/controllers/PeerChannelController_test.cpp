@@ -1,6 +1,6 @@
 #include "nimbral/controllers/PeerChannelController.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

@@ -1,6 +1,6 @@
 #include "nimbral/controllers/QosController.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral
 {

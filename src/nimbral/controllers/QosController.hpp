@@ -6,7 +6,7 @@
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/punch/Client.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 #include "vorn/containers/Map.hpp"
 
 namespace nimbral

@@ -6,8 +6,8 @@
 
 #include "nimbral/controllers/ActorHandler.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
 #include "vorn/containers/List.hpp"
 #include "vorn/containers/Map.hpp"
 

@@ -1,7 +1,7 @@
 #include "nimbral/controllers/SessionController.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/events/EventDispatcher.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

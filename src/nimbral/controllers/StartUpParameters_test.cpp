@@ -1,6 +1,6 @@
 #include "nimbral/controllers/LogFilter.hpp"
 #include "nimbral/log/LogOutput.hpp"
-#include "nimbral/sonvel/FindAvailablePort.hpp"
+#include "nimbral/sonvel/engine/FindAvailablePort.hpp"
 #include "nimbral/testing/LoopbackPorts.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

@@ -13,8 +13,8 @@
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/services/SessionDemux.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/SimulationObjectDescriptor.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel

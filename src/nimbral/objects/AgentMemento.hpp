@@ -7,7 +7,7 @@
 
 #include "nimbral/data/TouchedMask.hpp"
 #include "nimbral/objects/Agent.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 
 namespace nimbral
 {

@@ -14,8 +14,8 @@
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/services/StatsManager.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 #include <cstring>

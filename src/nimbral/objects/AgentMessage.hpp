@@ -6,7 +6,7 @@
 
 #include "nimbral/objects/Agent.hpp"
 #include "nimbral/packer/CTransmissionHistoryMessage.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 
 #include "vorn/containers/Map.hpp"
 

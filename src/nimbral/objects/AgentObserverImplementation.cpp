@@ -4,7 +4,7 @@
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 namespace nimbral::sonvel
 {

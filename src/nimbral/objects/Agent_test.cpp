@@ -6,7 +6,7 @@
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
 #include "nimbral/packer/TransmissionSlot.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

@@ -7,7 +7,7 @@
 #include "nimbral/objects/ObjectOutgoingMessage.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/services/SessionDemux.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel

@@ -10,9 +10,9 @@
 #include "nimbral/objects/ReplicationServices.hpp"
 #include "nimbral/objects/ObjectUtility.hpp"
 #include "nimbral/protocol/ObjectPeerRoles.hpp"
-#include "nimbral/sonvel/MigrationSettings.hpp"
-#include "nimbral/sonvel/ObjectDescriptor.hpp"
-#include "nimbral/sonvel/ReplicationMode.hpp"
+#include "nimbral/sonvel/descriptors/MigrationSettings.hpp"
+#include "nimbral/sonvel/descriptors/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/ReplicationMode.hpp"
 
 namespace nimbral
 {

@@ -7,8 +7,8 @@
 #include "nimbral/packer/TransmissionSlot.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/SimulationObjectDescriptor.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

@@ -5,7 +5,7 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
 
 namespace nimbral::sonvel
 {

@@ -1,6 +1,6 @@
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

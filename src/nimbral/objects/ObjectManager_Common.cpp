@@ -9,9 +9,9 @@
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 
 namespace nimbral::sonvel
 {

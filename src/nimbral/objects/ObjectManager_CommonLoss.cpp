@@ -10,7 +10,7 @@
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/objects/ObjectProxy.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 
 namespace nimbral::sonvel
 {

@@ -9,8 +9,8 @@
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel

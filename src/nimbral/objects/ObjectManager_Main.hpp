@@ -6,7 +6,7 @@
 
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 

@@ -8,7 +8,7 @@
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/ObjectProxy.hpp"
 #include "nimbral/packer/StreamPackerElement.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 #include "vorn/containers/Vector.hpp"

@@ -16,8 +16,8 @@
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/services/StatsManager.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel

@@ -7,8 +7,8 @@
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_NetworkSend.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 
 namespace nimbral::sonvel
 {

@@ -11,7 +11,7 @@
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 #include <cstring>

@@ -9,10 +9,10 @@
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 
 namespace nimbral::sonvel
 {

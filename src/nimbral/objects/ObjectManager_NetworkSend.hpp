@@ -6,7 +6,7 @@
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 
 namespace nimbral::sonvel
 {

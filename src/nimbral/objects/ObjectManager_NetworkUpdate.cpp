@@ -9,8 +9,8 @@
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_NetworkSend.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/replication/ReplicationMessages.hpp"
 
 namespace nimbral::sonvel
 {

@@ -4,7 +4,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/objects/NetObject.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 #include <cstdio>
 

@@ -5,10 +5,10 @@
 
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
-#include "nimbral/sonvel/MigrationSettings.hpp"
-#include "nimbral/sonvel/ObjectDescriptor.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
-#include "nimbral/sonvel/ReplicationMode.hpp"
+#include "nimbral/sonvel/descriptors/MigrationSettings.hpp"
+#include "nimbral/sonvel/descriptors/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/ReplicationMode.hpp"
 
 namespace nimbral
 {

@@ -5,7 +5,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/packer/StreamContent.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 
 #include "nimbral/base/ReceiveWindow.hpp"
 #include "nimbral/packer/CTransmissionHistoryMessage.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 
 #include "vorn/memory/TypedPool.hpp"
 

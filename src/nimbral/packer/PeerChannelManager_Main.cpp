@@ -4,7 +4,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/packer/PeerChannelManager_Network.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 
 namespace nimbral::sonvel
 {

@@ -4,8 +4,8 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
-#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/engine/SystemTime.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel

@@ -4,7 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamContent.hpp"
 #include "nimbral/services/SessionDemux.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/StreamPacketPorts.hpp"

@@ -1,9 +1,9 @@
 #include "nimbral/packer/StreamPackerElement.hpp"
 
 #include "nimbral/services/SessionDemux.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 
 namespace nimbral::sonvel
 {

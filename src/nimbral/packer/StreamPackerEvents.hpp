@@ -3,7 +3,7 @@
 // The stream packer's notices and requests. A posted event is cloned, and the clone belongs to the
 // dispatcher that delivers it on the receiving half's thread.
 
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 
 namespace nimbral::sonvel
 {

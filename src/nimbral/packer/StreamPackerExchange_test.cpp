@@ -1,6 +1,6 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/services/StatsManager.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
 #include "nimbral/stats/StatsFileWriter.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"

@@ -4,7 +4,7 @@
 // not own, whose targets outlive the half's run, and is read on that half's thread.
 
 #include "nimbral/actors/Actor.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 
 namespace nimbral::sonvel
 {

@@ -5,11 +5,11 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/packer/StreamPackerSimulation.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
-#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SimulationEvents.hpp"
 
 namespace nimbral::sonvel
 {

@@ -1,4 +1,4 @@
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

@@ -7,8 +7,8 @@
 #include "nimbral/packer/StreamPackerEvents.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/services/StatsManager.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/PeerChannel.hpp"
 #include "nimbral/transport/Packets.hpp"
 
 namespace nimbral::sonvel

@@ -1,7 +1,7 @@
 // The library's entry functions against a real engine: what they answer without the thread slot,
 // without an engine, on a created engine that has not started, and on a started one (sessions
 // and groups); the port tests on a loopback address of their own.
-#include "nimbral/sonvel/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
 
 #include "nimbral/controllers/GlobalController.hpp"
 #include "nimbral/core/Core.hpp"
@@ -11,13 +11,13 @@
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
-#include "nimbral/sonvel/DefaultPlayer.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
-#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SimulationEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/PeerEntryFunctions.hpp"
 

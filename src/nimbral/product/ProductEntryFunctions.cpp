@@ -1,9 +1,9 @@
 // The entry functions that start the product itself: the public creation of an engine instance
 // gives it the product's main half, so that an engine created the documented way runs.
-#include "nimbral/sonvel/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
 
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
-#include "nimbral/sonvel/RuntimeTypeList.hpp"
+#include "nimbral/sonvel/engine/RuntimeTypeList.hpp"
 
 namespace nimbral::sonvel
 {

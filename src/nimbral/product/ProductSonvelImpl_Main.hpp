@@ -16,8 +16,8 @@
 #include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/simulation/CoreSimulationServices.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 #include "nimbral/voice/ChatterManager_Main.hpp"
 

@@ -4,7 +4,7 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
 #include "nimbral/punch/PunchClient.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 #include <atomic>
 

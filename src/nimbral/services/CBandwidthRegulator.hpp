@@ -5,7 +5,7 @@
 // source and sink, which its parameters' owner keeps alive; network thread only.
 
 #include "nimbral/base/EResult.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 
 #include "vorn/containers/Ring.hpp"
 

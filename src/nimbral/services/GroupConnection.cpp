@@ -7,7 +7,7 @@
 #include "nimbral/protocol/GroupMessages.hpp"
 #include "nimbral/services/GroupConnectionEvents.hpp"
 #include "nimbral/services/PeerConnection.hpp"
-#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/events/GroupEvents.hpp"
 
 namespace nimbral::sonvel
 {

@@ -5,7 +5,7 @@
 
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/core/StateMachine.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"

@@ -12,7 +12,7 @@
 #include "nimbral/events/Event.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SecureKey.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"

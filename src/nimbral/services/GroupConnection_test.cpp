@@ -3,7 +3,7 @@
 #include "nimbral/protocol/GroupMessages.hpp"
 #include "nimbral/services/GroupConnectionEvents.hpp"
 #include "nimbral/services/PeerConnection.hpp"
-#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/events/GroupEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/GroupTestDoubles.hpp"
 

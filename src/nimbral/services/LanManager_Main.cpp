@@ -4,8 +4,8 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/engine/EngineQueries.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
 
 #include "vorn/system/Time.hpp"
 

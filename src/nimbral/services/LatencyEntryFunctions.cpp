@@ -1,7 +1,7 @@
 #include "nimbral/services/LatencyEntryFunctions.hpp"
 
 #include "nimbral/services/LatencyManager_Main.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral::sonvel
 {

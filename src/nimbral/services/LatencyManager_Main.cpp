@@ -7,10 +7,10 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/services/LatencyObject.hpp"
 #include "nimbral/services/SessionDemux.hpp"
-#include "nimbral/sonvel/LatencyEvent.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/events/LatencyEvent.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/RegistryEvents.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 
 #include <cstring>
 

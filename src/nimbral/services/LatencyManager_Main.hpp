@@ -6,10 +6,10 @@
 
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/services/ModuleManager.hpp"
-#include "nimbral/sonvel/ObjectAdapters.hpp"
-#include "nimbral/sonvel/ObjectDescriptor.hpp"
-#include "nimbral/sonvel/ObjectHandler.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/handlers/ObjectAdapters.hpp"
+#include "nimbral/sonvel/handlers/ObjectHandler.hpp"
 
 #include "vorn/containers/Map.hpp"
 

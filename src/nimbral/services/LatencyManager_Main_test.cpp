@@ -4,8 +4,8 @@
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/services/LatencyEntryFunctions.hpp"
 #include "nimbral/services/LatencyObject.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/LatencyEvent.hpp"
+#include "nimbral/sonvel/events/LatencyEvent.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

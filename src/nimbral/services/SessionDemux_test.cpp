@@ -1,5 +1,5 @@
 #include "nimbral/services/SessionDemux.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 

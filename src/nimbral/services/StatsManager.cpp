@@ -2,7 +2,7 @@
 
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
 
 namespace nimbral::sonvel::stats
 {

@@ -1,5 +1,5 @@
 #include "nimbral/services/StatsManager.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
 #include "nimbral/testing/CapturingStats.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 

@@ -7,7 +7,7 @@
 #include "nimbral/protocol/GroupMessages.hpp"
 #include "nimbral/services/GroupConnectionEvents.hpp"
 #include "nimbral/services/PeerConnection.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 
 #include "vorn/system/CoreSystem.hpp"
 #include "vorn/system/Random.hpp"

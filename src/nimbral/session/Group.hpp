@@ -6,7 +6,7 @@
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/services/GroupConnection.hpp"
 #include "nimbral/session/IdPool.hpp"
-#include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/events/GroupEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 

@@ -10,9 +10,9 @@
 #include "nimbral/services/GroupConnectionEvents.hpp"
 #include "nimbral/services/PeerConnection.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
-#include "nimbral/sonvel/GroupEvents.hpp"
-#include "nimbral/sonvel/ManagerParams.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/engine/ManagerParams.hpp"
+#include "nimbral/sonvel/events/GroupEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 #include "nimbral/transport/Packets.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 

@@ -8,7 +8,7 @@
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/session/Group.hpp"
 #include "nimbral/session/IdPool.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 
 #include "vorn/containers/Map.hpp"

@@ -1,7 +1,7 @@
 #include "nimbral/session/Group.hpp"
 
 #include "nimbral/services/GroupConnectionEvents.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/GroupTestDoubles.hpp"
 

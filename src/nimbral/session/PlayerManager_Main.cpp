@@ -3,8 +3,8 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
 
 namespace nimbral::sonvel::player
 {

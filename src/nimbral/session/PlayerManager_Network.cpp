@@ -11,7 +11,7 @@
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/KeepIf.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 
 namespace nimbral::sonvel::player

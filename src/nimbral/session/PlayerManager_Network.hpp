@@ -6,7 +6,7 @@
 
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 #include "vorn/containers/Vector.hpp"
 

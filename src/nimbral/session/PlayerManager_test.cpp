@@ -2,7 +2,7 @@
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
 #include "nimbral/session/PlayerManager_Network.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"

@@ -9,7 +9,7 @@
 #include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 
 #include <algorithm>
 

@@ -16,9 +16,9 @@
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session

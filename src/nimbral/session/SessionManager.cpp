@@ -3,7 +3,7 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
 
 namespace nimbral::sonvel::session
 {

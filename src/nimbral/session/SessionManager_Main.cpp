@@ -2,8 +2,8 @@
 
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 
 namespace nimbral::sonvel::session
 {

@@ -1,6 +1,6 @@
 #include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"

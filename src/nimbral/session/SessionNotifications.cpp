@@ -6,7 +6,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/session/SessionManager.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
 
 namespace nimbral::sonvel::session
 {

@@ -5,7 +5,7 @@
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/Packets.hpp"

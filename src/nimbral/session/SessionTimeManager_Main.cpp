@@ -6,8 +6,8 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/session/SessionTimeCommon.hpp"
 #include "nimbral/session/SessionTimeEvents.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/engine/SystemTime.hpp"
 
 namespace nimbral::sonvel::session
 {

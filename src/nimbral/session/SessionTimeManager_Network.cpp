@@ -7,8 +7,8 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/session/SessionManager.hpp"
 #include "nimbral/session/SessionTimeCommon.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/engine/SystemTime.hpp"
 #include "nimbral/transport/Packets.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 

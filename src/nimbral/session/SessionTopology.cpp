@@ -5,7 +5,7 @@
 #include "nimbral/protocol/SessionHostMigrationMessages.hpp"
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
 
 namespace nimbral::sonvel::session
 {

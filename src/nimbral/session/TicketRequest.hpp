@@ -6,7 +6,7 @@
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/PeerInfo.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session

@@ -2,9 +2,9 @@
 
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
 
 namespace nimbral::sonvel
 {

@@ -3,8 +3,8 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/startup/StartUp.hpp"

@@ -2,7 +2,7 @@
 
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
-#include "nimbral/sonvel/ManagerParams.hpp"
+#include "nimbral/sonvel/engine/ManagerParams.hpp"
 
 #include <cmath>
 

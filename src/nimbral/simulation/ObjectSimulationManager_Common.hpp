@@ -9,8 +9,8 @@
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/simulation/SimulationCamera.hpp"
-#include "nimbral/sonvel/RegistryEvents.hpp"
-#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/events/RegistryEvents.hpp"
+#include "nimbral/sonvel/events/SimulationEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 #include "vorn/text/String.hpp"

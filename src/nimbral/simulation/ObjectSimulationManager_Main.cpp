@@ -4,8 +4,8 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
 #include "nimbral/simulation/SimulationInternalEvents.hpp"
-#include "nimbral/sonvel/ManagerParams.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/engine/ManagerParams.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 
 #include <cstdint>
 

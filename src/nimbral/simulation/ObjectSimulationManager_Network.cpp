@@ -6,10 +6,10 @@
 #include "nimbral/protocol/Identifiers.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/simulation/SimulationInternalEvents.hpp"
-#include "nimbral/sonvel/ManagerParams.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/SimulationObjectDescriptor.hpp"
+#include "nimbral/sonvel/engine/ManagerParams.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
 
 #include "vorn/containers/Vector.hpp"
 

@@ -9,7 +9,7 @@
 #include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 #include "nimbral/simulation/SimulationRecord.hpp"
-#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/events/SimulationEvents.hpp"
 
 namespace nimbral::sonvel
 {

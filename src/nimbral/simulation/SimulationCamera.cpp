@@ -5,8 +5,8 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 
 #include <cstdint>
 

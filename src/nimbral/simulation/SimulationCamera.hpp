@@ -8,7 +8,7 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/motion/MotionMemento.hpp"
 #include "nimbral/simulation/SimulationCameraMemento.hpp"
-#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/events/SimulationEvents.hpp"
 #include "vorn/containers/Map.hpp"
 
 namespace nimbral

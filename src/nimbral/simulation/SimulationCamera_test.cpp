@@ -3,8 +3,8 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 

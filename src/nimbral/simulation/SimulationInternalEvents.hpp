@@ -6,7 +6,7 @@
 // Posted by the main half; the clone belongs to the dispatcher that delivers it on the network
 // thread.
 
-#include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/events/SimulationEvents.hpp"
 
 namespace nimbral::sonvel::simulation::internal::inEvent
 {

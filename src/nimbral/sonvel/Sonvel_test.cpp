@@ -1,6 +1,6 @@
-#include "nimbral/sonvel/DefaultPlayer.hpp"
-#include "nimbral/sonvel/Engine.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/descriptors/DefaultPlayer.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 

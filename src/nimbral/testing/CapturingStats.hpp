@@ -3,7 +3,7 @@
 // A statistics manager for tests: started without a core, it keeps the records it would post to
 // its handler.
 #include "nimbral/services/StatsManager.hpp"
-#include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/events/StatsEvents.hpp"
 
 #include <initializer_list>
 #include <vector>

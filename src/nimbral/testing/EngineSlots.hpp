@@ -6,7 +6,7 @@
 // take them down again.
 #include "nimbral/core/Core.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include <chrono>

@@ -10,7 +10,7 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // engine's default ports (parallel runs would clash on them). The port is leased to the test
 // program until it ends (support/PortLease.hpp): no test beside it takes the port between this
 // look and the bind of the engine or program the test hands it to.
-#include "nimbral/sonvel/EntryFunctions.hpp"
+#include "nimbral/sonvel/engine/EntryFunctions.hpp"
 
 #include "support/PortLease.hpp"
 

@@ -5,7 +5,7 @@
 // hexadecimal, addresses and peers as the commands name them, and the loop that takes commands
 // from standard input between the engine's updates.
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 
 #include <poll.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 // functions with the values set here. A test may answer a request itself through `answer`.
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
-#include "nimbral/sonvel/EngineQueries.hpp"
-#include "nimbral/sonvel/SystemTime.hpp"
+#include "nimbral/sonvel/engine/EngineQueries.hpp"
+#include "nimbral/sonvel/engine/SystemTime.hpp"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "nimbral/transport/BanEvents.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral::sonvel::ban::inEvent
 {

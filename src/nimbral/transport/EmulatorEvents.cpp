@@ -1,6 +1,6 @@
 #include "nimbral/transport/EmulatorEvents.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/engine/Engine.hpp"
 
 namespace nimbral::sonvel::emulator::inEvent
 {

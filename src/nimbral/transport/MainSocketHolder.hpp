@@ -4,7 +4,7 @@
 // network emulator in front of it. It owns the emulator it makes, not the main socket; network
 // thread only.
 
-#include "nimbral/sonvel/SEngineParamStartUp.hpp"
+#include "nimbral/sonvel/engine/SEngineParamStartUp.hpp"
 #include "nimbral/transport/UDPEmulator_Network.hpp"
 
 namespace nimbral::sonvel

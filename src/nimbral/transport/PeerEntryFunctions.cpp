@@ -1,6 +1,6 @@
 #include "nimbral/transport/PeerEntryFunctions.hpp"
 
-#include "nimbral/sonvel/EngineAccess.hpp"
+#include "nimbral/sonvel/engine/EngineAccess.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 
 namespace nimbral::sonvel::peer::inEvent

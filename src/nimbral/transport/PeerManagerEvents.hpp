@@ -10,7 +10,7 @@
 #include "nimbral/events/Event.hpp"
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 
 namespace nimbral::sonvel
 {

@@ -3,7 +3,7 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 
 namespace nimbral::sonvel

@@ -3,7 +3,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/net/SocketScheduler.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 #include "nimbral/transport/SecureKeyManager_Network.hpp"

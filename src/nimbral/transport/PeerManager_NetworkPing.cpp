@@ -4,7 +4,7 @@
 
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 
 namespace nimbral::sonvel
 {

@@ -1,6 +1,6 @@
 #include "nimbral/cipher/XteaPacketCipher.hpp"
 #include "nimbral/punch/PunchTraversal.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 

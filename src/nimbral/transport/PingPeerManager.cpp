@@ -1,7 +1,7 @@
 #include "nimbral/transport/PingPeerManager.hpp"
 
 #include "nimbral/protocol/SecureKey.hpp"
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
 

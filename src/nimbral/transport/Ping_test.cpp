@@ -1,4 +1,4 @@
-#include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/events/QosEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"

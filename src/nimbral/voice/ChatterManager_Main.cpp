@@ -7,12 +7,12 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPackerEvents.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
-#include "nimbral/sonvel/ObjectObserverEvents.hpp"
-#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
-#include "nimbral/sonvel/SessionEvents.hpp"
-#include "nimbral/sonvel/SessionProtocolEvents.hpp"
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/events/SessionEvents.hpp"
+#include "nimbral/sonvel/events/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/replication/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/voice/VoicePacketHandler.hpp"
 
 namespace nimbral::sonvel::voice

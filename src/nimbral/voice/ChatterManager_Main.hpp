@@ -6,7 +6,7 @@
 // whose answer needs the voice thread are answered later with result events. Main thread only,
 // but for PostChatterEvent, which the voice thread calls.
 
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 #include "nimbral/voice/ChatterTable.hpp"
 #include "nimbral/voice/VoiceEngine.hpp"
 

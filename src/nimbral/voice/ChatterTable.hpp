@@ -6,7 +6,7 @@
 // on or off, and notifications to the chatter's handler. Main thread only.
 
 #include "nimbral/protocol/PlayerDescriptor.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 #include "nimbral/voice/SessionChatter.hpp"
 #include "nimbral/voice/VoiceEngineRequests.hpp"
 

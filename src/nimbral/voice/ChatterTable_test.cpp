@@ -1,5 +1,5 @@
 #include "nimbral/data/FactoryEntry.hpp"
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/ChatterTable.hpp"
 

@@ -5,8 +5,8 @@
 // keep replicas current. Messages that arrive before the object is ready wait, in arrival order,
 // until it is. Main thread only.
 
-#include "nimbral/sonvel/ObjectHandler.hpp"
-#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/handlers/ObjectHandler.hpp"
+#include "nimbral/sonvel/descriptors/OwnedDataContainer.hpp"
 #include "nimbral/voice/SessionChatterData.hpp"
 
 #include "vorn/containers/Vector.hpp"

@@ -9,7 +9,7 @@
 #include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
-#include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/descriptors/ObjectDescriptor.hpp"
 
 namespace nimbral
 {

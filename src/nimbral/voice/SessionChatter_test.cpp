@@ -1,5 +1,5 @@
 #include "nimbral/data/ObjectFactory.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/events/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/ChatterTable.hpp"

@@ -4,7 +4,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel::voice

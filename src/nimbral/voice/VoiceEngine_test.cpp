@@ -1,4 +1,4 @@
-#include "nimbral/sonvel/VoiceChatEvents.hpp"
+#include "nimbral/sonvel/events/VoiceChatEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/voice/VoiceEngine.hpp"
 #include "support/TestTime.hpp"

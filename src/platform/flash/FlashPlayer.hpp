@@ -1,31 +1,7 @@
 #pragma once
 
 // The Flash player stand-in: the operations the engine's Flash UI layer calls, answered as the
-// engine expects, over movies of our own form (MovieFile.hpp).
-//
-// A movie played here is an object with a variable tree, functions native code calls by path,
-// scripted actions that call native functions through the external-function callback, input
-// that is routed to it and recorded, and fonts, texture substitutions and translations that it
-// asks the program for through the callbacks the program installs. It draws nothing yet: a
-// draw is counted when it happens inside a frame of the renderer kit (RendererKit.hpp), so that
-// drawing can be built on the display and tick paths later.
-//
-// 64-bit clean: players are 32-bit handles (index and generation), libraries and fast names are
-// 32-bit numbers, and an argument carries its type, a number, a pointer and a length; no native
-// address is ever a value of a movie. A handle of a destroyed player, and every call after
-// `fShutdown`, is refused (false, null, an error result) and recorded.
-//
-// Memory: every block the player keeps comes from the allocator given to `fInit`; a refused
-// block fails the operation that needed it (cErrorOutOfMemory, false or null). What tests read
-// (the record of calls) is kept apart from it.
-//
-// Time: a player is ready to tick when a frame of its movie's rate is due on the player's clock,
-// which tests replace (`fSetClock`). A player that falls more than four frames behind drops the
-// backlog, so catching up after a pause costs at most a few ticks.
-//
-// Main thread only; callbacks arrive on the calling thread, inside ticks, calls and draws, and
-// may call back in (a movie's call depth is limited to 16; a player destroyed or the player shut
-// down inside a callback goes once the outermost call returns).
+// engine expects, over movies of our own form (MovieFile.hpp). Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +35,10 @@ constexpr std::uint32_t cTypeStringUtf16 = 6;
 constexpr std::uint32_t cTypeFastName = 7;
 constexpr std::uint32_t cTypeValuePath = 8;
 
-// A player: 0 is none.
+// A player: 0 is none. Players are 32-bit handles (index and generation), libraries and fast
+// names 32-bit numbers, and an argument carries its type, a number, a pointer and a length; no
+// native address is ever a value of a movie. A handle of a destroyed player, and every call
+// after `fShutdown`, is refused (false, null, an error result) and recorded.
 enum class tPlayer : std::uint32_t
 {
     cNone = 0,
@@ -144,12 +123,21 @@ struct tAllocator
 };
 
 // Start and stop --------------------------------------------------------------------------------
-// False (nothing started) without both callbacks, or while the player runs already.
+// Every block the player keeps comes from the allocator given here; a refused block fails the
+// operation that needed it (cErrorOutOfMemory, false or null). What tests read (the record of
+// calls) is kept apart from it. False (nothing started) without both callbacks, or while the
+// player runs already.
 bool fInit(const tAllocator& allocator);
 // Destroys every player and library and forgets the callbacks and the kit.
 void fShutdown();
 bool fIsRunning() noexcept;
 
+// What a movie asks of the program comes through the callbacks it installs: native functions
+// the movie's scripts call, fonts, texture substitutions and translations. Callbacks arrive on
+// the calling thread, inside ticks, calls and draws, and may call back in: a movie's call depth
+// is limited to 16, and a player destroyed or the player shut down inside a callback goes once
+// the outermost call returns.
+//
 // A movie called a native function; the answer tells whether it was handled.
 using tExternalFunction = bool (*)(void* user, tPlayer player, const tCallRecord& call);
 void fSetExternalFunctionCallback(tExternalFunction function, void* user);
@@ -195,7 +183,9 @@ void fPlayerSetDisplaySize(tPlayer player, std::int32_t width, std::int32_t heig
 void fPlayerInitializeAndTick(tPlayer player);
 void fPlayerPlay(tPlayer player);
 void fPlayerPause(tPlayer player);
-// Whether a frame of the movie is due.
+// Whether a frame of the movie's rate is due on the player's clock (`fSetClock`). A player that
+// falls more than four frames behind drops the backlog, so catching up after a pause costs at
+// most a few ticks.
 bool fPlayerReadyToTick(tPlayer player);
 // Runs one frame: the next frame's scripts while playing.
 void fPlayerTick(tPlayer player);

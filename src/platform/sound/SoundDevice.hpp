@@ -4,7 +4,7 @@
 // with SDL2, or a device of the tests whose clock the test moves. The sound engine opens it in
 // `fInit` and closes it in `fTerm`. A device plays from a queue of mixed frames and counts the
 // frames it has taken: the engine mixes by that count, never by the game's frame rate. Used
-// only by SoundEngine.cpp.
+// only by the sound engine (SoundEngine.cpp and its mixer).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,52 +1,8 @@
 #pragma once
 
-// The sound engine: the calls the audio system, its sources and its bank manager make, and a
-// small mixer behind them that plays 16-bit PCM for real.
-//
-// Headless by default: each `fRenderAudio` mixes a set number of 48 kHz stereo frames (800
-// unless told otherwise) into an output buffer that tests and the program read. With an audio
-// device open (SDL's, or the tests' device) the mix goes by the device's clock instead: each
-// render tops the device's queue up to 60 ms by as many frames as the device played since the
-// last mix, and for SDL's device a mixer thread does the same every 10 ms (a render only wakes
-// it), so that what is heard never depends on the game's frame rate. The mixer thread asks for
-// a real-time scheduling class or a nicer value where the system grants it, and starts the
-// queue at 120 ms where it does not; a wake that finds the queue nearly dry deepens the queue
-// (up to 250 ms) to bridge a hold-off as long from then on. Every call is
-// counted, and the latest 65,536 recorded in order (`Test::fCalls`); every call that can fail in the kit can
-// be made to fail (`Test::fInjectFailure`). Names become ids through `fIdFromString`: 32-bit FNV-1 over the
-// lower-cased name.
-//
-// Banks are our own format (see SoundBankFile.hpp): media are WAV files of 16-bit PCM at
-// 48 kHz, events hold play and stop actions on media sent to a bus, and game parameters drive
-// the gain of a bus (value / 100, clamped to 0..1). Bank files are read only through the
-// program's low-level I/O (`tLowLevelIo`), never opened here.
-//
-// Placed sounds. A play action whose bank gives it an attenuation radius is heard from where
-// its object is (`fSetPosition`), through the nearest of the listeners its object's mask names
-// (`fSetActiveListeners`, bit i for listener i) that has a place (`fSetListenerPosition`): the
-// medium, folded to mono, goes to the left and right by the source's direction and falls off
-// with its distance. The frame is the sound engine's, left-handed: the listener's right is
-// top x front (front +z and top +y put the right at +x). With x the sine of the source's angle
-// off the listener's front-top plane (-1 on the left, +1 on the right, 0 at the listener
-// itself) and d its distance, the gains are
-//   left = f cos((x + 1) pi / 4), right = f sin((x + 1) pi / 4), f = max(0, 1 - d / radius)
-// (a constant-power pan: centred, each side at 1/sqrt 2; a linear fall-off to silence at the
-// radius). Front and back sound alike. An object whose mask is 0 is heard by no listener; one
-// without a place, or whose mask names no listener with one yet, plays its placed sounds
-// unpanned at full level. Sounds without a radius (music, the menus', the HUD's) and the
-// global scope's always play as they are. Each mix moves a placed voice's gains from where
-// they were to where its object and listener now put them, in a straight line over the mix,
-// by at most 1/240 a frame (a jump needs 5 ms at least), so that a moving source or listener
-// never clicks; a new voice starts at its gains.
-//
-// All calls may come from any thread; one lock guards the state. The mixer never takes it:
-// voice starts and stops, bank drops, bus gains and the places of objects and listeners reach
-// it as queued changes, and media it lets go of are freed on the callers' threads. What was
-// queued since the last `fRenderAudio` (the game's frame) is handed over by the next one, all
-// of it at once, and the mixer takes it when it next mixes: a sound the frame started is never
-// mixed against a listener's place that the same frame then moved. Banks are read and
-// decoded on the caller's thread or the bank thread, which the engine starts in `fInit` and
-// joins in `fTerm`; bank completions arrive there.
+// The sound engine stand-in: the calls the audio system, its sources and its bank manager make,
+// and a small mixer behind them that plays 16-bit PCM for real. Any thread may call; one lock
+// guards the state, and the mixer never takes it.
 
 #include <chrono>
 #include <cstddef>
@@ -234,12 +190,47 @@ void fMemoryTerm() noexcept;
 
 bool fIsInitialized() noexcept;
 
+// Rendering. Headless by default: each `fRenderAudio` mixes a set number of 48 kHz stereo frames
+// (800 unless told otherwise) into an output buffer that tests and the program read. With an
+// audio device open (SDL's, or the tests' device) the mix goes by the device's clock instead:
+// each render tops the device's queue up to 60 ms by as many frames as the device played since
+// the last mix, and for SDL's device a mixer thread does the same every 10 ms (a render only
+// wakes it), so that what is heard never depends on the game's frame rate. The mixer thread asks
+// for a real-time scheduling class or a nicer value where the system grants it, and starts the
+// queue at 120 ms where it does not; a wake that finds the queue nearly dry deepens the queue (up
+// to 250 ms) to bridge a hold-off as long from then on.
+//
+// The mixer never takes the state's lock: voice starts and stops, bank drops, bus gains and the
+// places of objects and listeners reach it as queued changes, and media it lets go of are freed
+// on the callers' threads. What was queued since the last `fRenderAudio` (the game's frame) is
+// handed over by the next one, all of it at once, and the mixer takes it when it next mixes: a
+// sound the frame started is never mixed against a listener's place that the same frame then
+// moved.
+//
 // Hands the changes queued since the last render to the mixer, then mixes `frames` stereo frames
-// into the output; with 0, what the open device played since the last mix (the platform
-// settings' count when no device is open), or with the mixer thread only wakes it.
+// into the output; with 0, what the open device played since the last mix (the platform settings'
+// count when no device is open), or with the mixer thread only wakes it.
 tResult fRenderAudio(std::uint32_t frames = 0) noexcept;
 
 // Game objects and listeners.
+//
+// Placed sounds: a play action whose bank gives it an attenuation radius is heard from where
+// its object is (`fSetPosition`), through the nearest of the listeners its object's mask names
+// (`fSetActiveListeners`, bit i for listener i) that has a place (`fSetListenerPosition`): the
+// medium, folded to mono, goes to the left and right by the source's direction and falls off
+// with its distance. The frame is the sound engine's, left-handed: the listener's right is
+// top x front (front +z and top +y put the right at +x). With x the sine of the source's angle
+// off the listener's front-top plane (-1 on the left, +1 on the right, 0 at the listener
+// itself) and d its distance, the gains are
+//   left = f cos((x + 1) pi / 4), right = f sin((x + 1) pi / 4), f = max(0, 1 - d / radius)
+// (a constant-power pan: centred, each side at 1/sqrt 2; a linear fall-off to silence at the
+// radius). Front and back sound alike. An object whose mask is 0 is heard by no listener; one
+// without a place, or whose mask names no listener with one yet, plays its placed sounds
+// unpanned at full level. Sounds without a radius (music, the menus', the HUD's) and the
+// global scope's always play as they are. Each mix moves a placed voice's gains from where
+// they were to where its object and listener now put them, in a straight line over the mix,
+// by at most 1/240 a frame (a jump needs 5 ms at least), so that a moving source or listener
+// never clicks; a new voice starts at its gains.
 tResult fRegisterGameObj(tGameObjectId object, const char* name, std::uint32_t listenerMask) noexcept;
 tResult fUnregisterGameObj(tGameObjectId object) noexcept;
 tResult fSetActiveListeners(tGameObjectId object, std::uint32_t listenerMask) noexcept;
@@ -257,8 +248,15 @@ tResult fSetState(const char* group, const char* state) noexcept;
 tResult fSetRtpcValue(tUniqueId parameterId, float value, tGameObjectId object) noexcept;
 tUniqueId fGetIdFromString(const char* name) noexcept;
 
-// Banks. A synchronous load reads the whole bank through the low-level I/O; the bank's id
-// comes from its header.
+// Banks are our own format (see SoundBankFile.hpp): media are WAV files of 16-bit PCM at
+// 48 kHz, events hold play and stop actions on media sent to a bus, and game parameters drive
+// the gain of a bus (value / 100, clamped to 0..1). Bank files are read only through the
+// program's low-level I/O (`tLowLevelIo`), never opened here. They are read and decoded on the
+// caller's thread or the bank thread, which the engine starts in `fInit` and joins in `fTerm`;
+// bank completions arrive there.
+//
+// A synchronous load reads the whole bank through the low-level I/O; the bank's id comes from
+// its header.
 tResult fLoadBank(const std::u16string& path, tBankId& bankId) noexcept;
 using tBankCallback = void (*)(tBankId bankId, tResult result, void* cookie);
 // Queues the load on the bank thread; the callback runs there.
@@ -303,7 +301,8 @@ std::string fDeviceOutputError() noexcept;
 // does, without mixing).
 std::uint32_t fActiveVoiceCount() noexcept;
 
-// What tests read and set.
+// What tests read and set. Every call is counted, and the latest 65,536 recorded in order
+// (`fCalls`); every call that can fail in the kit can be made to fail (`fInjectFailure`).
 namespace Test
 {
 enum class eCall : std::uint8_t

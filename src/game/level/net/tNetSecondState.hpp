@@ -215,16 +215,8 @@ private:
     std::vector<tMark> mMarks;
 };
 
-// How a copy's state of a second stands against its owner's state of the same second. A copy
-// follows its owner: a unit's position as its replicated progress or transform steers it, within
-// `mPositionPrecision`; its other values (hit points, destroyed flags, money, the units there)
-// as the owner's records reach it, which may come a little before or after the second on either
-// side (a record goes out with the owner's next send, and what the copy's player does reaches
-// the owner a send later). A value is the owner's when it lies within what the owner's states
-// of the seconds around this one hold (`around`: the owner's states of the neighbouring seconds
-// that are there, the second itself among them or not; a seat's money over the resend window,
-// below); a unit that came or went within those seconds may hold any hit points and flag it had
-// between them.
+// How a copy's state of a second stands against its owner's state of the same second: how far
+// its units lie from the owner's, and its state with every value that is the owner's put to it.
 struct tNetCopyCheck
 {
     // The replication's own figures, whatever this machine's settings say: a walking unit's
@@ -235,37 +227,45 @@ struct tNetCopyCheck
     static constexpr Ekr::f32 cSendInterval = 0.1f;
     static constexpr Ekr::f32 cGlideTime = 0.2f;
 
-    // `nextCame`: the owner's next second is there. Without it (the match's last second) what
-    // this machine's players did about the second may not have reached the owner yet, and a unit
-    // may have come or gone in the second that never came: only the positions of the units on
-    // both sides are compared. A unit's position may lie `positionPrecision` from the owner's,
-    // and `lagTime` seconds of the unit's way beyond that: its greatest speed on the owner over
-    // the seconds around (between two of their positions, or as a state gives it: a unit that
-    // came or fell within them has one position there), as a moving copy follows what reaches
-    // it a while after it went. A copy whose newest record of its unit's way is older than the
-    // records' cadence (one each `positionPrecision` of the way: a lost datagram's resend is
-    // still on its way, or never comes at the match's end) knows its owner only as of that
-    // record: the unit may lie what it goes at that speed in the record's age (up to
-    // `recordAgeLimit`, the longest a copy reckons on without a record) from the owner's, where
-    // that is more than the precision, and the lag time beyond it (a hero's copy, which stands
-    // where its last transform put it, counts its record age from that transform). A unit whose
-    // transform this machine sends is the owner's copy of it: its record age here is how old at
-    // most the newest transform the owner held of it was, and the owner's unit may lie as far
-    // behind, and its hit points and flag may be any the owner held over the resend window
-    // (`ownerWindow`), as late as a record may come. A walking copy (tNetSecondState::cWalking) walks on from
-    // its records as its owner walks: it takes `walkingLagTime` in place of the lag time (below 0: the lag
-    // time).
+    // A copy follows its owner: a unit's position as its replicated progress or transform steers
+    // it, within `positionPrecision`; its other values (hit points, destroyed flags, money, the
+    // units there) as the owner's records reach it, which may come a little before or after the
+    // second on either side (a record goes out with the owner's next send, and what the copy's
+    // player does reaches the owner a send later). A value is the owner's when it lies within what
+    // the owner's states of the seconds around this one hold (`around`: the owner's states of the
+    // neighbouring seconds that are there, the second itself among them or not; a seat's money over
+    // the resend window, below); a unit that came or went within those seconds may hold any hit
+    // points and flag it had between them.
+    //
+    // `nextCame`: the owner's next second is there. Without it (the match's last second) what this
+    // machine's players did about the second may not have reached the owner yet, and a unit may
+    // have come or gone in the second that never came: only the positions of the units on both
+    // sides are compared. A unit's position may lie `positionPrecision` from the owner's, and
+    // `lagTime` seconds of the unit's way beyond that: its greatest speed on the owner over the
+    // seconds around (between two of their positions, or as a state gives it: a unit that came or
+    // fell within them has one position there), as a moving copy follows what reaches it a while
+    // after it went. A copy whose newest record of its unit's way is older than the records'
+    // cadence (one each `positionPrecision` of the way: a lost datagram's resend is still on its
+    // way, or never comes at the match's end) knows its owner only as of that record: the unit may
+    // lie what it goes at that speed in the record's age (up to `recordAgeLimit`, the longest a
+    // copy reckons on without a record) from the owner's, where that is more than the precision,
+    // and the lag time beyond it (a hero's copy, which stands where its last transform put it,
+    // counts its record age from that transform). A unit whose transform this machine sends is the
+    // owner's copy of it: its record age here is how old at most the newest transform the owner
+    // held of it was, and the owner's unit may lie as far behind, and its hit points and flag may
+    // be any the owner held over the resend window (`ownerWindow`), as late as a record may come. A
+    // walking copy (tNetSecondState::cWalking) walks on from its records as its owner walks: it
+    // takes `walkingLagTime` in place of the lag time (below 0: the lag time).
     //
     // A seat's money is compared over the resend window, the whole seconds of `recordAgeLimit`
-    // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the
-    // owner's states and the copy's own of those seconds that are there (in any order, the
-    // second itself among them or not). It is the owner's when it lies between the least and
-    // the most the seat held on the owner from the window's start to the next second, or below
-    // the least it held up to this second by what reached one side late: the money the copy's
-    // own seat gave out in the window before this second that the owner's seat gave out only
-    // after it (a purchase that reached the owner late), and what the copy's money rose in the
-    // window after this second (a pay that reached the copy late). Never above what the owner
-    // held.
+    // (what a record may be late) on either side: `ownerWindow` and `hereWindow` hold the owner's
+    // states and the copy's own of those seconds that are there (in any order, the second itself
+    // among them or not). It is the owner's when it lies between the least and the most the seat
+    // held on the owner from the window's start to the next second, or below the least it held up
+    // to this second by what reached one side late: the money the copy's own seat gave out in the
+    // window before this second that the owner's seat gave out only after it (a purchase that
+    // reached the owner late), and what the copy's money rose in the window after this second (a
+    // pay that reached the copy late). Never above what the owner held.
     static tNetCopyCheck fCheck(const tNetSecondState& owner, const tNetSecondState& here,
                                 const std::vector<const tNetSecondState*>& around, Ekr::f32 positionPrecision,
                                 bool nextCame = true, Ekr::f32 lagTime = 0.0f, Ekr::f32 recordAgeLimit = 0.0f,
