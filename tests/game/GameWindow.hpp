@@ -35,16 +35,18 @@ using TestSupport::fOnDisplay;
 using TestSupport::tXvfb;
 
 // A window test on a display of its own: skipped where the program has no windows or Xvfb
-// cannot start, failed when the display never answers.
+// cannot start, failed when the display never answers. A window is kept inside its display: a
+// test whose window is larger than 640 x 480 asks for a screen that holds it.
 class tWindowTest : public ::testing::Test
 {
 protected:
+    explicit tWindowTest(int width = 640, int height = 480) : mWidth(width), mHeight(height) {}
     void SetUp() override
     {
 #ifndef GAV_WITH_SDL2
         GTEST_SKIP() << "the program is built without SDL2: it has no windows";
 #endif
-        mXvfb.emplace();
+        mXvfb.emplace(mWidth, mHeight);
         if (mXvfb->fDisplay().empty())
         {
             GTEST_SKIP() << "Xvfb cannot start here (scripts/setup installs it): no window test";
@@ -57,6 +59,8 @@ protected:
     }
 
 private:
+    int mWidth;
+    int mHeight;
     std::optional<tXvfb> mXvfb;
 };
 
@@ -544,9 +548,15 @@ fPlayTheDevLevelInAWindow(const tXvfb& xvfb, const tGameTree& tree, int width, i
             return;
         }
         const tAtTheWindow at(xvfb.fDisplay(), *match.mWindow, folder);
-        // The front end once it is drawn (the load screen comes first).
+        // The front end once it is drawn (the load screen comes first): its "Play" plain, or lit
+        // where a player joined at the start has its focus.
         if (!fWithinFrames(at, 3600,
-                           [&] { return fShowsButtonIn(fNewestFrame(folder), fit, play, play.mUp); }))
+                           [&]
+                           {
+                               const fs::path newest = fNewestFrame(folder);
+                               return fShowsButtonIn(newest, fit, play, play.mUp) ||
+                                      fShowsButtonIn(newest, fit, play, play.mOver);
+                           }))
         {
             return;
         }

@@ -1,6 +1,6 @@
 // What a newcomer to the dev level sees of a turret's reach, in the game's window at 1280 x 720
 // on an X display of its own (Xvfb; the test is skipped when it cannot start), with input only
-// from the display's xdotool: the build site's ring with its offer named and its reach given
+// from the display's xdotool: the build site's ring with its offer's icon and name and its reach given
 // with its unit, and, once the turret stands, its range band on the ground while the pointer
 // hovers it. The points read are worked out here from the level's places, the turret's rifle and
 // the players' camera, not taken from a run.
@@ -20,10 +20,13 @@ namespace GameWindowRingsTests
 {
 using namespace GameTests;
 
-using GameWindowRings = tWindowTest;
-
 constexpr int cWidth = 1280;
 constexpr int cHeight = 720;
+
+struct GameWindowRings : tWindowTest
+{
+    GameWindowRings() : tWindowTest(cWidth, cHeight) {}
+};
 constexpr double cPi = 3.14159265358979;
 
 // The players' top-down camera as the option file below fixes it: it starts at the level's camera
@@ -86,7 +89,8 @@ double fBrightestNear(const tFrame& frame, const std::array<double, 2>& at)
 }
 
 // The person opens the site's ring with a click and reads it (the frame `ring`), buys its turret
-// with a click on the ring's choice, puts the pointer aside (the frame `away`) and back on the
+// with a click on the ring's choice, puts the pointer aside (the frame `away`: off the band, and far
+// enough from the window's edge not to scroll the view) and back on the
 // turret (the frame `hovered`, once the band has faded in: 60 frames).
 TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheGround)
 {
@@ -106,7 +110,7 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
             person.fClick();
             person.fWaitFrames(30);
             ring = fNewestFrame(person.fFolder());
-            fClickThePurchaseChoice(person, cWidth - 40, siteY);
+            fClickThePurchaseChoice(person, cWidth - 380, siteY);
             person.fWaitFrames(90);
             away = fNewestFrame(person.fFolder());
             person.fMoveTo(siteX, siteY);
@@ -141,6 +145,40 @@ TEST_F(GameWindowRings, TheRingNamesItsOfferAndAHoveredTurretShowsItsReachOnTheG
     EXPECT_GE(cells(rangeTop, 8, 9), 6) << ring << ": the reach's unit";
     EXPECT_EQ(cells(rangeTop, 9, 17), 0) << ring << ": after the reach's unit";
     EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Purchase menu: range 8"}), 1) << match.mResult.mErrors;
+    // The offer's icon, the turret's offer icon in datatables/unitsshared.tab
+    // (gui/textures/units/dev_site_turret_g.png, 32 by 32: a light disc of radius 9 about (16, 20)
+    // and a barrel 4 wide from row 4 to 16 on blue), fills the choice's 56 by 56 box at the ring's
+    // top, 96 above the view's middle: an icon pixel (x, y) shows about 612 + 1.75 (x + 0.5),
+    // 236 + 1.75 (y + 0.5). The points lie at least 10 off the ring's white line.
+    struct tIconPoint
+    {
+        int mX;
+        int mY;
+        bool mLight;
+    };
+    const std::array<tIconPoint, 6> iconPoints{{
+        {16, 8, true},   // the barrel
+        {16, 20, true},  // the disc's middle
+        {10, 22, true},  // the disc's left
+        {5, 5, false},   // the blue above left
+        {26, 10, false}, // the blue right of the barrel
+        {27, 28, false}, // the blue under the disc's right
+    }};
+    for (const tIconPoint& point : iconPoints)
+    {
+        const long x = std::lround(612.0 + 1.75 * (point.mX + 0.5));
+        const long y = std::lround(236.0 + 1.75 * (point.mY + 0.5));
+        const double shown =
+            fBrightness(menu.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+        if (point.mLight)
+        {
+            EXPECT_GE(shown, 150.0) << ring << ": the icon's turret at " << x << "," << y;
+        }
+        else
+        {
+            EXPECT_LE(shown, 110.0) << ring << ": the icon's blue at " << x << "," << y;
+        }
+    }
 
     tFrame without;
     tFrame with;

@@ -64,7 +64,7 @@ tChildResult fOnDisplay(const std::string& display, const std::string& program,
     return fRunChild(run);
 }
 
-tXvfb::tXvfb()
+tXvfb::tXvfb(int width, int height)
 {
     tChildRun run;
     run.mProgram = "Xvfb";
@@ -72,7 +72,15 @@ tXvfb::tXvfb()
     // black the game clears to. The server prints its display number once it listens; it does not
     // reset when its last client leaves, so that one program run after another finds it as the
     // first did.
-    run.mArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-wr", "-nolisten", "tcp", "-noreset"};
+    run.mArguments = {"-displayfd",
+                      "1",
+                      "-screen",
+                      "0",
+                      std::to_string(width) + "x" + std::to_string(height) + "x24",
+                      "-wr",
+                      "-nolisten",
+                      "tcp",
+                      "-noreset"};
     if (!mServer.fStart(run))
     {
         return;

@@ -22,11 +22,11 @@ namespace TestSupport
 tChildResult fOnDisplay(const std::string& display, const std::string& program,
                         std::vector<std::string> arguments);
 
-// An X display of our own for the test's life, ended with it.
+// An X display of our own for the test's life, ended with it, its screen of the size given.
 class tXvfb
 {
 public:
-    tXvfb();
+    explicit tXvfb(int width = 640, int height = 480);
     // Empty when the server did not start.
     const std::string& fDisplay() const noexcept { return mDisplay; }
     // Whether a client got an answer on the display before the program's run.

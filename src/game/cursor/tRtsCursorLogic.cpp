@@ -996,6 +996,15 @@ s32 tRtsCursorLogic::fOfferPrice(s32 slot) const
                                                                                             : 0;
 }
 
+Ekr::tFilePathPtr tRtsCursorLogic::fOfferIconPath(s32 slot) const
+{
+    tPlayer* const player = fPlayer();
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    return player != nullptr && tLevelPlayerBotWorld::fLoadoutTurret(*player, slot, turret)
+               ? fPlayerHost().fUnitIcons(turret.mUnitId, turret.mCountry).mOfferIcon
+               : Ekr::tFilePathPtr("");
+}
+
 bool tRtsCursorLogic::fCreateGhostTurret(s32 slot)
 {
     fDestroyGhostTurret();
@@ -1230,6 +1239,7 @@ void tRtsCursorLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
     cursor.fFunc("GhostRange", &tRtsCursorLogic::fGhostRange);
     cursor.fFunc("OfferUnitId", &tRtsCursorLogic::fOfferUnitId);
     cursor.fFunc("OfferPrice", &tRtsCursorLogic::fOfferPrice);
+    cursor.fFunc("OfferIconPath", &tRtsCursorLogic::fOfferIconPath);
     cursor.fFunc("ShowPurchaseTextForUnit", &tRtsCursorLogic::fShowPurchaseTextForUnit);
     cursor.fProp("Player", &tRtsCursorLogic::fPlayer);
     vm.fRootTable().fBind("RtsCursorLogic", cursor);

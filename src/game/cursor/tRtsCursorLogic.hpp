@@ -100,9 +100,11 @@ public:
     // show; 0 without a ghost.
     Ekr::f32 fGhostRange() const noexcept;
     // What the purchase menu offers in a slot of the player's loadout: the turret's unit id
-    // (empty for an empty slot) and its price (0 then).
+    // (empty for an empty slot), its price (0 then) and its icon, the unit's icon of kind 4 in
+    // its country's units table (empty for none).
     Ekr::tStringPtr fOfferUnitId(Ekr::s32 slot) const;
     Ekr::s32 fOfferPrice(Ekr::s32 slot) const;
+    Ekr::tFilePathPtr fOfferIconPath(Ekr::s32 slot) const;
     // The unit's purchase text on the cursor's HUD element (at least two characters; otherwise,
     // and without a name, the unit info is hidden).
     void fShowPurchaseTextForUnit(const std::string& unitId, Ekr::s32 value);

@@ -38,6 +38,7 @@
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/ui/canvas/tCanvas.hpp"
 #include "engine/ui/canvas/tColoredQuad.hpp"
+#include "engine/ui/canvas/tTexturedQuad.hpp"
 #include "engine/ui/canvas/tLineList.hpp"
 #include "engine/ui/canvas/tText.hpp"
 
@@ -249,6 +250,7 @@ protected:
         Ekr::Gui::tColoredQuad::fExportScriptInterface(fVm());
         Ekr::Gui::tLineList::fExportScriptInterface(fVm());
         Ekr::Gui::tText::fExportScriptInterface(fVm());
+        Ekr::Gui::tTexturedQuad::fExportScriptInterface(fVm());
         Ekr::Math::fExportScriptInterface(fVm());
         Gui::tRadialMenu::fExportScriptInterface(fVm());
         tRtsCursorLogic::fExportScriptInterface(fVm());

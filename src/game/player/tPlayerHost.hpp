@@ -176,10 +176,13 @@ public:
     {
         return nullptr;
     }
+    // A unit's wave icon, its type's icon and its icon of kind 4 (the one a build site's ring
+    // offers it with).
     struct tUnitIcons
     {
         Ekr::tFilePathPtr mIcon;
         Ekr::tFilePathPtr mTypeIcon;
+        Ekr::tFilePathPtr mOfferIcon;
         Ekr::s32 mSize = 0;
     };
     // A turret's upgrade sheets (its hero's turret and upgrade sheets), its row in the first
@@ -353,7 +356,8 @@ public:
     }
     virtual void fPostGlobalSound(const Ekr::tStringPtr& event) const;
     // The level's spawn point of a boss delivery for the unit and the team; false for none.
-    virtual bool fBossSpawnPoint(const Ekr::tStringPtr& /*unit*/, Ekr::s32 /*team*/, Ekr::Math::tMat3f& /*at*/) const
+    virtual bool fBossSpawnPoint(const Ekr::tStringPtr& /*unit*/, Ekr::s32 /*team*/,
+                                 Ekr::Math::tMat3f& /*at*/) const
     {
         return false;
     }

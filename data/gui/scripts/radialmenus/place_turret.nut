@@ -2,9 +2,11 @@
 // centre of the player's view where the cursor places it. This sample ring has one choice, the
 // loadout's first turret, at the ring's top; every direction of a stick highlights it, and the
 // pointer does while it is over its icon (elsewhere nothing is highlighted: a click there picks
-// nothing, which closes the ring). Its ghost shows on the site as soon as the menu opens. Under
-// the ring a panel names the offer, its price (red while the player cannot pay it) and the reach
-// of its guns in metres, once the ghost's guns are out.
+// nothing, which closes the ring). The icon is the offered unit's offer icon from the units
+// table, drawn over a blue box (which shows alone for a unit without one). Its ghost shows on
+// the site as soon as the menu opens. Under the ring a panel names the offer, its price (red
+// while the player cannot pay it) and the reach of its guns in metres, once the ghost's guns are
+// out.
 // It sounds as it opens and closes, as its choice is first highlighted and as it is picked, and
 // as the purchase is paid, or fails for want of money. The log says as it opens and closes and
 // the reach its panel shows ("Purchase menu: open", "... closed", "... range 8").
@@ -38,6 +40,7 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
     money = 0
     cost = 0
     icon = null
+    iconPicture = null
     iconFrame = null
     nameText = null
     costText = null
@@ -67,6 +70,9 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         icon.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
         icon.SetRgba(0.16, 0.29, 0.42, 1.0)
         AddChild(icon)
+        iconPicture = ::Gui.TexturedQuad()
+        iconPicture.Invisible = true
+        AddChild(iconPicture)
         local panel = ::Gui.ColoredQuad()
         panel.SetRect(::Math.Vec2.Construct(-cPanelWidth * 0.5, cPanelTop),
                       ::Math.Vec2.Construct(cPanelWidth, cRowHeight * 3.0 + 8.0))
@@ -96,10 +102,22 @@ class PlaceTurretMenu extends ::Gui.CanvasFrame
         local unit = cursor.OfferUnitId(0)
         cost = cursor.OfferPrice(0)
         nameText.BakeCString(unit.len() > 0 ? ::LocMgr.LocString(unit).ToCString() : "")
+        ShowIcon(cursor.OfferIconPath(0))
         costText.BakeCString(::LocMgr.LocString("Cost_NoFormat").ToCString() + " " +
                              ::LocString.ConstructMoneyString(cost.tostring()).ToCString())
         money = player.Money()
         TintCost()
+    }
+    // The icon fills the choice's box, in front of its blue.
+    function ShowIcon(path)
+    {
+        iconPicture.Invisible = path.len() == 0
+        if (path.len() == 0)
+            return
+        local half = cIconSize * 0.5
+        iconPicture.SetTexture(path)
+        iconPicture.SetRect(::Math.Vec2.Construct(-half, -cRingRadius - half), ::Math.Vec2.Construct(cIconSize, cIconSize))
+        iconPicture.SetZPos(-cBehind)
     }
     // The ghost's guns come out as it spawns, a frame after the menu made it: the row shows
     // their reach once it is there, and again whenever it changes.

@@ -863,6 +863,7 @@ public:
         tUnitIcons icons;
         icons.mIcon = mApp.fUnitWaveIconPath(unit, country);
         icons.mTypeIcon = mApp.fUnitPath(unit, country, tUnitTables::cUnitTypeIconColumn);
+        icons.mOfferIcon = mApp.fUnitIconPath(unit, country, 4);
         return icons;
     }
     void fHeroRoundModifiers(const tPlayer& player, Ekr::f32& hitPoints, Ekr::f32& damage) const override
