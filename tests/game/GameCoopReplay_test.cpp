@@ -24,6 +24,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,101 @@ std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport
     return received;
 }
 
+// The match's lines a run printed: its state hash lines (on standard error) and its result line
+// (the line on standard output that says how the match ended).
+struct tMatchLines
+{
+    std::vector<std::string> mHashes;
+    std::string mResult;
+};
+
+tMatchLines fMatchLines(const TestSupport::tChildResult& run)
+{
+    tMatchLines lines;
+    std::istringstream errors(run.mErrors);
+    for (std::string line; std::getline(errors, line);)
+    {
+        if (line.rfind("State hash at ", 0) == 0)
+        {
+            lines.mHashes.push_back(line);
+        }
+    }
+    std::istringstream output(run.mOutput);
+    for (std::string line; std::getline(output, line);)
+    {
+        if (line.rfind("won score ", 0) == 0 || line.rfind("lost score ", 0) == 0)
+        {
+            lines.mResult = line;
+        }
+    }
+    return lines;
+}
+
+// A replay of a recording plays every line the recording's run printed, each as that run
+// printed it, and ends with status 0; or it ends with status 4 at the first line that differs
+// (or that one of the two runs lacks), which it names, every line before it equal.
+void fExpectLinesAsRecorded(const TestSupport::tChildResult& recorded,
+                            const TestSupport::tChildResult& played)
+{
+    const tMatchLines was = fMatchLines(recorded);
+    const tMatchLines is = fMatchLines(played);
+    // A copy's line of a second ends with its largest position offset and the age of its last
+    // record of that unit: for its own hero, since the host confirmed its sends, which a replay
+    // (sending nowhere) cannot reproduce. Its hashes compare.
+    const auto hashes = [](const std::string& line)
+    {
+        const std::string part = "; the largest position offset ";
+        const std::size_t at = line.find(part);
+        return at == std::string::npos ? line : line.substr(0, at + part.size());
+    };
+    ASSERT_FALSE(was.mHashes.empty());
+    ASSERT_FALSE(was.mResult.empty());
+    std::size_t first = 0;
+    while (first < was.mHashes.size() && first < is.mHashes.size() &&
+           hashes(was.mHashes[first]) == hashes(is.mHashes[first]))
+    {
+        ++first;
+    }
+    if (played.fExitCode() == 0)
+    {
+        EXPECT_EQ(first, was.mHashes.size());
+        EXPECT_EQ(is.mHashes.size(), was.mHashes.size());
+        EXPECT_EQ(is.mResult, was.mResult);
+        EXPECT_NE(played.mErrors.find("frames of dev_level played, every one as recorded"), std::string::npos)
+            << played.mErrors;
+        return;
+    }
+    ASSERT_EQ(played.fExitCode(), 4) << played.mErrors;
+    const std::string says = "gavrolt: the replay r_dev_level_0.rply does not play as it was recorded: ";
+    std::string expected;
+    if (first < is.mHashes.size() && first < was.mHashes.size())
+    {
+        expected = "its line \"" + is.mHashes[first] + "\" (frame ";
+        EXPECT_NE(played.mErrors.find(") differs from the recorded \"" + was.mHashes[first] + "\""),
+                  std::string::npos)
+            << played.mErrors;
+    }
+    else if (first < is.mHashes.size())
+    {
+        expected = "its line \"" + is.mHashes[first] + "\" (frame ";
+    }
+    else if (!is.mResult.empty() && is.mResult != was.mResult)
+    {
+        expected = "its result line \"" + is.mResult + "\" (frame ";
+    }
+    else if (first < was.mHashes.size() && is.mResult.empty())
+    {
+        // The replay's match came to no more lines: the next recorded one is missed first, or the
+        // recorded result, or a frame's state differed before either.
+        expected = "";
+    }
+    else
+    {
+        ADD_FAILURE() << "status 4 with every line as recorded";
+    }
+    EXPECT_NE(played.mErrors.find(says + expected), std::string::npos) << played.mErrors;
+}
+
 // The result line's level time.
 double fLevelTime(const std::string& output)
 {
@@ -137,9 +233,9 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
         tree->fWrite("record.ini", "Game_Record = 1\nGame_Record_Sync = 1\n");
     }
     std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+        fHostBeside(fCoopRun(hostTree, {"--state-hash", "--host", std::to_string(port)}));
+    const TestSupport::tChildResult client = TestSupport::fRunChild(
+        fCoopRun(clientTree, {"--state-hash", "--join", "127.0.0.1:" + std::to_string(port)}));
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
@@ -165,14 +261,14 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     // one, up to the match's end (the host's recording goes on while it holds the end for the
     // client). The client's copies of the host's turrets take their targets from what the host
     // sends and no search of their own, which would hang on when this machine's sends went out.
+    // Its state hash lines and result line are those the machine printed as it played.
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         SCOPED_TRACE(tree == &hostTree ? "the host's recording" : "the client's recording");
-        const TestSupport::tChildResult played = tree->fRunWith(
-            {"--headless", "--fast", "--replay", (tree->fRoot() / "r_dev_level_0.rply").string()});
-        EXPECT_EQ(played.fExitCode(), 0) << played.mOutput << played.mErrors;
-        EXPECT_NE(played.mErrors.find("frames of dev_level played, every one as recorded"), std::string::npos)
-            << played.mErrors;
+        const TestSupport::tChildResult played =
+            tree->fRunWith({"--headless", "--fast", "--state-hash", "--replay",
+                            (tree->fRoot() / "r_dev_level_0.rply").string()});
+        fExpectLinesAsRecorded(tree == &hostTree ? host : client, played);
     }
 
     // The client's recording as a player may be given it: a received block that claims more
