@@ -305,8 +305,10 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     }
 
     // Its record of the match (blob 2: session, machine, random base, the count of machines
-    // ready, ...) claiming more ready machines than a lobby has seats is no match: the replay
-    // ends as its level would load, with status 4, and nothing is read past the bytes.
+    // ready, their ids, then the lobby) lying about what it holds is no match: the replay ends
+    // as its level would load, with status 4, and nothing is read past the bytes. It claims
+    // more ready machines than a lobby has seats; as many as a lobby's four seats in a record
+    // cut after its head (their ids would lie past it); or a machine the lobby seats nowhere.
     std::size_t at = 4 + fWord(whole, 0) + 1;
     ASSERT_GE(fWord(whole, at), 3u);
     at += 4;
@@ -314,16 +316,31 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     {
         at += 4 + fWord(whole, at);
     }
-    std::string lyingMatch = whole;
-    fSetWord(lyingMatch, at + 4 + 12, 0xFFFFFFF0u);
-    const fs::path file = clientTree.fTree() / "given.rply";
-    std::ofstream(file, std::ios::binary) << lyingMatch;
-    const TestSupport::tChildResult played = clientTree.fRunWith({"--headless", "--replay", file.string()});
-    EXPECT_EQ(played.fExitCode(), 4) << played.mErrors;
-    EXPECT_NE(
-        played.mErrors.find("gavrolt: the replay given.rply does not play as it was recorded: its record of "
-                            "the match its machine played with others is damaged"),
-        std::string::npos)
-        << played.mErrors;
+    const std::size_t matchLength = fWord(whole, at);
+    ASSERT_GT(matchLength, 16u);
+    std::string manyReady = whole;
+    fSetWord(manyReady, at + 4 + 12, 0xFFFFFFF0u);
+    std::string cutAfterHead = whole;
+    cutAfterHead.erase(at + 4 + 16, matchLength - 16);
+    fSetWord(cutAfterHead, at, 16u);
+    fSetWord(cutAfterHead, at + 4 + 12, 4u);
+    std::string unseated = whole;
+    fSetWord(unseated, at + 4 + 4, 0x7FFFu);
+    for (const std::string* lyingMatch : {&manyReady, &cutAfterHead, &unseated})
+    {
+        SCOPED_TRACE(lyingMatch == &manyReady      ? "more ready machines than seats"
+                     : lyingMatch == &cutAfterHead ? "ready machines past the record"
+                                                   : "a machine the lobby does not seat");
+        const fs::path file = clientTree.fTree() / "given.rply";
+        std::ofstream(file, std::ios::binary) << *lyingMatch;
+        const TestSupport::tChildResult played =
+            clientTree.fRunWith({"--headless", "--replay", file.string()});
+        EXPECT_EQ(played.fExitCode(), 4) << played.mErrors;
+        EXPECT_NE(played.mErrors.find(
+                      "gavrolt: the replay given.rply does not play as it was recorded: its record of "
+                      "the match its machine played with others is damaged"),
+                  std::string::npos)
+            << played.mErrors;
+    }
 }
 } // namespace
