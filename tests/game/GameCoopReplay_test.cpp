@@ -269,6 +269,9 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
             tree->fRunWith({"--headless", "--fast", "--state-hash", "--replay",
                             (tree->fRoot() / "r_dev_level_0.rply").string()});
         fExpectLinesAsRecorded(tree == &hostTree ? host : client, played);
+        // Both machines' recordings hold what their lines take: what came to them and where in
+        // the frame, and the host's the clock its end went out to the client with.
+        EXPECT_EQ(played.fExitCode(), 0);
     }
 
     // The client's recording as a player may be given it: a received block that claims more

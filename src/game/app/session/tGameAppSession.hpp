@@ -460,6 +460,9 @@ private:
     std::size_t mResultLinesChecked = 0;
     bool mHashLinesPrinted = false;
     bool mOffsetsUnchecked = false;
+    // The clock the owner's match end went out with, as the recording took it with its result
+    // line (-1: none), and as a replay takes it from the recording.
+    Ekr::f32 mMatchEndSentAt = -1.0f;
     // The sync recorder runs for the session (a recording's file or a replay's check), and
     // the switch of its logging as it was before.
     bool mSyncRunning = false;

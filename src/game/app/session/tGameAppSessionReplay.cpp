@@ -27,6 +27,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -437,6 +438,7 @@ void tGameAppSession::fStartRecording()
     fFinishRecording();
     mMatchLines.clear();
     mMatchLineHashes = false;
+    mMatchEndSentAt = -1.0f;
     mHost->fSetFixedFrameStep(cReplayFrameStep);
     const Ekr::s32 primary = mHost->fPrimaryPlayerIndex();
     const Ekr::tUser* const primaryUser =
@@ -590,6 +592,13 @@ void tGameAppSession::fFinishRecording()
         for (const std::string& line : mMatchLines)
         {
             text += line + "\n";
+        }
+        if (mMatchEndSentAt >= 0.0f)
+        {
+            // Exactly, as the replay's level takes it.
+            char sent[48];
+            std::snprintf(sent, sizeof(sent), "endsent %a\n", static_cast<double>(mMatchEndSentAt));
+            text += sent;
         }
         const Ekr::tFilePathPtr path = Ekr::tFilePathPtr::fAppend(mReplayWriter->fPath(), cMatchLinesSuffix);
         if (!Ekr::FileSystem::fWriteWholeFile(text.data(), static_cast<Ekr::u32>(text.size()), path))
@@ -993,6 +1002,12 @@ void tGameAppSession::fOnFrameEnd()
 
 void tGameAppSession::fPlayReplayFrame()
 {
+    // The owner's end went out to the other machines with the recorded clock: the match's end
+    // time is that one, here too.
+    if (mMatchEndSentAt >= 0.0f && !mReplayMatch.empty())
+    {
+        mHost->fTakeRecordedMatchEndSentAt(mMatchEndSentAt);
+    }
     // The last frame's pacing wait came before the frame closed (at its end, unless the frame
     // ended without one).
     if (!mPacingWaitDone)
@@ -1111,8 +1126,21 @@ void tGameAppSession::fReadMatchLines()
     mMatchLineHashes = line == "hashes 1";
     static const std::string cHash = "hash ";
     static const std::string cResult = "result ";
+    static const std::string cEndSent = "endsent ";
+    mMatchEndSentAt = -1.0f;
     while (std::getline(lines, line))
     {
+        if (line.starts_with(cEndSent))
+        {
+            char* end = nullptr;
+            const double sent = std::strtod(line.c_str() + cEndSent.size(), &end);
+            // A level time: finite, not negative and within a float.
+            if (end != nullptr && *end == '\0' && std::isfinite(sent) && sent >= 0.0 && sent < 1.0e9)
+            {
+                mMatchEndSentAt = static_cast<Ekr::f32>(sent);
+            }
+            continue;
+        }
         if (line.starts_with(cHash))
         {
             mRecordedHashLines.push_back(line.substr(cHash.size()));
@@ -1131,6 +1159,10 @@ void tGameAppSession::fOnMatchLine(const std::string& line, bool hashLine, bool 
     {
         mMatchLines.push_back((hashLine ? "hash " : "result ") + line);
         mMatchLineHashes = hashes;
+        if (!hashLine && mHost != nullptr)
+        {
+            mMatchEndSentAt = mHost->fMatchEndSentAt();
+        }
         return;
     }
     if (!mReplayReader || !mReplayPlaying || mReplayEnded || mMismatch || !mCheckingLines)

@@ -50,8 +50,7 @@ class tLevelLogic;
 class tNetUseLockSync;
 class tUnitLogic;
 
-class tNetRegisterLevelUnitPayload
-    : public tNetBuildPayload<tNetRegisterLevelUnitPayload, 0xdea37c68, 0>
+class tNetRegisterLevelUnitPayload : public tNetBuildPayload<tNetRegisterLevelUnitPayload, 0xdea37c68, 0>
 {
 public:
     template <typename tArchive>
@@ -61,8 +60,7 @@ public:
     }
     Ekr::s32 mUnitType = 0;
 };
-class tNetRegisterBuildSitePayload
-    : public tNetBuildPayload<tNetRegisterBuildSitePayload, 0x84722f41, 1>
+class tNetRegisterBuildSitePayload : public tNetBuildPayload<tNetRegisterBuildSitePayload, 0x84722f41, 1>
 {
 };
 class tNetAwardTicketPayload : public tNetActionRecordOf<tNetAwardTicketPayload, 0xf8ac055b, 2>
@@ -265,6 +263,14 @@ public:
     void fSetClockSlack(Ekr::f32 seconds) noexcept override { mClockSlack = seconds; }
     void fSendClockAgain() noexcept override { mClockAgain = fIsAuthority(); }
     Ekr::f32 fEndSentAt() const noexcept override { return mEndSentAt; }
+    // A replay of the owner's recording: the clock its end went out with, as recorded.
+    void fTakeRecordedEndSentAt(Ekr::f32 clock) noexcept
+    {
+        if (mEndSentAt < 0.0f)
+        {
+            mEndSentAt = clock;
+        }
+    }
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
