@@ -92,6 +92,16 @@ struct tLevel
     int mJoinedFrames = 0;
 };
 
+// The run ended as the fast run did: its outcome, score, medal, kills and goal box.
+void fExpectSameResult(const tResult& run, const tResult& fast)
+{
+    EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
+    EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
+    EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
+    EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
+    EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+}
+
 // How far a run's end may lie from the fast run's: see the head of the file.
 double fAllowance(const tLevel& level, double step, double fastStep)
 {
@@ -126,11 +136,7 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
         SCOPED_TRACE(std::string("1/") + step.mRate + " s a frame against --fast: " + fast.mLine);
         const tResult run = fPlay(tree, level, {"--step-rate", step.mRate});
         ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
-        EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
-        EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
-        EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
-        EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
-        EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+        fExpectSameResult(run, fast);
         EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), step.mStep, 1.0 / 60.0)) << run.mLine;
         if (step.mStep == 1.0 / 30.0)
         {
@@ -150,10 +156,7 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
         EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
         if (GetParam().mDecidingKills == 0)
         {
-            EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
-            EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
-            EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
-            EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+            fExpectSameResult(run, fast);
             EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), 1.0 / 15.0, 1.0 / 60.0)) << run.mLine;
         }
     }
@@ -184,11 +187,7 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
                          " against --fast: " + joinedFast.mLine);
             const tResult run = fPlay(tree, level, step.mArguments);
             ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
-            EXPECT_EQ(run.mOutcome, joinedFast.mOutcome) << run.mLine;
-            EXPECT_EQ(run.mScore, joinedFast.mScore) << run.mLine;
-            EXPECT_EQ(run.mMedal, joinedFast.mMedal) << run.mLine;
-            EXPECT_EQ(run.mKills, joinedFast.mKills) << run.mLine;
-            EXPECT_EQ(run.mGoalBox, joinedFast.mGoalBox) << run.mLine;
+            fExpectSameResult(run, joinedFast);
             EXPECT_NEAR(run.mTime, joinedFast.mTime,
                         GetParam().mJoinedFrames * std::max(step.mStep, 1.0 / 60.0) + 0.005)
                 << run.mLine;
