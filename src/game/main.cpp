@@ -730,6 +730,7 @@ int main(int argc, char** argv)
             {
                 session->fOnFrame(*app);
             }
+            app->fSessionData().mSession.fOnFrameEnd();
             if (match && !(session && session->fFailed()))
             {
                 match->fHoldExit(session && session->fHoldsTheEnd());

@@ -24,6 +24,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,101 @@ std::optional<tReceived> fReadRecording(const tGameTree& tree, const TestSupport
     return received;
 }
 
+// The match's lines a run printed: its state hash lines (on standard error) and its result line
+// (the line on standard output that says how the match ended).
+struct tMatchLines
+{
+    std::vector<std::string> mHashes;
+    std::string mResult;
+};
+
+tMatchLines fMatchLines(const TestSupport::tChildResult& run)
+{
+    tMatchLines lines;
+    std::istringstream errors(run.mErrors);
+    for (std::string line; std::getline(errors, line);)
+    {
+        if (line.rfind("State hash at ", 0) == 0)
+        {
+            lines.mHashes.push_back(line);
+        }
+    }
+    std::istringstream output(run.mOutput);
+    for (std::string line; std::getline(output, line);)
+    {
+        if (line.rfind("won score ", 0) == 0 || line.rfind("lost score ", 0) == 0)
+        {
+            lines.mResult = line;
+        }
+    }
+    return lines;
+}
+
+// A replay of a recording plays every line the recording's run printed, each as that run
+// printed it, and ends with status 0; or it ends with status 4 at the first line that differs
+// (or that one of the two runs lacks), which it names, every line before it equal.
+void fExpectLinesAsRecorded(const TestSupport::tChildResult& recorded,
+                            const TestSupport::tChildResult& played)
+{
+    const tMatchLines was = fMatchLines(recorded);
+    const tMatchLines is = fMatchLines(played);
+    // A copy's line of a second ends with its largest position offset and the age of its last
+    // record of that unit: for its own hero, since the host confirmed its sends, which a replay
+    // (sending nowhere) cannot reproduce. Its hashes compare.
+    const auto hashes = [](const std::string& line)
+    {
+        const std::string part = "; the largest position offset ";
+        const std::size_t at = line.find(part);
+        return at == std::string::npos ? line : line.substr(0, at + part.size());
+    };
+    ASSERT_FALSE(was.mHashes.empty());
+    ASSERT_FALSE(was.mResult.empty());
+    std::size_t first = 0;
+    while (first < was.mHashes.size() && first < is.mHashes.size() &&
+           hashes(was.mHashes[first]) == hashes(is.mHashes[first]))
+    {
+        ++first;
+    }
+    if (played.fExitCode() == 0)
+    {
+        EXPECT_EQ(first, was.mHashes.size());
+        EXPECT_EQ(is.mHashes.size(), was.mHashes.size());
+        EXPECT_EQ(is.mResult, was.mResult);
+        EXPECT_NE(played.mErrors.find("frames of dev_level played, every one as recorded"), std::string::npos)
+            << played.mErrors;
+        return;
+    }
+    ASSERT_EQ(played.fExitCode(), 4) << played.mErrors;
+    const std::string says = "gavrolt: the replay r_dev_level_0.rply does not play as it was recorded: ";
+    std::string expected;
+    if (first < is.mHashes.size() && first < was.mHashes.size())
+    {
+        expected = "its line \"" + is.mHashes[first] + "\" (frame ";
+        EXPECT_NE(played.mErrors.find(") differs from the recorded \"" + was.mHashes[first] + "\""),
+                  std::string::npos)
+            << played.mErrors;
+    }
+    else if (first < is.mHashes.size())
+    {
+        expected = "its line \"" + is.mHashes[first] + "\" (frame ";
+    }
+    else if (!is.mResult.empty() && is.mResult != was.mResult)
+    {
+        expected = "its result line \"" + is.mResult + "\" (frame ";
+    }
+    else if (first < was.mHashes.size() && is.mResult.empty())
+    {
+        // The replay's match came to no more lines: the next recorded one is missed first, or the
+        // recorded result, or a frame's state differed before either.
+        expected = "";
+    }
+    else
+    {
+        ADD_FAILURE() << "status 4 with every line as recorded";
+    }
+    EXPECT_NE(played.mErrors.find(says + expected), std::string::npos) << played.mErrors;
+}
+
 // The result line's level time.
 double fLevelTime(const std::string& output)
 {
@@ -137,9 +233,9 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
         tree->fWrite("record.ini", "Game_Record = 1\nGame_Record_Sync = 1\n");
     }
     std::future<TestSupport::tChildResult> hosting =
-        fHostBeside(fCoopRun(hostTree, {"--host", std::to_string(port)}));
-    const TestSupport::tChildResult client =
-        TestSupport::fRunChild(fCoopRun(clientTree, {"--join", "127.0.0.1:" + std::to_string(port)}));
+        fHostBeside(fCoopRun(hostTree, {"--state-hash", "--host", std::to_string(port)}));
+    const TestSupport::tChildResult client = TestSupport::fRunChild(
+        fCoopRun(clientTree, {"--state-hash", "--join", "127.0.0.1:" + std::to_string(port)}));
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
@@ -165,14 +261,17 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     // one, up to the match's end (the host's recording goes on while it holds the end for the
     // client). The client's copies of the host's turrets take their targets from what the host
     // sends and no search of their own, which would hang on when this machine's sends went out.
+    // Its state hash lines and result line are those the machine printed as it played.
     for (const tGameTree* tree : {&hostTree, &clientTree})
     {
         SCOPED_TRACE(tree == &hostTree ? "the host's recording" : "the client's recording");
-        const TestSupport::tChildResult played = tree->fRunWith(
-            {"--headless", "--fast", "--replay", (tree->fRoot() / "r_dev_level_0.rply").string()});
-        EXPECT_EQ(played.fExitCode(), 0) << played.mOutput << played.mErrors;
-        EXPECT_NE(played.mErrors.find("frames of dev_level played, every one as recorded"), std::string::npos)
-            << played.mErrors;
+        const TestSupport::tChildResult played =
+            tree->fRunWith({"--headless", "--fast", "--state-hash", "--replay",
+                            (tree->fRoot() / "r_dev_level_0.rply").string()});
+        fExpectLinesAsRecorded(tree == &hostTree ? host : client, played);
+        // Both machines' recordings hold what their lines take: what came to them and where in
+        // the frame, and the host's the clock its end went out to the client with.
+        EXPECT_EQ(played.fExitCode(), 0);
     }
 
     // The client's recording as a player may be given it: a received block that claims more
@@ -209,8 +308,10 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     }
 
     // Its record of the match (blob 2: session, machine, random base, the count of machines
-    // ready, ...) claiming more ready machines than a lobby has seats is no match: the replay
-    // ends as its level would load, with status 4, and nothing is read past the bytes.
+    // ready, their ids, then the lobby) lying about what it holds is no match: the replay ends
+    // as its level would load, with status 4, and nothing is read past the bytes. It claims
+    // more ready machines than a lobby has seats; as many as a lobby's four seats in a record
+    // cut after its head (their ids would lie past it); or a machine the lobby seats nowhere.
     std::size_t at = 4 + fWord(whole, 0) + 1;
     ASSERT_GE(fWord(whole, at), 3u);
     at += 4;
@@ -218,16 +319,31 @@ TEST(GameCoopReplay, EachMachinesRecordingHoldsWhatTheOtherSentIt)
     {
         at += 4 + fWord(whole, at);
     }
-    std::string lyingMatch = whole;
-    fSetWord(lyingMatch, at + 4 + 12, 0xFFFFFFF0u);
-    const fs::path file = clientTree.fTree() / "given.rply";
-    std::ofstream(file, std::ios::binary) << lyingMatch;
-    const TestSupport::tChildResult played = clientTree.fRunWith({"--headless", "--replay", file.string()});
-    EXPECT_EQ(played.fExitCode(), 4) << played.mErrors;
-    EXPECT_NE(
-        played.mErrors.find("gavrolt: the replay given.rply does not play as it was recorded: its record of "
-                            "the match its machine played with others is damaged"),
-        std::string::npos)
-        << played.mErrors;
+    const std::size_t matchLength = fWord(whole, at);
+    ASSERT_GT(matchLength, 16u);
+    std::string manyReady = whole;
+    fSetWord(manyReady, at + 4 + 12, 0xFFFFFFF0u);
+    std::string cutAfterHead = whole;
+    cutAfterHead.erase(at + 4 + 16, matchLength - 16);
+    fSetWord(cutAfterHead, at, 16u);
+    fSetWord(cutAfterHead, at + 4 + 12, 4u);
+    std::string unseated = whole;
+    fSetWord(unseated, at + 4 + 4, 0x7FFFu);
+    for (const std::string* lyingMatch : {&manyReady, &cutAfterHead, &unseated})
+    {
+        SCOPED_TRACE(lyingMatch == &manyReady      ? "more ready machines than seats"
+                     : lyingMatch == &cutAfterHead ? "ready machines past the record"
+                                                   : "a machine the lobby does not seat");
+        const fs::path file = clientTree.fTree() / "given.rply";
+        std::ofstream(file, std::ios::binary) << *lyingMatch;
+        const TestSupport::tChildResult played =
+            clientTree.fRunWith({"--headless", "--replay", file.string()});
+        EXPECT_EQ(played.fExitCode(), 4) << played.mErrors;
+        EXPECT_NE(played.mErrors.find(
+                      "gavrolt: the replay given.rply does not play as it was recorded: its record of "
+                      "the match its machine played with others is damaged"),
+                  std::string::npos)
+            << played.mErrors;
+    }
 }
 } // namespace

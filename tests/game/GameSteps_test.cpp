@@ -87,7 +87,20 @@ struct tLevel
     // The turret's kills that decide the end's time where a fight ends the match (0: a script or
     // timer).
     int mDecidingKills;
+    // Played by a joined person who touches nothing too: the frames of its script's chain from the
+    // fly-in's end to the match's that each land where a frame finds them (0: not played so).
+    int mJoinedFrames = 0;
 };
+
+// The run ended as the fast run did: its outcome, score, medal, kills and goal box.
+void fExpectSameResult(const tResult& run, const tResult& fast)
+{
+    EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
+    EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
+    EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
+    EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
+    EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+}
 
 // How far a run's end may lie from the fast run's: see the head of the file.
 double fAllowance(const tLevel& level, double step, double fastStep)
@@ -123,11 +136,7 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
         SCOPED_TRACE(std::string("1/") + step.mRate + " s a frame against --fast: " + fast.mLine);
         const tResult run = fPlay(tree, level, {"--step-rate", step.mRate});
         ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
-        EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
-        EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
-        EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
-        EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
-        EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+        fExpectSameResult(run, fast);
         EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), step.mStep, 1.0 / 60.0)) << run.mLine;
         if (step.mStep == 1.0 / 30.0)
         {
@@ -147,12 +156,43 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
         EXPECT_EQ(run.mOutcome, fast.mOutcome) << run.mLine;
         if (GetParam().mDecidingKills == 0)
         {
-            EXPECT_EQ(run.mScore, fast.mScore) << run.mLine;
-            EXPECT_EQ(run.mMedal, fast.mMedal) << run.mLine;
-            EXPECT_EQ(run.mKills, fast.mKills) << run.mLine;
-            EXPECT_EQ(run.mGoalBox, fast.mGoalBox) << run.mLine;
+            fExpectSameResult(run, fast);
             EXPECT_NEAR(run.mTime, fast.mTime, fAllowance(GetParam(), 1.0 / 15.0, 1.0 / 60.0)) << run.mLine;
         }
+    }
+
+    // A joined person who touches nothing (the development guests join without input) sees the
+    // air field's fly-in first, and the field counts its ticks from the flight's end, which comes
+    // after the same game time at every step. From there each link of the script's chain comes in
+    // the frame that reaches it: the flight's end, the player's taking the jet at tick 30, the
+    // turn as the jet would leave the air space, the roll 120 ticks after the turn began and the
+    // win 90 after the roll: five frames, each up to the longer of the two runs' steps.
+    if (GetParam().mJoinedFrames != 0)
+    {
+        tree.fWrite("person.ini", "Debug_Players_JoinWithoutInput = 1\n");
+        const tResult joinedFast = fPlay(tree, level, {"--fast"});
+        ASSERT_EQ(joinedFast.mExitCode, 0) << joinedFast.mErrors;
+        ASSERT_FALSE(joinedFast.mOutcome.empty()) << joinedFast.mLine << joinedFast.mErrors;
+        const struct
+        {
+            std::vector<std::string> mArguments;
+            double mStep;
+        } cJoinedSteps[] = {{{"--step-rate", "20"}, 1.0 / 20.0},
+                            {{"--step-rate", "120"}, 1.0 / 120.0},
+                            {{"--uneven-steps", "1"}, 1.0 / 15.0},
+                            {{"--uneven-steps", "6"}, 1.0 / 15.0}};
+        for (const auto& step : cJoinedSteps)
+        {
+            SCOPED_TRACE("a joined person, " + step.mArguments[0] + " " + step.mArguments[1] +
+                         " against --fast: " + joinedFast.mLine);
+            const tResult run = fPlay(tree, level, step.mArguments);
+            ASSERT_EQ(run.mExitCode, 0) << run.mErrors;
+            fExpectSameResult(run, joinedFast);
+            EXPECT_NEAR(run.mTime, joinedFast.mTime,
+                        GetParam().mJoinedFrames * std::max(step.mStep, 1.0 / 60.0) + 0.005)
+                << run.mLine;
+        }
+        fs::remove(tree.fRoot() / "person.ini");
     }
 
     // Recorded (with its sync file), the level plays its frames of 1/30 s as the unrecorded run.
@@ -166,8 +206,8 @@ TEST_P(GameSteps, ALevelEndsAlikeAtEveryFrameStep)
 INSTANTIATE_TEST_SUITE_P(
     SampleLevels, GameSteps,
     ::testing::Values(tLevel{"dev_level", 3}, tLevel{"skirmish_level", 0}, tLevel{"proving_level", 0},
-                      tLevel{"proving_flight", 0}, tLevel{"proving_rewind", 0}, tLevel{"proving_versus", 0},
-                      tLevel{"proving_launch", 0}, tLevel{"range_level", 0}, tLevel{"proving_gate", 0},
-                      tLevel{"proving_gunner", 0}, tLevel{"proving_boss", 0}),
+                      tLevel{"proving_flight", 0, 5}, tLevel{"proving_rewind", 0},
+                      tLevel{"proving_versus", 0}, tLevel{"proving_launch", 0}, tLevel{"range_level", 0},
+                      tLevel{"proving_gate", 0}, tLevel{"proving_gunner", 0}, tLevel{"proving_boss", 0}),
     [](const ::testing::TestParamInfo<tLevel>& info) { return std::string(info.param.mName); });
 } // namespace GameFrameSteps

@@ -339,6 +339,8 @@ void tFollowPathCameraController::fUpdate(f32 dt)
     {
         return;
     }
+    dt += mCarriedTime;
+    mCarriedTime = 0.f;
     while (dt > 0.001f)
     {
         for (u32 i = 0; i < mSkipConditions.fCount(); ++i)
@@ -378,11 +380,21 @@ void tFollowPathCameraController::fUpdate(f32 dt)
             dt -= wait;
             continue;
         }
-        f32 used = dt;
+        // The camera moves in whole moves of game time, after each of which the speed eases on:
+        // the flight takes as long, and passes the same places, at every frame step. What is
+        // left of the frame after its last whole move goes with the next frame's time.
+        const bool moving = mSpeed > 0.f || target > 0.f;
+        if (moving && dt < cLongestMove)
+        {
+            mCarriedTime = dt;
+            return;
+        }
+        const f32 step = moving ? cLongestMove : dt;
+        f32 used = step;
         bool ended = false;
         if (mSpeed > 0.f)
         {
-            f32 next = fAdvanceByDistance(mSegment, mT, mSpeed * dt, 10);
+            f32 next = fAdvanceByDistance(mSegment, mT, mSpeed * step, 10);
             if (next >= 1.f)
             {
                 ended = true;
@@ -390,7 +402,8 @@ void tFollowPathCameraController::fUpdate(f32 dt)
             }
             mT = next;
             const f32 moved = fEvaluate(mSegment, mT);
-            used = std::max(moved / mSpeed, 0.001f);
+            // A whole move takes its time; the one that ends the segment the part it took.
+            used = ended ? std::max(moved / mSpeed, 0.001f) : step;
         }
         dt -= used;
         mTimeAtSegment += used;

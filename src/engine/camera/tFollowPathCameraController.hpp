@@ -83,6 +83,9 @@ public:
 class tFollowPathCameraController : public tCameraController
 {
 public:
+    // The stretch of game time one move of the camera takes: a frame moves it as many whole
+    // moves as its time holds, carrying the rest to the next frame.
+    static constexpr f32 cLongestMove = 1.0f / 120.0f;
     // Called after each node's control record is loaded and on every update once the path has
     // ended.
     using tCallback = void (*)(void* userData, tFollowPathCameraController& controller);
@@ -157,6 +160,8 @@ private:
     Math::tPRSXformf mAfterEnd = Math::tPRSXformf::cIdentity;
     u32 mSegment = 0;
     f32 mTimeAtSegment = 0.0f;
+    // The part of the last frames' time shorter than a move, which the next frame's moves take.
+    f32 mCarriedTime = 0.0f;
     f32 mT = 0.0f;
     f32 mSpeed = 0.0f;
     bool mSkipped = false;

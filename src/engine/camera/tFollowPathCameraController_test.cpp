@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,22 +127,68 @@ TEST_F(FollowPathCamera, TheRestOfAFrameGoesOnTheNextSegment)
     EXPECT_NEAR(camera->fTripod().mEye.x, 20.f, 1e-4f);
 }
 
-// 10 a second with 5 units left after a 0.5 s frame: 0.5 s of chord time left, below the ease
-// out of 100, takes the speed down by 10 / 0.5 x 0.5 to 0, held at 0.01.
+// An ease out of 100 s on a segment of 10 at 10 a second: the time left is always within it,
+// so each move of at most 1/120 s takes the speed down by speed / time left x the move's time,
+// held at 0.01. From where the first frame left it, a 0.5 s frame's moves are computed here on
+// the straight segment (the time left is the distance left over the speed); and the camera
+// still reaches the segment's end.
 TEST_F(FollowPathCamera, EaseOutNeverStopsTheCamera)
 {
     fAddPoint("a", Math::tVec3f(0.f, 0.f, 0.f));
     fAddPoint("b", Math::tVec3f(10.f, 0.f, 0.f));
     auto camera = fController({fParams("a", 10.f, -1.f, 0.f, 100.f)});
     camera->fUpdate(0.01f);
+    double x = camera->fTripod().mEye.x;
+    double speed = camera->fCurrentSpeed();
+    for (double left = 0.5; left > 0.001;)
+    {
+        const double move = std::min(left, 1.0 / 120.0);
+        x += speed * move;
+        left -= move;
+        speed = std::max(speed - speed / ((10.0 - x) / speed) * move, 0.01);
+    }
     camera->fUpdate(0.5f);
-    EXPECT_FLOAT_EQ(camera->fCurrentSpeed(), 0.01f);
+    EXPECT_NEAR(camera->fTripod().mEye.x, x, 1e-3);
+    EXPECT_NEAR(camera->fCurrentSpeed(), speed, 1e-3);
+    for (int frame = 0; frame < 100000 && !camera->fIsPathFinished(); ++frame)
+    {
+        camera->fUpdate(0.5f);
+    }
+    EXPECT_TRUE(camera->fIsPathFinished());
+    EXPECT_GE(camera->fCurrentSpeed(), 0.01f);
     {
         tScopedDevVar allow("Cameras_FollowPathCamera_AllowEaseOut", "false");
         auto plain = fController({fParams("a", 10.f, -1.f, 0.f, 100.f)});
         plain->fUpdate(0.01f);
         plain->fUpdate(0.5f);
         EXPECT_FLOAT_EQ(plain->fCurrentSpeed(), 10.f);
+    }
+}
+
+// A flight with an ease in and an ease out, as a level's fly-in has them, takes as long in game
+// time at every frame step: its end comes within one frame of the flight at 1/120 s a frame.
+TEST_F(FollowPathCamera, AFlightTakesAsLongAtEveryFrameStep)
+{
+    fAddPoint("a", Math::tVec3f(0.f, 0.f, 0.f));
+    fAddPoint("b", Math::tVec3f(30.f, 0.f, 0.f));
+    fAddPoint("c", Math::tVec3f(30.f, 0.f, 40.f));
+    const auto flight = [this](f32 step)
+    {
+        auto camera = fController({fParams("a", 12.f, -1.f, 1.5f, 1.f), fParams("b", 8.f, -1.f, 1.f, 2.f)});
+        f32 time = 0.f;
+        for (int frame = 0; frame < 100000 && !camera->fIsPathFinished(); ++frame)
+        {
+            camera->fUpdate(step);
+            time += step;
+        }
+        return time;
+    };
+    const f32 reference = flight(1.f / 120.f);
+    ASSERT_GT(reference, 5.f);
+    for (const f32 step : {1.f / 20.f, 1.f / 30.f, 1.f / 60.f, 1.f / 15.f})
+    {
+        SCOPED_TRACE(step);
+        EXPECT_NEAR(flight(step), reference, step + 1.f / 120.f);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/app/tHeadlessMatch.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppSessionData.hpp"
 #include "game/app/tLoopbackSession.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/presentation/tLevelPresentation.hpp"
@@ -386,8 +387,10 @@ void tHeadlessMatch::fOnSecond(tGameApp& app, tLevelLogic& level, Ekr::s32 secon
     state.mOwnerHash = state.fHash();
     if (mStateHashes)
     {
-        Ekr::fLogRaw(0, "State hash at %d s: %016llx\n", static_cast<int>(second),
-                     static_cast<unsigned long long>(state.mOwnerHash));
+        char line[64];
+        std::snprintf(line, sizeof(line), "State hash at %d s: %016llx", static_cast<int>(second),
+                      static_cast<unsigned long long>(state.mOwnerHash));
+        fPrintLine(line, true);
     }
     if (!mNetworked)
     {
@@ -470,9 +473,11 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     const tNetSecondState* const here = fSecondIn(mOwnSeconds, owner.mSecond);
     if (here == nullptr)
     {
-        Ekr::fLogRaw(0,
-                     "State hash at %d s: %016llx; this machine holds no state of its own of that second\n",
-                     static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash));
+        char line[128];
+        std::snprintf(line, sizeof(line),
+                      "State hash at %d s: %016llx; this machine holds no state of its own of that second",
+                      static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash));
+        fPrintLine(line, true);
         return;
     }
     const std::vector<const tNetSecondState*> around = {fSecondIn(mOwnerSeconds, owner.mSecond - 1), &owner,
@@ -489,11 +494,12 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
     const tNetCopyCheck check =
         tNetCopyCheck::fCheck(owner, *here, around, precision, nextCame, fPositionLagTime(mFast),
                               tUnitPath::cNetReckonLimit, ownerWindow, hereWindow, fWalkingLagTime(mFast));
-    Ekr::fLogRaw(
-        0,
+    char line[512];
+    std::snprintf(
+        line, sizeof(line),
         "State hash at %d s: %016llx; at the replicated precision (positions to %.2f m and %.2f s of a "
         "unit's way) the owner's "
-        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d, %s)%s%s\n",
+        "%016llx, this machine's own %016llx; the largest position offset %.3f m (unit %d, %s)%s%s",
         static_cast<int>(owner.mSecond), static_cast<unsigned long long>(ownerHash),
         static_cast<double>(precision), static_cast<double>(fPositionLagTime(mFast)),
         static_cast<unsigned long long>(owner.fReplicatedHash(0.0f)),
@@ -502,6 +508,7 @@ void tHeadlessMatch::fCheckSecond(const tNetSecondState& owner)
         fOffsetWords(check.mLargestOffsetAhead, check.mLargestOffsetRecordAge).c_str(),
         nextCame ? "" : " (the owner's next second never came: positions only)",
         check.mWithin ? "" : " (beyond the replicated precision)");
+    fPrintLine(line, true);
     ++mChecked;
     mWalkingSeconds += check.mWalking ? 1 : 0;
     for (Ekr::u32 kind = 0; kind < tNetSecondState::cCopyKinds; ++kind)
@@ -757,8 +764,26 @@ void tHeadlessMatch::fTraceUnit(const tLevelLogic& level)
     }
 }
 
+void tHeadlessMatch::fPrintLine(const std::string& line, bool hashLine)
+{
+    if (hashLine)
+    {
+        Ekr::fLogRaw(0, "%s\n", line.c_str());
+    }
+    else
+    {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    if (mApp != nullptr)
+    {
+        mApp->fSessionData().mSession.fOnMatchLine(line, hashLine, mStateHashes);
+    }
+}
+
 void tHeadlessMatch::fOnFrame(tGameApp& app)
 {
+    mApp = &app;
     if (mEnded)
     {
         ++mFramesAfterTheEnd;
@@ -890,8 +915,7 @@ void tHeadlessMatch::fOnFrame(tGameApp& app)
     {
         mEnded = true;
         fLogCopyChecks();
-        std::printf("%s\n", fResultLine(app, *level).c_str());
-        std::fflush(stdout);
+        fPrintLine(fResultLine(app, *level), false);
         fLogCompletion(app);
         if (!mExitHeld && gFramesAfterTheEnd.mValue <= 0)
         {

@@ -114,6 +114,9 @@ private:
     // the match `ended`) is compared with this machine's own.
     void fOnOwnerSeconds(tLevelLogic& level, bool ended);
     void fCheckSecond(const tNetSecondState& owner);
+    // Prints a state hash line (to the log) or the result line (to standard output), and hands
+    // it to the game session, whose recording keeps it and whose replay checks it.
+    void fPrintLine(const std::string& line, bool hashLine);
     void fLogCopyChecks() const;
     // A headless owner's waves stand still while the file the development switch
     // Debug_Headless_HoldWavesWhileFileExists names exists (one log line as the hold begins and
@@ -132,6 +135,7 @@ private:
 
     bool mStateHashes;
     bool mHeadless;
+    tGameApp* mApp = nullptr;
     // This machine's own states of the last seconds, for the comparison with the owner's.
     std::vector<tNetSecondState> mOwnSeconds;
     // The owner's states that arrived, kept as long as this machine's own.

@@ -6,6 +6,7 @@
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/scene/world/tSpatialQueries.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -133,7 +134,17 @@ bool tProximity::fUpdate(f32 dt, tEntity* owner, const Math::tMat3f* transform)
         }
         fBudgets().mUsed.store(true, std::memory_order_release);
     }
+    // The countdown ran out within this frame: the part of the frame's step past that point
+    // counts towards the next refresh, so that refreshes keep to game time at any frame step
+    // (a longer frame does not stretch the period). A deferred or unpaused refresh carries no
+    // more than the frame's own step.
+    const f32 overshoot = std::max(mRefreshCountdown, -std::max(dt, 0.0f));
+    const bool searches = owner != nullptr && owner->fSceneGraph() != nullptr;
     fRefresh(owner, transform);
+    if (searches)
+    {
+        mRefreshCountdown = std::max(mRefreshCountdown + overshoot, 0.0f);
+    }
     return true;
 }
 

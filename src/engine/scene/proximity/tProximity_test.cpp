@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <set>
 #include <thread>
@@ -89,7 +91,9 @@ TEST_F(Proximity, ScheduleFollowsPeriodPhaseAndPause)
     EXPECT_FLOAT_EQ(proximity.fRefreshCountdown(), fraction);
     EXPECT_FALSE(proximity.fUpdate(fraction * 0.5f, owner, nullptr));
     EXPECT_TRUE(proximity.fUpdate(fraction, owner, nullptr));
-    EXPECT_FLOAT_EQ(proximity.fRefreshCountdown(), 5.0f);
+    // The countdown ran out half of that step before its end: that half counts towards the
+    // next 5 s.
+    EXPECT_FLOAT_EQ(proximity.fRefreshCountdown(), 5.0f - fraction * 0.5f);
 
     // 10 s with 2 s of a 4 s period left: half the period is left, so 5 s.
     tProximity phased;
@@ -116,6 +120,41 @@ TEST_F(Proximity, ScheduleFollowsPeriodPhaseAndPause)
     outside.fUpdate(1.0f, loose.fGetRawPtr(), nullptr);
     EXPECT_EQ(outside.fLastRefreshStamp(), 0u);
     EXPECT_EQ(outside.fRefreshCountdown(), -1.0f);
+}
+
+// Refreshes keep to game time at any frame step: after its random first interval a (under
+// 0.5 s) a 0.5 s period refreshes at a, a + 0.5, ... up to 12 s, 24 times, give or take the one
+// a step's rounding moves past the end; a step that does not divide the period (0.3 s, 0.07 s)
+// does not stretch it. A step longer than the period refreshes once a frame (15 of 0.8 s).
+TEST_F(Proximity, RefreshesKeepToGameTimeAtEveryStep)
+{
+    tTestSpatialEntity* owner = fCubeAt(0);
+    const struct
+    {
+        f32 mStep;
+        int mLeast;
+        int mMost;
+    } cases[] = {
+        {1.0f / 20.0f, 23, 25}, {1.0f / 30.0f, 23, 25}, {1.0f / 120.0f, 23, 25},
+        {0.3f, 23, 25},         {0.07f, 23, 25},        {0.8f, 15, 15},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.mStep);
+        tRandom::fSeedObjectiveRand(99);
+        tProximity proximity;
+        proximity.fSetRefreshFrequency(0.5f);
+        // The random first interval: from 0 on, every period after it.
+        proximity.fRefresh(owner, nullptr);
+        int refreshes = 0;
+        const int frames = static_cast<int>(std::lround(12.0f / each.mStep));
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            refreshes += proximity.fUpdate(each.mStep, owner, nullptr) ? 1 : 0;
+        }
+        EXPECT_GE(refreshes, each.mLeast);
+        EXPECT_LE(refreshes, each.mMost);
+    }
 }
 
 TEST_F(Proximity, SharedBudgetGrantsOneRefreshPerCountingPeriod)

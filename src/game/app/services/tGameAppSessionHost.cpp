@@ -16,6 +16,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/world/breakable/tGoalBoxLogic.hpp"
+#include "game/world/net/tNetLevelSync.hpp"
 
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/ui/tFuiFunction.hpp"
@@ -286,6 +287,21 @@ public:
         if (tOZMNetwork* const network = mApp.fNetwork().fGetRawPtr())
         {
             network->fCarryOutReceived();
+        }
+    }
+    Ekr::f32 fMatchEndSentAt() const override
+    {
+        const tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        const tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
+        return root != nullptr && root->fOwnsLevel() ? root->fEndSentAt() : -1.0f;
+    }
+    void fTakeRecordedMatchEndSentAt(Ekr::f32 clock) override
+    {
+        tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        tNetLevelRoot* const root = level != nullptr ? level->fNetLevelRoot() : nullptr;
+        if (auto* const sync = dynamic_cast<tNetLevelSync*>(root); sync != nullptr && root->fOwnsLevel())
+        {
+            sync->fTakeRecordedEndSentAt(clock);
         }
     }
     void fEndRecordedClientFrame() override

@@ -180,6 +180,17 @@ public:
     // The frame's network tick is about to run: a replay hands the network manager the blocks
     // its machine received in that tick.
     void fOnNetworkTick();
+    // The frame's end, where a co-op machine's pacing wait took what came to it (after the
+    // frame's tick, before what looks at the frame's outcome): a replay carries out there what
+    // its machine took in that wait.
+    void fOnFrameEnd();
+    // A line the match printed: a state hash line (printed with `hashes` on) or its result line.
+    // A recording keeps each in a file beside its own (its name with ".lines" added: "hashes 0"
+    // or "hashes 1", then one line each, "hash " or "result " before the text), and a replay
+    // checks each against the recorded one in turn: the first that differs, or a recorded one
+    // that never comes, is a replay that does not play as recorded. Hash lines are checked when
+    // both runs print them.
+    void fOnMatchLine(const std::string& line, bool hashLine, bool hashes);
 
     // What a player of a recorded level was (tGameSessionHost::ePlayerKind).
     static constexpr Ekr::u32 cPlayerOther = 0;
@@ -355,6 +366,7 @@ private:
     void fReplayLevelBegins();
     // A replay that stops playing as recorded: the message, then the program's end.
     void fReplayMismatch(const std::string& what, const std::string& report);
+    void fReadMatchLines();
     bool fIsReplayLevel() const;
     void fStartSync(const Ekr::tFilePathPtr& writePath);
     void fStopSync();
@@ -418,6 +430,8 @@ private:
     std::vector<Ekr::u8> mReplayMatch;
     std::vector<tReceivedBlock> mNetworkTickBlocks;
     std::vector<tReceivedBlock> mPacingWaitBlocks;
+    // The current frame's pacing wait was carried out at the frame's end.
+    bool mPacingWaitDone = false;
     // The recording's (or the replay's) players and device streams.
     std::vector<Ekr::u32> mFramePlayerKinds;
     Ekr::u32 mFrameDevices = 0;
@@ -435,6 +449,20 @@ private:
     std::unique_ptr<Ekr::tSyncReader> mRecordedSync;
     std::string mUncheckedWhy;
     bool mMismatch = false;
+    // The match's lines: those a recording printed so far ("hash ..." and "result ..."), or those
+    // a replay's recording printed and how many of each this run has checked.
+    std::vector<std::string> mMatchLines;
+    bool mMatchLineHashes = false;
+    bool mCheckingLines = false;
+    std::vector<std::string> mRecordedHashLines;
+    std::vector<std::string> mRecordedResultLines;
+    std::size_t mHashLinesChecked = 0;
+    std::size_t mResultLinesChecked = 0;
+    bool mHashLinesPrinted = false;
+    bool mOffsetsUnchecked = false;
+    // The clock the owner's match end went out with, as the recording took it with its result
+    // line (-1: none), and as a replay takes it from the recording.
+    Ekr::f32 mMatchEndSentAt = -1.0f;
     // The sync recorder runs for the session (a recording's file or a replay's check), and
     // the switch of its logging as it was before.
     bool mSyncRunning = false;

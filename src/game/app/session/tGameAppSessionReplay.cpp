@@ -12,6 +12,7 @@
 #include "engine/app/replay/tReplayWriter.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -26,6 +27,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -35,6 +37,10 @@ namespace
 {
 Ekr::tDevVarBool gGameRecord("Game_Record", false);
 Ekr::tDevVarBool gGameRecordSync("Game_Record_Sync", false);
+
+// The match's lines beside a recording, and the most of them a replay reads.
+constexpr const char* cMatchLinesSuffix = ".lines";
+constexpr Ekr::u32 cMaxMatchLinesBytes = 4u * 1024u * 1024u;
 
 // Bit 4 of the game settings: the level runs on two machines.
 constexpr Ekr::u32 cSettingsTwoMachines = 4;
@@ -430,6 +436,9 @@ void tGameAppSession::fStartRecording()
         return;
     }
     fFinishRecording();
+    mMatchLines.clear();
+    mMatchLineHashes = false;
+    mMatchEndSentAt = -1.0f;
     mHost->fSetFixedFrameStep(cReplayFrameStep);
     const Ekr::s32 primary = mHost->fPrimaryPlayerIndex();
     const Ekr::tUser* const primaryUser =
@@ -577,6 +586,28 @@ void tGameAppSession::fFinishRecording()
     }
     fCloseFrame();
     fStopSync();
+    if (!mMatchLines.empty())
+    {
+        std::string text = mMatchLineHashes ? "hashes 1\n" : "hashes 0\n";
+        for (const std::string& line : mMatchLines)
+        {
+            text += line + "\n";
+        }
+        if (mMatchEndSentAt >= 0.0f)
+        {
+            // Exactly, as the replay's level takes it.
+            char sent[48];
+            std::snprintf(sent, sizeof(sent), "endsent %a\n", static_cast<double>(mMatchEndSentAt));
+            text += sent;
+        }
+        const Ekr::tFilePathPtr path = Ekr::tFilePathPtr::fAppend(mReplayWriter->fPath(), cMatchLinesSuffix);
+        if (!Ekr::FileSystem::fWriteWholeFile(text.data(), static_cast<Ekr::u32>(text.size()), path))
+        {
+            Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "WARNING: the match's lines could not be written to %s\n",
+                         fFileName(path).c_str());
+        }
+        mMatchLines.clear();
+    }
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "Replay %s: %u frames of %s recorded\n",
                  fFileName(mReplayWriter->fPath()).c_str(), mFrames, mReplayStart.mLevelName.c_str());
     mReplayWriter.reset();
@@ -790,6 +821,7 @@ bool tGameAppSession::fInstallReplay(std::unique_ptr<Ekr::tReplayReader> reader,
             mUncheckedWhy = "its sync file " + fFileName(mReplayPath) + ".sync cannot be read";
         }
     }
+    fReadMatchLines();
     if (!mUncheckedWhy.empty())
     {
         Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "WARNING: the replay %s is played without checking its match: %s\n",
@@ -820,6 +852,7 @@ void tGameAppSession::fBeginReplay()
     mReplayPlaying = true;
     mFrames = 0;
     mFrameOpen = false;
+    mPacingWaitDone = false;
     Ekr::tRandom::fSeedObjectiveRand(mReplaySeed);
     mHost->fSetSimulationRunning(true);
     mHost->fSetFixedFrameStep(cReplayFrameStep);
@@ -958,10 +991,30 @@ bool tGameAppSession::fTakeReceivedBlocks()
     return true;
 }
 
+void tGameAppSession::fOnFrameEnd()
+{
+    if (mReplayReader && mReplayPlaying && !mReplayEnded && !mMismatch && mFrameOpen && !mPacingWaitDone)
+    {
+        fDeliverPacingWaitBlocks();
+        mPacingWaitDone = true;
+    }
+}
+
 void tGameAppSession::fPlayReplayFrame()
 {
-    // The last frame's pacing wait came before the frame closed.
-    fDeliverPacingWaitBlocks();
+    // The owner's end went out to the other machines with the recorded clock: the match's end
+    // time is that one, here too.
+    if (mMatchEndSentAt >= 0.0f && !mReplayMatch.empty())
+    {
+        mHost->fTakeRecordedMatchEndSentAt(mMatchEndSentAt);
+    }
+    // The last frame's pacing wait came before the frame closed (at its end, unless the frame
+    // ended without one).
+    if (!mPacingWaitDone)
+    {
+        fDeliverPacingWaitBlocks();
+    }
+    mPacingWaitDone = false;
     fCloseFrame();
     if (mMismatch)
     {
@@ -1014,11 +1067,153 @@ void tGameAppSession::fFinishReplay()
     {
         return;
     }
+    // What the recording printed and this run did not.
+    if (mCheckingLines && mResultLinesChecked < mRecordedResultLines.size())
+    {
+        fReplayMismatch("its recorded result line \"" + mRecordedResultLines[mResultLinesChecked] +
+                            "\" did not come",
+                        "");
+        return;
+    }
+    if (mCheckingLines && mMatchLineHashes && mHashLinesPrinted &&
+        mHashLinesChecked < mRecordedHashLines.size())
+    {
+        fReplayMismatch("its recorded line \"" + mRecordedHashLines[mHashLinesChecked] + "\" did not come",
+                        "");
+        return;
+    }
     const std::string checked =
         mRecordedSync ? std::string(", every one as recorded") : " (not checked: " + mUncheckedWhy + ")";
     Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "Replay %s: %u of %u frames of %s played%s\n",
                  fFileName(mReplayPath).c_str(), mFrames, mReplayReader->fFrameCount(),
                  mReplayStart.mLevelName.c_str(), checked.c_str());
+}
+
+void tGameAppSession::fReadMatchLines()
+{
+    mCheckingLines = false;
+    mMatchLineHashes = false;
+    mRecordedHashLines.clear();
+    mRecordedResultLines.clear();
+    mHashLinesChecked = 0;
+    mResultLinesChecked = 0;
+    mHashLinesPrinted = false;
+    mOffsetsUnchecked = false;
+    const Ekr::tFilePathPtr path = Ekr::tFilePathPtr::fAppend(mReplayPath, cMatchLinesSuffix);
+    if (!Ekr::FileSystem::fFileExists(path))
+    {
+        return;
+    }
+    // A line a second of the longest match this program plays, and then some: a larger file is
+    // no recording's.
+    std::string text;
+    if (Ekr::FileSystem::fFileSize(path) > cMaxMatchLinesBytes ||
+        !Ekr::FileSystem::fReadFileToString(text, path))
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "WARNING: the replay %s is played without checking its lines: %s\n",
+                     fFileName(mReplayPath).c_str(), (fFileName(path) + " cannot be read").c_str());
+        return;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    if (line != "hashes 0" && line != "hashes 1")
+    {
+        Ekr::fLogRaw(Ekr::LOG_GROUP_NONE, "WARNING: the replay %s is played without checking its lines: %s\n",
+                     fFileName(mReplayPath).c_str(), (fFileName(path) + " is damaged").c_str());
+        return;
+    }
+    mMatchLineHashes = line == "hashes 1";
+    static const std::string cHash = "hash ";
+    static const std::string cResult = "result ";
+    static const std::string cEndSent = "endsent ";
+    mMatchEndSentAt = -1.0f;
+    while (std::getline(lines, line))
+    {
+        if (line.starts_with(cEndSent))
+        {
+            char* end = nullptr;
+            const double sent = std::strtod(line.c_str() + cEndSent.size(), &end);
+            // A level time: finite, not negative and within a float.
+            if (end != nullptr && *end == '\0' && std::isfinite(sent) && sent >= 0.0 && sent < 1.0e9)
+            {
+                mMatchEndSentAt = static_cast<Ekr::f32>(sent);
+            }
+            continue;
+        }
+        if (line.starts_with(cHash))
+        {
+            mRecordedHashLines.push_back(line.substr(cHash.size()));
+        }
+        else if (line.starts_with(cResult))
+        {
+            mRecordedResultLines.push_back(line.substr(cResult.size()));
+        }
+    }
+    mCheckingLines = true;
+}
+
+void tGameAppSession::fOnMatchLine(const std::string& line, bool hashLine, bool hashes)
+{
+    if (mReplayWriter)
+    {
+        mMatchLines.push_back((hashLine ? "hash " : "result ") + line);
+        mMatchLineHashes = hashes;
+        if (!hashLine && mHost != nullptr)
+        {
+            mMatchEndSentAt = mHost->fMatchEndSentAt();
+        }
+        return;
+    }
+    if (!mReplayReader || !mReplayPlaying || mReplayEnded || mMismatch || !mCheckingLines)
+    {
+        return;
+    }
+    mHashLinesPrinted = mHashLinesPrinted || hashes;
+    if (hashLine && !mMatchLineHashes)
+    {
+        return;
+    }
+    std::vector<std::string>& recorded = hashLine ? mRecordedHashLines : mRecordedResultLines;
+    std::size_t& checked = hashLine ? mHashLinesChecked : mResultLinesChecked;
+    const std::string what = hashLine ? "line" : "result line";
+    if (checked >= recorded.size())
+    {
+        fReplayMismatch("its " + what + " \"" + line + "\" (frame " + std::to_string(mFrames) +
+                            ") is not in the recording",
+                        "");
+        return;
+    }
+    // A copy's check of a second names its largest position offset and how old its last record
+    // of that unit was: for its own hero, since the host confirmed this machine's sends, which
+    // no recording holds (a replay sends nowhere). Its hashes are checked, up to that part.
+    static const std::string cOffsetPart = "; the largest position offset ";
+    const std::size_t offsetAt = hashLine ? line.find(cOffsetPart) : std::string::npos;
+    if (offsetAt != std::string::npos)
+    {
+        if (!mOffsetsUnchecked)
+        {
+            mOffsetsUnchecked = true;
+            Ekr::fLogRaw(Ekr::LOG_GROUP_NONE,
+                         "WARNING: the replay %s checks its copy's state hash lines up to their largest "
+                         "position offset: when the host confirmed this machine's sends is not recorded\n",
+                         fFileName(mReplayPath).c_str());
+        }
+        if (recorded[checked].compare(0, offsetAt + cOffsetPart.size(), line, 0,
+                                      offsetAt + cOffsetPart.size()) == 0)
+        {
+            ++checked;
+            return;
+        }
+    }
+    if (recorded[checked] != line)
+    {
+        fReplayMismatch("its " + what + " \"" + line + "\" (frame " + std::to_string(mFrames) +
+                            ") differs from the recorded \"" + recorded[checked] + "\"",
+                        "");
+        return;
+    }
+    ++checked;
 }
 
 void tGameAppSession::fReplayMismatch(const std::string& what, const std::string& report)

@@ -64,6 +64,11 @@ public:
     // A recorded frame of a client of such a match ends as its pacing wait began: once its
     // match runs, the client's level takes the host's clocks with the wait's slack.
     virtual void fEndRecordedClientFrame() {}
+    // The level time of the clock the owner's match end went out to the other machines with
+    // (-1 while it has not gone out, or on a level it does not own); a replay of the owner's
+    // recording, which sends nowhere, takes the recorded one, which the level's match end time is.
+    virtual Ekr::f32 fMatchEndSentAt() const { return -1.0f; }
+    virtual void fTakeRecordedMatchEndSentAt(Ekr::f32 /*clock*/) {}
 
     // The players: the list, its local players, the primary player's index (-1 without one),
     // the player joining (its user), and the user waiting to join.

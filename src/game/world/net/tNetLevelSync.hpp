@@ -264,6 +264,14 @@ public:
     void fSetClockSlack(Ekr::f32 seconds) noexcept override { mClockSlack = seconds; }
     void fSendClockAgain() noexcept override { mClockAgain = fIsAuthority(); }
     Ekr::f32 fEndSentAt() const noexcept override { return mEndSentAt; }
+    // A replay of the owner's recording: the clock its end went out with, as recorded.
+    void fTakeRecordedEndSentAt(Ekr::f32 clock) noexcept
+    {
+        if (mEndSentAt < 0.0f)
+        {
+            mEndSentAt = clock;
+        }
+    }
     const std::vector<tRecord>& fQueue() const noexcept { return mQueue; }
     Ekr::f32 fLastSentTime() const noexcept { return mLastSentTime; }
 
