@@ -389,11 +389,16 @@ endfunction()
 #   server's stalls, a program's own time-outs): they run as a CTest test of their own,
 #   <name>_waiting, that takes one job and starts first, beside the others; the shards (or the
 #   program's one CTest test) run the rest.
+#   SANITIZED <filter>: the program's tests that the GoogleTest filter names read what a player can
+#   be given (damaged files): they run as a CTest test of their own, <name>_sanitized, which CI
+#   runs in the sanitizer build (label "sanitized") when the rest of the program runs in the other
+#   (gav_ci_sanitized); the shards run the rest.
 #   REAL_TIME: its tests play the game in real time (frames stepped by the clock, matches that last
 #   their seconds): its CTest tests carry the label "real_time", which CI runs in one preset only
 #   (scripts/test), and start before the shards of the others.
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING;SANITIZED" "LIBS;SOURCES;TIME_LIMITS"
+                          ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -430,7 +435,16 @@ function(gav_add_test_program name dir)
         add_test(NAME ${name}_waiting COMMAND ${name} WORKING_DIRECTORY ${dir})
         set_tests_properties(${name}_waiting PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=${ARG_WAITING}"
                              TIMEOUT ${program_timeout} PROCESSORS 1 COST 2000)
-        set(environment "${environment};GTEST_FILTER=-${ARG_WAITING}")
+    endif()
+    if(ARG_SANITIZED)
+        add_test(NAME ${name}_sanitized COMMAND ${name} WORKING_DIRECTORY ${dir})
+        set_tests_properties(${name}_sanitized PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=${ARG_SANITIZED}"
+                             TIMEOUT ${program_timeout} PROCESSORS ${processors} COST 1000)
+    endif()
+    set(excluded ${ARG_WAITING} ${ARG_SANITIZED})
+    if(excluded)
+        list(JOIN excluded ":" excluded)
+        set(environment "${environment};GTEST_FILTER=-${excluded}")
     endif()
     if(ARG_SHARDS GREATER 1)
         math(EXPR last "${ARG_SHARDS} - 1")
@@ -455,7 +469,7 @@ function(gav_add_test_program name dir)
         set_tests_properties(${tests} PROPERTIES LABELS real_time COST 1500)
     endif()
     get_property(tests DIRECTORY PROPERTY TESTS)
-    list(FILTER tests INCLUDE REGEX "^${name}(_shard[0-9]+|_waiting)?$")
+    list(FILTER tests INCLUDE REGEX "^${name}(_shard[0-9]+|_waiting|_sanitized)?$")
     gav_ci_label_program(${name} ${tests})
 endfunction()
 
@@ -530,6 +544,13 @@ function(gav_ci_label_program program)
     get_property(real_time GLOBAL PROPERTY GAV_REAL_TIME_TEST_PROGRAMS)
     gav_ci_sanitized(sanitized ${program})
     if(NOT sanitized OR program IN_LIST real_time)
+        # A program's tests of what a player can be given (SANITIZED) run there all the same:
+        # both builds make the program.
+        if("${program}_sanitized" IN_LIST ARGN)
+            set_property(TEST ${program}_sanitized APPEND PROPERTY LABELS sanitized)
+            set_property(GLOBAL APPEND PROPERTY GAV_CI_SANITIZED_PROGRAMS ${program})
+            set_property(GLOBAL APPEND PROPERTY GAV_CI_SPLIT_PROGRAMS ${program})
+        endif()
         return()
     endif()
     set_property(GLOBAL APPEND PROPERTY GAV_CI_SANITIZED_PROGRAMS ${program})
@@ -599,6 +620,7 @@ endfunction()
 function(gav_add_ci_targets)
     cmake_parse_arguments(ARG "" "DEFAULT;SANITIZED" "TOOLS" ${ARGN})
     get_property(sanitized GLOBAL PROPERTY GAV_CI_SANITIZED_PROGRAMS)
+    get_property(split GLOBAL PROPERTY GAV_CI_SPLIT_PROGRAMS)
     if(NOT GAV_SANITIZE STREQUAL "")
         add_custom_target(${ARG_SANITIZED})
         if(sanitized OR ARG_TOOLS)
@@ -610,7 +632,7 @@ function(gav_add_ci_targets)
     gav_built_targets(all ${PROJECT_SOURCE_DIR})
     set(targets "")
     foreach(target IN LISTS all)
-        if(NOT target IN_LIST sanitized)
+        if(NOT target IN_LIST sanitized OR target IN_LIST split)
             list(APPEND targets ${target})
         endif()
     endforeach()
