@@ -28,14 +28,15 @@ else()
     set(GAV_TEST_TIME_SCALE 3 CACHE STRING "How many times longer a sanitizer build's test programs may run")
 endif()
 
-# How many tests run at a time: scripts/test runs twice as many as the machine has processors
+# How many tests run at a time: scripts/test runs four times as many as the machine has processors
 # (CTest's jobs), so that the tests that mostly wait (on sockets, timers, their fake servers) do
 # not leave a processor idle. A test that keeps a processor busy takes that many jobs (CTest's
-# PROCESSORS), one that mostly waits (WAITS) one job, one that keeps several programs busy at
-# once (PROCESSES) that many times as many: the tests running at once never keep more processors
-# busy than the machine has, which is what their waits and limits were made for. scripts/test adds
-# one job more, so that a test that waits runs beside as many busy tests as there are processors.
-set(GAV_TEST_JOBS_PER_PROCESSOR 2 CACHE STRING "CTest jobs of one processor (scripts/test's TEST_JOBS per JOBS)")
+# PROCESSORS), one that mostly waits (WAITS) one job, one that keeps a processor busy part of its
+# time (BUSY) its share of them, one that keeps several programs busy at once (PROCESSES) that many
+# times as many: the tests running at once never keep more processors busy than the machine has,
+# which is what their waits and limits were made for. scripts/test adds one job more, so that a
+# test that waits runs beside as many busy tests as there are processors.
+set(GAV_TEST_JOBS_PER_PROCESSOR 4 CACHE STRING "CTest jobs of one processor (scripts/test's TEST_JOBS per JOBS)" FORCE)
 
 # gav_discover_tests(<target> [WORKING_DIRECTORY <dir>])
 #   Registers each GoogleTest test of the program as a CTest test of its own, with the time limit
@@ -384,7 +385,9 @@ endfunction()
 #   program another function makes). WAITS: its tests mostly wait, and take one CTest
 #   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy at once (1 by
 #   default; more for a test that runs several busy programs or threads side by side;
-#   GAV_TEST_PROCESSES_<name> for a program another function makes).
+#   GAV_TEST_PROCESSES_<name> for a program another function makes). BUSY <percent>: a test keeps
+#   one processor busy that share of its time (it waits on its programs' paced frames): it takes
+#   that share of a processor's jobs.
 #   WAITING <filter>: the program's tests that the GoogleTest filter names mostly wait (on a fake
 #   server's stalls, a program's own time-outs): they run as a CTest test of their own,
 #   <name>_waiting, that takes one job and starts first, beside the others; the shards (or the
@@ -397,8 +400,8 @@ endfunction()
 #   their seconds): its CTest tests carry the label "real_time", which CI runs in one preset only
 #   (scripts/test), and start before the shards of the others.
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING;SANITIZED" "LIBS;SOURCES;TIME_LIMITS"
-                          ${ARGN})
+    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING;SANITIZED;BUSY"
+                          "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -427,6 +430,9 @@ function(gav_add_test_program name dir)
         set(ARG_PROCESSES 1)
     endif()
     math(EXPR processors "${GAV_TEST_JOBS_PER_PROCESSOR} * ${ARG_PROCESSES}")
+    if(ARG_BUSY)
+        math(EXPR processors "(${GAV_TEST_JOBS_PER_PROCESSOR} * ${ARG_BUSY} + 99) / 100")
+    endif()
     if(ARG_WAITS)
         set(processors 1)
     endif()
@@ -610,17 +616,18 @@ function(gav_link_closure out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# gav_add_ci_targets(DEFAULT <name> SANITIZED <name> TOOLS <target>...)
+# gav_add_ci_targets(DEFAULT <name> SANITIZED <name> TOOLS <target>... [ALSO <program>...])
 #   What CI builds of each preset (scripts/test): in the sanitizer build, the target SANITIZED:
 #   the test programs CI runs there (gav_ci_sanitized) and the TOOLS that the tests it runs there
 #   through add_test call; in the build without sanitizers, the target DEFAULT: every library,
-#   program, tool and benchmark of the build and every other test program (a new one is never
-#   left unbuilt). The clang check (tools/clangcheck) then takes every target that the sanitizer
+#   program, tool and benchmark of the build, every other test program (a new one is never left
+#   unbuilt) and the sanitized test programs ALSO names, which a test of this build runs too. The clang check (tools/clangcheck) then takes every target that the sanitizer
 #   build's CI target does not compile. Called last, from the top-level folder.
 function(gav_add_ci_targets)
-    cmake_parse_arguments(ARG "" "DEFAULT;SANITIZED" "TOOLS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DEFAULT;SANITIZED" "TOOLS;ALSO" ${ARGN})
     get_property(sanitized GLOBAL PROPERTY GAV_CI_SANITIZED_PROGRAMS)
     get_property(split GLOBAL PROPERTY GAV_CI_SPLIT_PROGRAMS)
+    list(APPEND split ${ARG_ALSO})
     if(NOT GAV_SANITIZE STREQUAL "")
         add_custom_target(${ARG_SANITIZED})
         if(sanitized OR ARG_TOOLS)
