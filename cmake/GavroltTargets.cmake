@@ -28,33 +28,42 @@ else()
     set(GAV_TEST_TIME_SCALE 3 CACHE STRING "How many times longer a sanitizer build's test programs may run")
 endif()
 
-# How many tests run at a time: scripts/test runs twice as many as the machine has processors
+# How many tests run at a time: scripts/test runs four times as many as the machine has processors
 # (CTest's jobs), so that the tests that mostly wait (on sockets, timers, their fake servers) do
 # not leave a processor idle. A test that keeps a processor busy takes that many jobs (CTest's
-# PROCESSORS), one that mostly waits (WAITS) one job, one that keeps several programs busy at
-# once (PROCESSES) that many times as many: the tests running at once never keep more processors
-# busy than the machine has, which is what their waits and limits were made for. scripts/test adds
-# one job more, so that a test that waits runs beside as many busy tests as there are processors.
-set(GAV_TEST_JOBS_PER_PROCESSOR 2 CACHE STRING "CTest jobs of one processor (scripts/test's TEST_JOBS per JOBS)")
+# PROCESSORS), one that mostly waits (WAITS) one job, one that keeps a processor busy part of its
+# time (BUSY) its share of them, one that keeps several programs busy at once (PROCESSES) that many
+# times as many: the tests running at once never keep more processors busy than the machine has,
+# which is what their waits and limits were made for. scripts/test adds one job more, so that a
+# test that waits runs beside as many busy tests as there are processors.
+set(GAV_TEST_JOBS_PER_PROCESSOR 4 CACHE STRING "CTest jobs of one processor (scripts/test's TEST_JOBS per JOBS)" FORCE)
 
 # gav_discover_tests(<target> [WORKING_DIRECTORY <dir>])
 #   Registers each GoogleTest test of the program as a CTest test of its own, with the time limit
 #   of one test and the pinned time zone and locale.
 function(gav_discover_tests target)
     cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "" ${ARGN})
+    gav_ci_label_program(${target})
+    get_property(sanitized GLOBAL PROPERTY GAV_CI_SANITIZED_PROGRAMS)
+    set(labels "")
+    if(target IN_LIST sanitized)
+        set(labels LABELS sanitized)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
         # The list value stays last: the discovery passes a list's items as separate words.
-        PROPERTIES TIMEOUT ${GAV_TEST_TIMEOUT} ENVIRONMENT "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}")
+        PROPERTIES TIMEOUT ${GAV_TEST_TIMEOUT} ${labels} ENVIRONMENT "TZ=UTC;LC_ALL=C;GAV_TEST_TIMEOUT=${GAV_TEST_TIMEOUT}")
 endfunction()
 
 # gav_limit_test_times()
 #   Gives every test of the calling folder that has no TIMEOUT of its own the time limit of a
-#   whole program, and one that has no PROCESSORS the jobs of a processor it keeps busy. A folder
+#   whole program, and one that has no PROCESSORS the jobs of a processor it keeps busy; CI runs
+#   those gav_ci_sanitized names in the sanitizer build (gav_ci_label_folder_tests). A folder
 #   that registers tests with add_test calls it last.
 function(gav_limit_test_times)
+    gav_ci_label_folder_tests()
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_test_property(${test} TIMEOUT timeout)
@@ -338,7 +347,7 @@ endfunction()
 # gav_test_compile_options(<target>)
 #   Test code is compiled lightly (-O0, line tables only): the code under test keeps the preset's
 #   optimisation, and the assertion-heavy test sources build several times faster. Every test
-#   program goes through here, which records it (GAV_TEST_PROGRAMS, for gav_add_ci_default_target).
+#   program goes through here, which records it (GAV_TEST_PROGRAMS, for gav_add_ci_targets).
 function(gav_test_compile_options target)
     set_property(GLOBAL APPEND PROPERTY GAV_TEST_PROGRAMS ${target})
     set(options -O0 -g1 ${GAV_TEST_SANITIZE_OPTIONS})
@@ -376,16 +385,23 @@ endfunction()
 #   program another function makes). WAITS: its tests mostly wait, and take one CTest
 #   job; otherwise a test takes the jobs of the PROCESSES processors it keeps busy at once (1 by
 #   default; more for a test that runs several busy programs or threads side by side;
-#   GAV_TEST_PROCESSES_<name> for a program another function makes).
+#   GAV_TEST_PROCESSES_<name> for a program another function makes). BUSY <percent>: a test keeps
+#   one processor busy that share of its time (it waits on its programs' paced frames): it takes
+#   that share of a processor's jobs.
 #   WAITING <filter>: the program's tests that the GoogleTest filter names mostly wait (on a fake
 #   server's stalls, a program's own time-outs): they run as a CTest test of their own,
 #   <name>_waiting, that takes one job and starts first, beside the others; the shards (or the
 #   program's one CTest test) run the rest.
+#   SANITIZED <filter>: the program's tests that the GoogleTest filter names read what a player can
+#   be given (damaged files): they run as a CTest test of their own, <name>_sanitized, which CI
+#   runs in the sanitizer build (label "sanitized") when the rest of the program runs in the other
+#   (gav_ci_sanitized); the shards run the rest.
 #   REAL_TIME: its tests play the game in real time (frames stepped by the clock, matches that last
 #   their seconds): its CTest tests carry the label "real_time", which CI runs in one preset only
 #   (scripts/test), and start before the shards of the others.
 function(gav_add_test_program name dir)
-    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING" "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS;REAL_TIME" "SHARDS;PROCESSES;WAITING;SANITIZED;BUSY"
+                          "LIBS;SOURCES;TIME_LIMITS" ${ARGN})
     if(NOT ARG_SHARDS)
         set(ARG_SHARDS ${GAV_TEST_SHARDS_${name}})
     endif()
@@ -414,6 +430,9 @@ function(gav_add_test_program name dir)
         set(ARG_PROCESSES 1)
     endif()
     math(EXPR processors "${GAV_TEST_JOBS_PER_PROCESSOR} * ${ARG_PROCESSES}")
+    if(ARG_BUSY)
+        math(EXPR processors "(${GAV_TEST_JOBS_PER_PROCESSOR} * ${ARG_BUSY} + 99) / 100")
+    endif()
     if(ARG_WAITS)
         set(processors 1)
     endif()
@@ -422,7 +441,16 @@ function(gav_add_test_program name dir)
         add_test(NAME ${name}_waiting COMMAND ${name} WORKING_DIRECTORY ${dir})
         set_tests_properties(${name}_waiting PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=${ARG_WAITING}"
                              TIMEOUT ${program_timeout} PROCESSORS 1 COST 2000)
-        set(environment "${environment};GTEST_FILTER=-${ARG_WAITING}")
+    endif()
+    if(ARG_SANITIZED)
+        add_test(NAME ${name}_sanitized COMMAND ${name} WORKING_DIRECTORY ${dir})
+        set_tests_properties(${name}_sanitized PROPERTIES ENVIRONMENT "${environment};GTEST_FILTER=${ARG_SANITIZED}"
+                             TIMEOUT ${program_timeout} PROCESSORS ${processors} COST 1000)
+    endif()
+    set(excluded ${ARG_WAITING} ${ARG_SANITIZED})
+    if(excluded)
+        list(JOIN excluded ":" excluded)
+        set(environment "${environment};GTEST_FILTER=-${excluded}")
     endif()
     if(ARG_SHARDS GREATER 1)
         math(EXPR last "${ARG_SHARDS} - 1")
@@ -446,6 +474,9 @@ function(gav_add_test_program name dir)
         list(FILTER tests INCLUDE REGEX "^${name}(_shard[0-9]+|_waiting)?$")
         set_tests_properties(${tests} PROPERTIES LABELS real_time COST 1500)
     endif()
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    list(FILTER tests INCLUDE REGEX "^${name}(_shard[0-9]+|_waiting|_sanitized)?$")
+    gav_ci_label_program(${name} ${tests})
 endfunction()
 
 # gav_add_subfolders()
@@ -489,31 +520,143 @@ function(gav_unsanitized_only)
     set_property(GLOBAL APPEND PROPERTY GAV_UNSANITIZED_TARGETS ${ARGN})
 endfunction()
 
-# gav_add_ci_default_target(<name> PROGRAMS <test-program>...)
-#   The target <name>: every library, program, tool and benchmark of the build, and of the test
-#   programs only those given and those that play in real time (gav_add_test_program's REAL_TIME)
-#   (the tests scripts/test runs in this build, so that a new program of those is never left
-#   unbuilt). It is what CI
-#   builds without sanitizers, where it runs only the tests that the sanitizer build does not run
-#   too (scripts/test). Called last, from the top-level folder.
-function(gav_add_ci_default_target name)
-    cmake_parse_arguments(ARG "" "" "PROGRAMS" ${ARGN})
-    get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
+# gav_ci_sanitized(<out-var> <name>)
+#   Whether CI runs the test program (or the test registered with add_test) <name> in the
+#   sanitizer build: its name matches one of the regular expressions of GAV_CI_SANITIZED and none
+#   of GAV_CI_UNSANITIZED (the top-level folder sets them before the others). Every other test
+#   runs in the build without sanitizers (scripts/test).
+function(gav_ci_sanitized out name)
+    set(result FALSE)
+    foreach(pattern IN LISTS GAV_CI_SANITIZED)
+        if(name MATCHES "${pattern}")
+            set(result TRUE)
+            break()
+        endif()
+    endforeach()
+    foreach(pattern IN LISTS GAV_CI_UNSANITIZED)
+        if(name MATCHES "${pattern}")
+            set(result FALSE)
+        endif()
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# gav_ci_label_program(<program> <test>...)
+#   Gives the tests of a test program the label "sanitized" when CI runs the program in the
+#   sanitizer build (gav_ci_sanitized), and records the program there (GAV_CI_SANITIZED_PROGRAMS,
+#   for gav_add_ci_targets). A program that plays in real time never is.
+function(gav_ci_label_program program)
+    set_property(DIRECTORY APPEND PROPERTY GAV_PROGRAM_TESTS ${ARGN})
     get_property(real_time GLOBAL PROPERTY GAV_REAL_TIME_TEST_PROGRAMS)
-    list(APPEND ARG_PROGRAMS ${real_time})
+    gav_ci_sanitized(sanitized ${program})
+    if(NOT sanitized OR program IN_LIST real_time)
+        # A program's tests of what a player can be given (SANITIZED) run there all the same:
+        # both builds make the program.
+        if("${program}_sanitized" IN_LIST ARGN)
+            set_property(TEST ${program}_sanitized APPEND PROPERTY LABELS sanitized)
+            set_property(GLOBAL APPEND PROPERTY GAV_CI_SANITIZED_PROGRAMS ${program})
+            set_property(GLOBAL APPEND PROPERTY GAV_CI_SPLIT_PROGRAMS ${program})
+        endif()
+        return()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY GAV_CI_SANITIZED_PROGRAMS ${program})
+    if(ARGN)
+        set_property(TEST ${ARGN} APPEND PROPERTY LABELS sanitized)
+    endif()
+endfunction()
+
+# gav_ci_label_folder_tests()
+#   The label "sanitized" for the tests the calling folder registered with add_test whose names
+#   gav_ci_sanitized takes (a test program's own tests are labelled with their program).
+function(gav_ci_label_folder_tests)
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    get_property(program_tests DIRECTORY PROPERTY GAV_PROGRAM_TESTS)
+    foreach(test IN LISTS tests)
+        if(test IN_LIST program_tests)
+            continue()
+        endif()
+        gav_ci_sanitized(sanitized ${test})
+        if(sanitized)
+            set_property(TEST ${test} APPEND PROPERTY LABELS sanitized)
+        endif()
+    endforeach()
+endfunction()
+
+# gav_link_closure(<out-var> <target>...)
+#   The targets given and every target they link or depend on, directly or through others.
+function(gav_link_closure out)
+    set(seen "")
+    set(queue ${ARGN})
+    while(queue)
+        list(POP_FRONT queue target)
+        if(NOT TARGET ${target} OR target IN_LIST seen)
+            continue()
+        endif()
+        get_target_property(aliased ${target} ALIASED_TARGET)
+        if(aliased)
+            set(target ${aliased})
+        endif()
+        list(APPEND seen ${target})
+        set(items "")
+        foreach(property INTERFACE_LINK_LIBRARIES LINK_LIBRARIES MANUALLY_ADDED_DEPENDENCIES
+                         PRECOMPILE_HEADERS_REUSE_FROM)
+            get_target_property(values ${target} ${property})
+            if(values)
+                list(APPEND items ${values})
+            endif()
+        endforeach()
+        foreach(item IN LISTS items)
+            # Generator expressions name their targets ($<LINK_ONLY:x>, $<TARGET_FILE:x>).
+            string(REGEX REPLACE "^\\$<[A-Z_]+:([^>]+)>$" "\\1" item "${item}")
+            if(TARGET ${item})
+                list(APPEND queue ${item})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# gav_add_ci_targets(DEFAULT <name> SANITIZED <name> TOOLS <target>... [ALSO <program>...])
+#   What CI builds of each preset (scripts/test): in the sanitizer build, the target SANITIZED:
+#   the test programs CI runs there (gav_ci_sanitized) and the TOOLS that the tests it runs there
+#   through add_test call; in the build without sanitizers, the target DEFAULT: every library,
+#   program, tool and benchmark of the build, every other test program (a new one is never left
+#   unbuilt) and the sanitized test programs ALSO names, which a test of this build runs too. The clang check (tools/clangcheck) then takes every target that the sanitizer
+#   build's CI target does not compile. Called last, from the top-level folder.
+function(gav_add_ci_targets)
+    cmake_parse_arguments(ARG "" "DEFAULT;SANITIZED" "TOOLS;ALSO" ${ARGN})
+    get_property(sanitized GLOBAL PROPERTY GAV_CI_SANITIZED_PROGRAMS)
+    get_property(split GLOBAL PROPERTY GAV_CI_SPLIT_PROGRAMS)
+    list(APPEND split ${ARG_ALSO})
+    if(NOT GAV_SANITIZE STREQUAL "")
+        add_custom_target(${ARG_SANITIZED})
+        if(sanitized OR ARG_TOOLS)
+            add_dependencies(${ARG_SANITIZED} ${sanitized} ${ARG_TOOLS})
+        endif()
+        return()
+    endif()
+    get_property(test_programs GLOBAL PROPERTY GAV_TEST_PROGRAMS)
     gav_built_targets(all ${PROJECT_SOURCE_DIR})
     set(targets "")
     foreach(target IN LISTS all)
-        if(target IN_LIST test_programs AND NOT target IN_LIST ARG_PROGRAMS)
-            continue()
-        endif()
-        list(APPEND targets ${target})
-    endforeach()
-    foreach(program IN LISTS ARG_PROGRAMS)
-        if(NOT program IN_LIST test_programs)
-            message(FATAL_ERROR "${name}: ${program} is not a test program")
+        if(NOT target IN_LIST sanitized OR target IN_LIST split)
+            list(APPEND targets ${target})
         endif()
     endforeach()
-    add_custom_target(${name})
-    add_dependencies(${name} ${targets})
+    add_custom_target(${ARG_DEFAULT})
+    add_dependencies(${ARG_DEFAULT} ${targets})
+    # The benchmarks and the targets recorded by gav_unsanitized_only it takes already.
+    gav_link_closure(compiled_there ${sanitized} ${ARG_TOOLS})
+    get_property(recorded GLOBAL PROPERTY GAV_UNSANITIZED_TARGETS)
+    set(unchecked "")
+    foreach(target IN LISTS all)
+        get_target_property(type ${target} TYPE)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        if(NOT target IN_LIST compiled_there AND NOT target IN_LIST recorded
+           AND NOT source_dir MATCHES "^${PROJECT_SOURCE_DIR}/bench(/|$)"
+           AND type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+            list(APPEND unchecked ${target})
+        endif()
+    endforeach()
+    gav_unsanitized_only(${unchecked})
 endfunction()
