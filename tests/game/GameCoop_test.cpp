@@ -1590,7 +1590,8 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
     const TestSupport::tChildResult host = hosting.get();
     SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
     EXPECT_EQ(host.fSignal(), SIGKILL) << "nothing else ends the host";
-    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"WARNING: the join request of machine ", hostLine}), 1);
+    // A join the client sent again before the refusal reached it is refused again.
+    EXPECT_GE(GameTests::fLinesWith(host.mErrors, {"WARNING: the join request of machine ", hostLine}), 1);
     EXPECT_EQ(client.fExitCode(), 3);
     const std::string clientLine = "gavrolt: the co-op game at 127.0.0.1:" + std::to_string(port) +
                                    " refused this machine's 1 player (WrongData: the host's tables differ "
