@@ -86,6 +86,21 @@ std::string fWaveUnits(const std::string& output)
 // The dev level's line as a co-op game's fly-over ends, flown or skipped.
 const std::string cFlyOverEnd = "Dev level: the fly-over dev_intro_0 is over";
 
+// The build's content packages beside a headless game's sample tree, as the window game's shipped
+// tree has them: the join compares the machines' data, packages and all.
+void fWithTheShippedPackages(const tGameTree& tree)
+{
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(GAV_SAMPLE_PACKAGE).parent_path()))
+    {
+        if (entry.path().extension() == ".sacb")
+        {
+            fs::copy_file(entry.path(), tree.fRoot() / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
 // A window game's option file: its front end's co-op search and hosting on `port`, searching this
 // machine alone (a search of the local network would go beyond the test's loopback), and `more`.
 void fSearchThisMachineAt(const tGameTree& tree, int port, const std::string& more = "")
@@ -1194,6 +1209,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         ASSERT_NE(port, 0);
         const tGameTree hostTree;
         GameTests::fPrepareTree(hostTree);
+        fWithTheShippedPackages(hostTree);
         // The host plays in real time, as the person does; its waves wait while the file is there.
         const fs::path hostLobbies = hostTree.fTree() / "lobbies";
         fs::create_directories(hostLobbies);
@@ -1451,6 +1467,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedSkipsTheDevLevelsFlyOver)
     ASSERT_TRUE(screen.count("skip.label") != 0 && english.count("FlyIn_Skip") != 0 && layout.fReady());
     const tGameTree hostTree;
     GameTests::fPrepareTree(hostTree);
+    fWithTheShippedPackages(hostTree);
     const auto hostPid = std::make_shared<std::atomic<pid_t>>(0);
     TestSupport::tChildRun hostRun = GameTests::fCoopRun(hostTree, {"--host", std::to_string(port)});
     hostRun.mWhileRunning = [hostPid](pid_t running) { *hostPid = running; };
@@ -1775,6 +1792,7 @@ TEST_P(GameWindowCoopFrames, NoFrameOfACoopGameHostedFromTheMenuTakesTwoSeconds)
     fSearchThisMachineAt(tree, port);
     const tGameTree joinTree;
     GameTests::fPrepareTree(joinTree);
+    fWithTheShippedPackages(joinTree);
     const fs::path joinLobbies = joinTree.fTree() / "lobbies";
     fs::create_directories(joinLobbies);
     const tHostedForAJoiner game =
