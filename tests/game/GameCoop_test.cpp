@@ -1738,7 +1738,7 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
 // Each sample level plays as one match on both machines: the skirmish and the proving level
 // (whose own units, the parked and the riders' jeeps, the soldiers, have no network id; the
 // level's script puts each hero somewhere else at once three times), hosted with `--level`, over
-// the loopback in fast frames, and the proving level too at two addresses of a network that
+// the loopback in fast frames, and the skirmish too at two addresses of a network that
 // loses 30 % of its datagrams, in real time. Both play to the host's end with one outcome and end
 // time, both results screens sum up the same match (units, kills, goal box, each seat's money,
 // waves, turrets), the client holds the host's state of every second, and what it simulates of
@@ -1827,7 +1827,7 @@ TEST_P(GameCoopOnALevel, BothMachinesPlayOneMatch)
 
 INSTANTIATE_TEST_SUITE_P(GameCoop, GameCoopOnALevel,
                          testing::Values(std::tuple{"skirmish_level", 0}, std::tuple{"proving_level", 0},
-                                         std::tuple{"proving_level", 30}),
+                                         std::tuple{"skirmish_level", 30}),
                          [](const testing::TestParamInfo<std::tuple<const char*, int>>& info)
                          {
                              const std::string level = std::get<0>(info.param);

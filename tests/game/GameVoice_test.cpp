@@ -135,7 +135,10 @@ TEST_P(GameVoice, EachHearsTheOthersPatternUntilTheMuteStopsIt)
     ASSERT_NE(port, 0);
     const tGameTree hostTree;
     const tGameTree clientTree;
-    const std::string voice = "Network_VoiceDevices = \"Test\"\nDebug_Network_EnableLogging = 1\n";
+    // The checks read the library's log from its first lines: files large enough that none of a
+    // session's is dropped for a newer one.
+    const std::string voice = "Network_VoiceDevices = \"Test\"\nDebug_Network_EnableLogging = 1\n"
+                              "Debug_Network_LogFileMegabytes = 1024\n";
     GameTests::fPrepareTree(hostTree);
     GameTests::fPrepareTree(clientTree);
     hostTree.fWrite("voice.ini", voice + "Network_VoiceTestMute = \"" + mute.mCommand + "\"\n");
