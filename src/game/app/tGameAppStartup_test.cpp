@@ -1918,6 +1918,11 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     // A 1280 x 720 window, whatever the display's size.
     const Ekr::tScopedDevVar window{"Game_Display_EZDevMode", "true"};
+    // The sun's shadow is checked: the player's settings keep it, as a first start on a software
+    // rasteriser does only with four processors or more.
+    mFolder.fWrite("local/gavrolt dellquist/gfxSettings.xml",
+                   "<Settings><rendering shadowQuality=\"1\" antiAlias=\"0\" ssao=\"0\" "
+                   "postEffects=\"0\"/></Settings>\n");
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
     ASSERT_TRUE(fHoldTheLevelsView(app));
