@@ -4,8 +4,8 @@ option its --help does not list, a script option it does not take, a preset or t
 not exist, a README that has grown long, an option of the game's --help that docs/PLAYING.md does
 not name, a key of the README's key table that the default bindings leave unbound or the game's
 --help does not name, a file the game writes named in another case, and a file of the source tree
-that is not there (a path into the tree, or a source file named alone); commands outside a
-Commands section are left alone."""
+that is not there (a path into the tree, or a source file named alone), a guide grown past its
+lines; commands outside a Commands section are left alone."""
 import json
 import os
 import stat
@@ -113,6 +113,13 @@ class DocCheckTest(unittest.TestCase):
         faults = self.faults("# Game\n" + "line\n" * check_docs.MAX_README_LINES)
         self.assertEqual(len(faults), 1, faults)
         self.assertTrue(faults[0].startswith("README.md: 201 lines"), faults[0])
+
+    def test_a_long_guide_fails(self):
+        self.write(self.source, "docs/ci-time.md", "# Costs\n" + "line\n" * 149, executable=False)
+        self.assertEqual(self.faults("# Game\n"), ["docs/ci-time.md: 150 lines, at most 149"])
+        self.write(self.source, "docs/ci-time.md", "# Costs\n" + "line\n" * 148, executable=False)
+        self.write(self.source, "docs/ARCHITECTURE.md", "# Layers\n" + "line\n" * 600, executable=False)
+        self.assertEqual(self.faults("# Game\n"), [])
 
 
 BINDINGS = """<?xml version="1.0" encoding="ISO-8859-1" ?>
