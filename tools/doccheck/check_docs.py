@@ -7,11 +7,16 @@ the build ("build/<preset>/..." is looked for in the build folder the check runs
 the source tree, or a program on PATH. Each option a command names must be one its program lists:
 a built program's --help (a benchmark program is skipped in a build without benchmarks), a
 script's own text, cmake's and ctest's --help (the presets and targets named must exist). And
-README.md stays short: under MAX_README_LINES lines. The game's own texts agree with it: every
-option `gavrolt --help` lists is in docs/PLAYING.md, every key of the README's key table is
-bound in the sample tree's default bindings (data/keybindings.xml) and named in `gavrolt --help`,
-and each file the game writes to its user folder (a short headless run in a fresh one shows them)
-is named in the documents as the game names it on the disk.
+README.md stays short: under MAX_README_LINES lines, and the guides under theirs (MAX_LINES). The
+game's own texts agree with it: every option `gavrolt --help` lists is in docs/PLAYING.md, every
+key of the README's key table is bound in the sample tree's default bindings
+(data/keybindings.xml) and named in `gavrolt --help`, and each file the game writes to its user
+folder (a short headless run in a fresh one shows them) is named in the documents as the game
+names it on the disk. And every file the documents name is there: each path into the source
+tree (`src/...`, `tests/...`, `bench/...`, `tools/...`, `scripts/...`, `data/...`, `cmake/...`)
+names a file or folder of the tree (a program the build makes there, a name without its
+extension or a name ending in "*" will do), and each source file
+named alone (`tPlayer.cpp`) is one of the tree's.
 """
 import argparse
 import json
@@ -25,6 +30,11 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 MAX_README_LINES = 200
+# The guides a reader reads in minutes, each kept under its number of lines: the history of how
+# something came to be goes in the commits, not in them.
+MAX_LINES = {"README.md": MAX_README_LINES, os.path.join("docs", "STATUS.md"): 500,
+             os.path.join("docs", "PERFORMANCE.md"): 500, os.path.join("docs", "PLAYING.md"): 500,
+             os.path.join("docs", "ci-time.md"): 150}
 # Programs that run the rest of their line as a command of its own, with the options they take
 # a value for.
 WRAPPERS = {"xvfb-run": {"-s", "--server-args", "-n", "--server-num", "-f", "--auth-file"},
@@ -43,6 +53,10 @@ MOUSE_WORDS = {"left mouse button": "L", "its left button": "L", "right mouse bu
 MOUSE_HELP = {"L": r"\bleft (mouse )?button", "R": r"\bright (mouse )?button"}
 # The short run that shows which files the game writes to a fresh user folder.
 WRITING_RUN = ["--headless", "--fast", "--frames", "30"]
+# A path into the source tree as the documents give one, and a source file named alone.
+TREE_PATH = re.compile(r"(?<![\w./<>$-])((?:src|tests|bench|tools|scripts|data|cmake)/"
+                       r"[A-Za-z0-9_./-]*[A-Za-z0-9_])(\*?)")
+SOURCE_FILE = re.compile(r"(?<![\w./<*-])([A-Za-z_]\w*\.(?:cpp|hpp|py|cmake))(?![\w/])")
 # A file name as the documents give one: a name with an extension of letters.
 FILE_NAME = re.compile(r"(?<![\w./-])([A-Za-z][\w-]*\.[A-Za-z]{2,5})(?![\w/-])")
 
@@ -359,6 +373,51 @@ def unbound_keys(readme_text, bindings_xml):
     return faults
 
 
+def tree_files(source):
+    """The names of the source tree's files, build folders and version control left out."""
+    names = set()
+    for root, folders, files in os.walk(source):
+        folders[:] = [folder for folder in folders if folder not in ("build", ".git")]
+        names.update(files)
+    return names
+
+
+def tree_path_exists(source, path, glob):
+    full = os.path.join(source, path)
+    if os.path.exists(full):
+        return True
+    folder, base = os.path.split(full)
+    if not os.path.isdir(folder):
+        return False
+    entries = os.listdir(folder)
+    # A name without its extension (a class's files), a glob's stem, or a program the folder's
+    # CMakeLists.txt builds (the same path below a build folder).
+    if any(entry.startswith(base + ".") or (glob and entry.startswith(base)) for entry in entries):
+        return True
+    lists = os.path.join(folder, "CMakeLists.txt")
+    if os.path.isfile(lists):
+        with open(lists, encoding="utf-8", errors="replace") as text:
+            return re.search(r"(?<![\w-])" + re.escape(base) + r"(?![\w-])", text.read()) is not None
+    return False
+
+
+def missing_files(name, text, source, names):
+    """A fault for each path into the source tree and each source file named alone that the tree
+    does not hold, outside the command blocks (whose programs the command check looks for)."""
+    faults = []
+    commanded = {number for block in command_blocks(text) for number, _ in block}
+    for number, line in enumerate(text.splitlines(), 1):
+        if number in commanded:
+            continue
+        for match in TREE_PATH.finditer(line):
+            if not tree_path_exists(source, match.group(1), match.group(2) == "*"):
+                faults.append(f"{name}:{number}: {match.group(1)} is not in the source tree")
+        for match in SOURCE_FILE.finditer(line):
+            if match.group(1) not in names:
+                faults.append(f"{name}:{number}: no file of the source tree is named {match.group(1)}")
+    return faults
+
+
 def check_game_texts(source, build, checker):
     faults = []
     readme_path = os.path.join(source, "README.md")
@@ -389,12 +448,14 @@ def check_game_texts(source, build, checker):
 def check_tree(source, build, benchmarks):
     faults = []
     checker = Checker(source, build, benchmarks)
+    names = tree_files(source)
     for path in documents(source):
         with open(path, encoding="utf-8") as document:
             text = document.read()
         name = os.path.relpath(path, source)
-        if name == "README.md" and len(text.splitlines()) >= MAX_README_LINES:
-            faults.append(f"README.md: {len(text.splitlines())} lines, at most {MAX_README_LINES - 1}")
+        if name in MAX_LINES and len(text.splitlines()) >= MAX_LINES[name]:
+            faults.append(f"{name}: {len(text.splitlines())} lines, at most {MAX_LINES[name] - 1}")
+        faults += missing_files(name, text, source, names)
         for block in command_blocks(text):
             for number, words in commands(block):
                 faults += [f"{name}:{number}: {fault}" for fault in checker.check(words)]

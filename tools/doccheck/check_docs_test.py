@@ -3,8 +3,9 @@
 option its --help does not list, a script option it does not take, a preset or target that does
 not exist, a README that has grown long, an option of the game's --help that docs/PLAYING.md does
 not name, a key of the README's key table that the default bindings leave unbound or the game's
---help does not name, and a file the game writes named in another case; commands outside a
-Commands section are left alone."""
+--help does not name, a file the game writes named in another case, and a file of the source tree
+that is not there (a path into the tree, or a source file named alone), a guide grown past its
+lines; commands outside a Commands section are left alone."""
 import json
 import os
 import stat
@@ -84,10 +85,41 @@ class DocCheckTest(unittest.TestCase):
         self.assertEqual(self.faults(readme, benchmarks=False), [])
         self.assertEqual(len(self.faults(readme, benchmarks=True)), 1)
 
+    def test_files_the_documents_name_are_in_the_source_tree(self):
+        self.write(self.source, "src/game/player/tPlayer.cpp", "", executable=False)
+        self.write(self.source, "src/game/player/tPlayer.hpp", "", executable=False)
+        self.write(self.source, "src/game/CMakeLists.txt", "add_executable(gavrolt main.cpp)\n",
+                   executable=False)
+        self.write(self.source, "data/shaders/deferredlight.ps", "", executable=False)
+        there = ("# Game\nThe player (`src/game/player/tPlayer.cpp`, `src/game/player/tPlayer`, "
+                 "`tPlayer.hpp`) in `src/game/player/`; the program `src/game/gavrolt`; "
+                 "`data/shaders/deferred*`; `<unistd.h>`; `build/default/src/game/gone`.\n")
+        self.assertEqual(self.faults(there), [])
+        cases = [
+            ("a file moved away", "`src/game/player/tPlayerOnline.cpp`",
+             "README.md:2: src/game/player/tPlayerOnline.cpp is not in the source tree"),
+            ("a folder that is not there", "in src/game/sonvel/, the",
+             "README.md:2: src/game/sonvel is not in the source tree"),
+            ("a stem of no file", "`data/shaders/deferred`",
+             "README.md:2: data/shaders/deferred is not in the source tree"),
+            ("a source file named alone", "the host (`tGameAppLevelHost.cpp`)",
+             "README.md:2: no file of the source tree is named tGameAppLevelHost.cpp"),
+        ]
+        for label, text, fault in cases:
+            with self.subTest(label):
+                self.assertEqual(self.faults(f"# Game\n{text}\n"), [fault])
+
     def test_a_long_readme_fails(self):
         faults = self.faults("# Game\n" + "line\n" * check_docs.MAX_README_LINES)
         self.assertEqual(len(faults), 1, faults)
         self.assertTrue(faults[0].startswith("README.md: 201 lines"), faults[0])
+
+    def test_a_long_guide_fails(self):
+        self.write(self.source, "docs/ci-time.md", "# Costs\n" + "line\n" * 149, executable=False)
+        self.assertEqual(self.faults("# Game\n"), ["docs/ci-time.md: 150 lines, at most 149"])
+        self.write(self.source, "docs/ci-time.md", "# Costs\n" + "line\n" * 148, executable=False)
+        self.write(self.source, "docs/ARCHITECTURE.md", "# Layers\n" + "line\n" * 600, executable=False)
+        self.assertEqual(self.faults("# Game\n"), [])
 
 
 BINDINGS = """<?xml version="1.0" encoding="ISO-8859-1" ?>
