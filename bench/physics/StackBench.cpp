@@ -5,6 +5,9 @@
 //            little at random, dropped on a ground box: the first 2 s and the first 10 s, while
 //            the pile falls, spreads and comes to rest (what a frame pays while a pile is
 //            active);
+//   poured   240 boxes poured from a point as the physics tests pour them (tPour), one every
+//            four steps, then left to settle: each repetition a pile of its own (the same in
+//            both engines), and the median of their flanks' slopes printed;
 //   boxes    1,000 boxes dropped 3 m apart on a ground box, stepped for 30 s (mostly asleep);
 //   pyramid  a 20-row pyramid of 1 m boxes standing on the ground, stepped for 60 s (with a
 //            column of ten boxes beside it);
