@@ -5,6 +5,9 @@
 //            little at random, dropped on a ground box: the first 2 s and the first 10 s, while
 //            the pile falls, spreads and comes to rest (what a frame pays while a pile is
 //            active);
+//   poured   240 boxes poured from a point as the physics tests pour them (tPour), one every
+//            four steps, then left to settle: each repetition a pile of its own (the same in
+//            both engines), and the median of their flanks' slopes printed;
 //   boxes    1,000 boxes dropped 3 m apart on a ground box, stepped for 30 s (mostly asleep);
 //   pyramid  a 20-row pyramid of 1 m boxes standing on the ground, stepped for 60 s (with a
 //            column of ten boxes beside it);
@@ -29,6 +32,7 @@
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/shapes/tBoxShape.hpp"
 #include "engine/physics/tPhysicsWorld.hpp"
+#include "engine/physics/tPileShape_test.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -322,6 +326,8 @@ public:
     virtual ~tBenchWorld() = default;
     virtual void fStep() = 0;
     virtual tMat3f fPose(u32 body) const = 0;
+    // Adds a box of unit mass to the running world.
+    virtual void fAddBox(const tBoxSpec& spec) = 0;
     // Steps once with the rays cast; each distance is -1 for a miss.
     virtual void fStepWithRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances)
     {
@@ -346,15 +352,7 @@ public:
         }
         for (const tBoxSpec& spec : scene.mDynamic)
         {
-            tRefCounterPtr<tRigidBody> body(new tRigidBody());
-            body->fAddShape(new tBoxShape(
-                Math::tObbf(tVec3f(0.f), tVec3f::cXAxis, tVec3f::cYAxis, tVec3f::cZAxis, spec.mHalf)));
-            body->fSetMassFromShapes(1.f, 1.f);
-            body->fSetGravity(cGravity);
-            body->fSetFriction(cFriction);
-            body->fTeleport(tMat3f(spec.mRotation, spec.mPosition));
-            mWorld->fAdd(body.fGetRawPtr());
-            mBodies.push_back(body);
+            fAddBody(spec);
         }
     }
     ~tOurWorld() override
@@ -367,6 +365,7 @@ public:
 
     void fStep() override { mWorld->fUpdate(cStep); }
     tMat3f fPose(u32 body) const override { return mBodies[body]->fTransform(); }
+    void fAddBox(const tBoxSpec& spec) override { fAddBody(spec); }
 
     // The world's own ray query, as Bullet's below.
     void fCastRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
@@ -383,6 +382,19 @@ public:
     }
 
 private:
+    void fAddBody(const tBoxSpec& spec)
+    {
+        tRefCounterPtr<tRigidBody> body(new tRigidBody());
+        body->fAddShape(new tBoxShape(
+            Math::tObbf(tVec3f(0.f), tVec3f::cXAxis, tVec3f::cYAxis, tVec3f::cZAxis, spec.mHalf)));
+        body->fSetMassFromShapes(1.f, 1.f);
+        body->fSetGravity(cGravity);
+        body->fSetFriction(cFriction);
+        body->fTeleport(tMat3f(spec.mRotation, spec.mPosition));
+        mWorld->fAdd(body.fGetRawPtr());
+        mBodies.push_back(body);
+    }
+
     tRefCounterPtr<tPhysicsWorld> mWorld;
     std::vector<tRefCounterPtr<tRigidBody>> mBodies;
 };
@@ -420,21 +432,7 @@ public:
         }
         for (const tBoxSpec& spec : scene.mDynamic)
         {
-            mShapes.emplace_back(new btBoxShape(fBt(spec.mHalf)));
-            // Our box bodies take twice a solid box's inertia.
-            btVector3 inertia;
-            mShapes.back()->calculateLocalInertia(1.f, inertia);
-            btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, mShapes.back().get(), inertia * 2.f);
-            info.m_startWorldTransform = fBt(spec);
-            info.m_friction = friction;
-            info.m_linearDamping = cBulletDamping;
-            info.m_angularDamping = cBulletDamping;
-            mBodies.emplace_back(new btRigidBody(info));
-            if (!sleeping)
-            {
-                mBodies.back()->setActivationState(DISABLE_DEACTIVATION);
-            }
-            mWorld.addRigidBody(mBodies.back().get());
+            fAddBody(spec, sleeping);
         }
     }
     ~tBulletWorld() override
@@ -450,6 +448,7 @@ public:
     }
 
     void fStep() override { mWorld.stepSimulation(cStep, 0); }
+    void fAddBox(const tBoxSpec& spec) override { fAddBody(spec, true); }
     tMat3f fPose(u32 body) const override
     {
         const btTransform& pose = mBodies[body]->getWorldTransform();
@@ -475,6 +474,26 @@ public:
     }
 
 private:
+    void fAddBody(const tBoxSpec& spec, bool sleeping)
+    {
+        mShapes.emplace_back(new btBoxShape(fBt(spec.mHalf)));
+        // Our box bodies take twice a solid box's inertia.
+        btVector3 inertia;
+        mShapes.back()->calculateLocalInertia(1.f, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(1.f, nullptr, mShapes.back().get(), inertia * 2.f);
+        info.m_startWorldTransform = fBt(spec);
+        // Bullet multiplies the two bodies' frictions.
+        info.m_friction = std::sqrt(cFriction);
+        info.m_linearDamping = cBulletDamping;
+        info.m_angularDamping = cBulletDamping;
+        mBodies.emplace_back(new btRigidBody(info));
+        if (!sleeping)
+        {
+            mBodies.back()->setActivationState(DISABLE_DEACTIVATION);
+        }
+        mWorld.addRigidBody(mBodies.back().get());
+    }
+
     btDefaultCollisionConfiguration mConfiguration;
     btCollisionDispatcher mDispatcher;
     btDbvtBroadphase mBroadPhase;
@@ -512,6 +531,7 @@ public:
 
     void fStep() override {}
     tMat3f fPose(u32) const override { return tMat3f::cIdentity; }
+    void fAddBox(const tBoxSpec&) override {}
     void fCastRays(const std::vector<Math::tRayf>& rays, std::vector<f32>& distances) override
     {
         distances.assign(rays.size(), -1.f);
@@ -576,10 +596,19 @@ struct tOutcome
     f32 mHighest10 = -1.f;
     s32 mOnGround10 = -1;
     f32 mMedianReach10 = -1.f;
+    // The poured pile once settled: its flank's slope (degrees) and highest box centre.
+    f32 mFlankDegrees = -1.f;
+    f32 mFlankLow = -1.f;
+    f32 mFlankHigh = -1.f;
+    f32 mPouredHighest = -1.f;
+    s32 mPouredOnGround = -1;
 };
 
 tOutcome gPile[cEngines];
 tOutcome gBoxes[cEngines];
+tOutcome gPoured[cEngines];
+// The flank of each pour, by engine.
+std::vector<f32> gPouredFlanks[cEngines];
 tOutcome gPyramid[cEngines];
 tOutcome gRays[cEngines];
 // The ray queries alone, ours through the world and through the scene, and Bullet's.
@@ -712,6 +741,53 @@ void fPile(benchmark::State& state)
     }
 }
 
+// Boxes poured from a point (as the physics tests pour them) until settled; the step timed.
+void fPoured(benchmark::State& state)
+{
+    const u32 engine = static_cast<u32>(state.range(0));
+    tScene scene;
+    scene.mStatic.push_back(fGround());
+    for (auto _ : state)
+    {
+        std::unique_ptr<tBenchWorld> world = fMakeWorld(engine, scene);
+        // Each repetition pours a pile of its own, the same in both engines.
+        std::vector<f32>& flanks = gPouredFlanks[engine];
+        PhysicsTest::tPour pour(91 + static_cast<u32>(flanks.size()));
+        u32 count = 0;
+        f32 highest = 0.f;
+        f64 seconds = 0.0;
+        for (u32 step = 0; step < PhysicsTest::tPour::cSteps; ++step)
+        {
+            if (PhysicsTest::tPour::fPoursAt(step))
+            {
+                const tMat3f pose = pour.fNextPose(highest);
+                world->fAddBox({tVec3f(0.5f), pose.fTranslation(), tQuatf(pose)});
+                ++count;
+            }
+            const tClock::time_point start = tClock::now();
+            world->fStep();
+            seconds += std::chrono::duration<f64>(tClock::now() - start).count();
+            highest = 0.f;
+            for (u32 i = 0; i < count; ++i)
+            {
+                highest = std::max(highest, world->fPose(i).fTranslation().y);
+            }
+        }
+        const std::vector<tMat3f> poses = fPoses(*world, count);
+        tOutcome& outcome = gPoured[engine];
+        flanks.push_back(PhysicsTest::fPileFlankDegrees(poses));
+        std::vector<f32> sorted = flanks;
+        std::sort(sorted.begin(), sorted.end());
+        outcome.mFlankDegrees = sorted[sorted.size() / 2];
+        outcome.mFlankLow = sorted.front();
+        outcome.mFlankHigh = sorted.back();
+        outcome.mPouredHighest = highest;
+        outcome.mPouredOnGround = static_cast<s32>(std::count_if(
+            poses.begin(), poses.end(), [](const tMat3f& pose) { return pose.fTranslation().y < 0.9f; }));
+        state.SetIterationTime(seconds / PhysicsTest::tPour::cSteps);
+    }
+}
+
 void fBoxes(benchmark::State& state)
 {
     const u32 engine = static_cast<u32>(state.range(0));
@@ -834,6 +910,7 @@ BENCHMARK(fPile)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(fPoured)->Arg(cOurs)->Arg(cBullet)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fBoxes)->Arg(cOurs)->Arg(cBullet)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fPyramid)->Arg(cOurs)->Arg(cBullet)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(fRays)
@@ -872,6 +949,11 @@ void fPrintOutcomes()
     row("pile: highest centre at 10 s (m)", [&](u32 e) { return metres(gPile[e].mHighest10); });
     row("pile: on the ground at 10 s", [&](u32 e) { return number(gPile[e].mOnGround10); });
     row("pile: median reach at 10 s (m)", [&](u32 e) { return metres(gPile[e].mMedianReach10); });
+    row("poured: flank, median of pours (deg)", [&](u32 e) { return metres(gPoured[e].mFlankDegrees); });
+    row("poured: flank, least (deg)", [&](u32 e) { return metres(gPoured[e].mFlankLow); });
+    row("poured: flank, most (deg)", [&](u32 e) { return metres(gPoured[e].mFlankHigh); });
+    row("poured: highest centre (m)", [&](u32 e) { return metres(gPoured[e].mPouredHighest); });
+    row("poured: on the ground", [&](u32 e) { return number(gPoured[e].mPouredOnGround); });
     row("boxes: moving at 10 s", [&](u32 e) { return number(gBoxes[e].mMoving10); });
     row("boxes: moving at 30 s", [&](u32 e) { return number(gBoxes[e].mMoving30); });
     row("boxes: deepest at 10 s (cm)", [&](u32 e) { return centimetres(gBoxes[e].mDeepest10); });
@@ -919,6 +1001,8 @@ int main(int argc, char** argv)
           "fPile/1/60/iterations:1/manual_time"},
          {"pile of 1,000 boxes, first 10 s", "fPile/0/300/iterations:1/manual_time",
           "fPile/1/300/iterations:1/manual_time"},
+         {"240 boxes poured from a point", "fPoured/0/iterations:1/manual_time",
+          "fPoured/1/iterations:1/manual_time"},
          {"1,000 boxes 3 m apart, 30 s", "fBoxes/0/iterations:1/manual_time",
           "fBoxes/1/iterations:1/manual_time"},
          {"20-row pyramid and a column", "fPyramid/0/iterations:1/manual_time",

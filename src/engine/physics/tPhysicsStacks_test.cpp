@@ -6,9 +6,11 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/physics/bodies/tRigidBody.hpp"
 #include "engine/physics/bodies/tTestSpace_test.hpp"
+#include "engine/physics/tPileShape_test.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -311,6 +313,49 @@ TEST(PhysicsFriction, ABoxTipsOffAnEdgeOnlyWithMoreThanHalfItsWidthOver)
             EXPECT_GT(box->fTransform().fYAxis().y, 0.999f) << "overhang " << overhang;
         }
     }
+}
+// Boxes of friction 0.5 poured from a point (five pours) pile into a cone whose flank stands at
+// the angle of repose, measured by `fPileFlankDegrees`. Its least is worked out by hand: a box
+// on a bed tilted by less than the friction angle, atan 0.5 = 26.57 degrees, cannot slide, so
+// boxes arriving on a flank shallower than that stay and steepen it. Boxes stand steeper than
+// that: a box on the flank lies on a face of the box below rather than on the flank's slope, and
+// the flank is a staircase of such faces. Bullet, poured alike (the physics bench), stands its
+// piles at a median of 44 degrees; the most allowed, 50, adds the spread of a median of five
+// piles of four or five layers, whose outline moves by a box a layer from pour to pour.
+TEST(PhysicsFriction, BoxesPouredFromAPointStandAtLeastAtTheirFrictionAngle)
+{
+    constexpr f32 cFriction = 0.5f;
+    std::vector<f32> flanks;
+    for (u32 seed = 91; seed < 96; ++seed)
+    {
+        tBoxWorld world;
+        PhysicsTest::tPour pour(seed);
+        f32 highest = 0.f;
+        for (u32 step = 0; step < PhysicsTest::tPour::cSteps; ++step)
+        {
+            if (PhysicsTest::tPour::fPoursAt(step))
+            {
+                world.fAdd(pour.fNextPose(highest)).fSetFriction(cFriction);
+            }
+            world.fStep(1);
+            highest = 0.f;
+            for (const tRefCounterPtr<tRigidBody>& box : world.mBoxes)
+            {
+                highest = std::max(highest, box->fTransform().fTranslation().y);
+            }
+        }
+        std::vector<tMat3f> poses;
+        for (const tRefCounterPtr<tRigidBody>& box : world.mBoxes)
+        {
+            poses.push_back(box->fTransform());
+        }
+        flanks.push_back(PhysicsTest::fPileFlankDegrees(poses));
+    }
+    std::sort(flanks.begin(), flanks.end());
+    const f32 median = flanks[flanks.size() / 2];
+    EXPECT_GE(median, std::atan(cFriction) * 180.f / 3.14159265f)
+        << "flanks " << flanks[0] << " to " << flanks.back();
+    EXPECT_LE(median, 50.f) << "flanks " << flanks[0] << " to " << flanks.back();
 }
 } // namespace
 } // namespace Ekr
