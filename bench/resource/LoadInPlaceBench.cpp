@@ -9,12 +9,15 @@
 //
 // Those pairs run each side in a loop of its own, passes repeated in a row: a form no program
 // meets. The once-per-pass form below (`BM_PackageOnce`) is the one a level's load meets: each
-// pass gives both sides their turn, in an order that alternates, and before each turn the same
+// pass gives every side its turn, in an order that rotates, and before each turn the same
 // unrelated reads (loose files through a depot, a block of another file); each turn is timed
-// alone, by the wall clock and by the processor time of the whole process. It runs with the
-// package in the page cache, without it, and with the machine loaded by a helper process of
-// its own (a bounded number of spinning threads for a bounded time; the ratio there is of wall
-// times, the helper's processor time not being the program's).
+// alone, by the wall clock and by the processor time of the whole process. Beside the depot,
+// pread() of each entry and one read() of the file, a fourth side reads the file once and
+// relocates and interns every entry in one pass without a depot: the floor of any load of a
+// package's entries from one block. It runs with the package in the page cache, without it,
+// and with the machine loaded by a helper process of its own (a bounded number of spinning
+// threads for a bounded time; the ratio there is of wall times, the helper's processor time not
+// being the program's).
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
@@ -716,9 +719,64 @@ const char* const cFormNames[cFormCount] = {"warm",
 
 // The sides of a pass: the depot with the package opened anew, one pread() of each entry from
 // the package opened anew, one read() of the whole package file (what a program that wants every
-// entry would do).
-constexpr u32 cPackageSides = 3;
-const char* const cPackageSideNames[cPackageSides] = {"depot", "pread() an entry", "one read() of the file"};
+// entry would do), and that read followed by the relocation and interning of every entry in one
+// pass, without a depot: the least a load of every entry from one block could cost. Entries lie
+// in the package one after another, at offsets the format does not align, and an image is
+// relocated only in a 16-byte aligned block: each is copied to an aligned place of a second block
+// first (a copy is cheap beside a walk).
+constexpr u32 cPackageSides = 4;
+const char* const cPackageSideNames[cPackageSides] = {"depot", "pread() an entry", "one read() of the file",
+                                                      "one read(), every entry relocated"};
+
+// The whole file read once, every entry relocated and interned, then let go.
+void fReadAndRelocate(const std::string& path, const std::vector<std::pair<u64, u64>>& ranges)
+{
+    const int file = ::open(path.c_str(), O_RDONLY);
+    const off_t size = file >= 0 ? ::lseek(file, 0, SEEK_END) : -1;
+    if (size <= 0)
+    {
+        std::abort();
+    }
+    const auto bytes = static_cast<std::size_t>(size);
+    u8* block = static_cast<u8*>(std::aligned_alloc(16, (bytes + 15) & ~std::size_t{15}));
+    std::size_t placed = 0;
+    for (const auto& [offset, length] : ranges)
+    {
+        placed += (static_cast<std::size_t>(length) + 15) & ~std::size_t{15};
+    }
+    u8* images = static_cast<u8*>(std::aligned_alloc(16, placed));
+    std::size_t done = 0;
+    while (done < bytes)
+    {
+        const ssize_t got = ::pread(file, block + done, bytes - done, static_cast<off_t>(done));
+        if (got <= 0)
+        {
+            std::abort();
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(file);
+    static const tLoadInPlaceFileType cType{cSmallFile, 1, 1,
+                                            &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>};
+    tPinList pins;
+    u8* at = images;
+    for (const auto& [offset, length] : ranges)
+    {
+        if (offset > bytes || length > bytes - offset)
+        {
+            std::abort();
+        }
+        std::memcpy(at, block + offset, static_cast<std::size_t>(length));
+        if (fLoadInPlaceFile(at, length, cType, pins, nullptr) != lip::tLoadResult::cOk)
+        {
+            std::abort();
+        }
+        at += (static_cast<std::size_t>(length) + 15) & ~std::size_t{15};
+    }
+    pins.fReleaseAll();
+    std::free(images);
+    std::free(block);
+}
 
 // One pass's turns: wall and processor seconds by side.
 struct tPackagePass
@@ -773,9 +831,13 @@ void BM_PackageOnce(benchmark::State& state)
                 fReadEntries(package, ranges);
                 ::close(package);
             }
-            else
+            else if (side == 2)
             {
                 fReadWhole(path, nullptr);
+            }
+            else
+            {
+                fReadAndRelocate(path, ranges);
             }
             pass.mCpu[side] = fProcessSeconds() - cpu;
             pass.mWall[side] = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
@@ -784,7 +846,7 @@ void BM_PackageOnce(benchmark::State& state)
         passes.push_back(pass);
     }
 }
-// A fixed count of passes a repetition (each pass also reads 200 loose files and 32 MiB).
+// A fixed count of passes a repetition (each pass also reads 400 loose files and 64 MiB).
 BENCHMARK(BM_PackageOnce)
     ->DenseRange(0, cFormCount - 1)
     ->Iterations(20)
@@ -799,12 +861,15 @@ void fPrintPackageOnceFigures()
     }
     std::printf(
         "\n1,000 packed entries once a pass after unrelated reads, the depot with the package opened anew "
-        "against one pread() an entry (the package opened anew) and against one read() of the whole file, "
-        "the three in turn (median ms; ratio of medians; in brackets the middle half of the passes' own "
-        "ratios):\n");
+        "against one pread() an entry (the package opened anew), against one read() of the whole file, and "
+        "that read with every entry relocated and interned in one pass without a depot, the four in turn "
+        "(median ms; ratio of medians; in brackets the middle half of the passes' own ratios):\n");
     for (const auto& [form, passes] : gPackagePasses)
     {
-        for (u32 reference = 1; reference < cPackageSides; ++reference)
+        // The depot against each plain side, then the one-block floor against the read it adds to
+        // and the depot against that floor.
+        constexpr u32 cPairs[][2] = {{0, 1}, {0, 2}, {3, 2}, {0, 3}};
+        for (const auto& [side, reference] : cPairs)
         {
             for (const bool cpu : {false, true})
             {
@@ -814,16 +879,16 @@ void fPrintPackageOnceFigures()
                 for (const tPackagePass& pass : passes)
                 {
                     const double* times = cpu ? pass.mCpu : pass.mWall;
-                    ours.push_back(times[0]);
+                    ours.push_back(times[side]);
                     theirs.push_back(times[reference]);
-                    ratios.push_back(times[0] / times[reference]);
+                    ratios.push_back(times[side] / times[reference]);
                 }
                 std::printf(
-                    "  %-30s / %-22s %-15s %7.3f against %7.3f ms: %5.2f (%4.2f-%4.2f), %zu passes\n",
-                    cFormNames[form], cPackageSideNames[reference], cpu ? "processor time" : "wall time",
-                    GavBench::fMedian(ours) * 1e3, GavBench::fMedian(theirs) * 1e3,
-                    GavBench::fMedian(ours) / GavBench::fMedian(theirs), GavBench::fQuantile(ratios, 0.25),
-                    GavBench::fQuantile(ratios, 0.75), passes.size());
+                    "  %-30s %-33s / %-33s %-15s %7.3f against %7.3f ms: %5.2f (%4.2f-%4.2f), %zu passes\n",
+                    cFormNames[form], cPackageSideNames[side], cPackageSideNames[reference],
+                    cpu ? "processor time" : "wall time", GavBench::fMedian(ours) * 1e3,
+                    GavBench::fMedian(theirs) * 1e3, GavBench::fMedian(ours) / GavBench::fMedian(theirs),
+                    GavBench::fQuantile(ratios, 0.25), GavBench::fQuantile(ratios, 0.75), passes.size());
             }
         }
     }
