@@ -1,8 +1,8 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
 // operations, method calls on class instances, string building, sorting, closures, compound assignments
 // of fields and slots, keys built as text, bitwise operators in a loop and one large table.
-// Each Squirrel script is compiled once and its main function timed in the library; its Lua twin runs in
-// the lua5.4 interpreter. Both print a checksum, which must agree.
+// Each Squirrel script is compiled in a fresh VM for every round and its main function timed in the library;
+// its Lua twin runs in the lua5.4 interpreter. Both print a checksum, which must agree.
 //
 // Times are processor time, and runs are paired: every round runs the Squirrel case and then its Lua
 // twin, so that both see the machine in the same state, and the table gives the median of the rounds'
@@ -95,7 +95,9 @@ std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
 {
-    return std::string(SQ_BENCH_SCRIPTS) + "/" + name + extension;
+    std::string path = SQ_BENCH_SCRIPTS "/";
+    path.append(name).append(extension);
+    return path;
 }
 
 std::string readFile(const std::string& path)
@@ -203,36 +205,56 @@ double referenceStartup()
     return startup;
 }
 
-// A round runs the Squirrel case in the library and then its Lua twin (and the reference's run).
+// A VM of 1024 slots with the script's main function compiled on its stack; null when it does not
+// compile.
+HSQUIRRELVM openCompiled(const std::string& name, const std::string& source)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    if (!source.empty() &&
+        SQ_SUCCEEDED(
+            sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()), name.c_str(), SQFalse)))
+        return v;
+    sq_close(v);
+    return nullptr;
+}
+
+// A round runs the Squirrel case in the library and then its Lua twin (and the reference's run). Each
+// round runs in a VM of its own, compiled before its time is taken, as each Lua round runs in an
+// interpreter of its own: a VM that ran the script before has the strings and blocks the last round freed
+// in the order it freed them, which a fresh process never has.
 void pairedCase(benchmark::State& state, const std::string& name)
 {
     const std::string source = readFile(scriptPath(name, ".nut"));
-    HSQUIRRELVM v = sq_open(1024);
-    if (source.empty() || SQ_FAILED(sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()),
-                                                     name.c_str(), SQFalse)))
+    if (HSQUIRRELVM v = openCompiled(name, source))
+        sq_close(v);
+    else
     {
         state.SkipWithError("the script does not compile");
-        sq_close(v);
         return;
     }
     const double startup = luaStartup();
     Paired& paired = gLua[name];
     for (auto _ : state)
     {
+        HSQUIRRELVM v = openCompiled(name, source);
         const double start = threadSeconds();
-        sq_push(v, -1);
         sq_pushroottable(v);
-        if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse)))
+        const bool ran = SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse));
+        const double ours = threadSeconds() - start;
+        std::string checksum;
+        if (ran)
+        {
+            sq_tostring(v, -1);
+            const SQChar* text = nullptr;
+            sq_getstring(v, -1, &text);
+            checksum = text != nullptr ? text : "";
+        }
+        sq_close(v);
+        if (!ran)
         {
             state.SkipWithError("the script failed");
             break;
         }
-        const double ours = threadSeconds() - start;
-        sq_tostring(v, -1);
-        const SQChar* text = nullptr;
-        sq_getstring(v, -1, &text);
-        const std::string checksum = text != nullptr ? text : "";
-        sq_pop(v, 3);
 
         ProcessRun lua;
         if (!runProcess({"lua5.4", scriptPath(name, ".lua")}, lua, true))
@@ -267,7 +289,6 @@ void pairedCase(benchmark::State& state, const std::string& name)
             gWholeReference[name].add(whole.mSeconds, run.mSeconds);
         }
     }
-    sq_close(v);
 }
 
 // The script as a whole process through the host, sqrun and lua5.4, for their peak memory.
