@@ -1,8 +1,8 @@
 // Squirrel against Lua 5.4 on the same work: recursive calls, arithmetic loops, table and array
 // operations, method calls on class instances, string building, sorting, closures, compound assignments
 // of fields and slots, keys built as text, bitwise operators in a loop and one large table.
-// Each Squirrel script is compiled once and its main function timed in the library; its Lua twin runs in
-// the lua5.4 interpreter. Both print a checksum, which must agree.
+// Each Squirrel script is compiled in a fresh VM for every round and its main function timed in the library;
+// its Lua twin runs in the lua5.4 interpreter. Both print a checksum, which must agree.
 //
 // Times are processor time, and runs are paired: every round runs the Squirrel case and then its Lua
 // twin, so that both see the machine in the same state, and the table gives the median of the rounds'
@@ -13,8 +13,8 @@
 // Each script also runs as a whole process (compiling included) through the smallest host of the
 // library, through sqrun and through lua5.4, for their peak memory, and all three run an empty script,
 // for what a run costs before any script does (the least and the median processor time, and the peak).
-// These runs come first, while this process is small: a child's peak resident size counts the pages it
-// takes over at the fork.
+// A child's peak resident size counts the pages it shared with its parent at the fork, so the runs for a
+// peak start from a small static launcher (squirrel_bench_launcher), not from this process.
 //
 // With SQ_BENCH_REFERENCE naming another Squirrel interpreter (a build of the original 2.2.5 with 32-bit
 // integers and floats, whose command runs the script file it is given), every round also runs the script
@@ -95,7 +95,9 @@ std::map<std::string, std::string> gChecksum;
 
 std::string scriptPath(const std::string& name, const char* extension)
 {
-    return std::string(SQ_BENCH_SCRIPTS) + "/" + name + extension;
+    std::string path = SQ_BENCH_SCRIPTS "/";
+    path.append(name).append(extension);
+    return path;
 }
 
 std::string readFile(const std::string& path)
@@ -114,8 +116,7 @@ double threadSeconds()
 struct ProcessRun
 {
     double mSeconds = 0.0; // processor time, user and system
-    long mPeakKb = 0;
-    std::string mOutput; // trimmed
+    std::string mOutput;   // trimmed
 };
 
 // Runs a program with the arguments, its standard output captured (or thrown away) and its standard
@@ -158,8 +159,20 @@ bool runProcess(const std::vector<std::string>& command, ProcessRun& run, bool c
         return false;
     run.mSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    run.mPeakKb = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The peak resident size of a run of the command, started from the small launcher: a child of this
+// process would count the pages it shares with this process at the fork.
+bool runPeak(const std::vector<std::string>& command, long& peakKb)
+{
+    std::vector<std::string> launched = {SQ_BENCH_LAUNCHER};
+    launched.insert(launched.end(), command.begin(), command.end());
+    ProcessRun run;
+    if (!runProcess(launched, run, true))
+        return false;
+    peakKb = std::strtol(run.mOutput.c_str(), nullptr, 10);
+    return peakKb > 0;
 }
 
 // The processor time of the interpreter's start-up and exit, taken off every Lua run.
@@ -203,36 +216,56 @@ double referenceStartup()
     return startup;
 }
 
-// A round runs the Squirrel case in the library and then its Lua twin (and the reference's run).
+// A VM of 1024 slots with the script's main function compiled on its stack; null when it does not
+// compile.
+HSQUIRRELVM openCompiled(const std::string& name, const std::string& source)
+{
+    HSQUIRRELVM v = sq_open(1024);
+    if (!source.empty() &&
+        SQ_SUCCEEDED(
+            sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()), name.c_str(), SQFalse)))
+        return v;
+    sq_close(v);
+    return nullptr;
+}
+
+// A round runs the Squirrel case in the library and then its Lua twin (and the reference's run). Each
+// round runs in a VM of its own, compiled before its time is taken, as each Lua round runs in an
+// interpreter of its own: a VM that ran the script before has the strings and blocks the last round freed
+// in the order it freed them, which a fresh process never has.
 void pairedCase(benchmark::State& state, const std::string& name)
 {
     const std::string source = readFile(scriptPath(name, ".nut"));
-    HSQUIRRELVM v = sq_open(1024);
-    if (source.empty() || SQ_FAILED(sq_compilebuffer(v, source.data(), static_cast<SQInteger>(source.size()),
-                                                     name.c_str(), SQFalse)))
+    if (HSQUIRRELVM v = openCompiled(name, source))
+        sq_close(v);
+    else
     {
         state.SkipWithError("the script does not compile");
-        sq_close(v);
         return;
     }
     const double startup = luaStartup();
     Paired& paired = gLua[name];
     for (auto _ : state)
     {
+        HSQUIRRELVM v = openCompiled(name, source);
         const double start = threadSeconds();
-        sq_push(v, -1);
         sq_pushroottable(v);
-        if (SQ_FAILED(sq_call(v, 1, SQTrue, SQFalse)))
+        const bool ran = SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse));
+        const double ours = threadSeconds() - start;
+        std::string checksum;
+        if (ran)
+        {
+            sq_tostring(v, -1);
+            const SQChar* text = nullptr;
+            sq_getstring(v, -1, &text);
+            checksum = text != nullptr ? text : "";
+        }
+        sq_close(v);
+        if (!ran)
         {
             state.SkipWithError("the script failed");
             break;
         }
-        const double ours = threadSeconds() - start;
-        sq_tostring(v, -1);
-        const SQChar* text = nullptr;
-        sq_getstring(v, -1, &text);
-        const std::string checksum = text != nullptr ? text : "";
-        sq_pop(v, 3);
 
         ProcessRun lua;
         if (!runProcess({"lua5.4", scriptPath(name, ".lua")}, lua, true))
@@ -267,7 +300,6 @@ void pairedCase(benchmark::State& state, const std::string& name)
             gWholeReference[name].add(whole.mSeconds, run.mSeconds);
         }
     }
-    sq_close(v);
 }
 
 // The script as a whole process through the host, sqrun and lua5.4, for their peak memory.
@@ -284,12 +316,13 @@ void memoryCase(benchmark::State& state, const std::string& name)
         for (std::size_t i = 0; i < commands.size(); ++i)
         {
             ProcessRun run;
-            if (!runProcess(commands[i], run, false))
+            long peakKb = 0;
+            if (!runProcess(commands[i], run, false) || !runPeak(commands[i], peakKb))
             {
                 state.SkipWithError((commands[i][0] + " did not run the script").c_str());
                 return;
             }
-            gPeakKb[i][name] = std::max(gPeakKb[i][name], run.mPeakKb);
+            gPeakKb[i][name] = std::max(gPeakKb[i][name], peakKb);
             seconds += run.mSeconds;
         }
         state.SetIterationTime(seconds);
@@ -297,8 +330,8 @@ void memoryCase(benchmark::State& state, const std::string& name)
 }
 
 // sqrun against the host on a script that does nothing, and lua5.4 on an empty chunk: what a run
-// costs up front. A child's peak resident size counts the pages it took over from this process at the
-// fork, so this case runs first, while this process is small.
+// costs up front. It runs first, while this process is small (the times of its runs, started from this
+// process, count the pages taken over at the fork).
 void startupCase(benchmark::State& state)
 {
     const std::string empty = scriptPath("empty", ".nut");
@@ -314,9 +347,6 @@ void startupCase(benchmark::State& state)
             state.SkipWithError("the empty script did not run");
             return;
         }
-        gStartupPeakKb[0] = std::max(gStartupPeakKb[0], host.mPeakKb);
-        gStartupPeakKb[1] = std::max(gStartupPeakKb[1], sqrun.mPeakKb);
-        gStartupPeakKb[2] = std::max(gStartupPeakKb[2], lua.mPeakKb);
         gStartup.add(sqrun.mSeconds, host.mSeconds);
         gStartupLua.add(lua.mSeconds);
         if (const char* reference = referenceInterpreter())
@@ -327,8 +357,22 @@ void startupCase(benchmark::State& state)
                 state.SkipWithError("the reference interpreter did not run the empty script");
                 return;
             }
-            gStartupPeakKb[3] = std::max(gStartupPeakKb[3], run.mPeakKb);
             gStartupReference.add(run.mSeconds);
+        }
+        // The peaks from runs of their own, through the launcher.
+        std::vector<std::vector<std::string>> commands = {
+            {SQ_BENCH_HOST, empty}, {SQ_BENCH_SQRUN, empty}, {"lua5.4", "-e", ""}};
+        if (const char* reference = referenceInterpreter())
+            commands.push_back({reference, empty});
+        for (std::size_t i = 0; i < commands.size(); ++i)
+        {
+            long peakKb = 0;
+            if (!runPeak(commands[i], peakKb))
+            {
+                state.SkipWithError((commands[i][0] + " did not run the empty script").c_str());
+                return;
+            }
+            gStartupPeakKb[i] = std::max(gStartupPeakKb[i], peakKb);
         }
         state.SetIterationTime(sqrun.mSeconds);
     }
@@ -371,16 +415,16 @@ void printTables()
                     withReference ? ref.mRatio.median() : 0.0);
     }
     std::printf("\npeak resident memory of a whole run (MB)\n");
-    std::printf("%-10s %10s %10s %10s %14s %10s\n", "case", "host", "sqrun", "lua5.4", "host / lua",
-                "reference");
+    std::printf("%-10s %10s %10s %10s %10s %14s %14s\n", "case", "host", "sqrun", "lua5.4", "reference",
+                "sqrun / lua", "sqrun / ref");
     for (const char* name : cCases)
     {
         const double host = static_cast<double>(gPeakKb[0][name]) / 1024.0;
         const double sqrun = static_cast<double>(gPeakKb[1][name]) / 1024.0;
         const double lua = static_cast<double>(gPeakKb[2][name]) / 1024.0;
         const double reference = static_cast<double>(gPeakKb[3][name]) / 1024.0;
-        std::printf("%-10s %10.1f %10.1f %10.1f %14.2f %10.1f\n", name, host, sqrun, lua,
-                    lua > 0.0 ? host / lua : 0.0, reference);
+        std::printf("%-10s %10.1f %10.1f %10.1f %10.1f %14.2f %14.2f\n", name, host, sqrun, lua, reference,
+                    lua > 0.0 ? sqrun / lua : 0.0, reference > 0.0 ? sqrun / reference : 0.0);
     }
     std::printf("\nan empty script, %zu runs: processor time (ms) and peak resident memory (MB)\n",
                 gStartupLua.mValues.size());

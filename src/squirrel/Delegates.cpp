@@ -362,7 +362,8 @@ class SortOrder
 {
 public:
     SortOrder(HSQUIRRELVM v, Array& array, const ObjectPtr& compare)
-        : mVm(v), mArray(array), mSize(array.size()), mCompare(compare)
+        : mVm(v), mArray(array), mSize(array.size()), mCompare(compare),
+          mPlainCompare(compare._type == OT_CLOSURE && !compare._unVal.pClosure->function()->mGenerator)
     {
     }
 
@@ -398,14 +399,30 @@ private:
         }
         if (!mVm->reserve(3))
             return mVm->raise("stack overflow");
-        ObjectPtr* const arguments = mVm->mStack.data() + mVm->mTop;
+        // Above a native's top lie the calling frame's temporaries: the arguments replace them.
+        const std::uint32_t base = mVm->mTop;
+        ObjectPtr* const arguments = mVm->mStack.data() + base;
         arguments[0] = mVm->mRootTable;
         arguments[1] = a;
         arguments[2] = b;
-        mVm->mTop += 3;
+        mVm->mTop = base + 3;
         ObjectPtr r;
-        const bool ok = mVm->call(mCompare, 3, mVm->mTop - 3, r, false);
-        mVm->pop(3);
+        bool ok;
+        if (mPlainCompare)
+        {
+            // A script function's frame starts at its arguments and clears its registers as it returns,
+            // the arguments with them.
+            ok = mVm->execute(mCompare, 3, base, r, false);
+            if (ok)
+                mVm->mTop = base;
+            else
+                mVm->pop(3);
+        }
+        else
+        {
+            ok = mVm->call(mCompare, 3, base, r, false);
+            mVm->pop(3);
+        }
         if (!ok)
         {
             // A thrown text is kept; anything else is reported as the compare function's failure.
@@ -426,6 +443,7 @@ private:
     Array& mArray;
     const std::size_t mSize;
     const ObjectPtr& mCompare;
+    const bool mPlainCompare; // a script function that is no generator's
 };
 
 // Heap sort over items[0..bottom] whose node i has the children 2i and 2i + 1 (so the root is its own

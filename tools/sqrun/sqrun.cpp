@@ -1,22 +1,26 @@
 // sqrun FILE: runs a script, a compiled closure (a file that starts with the closure-stream tag), or
 // the code of a script-file image (".nutb"), which the engine's loader reads in a helper program,
-// sqrun_image beside this one: running scripts neither links nor starts the engine.
+// sqrun_image beside this one: running scripts neither links nor starts the engine, and sqrun links
+// nothing of the project but the script library.
 // What the script prints goes to standard output exactly as printed; a compile error, an unreadable
 // closure or an error no script catches goes to standard error (a runtime error with its source, line
 // and call stack), and the exit code is 1. A file that cannot be read gives exit code 2.
-// sqrun -c FILE.nut -o FILE.cnut: compiles the script and writes its closure stream.
+// sqrun -c FILE.nut -o FILE.cnut: compiles the script and writes its closure stream, through the helper
+// program and the platform's whole-file write.
 
 #include "ImageSignature.hpp"
 #include "squirrel/ClosureStream.hpp"
 #include "squirrel/squirrel.h"
-#include "platform/file/FileSystem.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -144,8 +148,8 @@ HSQUIRRELVM openVm()
     return v;
 }
 
-// The program that reads script-file images: sqrun_image in this program's folder.
-std::string imageReader()
+// The helper program that serves sqrun the engine's layers: sqrun_image in this program's folder.
+std::string helperProgram()
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
@@ -155,31 +159,57 @@ std::string imageReader()
     return path.substr(0, path.rfind('/') + 1) + "sqrun_image";
 }
 
-// The code of the script-file image at path (of size bytes), as the image reader gives it; false with
-// the reason when the loader refuses the file or the reader cannot run.
-bool readImage(const char* path, std::size_t size, std::string& code, std::string& message)
+// Starts the helper with the arguments, one end of a new pipe as its standard input (toHelper) or
+// output; gives its process and the pipe's other end, or false with the reason.
+bool startHelper(std::initializer_list<const char*> arguments, bool toHelper, pid_t& child, int& end,
+                 std::string& message)
 {
-    const std::string reader = imageReader();
-    int out[2];
-    if (reader.empty() || pipe2(out, O_CLOEXEC) != 0)
+    const std::string helper = helperProgram();
+    int ends[2];
+    if (helper.empty() || pipe2(ends, O_CLOEXEC) != 0)
     {
-        message = "cannot run the image reader";
+        message = "cannot run the helper program";
         return false;
     }
+    const int helperEnd = toHelper ? ends[0] : ends[1];
+    end = toHelper ? ends[1] : ends[0];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* const arguments[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(path), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, reader.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_adddup2(&actions, helperEnd, toHelper ? STDIN_FILENO : STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(helper.c_str())};
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    const int spawned = posix_spawn(&child, helper.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    close(helperEnd);
     if (spawned != 0)
     {
-        close(out[0]);
-        message = "cannot run " + reader + ": " + std::strerror(spawned);
+        close(end);
+        message = "cannot run " + helper + ": " + std::strerror(spawned);
         return false;
     }
+    return true;
+}
+
+// The helper's exit code, or -1 when it did not exit.
+int helperExitCode(pid_t child)
+{
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The code of the script-file image at path (of size bytes), as the helper's image reader gives it;
+// false with the reason when the loader refuses the file or the reader cannot run.
+bool readImage(const char* path, std::size_t size, std::string& code, std::string& message)
+{
+    pid_t child = 0;
+    int out = -1;
+    if (!startHelper({path}, false, child, out, message))
+        return false;
     // The code lies inside the file, so the reader never writes more than the file's size (a reason for
     // a refusal is a line).
     const std::size_t limit = size + 4096;
@@ -188,7 +218,7 @@ bool readImage(const char* path, std::size_t size, std::string& code, std::strin
     char buffer[65536];
     for (;;)
     {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        const ssize_t n = read(out, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -198,12 +228,8 @@ bool readImage(const char* path, std::size_t size, std::string& code, std::strin
         else
             text.append(buffer, static_cast<std::size_t>(n));
     }
-    close(out[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(out);
+    const int exitCode = helperExitCode(child);
     if (exitCode == 0 && !tooLong && text.size() <= size)
     {
         code = std::move(text);
@@ -211,6 +237,39 @@ bool readImage(const char* path, std::size_t size, std::string& code, std::strin
     }
     message = exitCode == 1 && !tooLong ? text : "the image reader failed";
     return false;
+}
+
+// Writes the bytes to the file at path, whole or not at all, through the helper, which says on
+// standard error why it could not; gives the exit code for the run (0, or 2).
+int writeWholeFile(const char* path, const std::string& bytes)
+{
+    const std::string size = std::to_string(bytes.size());
+    pid_t child = 0;
+    int in = -1;
+    std::string message;
+    if (!startHelper({"-o", path, size.c_str()}, true, child, in, message))
+    {
+        std::fprintf(stderr, "sqrun: cannot write %s: %s\n", path, message.c_str());
+        return 2;
+    }
+    // A helper that stops reading ends the write with an error, not this process.
+    std::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t done = 0; done < bytes.size();)
+    {
+        const ssize_t n = write(in, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(in);
+    const int exitCode = helperExitCode(child);
+    if (exitCode == 0)
+        return 0;
+    if (exitCode != 2)
+        std::fprintf(stderr, "sqrun: cannot write %s: the helper program failed\n", path);
+    return 2;
 }
 
 // Pushes the main closure of a script's text or of a closure stream.
@@ -287,13 +346,7 @@ int compile(const char* path, const char* output)
                                            SQTrue)) ||
                 SQ_FAILED(sq_writeclosure(v, Sq::appendToString, &stream)))
                 return 1;
-            std::string error;
-            if (!Platform::fWriteWholeFileAt(output, stream.data(), stream.size(), error))
-            {
-                std::fprintf(stderr, "sqrun: %s\n", error.c_str());
-                return 2;
-            }
-            return 0;
+            return writeWholeFile(output, stream);
         });
 }
 

@@ -98,6 +98,14 @@ big.sort();
 local sorted = true;
 for (local i = 1; i < big.len(); i++) if (big[i - 1] > big[i]) sorted = false;
 print("100 items sorted: " + sorted + "\n");
+// A compare function runs in frames of its own, each over the stack's top: 40,000 items take over a
+// million calls, which leave the stack as it was.
+local many = [];
+for (local i = 0; i < 40000; i++) many.push((i * 7919) % 40009);
+many.sort(function(x, y) { return y - x; });
+local descending = true;
+for (local i = 1; i < many.len(); i++) if (many[i - 1] < many[i]) descending = false;
+print("40000 items sorted by a compare function: " + descending + "\n");
 local empty = [];
 empty.sort();
 show("sort of empty", empty);
