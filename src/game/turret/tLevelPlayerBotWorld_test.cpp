@@ -622,6 +622,55 @@ TEST_F(LevelPlayerBot, ARefusedPlacementTakesTheTurretBackAndPaysItBack)
     EXPECT_EQ(mPlayer->fMoney(), 100);
 }
 
+// The player sold his turret on his machine and the match's host refused the sale: the turret
+// comes back on its site as it stood, his, of its unit, with the tree id and network id it had
+// (the other machines' copies of it still go by them), and the sell value he was paid goes
+// back. A second refusal of it finds nothing more to take back.
+TEST_F(LevelPlayerBot, ARefusedSaleBringsTheTurretBackAsItStoodAndItsValueBack)
+{
+    tScopedRegistry scoped;
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fSetNetId(200000);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(60.0f, 0.0f, 9.0f));
+    mPlayer->fSetMoney(100);
+    tNetPlaceTurretPayload payload;
+    payload.mKey = {60, 9};
+    payload.mTransform.fSetTranslation(tVec3f(60.0f, 0.0f, 9.0f));
+    TurretBuildActions::fReplayHandler(*mPlayer).fPlaceTurret(payload);
+    mSceneGraph->fTick(1.0f / 60.0f);
+    tTurretLogic* placed = fTurretOn(*platform);
+    ASSERT_NE(placed, nullptr);
+    if (placed->fUpgrading())
+    {
+        placed->fUpgradeFinished();
+    }
+    const tNetTurretSync* tree = tNetTurretSync::fTreeOf(node->fBuildActions(), *placed->fOwnerEntity());
+    ASSERT_NE(tree, nullptr);
+    const Ekr::u16 treeId = tree->fSyncId();
+    const s32 netId = placed->fNetId();
+    ASSERT_NE(netId, -1);
+    const tStringPtr unit = placed->fUnitId();
+    const s32 before = mPlayer->fMoney();
+    ASSERT_TRUE(placed->fTryToSell(mPlayer.fGetRawPtr()));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    ASSERT_EQ(fTurretOn(*platform), nullptr);
+
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, {60, 9}));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    const tTurretLogic* back = fTurretOn(*platform);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->fUnitId(), unit);
+    EXPECT_EQ(back->fOwnerPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(back->fNetId(), netId);
+    tree = tNetTurretSync::fTreeOf(node->fBuildActions(), *back->fOwnerEntity());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->fSyncId(), treeId);
+    EXPECT_EQ(mPlayer->fMoney(), before);
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, {60, 9}));
+    EXPECT_EQ(mPlayer->fMoney(), before);
+}
+
 // Two players bought one site, each before his machine heard of the other's turret: of the two
 // the player with the lower network id wins the site on every machine. Here the loser's own
 // cannon stands (numbered 3000 below his id, as the winner's gun is on the winner's machine):
