@@ -1696,6 +1696,72 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
     EXPECT_GE(own, 1) << "the client's bot bought a turret";
 }
 
+// A client whose machine holds more money for its player than the host holds for his seat (a
+// cheat of that machine alone: each seat starts with 100 on the host, at least 160 there) makes
+// builds the host refuses: his bot buys a turret (100, which the host's 100 pay) and upgrades it
+// (60, which the host's seat then holds only if its pay came first). Each refusal the host logs is
+// answered, and the client takes back what it made: an upgrade under way goes back, paid back (or
+// one that finished stays, with its line); never is a refusal of something it did not make. The
+// turrets standing at the end are the same on both machines.
+TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const std::string levels = GameTests::fCompiledTableWithCells(
+        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
+    ASSERT_FALSE(levels.empty());
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("datatables/levelresources.tabb", levels);
+    }
+    clientTree.fWrite("rich.ini",
+                      "AAACheats_MinimumStartingMoney = 160\nDebug_PlayerBot_UpgradeTurrets = 1\n");
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    ASSERT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "}), 1);
+    const int refused =
+        GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 ", "; refused: "});
+    const int upgradeRefused =
+        GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 upgrades the turret at (",
+                                             " on track 0; refused: the player has not the money"});
+    const int upgradeMade =
+        GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "});
+    EXPECT_EQ(upgradeRefused + upgradeMade, 1);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The host refused this machine's "}) +
+                  GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's "}),
+              refused)
+        << "each refusal answered";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; nothing here to take back."}), 0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"The host refused this machine's upgrade at (",
+                                               "): its step on track 0 goes back, paid back (60); money "}) +
+            GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's upgrade at (",
+                                                   "); its step finished here already and stays."}),
+        upgradeRefused);
+    RecordProperty("upgrade_refused", upgradeRefused);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    std::vector<long> hostTurrets;
+    std::vector<long> clientTurrets;
+    for (const auto& [id, hitPoints] : hostView.mTurretHitPoints)
+    {
+        hostTurrets.push_back(id);
+    }
+    for (const auto& [id, hitPoints] : clientView.mTurretHitPoints)
+    {
+        clientTurrets.push_back(id);
+    }
+    EXPECT_EQ(clientTurrets, hostTurrets);
+}
+
 // A client that stands still in its match (its process held by the system until its host has
 // taken it for gone) finds, once it runs again, that the host dropped it: it says so and when,
 // ends with status 3, and does not take its last sends for heard, since no other machine is left
