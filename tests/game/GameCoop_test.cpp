@@ -1699,10 +1699,11 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
 // A client whose machine holds more money for its player than the host holds for his seat (a
 // cheat of that machine alone: each seat starts with 100 on the host, at least 160 there) makes
 // builds the host refuses: his bot buys a turret (100, which the host's 100 pay) and upgrades it
-// (60, which the host's seat then holds only if its pay came first). Each refusal the host logs is
-// answered, and the client takes back what it made: an upgrade under way goes back, paid back (or
-// one that finished stays, with its line); never is a refusal of something it did not make. The
-// turrets standing at the end are the same on both machines.
+// (60, which the host's seat then holds only if its pay came first), and may buy and upgrade more
+// as its pay comes. Each refusal the host logs is answered, and the client takes back what it
+// made: an upgrade under way goes back, paid back (or one that finished stays, with its line);
+// never is a refusal of something it did not make. The turrets standing at the end are the same
+// on both machines.
 TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
 {
     const int port = fFreeGamePort();
@@ -1723,7 +1724,8 @@ TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
     ASSERT_EQ(host.fExitCode(), 0);
     ASSERT_EQ(client.fExitCode(), 0);
-    ASSERT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "}), 1);
+    const int upgrades = GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "});
+    ASSERT_GE(upgrades, 1);
     const int refused =
         GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 ", "; refused: "});
     const int upgradeRefused =
@@ -1731,7 +1733,7 @@ TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
                                              " on track 0; refused: the player has not the money"});
     const int upgradeMade =
         GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "});
-    EXPECT_EQ(upgradeRefused + upgradeMade, 1);
+    EXPECT_EQ(upgradeRefused + upgradeMade, upgrades);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The host refused this machine's "}) +
                   GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's "}),
               refused)
