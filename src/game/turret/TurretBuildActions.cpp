@@ -39,6 +39,21 @@ bool fPlacementPrice(tPlayer& player, s32 slot, s32& price)
 
 const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place)
 {
+    // His machine offers him no site of another team that cannot be captured (tPlayer's use of
+    // a nearby site). One that can is his once captured, which each machine finds at its own
+    // scans: that is not asked here.
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const tBuildSiteLogic* const site = tBuildSiteLogic::fOfPlatform(
+        level != nullptr ? level->fFindBuildSiteAt(place.mKey.mX, place.mKey.mZ) : nullptr);
+    constexpr s32 cNoTeamOwnsIt = -1000;
+    if (site != nullptr && site->fCanTeamUse(cNoTeamOwnsIt))
+    {
+        const s32 team = site->tUnitLogic::fTeam();
+        if (team >= 0 && team != tPlayer::cTeamNone && team != player.fTeam())
+        {
+            return "the site is another team's";
+        }
+    }
     s32 price = 0;
     if (!fPlacementPrice(player, place.mSelectionIndex, price))
     {

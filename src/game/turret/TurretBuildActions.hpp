@@ -24,9 +24,10 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 
 // Why the match's host refuses another machine's action as the player's own machine would
 // have refused it, as the host's copy of the level and of his seat stand; null when he could
-// have made it. A placement needs a turret in his loadout's slot and his money to hold its
-// price; a sale a turret on the site that is his or nobody's; a repair a turret there and his
-// money to hold its repair cost (`cost`). Exactly the price is enough.
+// have made it. A placement needs a site that is not another team's (unless it can be
+// captured), a turret in his loadout's slot and his money to hold its price; a sale a turret on the site that
+// is his or nobody's; a repair a turret there and his money to hold its repair cost (`cost`). Exactly the
+// price is enough.
 const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place);
 const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key);
 const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::s32& cost);

@@ -537,7 +537,8 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 
 // The match's host checks a client's placement as his machine would: his loadout's slot 0 is
 // the gun, priced 100, slot 1 the cannon, 250; exactly the price is enough, a unit short is
-// not, and a slot past the loadout has no turret. A refused placement spawns nothing and costs
+// not, a slot past the loadout has no turret, and a site of the other team (one that cannot be
+// captured: his machine never offers it) is not his. A refused placement spawns nothing and costs
 // nothing. The host's own placement, replayed unchecked on a client, is made as his machine
 // made it, his money stopping at 0 there.
 TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
@@ -552,9 +553,13 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
         bool mChecked;
         const char* mRefusal;
         s32 mMoneyAfter;
+        s32 mSiteTeam = 0;
     };
+    mPlayer->fSetTeam(0);
     const tCase cases[] = {
         {"the gun with exactly its price", 0, 100, true, nullptr, 0},
+        {"a site of the other team", 0, 100, true, "the site is another team's", 100, 1},
+        {"a site of no team", 0, 100, true, nullptr, 0, tPlayer::cTeamNone},
         {"the gun a unit short", 0, 99, true, "the player has not the money", 99},
         {"the cannon with exactly its price", 1, 250, true, nullptr, 0},
         {"the cannon a unit short", 1, 249, true, "the player has not the money", 249},
@@ -566,7 +571,9 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
     {
         SCOPED_TRACE(c.mName);
         x += 4;
-        Ekr::tEntity* platform = fSite(0, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        Ekr::tEntity* platform = fSite(c.mSiteTeam, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        // The site's logic holds its team, as a level's site does.
+        tBuildSiteLogic::fOfPlatform(platform)->fSetTeam(c.mSiteTeam);
         mPlayer->fSetMoney(c.mMoney);
         tNetPlaceTurretPayload payload;
         payload.mKey = {x, 7};
