@@ -529,20 +529,27 @@ bool fBringBack(tPlayer& player, tEntity& site, const tOwnAction& sold)
 {
     player.fSpendMoney(sold.mMoney);
     const s32 slot = fLoadoutSlotOf(player, sold.mUnitId);
+    // Without its tree below his build actions (a turret nobody placed, or outside a networked
+    // match) the other machines' copies would never hear of it again.
+    const bool tree = sold.mTreeId >= 0 && player.fActionNode() != nullptr;
     const char* missing = fTurretAt(sold.mKey) != nullptr ? "another turret stands there"
                           : slot < 0                      ? "his loadout builds it no more"
+                          : !tree                         ? "its state tree was not his"
                                                           : nullptr;
     const tRefCounterPtr<tEntity> entity =
         missing == nullptr ? tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, site, slot, sold.mTransform)
                            : tRefCounterPtr<tEntity>();
     tPlayerActionNode* const node = player.fActionNode();
-    if (entity && node != nullptr && sold.mTreeId >= 0 &&
+    if (entity && node != nullptr &&
         tNetTurretSync::fAddTurretTreeAgain(node->fBuildActions(), *entity, static_cast<u16>(sold.mTreeId),
                                             sold.mNetId) == nullptr)
     {
         // Its copies elsewhere would never hear of it again.
         missing = "its tree id or network id is taken";
-        site.fSceneGraph() != nullptr ? site.fSceneGraph()->fCancelReparent(entity.fGetRawPtr()) : void();
+        if (tSceneGraph* const graph = site.fSceneGraph())
+        {
+            graph->fCancelReparent(entity.fGetRawPtr());
+        }
         if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
         {
             logic->fSetTurret(nullptr);
