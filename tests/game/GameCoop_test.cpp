@@ -1621,6 +1621,20 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
     }
 }
 
+// Both machines' trees, each seat of the dev level starting with 100 (its row's cells 7 to 11 in
+// the level table), so that the seat's first turret (100) leaves it nothing.
+bool fPrepareTreesStartingWith100(const tGameTree& hostTree, const tGameTree& clientTree)
+{
+    const std::string levels = GameTests::fCompiledTableWithCells(
+        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("datatables/levelresources.tabb", levels);
+    }
+    return !levels.empty();
+}
+
 // A client that lies about its builds (the bot's development switch: once its money cannot pay
 // another turret, it tells the host of two placements, a sale of the host's turret, or of none,
 // and an upgrade there at its price, none of them made or paid on its machine) has each refused
@@ -1634,16 +1648,9 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    const std::string levels = GameTests::fCompiledTableWithCells(
-        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
-    ASSERT_FALSE(levels.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
-    for (const tGameTree* tree : {&hostTree, &clientTree})
-    {
-        fPrepareTree(*tree);
-        tree->fWrite("datatables/levelresources.tabb", levels);
-    }
+    ASSERT_TRUE(fPrepareTreesStartingWith100(hostTree, clientTree));
     clientTree.fWrite("lies.ini", "Debug_PlayerBot_TellUnmadeBuilds = 1\n");
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
@@ -1708,16 +1715,9 @@ TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    const std::string levels = GameTests::fCompiledTableWithCells(
-        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
-    ASSERT_FALSE(levels.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
-    for (const tGameTree* tree : {&hostTree, &clientTree})
-    {
-        fPrepareTree(*tree);
-        tree->fWrite("datatables/levelresources.tabb", levels);
-    }
+    ASSERT_TRUE(fPrepareTreesStartingWith100(hostTree, clientTree));
     clientTree.fWrite("rich.ini",
                       "AAACheats_MinimumStartingMoney = 160\nDebug_PlayerBot_UpgradeTurrets = 1\n");
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
