@@ -394,7 +394,8 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
                 host.mErrors, made,
                 std::regex("The other machine's player 1 upgrades turret " + turret +
                            " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
-            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}),
+                      1);
             // The upgrade made on the host ends there too, after its second: the host's copy
             // rises with the step's hit points (the units-table row's 200, half again: 300), as
             // the client's own turret does on his machine where he made it.
@@ -417,11 +418,13 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         // money here (what his kills have paid him since his turret, as on his machine) is not
         // touched. A second turret bought by the client's bot has its upgrades refused alike,
         // when it stood on his machine before his match's end (its upgrades are told then).
-        const std::regex cRefused("Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
-                                  "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
-                                  "[0-9]+, price 60, paid there 0\\)\\.");
+        const std::regex cRefused(
+            "Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
+            "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
+            "[0-9]+, price 60, paid there 0\\)\\.");
         int refusals = 0;
-        for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end; ++it)
+        for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end;
+             ++it)
         {
             ++refusals;
         }
@@ -437,7 +440,8 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         }
         for (const auto& [id, hitPoints] : clientView.mTurretHitPoints)
         {
-            if (const auto there = hostView.mTurretHitPoints.find(id); there != hostView.mTurretHitPoints.end())
+            if (const auto there = hostView.mTurretHitPoints.find(id);
+                there != hostView.mTurretHitPoints.end())
             {
                 EXPECT_EQ(there->second, hitPoints) << "turret " << id;
             }
@@ -513,6 +517,13 @@ TEST(GameCoop, AClientsTakeOverAndShotsReachTheHostAndATakeOverOfAHeldTurretIsRe
                                                      .c_str()}),
             1);
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 takes over"}), 0);
+        // The host answers the refusal; the client's player used nothing, so nothing goes back.
+        EXPECT_EQ(
+            GameTests::fLinesWith(client.mErrors,
+                                  {("Warning: the host refused this machine's take-over at (" +
+                                    seen[1].str() + ", " + seen[2].str() + "); nothing here to take back.")
+                                       .c_str()}),
+            1);
     }
 }
 
@@ -839,8 +850,9 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
         }
         // Over the loopback no frame is corrupted or comes out of order; a read may find no
         // frame there yet, or one further on (the playback reads at its own pace).
-        static const std::regex cEnds("AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern "
-                                      "heard; corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\)");
+        static const std::regex cEnds(
+            "AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern "
+            "heard; corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\)");
         std::vector<std::array<int, 3>> ends;
         for (std::sregex_iterator it(text.begin(), text.end(), cEnds), end; it != end; ++it)
         {
@@ -1055,10 +1067,11 @@ TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
               1)
         << client.mErrors;
     const fs::path logs = tree.fUserFolder() / "logs";
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("The networking library logs to " +
-                                                      (logs / "OZM_NetWork-NNNNNNN.log").string())
-                                                         .c_str()}),
-              1)
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors,
+            {("The networking library logs to " + (logs / "OZM_NetWork-NNNNNNN.log").string()).c_str()}),
+        1)
         << client.mErrors;
     for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
     {
@@ -1126,9 +1139,10 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(hostView.mSpawned, 17) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
     std::smatch gone;
-    ASSERT_TRUE(std::regex_search(host.mErrors, gone,
-                                  std::regex("Co-op host: the client is gone from the match at ([0-9.]+) s of its "
-                                             "time; the match goes on\n")))
+    ASSERT_TRUE(
+        std::regex_search(host.mErrors, gone,
+                          std::regex("Co-op host: the client is gone from the match at ([0-9.]+) s of its "
+                                     "time; the match goes on\n")))
         << host.mErrors;
     EXPECT_LT(std::stod(gone[1]), hostView.mTime);
     EXPECT_LT(host.mErrors.find(gone[0]), host.mErrors.find("Match end: ")) << host.mErrors;
@@ -1476,9 +1490,10 @@ TEST(GameCoop, TwoPeopleAtOneMachineFindNoRoomInACoopGameAndSaySo)
         SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
         const std::string at = "127.0.0.1:" + std::to_string(port);
         const std::string hostLine =
-            atTheHost ? "gavrolt: this machine's 2 players take both seats of a co-op game: none is left for a "
-                        "player to join"
-                      : "gavrolt: nobody joined within 40 s";
+            atTheHost
+                ? "gavrolt: this machine's 2 players take both seats of a co-op game: none is left for a "
+                  "player to join"
+                : "gavrolt: nobody joined within 40 s";
         const std::string clientLine =
             atTheHost ? "gavrolt: nobody hosts a game at " + at
                       : "gavrolt: the co-op game at " + at +
@@ -1606,6 +1621,20 @@ TEST(GameCoop, AClientWithAnotherTableValueIsRefusedAtTheJoinAndBothSaySo)
     }
 }
 
+// Both machines' trees, each seat of the dev level starting with 100 (its row's cells 7 to 11 in
+// the level table), so that the seat's first turret (100) leaves it nothing.
+bool fPrepareTreesStartingWith100(const tGameTree& hostTree, const tGameTree& clientTree)
+{
+    const std::string levels = GameTests::fCompiledTableWithCells(
+        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
+    for (const tGameTree* tree : {&hostTree, &clientTree})
+    {
+        fPrepareTree(*tree);
+        tree->fWrite("datatables/levelresources.tabb", levels);
+    }
+    return !levels.empty();
+}
+
 // A client that lies about its builds (the bot's development switch: once its money cannot pay
 // another turret, it tells the host of two placements, a sale of the host's turret, or of none,
 // and an upgrade there at its price, none of them made or paid on its machine) has each refused
@@ -1619,16 +1648,9 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
 {
     const int port = fFreeGamePort();
     ASSERT_NE(port, 0);
-    const std::string levels = GameTests::fCompiledTableWithCells(
-        "levelresources.tab", "dev_level", {{7, "100"}, {8, "100"}, {9, "100"}, {10, "100"}, {11, "100"}});
-    ASSERT_FALSE(levels.empty());
     const tGameTree hostTree;
     const tGameTree clientTree;
-    for (const tGameTree* tree : {&hostTree, &clientTree})
-    {
-        fPrepareTree(*tree);
-        tree->fWrite("datatables/levelresources.tabb", levels);
-    }
+    ASSERT_TRUE(fPrepareTreesStartingWith100(hostTree, clientTree));
     clientTree.fWrite("lies.ini", "Debug_PlayerBot_TellUnmadeBuilds = 1\n");
     const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
     SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
@@ -1641,15 +1663,19 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
                                                    "; refused: the player has not the money (money "}),
               2);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " sells the turret at ("}), 1);
-    const int sold = GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: the turret is another player's"}) +
-                     GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: no turret stands there"});
+    const int sold =
+        GameTests::fLinesWith(host.mErrors,
+                              {who, " sells the turret at (", "; refused: the turret is another player's"}) +
+        GameTests::fLinesWith(host.mErrors,
+                              {who, " sells the turret at (", "; refused: no turret stands there"});
     EXPECT_EQ(sold, 1);
-    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
+    EXPECT_EQ(
+        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
     // The host answers each refusal; the client made none of them, so nothing goes back there.
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {"Warning: the host refused this machine's ", "; nothing here to take back."}),
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's ",
+                                                     "; nothing here to take back."}),
               4);
 
     const tView hostView = fView(host.mOutput);
@@ -1669,11 +1695,73 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
     for (std::sregex_iterator it(client.mErrors.begin(), client.mErrors.end(), cOwn), end; it != end; ++it)
     {
         ++own;
-        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " + (*it)[1].str() +
-                                    ", tree " + (*it)[2].str() + " below " + (*it)[3].str() + " (replica)";
+        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " +
+                                    (*it)[1].str() + ", tree " + (*it)[2].str() + " below " + (*it)[3].str() +
+                                    " (replica)";
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {replica.c_str()}), 1) << replica;
     }
     EXPECT_GE(own, 1) << "the client's bot bought a turret";
+}
+
+// A client whose machine holds more money for its player than the host holds for his seat (a
+// cheat of that machine alone: each seat starts with 100 on the host, at least 160 there) makes
+// builds the host refuses: his bot buys a turret (100, which the host's 100 pay) and upgrades it
+// (60, which the host's seat then holds only if its pay came first), and may buy and upgrade more
+// as its pay comes. Each refusal the host logs is answered, and the client takes back what it
+// made: an upgrade under way goes back, paid back (or one that finished stays, with its line);
+// never is a refusal of something it did not make. The turrets standing at the end are the same
+// on both machines.
+TEST(GameCoop, AClientTakesBackWhatTheHostRefusedOfItsOwnBuilds)
+{
+    const int port = fFreeGamePort();
+    ASSERT_NE(port, 0);
+    const tGameTree hostTree;
+    const tGameTree clientTree;
+    ASSERT_TRUE(fPrepareTreesStartingWith100(hostTree, clientTree));
+    clientTree.fWrite("rich.ini",
+                      "AAACheats_MinimumStartingMoney = 160\nDebug_PlayerBot_UpgradeTurrets = 1\n");
+    const auto [host, client] = fHostAndJoin(port, hostTree, clientTree);
+    SCOPED_TRACE("host:\n" + host.mOutput + host.mErrors + "client:\n" + client.mOutput + client.mErrors);
+    ASSERT_EQ(host.fExitCode(), 0);
+    ASSERT_EQ(client.fExitCode(), 0);
+    const int upgrades = GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "});
+    ASSERT_GE(upgrades, 1);
+    const int refused =
+        GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 ", "; refused: "});
+    const int upgradeRefused =
+        GameTests::fLinesWith(host.mErrors, {"Warning: the other machine's player 1 upgrades the turret at (",
+                                             " on track 0; refused: the player has not the money"});
+    const int upgradeMade =
+        GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "});
+    EXPECT_EQ(upgradeRefused + upgradeMade, upgrades);
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The host refused this machine's "}) +
+                  GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's "}),
+              refused)
+        << "each refusal answered";
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; nothing here to take back."}), 0);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"The host refused this machine's upgrade at (",
+                                               "): its step on track 0 goes back, paid back (60); money "}) +
+            GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's upgrade at (",
+                                                   "); its step finished here already and stays."}),
+        upgradeRefused);
+    RecordProperty("upgrade_refused", upgradeRefused);
+
+    const tView hostView = fView(host.mOutput);
+    const tView clientView = fView(client.mOutput);
+    ASSERT_FALSE(hostView.mOutcome.empty());
+    EXPECT_EQ(clientView.mOutcome, hostView.mOutcome);
+    std::vector<long> hostTurrets;
+    std::vector<long> clientTurrets;
+    for (const auto& [id, hitPoints] : hostView.mTurretHitPoints)
+    {
+        hostTurrets.push_back(id);
+    }
+    for (const auto& [id, hitPoints] : clientView.mTurretHitPoints)
+    {
+        clientTurrets.push_back(id);
+    }
+    EXPECT_EQ(clientTurrets, hostTurrets);
 }
 
 // A client that stands still in its match (its process held by the system until its host has
@@ -1724,17 +1812,20 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client is gone from the match at "}), 1);
     EXPECT_EQ(client.fExitCode(), 3);
     std::smatch dropped;
-    ASSERT_TRUE(std::regex_search(client.mErrors, dropped,
-                                  std::regex("gavrolt: the host dropped this machine from the match: this machine "
-                                             "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
+    ASSERT_TRUE(
+        std::regex_search(client.mErrors, dropped,
+                          std::regex("gavrolt: the host dropped this machine from the match: this machine "
+                                     "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
     // About the host's 5000 ms: its wait began at the client's last send, before the client stood still.
     EXPECT_GE(std::stod(dropped[1]), 4.0);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; the host takes a machine it has not heard for 5000 ms for gone"}),
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {"; the host takes a machine it has not heard for 5000 ms for gone"}),
               1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"the host left the match"}), 0);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
-                                                     "program ends: no other machine is left in the match"}),
-              1);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
+                                               "program ends: no other machine is left in the match"}),
+        1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"confirmed what this machine sent"}), 0);
 }
 

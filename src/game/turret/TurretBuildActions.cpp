@@ -15,6 +15,8 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include <deque>
+
 namespace Gav::TurretBuildActions
 {
 using namespace Ekr;
@@ -37,6 +39,21 @@ bool fPlacementPrice(tPlayer& player, s32 slot, s32& price)
 
 const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place)
 {
+    // His machine offers him no site of another team that cannot be captured (tPlayer's use of
+    // a nearby site). One that can is his once captured, which each machine finds at its own
+    // scans: that is not asked here.
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const tBuildSiteLogic* const site = tBuildSiteLogic::fOfPlatform(
+        level != nullptr ? level->fFindBuildSiteAt(place.mKey.mX, place.mKey.mZ) : nullptr);
+    constexpr s32 cNoTeamOwnsIt = -1000;
+    if (site != nullptr && site->fCanTeamUse(cNoTeamOwnsIt))
+    {
+        const s32 team = site->tUnitLogic::fTeam();
+        if (team >= 0 && team != tPlayer::cTeamNone && team != player.fTeam())
+        {
+            return "the site is another team's";
+        }
+    }
     s32 price = 0;
     if (!fPlacementPrice(player, place.mSelectionIndex, price))
     {
@@ -361,7 +378,18 @@ bool tReplayHandler::fUpgradeTurret(const tPositionKey& key, s32 track, s32 paid
     return true;
 }
 
-// A missing turret is skipped, not refused: only a refusal ends the use again.
+const char* fTakeOverRefusal(const tPlayer& player, const tTurretLogic& turret)
+{
+    // A turret of no team (-1) is any team's, as on his machine.
+    if (turret.fTeam() >= 0 && turret.fTeam() != player.fTeam())
+    {
+        return "the turret is another team's";
+    }
+    return nullptr;
+}
+
+// A missing turret is skipped, not refused: only a refusal ends the use again. A checked
+// handler answers the refusal too.
 tNetBuildActionSync::tHandler::tUse tReplayHandler::fUseUnit(const tPositionKey& key) const
 {
     tTurretLogic* turret = fTurretAt(key);
@@ -369,14 +397,28 @@ tNetBuildActionSync::tHandler::tUse tReplayHandler::fUseUnit(const tPositionKey&
     {
         return tUse::cUsed;
     }
-    const bool used = turret->fTryToUse(mPlayer.fGetRawPtr());
+    const char* refusal = mChecked ? fTakeOverRefusal(*mPlayer, *turret) : nullptr;
+    if (refusal == nullptr && !turret->fTryToUse(mPlayer.fGetRawPtr()))
+    {
+        refusal = "it takes no further user";
+    }
+    if (refusal == nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE, "The other machine's player %d takes over turret %d at (%d, %d).\n",
+                  static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(turret->fNetId()),
+                  static_cast<int>(key.mX), static_cast<int>(key.mZ));
+        return tUse::cUsed;
+    }
     fLogPrint(LOG_GROUP_NONE,
-              used ? "The other machine's player %d takes over turret %d at (%d, %d).\n"
-                   : "Warning: the other machine's player %d takes over turret %d at (%d, %d); refused: "
-                     "it takes no further user; his use ends there.\n",
+              "Warning: the other machine's player %d takes over turret %d at (%d, %d); refused: %s; his use "
+              "ends there.\n",
               static_cast<int>(mPlayer->fNetSlotIndex()), static_cast<int>(turret->fNetId()),
-              static_cast<int>(key.mX), static_cast<int>(key.mZ));
-    return used ? tUse::cUsed : tUse::cRefused;
+              static_cast<int>(key.mX), static_cast<int>(key.mZ), refusal);
+    if (mChecked)
+    {
+        fAnswerRefusal(tNetUseUnitPayload::cActionKind, key);
+    }
+    return tUse::cRefused;
 }
 
 bool tReplayHandler::fEndUse(const tPositionKey& key) const
@@ -429,6 +471,168 @@ void tReplayHandler::fAnswerRefusal(u32 type, const tPositionKey& key) const
     }
 }
 
+namespace
+{
+// What the player's own sale, upgrade or repair changed here (fNoteOwnAction).
+struct tOwnAction
+{
+    s32 mPlayerNetId = -1;
+    u32 mType = 0;
+    tPositionKey mKey;
+    s32 mTrack = -1;
+    // What he was paid (a sale) or paid (an upgrade, a repair).
+    s32 mMoney = 0;
+    // A repair's: the hit points it started from.
+    f32 mHitPoints = 0.0f;
+    // A sale's: the turret as it stood.
+    tStringPtr mUnitId{""};
+    Math::tMat3f mTransform = Math::tMat3f::cIdentity;
+    s32 mNetId = -1;
+    s32 mTreeId = -1;
+    s32 mStepsApplied = 0;
+};
+constexpr std::size_t cOwnActionsKept = 32;
+std::deque<tOwnAction> gOwnActions;
+
+// The newest note of the player's action of that type at the key, taken out; false for none.
+bool fTakeNote(const tPlayer& player, u32 type, const tPositionKey& key, tOwnAction& made)
+{
+    for (auto it = gOwnActions.rbegin(); it != gOwnActions.rend(); ++it)
+    {
+        if (it->mPlayerNetId == player.fNetId() && it->mType == type && it->mKey == key)
+        {
+            made = std::move(*it);
+            gOwnActions.erase(std::next(it).base());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first slot of the player's loadout that builds the unit; -1 for none.
+s32 fLoadoutSlotOf(tPlayer& player, const tStringPtr& unitId)
+{
+    constexpr s32 cSlots = 64;
+    tLevelPlayerBotWorld::tLoadoutTurret turret;
+    for (s32 slot = 0; slot < cSlots && tLevelPlayerBotWorld::fLoadoutTurret(player, slot, turret); ++slot)
+    {
+        if (turret.mUnitId == unitId)
+        {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+// The sold turret back on its site as it stood, its sell value given back.
+bool fBringBack(tPlayer& player, tEntity& site, const tOwnAction& sold)
+{
+    player.fSpendMoney(sold.mMoney);
+    const s32 slot = fLoadoutSlotOf(player, sold.mUnitId);
+    // Without its tree below his build actions (a turret nobody placed, or outside a networked
+    // match) the other machines' copies would never hear of it again.
+    const bool tree = sold.mTreeId >= 0 && player.fActionNode() != nullptr;
+    const char* missing = fTurretAt(sold.mKey) != nullptr ? "another turret stands there"
+                          : slot < 0                      ? "his loadout builds it no more"
+                          : !tree                         ? "its state tree was not his"
+                                                          : nullptr;
+    const tRefCounterPtr<tEntity> entity =
+        missing == nullptr ? tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, site, slot, sold.mTransform)
+                           : tRefCounterPtr<tEntity>();
+    tPlayerActionNode* const node = player.fActionNode();
+    if (entity && node != nullptr &&
+        tNetTurretSync::fAddTurretTreeAgain(node->fBuildActions(), *entity, static_cast<u16>(sold.mTreeId),
+                                            sold.mNetId) == nullptr)
+    {
+        // Its copies elsewhere would never hear of it again.
+        missing = "its tree id or network id is taken";
+        if (tSceneGraph* const graph = site.fSceneGraph())
+        {
+            graph->fCancelReparent(entity.fGetRawPtr());
+        }
+        if (tBuildSiteLogic* logic = tBuildSiteLogic::fOfPlatform(&site))
+        {
+            logic->fSetTurret(nullptr);
+        }
+        entity->fDelete();
+    }
+    else if (!entity && missing == nullptr)
+    {
+        missing = "its turret does not spawn";
+    }
+    if (missing != nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: the host refused this machine's sale at (%d, %d): its sell value %d goes back "
+                  "(money %d), the turret does not: %s.\n",
+                  static_cast<int>(sold.mKey.mX), static_cast<int>(sold.mKey.mZ),
+                  static_cast<int>(sold.mMoney), static_cast<int>(player.fMoney()), missing);
+        return true;
+    }
+    fLogPrint(
+        LOG_GROUP_NONE,
+        "The host refused this machine's sale at (%d, %d): the turret comes back (net id %d, %d upgrade "
+        "steps lost), its sell value %d goes back; money %d.\n",
+        static_cast<int>(sold.mKey.mX), static_cast<int>(sold.mKey.mZ), static_cast<int>(sold.mNetId),
+        static_cast<int>(sold.mStepsApplied), static_cast<int>(sold.mMoney),
+        static_cast<int>(player.fMoney()));
+    return true;
+}
+} // namespace
+
+void fNoteOwnAction(tPlayer& player, tTurretLogic& turret, u32 type, s32 track)
+{
+    tPlayerActionNode* const node = player.fActionNode();
+    tEntity* const entity = turret.fOwnerEntity();
+    if (node == nullptr || !node->fIsLocal() || entity == nullptr)
+    {
+        return;
+    }
+    tOwnAction made;
+    made.mPlayerNetId = player.fNetId();
+    made.mType = type;
+    made.mTrack = track;
+    // The key of the site the turret stands on, as its build actions name it.
+    const tEntity* site = entity;
+    while (site != nullptr && tBuildSiteLogic::fFromEntity(site) == nullptr)
+    {
+        site = site->fParent();
+    }
+    made.mKey = tPositionKey::fOf(site);
+    const bool free = tTurretServices::fGet().fPurchasesIgnoreMoney();
+    if (type == tNetSellTurretPayload::cActionKind)
+    {
+        made.mMoney = fTruncateSaturated<s32>(turret.fSellValue());
+        made.mUnitId = turret.fUnitId();
+        made.mTransform = entity->fGetMatrix();
+        made.mNetId = turret.fNetId();
+        const tNetTurretSync* const tree = tNetTurretSync::fTreeOf(node->fBuildActions(), *entity);
+        made.mTreeId = tree != nullptr ? static_cast<s32>(tree->fSyncId()) : -1;
+        for (s32 t = 0; t < tTurretLogic::cTrackCount; ++t)
+        {
+            made.mStepsApplied += turret.fUpgradeAppliedCount(t);
+        }
+    }
+    else if (type == tNetUpgradeTurretPayload::cActionKind)
+    {
+        made.mMoney = free ? 0 : turret.fUpgradeCost(track);
+    }
+    else if (type == tNetRepairTurretPayload::cActionKind)
+    {
+        made.mMoney = fTruncateSaturated<s32>(turret.fRepairCost());
+        made.mHitPoints = turret.fHitPoints();
+    }
+    else
+    {
+        return;
+    }
+    gOwnActions.push_back(std::move(made));
+    if (gOwnActions.size() > cOwnActionsKept)
+    {
+        gOwnActions.pop_front();
+    }
+}
+
 bool fTakeBack(tPlayer& player, u32 type, const tPositionKey& key)
 {
     static const char* const cActions[tNetBuildActionSync::cTypeCount] = {
@@ -448,9 +652,53 @@ bool fTakeBack(tPlayer& player, u32 type, const tPositionKey& key)
                   static_cast<int>(player.fMoney()));
         return true;
     }
-    fLogPrint(LOG_GROUP_NONE, "Warning: the host refused this machine's %s at (%d, %d); nothing here to take back.\n",
-              type < tNetBuildActionSync::cTypeCount ? cActions[type] : "build action", static_cast<int>(key.mX),
-              static_cast<int>(key.mZ));
+    const char* const action = type < tNetBuildActionSync::cTypeCount ? cActions[type] : "build action";
+    tOwnAction made;
+    const bool noted = fTakeNote(player, type, key, made);
+    const char* why = "nothing here to take back";
+    if (type == tNetSellTurretPayload::cActionKind && noted && site != nullptr)
+    {
+        return fBringBack(player, *site, made);
+    }
+    if (type == tNetUpgradeTurretPayload::cActionKind && noted && standing != nullptr)
+    {
+        if (standing->fTakeBackUpgrade(made.mTrack))
+        {
+            player.fAddInGameMoney(made.mMoney);
+            fLogPrint(
+                LOG_GROUP_NONE,
+                "The host refused this machine's upgrade at (%d, %d): its step on track %d goes back, paid "
+                "back (%d); money %d.\n",
+                static_cast<int>(key.mX), static_cast<int>(key.mZ), static_cast<int>(made.mTrack),
+                static_cast<int>(made.mMoney), static_cast<int>(player.fMoney()));
+            return true;
+        }
+        why = "its step finished here already and stays";
+    }
+    if (type == tNetRepairTurretPayload::cActionKind && noted && standing != nullptr)
+    {
+        if (standing->fTakeBackRepair(made.mHitPoints))
+        {
+            player.fAddInGameMoney(made.mMoney);
+            fLogPrint(LOG_GROUP_NONE,
+                      "The host refused this machine's repair at (%d, %d): it stops at %.0f hit points, paid "
+                      "back (%d); money %d.\n",
+                      static_cast<int>(key.mX), static_cast<int>(key.mZ),
+                      static_cast<double>(made.mHitPoints), static_cast<int>(made.mMoney),
+                      static_cast<int>(player.fMoney()));
+            return true;
+        }
+        why = "it finished here already and stays";
+    }
+    if (type == tNetUseUnitPayload::cActionKind && standing != nullptr && standing->fUsedBy(&player))
+    {
+        standing->fEndUse(&player);
+        fLogPrint(LOG_GROUP_NONE, "The host refused this machine's take-over at (%d, %d): its use ends.\n",
+                  static_cast<int>(key.mX), static_cast<int>(key.mZ));
+        return true;
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: the host refused this machine's %s at (%d, %d); %s.\n", action,
+              static_cast<int>(key.mX), static_cast<int>(key.mZ), why);
     return false;
 }
 } // namespace Gav::TurretBuildActions

@@ -24,12 +24,16 @@ tTurretLogic* fTurretAt(const tPositionKey& key);
 
 // Why the match's host refuses another machine's action as the player's own machine would
 // have refused it, as the host's copy of the level and of his seat stand; null when he could
-// have made it. A placement needs a turret in his loadout's slot and his money to hold its
-// price; a sale a turret on the site that is his or nobody's; a repair a turret there and his
-// money to hold its repair cost (`cost`). Exactly the price is enough.
+// have made it. A placement needs a site that is not another team's (unless it can be
+// captured), a turret in his loadout's slot and his money to hold its price; a sale a turret on the site that
+// is his or nobody's; a repair a turret there and his money to hold its repair cost (`cost`). Exactly the
+// price is enough.
 const char* fPlacementRefusal(tPlayer& player, const tNetPlaceTurretPayload& place);
 const char* fSaleRefusal(const tPlayer& player, const tPositionKey& key);
 const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::s32& cost);
+// A take-over needs a turret of his team (or of none) that takes a further user
+// (tTurretLogic::fTryToUse, which this does not ask).
+const char* fTakeOverRefusal(const tPlayer& player, const tTurretLogic& turret);
 
 // The replay of the player's records: a placement spawns the loadout turret of the record's
 // selection index (the hero's turret table row, as the placing machine chose it) on the site,
@@ -45,8 +49,9 @@ const char* fRepairRefusal(const tPlayer& player, const tPositionKey& key, Ekr::
 // turret is not found is skipped (logged for a placement, whose ids the queue passes over); a
 // use of a site not on this level yet first waits for it (`fBuildSiteMissing`). A checked
 // handler (the match's host replaying a client's records) first refuses, with a line and
-// changing nothing, each placement, sale and repair the checks above refuse: nothing the client
-// tells is charged to his seat beyond what it holds here.
+// changing nothing, each placement, sale, repair and take-over the checks above refuse (and an
+// upgrade its own checks refuse), and answers it: nothing the client tells is charged to his seat
+// beyond what it holds here.
 class tReplayHandler final : public tNetBuildActionSync::tHandler
 {
 public:
@@ -81,9 +86,20 @@ private:
 };
 tReplayHandler fReplayHandler(tPlayer& player, bool checked = false);
 
+// This machine's own player's sale, upgrade (of the track) or repair (types 2, 3 and 6 of his
+// build actions) of the turret as he makes it: after he was paid or paid, before the turret goes
+// or its step or repair starts. What a refusal of the match's host then takes back (fTakeBack);
+// the newest 32 are kept. Nothing for a player without an action node of this machine.
+void fNoteOwnAction(tPlayer& player, tTurretLogic& turret, Ekr::u32 type, Ekr::s32 track = -1);
+
 // The host refused the player's build action of the type at the key (this machine's own
-// player): a placement's turret, where his own stands there, goes and is paid back; of the
-// others nothing here can be taken back, which a line says. True when something went back.
+// player): a placement's turret, where his own stands there, goes and is paid back; a sale's
+// turret comes back on its site as it was placed (its unit, transform, tree id and network
+// id, without the upgrade steps it had) and its sell value is given back; an upgrade whose step
+// is still under way is taken back and paid back; a repair still under way stops, its hit
+// points back where it started, paid back; a take-over of a turret he uses ends. What cannot
+// go back (a step that finished, a sale whose site another turret took) a line says. True when
+// something went back.
 bool fTakeBack(tPlayer& player, Ekr::u32 type, const tPositionKey& key);
 } // namespace TurretBuildActions
 } // namespace Gav

@@ -537,7 +537,8 @@ TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
 
 // The match's host checks a client's placement as his machine would: his loadout's slot 0 is
 // the gun, priced 100, slot 1 the cannon, 250; exactly the price is enough, a unit short is
-// not, and a slot past the loadout has no turret. A refused placement spawns nothing and costs
+// not, a slot past the loadout has no turret, and a site of the other team (one that cannot be
+// captured: his machine never offers it) is not his. A refused placement spawns nothing and costs
 // nothing. The host's own placement, replayed unchecked on a client, is made as his machine
 // made it, his money stopping at 0 there.
 TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
@@ -552,9 +553,13 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
         bool mChecked;
         const char* mRefusal;
         s32 mMoneyAfter;
+        s32 mSiteTeam = 0;
     };
+    mPlayer->fSetTeam(0);
     const tCase cases[] = {
         {"the gun with exactly its price", 0, 100, true, nullptr, 0},
+        {"a site of the other team", 0, 100, true, "the site is another team's", 100, 1},
+        {"a site of no team", 0, 100, true, nullptr, 0, tPlayer::cTeamNone},
         {"the gun a unit short", 0, 99, true, "the player has not the money", 99},
         {"the cannon with exactly its price", 1, 250, true, nullptr, 0},
         {"the cannon a unit short", 1, 249, true, "the player has not the money", 249},
@@ -566,7 +571,9 @@ TEST_F(LevelPlayerBot, TheHostChecksAClientsPlacementAsHisMachineWould)
     {
         SCOPED_TRACE(c.mName);
         x += 4;
-        Ekr::tEntity* platform = fSite(0, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        Ekr::tEntity* platform = fSite(c.mSiteTeam, 0, tVec3f(static_cast<Ekr::f32>(x), 0.0f, 7.0f));
+        // The site's logic holds its team, as a level's site does.
+        tBuildSiteLogic::fOfPlatform(platform)->fSetTeam(c.mSiteTeam);
         mPlayer->fSetMoney(c.mMoney);
         tNetPlaceTurretPayload payload;
         payload.mKey = {x, 7};
@@ -620,6 +627,55 @@ TEST_F(LevelPlayerBot, ARefusedPlacementTakesTheTurretBackAndPaysItBack)
     EXPECT_EQ(fTurretOn(*platform), nullptr);
     EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), nullptr);
     EXPECT_EQ(mPlayer->fMoney(), 100);
+}
+
+// The player sold his turret on his machine and the match's host refused the sale: the turret
+// comes back on its site as it stood, his, of its unit, with the tree id and network id it had
+// (the other machines' copies of it still go by them), and the sell value he was paid goes
+// back. A second refusal of it finds nothing more to take back.
+TEST_F(LevelPlayerBot, ARefusedSaleBringsTheTurretBackAsItStoodAndItsValueBack)
+{
+    tScopedRegistry scoped;
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fSetNetId(200000);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(60.0f, 0.0f, 9.0f));
+    mPlayer->fSetMoney(100);
+    tNetPlaceTurretPayload payload;
+    payload.mKey = {60, 9};
+    payload.mTransform.fSetTranslation(tVec3f(60.0f, 0.0f, 9.0f));
+    TurretBuildActions::fReplayHandler(*mPlayer).fPlaceTurret(payload);
+    mSceneGraph->fTick(1.0f / 60.0f);
+    tTurretLogic* placed = fTurretOn(*platform);
+    ASSERT_NE(placed, nullptr);
+    if (placed->fUpgrading())
+    {
+        placed->fUpgradeFinished();
+    }
+    const tNetTurretSync* tree = tNetTurretSync::fTreeOf(node->fBuildActions(), *placed->fOwnerEntity());
+    ASSERT_NE(tree, nullptr);
+    const Ekr::u16 treeId = tree->fSyncId();
+    const s32 netId = placed->fNetId();
+    ASSERT_NE(netId, -1);
+    const tStringPtr unit = placed->fUnitId();
+    const s32 before = mPlayer->fMoney();
+    ASSERT_TRUE(placed->fTryToSell(mPlayer.fGetRawPtr()));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    ASSERT_EQ(fTurretOn(*platform), nullptr);
+
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, {60, 9}));
+    mSceneGraph->fTick(1.0f / 60.0f);
+    const tTurretLogic* back = fTurretOn(*platform);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->fUnitId(), unit);
+    EXPECT_EQ(back->fOwnerPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(back->fNetId(), netId);
+    tree = tNetTurretSync::fTreeOf(node->fBuildActions(), *back->fOwnerEntity());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->fSyncId(), treeId);
+    EXPECT_EQ(mPlayer->fMoney(), before);
+    EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, {60, 9}));
+    EXPECT_EQ(mPlayer->fMoney(), before);
 }
 
 // Two players bought one site, each before his machine heard of the other's turret: of the two

@@ -80,13 +80,60 @@ void fForEachSeatWeapon(tVehicleLogic& vehicle, const tEntity* turret, tFn&& fn)
 
 tNetTurretSync::~tNetTurretSync() = default;
 
-tNetTurretSync* tNetTurretSync::fAddTurretTree(tNetSyncComponent& parent, tEntity& turret, s32 ownerNetId)
+namespace
+{
+tLogic* fTurretLogicOf(tEntity& turret)
 {
     tLogic* logic = tTurretLogic::fFromEntity(&turret);
-    if (logic == nullptr)
+    return logic != nullptr ? logic : tMobileTurretLogic::fFromEntity(&turret);
+}
+
+// Every machine makes the same tree with the same ids for the turret: the log says which it
+// made, so that the machines' logs compare.
+void fLogJoin(tLogic* logic, s32 netId, const tNetTurretSync& tree, const tNetSyncComponent& parent)
+{
+    const tTurretLogic* const unit = fLogicCast<tTurretLogic>(logic);
+    fLogPrint(LOG_GROUP_NONE, "Turret %s joins the replicated state: net id %d, tree %u below %u (%s)\n",
+              unit != nullptr && !unit->fUnitId().fEmpty() ? unit->fUnitId().fCStr() : "(mobile)",
+              static_cast<int>(netId), static_cast<unsigned>(tree.fSyncId()),
+              static_cast<unsigned>(parent.fSyncId()), tree.fIsAuthority() ? "authority" : "replica");
+}
+} // namespace
+
+tNetTurretSync* tNetTurretSync::fAddTurretTreeAgain(tNetSyncComponent& parent, tEntity& turret, u16 treeId,
+                                                    s32 netId)
+{
+    tLogic* const logic = fTurretLogicOf(turret);
+    // The tree of the turret that went is gone by now, unless no send came since.
+    parent.fDropFinishedChildren();
+    if (logic == nullptr || parent.fFindChild(treeId) != nullptr ||
+        tNetObjectRegistry::fInstance().fFind(netId) != nullptr)
     {
-        logic = tMobileTurretLogic::fFromEntity(&turret);
+        return nullptr;
     }
+    tNetTurretSync* tree = new tNetTurretSync(parent.fIsAuthority(), treeId);
+    tree->fBuildTree(turret);
+    parent.fAddChild(tree);
+    fLogJoin(logic, tNetObjectRegistry::fInstance().fRegisterAgain(netId, logic), *tree, parent);
+    return tree;
+}
+
+tNetTurretSync* tNetTurretSync::fTreeOf(const tNetSyncComponent& parent, const tEntity& turret)
+{
+    for (const tNetSyncComponentPtr& child : parent.fChildComponents())
+    {
+        tNetTurretSync* const tree = dynamic_cast<tNetTurretSync*>(child.fGetRawPtr());
+        if (tree != nullptr && tree->fTurretEntity() == &turret)
+        {
+            return tree;
+        }
+    }
+    return nullptr;
+}
+
+tNetTurretSync* tNetTurretSync::fAddTurretTree(tNetSyncComponent& parent, tEntity& turret, s32 ownerNetId)
+{
+    tLogic* const logic = fTurretLogicOf(turret);
     if (logic == nullptr)
     {
         return nullptr;
@@ -96,13 +143,7 @@ tNetTurretSync* tNetTurretSync::fAddTurretTree(tNetSyncComponent& parent, tEntit
     parent.fAddChild(tree);
     const s32 netId =
         tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryTurret, ownerNetId, logic);
-    // Every machine makes the same tree with the same ids for the turret: the log says which it
-    // made, so that the machines' logs compare.
-    const tTurretLogic* const unit = fLogicCast<tTurretLogic>(logic);
-    fLogPrint(LOG_GROUP_NONE, "Turret %s joins the replicated state: net id %d, tree %u below %u (%s)\n",
-              unit != nullptr && !unit->fUnitId().fEmpty() ? unit->fUnitId().fCStr() : "(mobile)",
-              static_cast<int>(netId), static_cast<unsigned>(tree->fSyncId()),
-              static_cast<unsigned>(parent.fSyncId()), tree->fIsAuthority() ? "authority" : "replica");
+    fLogJoin(logic, netId, *tree, parent);
     return tree;
 }
 

@@ -52,6 +52,14 @@ public:
     // owner's network id as base. Null for an entity that carries no turret.
     static tNetTurretSync* fAddTurretTree(tNetSyncComponent& parent, Ekr::tEntity& turret,
                                           Ekr::s32 ownerNetId);
+    // The same for a turret that comes back as it stood before it went: its tree takes the
+    // tree id and the turret the network id they had (the other machines' copies still go by
+    // them). Null, adding nothing, when the parent has a child of that id or the network id is
+    // a live object's.
+    static tNetTurretSync* fAddTurretTreeAgain(tNetSyncComponent& parent, Ekr::tEntity& turret,
+                                               Ekr::u16 treeId, Ekr::s32 netId);
+    // The parent's child that is the turret's tree; null for none.
+    static tNetTurretSync* fTreeOf(const tNetSyncComponent& parent, const Ekr::tEntity& turret);
 
     // Links the turret's entity; for a static turret makes, attaches and adds the children.
     void fBuildTree(Ekr::tEntity& turret);

@@ -550,6 +550,14 @@ public:
     // above the maximum.
     static Ekr::f32 fRepairHitPoints(Ekr::f32 start, Ekr::f32 p, Ekr::f32 current, Ekr::f32 maximum) noexcept;
     void fSetRepairStartHealth(Ekr::f32 fraction) noexcept { mRepairStartHealth = fraction; }
+    // This machine's player's upgrade of the track taken back while its step is under way (the
+    // match's host refused it): the step goes back to the front of the track with its sell and
+    // repair bonuses, and the turret rises as it stood; its upgrade's end then does nothing.
+    // False, changing nothing, when no step of that track is under way.
+    bool fTakeBackUpgrade(Ekr::s32 track);
+    // His repair taken back likewise while under way: the turret's hit points go back to
+    // `hitPoints` and its repair's progress and end do nothing. False when it is not repairing.
+    bool fTakeBackRepair(Ekr::f32 hitPoints);
     bool fUpgrading() const noexcept { return mUpgrading; }
     bool fRepairing() const noexcept { return mRepairing; }
     bool fConstructing() const noexcept { return mConstructing; }
@@ -622,6 +630,7 @@ private:
     Ekr::s32 mRepairCostBonus = 0;
     Ekr::s32 mUpgradeRow = -1;
     Ekr::s32 mPendingUpgradeRow = -1;
+    Ekr::s32 mPendingUpgradeTrack = -1;
     Ekr::s32 mInvestedValue = 0;
     Ekr::s32 mBaseValue = 0;
     bool mUpgrading = false;

@@ -2,6 +2,7 @@
 // tracks, repair, selling, replacement by another unit, and disruption. Every "TryTo" checks all
 // it needs before money moves and changes nothing when it refuses.
 
+#include "game/turret/TurretBuildActions.hpp"
 #include "game/turret/TurretDevVars.hpp"
 #include "game/turret/tTurretLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -74,10 +75,20 @@ void fPostHostTutorial(s32 kind, bool flag, const tStringPtr& unitId)
 
 void fTellActionNode(tPlayer* player, tTurretLogic::tAction action, s32 track, tTurretLogic& turret)
 {
-    if (player != nullptr)
+    if (player == nullptr)
     {
-        tTurretServices::fGet().fActionNode(*player, action, track, turret);
+        return;
     }
+    // Kept, so that a refusal of the match's host can take it back.
+    const u32 type = action == tTurretLogic::cActionSell      ? tNetSellTurretPayload::cActionKind
+                     : action == tTurretLogic::cActionUpgrade ? tNetUpgradeTurretPayload::cActionKind
+                     : action == tTurretLogic::cActionRepair  ? tNetRepairTurretPayload::cActionKind
+                                                              : tNetBuildActionSync::cTypeCount;
+    if (type != tNetBuildActionSync::cTypeCount)
+    {
+        TurretBuildActions::fNoteOwnAction(*player, turret, type, track);
+    }
+    tTurretServices::fGet().fActionNode(*player, action, track, turret);
 }
 } // namespace
 
@@ -368,6 +379,7 @@ void tTurretLogic::fBeginUpgrade(tPlayer* player, s32 track)
         mStatusIndicator->fShowStatusIcon(fUpgradeIcon(track));
     }
     mPendingUpgradeRow = steps.mSteps.front();
+    mPendingUpgradeTrack = track;
     steps.mSteps.erase(steps.mSteps.begin());
     mUpgrading = true;
     fSendEvent(GAME_EVENT_UPGRADE_BEGIN);
@@ -465,8 +477,58 @@ bool tTurretLogic::fPreviewUpgrade(tWeaponOverrides& overrides, s32 track) const
     return true;
 }
 
+bool tTurretLogic::fTakeBackUpgrade(s32 track)
+{
+    if (!mUpgrading || mConstructing || mPendingUpgradeRow < 0 || track != mPendingUpgradeTrack ||
+        !fValidTrack(track))
+    {
+        return false;
+    }
+    tTurretUpgradeTrack& steps = mControlState->mTracks[static_cast<u32>(track)];
+    if (const lip::tDataTable* table = fStepTable())
+    {
+        const tTableRowReader reader(*table, mPendingUpgradeRow);
+        mSellValueBonus -= static_cast<s32>(reader.fU32(cColStepSellBonus));
+        mRepairCostBonus -= static_cast<s32>(reader.fU32(cColStepRepairBonus));
+    }
+    steps.mSteps.insert(steps.mSteps.begin(), mPendingUpgradeRow);
+    steps.mApplied = std::max(steps.mApplied - 1, 0);
+    mPendingUpgradeRow = -1;
+    mPendingUpgradeTrack = -1;
+    if (mClockEntity)
+    {
+        mClockEntity->fDelete();
+        mClockEntity.fRelease();
+    }
+    fRiseFromUpgrade();
+    return true;
+}
+
+bool tTurretLogic::fTakeBackRepair(f32 hitPoints)
+{
+    if (!mRepairing)
+    {
+        return false;
+    }
+    mRepairing = false;
+    fSetTakesDamage(true);
+    fSetStationsEnabled(true);
+    fSetHitPoints(std::min(hitPoints, fMaxHitPoints()));
+    fUpdateMarkerHealth();
+    if (mStatusIndicator)
+    {
+        mStatusIndicator->fHideStatus();
+    }
+    return true;
+}
+
 void tTurretLogic::fUpgradeFinished()
 {
+    // An upgrade taken back has nothing left to finish.
+    if (!mUpgrading)
+    {
+        return;
+    }
     if (mConstructing)
     {
         fRiseFromUpgrade();
@@ -658,6 +720,11 @@ f32 tTurretLogic::fRepairHitPoints(f32 start, f32 p, f32 current, f32 maximum) n
 
 void tTurretLogic::fRepairProgress(f32 p)
 {
+    // A repair taken back (fTakeBackRepair) makes no progress.
+    if (!mRepairing)
+    {
+        return;
+    }
     tHitPointSyncComponent* component = fLinkedHitPointComponent();
     if (component == nullptr || component->fIsAuthority())
     {
@@ -678,6 +745,10 @@ void tTurretLogic::fRepairProgress(f32 p)
 
 void tTurretLogic::fRepairFinished()
 {
+    if (!mRepairing)
+    {
+        return;
+    }
     mRepairing = false;
     fSetTakesDamage(true);
     fSetStationsEnabled(true);

@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -1435,6 +1437,106 @@ TEST_F(TurretUpgrades, TheHostChecksAClientsSaleUpgradeAndRepairAsHisMachineWoul
             turret->fOwnerEntity()->fDeleteImmediate();
         }
     }
+}
+
+// A take-over the host replays for another machine's player: a turret of another team is refused
+// when checked (his machine's cursor takes only his team's), one of no team or his own is not;
+// refused, the use is not made and his machine is answered. Unchecked (the host's own), it is
+// made.
+TEST_F(TurretUpgrades, TheHostRefusesATakeOverOfAnotherTeamsTurret)
+{
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
+    mPlayer->fSetTeam(0);
+    const tPositionKey key{0, 0};
+    for (const auto& [team, checked, refused] : {std::tuple{1, true, true}, std::tuple{-1, true, false},
+                                                 std::tuple{0, true, false}, std::tuple{1, false, false}})
+    {
+        SCOPED_TRACE("team " + std::to_string(team) + (checked ? ", checked" : ", unchecked"));
+        tTurretLogic* turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
+        turret->fSetTeam(team);
+        EXPECT_EQ(TurretBuildActions::fTakeOverRefusal(*mPlayer, *turret) != nullptr, team == 1);
+        TurretBuildActions::tReplayHandler handler = TurretBuildActions::fReplayHandler(*mPlayer, checked);
+        int answers = 0;
+        handler.fSetAnswer([&answers](tPlayer&, u32 type, const tPositionKey&)
+                           { answers += type == tNetUseUnitPayload::cActionKind ? 1 : 0; });
+        EXPECT_EQ(handler.fUseUnit(key), refused ? tNetBuildActionSync::tHandler::tUse::cRefused
+                                                 : tNetBuildActionSync::tHandler::tUse::cUsed);
+        EXPECT_EQ(turret->fUsedBy(mPlayer.fGetRawPtr()), !refused);
+        EXPECT_EQ(answers, refused ? 1 : 0);
+        turret->fEndUse(mPlayer.fGetRawPtr());
+        pad->fSetTurret(nullptr);
+        turret->fOwnerEntity()->fDeleteImmediate();
+    }
+}
+
+// The player's own upgrade (50) and repair (30) of the GUN on his site, each refused by the
+// match's host: while still under way each goes back on his machine, paid back, as though he
+// never made it: the step is the track's next again at its price, its end takes nothing; the
+// repair's hit points stay where it started (40 of 100) through its progress and end. One that
+// finished first stays, and nothing is paid back; nor is anything for what he never made here.
+// A refused sale's value goes back.
+TEST_F(TurretUpgrades, ARefusedUpgradeOrRepairUnderWayGoesBackAndIsPaidBack)
+{
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
+    mPlayer->fSetActionNode(tPlayerActionNodePtr(new tPlayerActionNode(0, true)));
+    const tPositionKey key{0, 0};
+    for (const bool finished : {false, true})
+    {
+        SCOPED_TRACE(finished ? "finished before the refusal" : "under way");
+        tTurretLogic* turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
+        ASSERT_EQ(pad->fTurret(), turret->fOwnerEntity());
+        turret->fSetOwnerPlayer(mPlayer.fGetRawPtr());
+        mPlayer->fSetMoney(50);
+        ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+        ASSERT_EQ(mPlayer->fMoney(), 0);
+        if (finished)
+        {
+            turret->fUpgradeFinished();
+        }
+        EXPECT_EQ(TurretBuildActions::fTakeBack(*mPlayer, tNetUpgradeTurretPayload::cActionKind, key),
+                  !finished);
+        EXPECT_EQ(mPlayer->fMoney(), finished ? 0 : 50);
+        EXPECT_FALSE(turret->fUpgrading());
+        EXPECT_EQ(turret->fUpgradeAppliedCount(0), finished ? 1 : 0);
+        EXPECT_EQ(turret->fUpgradeStepCount(0), finished ? 0 : 1);
+        EXPECT_EQ(turret->fUpgradeCost(0), finished ? 0 : 50);
+        turret->fUpgradeFinished();
+        EXPECT_EQ(turret->fUpgradeAppliedCount(0), finished ? 1 : 0) << "its end takes nothing";
+        EXPECT_FALSE(TurretBuildActions::fTakeBack(*mPlayer, tNetUpgradeTurretPayload::cActionKind, key))
+            << "once";
+
+        turret->fSetHitPoints(40.0f);
+        mPlayer->fSetMoney(30);
+        ASSERT_TRUE(turret->fRepair(mPlayer.fGetRawPtr()));
+        turret->fSetRepairStartHealth(0.4f);
+        turret->fRepairProgress(0.5f);
+        ASSERT_FLOAT_EQ(turret->fHitPoints(), 70.0f);
+        if (finished)
+        {
+            turret->fRepairFinished();
+        }
+        EXPECT_EQ(TurretBuildActions::fTakeBack(*mPlayer, tNetRepairTurretPayload::cActionKind, key),
+                  !finished);
+        EXPECT_FALSE(turret->fRepairing());
+        EXPECT_EQ(mPlayer->fMoney(), finished ? 0 : 30);
+        turret->fRepairProgress(1.0f);
+        turret->fRepairFinished();
+        EXPECT_FLOAT_EQ(turret->fHitPoints(), finished ? 100.0f : 40.0f);
+        pad->fSetTurret(nullptr);
+        turret->fOwnerEntity()->fDeleteImmediate();
+    }
+    // A sale (40): its value goes back; the turret cannot, as his loadout builds no GUN.
+    tTurretLogic* sold = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
+    sold->fSetOwnerPlayer(mPlayer.fGetRawPtr());
+    mPlayer->fSetMoney(0);
+    ASSERT_TRUE(sold->fTryToSell(mPlayer.fGetRawPtr()));
+    ASSERT_EQ(mPlayer->fMoney(), 40);
+    pad->fSetTurret(nullptr);
+    EXPECT_TRUE(TurretBuildActions::fTakeBack(*mPlayer, tNetSellTurretPayload::cActionKind, key));
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+    EXPECT_EQ(pad->fTurret(), nullptr);
 }
 
 TEST_F(TurretUpgrades, TheCashRefundIsTheFlooredShareOfTheInvestedValue)

@@ -34,6 +34,19 @@ public:
             mAuthorityOut.fRecordHeal(amount);
         }
     }
+    // A loss of hit points that no hit made (a level script's setting) to replicate: on the
+    // authority, a record of that damage from no attacker.
+    void fRecordLoss(Ekr::f32 amount)
+    {
+        if (!(amount > 0.0f) || !fIsAuthority())
+        {
+            return;
+        }
+        mDelta -= amount;
+        tNetDamageRecord record;
+        record.mAmount = amount;
+        mAuthorityOut.fPush(record);
+    }
     // The change recorded since the last send, and taking it for sending.
     Ekr::f32 fRecordedDelta() const noexcept { return mDelta; }
     Ekr::f32 fTakeRecordedDelta() noexcept

@@ -2,6 +2,7 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "game/unit/tCargo.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -921,6 +922,26 @@ void tUnitLogic::fSetInAlarmZone(s32 in)
 void tUnitLogic::fResetHitPoints()
 {
     mHitPoints = fMaxHitPoints();
+}
+
+void tUnitLogic::fSetHitPointsAsDecided(f32 hitPoints)
+{
+    if (!std::isfinite(hitPoints))
+    {
+        return;
+    }
+    if (tHitPointSyncComponent* const component = fLinkedHitPointComponent())
+    {
+        if (hitPoints > mHitPoints)
+        {
+            component->fRecordGain(hitPoints - mHitPoints);
+        }
+        else
+        {
+            component->fRecordLoss(mHitPoints - hitPoints);
+        }
+    }
+    mHitPoints = hitPoints;
 }
 
 bool tUnitLogic::fIsRegeneratingHealth() const

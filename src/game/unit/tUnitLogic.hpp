@@ -427,6 +427,9 @@ public:
 
     Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
     void fSetHitPoints(Ekr::f32 hitPoints) noexcept { mHitPoints = hitPoints; }
+    // Hit points set outright (by a level script or a pickup), not by a hit: where this machine
+    // decides them, the change goes to the unit's copies with its damage records.
+    void fSetHitPointsAsDecided(Ekr::f32 hitPoints);
     Ekr::f32 fHitPointsModifier() const noexcept { return mHitPointsModifier; }
     void fSetHitPointsModifier(Ekr::f32 modifier) noexcept { mHitPointsModifier = modifier; }
     Ekr::f32 fDamageModifier() const noexcept { return mDamageModifier; }

@@ -2182,6 +2182,34 @@ TEST_F(UnitLogic, DamageRecordsGoFromACopyToTheAuthorityAndOnToEveryCopy)
     EXPECT_TRUE(authority->fOutbox().fEmpty());
 }
 
+// Hit points a level script or a pickup sets outright, on the machine that decides them, reach
+// the unit's copies as damage and healing records: the hero of 100 put to 20 and back to 100
+// goes 100, 20, 100 on a copy too. A copy's own setting sends nothing (its owner decides).
+TEST_F(UnitLogic, HitPointsSetOutrightWhereTheyAreDecidedReachTheCopies)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit owned = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const tUnit copy = fSpawnUnit("TANK", {{tLevelLogic::cEnumTeam, TEAM_0}});
+    const Ekr::tRefCounterPtr<tNetDamageSync> authority(new tNetDamageSync(true, 0));
+    const Ekr::tRefCounterPtr<tNetDamageSync> replica(new tNetDamageSync(false, 0));
+    authority->fAttach(*owned.mLogic);
+    replica->fAttach(*copy.mLogic);
+    for (const Ekr::f32 set : {20.0f, 100.0f})
+    {
+        owned.mLogic->fSetHitPointsAsDecided(set);
+        EXPECT_FLOAT_EQ(owned.mLogic->fHitPoints(), set);
+        Ekr::tBinaryStream out;
+        ASSERT_TRUE(authority->fSerialize(out)) << set;
+        Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        replica->fDeserialize(in);
+        copy.mLogic->fActST(0.1f);
+        EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), set);
+    }
+    copy.mLogic->fSetHitPointsAsDecided(50.0f);
+    EXPECT_FLOAT_EQ(copy.mLogic->fHitPoints(), 50.0f);
+    EXPECT_TRUE(replica->fOutbox().fEmpty());
+}
+
 // A copy of another machine's hero: the character of a player of that machine, whom nobody here
 // has taken control of.
 class tOtherMachinesHero : public tUnitLogic

@@ -2,6 +2,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/math/tObb.hpp"
@@ -57,7 +58,12 @@ void tPickupLogic::fActST(f32 dt)
         for (const tRefCounterPtr<tPlayer>& player : mSensor.fInside())
         {
             tUnitLogic* hero = tUnitLogic::fFromEntity(player->fHeroUnit());
-            if (hero == nullptr || hero->fHitPoints() <= 0.0f)
+            // A copy of another machine's hero is that machine's to heal: its pickup there
+            // heals it, and the copies follow.
+            const tHitPointSyncComponent* const decided =
+                hero != nullptr ? hero->fLinkedHitPointComponent() : nullptr;
+            if (hero == nullptr || hero->fHitPoints() <= 0.0f ||
+                (decided != nullptr && !decided->fIsAuthority()))
             {
                 continue;
             }
@@ -93,7 +99,7 @@ void tPickupLogic::fGive(tUnitLogic& hero) const
     }
     else if (mPickupType == PICKUPS_HEALTH_1)
     {
-        hero.fResetHitPoints();
+        hero.fSetHitPointsAsDecided(hero.fMaxHitPoints());
     }
 }
 
@@ -101,7 +107,8 @@ void tPickupLogic::fExportScriptInterface(tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "PickupLogic",
-        tScriptDerivedClass<tPickupLogic, tAnimatedBreakableLogic, tScriptCountedAlloc<tPickupLogic>>(vm.fVm())
+        tScriptDerivedClass<tPickupLogic, tAnimatedBreakableLogic, tScriptCountedAlloc<tPickupLogic>>(
+            vm.fVm())
             .fFunc("SetPickupType", &tPickupLogic::fSetPickupType));
 }
 } // namespace Gav

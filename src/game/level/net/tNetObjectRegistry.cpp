@@ -119,6 +119,15 @@ bool tNetObjectRegistry::fPassOverNumber(u32 category, s32 base)
     return true;
 }
 
+s32 tNetObjectRegistry::fRegisterAgain(s32 id, tLogic* logic)
+{
+    if (logic == nullptr || id == cNoId || fFind(id) != nullptr)
+    {
+        return cNoId;
+    }
+    return fAdd(static_cast<u32>(id), *logic);
+}
+
 s32 tNetObjectRegistry::fAdd(u32 id, tLogic& logic)
 {
     // The numbering is what every machine agrees on, so it stays; a meeting is only reported.

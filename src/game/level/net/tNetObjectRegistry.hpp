@@ -78,6 +78,10 @@ public:
     // here), so that the base's objects registered after it get that machine's ids. False,
     // changing nothing, for categories 0 and 1, those above 5 and base -1.
     bool fPassOverNumber(Ekr::u32 category, Ekr::s32 base);
+    // The logic takes again an id this machine gave before to one that is gone (a turret that
+    // comes back as it stood, with the number every machine knows it by); -1, changing nothing,
+    // for a null logic, id -1 or an id a live logic holds.
+    Ekr::s32 fRegisterAgain(Ekr::s32 id, Ekr::tLogic* logic);
     // The live logic of that id, the newest registered first; null for -1 or an unknown id.
     // Entries of logics that died are dropped on the way (the last entry takes their place).
     Ekr::tLogic* fFind(Ekr::s32 id);
