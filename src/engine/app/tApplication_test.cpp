@@ -356,6 +356,19 @@ TEST_F(Application, UnevenStepsComeAtEachRateByItsShare)
         EXPECT_NEAR(static_cast<f64>(counts.contains(step) ? counts.at(step) : 0u) / cSteps, share, 0.005)
             << "a step of " << step << " s";
     }
+    // A hitch is as long as the application's longest frame, 1/15 s where it sets none (0).
+    for (const auto& [longest, hitch] : {std::pair{0.1f, 0.1f}, std::pair{0.0f, 1.0f / 15.0f}})
+    {
+        app.fAppInfo().mMaxFrameTime = longest;
+        app.fSetFixedStep(1.0f / 1000.0f);
+        app.fSetUnevenSteps(5);
+        f32 most = 0.0f;
+        for (u32 i = 0; i < 1000; ++i)
+        {
+            most = std::max(most, app.fNextFixedStep());
+        }
+        EXPECT_EQ(most, hitch) << "the longest frame " << longest;
+    }
 }
 
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
