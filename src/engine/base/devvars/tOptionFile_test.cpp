@@ -195,6 +195,7 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
          "Options_Taken_Switch = 0.5 is outside its range or finer than it keeps: true is used"},
         {"Options_Taken_Switch = -1",
          "Options_Taken_Switch = -1 is outside its range or finer than it keeps: true is used"},
+        {"Options_Taken_Report = \"None\"", nullptr},
         {"Options_Taken_Report = \"Warning\"", nullptr},
         {"Options_Taken_Report = 3", "Options_Taken_Report = 3 is not a value it takes: Warning is used"},
         {"Options_Taken_Report = \"warning\"",
