@@ -151,6 +151,8 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
     tDevVarU64 id("Options_Taken_Id", 5);
     id.mMax = 1000;
     tDevVarU32 users("Options_Taken_Users", 1, 1, 4, 0);
+    tDevVarVec2 pair("Options_Taken_Pair", std::array<f32, 2>{1, 2}.data(),
+                     std::array<f32, 2>{-100, -100}.data(), std::array<f32, 2>{100, 100}.data(), 1);
     tDevVarS32 offset("Options_Taken_Offset", 0, -10, 10, 0);
     tDevVarFloat scale("Options_Taken_Scale", 1.0f, 0.0f, 2.0f, 2);
     tDevVarVector4 vector("Options_Taken_Vector", std::array<f32, 4>{1, 2, 3, 4}.data(),
@@ -183,6 +185,11 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
         {"Options_Taken_Vector = (1.5, 2, 300)", "Options_Taken_Vector (component 3) = 300 is "
                                                  "outside its range or finer than it keeps: 100.0 is "
                                                  "used"},
+        {"Options_Taken_Vector = (1, 2, 3, -300)", "Options_Taken_Vector (component 4) = -300 is "
+                                                   "outside its range or finer than it keeps: -100.0 is "
+                                                   "used"},
+        {"Options_Taken_Pair = (5, 300)", "Options_Taken_Pair (component 2) = 300 is outside its range or "
+                                          "finer than it keeps: 100.0 is used"},
         {"Options_Taken_Switch = 1", nullptr},
         {"Options_Taken_Switch = 0", nullptr},
         {"Options_Taken_Switch = \"true\"", nullptr},
