@@ -188,6 +188,12 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
         {"Options_Taken_Vector = (1, 2, 3, -300)", "Options_Taken_Vector (component 4) = -300 is "
                                                    "outside its range or finer than it keeps: -100.0 is "
                                                    "used"},
+        {"Options_Taken_Vector = (300, 2, 3, -300)",
+         "Options_Taken_Vector (component 1) = 300 is outside its range or finer than it keeps: 100.0 is "
+         "used\n"
+         "WARNING: option file t.ini, line 1: Options_Taken_Vector (component 4) = -300 is outside its range "
+         "or "
+         "finer than it keeps: -100.0 is used"},
         {"Options_Taken_Pair = (5, 300)", "Options_Taken_Pair (component 2) = 300 is outside its range or "
                                           "finer than it keeps: 100.0 is used"},
         {"Options_Taken_Switch = 1", nullptr},
@@ -205,6 +211,8 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
         {"Options_Taken_Report = \"None\"", nullptr},
         {"Options_Taken_Report = \"Warning\"", nullptr},
         {"Options_Taken_Report = 3", "Options_Taken_Report = 3 is not a value it takes: Warning is used"},
+        {"Options_Taken_Report = (3, 1)",
+         "Options_Taken_Report = 3 is not a value it takes: Warning is used"},
         {"Options_Taken_Report = \"warning\"",
          "Options_Taken_Report = \"warning\" is not a value it takes: no value is used"},
         {"Options_Taken_Id = 777", nullptr},
