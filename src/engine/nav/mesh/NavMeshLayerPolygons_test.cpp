@@ -134,6 +134,17 @@ std::vector<tPoint> fWithCollinearCorners(const std::vector<tPoint>& outline, tD
     }
     return out;
 }
+
+// The library's pass on the contours of a made-up layer, held equal to this one's.
+tLayerPolyMesh fLibrarysHeldToOurs(dtTileCacheAlloc& alloc, std::vector<dtTileCacheContour>& conts, u32 layer)
+{
+    dtTileCacheContourSet contours{};
+    contours.nconts = static_cast<int>(conts.size());
+    contours.conts = conts.data();
+    const tLayerPolyMesh library = fLayerPolyMesh(alloc, contours, 0);
+    EXPECT_EQ(fLayerPolyMesh(alloc, contours, 1), library) << "made-up layer " << layer;
+    return library;
+}
 } // namespace
 
 // Outlines made up on the grid, each a contour of a made-up layer, held against the library's pass:
@@ -242,12 +253,8 @@ TEST(NavMeshLayerPolygonPass, MadeUpOutlinesWithCollinearCornersMakeTheLibrarysP
             conts[static_cast<size_t>(c)].reg = static_cast<u8>(c + 1);
             conts[static_cast<size_t>(c)].area = static_cast<u8>(draws.fIn(1, 63));
         }
-        dtTileCacheContourSet contours{};
-        contours.nconts = count;
-        contours.conts = conts.data();
-        const tLayerPolyMesh library = fLayerPolyMesh(alloc, contours, 0);
-        const tLayerPolyMesh ours = fLayerPolyMesh(alloc, contours, 1);
-        ASSERT_EQ(ours, library) << "made-up layer " << layer;
+        const tLayerPolyMesh library = fLibrarysHeldToOurs(alloc, conts, layer);
+        ASSERT_FALSE(testing::Test::HasFailure());
         for (size_t p = 0; p < library.mPolys.size(); p += DT_VERTS_PER_POLYGON * 2)
         {
             sixCorners += library.mPolys[p + DT_VERTS_PER_POLYGON - 1] != DT_TILECACHE_NULL_IDX ? 1 : 0;
@@ -350,12 +357,8 @@ TEST(NavMeshLayerPolygonPass, RemovableCornersBetweenRegionsMakeTheLibrarysPolyg
             conts[i].reg = static_cast<u8>(c + 1);
             conts[i].area = static_cast<u8>(draws.fIn(1, 3));
         }
-        dtTileCacheContourSet contours{};
-        contours.nconts = count;
-        contours.conts = conts.data();
-        const tLayerPolyMesh library = fLayerPolyMesh(alloc, contours, 0);
-        const tLayerPolyMesh ours = fLayerPolyMesh(alloc, contours, 1);
-        ASSERT_EQ(ours, library) << "made-up layer " << layer;
+        const tLayerPolyMesh library = fLibrarysHeldToOurs(alloc, conts, layer);
+        ASSERT_FALSE(testing::Test::HasFailure());
         // Fewer vertices than the distinct corners (each shared side's count twice): some were
         // taken out.
         u32 shared = 0;
