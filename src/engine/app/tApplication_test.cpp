@@ -356,8 +356,10 @@ TEST_F(Application, UnevenStepsComeAtEachRateByItsShare)
         EXPECT_NEAR(static_cast<f64>(counts.contains(step) ? counts.at(step) : 0u) / cSteps, share, 0.005)
             << "a step of " << step << " s";
     }
-    // A hitch is as long as the application's longest frame, 1/15 s where it sets none (0).
-    for (const auto& [longest, hitch] : {std::pair{0.1f, 0.1f}, std::pair{0.0f, 1.0f / 15.0f}})
+    // A hitch is as long as the application's longest frame (a second or more too), 1/15 s where
+    // it sets none (0).
+    for (const auto& [longest, hitch] :
+         {std::pair{0.1f, 0.1f}, std::pair{2.0f, 2.0f}, std::pair{0.0f, 1.0f / 15.0f}})
     {
         app.fAppInfo().mMaxFrameTime = longest;
         app.fSetFixedStep(1.0f / 1000.0f);
