@@ -330,6 +330,49 @@ TEST_F(Application, UnevenStepsAreMostlySixtiethsWithAHitchInAboutThirty)
     }
 }
 
+// The spread uneven steps are drawn from where nothing raises them (a fixed step of 1/1000 s),
+// as the steps' table gives it: frames at 120 a second 15 in a hundred, at 90 10, at 60 30, at
+// 50 15, at 40 10, at 30 10, at 20 7, and hitches as long as a frame may cover (1/15 s) 3; each
+// within half a point of its share over 100,000 steps (some three standard deviations).
+TEST_F(Application, UnevenStepsComeAtEachRateByItsShare)
+{
+    tTestApp app;
+    app.fSetClock(mClock.fClock());
+    app.fAppInfo().mMaxFrameTime = 1.0f / 15.0f;
+    app.fSetFixedStep(1.0f / 1000.0f);
+    app.fSetUnevenSteps(5);
+    constexpr u32 cSteps = 100000;
+    std::map<f32, u32> counts;
+    for (u32 i = 0; i < cSteps; ++i)
+    {
+        ++counts[app.fNextFixedStep()];
+    }
+    const std::map<f32, f64> shares = {{1.0f / 120.0f, 0.15}, {1.0f / 90.0f, 0.10}, {1.0f / 60.0f, 0.30},
+                                       {1.0f / 50.0f, 0.15},  {1.0f / 40.0f, 0.10}, {1.0f / 30.0f, 0.10},
+                                       {1.0f / 20.0f, 0.07},  {1.0f / 15.0f, 0.03}};
+    EXPECT_EQ(counts.size(), shares.size()) << "kinds of step";
+    for (const auto& [step, share] : shares)
+    {
+        EXPECT_NEAR(static_cast<f64>(counts.contains(step) ? counts.at(step) : 0u) / cSteps, share, 0.005)
+            << "a step of " << step << " s";
+    }
+    // A hitch is as long as the application's longest frame (a second or more too), 1/15 s where
+    // it sets none (0).
+    for (const auto& [longest, hitch] :
+         {std::pair{0.1f, 0.1f}, std::pair{2.0f, 2.0f}, std::pair{0.0f, 1.0f / 15.0f}})
+    {
+        app.fAppInfo().mMaxFrameTime = longest;
+        app.fSetFixedStep(1.0f / 1000.0f);
+        app.fSetUnevenSteps(5);
+        f32 most = 0.0f;
+        for (u32 i = 0; i < 1000; ++i)
+        {
+            most = std::max(most, app.fNextFixedStep());
+        }
+        EXPECT_EQ(most, hitch) << "the longest frame " << longest;
+    }
+}
+
 TEST_F(Application, StatesBeginAtTheNextFrameAndTheLastSetWins)
 {
     tTestApp app;

@@ -1244,6 +1244,46 @@ TEST_F(Soldiers, AReplicaWaitingAtAWaypointStandsThere)
     EXPECT_EQ(copy->mIdleRun, 0.0f);
 }
 
+// Before its owner's first record a copy's soldier runs at a full run (1) through a point it
+// walks on from however near it is, and eases off toward the point it stays at, its run the
+// squared distance left, standing within 0.32 m (a squared distance under 0.1; 0.1 itself still
+// runs). Its path passes points within 0.2 m here, so that it is 0.5 m short of a point it walks
+// on from. The last point is at the origin, so that the distances left are the positions' own.
+TEST_F(Soldiers, AReplicaRunsThroughThePointsItWalksOnFromAndEasesOffAtItsLast)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, -8});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, -4});
+    Ekr::tPathEntity* p2 = fPoint("p2", {0, 0, 0});
+    p0->fLinkNext(*p1);
+    p1->fLinkNext(*p2);
+    const struct
+    {
+        f32 mAt;
+        f32 mRun;
+    } cases[] = {
+        {-4.5f, 1.0f},         // 0.5 m short of p1, which it walks on from: 0.25 squared, a full run
+        {-5.2f, 1.44f},        // 1.2 m short of p1: 1.44
+        {-0.4f, 0.16f},        // 0.4 m short of p2, the last point: 0.16
+        {-0.3f, 0.0f},         // 0.3 m short of p2: 0.09, standing
+        {-0.316227764f, 0.1f}, // the float whose square is 0.1 (as a float) exactly
+        {-3.0f, 4.0f},         // 3 m short of p2: 9, a full run at most 4
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mAt);
+        tCharacterLogic* copy =
+            fCopySoldier({0.0f, 0.0f, c.mAt}, p0->fGetPosition(), p0->fGetPosition(), false, false);
+        tUnitPath& path = *copy->fUnitPath();
+        path.fAppendSegment(fEntry(p0));
+        path.fStartPathSequence();
+        fSteerAsCopy(*copy, p0->fGetPosition(), p0->fGetPosition());
+        path.fSetDistanceTolerance(0.2f);
+        copy->fActST(1.0f / 60.0f);
+        EXPECT_NEAR(copy->mIdleRun, c.mRun, 1e-4f);
+    }
+}
+
 // A copy of a soldier walking a straight road at 3 m/s whose first records come as one lot
 // (a held stream's), putting its owner 1.05 and then 2.1 along: born with the lot, its first
 // frame starts it at 2.1 (a frame on 0.05 further, 10 frames 2.6), where from where it came in

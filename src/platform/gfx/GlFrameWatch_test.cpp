@@ -88,6 +88,34 @@ TEST(GlFrameWatch, AFrameThatDoesNotEndIsNamedWhileItRuns)
     }
 }
 
+// A frame's passes are told up to 600 characters, then ", ..." for the rest: here a first pass
+// of 10 characters and 59 more of 8, each after ", ", make 600 exactly; the passes after them
+// are not told, though the pass marked last is. (The frame is named after a second, long after
+// its passes are marked.)
+TEST(GlFrameWatch, AFramesPassesAreToldUpTo600Characters)
+{
+    tLines lines;
+    tGlFrameWatch watch([&](const std::string& line) { lines.fAdd(line); }, std::chrono::milliseconds(1000));
+    watch.fFrameEnded();
+    watch.fPass("First pass");
+    std::string told = "First pass";
+    char name[16];
+    for (int pass = 1; pass <= 70; ++pass)
+    {
+        std::snprintf(name, sizeof(name), "Pass %03d", pass);
+        watch.fPass(name);
+        if (pass <= 59)
+        {
+            told += std::string(", ") + name;
+        }
+    }
+    ASSERT_EQ(told.size(), 600u);
+    const std::vector<std::string> named = lines.fAwait(1);
+    ASSERT_EQ(named.size(), 1u) << "the frame was not named while it ran";
+    const std::string tail = "in the pass \"Pass 070\"; the frame's passes: " + told + ", ...";
+    EXPECT_TRUE(named[0].ends_with(tail)) << named[0];
+}
+
 // A frame is named once it has run eight times as long as frames have been taking (a
 // moving average, each frame's time weighed an eighth), when that is longer than the long-frame
 // bound: frames that are slow all along (each four times the bound here) are not named, and a frame

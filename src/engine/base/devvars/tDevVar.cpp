@@ -97,6 +97,12 @@ void tDevVarBool::fSetFromNumbers(const f32* values)
     }
 }
 
+bool tDevVarBool::fHeldNumber(u32 item, f32& held) const
+{
+    held = static_cast<f32>(fSwitch());
+    return item == 0;
+}
+
 void tDevVarBool::fSetItemFromText(u32, const std::string& text)
 {
     if (text == "true")

@@ -25,8 +25,11 @@ public:
     void fValueText(std::string& out, u32 item) const override;
     void fHandleInput(tDevMenu& menu, u32 item, const tDevMenuInput& input, f32 time, f32 frameTime) override;
     void fSetFromNumbers(const f32* values) override;
+    // 0 or 1: any other number is taken as on.
+    bool fHeldNumber(u32 item, f32& held) const override;
     // "true" or "false"; any other text leaves the value.
     void fSetItemFromText(u32 item, const std::string& text) override;
+    bool fTakesText(const std::string& text) const override { return text == "true" || text == "false"; }
     // Whether this frame's menu input flips a switch (a shoulder button, or left or right
     // going down).
     static bool fToggleRequested(const tDevMenuInput& input);
@@ -163,6 +166,9 @@ public:
     void fSetFromText(const std::string& text) override { fSetItemFromText(0, text); }
     // The value of the exactly matching name; 0xFFFFFFFF when none matches.
     void fSetItemFromText(u32 item, const std::string& text) override;
+    // Its names; numbers are ignored.
+    bool fTakesText(const std::string& text) const override { return mValues.fIndexOfName(text) >= 0; }
+    bool fTakesNumbers() const override { return false; }
 
     u32 mValue;
     tEnumNames mValues;

@@ -101,6 +101,11 @@ bool tDevVarBase::fHeldNumber(u32, f32&) const
     return false;
 }
 
+bool tDevVarBase::fTakesText(const std::string&) const
+{
+    return true;
+}
+
 void tDevVarBase::fApplySavedValue()
 {
     tDevMenu& menu = tDevMenu::fInstance();
@@ -110,6 +115,7 @@ void tDevVarBase::fApplySavedValue()
         if (const tOptionEntry* entry = table->fFind(mName); entry != nullptr && table->fMaySet(*this))
         {
             entry->fApplyTo(*this);
+            table->fWarnValueNotTaken(*entry, *this);
         }
     }
 }

@@ -56,6 +56,11 @@ public:
     // The number an item holds, for a variable of numbers (an option file names a value it did
     // not take as given); false for other kinds and items.
     virtual bool fHeldNumber(u32 item, f32& held) const;
+    // Whether an option file's quoted text, or its numbers, set the variable (a switch takes
+    // "true" and "false", an enumeration its names and no numbers): one it does not take is
+    // named with the value the variable keeps.
+    virtual bool fTakesText(const std::string& text) const;
+    virtual bool fTakesNumbers() const { return true; }
     virtual void fSetFromText(const std::string& text);
     virtual void fSetItemFromText(u32 item, const std::string& text);
     // The index of the first item labelled so, or -1.

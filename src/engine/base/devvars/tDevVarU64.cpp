@@ -62,6 +62,12 @@ void tDevVarU64::fSetFromNumbers(const f32* values)
     mValue = fRoundAndClamp(values[0], mPrecision, mMin, mMax);
 }
 
+bool tDevVarU64::fHeldNumber(u32 item, f32& held) const
+{
+    held = static_cast<f32>(mValue);
+    return item == 0;
+}
+
 void tDevVarU64::fSetItemFromText(u32, const std::string& text)
 {
     mValue = fRoundAndClamp(std::strtof(text.c_str(), nullptr), mPrecision, mMin, mMax);

@@ -21,7 +21,10 @@ public:
     void fValueText(std::string& out, u32 item) const override;
     void fHandleInput(tDevMenu& menu, u32 item, const tDevMenuInput& input, f32 time, f32 frameTime) override;
     void fSetFromNumbers(const f32* values) override;
+    // The value as a float (what a number given through a float is held against).
+    bool fHeldNumber(u32 item, f32& held) const override;
     void fSetItemFromText(u32 item, const std::string& text) override;
+    bool fTakesText(const std::string&) const override { return false; }
 
     // The number written with `precision` decimals and read back as an unsigned integer (the
     // decimals dropped), then kept within the limits: the maximum first, so the minimum wins

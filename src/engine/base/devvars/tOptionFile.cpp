@@ -64,39 +64,6 @@ void fWarnRefusedLine(const char* name, u32 number, const char* why, std::string
     fLogRaw(LOG_GROUP_DEVMENU, "WARNING: option file %s, line %u: %s: \"%.*s%s\" is ignored\n", name, number,
             why, static_cast<int>(cut ? cShown : line.size()), line.data(), cut ? "..." : "");
 }
-// Names each number of the line that the variable did not take as given (outside its range, or
-// finer than the decimals it keeps), with the value it holds now.
-void fWarnNumbersNotTaken(const std::string& file, const tOptionEntry& entry, const tDevVarBase& variable)
-{
-    if (!entry.mTextValue.fNull())
-    {
-        return;
-    }
-    for (u32 item = 0; item < 4; ++item)
-    {
-        const f32 given = entry.mValues[item];
-        f32 held = 0.0f;
-        if (given == tDevVarBase::cMissingValue || !variable.fHeldNumber(item, held) || held == given)
-        {
-            continue;
-        }
-        std::string name(entry.mSettingName.fView());
-        if (variable.fItemCount() > 1)
-        {
-            name += " (component " + std::to_string(item + 1) + ")";
-        }
-        // Whole numbers in full, as a file writes them.
-        char number[64];
-        const double value = given;
-        std::snprintf(number, sizeof(number), std::fabs(value) < 1e15 && value == std::floor(value) ? "%.0f" : "%.9g",
-                      value);
-        std::string used;
-        variable.fValueText(used, item);
-        fLogRaw(LOG_GROUP_DEVMENU,
-                "WARNING: option file %s, line %u: %s = %s is outside its range or finer than it keeps: %s is used\n",
-                file.c_str(), entry.mLine, name.c_str(), number, used.c_str());
-    }
-}
 } // namespace
 
 void tOptionEntry::fApplyTo(tDevVarBase& variable) const
@@ -303,11 +270,59 @@ void tOptionFile::fApply(tGrowableArray<tOptionEntry>& entries)
         else if (variable != nullptr)
         {
             entry.fApplyTo(*variable);
-            fWarnNumbersNotTaken(mShownName, entry, *variable);
+            fWarnValueNotTaken(entry, *variable);
         }
     }
     mInOrder = entries;
     entries.fDeleteArray();
+}
+
+void tOptionFile::fWarnValueNotTaken(const tOptionEntry& entry, const tDevVarBase& variable) const
+{
+    std::string used;
+    variable.fValueText(used, 0);
+    const char* const shownUsed = used.empty() ? "no value" : used.c_str();
+    if (!entry.mTextValue.fNull())
+    {
+        if (!variable.fTakesText(std::string(entry.mTextValue.fView())))
+        {
+            fLogRaw(LOG_GROUP_DEVMENU,
+                    "WARNING: option file %s, line %u: %s = \"%s\" is not a value it takes: %s is used\n",
+                    mShownName.c_str(), entry.mLine, entry.mSettingName.fCStr(), entry.mTextValue.fCStr(),
+                    shownUsed);
+        }
+        return;
+    }
+    for (u32 item = 0; item < 4; ++item)
+    {
+        const f32 given = entry.mValues[item];
+        f32 held = 0.0f;
+        const bool takes = variable.fTakesNumbers();
+        if (given == tDevVarBase::cMissingValue ||
+            (takes && (!variable.fHeldNumber(item, held) || held == given)))
+        {
+            continue;
+        }
+        std::string name(entry.mSettingName.fView());
+        if (variable.fItemCount() > 1)
+        {
+            name += " (component " + std::to_string(item + 1) + ")";
+        }
+        // Whole numbers in full, as a file writes them.
+        char number[64];
+        const double value = given;
+        std::snprintf(number, sizeof(number),
+                      std::fabs(value) < 1e15 && value == std::floor(value) ? "%.0f" : "%.9g", value);
+        variable.fValueText(used, item);
+        fLogRaw(LOG_GROUP_DEVMENU, "WARNING: option file %s, line %u: %s = %s is %s: %s is used\n",
+                mShownName.c_str(), entry.mLine, name.c_str(), number,
+                takes ? "outside its range or finer than it keeps" : "not a value it takes",
+                used.empty() ? "no value" : used.c_str());
+        if (!takes)
+        {
+            return;
+        }
+    }
 }
 
 void tOptionFile::fWarnUnknownNames(const std::function<bool(std::string_view)>& known) const

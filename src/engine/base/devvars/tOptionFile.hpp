@@ -60,6 +60,10 @@ public:
     // Whether the file may set the variable; false for one kept to the player's own files
     // when the file came in a content package.
     bool fMaySet(const tDevVarBase& variable) const noexcept;
+    // Names, in a warning line with the file and the line, what of the entry the variable did not
+    // take as given (a number outside its range or finer than the decimals it keeps, a text or
+    // numbers of a kind it does not take), with the value it holds now.
+    void fWarnValueNotTaken(const tOptionEntry& entry, const tDevVarBase& variable) const;
     // Names, in a warning line each with the file and the line, the settings that no variable
     // has and that `known` (the names its reader takes itself) does not know either.
     void fWarnUnknownNames(const std::function<bool(std::string_view)>& known) const;

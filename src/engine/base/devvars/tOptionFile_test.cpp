@@ -3,6 +3,7 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/FileSystem.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tDevVarU64.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 
 #include <gtest/gtest.h>
@@ -137,10 +138,21 @@ TEST(OptionFile, RefusedLinesAreNamedWithTheFileAndLine)
 }
 
 // A number a variable does not take as given, outside its range or finer than the decimals it
-// keeps, is named with the file, the line and the value it holds; numbers it takes are not.
+// keeps, is named with the file, the line and the value it holds; numbers it takes are not. So
+// is a text or a number of a kind the variable does not take (a switch takes 0, 1, "true" and
+// "false", an enumeration its names and no number, a 64-bit number no text). A variable built
+// after the file loaded names what it did not take as it takes the rest, once.
 TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
 {
+    const char* const names[] = {"None", "Log", "Warning", "Assert"};
+    const tEnumNames reports("Report", names, 4);
+    tDevVarBool on("Options_Taken_Switch", false);
+    tDevVarEnum report("Options_Taken_Report", 1, reports);
+    tDevVarU64 id("Options_Taken_Id", 5);
+    id.mMax = 1000;
     tDevVarU32 users("Options_Taken_Users", 1, 1, 4, 0);
+    tDevVarVec2 pair("Options_Taken_Pair", std::array<f32, 2>{1, 2}.data(),
+                     std::array<f32, 2>{-100, -100}.data(), std::array<f32, 2>{100, 100}.data(), 1);
     tDevVarS32 offset("Options_Taken_Offset", 0, -10, 10, 0);
     tDevVarFloat scale("Options_Taken_Scale", 1.0f, 0.0f, 2.0f, 2);
     tDevVarVector4 vector("Options_Taken_Vector", std::array<f32, 4>{1, 2, 3, 4}.data(),
@@ -173,6 +185,45 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
         {"Options_Taken_Vector = (1.5, 2, 300)", "Options_Taken_Vector (component 3) = 300 is "
                                                  "outside its range or finer than it keeps: 100.0 is "
                                                  "used"},
+        {"Options_Taken_Vector = (1, 2, 3, -300)", "Options_Taken_Vector (component 4) = -300 is "
+                                                   "outside its range or finer than it keeps: -100.0 is "
+                                                   "used"},
+        {"Options_Taken_Vector = (300, 2, 3, -300)",
+         "Options_Taken_Vector (component 1) = 300 is outside its range or finer than it keeps: 100.0 is "
+         "used\n"
+         "WARNING: option file t.ini, line 1: Options_Taken_Vector (component 4) = -300 is outside its range "
+         "or "
+         "finer than it keeps: -100.0 is used"},
+        {"Options_Taken_Pair = (5, 300)", "Options_Taken_Pair (component 2) = 300 is outside its range or "
+                                          "finer than it keeps: 100.0 is used"},
+        {"Options_Taken_Switch = 1", nullptr},
+        {"Options_Taken_Switch = 0", nullptr},
+        {"Options_Taken_Switch = \"true\"", nullptr},
+        {"Options_Taken_Switch = \"false\"", nullptr},
+        {"Options_Taken_Switch = \"yes\"",
+         "Options_Taken_Switch = \"yes\" is not a value it takes: false is used"},
+        {"Options_Taken_Switch = 2",
+         "Options_Taken_Switch = 2 is outside its range or finer than it keeps: true is used"},
+        {"Options_Taken_Switch = 0.5",
+         "Options_Taken_Switch = 0.5 is outside its range or finer than it keeps: true is used"},
+        {"Options_Taken_Switch = -1",
+         "Options_Taken_Switch = -1 is outside its range or finer than it keeps: true is used"},
+        {"Options_Taken_Report = \"None\"", nullptr},
+        {"Options_Taken_Report = \"Warning\"", nullptr},
+        {"Options_Taken_Report = 3", "Options_Taken_Report = 3 is not a value it takes: Warning is used"},
+        {"Options_Taken_Report = (3, 1)",
+         "Options_Taken_Report = 3 is not a value it takes: Warning is used"},
+        {"Options_Taken_Report = \"warning\"",
+         "Options_Taken_Report = \"warning\" is not a value it takes: no value is used"},
+        {"Options_Taken_Id = 777", nullptr},
+        {"Options_Taken_Id = 1000", nullptr},
+        {"Options_Taken_Id = 5000",
+         "Options_Taken_Id = 5000 is outside its range or finer than it keeps: 1000 is used"},
+        {"Options_Taken_Id = -3",
+         "Options_Taken_Id = -3 is outside its range or finer than it keeps: 0 is used"},
+        {"Options_Taken_Id = 2.5",
+         "Options_Taken_Id = 2.5 is outside its range or finer than it keeps: 2 is used"},
+        {"Options_Taken_Id = \"777\"", "Options_Taken_Id = \"777\" is not a value it takes: 2 is used"},
     };
     for (const auto& c : cases)
     {
@@ -185,6 +236,30 @@ TEST(OptionFile, NumbersNotTakenAsGivenAreNamedWithTheValueUsed)
                                    : std::string())
             << c.mLine;
     }
+
+    tLogCapture log;
+    const std::string text = "Options_Late_Users = 9\n"
+                             "Options_Late_Fine = 2\n"
+                             "Options_Late_Switch = 3\n"
+                             "Options_Late_Report = \"Often\"\n";
+    const tOptionFilePtr file(new tOptionFile);
+    ASSERT_TRUE(file->fLoadText(text.data(), static_cast<u32>(text.size()), "late.ini"));
+    EXPECT_EQ(log.fText(), "") << "no variable has these names yet";
+    tDevVarU32 lateUsers("Options_Late_Users", 1, 1, 4, 0);
+    tDevVarU32 fine("Options_Late_Fine", 1, 1, 4, 0);
+    tDevVarBool lateSwitch("Options_Late_Switch", false);
+    tDevVarEnum lateReport("Options_Late_Report", 1, reports);
+    EXPECT_EQ(lateUsers.mValue, 4u);
+    EXPECT_EQ(fine.mValue, 2u);
+    EXPECT_TRUE(lateSwitch);
+    EXPECT_EQ(lateReport.mValue, 0xFFFFFFFFu);
+    EXPECT_EQ(log.fText(),
+              "WARNING: option file late.ini, line 1: Options_Late_Users = 9 is outside its range or "
+              "finer than it keeps: 4 is used\n"
+              "WARNING: option file late.ini, line 3: Options_Late_Switch = 3 is outside its range or "
+              "finer than it keeps: true is used\n"
+              "WARNING: option file late.ini, line 4: Options_Late_Report = \"Often\" is not a value it "
+              "takes: no value is used\n");
 }
 
 TEST(OptionFile, TuplesWithMissingComponentsKeepTheRest)

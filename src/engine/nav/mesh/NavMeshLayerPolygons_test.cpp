@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -133,6 +134,17 @@ std::vector<tPoint> fWithCollinearCorners(const std::vector<tPoint>& outline, tD
     }
     return out;
 }
+
+// The library's pass on the contours of a made-up layer, held equal to this one's.
+tLayerPolyMesh fLibrarysHeldToOurs(dtTileCacheAlloc& alloc, std::vector<dtTileCacheContour>& conts, u32 layer)
+{
+    dtTileCacheContourSet contours{};
+    contours.nconts = static_cast<int>(conts.size());
+    contours.conts = conts.data();
+    const tLayerPolyMesh library = fLayerPolyMesh(alloc, contours, 0);
+    EXPECT_EQ(fLayerPolyMesh(alloc, contours, 1), library) << "made-up layer " << layer;
+    return library;
+}
 } // namespace
 
 // Outlines made up on the grid, each a contour of a made-up layer, held against the library's pass:
@@ -241,12 +253,8 @@ TEST(NavMeshLayerPolygonPass, MadeUpOutlinesWithCollinearCornersMakeTheLibrarysP
             conts[static_cast<size_t>(c)].reg = static_cast<u8>(c + 1);
             conts[static_cast<size_t>(c)].area = static_cast<u8>(draws.fIn(1, 63));
         }
-        dtTileCacheContourSet contours{};
-        contours.nconts = count;
-        contours.conts = conts.data();
-        const tLayerPolyMesh library = fLayerPolyMesh(alloc, contours, 0);
-        const tLayerPolyMesh ours = fLayerPolyMesh(alloc, contours, 1);
-        ASSERT_EQ(ours, library) << "made-up layer " << layer;
+        const tLayerPolyMesh library = fLibrarysHeldToOurs(alloc, conts, layer);
+        ASSERT_FALSE(testing::Test::HasFailure());
         for (size_t p = 0; p < library.mPolys.size(); p += DT_VERTS_PER_POLYGON * 2)
         {
             sixCorners += library.mPolys[p + DT_VERTS_PER_POLYGON - 1] != DT_TILECACHE_NULL_IDX ? 1 : 0;
@@ -256,6 +264,113 @@ TEST(NavMeshLayerPolygonPass, MadeUpOutlinesWithCollinearCornersMakeTheLibrarysP
     EXPECT_GT(sixCorners, cLayers / 4);
     EXPECT_GT(straightCorners, cLayers);
     EXPECT_GT(diagonalStraightCorners, cLayers / 4);
+}
+
+// Regions side by side between two tile borders (z = 0 and z = the height), as the contour pass
+// leaves them: two to four rectangles, each its own region of one of three areas, sharing their
+// sides (with the same corners on a shared side), with corners in a straight line on their edges.
+// The corners on a border where two regions meet, and some others on it, are marked removable
+// (0x80), as the contour pass marks the corners of a portal's straight edge: the pass takes them
+// out where it can and fills the hole, which then spans polygons of two areas, each polygon
+// keeping its area through the merges. Held against the library's pass; the same sequence every
+// run.
+TEST(NavMeshLayerPolygonPass, RemovableCornersBetweenRegionsMakeTheLibrarysPolygons)
+{
+    struct tCorner
+    {
+        tPoint mAt;
+        u8 mMark;
+    };
+    constexpr u8 cRemovable = 0x8f;
+    constexpr u8 cKept = 0xf;
+    tDraws draws{20270104};
+    dtTileCacheAlloc alloc;
+    u32 removed = 0;
+    constexpr u32 cLayers = 2000;
+    for (u32 layer = 0; layer < cLayers; ++layer)
+    {
+        const s32 count = draws.fIn(2, 4);
+        const s32 height = draws.fIn(1, 8);
+        const s32 ground = draws.fIn(0, 40);
+        // Each side's x and which heights between the borders have a corner on it.
+        std::vector<s32> sides = {draws.fIn(0, 3)};
+        std::vector<u32> sideCorners = {static_cast<u32>(draws.fIn(0, 255))};
+        for (s32 c = 0; c < count; ++c)
+        {
+            sides.push_back(sides.back() + draws.fIn(1, 8));
+            sideCorners.push_back(static_cast<u32>(draws.fIn(0, 255)));
+        }
+        std::vector<std::vector<u8>> verts(static_cast<size_t>(count));
+        std::vector<dtTileCacheContour> conts(static_cast<size_t>(count));
+        u32 corners = 0;
+        for (s32 c = 0; c < count; ++c)
+        {
+            const size_t i = static_cast<size_t>(c);
+            const s32 x0 = sides[i];
+            const s32 x1 = sides[i + 1];
+            const bool left = c > 0;
+            const bool right = c + 1 < count;
+            // Counter-clockwise from the bottom left corner.
+            std::vector<tCorner> outline;
+            const auto fBorder = [&](s32 z, s32 from, s32 to)
+            {
+                const s32 step = to > from ? 1 : -1;
+                for (s32 x = from + step; x != to; x += step)
+                {
+                    if (draws.fIn(0, 2) == 0)
+                    {
+                        outline.push_back({{x, z}, draws.fIn(0, 1) == 0 ? cRemovable : cKept});
+                    }
+                }
+            };
+            const auto fSide = [&](s32 x, u32 mask, bool up)
+            {
+                for (s32 k = 1; k < height; ++k)
+                {
+                    const s32 z = up ? k : height - k;
+                    if ((mask >> static_cast<u32>(z)) & 1u)
+                    {
+                        outline.push_back({{x, z}, cKept});
+                    }
+                }
+            };
+            outline.push_back({{x0, 0}, left || draws.fIn(0, 3) == 0 ? cRemovable : cKept});
+            fBorder(0, x0, x1);
+            outline.push_back({{x1, 0}, right ? cRemovable : cKept});
+            fSide(x1, sideCorners[i + 1], true);
+            outline.push_back({{x1, height}, right ? cRemovable : cKept});
+            fBorder(height, x1, x0);
+            outline.push_back({{x0, height}, left ? cRemovable : cKept});
+            fSide(x0, sideCorners[i], false);
+            // Wound as the contour pass winds them.
+            std::reverse(outline.begin(), outline.end());
+            for (const tCorner& corner : outline)
+            {
+                verts[i].push_back(static_cast<u8>(4 + corner.mAt.x));
+                verts[i].push_back(static_cast<u8>(ground));
+                verts[i].push_back(static_cast<u8>(corner.mAt.z));
+                verts[i].push_back(corner.mMark);
+            }
+            corners += static_cast<u32>(outline.size());
+            conts[i].nverts = static_cast<int>(outline.size());
+            conts[i].verts = verts[i].data();
+            conts[i].reg = static_cast<u8>(c + 1);
+            conts[i].area = static_cast<u8>(draws.fIn(1, 3));
+        }
+        const tLayerPolyMesh library = fLibrarysHeldToOurs(alloc, conts, layer);
+        ASSERT_FALSE(testing::Test::HasFailure());
+        // Fewer vertices than the distinct corners (each shared side's count twice): some were
+        // taken out.
+        u32 shared = 0;
+        for (s32 c = 1; c < count; ++c)
+        {
+            shared += 2 + static_cast<u32>(std::popcount(sideCorners[static_cast<size_t>(c)] &
+                                                         ((1u << static_cast<u32>(height)) - 2u)));
+        }
+        removed += library.mVerts.size() / 3 < corners - shared ? 1 : 0;
+    }
+    // What the layers were made for came up often.
+    EXPECT_GT(removed, cLayers / 2);
 }
 
 // Two unit squares side by side, (0,0)-(1,1) and (1,0)-(2,1), wound as the polygon pass winds

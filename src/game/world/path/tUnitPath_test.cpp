@@ -410,6 +410,101 @@ TEST_F(UnitPath, ACopysUnitIsSteeredAlongTheTrailOfItsOwnersWaypoints)
     ASSERT_EQ(path.fNetTrail().size(), tUnitPath::cNetTrailPoints);
     EXPECT_EQ(path.fNetTrail().back().x, 150.0f);
 }
+
+// Before its owner's first record a copy's unit walks its own path's points: from each on along
+// its one open way, from a path's end on to the start of the sequence's next path unless the
+// unit waits at that end or the next entry walks to a point of its own, six points at most. A
+// point is passed within the distance tolerance (1 m, across the ground) or once the unit is
+// beyond it on the way on (a positive dot product with the way); the target is the first point
+// not passed, and the unit walks on from it unless it is the last.
+TEST_F(UnitPath, ACopysUnitWalksItsOwnPointsOnToTheNextPathBeforeItsFirstRecord)
+{
+    // A: a0 (0, 0, 0), a1 (0, 0, 2); B: b0 (0, 0, 4), b1 (0, 0, 6); C: c0 (0, 0, 8), c1 (0, 0, 10),
+    // c2 (0, 0, 12), the seventh point.
+    std::array<tPathEntity*, 7> p{};
+    for (u32 i = 0; i < p.size(); ++i)
+    {
+        p[i] = fPoint(nullptr, {0.0f, 0.0f, 2.0f * static_cast<f32>(i)});
+    }
+    p[0]->fLinkNext(*p[1]);
+    p[2]->fLinkNext(*p[3]);
+    p[4]->fLinkNext(*p[5]);
+    p[5]->fLinkNext(*p[6]);
+    // A closed way: x leads to a point no unit may enter.
+    tPathEntity* x = fPoint("x", {0, 0, 0});
+    tPathEntity* shut = fPoint("shut", {0, 0, 2});
+    x->fLinkNext(*shut);
+    fWaypoint(shut).fSetAccessible(0);
+    enum tSequence
+    {
+        cThree,          // A, B, C
+        cWaitAtAsEnd,    // A (the unit waits at its end), B
+        cTwo,            // A, B
+        cToAPointAfterA, // A, then C walked to a point of its own
+        cClosedWay,      // x (its one way closed), B
+    };
+    const auto fPathOf = [&](tSequence sequence, tUnitPath& path)
+    {
+        tPathSequenceEntry first = fEntry(sequence == cClosedWay ? x : p[0]);
+        first.mWaitAtEnd = sequence == cWaitAtAsEnd ? 1 : 0;
+        path.fAppendSegment(first);
+        tPathSequenceEntry second = fEntry(sequence == cToAPointAfterA ? p[4] : p[2]);
+        second.mUsePoint = sequence == cToAPointAfterA ? 1 : 0;
+        second.mPoint = tVec3f(20.0f, 0.0f, 20.0f);
+        path.fAppendSegment(second);
+        if (sequence == cThree)
+        {
+            path.fAppendSegment(fEntry(p[4]));
+        }
+        path.fStartPathSequence();
+        // As the path's network state puts a copy's path before a record: both ends of its
+        // segment at the point it came in at.
+        path.fResetNetTarget(1, true);
+        path.fSetNetSegment(p[0]->fGetPosition(), p[0]->fGetPosition());
+    };
+    const struct
+    {
+        tSequence mSequence;
+        tVec3f mAt;
+        tVec3f mTarget;
+        bool mWalksOn;
+    } cases[] = {
+        {cThree, {0.0f, 0.0f, -3.0f}, {0, 0, 0}, true},       // short of a0
+        {cThree, {1.0f, 0.0f, 0.0f}, {0, 0, 0}, true},        // 1 m aside, square to the way on
+        {cThree, {1.0f, 0.0f, 0.25f}, {0, 0, 2}, true},       // a quarter beyond a0
+        {cThree, {0.6f, 0.0f, -0.6f}, {0, 0, 2}, true},       // within 0.85 m, though short of it
+        {cThree, {0.0f, 3.0f, -0.5f}, {0, 0, 2}, true},       // 3 m above a0: the height is no distance
+        {cThree, {0.0f, 0.0f, 3.0f}, {0, 0, 4}, true},        // on from A's end to B's start
+        {cThree, {0.0f, 0.0f, 7.0f}, {0, 0, 8}, true},        // on to C's start
+        {cThree, {0.0f, 0.0f, 9.0f}, {0, 0, 10}, false},      // c1, the sixth point, is the last
+        {cThree, {0.0f, 0.0f, 11.5f}, {0, 0, 10}, false},     // c2 is not walked to
+        {cWaitAtAsEnd, {0.0f, 0.0f, 3.5f}, {0, 0, 2}, false}, // waits at a1, though past it
+        {cTwo, {0.0f, 0.0f, 7.0f}, {0, 0, 6}, false},         // the sequence's last point
+        {cToAPointAfterA, {0.0f, 0.0f, 3.0f}, {0, 0, 2}, false},
+        {cClosedWay, {0.0f, 0.0f, -1.0f}, {0, 0, 0}, false}, // waits at x
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "sequence " << c.mSequence << " at z " << c.mAt.z);
+        tUnitPath path;
+        fPathOf(c.mSequence, path);
+        tVec3f target(-1.0f, -1.0f, -1.0f);
+        bool walksOn = !c.mWalksOn;
+        ASSERT_TRUE(path.fNetUnrecordedTarget(c.mAt, target, &walksOn));
+        EXPECT_EQ(target.x, c.mTarget.x);
+        EXPECT_EQ(target.z, c.mTarget.z);
+        EXPECT_EQ(walksOn, c.mWalksOn);
+        // Without the question the target is the same.
+        tVec3f alone;
+        ASSERT_TRUE(path.fNetUnrecordedTarget(c.mAt, alone));
+        EXPECT_EQ(alone.z, c.mTarget.z);
+        // Once a record came, the record steers.
+        path.fSetNetProgress(0.0f);
+        walksOn = true;
+        EXPECT_FALSE(path.fNetUnrecordedTarget(c.mAt, target, &walksOn));
+        EXPECT_FALSE(walksOn);
+    }
+}
 // The pace of the owner's unit as a copy's records tell it. A held stream lets its records go a
 // lot after a pause and another lot a moment later: 1.5 along after 0.5 s is 3 a second, and the
 // metre more 0.06 s later tells no pace of its own (it is measured over 0.3 s at least); the
