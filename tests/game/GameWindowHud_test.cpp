@@ -47,7 +47,8 @@ constexpr double cArmLength = 20.0;
 // cell, never in the eleventh) in gold, its first row "Turret" in white, and its ring shows white
 // round the view's middle. Once bought and risen, the turret's health bar (the sample script's
 // green bar, 48 by 6, its bottom 4 above the point 2.5 over the turret) shows over it. Taken over,
-// the weapon HUD's crosshair stands at the middle of the view: each of its arms white. Paused with
+// the weapon HUD's crosshair stands at the middle of the view: each of its arms white (and, the
+// view at rest after the pause, none of the turret's own body about it). Paused with
 // Escape, the pause screen (its "Resume" button) shows over the level with none of it in front:
 // no white of the crosshair's top arm (where it stands above the button's label), no load label.
 // Resumed, the match plays to its end with the turret held, health bars showing over the level:
@@ -70,6 +71,7 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
     fs::path menu;
     fs::path turret;
     fs::path crosshair;
+    fs::path settled;
     fs::path paused;
     fs::path results;
     int barsBeforeTheResults = 0;
@@ -101,6 +103,9 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
             {
                 return;
             }
+            // Back in the turret's own view, come to rest.
+            person.fWaitFrames(60);
+            settled = fNewestFrame(person.fFolder());
             // The match ends (about 17 s of game time in) with the turret still held; the results
             // screen once its "Play again" shows.
             fs::path frame = fNewestFrame(person.fFolder());
@@ -208,6 +213,18 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
         EXPECT_GE(fCountIn(held, a.mLeft, a.mTop, a.mRight, a.mBottom, isWhite), 12)
             << crosshair << ": the crosshair's " << a.mArm << " arm";
     }
+    // Resumed, the view at rest in the turret's own camera: its head and barrel
+    // (levels/dev/dev_turret_d.png, blue as it is lit) stay out of the crosshair, none of their
+    // blue within 8 of its arms' ends. The sand and the sky are never bluer than red.
+    tFrame still;
+    read(settled, still);
+    const double around = (cArmGap + cArmLength + 8.0) * cStageScale;
+    EXPECT_GE(fCountIn(still, middleX - 1, middleY - gap - arm, middleX + 1, middleY - gap, isWhite), 12)
+        << settled << ": the crosshair's top arm";
+    EXPECT_EQ(fCountIn(still, middleX - around, middleY - around, middleX + around, middleY + around,
+                       [](const tRgb& p) { return p.mBlue >= 70 && p.mBlue >= p.mRed + 30; }),
+              0)
+        << settled << ": the turret's body under the crosshair";
 
     // Paused: the screen's "Resume" (gui/flash/pausegameroot.swfml) in its look; its label's
     // glyphs begin about 7 of the stage below its top (an ascender of 30 below the field's top,
