@@ -598,6 +598,75 @@ TEST(GameHud, TheLoadScreenShowsItsRunningBarUntilTheLevelRunsAndThenTheMoney)
     EXPECT_GT(blackBehind, 0u) << "\"Loading\" was never read";
     EXPECT_GT(firstHud, 0u) << "the HUD never showed";
 }
+
+// The goal box's bar shows on a level whose logic registered a goal box of the player's team, and
+// on no other: the dev level (its goal box) and the skirmish (none, its match is the heroes'), a
+// quarter of a second after each level (not the front end before it) runs. The HUD shows in both (the money's
+// gold ink in its field); only the dev level's frame has the bar's green in the bar's place.
+TEST(GameHud, TheGoalBoxsBarShowsOnlyOnALevelWithAGoalBox)
+{
+    const std::map<std::string, tMovieObject> hud = fMovieObjects("ingameroot");
+    ASSERT_EQ(hud.count("hud.moneyText"), 1u);
+    ASSERT_EQ(hud.count("hud.goalBox.goalBar"), 1u);
+    const tMovieObject& bar = hud.at("hud.goalBox.goalBar");
+    const tMovieObject& money = hud.at("hud.moneyText");
+    const struct
+    {
+        const char* mLevel;
+        bool mGoalBox;
+    } cases[] = {{"", true}, {"skirmish_level", false}};
+    for (const auto& level : cases)
+    {
+        SCOPED_TRACE(*level.mLevel ? level.mLevel : "the dev level");
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("hud.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                               "Renderer_Settings_RenderShadowmaps = 0\n" +
+                                   cWithoutPostEffects);
+        const fs::path folder = tree.fTree() / "frames";
+        std::vector<std::string> arguments = {"--headless",   "--fast",  "--frames",      "240",
+                                              "--size",       "640x360", "--save-frames", folder.string(),
+                                              "--save-every", "5"};
+        if (*level.mLevel)
+        {
+            arguments.insert(arguments.end(), {"--level", level.mLevel});
+        }
+        const TestSupport::tChildResult result = tree.fRunWith(arguments);
+        ASSERT_EQ(result.fExitCode(), 0) << result.mErrors;
+        std::smatch running;
+        ASSERT_TRUE(
+            std::regex_search(result.mErrors, running,
+                              std::regex(R"(Level levels\\[a-z]+\\[a-z_]+\.ekrml \(map type [1-9][0-9]*, )"
+                                         R"(row [0-9]+\) running at ([0-9.]+))")))
+            << result.mErrors;
+        const auto after = static_cast<std::uint32_t>(std::ceil((std::stod(running[1]) + 0.25) * 60.0));
+        std::uint32_t number = (after + 4) / 5 * 5;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", number);
+        tFrame frame;
+        std::string error;
+        ASSERT_TRUE(fReadPngFrame(folder / name, frame, error)) << name << ": " << error << "\n"
+                                                                << result.mErrors;
+        ASSERT_EQ(frame.mWidth, static_cast<std::uint32_t>(cWidth));
+        EXPECT_GE(fCountIn(frame, money.mX * cStageScale, money.mY * cStageScale,
+                           (money.mX + money.mWidth) * cStageScale, (money.mY + money.mHeight) * cStageScale,
+                           [&](const tRgb& p) { return fNear(p, money.mColour, 30); }),
+                  20)
+            << name << ": the HUD's money";
+        const int green = fCountIn(frame, bar.mX * cStageScale, bar.mY * cStageScale,
+                                   (bar.mX + bar.mWidth) * cStageScale, (bar.mY + bar.mHeight) * cStageScale,
+                                   [&](const tRgb& p) { return fNear(p, bar.mColour, 30); });
+        if (level.mGoalBox)
+        {
+            // The bar's 118 x 6 pixels, full.
+            EXPECT_GE(green, 600) << name << ": the goal box's bar";
+        }
+        else
+        {
+            EXPECT_EQ(green, 0) << name << ": a goal box's bar on a level without one";
+        }
+    }
+}
 } // namespace GameHudTests
 
 namespace GameHudTests

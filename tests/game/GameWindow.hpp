@@ -386,9 +386,11 @@ inline void fBuildAndTakeOver(const tAtTheWindow& at, int x, int y)
     at.fWaitFrames(40);
 }
 
-// Whether the saved frame shows the level's HUD: the goal box's health bar (#5ad25a, at 36..272
-// by 116..128 of the HUD's 1280 x 720 stage), a green the front end and the load screen do not
-// show, in the frame's top-left corner at the frame's scale.
+// Whether the saved frame shows the level's HUD: the money's gold digits in their field (#ffd75a,
+// at 24..268 by 32..72 of the HUD's 1280 x 720 stage), which every level's HUD shows, or the goal
+// box's health bar (#5ad25a, at 36..272 by 116..128), shown on a level with a goal box: colours
+// the front end and the load screen do not show there, nor the results screen, which dims the
+// HUD. Read in the frame's top-left corner at the frame's scale.
 inline bool fShowsTheLevelsHud(const fs::path& frame)
 {
     tFrame pixels;
@@ -398,17 +400,26 @@ inline bool fShowsTheLevelsHud(const fs::path& frame)
         return false;
     }
     const double scale = pixels.mWidth / 1280.0;
-    int green = 0;
-    for (auto y = static_cast<std::uint32_t>(116 * scale); y < static_cast<std::uint32_t>(128 * scale); ++y)
+    const auto count = [&](int left, int top, int right, int bottom, auto&& test)
     {
-        for (auto x = static_cast<std::uint32_t>(36 * scale); x < static_cast<std::uint32_t>(272 * scale);
-             ++x)
+        int found = 0;
+        for (auto y = static_cast<std::uint32_t>(top * scale); y < static_cast<std::uint32_t>(bottom * scale);
+             ++y)
         {
-            const tRgb& pixel = pixels.fAt(x, y);
-            green += pixel.mGreen > 150 && pixel.mRed < 130 && pixel.mBlue < 130 ? 1 : 0;
+            for (auto x = static_cast<std::uint32_t>(left * scale);
+                 x < static_cast<std::uint32_t>(right * scale); ++x)
+            {
+                found += test(pixels.fAt(x, y)) ? 1 : 0;
+            }
         }
-    }
-    return green >= static_cast<int>(600 * scale * scale);
+        return found;
+    };
+    const int gold = count(24, 32, 268, 72,
+                           [](const tRgb& p)
+                           { return p.mRed >= 200 && p.mGreen >= 170 && p.mGreen <= 235 && p.mBlue <= 140; });
+    const int green = count(36, 116, 272, 128,
+                            [](const tRgb& p) { return p.mGreen > 150 && p.mRed < 130 && p.mBlue < 130; });
+    return gold >= static_cast<int>(150 * scale * scale) || green >= static_cast<int>(600 * scale * scale);
 }
 
 // Saved frames from the newest on until one passes the test, at most `frames` frames on (counted

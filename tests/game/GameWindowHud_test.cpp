@@ -14,11 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace GameWindowHudTests
 {
@@ -47,7 +51,8 @@ constexpr double cArmLength = 20.0;
 // cell, never in the eleventh) in gold, its first row "Turret" in white, and its ring shows white
 // round the view's middle. Once bought and risen, the turret's health bar (the sample script's
 // green bar, 48 by 6, its bottom 4 above the point 2.5 over the turret) shows over it. Taken over,
-// the weapon HUD's crosshair stands at the middle of the view: each of its arms white. Paused with
+// the weapon HUD's crosshair stands at the middle of the view: each of its arms white (and, the
+// view at rest after the pause, none of the turret's own body about it). Paused with
 // Escape, the pause screen (its "Resume" button) shows over the level with none of it in front:
 // no white of the crosshair's top arm (where it stands above the button's label), no load label.
 // Resumed, the match plays to its end with the turret held, health bars showing over the level:
@@ -70,6 +75,7 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
     fs::path menu;
     fs::path turret;
     fs::path crosshair;
+    fs::path settled;
     fs::path paused;
     fs::path results;
     int barsBeforeTheResults = 0;
@@ -101,6 +107,9 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
             {
                 return;
             }
+            // Back in the turret's own view, come to rest.
+            person.fWaitFrames(60);
+            settled = fNewestFrame(person.fFolder());
             // The match ends (about 17 s of game time in) with the turret still held; the results
             // screen once its "Play again" shows.
             fs::path frame = fNewestFrame(person.fFolder());
@@ -208,6 +217,18 @@ TEST_F(GameWindowHud, ThePurchaseMenuShowsItsPriceAndTheTurretItsBarAndCrosshair
         EXPECT_GE(fCountIn(held, a.mLeft, a.mTop, a.mRight, a.mBottom, isWhite), 12)
             << crosshair << ": the crosshair's " << a.mArm << " arm";
     }
+    // Resumed, the view at rest in the turret's own camera: its head and barrel
+    // (levels/dev/dev_turret_d.png, blue as it is lit) stay out of the crosshair, none of their
+    // blue within 8 of its arms' ends. The sand and the sky are never bluer than red.
+    tFrame still;
+    read(settled, still);
+    const double around = (cArmGap + cArmLength + 8.0) * cStageScale;
+    EXPECT_GE(fCountIn(still, middleX - 1, middleY - gap - arm, middleX + 1, middleY - gap, isWhite), 12)
+        << settled << ": the crosshair's top arm";
+    EXPECT_EQ(fCountIn(still, middleX - around, middleY - around, middleX + around, middleY + around,
+                       [](const tRgb& p) { return p.mBlue >= 70 && p.mBlue >= p.mRed + 30; }),
+              0)
+        << settled << ": the turret's body under the crosshair";
 
     // Paused: the screen's "Resume" (gui/flash/pausegameroot.swfml) in its look; its label's
     // glyphs begin about 7 of the stage below its top (an ascender of 30 below the field's top,
@@ -546,6 +567,196 @@ TEST_F(GameWindowHud, TheTurretsScopeZoomsInWhileTheAimButtonIsHeldAndOutAgain)
                 << right << "," << bottom << " (the turret turned)";
         }
     }
+}
+
+// The pay for a kill, "$10" in white (the sample tree's money string: the sign before the
+// digits), in the development font's 8 x 16 cells (its ink: the 7 rows 4 to 10 of a cell, from
+// the first cell's column 1 to the third's column 5), baked centred on the point where it shows
+// and drawn downwards from it at s = 1.75 x Player_MoneyText_Scale (1.5 in the sample's _view.ini)
+// x its fade and pop-in. Its ink is then 7 s high, 21 s wide, its top 4 s below the point and its
+// middle 0.5 s left of it.
+struct tPayInk
+{
+    int mLeft = 0;
+    int mTop = 0;
+    int mRight = 0;  // past the last column
+    int mBottom = 0; // past the last row
+    double fScale() const { return (mBottom - mTop) / 7.0; }
+};
+
+// The white ink of the frame within the box, in clusters of pixels at most 20 apart (the ink of
+// the font's glyphs lies 4 or 5 of its texels apart, some 14 pixels at the size drawn), each
+// cluster's bounds.
+std::vector<tPayInk> fWhiteInk(const tFrame& frame, int left, int top, int right, int bottom)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, static_cast<int>(frame.mWidth));
+    bottom = std::min(bottom, static_cast<int>(frame.mHeight));
+    std::vector<std::pair<int, int>> white;
+    for (int y = top; y < bottom; ++y)
+    {
+        for (int x = left; x < right; ++x)
+        {
+            const tRgb& p = frame.fAt(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+            if (std::min({p.mRed, p.mGreen, p.mBlue}) >= 225)
+            {
+                white.emplace_back(x, y);
+            }
+        }
+    }
+    std::vector<int> cluster(white.size(), -1);
+    std::vector<tPayInk> clusters;
+    for (std::size_t i = 0; i < white.size(); ++i)
+    {
+        if (cluster[i] >= 0)
+        {
+            continue;
+        }
+        cluster[i] = static_cast<int>(clusters.size());
+        tPayInk ink{white[i].first, white[i].second, white[i].first + 1, white[i].second + 1};
+        std::vector<std::size_t> open{i};
+        while (!open.empty())
+        {
+            const std::size_t at = open.back();
+            open.pop_back();
+            for (std::size_t j = 0; j < white.size(); ++j)
+            {
+                if (cluster[j] < 0 && std::abs(white[j].first - white[at].first) <= 20 &&
+                    std::abs(white[j].second - white[at].second) <= 20)
+                {
+                    cluster[j] = cluster[i];
+                    open.push_back(j);
+                    ink.mLeft = std::min(ink.mLeft, white[j].first);
+                    ink.mTop = std::min(ink.mTop, white[j].second);
+                    ink.mRight = std::max(ink.mRight, white[j].first + 1);
+                    ink.mBottom = std::max(ink.mBottom, white[j].second + 1);
+                }
+            }
+        }
+        clusters.push_back(ink);
+    }
+    return clusters;
+}
+
+constexpr int cPayWidth = 1280;
+constexpr int cPayHeight = 720;
+struct GameWindowHudLarge : tWindowTest
+{
+    GameWindowHudLarge() : tWindowTest(cPayWidth, cPayHeight) {}
+};
+
+// The person buys the turret on the road's first build site, dev_site_south (12, 0, -6 in
+// levels/dev/dev.ekrml), in a 1280 x 720 window on the sample tree with the settings file the build
+// ships (no post effects), puts the pointer aside and waits for the turret's first kill. The
+// soldiers walk the main road from the generator at (15, 0, -14) up its first leg to (15, 0, -4),
+// round the bend (points at 13.66, 1 and 10, 4.66) to (5, 0, 6), keeping within a metre of its
+// middle; the turret's rifle reaches 8 (datatables/weapons.tab), so a soldier it kills stands on
+// the road within 8 (and half a metre for the shot's flight) of the site, half a metre more off the
+// road's middle for his step. The pay's text starts 2 above him (Player_SpawnText_Raise) and rises
+// 2 to 6 a second while it lives (at most 1.15 s and its shrinking away after it), so its point
+// lies 2 to 10 above such a place. A saved frame shows white ink whose size and place are those of
+// "$10" shown at such a point through the shipped strategy camera, its digits readable: 14 pixels
+// high or more.
+TEST_F(GameWindowHudLarge, AKillsPayFloatsReadablyAboveWhereTheSoldierFell)
+{
+    constexpr int cWidth = cPayWidth;
+    constexpr int cHeight = cPayHeight;
+    const tXvfb& xvfb = fXvfb();
+    const tGameTree tree;
+    tree.fCopySampleTreeStayingInTheFrontEnd();
+    // The game root's settings of what the players see, as the build ships them.
+    fs::copy_file(fs::path(GAV_SAMPLE_PACKAGE).parent_path() / "_view.ini", tree.fRoot() / "_view.ini");
+    tree.fWrite("join.ini", "Debug_Players_JoinWithoutInput = 1\n"
+                            "Renderer_Settings_RenderShadowmaps = 0\n" +
+                                cWithoutPostEffects);
+    const std::array<double, 3> site = fDevLevelPlaces().at("dev_site_south");
+    const tWindowPoint onTheSite = fSeenByTheStrategyCamera(site[0], 0.2, site[2], cWidth, cHeight);
+    // The points the pay's text can show at, in the window.
+    const std::vector<std::array<double, 2>> road = {
+        {15.0, -14.0}, {15.0, -4.0}, {13.66, 1.0}, {10.0, 4.66}, {5.0, 6.0}};
+    std::vector<tWindowPoint> points;
+    for (std::size_t leg = 0; leg + 1 < road.size(); ++leg)
+    {
+        const double dx = road[leg + 1][0] - road[leg][0];
+        const double dz = road[leg + 1][1] - road[leg][1];
+        const double length = std::hypot(dx, dz);
+        for (double along = 0.0; along <= length; along += 0.1)
+        {
+            for (double aside = -1.5; aside <= 1.5; aside += 0.25)
+            {
+                const double x = road[leg][0] + dx / length * along - dz / length * aside;
+                const double z = road[leg][1] + dz / length * along + dx / length * aside;
+                if (std::hypot(x - site[0], z - site[2]) > 8.5 + 0.5)
+                {
+                    continue;
+                }
+                for (double height = 2.0; height <= 10.0; height += 0.1)
+                {
+                    points.push_back(fSeenByTheStrategyCamera(x, height, z, cWidth, cHeight));
+                }
+            }
+        }
+    }
+    ASSERT_FALSE(points.empty());
+    int left = cWidth, top = cHeight, right = 0, bottom = 0;
+    for (const tWindowPoint& point : points)
+    {
+        left = std::min(left, point.mX);
+        top = std::min(top, point.mY);
+        right = std::max(right, point.mX);
+        bottom = std::max(bottom, point.mY);
+    }
+    // "$10" at its largest (s about 3) about such points.
+    left -= 40;
+    right += 40;
+    bottom += 40;
+    const auto shownAtAPoint = [&](const tPayInk& ink)
+    {
+        const double scale = ink.fScale();
+        const double middle = (ink.mLeft + ink.mRight) / 2.0;
+        const double width = ink.mRight - ink.mLeft;
+        if (ink.mBottom - ink.mTop < 14 || width < 2.5 * (ink.mBottom - ink.mTop) ||
+            width > 3.5 * (ink.mBottom - ink.mTop))
+        {
+            return false;
+        }
+        return std::any_of(points.begin(), points.end(),
+                           [&](const tWindowPoint& point)
+                           {
+                               return std::fabs(middle - (point.mX - 0.5 * scale)) <= 4.0 &&
+                                      std::fabs(ink.mTop - (point.mY + 4.0 * scale)) <= 4.0;
+                           });
+    };
+    const auto showsThePay = [&](const fs::path& path)
+    {
+        tFrame frame;
+        std::string error;
+        if (!fReadPngFrame(path, frame, error) || frame.mWidth != static_cast<std::uint32_t>(cWidth))
+        {
+            return false;
+        }
+        const std::vector<tPayInk> inks = fWhiteInk(frame, left, top, right, bottom);
+        return std::any_of(inks.begin(), inks.end(), shownAtAPoint);
+    };
+    std::optional<fs::path> paid;
+    const tWindowedDevLevel match = fPlayTheDevLevelInAWindow(
+        xvfb, tree, cWidth, cHeight, 2,
+        [&](const tAtTheWindow& person)
+        {
+            person.fClick();
+            person.fWaitFrames(20);
+            // Aside: open ground far from the road and the window's edges.
+            fClickThePurchaseChoice(person, cWidth - 380, 200);
+            paid = fFrameWhere(person, 6000, showsThePay);
+        },
+        std::pair{onTheSite.mX, onTheSite.mY});
+    fExpectACleanRun(match);
+    EXPECT_EQ(fLinesWith(match.mResult.mErrors, {"Turret DEV_SITE_TURRET built on dev_site_south"}), 1)
+        << match.mResult.mErrors;
+    EXPECT_TRUE(paid) << "no saved frame shows \"$10\" above a soldier's place by the site, between " << left
+                      << "," << top << " and " << right << "," << bottom << "\n"
+                      << match.mResult.mErrors;
 }
 
 // The UI's sounds of the sample banks (data/audio/mainbank.sbk): each a tenth of a second of a

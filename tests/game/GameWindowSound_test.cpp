@@ -35,8 +35,8 @@ constexpr std::size_t cFramesPerSecond = 48000;
 
 // The nest is an audio zone round the south build site (dev.ekrml's "dev_nest_zone": 10.5 to 13.5
 // across, a metre under the ground to three above it, -7.5 to -4.5 along), far under the
-// players' top-down view and before the site turret's own (its near camera anchor, 3.5 m
-// behind the gun and 2.4 up, behind the zone). On the shipped tree (its package and sound banks, and an option file that only has the
+// players' top-down view and before the site turret's own (its near camera anchor, 3.8 m
+// behind the gun and 3.4 up, behind the zone). On the shipped tree (its package and sound banks, and an option file that only has the
 // audio layer tell its events), the person comes in with Space, clicks "Play" once it lights,
 // and once the level's HUD shows and the camera has come to rest buys the site's turret with two
 // clicks there, takes it over with E and holds the aim button (the right one): his view, and with

@@ -196,6 +196,14 @@ void tInGameMenu::fRetellKeptDisplays()
     {
         fSendFlag(path, visible);
     }
+    if (const std::optional<Ekr::u32> team = mToyBoxRefreshed)
+    {
+        fRefreshToyBoxHealthUI(*team);
+    }
+    if (const std::optional<Ekr::u32> team = mEnemyToyBoxRefreshed)
+    {
+        fRefreshEnemyToyBoxHealthUI(*team);
+    }
     if (mTimerShown)
     {
         fTimer_Show(mTimerSeconds.value_or(0));

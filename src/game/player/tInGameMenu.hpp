@@ -169,10 +169,16 @@ public:
     void fRefreshDisplayedWaveList() { fSend("tInGameRoot.fRefreshDisplayedWaveList"); }
     void fOnPlayersChanged() { fSend("tInGameRoot.fOnPlayersChanged"); }
 
-    // Goal boxes, boss bar and cameras: a goal box of the owner's team, or of any other team.
-    void fRefreshToyBoxHealthUI(Ekr::u32 team) { fSendNumbers("tInGameRoot.fRefreshToyBoxHealthUI", {team}); }
+    // Goal boxes, boss bar and cameras: a goal box of the owner's team, or of any other team. The
+    // movie shows a goal box's bar once it is refreshed (kept for a movie loaded again).
+    void fRefreshToyBoxHealthUI(Ekr::u32 team)
+    {
+        mToyBoxRefreshed = team;
+        fSendNumbers("tInGameRoot.fRefreshToyBoxHealthUI", {team});
+    }
     void fRefreshEnemyToyBoxHealthUI(Ekr::u32 team)
     {
+        mEnemyToyBoxRefreshed = team;
         fSendNumbers("tInGameRoot.fRefreshEnemyToyBoxHealthUI", {team});
     }
     void fTiltShiftCamActivated() { fSend("tInGameRoot.fTiltShiftCamActivated"); }
@@ -358,6 +364,8 @@ private:
     std::vector<std::pair<const char*, bool>> mSwitches;
     bool mTimerShown = false;
     std::optional<Ekr::u32> mTimerSeconds;
+    std::optional<Ekr::u32> mToyBoxRefreshed;
+    std::optional<Ekr::u32> mEnemyToyBoxRefreshed;
     struct tBossBar
     {
         Ekr::tStringPtr mIcon;

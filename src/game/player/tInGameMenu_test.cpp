@@ -301,6 +301,8 @@ TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
     const std::initializer_list<std::string_view> boss = {
         "tInGameRoot.fShowBossHealthBar", "tInGameRoot.fHideBossHealthBar", "tInGameRoot.fUpdateBossHealth",
         "tInGameRoot.fUpdateBossStage", "tInGameRoot.fUpdateBossHealthColor"};
+    const std::initializer_list<std::string_view> goalBoxes = {"tInGameRoot.fRefreshToyBoxHealthUI",
+                                                               "tInGameRoot.fRefreshEnemyToyBoxHealthUI"};
     const std::initializer_list<std::string_view> meter = {
         "tInGameRoot.fActionMeterAddItem",           "tInGameRoot.fActionMeterUpdateMultiplier",
         "tInGameRoot.fActionMeterUpdatePercent",     "tInGameRoot.fActionMeterAddAchievement",
@@ -333,9 +335,15 @@ TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
         menu.fActionMeterAddAchievement(Ekr::tStringPtr("air.png"));
         menu.fActionMeterAddAchievement(Ekr::tStringPtr("special.png"));
         menu.fNotifyActionAvailable(Ekr::tStringPtr("Barrage"), Ekr::tStringPtr("barrage.png"));
+        // The goal boxes' bars show once refreshed; a movie loaded again reads them anew.
+        menu.fRefreshEnemyToyBoxHealthUI(2);
+        menu.fRefreshToyBoxHealthUI(0);
+        menu.fRefreshEnemyToyBoxHealthUI(1);
         menu.fClearCalls();
         menu.fRefit(2);
         const tCalls& calls = menu.fCalls();
+        EXPECT_EQ(fGroup(calls, goalBoxes), (tCalls{{"tInGameRoot.fRefreshToyBoxHealthUI", "0"},
+                                                    {"tInGameRoot.fRefreshEnemyToyBoxHealthUI", "1"}}));
         EXPECT_EQ(fGroup(calls, switches), (tCalls{{"tInGameRoot.fSetIsVisibleCompassBar", "true"},
                                                    {"tInGameRoot.fSetIsVisibleActionMeterHint", "true"},
                                                    {"tInGameRoot.fSetIsVisibleLeaderboard", "false"}}));
@@ -358,7 +366,7 @@ TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
         const tCalls first = calls;
         menu.fClearCalls();
         menu.fRefit(2);
-        for (const auto& group : {switches, timer, boss, meter})
+        for (const auto& group : {switches, timer, boss, meter, goalBoxes})
         {
             EXPECT_EQ(fGroup(menu.fCalls(), group), fGroup(first, group));
         }
@@ -398,6 +406,7 @@ TEST(InGameMenu, RefitTellsTheNewMovieTheSwitchesTimerBossBarAndMeterLastTold)
         const tCalls& calls = menu.fCalls();
         EXPECT_EQ(fGroup(calls, timer), (tCalls{{"tInGameRoot.fTimer_Set", "5"}}));
         EXPECT_TRUE(fGroup(calls, boss).empty());
+        EXPECT_TRUE(fGroup(calls, goalBoxes).empty()) << "no goal box refreshed: no bar";
         tCalls newest;
         for (int i = 8; i < 40; ++i)
         {

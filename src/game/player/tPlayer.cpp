@@ -6,6 +6,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/units/tLevelUnit.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/stats/SessionStatIds.hpp"
@@ -450,6 +451,26 @@ void tPlayer::fOnLevelReady()
     profile.mSilverTokens = profile.mOriginalSilverTokens;
     mInGameMenu = new tInGameMenu(*this);
     mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    // The goal boxes told the HUDs of their health as the level spawned, before this one was
+    // made: it reads each box's health now, and a level without a goal box shows no bar.
+    if (const tLevelLogic* const level = tLevelLogic::fCurrent())
+    {
+        for (Ekr::u32 i = 0; i < level->fGoalBoxCount(); ++i)
+        {
+            if (const tLevelUnit* const box = tLevelUnit::fFromEntity(level->fGoalBoxEntity(i)))
+            {
+                const Ekr::u32 team = static_cast<Ekr::u32>(box->fTeam());
+                if (box->fTeam() == fTeam())
+                {
+                    mInGameMenu->fRefreshToyBoxHealthUI(team);
+                }
+                else
+                {
+                    mInGameMenu->fRefreshEnemyToyBoxHealthUI(team);
+                }
+            }
+        }
+    }
     // The HUD's first frame shows the money the level gave, not the movie's 0.
     fUpdateGauges();
     fCreatePowerPool();

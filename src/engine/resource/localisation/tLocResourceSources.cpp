@@ -195,9 +195,10 @@ bool tLocResourceSources::fLoadFont(s32 slot, const tStringPtr& name, const tFil
         return false;
     }
     const std::string_view text = path.fView();
+    // A bitmap font's compiled path: its "ml" becomes "b" (".fntml" to ".fntb").
     if (fEndsWithNoCase(text, ".fntml"))
     {
-        const tFilePathPtr compiled = fAddBinarySuffix(path);
+        const tFilePathPtr compiled = fReplaceMlWithB(path);
         mFonts[slot] = mDepot.fQueryLoadBlock({Rtti::FixedId::tFont, compiled}, this);
         fWarnUnlessLoaded(mFonts[slot].fGetRawPtr(), compiled);
         return true;
