@@ -489,9 +489,10 @@ private:
 //   HUD's money shows more than the upgrade left.
 // - The one upgraded turret on the road wins the match: the results screen says "Victory", its
 //   kills are the wave units destroyed (the log's "Wave unit ... destroyed", all of them the
-//   turret's), and its score is the scoring table's: 20 a kill and 500 times the share of the
-//   money earned (10 a soldier, 50 the truck) that was not spent (160), rounded (the level's
-//   completion, which gives a thousand a whole, is 0: it sets its team no goals). The match is
+//   turret's), and its score is the scoring table's: 1000 times the goal box's share of health
+//   (each of the level's 17 units that was not killed took 10 of its 100), 20 a kill and 100
+//   times the share of the money earned (10 a soldier, 50 the truck) that was not spent (160),
+//   rounded. The match is
 //   scored as it ends: an upgrade that came only after its end (the person's steps are paced in
 //   the program's frames, and on a loaded machine each covers more of the match) is paid in the
 //   seconds before the results screen but not counted, so only the turret's 100 were spent.
@@ -766,12 +767,13 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     const int trucks = fLinesWith(errors, {"Wave unit DEV_TRUCK destroyed"});
     const int kills = soldiers + trucks;
     EXPECT_GE(kills, 1) << errors;
-    // The dev level sets its team no goals: its completion is 0, and so its defence score.
+    const double box = (100.0 - 10.0 * (17 - kills)) / 100.0;
     const double earned = 10.0 * soldiers + 50.0 * trucks;
     const bool upgradedInTheMatch = upgradeLine < errors.find("Wave script: no waves or enemies left");
     const double spent = upgradedInTheMatch ? 160.0 : 100.0;
     const double saved = std::max(0.0, std::min(earned - spent, earned));
-    const long score = std::lround(20.0 * kills + (earned > 0.0 ? 500.0 * saved / earned : 0.0));
+    const long score =
+        std::lround(1000.0 * box + 20.0 * kills + (earned > 0.0 ? 100.0 * saved / earned : 0.0));
     tFrame frame;
     std::string error;
     ASSERT_TRUE(fReadPngFrame(*ended, frame, error)) << *ended << ": " << error;
@@ -786,7 +788,7 @@ TEST_F(GameWindowNewcomer, ANewcomerBuysOnTheRoadWithinTenSecondsUpgradesAndWins
     // Every score the kills and the money could give: among candidates near the expected one
     // alone, a score far from it reads as the nearest lookalike (508 as 308).
     std::vector<std::string> scores;
-    for (long s = 0; s <= 20 * kills + 500; ++s)
+    for (long s = 0; s <= 1000 + 20 * kills + 100; ++s)
     {
         scores.push_back(std::to_string(s));
     }
