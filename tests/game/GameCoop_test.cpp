@@ -1331,7 +1331,8 @@ TEST(GameCoop, KillMoneyReachesEachSeatAlikeOnBothMachines)
 // A co-op game plays the level its host names, not the dev level: the client loads the skirmish
 // level (row 1 of the table Dev) from the host's lobby, each seat's hero comes in at its seat's
 // spawn point of that level's file (seat 0 at 0, -16, seat 1 at 2, -16) on both machines, and
-// the level's script wins the match 20 s in on the host, whose end the client takes.
+// the level's script ends the match 20 s in on the host, whose end the client takes: lost, as
+// both heroes are left standing where they came in and no rifleman falls.
 TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
 {
     const int port = fFreeGamePort();
@@ -1357,8 +1358,8 @@ TEST(GameCoop, AGameHostedOnTheSkirmishLevelIsPlayedThereOnBothMachines)
     const tView clientView = fView(client.mOutput);
     EXPECT_EQ(hostView.mSide, "host");
     EXPECT_EQ(clientView.mSide, "client");
-    EXPECT_EQ(hostView.mOutcome, "won");
-    EXPECT_EQ(clientView.mOutcome, "won");
+    EXPECT_EQ(hostView.mOutcome, "lost");
+    EXPECT_EQ(clientView.mOutcome, "lost");
     EXPECT_GE(hostView.mTime, 20.0);
     EXPECT_EQ(clientView.mTime, hostView.mTime);
 }
