@@ -142,7 +142,9 @@ f32 fStat(const tPlayer& player, const char* id)
 // (silver 8, gold 9). A turret that lets the truck through (box 90, 16 kills, 160 earned, 100
 // spent): 900 + 320 + 37.5, medals 2 + 3 + 2 (bronze). With a second that keeps the box whole
 // (17 kills, 210 earned, 200 spent): 1000 + 340 + 100 x 10/210, 3 + 3 + 2 (silver), more for
-// all the second turret's price. One turret that keeps the box whole (100 spent): 1000 + 340 +
+// all the second turret's price; with a dearer second (150), which keeps nothing of the 210 (250
+// spent): 1000 + 340 + 0, 3 + 3 + 2 (silver) all the same. One turret that keeps the box whole
+// (100 spent): 1000 + 340 +
 // 100 x 110/210, 3 + 3 + 3 (gold). Three turrets, the truck through (300 spent): 900 + 320 + 0,
 // bronze. A co-op seat that built and killed nothing while its partner kept the box whole
 // (the partner's kills paid it 160): 1000 + 0 + 100, 3 + 1 + 3: bronze, not silver.
@@ -170,6 +172,8 @@ TEST(PlayerScoring, TheSampleScoringPaysForDefendingAndNotForHoarding)
         {"one turret, the truck through", 0.9f, 16.0f, 160.0f, 100.0f, 1257.5f, tScoreCategoryTable::cBronze},
         {"and a second keeping the box whole", 1.0f, 17.0f, 210.0f, 200.0f, 1340.0f + 1000.0f / 210.0f,
          tScoreCategoryTable::cSilver},
+        {"or a dearer second keeping the box whole", 1.0f, 17.0f, 210.0f, 250.0f, 1340.0f,
+         tScoreCategoryTable::cSilver},
         {"one turret keeping the box whole", 1.0f, 17.0f, 210.0f, 100.0f, 1340.0f + 11000.0f / 210.0f,
          tScoreCategoryTable::cGold},
         {"three turrets, the truck through", 0.9f, 16.0f, 160.0f, 300.0f, 1220.0f,
@@ -194,6 +198,7 @@ TEST(PlayerScoring, TheSampleScoringPaysForDefendingAndNotForHoarding)
         scores.push_back(outputs[tScoreTable::cOverall].mScore);
     }
     EXPECT_GT(scores[1], scores[0]) << "the second turret that saved the box outweighs its price";
+    EXPECT_GT(scores[2], scores[0]) << "and so does a dearer one";
 }
 
 // The figures: completion 0.75 and 1 - 0.25 of the other measure; the raw statistics; three
