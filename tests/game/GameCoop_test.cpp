@@ -350,14 +350,13 @@ TEST(GameCoop, AClientOnTheLoopbackSeesTheHostsMatchAndItsEnd)
 // The client's player upgrades the first turret his bot bought (the bot's development switch
 // makes it upgrade as a person does from the turret's menu, once the turret stands and he has
 // the price): the upgrade reaches the host with his build actions, with the price his machine
-// paid, and is made there on the same turret. The sample hero's first upgrade track has one step
-// (its armour), priced 60, and each seat starts the dev level with 200 and pays 100 for a site's
-// turret, so the upgrade leaves him 40 on both machines. A client that lies (the second switch
-// tells the host of two upgrades of each turret its bot bought, made and paid for nowhere) has
-// each refused on the host, which checks it as his machine would have: his machine paid nothing
-// for a step priced 60. The host says so for each and changes nothing: no upgrade, and his
-// money there stays what it is on his machine. An upgrade made ends where it was made. Both
-// matches end alike.
+// paid, and is made there on the same turret. The sample turret's only track with a step, its
+// range track, has one (its reach), priced 60, and each seat starts the dev level with 200 and pays 100 for a
+// site's turret, so the upgrade leaves him 40 on both machines. A client that lies (the second switch tells
+// the host of two upgrades of each turret its bot bought, made and paid for nowhere) has each refused on the
+// host, which checks it as his machine would have: his machine paid nothing for a step priced 60. The host
+// says so for each and changes nothing: no upgrade, and his money there stays what it is on his machine. An
+// upgrade made ends where it was made. Both matches end alike.
 TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
 {
     for (const bool lying : {false, true})
@@ -386,25 +385,26 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
                                       std::regex("Turret DEV_SITE_TURRET joins the replicated state: net id "
                                                  "(-?[0-9]+), tree 0 below 1 \\(authority\\)")));
         const std::string turret = own[1];
-        const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300";
+        const char* const risen = "Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200";
         if (!lying)
         {
             std::smatch made;
             ASSERT_TRUE(std::regex_search(
                 host.mErrors, made,
                 std::regex("The other machine's player 1 upgrades turret " + turret +
-                           " at \\((-?[0-9]+), (-?[0-9]+)\\): track 0 at step 1; his money 40\\.")));
-            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 1);
+                           " at \\((-?[0-9]+), (-?[0-9]+)\\): track 2 at step 1; his money 40\\.")));
+            EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}),
+                      1);
             // The upgrade made on the host ends there too, after its second: the host's copy
-            // rises with the step's hit points (the units-table row's 200, half again: 300), as
-            // the client's own turret does on his machine where he made it.
+            // rises with the step (the reach step leaves the units-table row's 200 hit points),
+            // as the client's own turret does on his machine where he made it.
             for (const std::string* log : {&host.mErrors, &client.mErrors})
             {
                 EXPECT_EQ(GameTests::fLinesWith(*log, {"upgraded; its hit points"}), 1);
                 EXPECT_EQ(GameTests::fLinesWith(*log, {risen}), 1);
             }
             EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("Player 1's bot upgrades turret " + turret +
-                                                              ": track 0 at step 1; his money 40.")
+                                                              ": track 2 at step 1; his money 40.")
                                                                  .c_str()}),
                       1);
             EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 0);
@@ -417,11 +417,13 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         // money here (what his kills have paid him since his turret, as on his machine) is not
         // touched. A second turret bought by the client's bot has its upgrades refused alike,
         // when it stood on his machine before his match's end (its upgrades are told then).
-        const std::regex cRefused("Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
-                                  "(-?[0-9]+)\\) on track 0; refused: his machine did not pay its price \\(money "
-                                  "[0-9]+, price 60, paid there 0\\)\\.");
+        const std::regex cRefused(
+            "Warning: the other machine's player 1 upgrades the turret at \\((-?[0-9]+), "
+            "(-?[0-9]+)\\) on track 2; refused: his machine did not pay its price \\(money "
+            "[0-9]+, price 60, paid there 0\\)\\.");
         int refusals = 0;
-        for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end; ++it)
+        for (std::sregex_iterator it(host.mErrors.begin(), host.mErrors.end(), cRefused), end; it != end;
+             ++it)
         {
             ++refusals;
         }
@@ -437,7 +439,8 @@ TEST(GameCoop, AClientsTurretUpgradeIsMadeOnTheHostAndAnUnpaidOneIsRefused)
         }
         for (const auto& [id, hitPoints] : clientView.mTurretHitPoints)
         {
-            if (const auto there = hostView.mTurretHitPoints.find(id); there != hostView.mTurretHitPoints.end())
+            if (const auto there = hostView.mTurretHitPoints.find(id);
+                there != hostView.mTurretHitPoints.end())
             {
                 EXPECT_EQ(there->second, hitPoints) << "turret " << id;
             }
@@ -839,8 +842,9 @@ TEST(GameCoop, EachPlayerHearsTheOthersVoiceBeforeTheMatchAndNotInIt)
         }
         // Over the loopback no frame is corrupted or comes out of order; a read may find no
         // frame there yet, or one further on (the playback reads at its own pace).
-        static const std::regex cEnds("AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern "
-                                      "heard; corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\)");
+        static const std::regex cEnds(
+            "AudioPlaybackTest: a voice's playback ends: ([0-9]+) reads of the pattern "
+            "heard; corruption\\(([0-9]+)\\) outOfOrder\\(([0-9]+)\\)");
         std::vector<std::array<int, 3>> ends;
         for (std::sregex_iterator it(text.begin(), text.end(), cEnds), end; it != end; ++it)
         {
@@ -1055,10 +1059,11 @@ TEST(GameCoop, WithNetworkLoggingTheLibrarysLinesReachItsLogFile)
               1)
         << client.mErrors;
     const fs::path logs = tree.fUserFolder() / "logs";
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {("The networking library logs to " +
-                                                      (logs / "OZM_NetWork-NNNNNNN.log").string())
-                                                         .c_str()}),
-              1)
+    EXPECT_EQ(
+        GameTests::fLinesWith(
+            client.mErrors,
+            {("The networking library logs to " + (logs / "OZM_NetWork-NNNNNNN.log").string()).c_str()}),
+        1)
         << client.mErrors;
     for (const fs::directory_entry& entry : fs::directory_iterator(tree.fRoot()))
     {
@@ -1126,9 +1131,10 @@ TEST(GameCoop, TheHostPlaysToTheEndWhenItsClientGoesAwayMidMatch)
     EXPECT_EQ(hostView.mSpawned, 17) << host.mOutput;
     EXPECT_FALSE(hostView.mOutcome.empty()) << host.mOutput;
     std::smatch gone;
-    ASSERT_TRUE(std::regex_search(host.mErrors, gone,
-                                  std::regex("Co-op host: the client is gone from the match at ([0-9.]+) s of its "
-                                             "time; the match goes on\n")))
+    ASSERT_TRUE(
+        std::regex_search(host.mErrors, gone,
+                          std::regex("Co-op host: the client is gone from the match at ([0-9.]+) s of its "
+                                     "time; the match goes on\n")))
         << host.mErrors;
     EXPECT_LT(std::stod(gone[1]), hostView.mTime);
     EXPECT_LT(host.mErrors.find(gone[0]), host.mErrors.find("Match end: ")) << host.mErrors;
@@ -1167,7 +1173,7 @@ TEST(GameCoop, AClientThatQuitsRightAfterAnUpgradeHasItMadeOrRefusedOnTheHost)
     std::smatch upgraded;
     ASSERT_TRUE(
         std::regex_search(client.mErrors, upgraded,
-                          std::regex("Player 1's bot upgrades turret (-?[0-9]+): track 0 at step 1")));
+                          std::regex("Player 1's bot upgrades turret (-?[0-9]+): track 2 at step 1")));
     const std::string turret = upgraded[1];
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Player 1's bot upgrades turret "}), 1);
 
@@ -1477,9 +1483,10 @@ TEST(GameCoop, TwoPeopleAtOneMachineFindNoRoomInACoopGameAndSaySo)
         SCOPED_TRACE("host:\n" + host.mErrors + "client:\n" + client.mErrors);
         const std::string at = "127.0.0.1:" + std::to_string(port);
         const std::string hostLine =
-            atTheHost ? "gavrolt: this machine's 2 players take both seats of a co-op game: none is left for a "
-                        "player to join"
-                      : "gavrolt: nobody joined within 40 s";
+            atTheHost
+                ? "gavrolt: this machine's 2 players take both seats of a co-op game: none is left for a "
+                  "player to join"
+                : "gavrolt: nobody joined within 40 s";
         const std::string clientLine =
             atTheHost ? "gavrolt: nobody hosts a game at " + at
                       : "gavrolt: the co-op game at " + at +
@@ -1642,15 +1649,19 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
                                                    "; refused: the player has not the money (money "}),
               2);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " sells the turret at ("}), 1);
-    const int sold = GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: the turret is another player's"}) +
-                     GameTests::fLinesWith(host.mErrors, {who, " sells the turret at (", "; refused: no turret stands there"});
+    const int sold =
+        GameTests::fLinesWith(host.mErrors,
+                              {who, " sells the turret at (", "; refused: the turret is another player's"}) +
+        GameTests::fLinesWith(host.mErrors,
+                              {who, " sells the turret at (", "; refused: no turret stands there"});
     EXPECT_EQ(sold, 1);
-    EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 0; refused: "}), 1);
+    EXPECT_EQ(
+        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 2; refused: "}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
     // The host answers each refusal; the client made none of them, so nothing goes back there.
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
-                                    {"Warning: the host refused this machine's ", "; nothing here to take back."}),
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"Warning: the host refused this machine's ",
+                                                     "; nothing here to take back."}),
               4);
 
     const tView hostView = fView(host.mOutput);
@@ -1670,8 +1681,9 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
     for (std::sregex_iterator it(client.mErrors.begin(), client.mErrors.end(), cOwn), end; it != end; ++it)
     {
         ++own;
-        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " + (*it)[1].str() +
-                                    ", tree " + (*it)[2].str() + " below " + (*it)[3].str() + " (replica)";
+        const std::string replica = "Turret DEV_SITE_TURRET joins the replicated state: net id " +
+                                    (*it)[1].str() + ", tree " + (*it)[2].str() + " below " + (*it)[3].str() +
+                                    " (replica)";
         EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {replica.c_str()}), 1) << replica;
     }
     EXPECT_GE(own, 1) << "the client's bot bought a turret";
@@ -1725,17 +1737,20 @@ TEST(GameCoop, AClientTheHostDroppedSaysSoAndWhen)
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"Co-op host: the client is gone from the match at "}), 1);
     EXPECT_EQ(client.fExitCode(), 3);
     std::smatch dropped;
-    ASSERT_TRUE(std::regex_search(client.mErrors, dropped,
-                                  std::regex("gavrolt: the host dropped this machine from the match: this machine "
-                                             "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
+    ASSERT_TRUE(
+        std::regex_search(client.mErrors, dropped,
+                          std::regex("gavrolt: the host dropped this machine from the match: this machine "
+                                     "stood still for ([0-9.]+) s until ([0-9.]+) s of its match time")));
     // About the host's 5000 ms: its wait began at the client's last send, before the client stood still.
     EXPECT_GE(std::stod(dropped[1]), 4.0);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"; the host takes a machine it has not heard for 5000 ms for gone"}),
+    EXPECT_EQ(GameTests::fLinesWith(client.mErrors,
+                                    {"; the host takes a machine it has not heard for 5000 ms for gone"}),
               1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"the host left the match"}), 0);
-    EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
-                                                     "program ends: no other machine is left in the match"}),
-              1);
+    EXPECT_EQ(
+        GameTests::fLinesWith(client.mErrors, {"The match's last replicated state did not go out as the "
+                                               "program ends: no other machine is left in the match"}),
+        1);
     EXPECT_EQ(GameTests::fLinesWith(client.mErrors, {"confirmed what this machine sent"}), 0);
 }
 

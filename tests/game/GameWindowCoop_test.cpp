@@ -1400,7 +1400,7 @@ TEST_F(GameWindowCoop, APersonWhoJoinedBuildsTakesOverFiresAndUpgradesATurretOnT
         {
             EXPECT_EQ(GameTests::fLinesWith(host.mErrors,
                                             {("The other machine's player 1 upgrades turret " + turret +
-                                              " at (12, -6): track 0 at step 1; his money 40.")
+                                              " at (12, -6): track 2 at step 1; his money 40.")
                                                  .c_str()}),
                       1);
         }

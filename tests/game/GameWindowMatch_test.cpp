@@ -189,11 +189,11 @@ TEST_F(GameWindowMatch, APersonSellsTheirTurretBuysItAgainAndTakesItOver)
     EXPECT_TRUE(sold < again && again < taken && taken != std::string::npos) << result.mErrors;
 }
 // The person's own turret, bought as above, upgraded with U while the pointer hovers it: its one
-// upgrade (the armour step of the sample hero's first track) costs 60, so 40 of the 100 left
-// after the buy remain. The step takes its build time of 1 s (60 frames) with the turret sunk,
-// then the turret takes the step, half its hit points more (the units-table row's 200 and the
-// upgrades-table row's 0.5: 300), and rises. The track then has no step left, and U pressed again
-// once the upgrade is done changes nothing; E then takes the risen turret over.
+// upgrade (the reach step of the sample hero's range track, its only track with a step) costs 60,
+// so 40 of the 100 left after the buy remain. The step takes its build time of 1 s (60 frames)
+// with the turret sunk, then the turret takes the step (a quarter more reach; its hit points stay
+// the units-table row's 200) and rises. No track then has a step left, and U pressed again once
+// the upgrade is done changes nothing; E then takes the risen turret over.
 TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItHasRisen)
 {
     const tXvfb& xvfb = fXvfb();
@@ -220,7 +220,7 @@ TEST_F(GameWindowMatch, APersonUpgradesTheirTurretOnceWithUAndTakesItOverOnceItH
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; "}), 1) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret upgraded by a player; the player's money: 40"}), 1)
         << result.mErrors;
-    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 300 of 300"}), 1)
+    EXPECT_EQ(fLinesWith(result.mErrors, {"Turret DEV_SITE_TURRET upgraded; its hit points: 200 of 200"}), 1)
         << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"Turret taken over by a player; the player's money: 40"}), 1)
         << result.mErrors;
