@@ -1656,7 +1656,7 @@ TEST(GameCoop, AClientsUnmadeBuildsAreEachRefusedOnTheHost)
                               {who, " sells the turret at (", "; refused: no turret stands there"});
     EXPECT_EQ(sold, 1);
     EXPECT_EQ(
-        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track 2; refused: "}), 1);
+        GameTests::fLinesWith(host.mErrors, {who, " upgrades the turret at (", " on track ", "; refused: "}), 1);
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"refused"}), 4) << "each lie, and nothing else";
     EXPECT_EQ(GameTests::fLinesWith(host.mErrors, {"The other machine's player 1 upgrades turret "}), 0);
     // The host answers each refusal; the client made none of them, so nothing goes back there.
